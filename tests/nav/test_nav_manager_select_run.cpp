@@ -1,19 +1,24 @@
 // The running unit in the simulator with the built-in world chart, a card in slot 0 and a board
-// navedit wrote (waypoints A to E, a route R of A, B and C, a recorded track T through E): the
+// navedit wrote (waypoints A to E, a route R of A, B and C, a recorded track T through E, a
+// group G of F and H): the
 // data manager reached through the menus from the chart view (each key chosen from the "menu
 // dump" verb's active line) and driven inside by what the "navmgr" verb shows (the focus, the
 // highlighted row and menu entry, the selection, the message box). "Select Multiple and . . .",
 // "Export", A, B, C and R picked, "Export Selected", Yes: the card's TOLVIN files hold exactly
 // those items (navdump). R's menu, "Info": "Show Route Information" lists R's points with the
-// distance and bearing of each leg. E's "Cursor To" puts the chart cursor on the recorded track,
-// and INFO there opens "Rovelo Info"; EXIT closes it. Every wait has a deadline.
+// distance and bearing of each leg. "Select Multiple and . . .", "Hide", G selected through its
+// small menu, "Done": G is stored hidden (navdump of the unit's flash after it ended), which the
+// chart overlay obeys. E's "Cursor To" puts the chart cursor on the recorded track, and INFO
+// there opens "Rovelo Info"; EXIT closes it. Every wait has a deadline.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -202,9 +207,10 @@ POINT s_point(const char* name) {
   return m;
 }
 
-TEST(NavManagerSelectRun, ExportToTheCardRouteInformationAndTheRecordedTrackInformationAtTheCursor) {
+TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTrackInformationAtTheCursor) {
   const std::string board = TEST_FreshBoard("-mgrselect");
   const std::string card = board + "-card";
+  std::string group;  // G's link
   std::filesystem::remove_all(card);
   std::filesystem::create_directories(card);
   {
@@ -227,9 +233,28 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationAndTheRecordedTrackInfo
     std::string route = "route R";
     for (const std::string& l : TEST_Lines(r.out))
       if (l.rfind("wpt ", 0) == 0 && std::count(route.begin(), route.end(), ' ') < 4) route += l.substr(3);
-    r = TEST_NavEdit(board, route + "\n");
+    r = TEST_NavEdit(board, route + "\ngroup G c000\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_NE(r.out.find("route 0"), std::string::npos) << route << "\n" << r.out;
+    // Group G holds F and H.
+    const size_t at = r.out.find("group ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    group = r.out.substr(at + 6, 4);
+    for (char& c : group) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));  // as navmgr writes links
+    const POINT f = s_at(25.66, -80.12), h = s_at(25.65, -80.12);
+    r = TEST_NavEdit(board, "wpt " + std::to_string(f.x) + " " + std::to_string(f.y) + " F nolink\nwpt " +
+                                std::to_string(h.x) + " " + std::to_string(h.y) + " H nolink\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::string links;
+    for (const std::string& l : TEST_Lines(r.out))
+      if (l.rfind("wpt ", 0) == 0) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04x", std::atoi(l.c_str() + 4));
+        links += "link " + group + " " + hex + "\n";
+      }
+    r = TEST_NavEdit(board, links);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_EQ(r.out.find("link 0"), std::string::npos) << links << r.out;
   }
   // The built-in world chart: the chart pane draws, and with it the overlay that marks the
   // recorded track as shown on the chart (which the near search asks for).
@@ -342,6 +367,26 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationAndTheRecordedTrackInfo
     EXPECT_NE(legs[k].find(distance), std::string::npos) << legs[k] << " against " << distance;
   }
 
+  // "Select Multiple and . . .", "Hide", G picked (RIGHT on a group opens its small menu:
+  // "Select"), then "Done" on the lower bar.
+  ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
+    if (v.instr == "Select items to Hide") return "";
+    if (!v.info.empty()) return "EXIT";
+    if (!v.menu.empty()) return s_menuKey(v, {"Select Multiple and . . .", "Hide"});
+    return v.state == 2 ? "RIGHT" : "EXIT";
+  })) << mgr.Keys() << "\n" << mgr.Look().raw;
+  ASSERT_TRUE(mgr.Drive([&](const MgrView& v) -> std::string {
+    for (const std::string& s : v.sel)
+      if (s.rfind("sel " + group + " ", 0) == 0) return "";
+    if (!v.menu.empty()) return s_menuKey(v, {"Select"});
+    return s_rowKey(v, "G");
+  })) << mgr.Keys() << "\n" << mgr.Look().raw;
+  ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
+    if (v.box > 0) return v.boxKeys ? "RIGHT" : "LOOK";
+    if (v.barLower == "Options") return "";
+    return v.state == 2 ? "RIGHT" : "EXIT";
+  })) << mgr.Keys() << "\n" << mgr.Look().raw;
+
   // E's menu, "Cursor To": the manager closes and the chart cursor stands on E, on the recorded
   // track's middle point; INFO there opens the track's window "Rovelo Info".
   ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
@@ -377,6 +422,13 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationAndTheRecordedTrackInfo
   ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string { return v.info.empty() ? "" : "EXIT"; }, 10))
       << mgr.Keys() << "\n" << mgr.Look().raw;
   EXPECT_EQ(unit->Stop(), 2) << unit->Tail();
+  // G is hidden in the store the unit left: the overlay draws none of its waypoints.
+  const ChildResult stored = TEST_RunProgram({s_tool("navdump"), board + "/usr/tolvin"}, {}, 60000);
+  ASSERT_EQ(stored.status, 0) << stored.out << stored.err;
+  bool hidden = false;
+  for (const std::string& l : TEST_Lines(stored.out))
+    if (l.rfind("G ", 0) == 0 && l.find(" name=47000000") != std::string::npos) hidden = l.find(" hide=1 ") != std::string::npos;
+  EXPECT_TRUE(hidden) << stored.out;
 }
 
 }  // namespace
