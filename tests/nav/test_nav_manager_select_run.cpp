@@ -250,11 +250,11 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
       if (l.rfind("wpt ", 0) == 0) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%04x", std::atoi(l.c_str() + 4));
-        links += "link " + group + " " + hex + "\n";
+        links += "link " + group + " " + hex + "\nunlink c000 " + hex + "\n";  // in G only
       }
     r = TEST_NavEdit(board, links);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    ASSERT_EQ(r.out.find("link 0"), std::string::npos) << links << r.out;
+    ASSERT_EQ(r.out.find("link 0"), std::string::npos) << links << r.out;  // "link 0" and "unlink 0"
   }
   // The built-in world chart: the chart pane draws, and with it the overlay that marks the
   // recorded track as shown on the chart (which the near search asks for).
