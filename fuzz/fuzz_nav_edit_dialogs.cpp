@@ -42,6 +42,7 @@
 #include "nav/edit/t_nav_edit_track.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/task/t_nav.h"
+#include "support/nav_edit_fuzz.h"
 
 namespace {
 
@@ -49,25 +50,6 @@ constexpr size_t VESSEL = 42;
 constexpr size_t MAX_STEPS = 64;
 constexpr size_t MAX_WAYPOINTS = 32;
 
-void (*s_pNo)(void) = nullptr;
-void (*s_pYes)(void) = nullptr;
-
-ERC s_signal(SEMA) { return 0; }
-BOOLEAN s_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
-BOOLEAN s_unkeys(MBOX, U32) { return TRUE; }
-BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE) {
-  return TRUE;
-}
-BOOLEAN s_unlayer(LAYER_ID) { return TRUE; }
-void s_box(const char*, void (*pNo)(void), void (*pYes)(void), BOOLEAN, U32) {
-  s_pNo = pNo;
-  s_pYes = pYes;
-}
-void s_conf(const char*, void (*pYes)(void), void (*pNo)(void)) {
-  s_pNo = pNo;
-  s_pYes = pYes;
-}
-void s_none(void) {}
 void s_cursor(ais_DeviceInfo*) {}
 BOOLEAN s_false(void) { return FALSE; }
 U32 s_zero(void) { return 0; }
@@ -110,8 +92,9 @@ void s_vStartOnce(void) {
   s_freshBank.assign(T_NAV_TWR_pBank0(), T_NAV_TWR_pBank0() + NAV_WAYPOINT_SLOTS);
   G_TRUETYPE_bInit();
   G_BUFFERS_pCreateBitmap(1024, 600, &s_frame, s_pixels.data());
-  T_NAV_EDIT_SEAMS seams = {s_signal,   s_keys,     s_unkeys,   s_layer, s_unlayer, s_box,  s_conf,
-                            s_none,     s_cursor,   s_false,    s_zero,  s_lakeCount, s_lakeValid, s_lakeName,
+  T_NAV_EDIT_SEAMS seams = {NAV_EDIT_FUZZ_signal, NAV_EDIT_FUZZ_keys, NAV_EDIT_FUZZ_unkeys, NAV_EDIT_FUZZ_layer,
+                            NAV_EDIT_FUZZ_unlayer, NAV_EDIT_FUZZ_box, NAV_EDIT_FUZZ_conf,
+                            NAV_EDIT_FUZZ_none,     s_cursor,   s_false,    s_zero,  s_lakeCount, s_lakeValid, s_lakeName,
                             s_lakeHD,   s_info,     s_info,     s_coord, s_coord,   s_scale,
                             nullptr,    nullptr};
   T_NAV_EDIT_vSetSeams(&seams);
@@ -251,21 +234,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t at = s_vPool(data, size, 34);
   at = s_vLakes(data, size, at);
   at = s_vStore(data, size, at);
-  s_pNo = s_pYes = nullptr;
+  g_pfnNavEditFuzzNo = g_pfnNavEditFuzzYes = nullptr;
   T_NAV_EDIT_vResetState();
   s_vOpen(dialog, (data[1] & 0x80u) == 0);
   s_vFrame();
-  static const U32 s_aKeys[8] = {KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR,
-                                 KEY_BIT_EXIT,   KEY_BIT_INFO,   KEY_BIT_MENU,   KEY_BIT_MARK};
-  static const CURSOR_POSITION s_aDirs[4] = {CURSOR_NORTH, CURSOR_SOUTH, CURSOR_EAST, CURSOR_WEST};
   bool yes = true;
   for (size_t k = 0; k < MAX_STEPS && at + 1 < size; k++, at += 2) {
     const U32 step = data[at] % 10;
     if (step == 8) {
-      void (*answer)(void) = yes ? s_pYes : s_pNo;
-      s_pNo = s_pYes = nullptr;
-      yes = !yes;
-      if (answer != nullptr) answer();
+      NAV_EDIT_FUZZ_vAnswer(&yes);
       continue;
     }
     if (step == 9) {
@@ -275,12 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (static_cast<UINT>(i) < pool->NumOfTargets) T_NMEA_bAisCheckTimeout(&pool->TargetStruct[i], static_cast<UINT>(i));
       continue;
     }
-    MSG_KEY_CHANGE key = {};
-    key.key = s_aKeys[step];
-    key.state = KEY_DOWN;
-    key.count = (data[at + 1] & 3u) + 1;
-    key.cursor = step < 4 ? s_aDirs[step] : CURSOR_ILLEGAL;
-    T_NAV_EDIT_bHandleKeys(&key);
+    NAV_EDIT_FUZZ_vKey(step, data[at + 1]);
     if ((k & 7) == 7) s_vFrame();
   }
   s_vFrame();

@@ -31,6 +31,7 @@
 #include "nav/edit/t_nav_edit_route.h"
 #include "nav/edit/t_nav_edit_wpt.h"
 #include "nav/store/t_nav_twr.h"
+#include "support/nav_edit_fuzz.h"
 #include "support/nav_store_fuzz.h"
 
 namespace {
@@ -38,25 +39,6 @@ namespace {
 constexpr size_t HEAD = 47;
 constexpr size_t MAX_STEPS = 96;
 
-void (*s_pNo)(void) = nullptr;
-void (*s_pYes)(void) = nullptr;
-
-ERC s_signal(SEMA) { return 0; }
-BOOLEAN s_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
-BOOLEAN s_unkeys(MBOX, U32) { return TRUE; }
-BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE) {
-  return TRUE;
-}
-BOOLEAN s_unlayer(LAYER_ID) { return TRUE; }
-void s_box(const char*, void (*pNo)(void), void (*pYes)(void), BOOLEAN, U32) {
-  s_pNo = pNo;
-  s_pYes = pYes;
-}
-void s_conf(const char*, void (*pYes)(void), void (*pNo)(void)) {
-  s_pNo = pNo;
-  s_pYes = pYes;
-}
-void s_none(void) {}
 U32 s_origin(void) { return 0; }
 void s_done(U32) {}
 
@@ -71,14 +53,14 @@ void s_vStartOnce(void) {
   G_TRUETYPE_bInit();
   G_BUFFERS_pCreateBitmap(1024, 600, &s_frame, s_pixels.data());
   T_NAV_EDIT_SEAMS seams = {};
-  seams.L_SEMA_Signal = s_signal;
-  seams.U_KEYBOARD_bRegisterKeys = s_keys;
-  seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
-  seams.U_VIEW_bRegisterLayer = s_layer;
-  seams.U_VIEW_bUnRegisterLayer = s_unlayer;
-  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_box;
-  seams.T_NAV_CONF_vSetup = s_conf;
-  seams.T_MENU_vRemoveMenus = s_none;
+  seams.L_SEMA_Signal = NAV_EDIT_FUZZ_signal;
+  seams.U_KEYBOARD_bRegisterKeys = NAV_EDIT_FUZZ_keys;
+  seams.U_KEYBOARD_bUnregisterKeys = NAV_EDIT_FUZZ_unkeys;
+  seams.U_VIEW_bRegisterLayer = NAV_EDIT_FUZZ_layer;
+  seams.U_VIEW_bUnRegisterLayer = NAV_EDIT_FUZZ_unlayer;
+  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = NAV_EDIT_FUZZ_box;
+  seams.T_NAV_CONF_vSetup = NAV_EDIT_FUZZ_conf;
+  seams.T_MENU_vRemoveMenus = NAV_EDIT_FUZZ_none;
   seams.T_INFO_u32XOrigin = s_origin;
   T_NAV_EDIT_vSetSeams(&seams);
 }
@@ -137,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s_vSettings(data + 7, (data[6] & 1u) != 0);
   TEST_NavFuzzLoadStore(store);
 
-  s_pNo = s_pYes = nullptr;
+  g_pfnNavEditFuzzNo = g_pfnNavEditFuzzYes = nullptr;
   T_NAV_EDIT_vResetState();
   static const char* const s_title[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Edit");
   const DB_TEXT_TABLE title = bTitle ? s_title : nullptr;
@@ -148,25 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   s_vFrame();
 
-  static const U32 s_aKeys[8] = {KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR,
-                                 KEY_BIT_EXIT,   KEY_BIT_INFO,   KEY_BIT_MENU,   KEY_BIT_MARK};
-  static const CURSOR_POSITION s_aDirs[4] = {CURSOR_NORTH, CURSOR_SOUTH, CURSOR_EAST, CURSOR_WEST};
   bool yes = true;
   for (size_t k = 0; k < MAX_STEPS && at + 1 < size; k++, at += 2) {
     const U32 step = data[at] % 9;
     if (step == 8) {
-      void (*answer)(void) = yes ? s_pYes : s_pNo;
-      s_pNo = s_pYes = nullptr;
-      yes = !yes;
-      if (answer != nullptr) answer();
+      NAV_EDIT_FUZZ_vAnswer(&yes);
       continue;
     }
-    MSG_KEY_CHANGE key = {};
-    key.key = s_aKeys[step];
-    key.state = KEY_DOWN;
-    key.count = (data[at + 1] & 3u) + 1;
-    key.cursor = step < 4 ? s_aDirs[step] : CURSOR_ILLEGAL;
-    T_NAV_EDIT_bHandleKeys(&key);
+    NAV_EDIT_FUZZ_vKey(step, data[at + 1]);
     if ((k & 7) == 7) s_vFrame();
   }
   s_vFrame();

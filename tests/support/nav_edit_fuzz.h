@@ -1,0 +1,51 @@
+// The navigation edit dialogs' neighbours for the fuzz targets: clicks, key and layer
+// registrations that always succeed, the questions' answers kept for the input to give, and one
+// key step as the frame receives it.
+#pragma once
+
+#include "base/key_types.h"
+#include "nav/edit/t_nav_edit.h"
+
+// The answers of the last question asked (box or option question).
+inline void (*g_pfnNavEditFuzzNo)(void) = nullptr;
+inline void (*g_pfnNavEditFuzzYes)(void) = nullptr;
+
+inline ERC NAV_EDIT_FUZZ_signal(SEMA) { return 0; }
+inline BOOLEAN NAV_EDIT_FUZZ_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
+inline BOOLEAN NAV_EDIT_FUZZ_unkeys(MBOX, U32) { return TRUE; }
+inline BOOLEAN NAV_EDIT_FUZZ_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
+                                   DB_TEXT_TABLE, DB_TEXT_TABLE) {
+  return TRUE;
+}
+inline BOOLEAN NAV_EDIT_FUZZ_unlayer(LAYER_ID) { return TRUE; }
+inline void NAV_EDIT_FUZZ_box(const char*, void (*pNo)(void), void (*pYes)(void), BOOLEAN, U32) {
+  g_pfnNavEditFuzzNo = pNo;
+  g_pfnNavEditFuzzYes = pYes;
+}
+inline void NAV_EDIT_FUZZ_conf(const char*, void (*pYes)(void), void (*pNo)(void)) {
+  g_pfnNavEditFuzzNo = pNo;
+  g_pfnNavEditFuzzYes = pYes;
+}
+inline void NAV_EDIT_FUZZ_none(void) {}
+
+// Answers the open question (Yes when *pbYes, then No the next time), if one is open.
+inline void NAV_EDIT_FUZZ_vAnswer(bool* pbYes) {
+  void (*answer)(void) = *pbYes ? g_pfnNavEditFuzzYes : g_pfnNavEditFuzzNo;
+  g_pfnNavEditFuzzNo = g_pfnNavEditFuzzYes = nullptr;
+  *pbYes = !*pbYes;
+  if (answer != nullptr) answer();
+}
+
+// Key step 0-7 (up, down, right, left, EXIT, INFO, MENU, MARK) pressed with a repeat count of
+// 1 to 4 from the low bits of u8Repeat.
+inline void NAV_EDIT_FUZZ_vKey(U32 u32Step, U8 u8Repeat) {
+  static const U32 s_aKeys[8] = {KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR,
+                                 KEY_BIT_EXIT,   KEY_BIT_INFO,   KEY_BIT_MENU,   KEY_BIT_MARK};
+  static const CURSOR_POSITION s_aDirs[4] = {CURSOR_NORTH, CURSOR_SOUTH, CURSOR_EAST, CURSOR_WEST};
+  MSG_KEY_CHANGE key = {};
+  key.key = s_aKeys[u32Step & 7];
+  key.state = KEY_DOWN;
+  key.count = (u8Repeat & 3u) + 1;
+  key.cursor = (u32Step & 7) < 4 ? s_aDirs[u32Step & 3] : CURSOR_ILLEGAL;
+  T_NAV_EDIT_bHandleKeys(&key);
+}
