@@ -71,8 +71,9 @@ void s_vSelectionAndInfoLines(std::string* out) {
   for (U32 i = 0; i < n; i++) s_vAdd(out, "info %s%s\n", lines[i].sLabel, lines[i].sValue);
 }
 
-// The manager's record, texts, rows, note, form, question and open menu, then the selection.
-void s_vManagerLines(std::string* out) {
+// The manager's record, texts, rows, note, form, the question read before (none: null), the open
+// menu, then the selection.
+void s_vManagerLines(std::string* out, const char* pcQuestion) {
   const NAV_GROUP_MANAGER& m = g_NavGroup;
   S32 incn = 0;
   H_DATABASE_bFetchS32(FCID("INCN"), &incn, nullptr, nullptr);
@@ -138,8 +139,7 @@ void s_vManagerLines(std::string* out) {
     }
   }
   // The option popup's question on screen.
-  char conf[256] = {};
-  if (T_NAV_CONF_bHeadStatement(conf, sizeof conf)) s_vAdd(out, "conf %s\n", conf);
+  if (pcQuestion != nullptr) s_vAdd(out, "conf %s\n", pcQuestion);
   // The open popup menu: every entry of its shown levels (a level below an expanded entry).
   if (const POPUP_MENU_WINDOW* w = T_NAV_GROUP_pOpenMenu()) {
     static const char* const states[] = {"idle", "highlighted", "expanded"};
@@ -172,9 +172,13 @@ BOOLEAN s_bVerb(int argc, char* argv[]) {
 }  // namespace
 
 std::string NAVMGR_VERB_sManagerLines(void) {
+  // The option popup's question is read before RES_NAV_DATA: its answers run under RES_NAV_CONF
+  // and take RES_NAV_DATA, so another thread never takes the two the other way round.
+  char conf[256] = {};
+  const bool bQuestion = T_NAV_CONF_bHeadStatement(conf, sizeof conf) != FALSE;
   std::string out;
   L_MUTEX_SCOPE lock(RES_NAV_DATA);
-  s_vManagerLines(&out);
+  s_vManagerLines(&out, bQuestion ? conf : nullptr);
   return out;
 }
 
