@@ -4,6 +4,7 @@
 // there, at most the one in flight besides, and every file is whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -783,11 +784,34 @@ Bytes s_tables(void) {
   return out;
 }
 
+// Every file under the store's folder, by name, with its bytes: what navdump reads.
+std::string s_folderBytes(void) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(NAV_DOUBLES_Root())) {
+    if (e.is_regular_file()) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::string out;
+  for (const std::filesystem::path& f : files) {
+    const Bytes b = navgen::ReadFile(f);
+    out += std::filesystem::relative(f, NAV_DOUBLES_Root()).string() + '\0' + std::to_string(b.size()) + '\0';
+    out.append(b.begin(), b.end());
+  }
+  return out;
+}
+
+// What navdump prints for the store's folder. Its answer is a function of the folder's files, so
+// a folder byte for byte like one dumped before has that dump: the kill rounds mostly leave one
+// of a few states, and each start of the sanitized tool costs seconds.
 std::string s_navdump(void) {
+  static std::map<std::string, std::string> s_dumps;
+  const std::string key = s_folderBytes();
+  if (const auto known = s_dumps.find(key); known != s_dumps.end()) return known->second;
   const char* bin = std::getenv("TOLVIN_BIN");
   const std::string tool = std::filesystem::path(bin == nullptr ? "tolvin" : bin).parent_path() / "tools" / "navdump";
   ChildResult r = TEST_RunProgram({tool, NAV_DOUBLES_Root()}, {}, 60000);
   EXPECT_EQ(r.status, 0) << r.err;
+  if (r.status == 0) s_dumps[key] = r.out;
   return r.out;
 }
 
