@@ -1,5 +1,6 @@
 #include "support/service_fixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -97,7 +98,12 @@ bool s_bLook(const std::function<bool()>& condition, std::string* pThrown) {
       return ::testing::AssertionFailure() << "waited " << waited.count() << " ms (deadline " << timeoutMs
                                            << " ms) for " << what << "; it never held";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A look every millisecond at first; a condition that takes longer is looked at less
+    // often, about ten times in the time waited so far and at least every 20 ms. A long wait
+    // (a unit's start, a menu's answer) so costs few looks, each of which may be a round trip
+    // to the unit or a read of its files, and a condition is still seen soon after it held.
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp<long long>(waited.count() / 10, 1, 20)));
   }
   return ::testing::AssertionSuccess();
 }

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -19,6 +21,18 @@ namespace {
 long long s_nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+std::size_t s_fileSize(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+// The file's bytes from offset on ("" when it is shorter or missing).
+std::string s_readFrom(const std::string& path, std::size_t offset) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.seekg(static_cast<std::streamoff>(offset))) return "";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -51,13 +65,16 @@ bool TestUnit::WaitForControl(int timeoutMs) {
 }
 
 TestItem TestUnit::Item(const std::string& id, int timeoutMs) {
-  const size_t before = Items().size();
+  // Only what the unit logs after the question is read: the log grows with every item asked
+  // for, and a wait of minutes asks many times.
+  const std::string path = board + "/host/items.log";
+  const size_t before = s_fileSize(path);
   TestItem v;
   v.text = "?";
   if (!Control("item " + id)) return v;
   TEST_WaitFor("item " + id, [&] {
-    const std::string log = Items();
-    const size_t at = log.find(" " + id + " ", before);
+    const std::string log = s_readFrom(path, before);
+    const size_t at = log.find(" " + id + " ");
     const size_t end = at == std::string::npos ? at : log.find('\n', at);
     if (end == std::string::npos) return false;
     v.text = log.substr(at + id.size() + 2, end - at - id.size() - 2);

@@ -38,7 +38,9 @@ class TestUnit {
   // started yet, or ended): the FIFO is never opened in a way that waits for a reader.
   bool Control(const std::string& lines);
   // The FIFO is there: the host-control reader runs (it takes FIFO lines once its script ended).
-  bool WaitForControl(int timeoutMs = 180000);
+  // The start scripts give each of their steps minutes, so the default waits as long as a
+  // loaded machine may take for a start to the simulator.
+  bool WaitForControl(int timeoutMs = 600000);
   // Asks for the item now and waits (at most timeoutMs) for its line.
   TestItem Item(const std::string& id, int timeoutMs = 30000);
   // The whole "host/items.log".
