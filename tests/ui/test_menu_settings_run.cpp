@@ -5,6 +5,7 @@
 //   is kept;
 // - 200 sideways taps over the main menu's tabs, left and right in runs of changing length,
 //   each as fast as the key layer takes it: the menu stands on the tab the count gives.
+// Both in the same sessions of the unit (a start to the simulator is the costly part).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -220,9 +221,52 @@ std::unique_ptr<TestUnit> s_start(const std::string& board) {
   return unit;
 }
 
-TEST(MenuSettingsRun, EverySettingTheMenusChangeSurvivesARestart) {
+// 200 sideways taps over the main menu's tabs, in runs of changing length, each as fast as the
+// key layer takes it: the menu stands on the tab the count gives. Only the tab strip moves, so
+// the unit's settings are as they were.
+void s_sidewaysTapsOverTheTabs(TestUnit& unit, const std::string& stem) {
+  MenuWalk walk(unit, stem);
+  const std::vector<std::string> tabs = s_tabs(walk.Dump());
+  ASSERT_GE(tabs.size(), 3u);
+  walk.Active();
+  walk.AnswerQuestions();
+  ASSERT_TRUE(walk.ToTab(tabs[0], tabs)) << walk.Trail();
+  // One step right, by the dump, proves the strip moves to the next tab and ends the menu's
+  // guard time after its opening.
+  ASSERT_EQ(walk.Press("RIGHT")[2], tabs[1]) << walk.Trail();
+  // 200 taps in runs of 1, 2, 3, 4 and 5 alternating right and left, all in one go.
+  long position = 1;
+  std::string keys;
+  int taps = 0;
+  bool right = false;
+  for (int run = 1; taps < 200; run = run % 5 + 1, right = !right) {
+    for (int i = 0; i < run && taps < 200; i++, taps++) {
+      keys += std::string("key tap ") + (right ? "RIGHT" : "LEFT") + " 0\n";
+      position += right ? 1 : -1;
+    }
+  }
+  const long n = static_cast<long>(tabs.size());
+  const std::string expected = tabs[static_cast<size_t>(((position % n) + n) % n)];
+  // The host-control reader takes the dump only after the last tap was scanned; the menu task
+  // has the taps in its mailbox by then, so the line has settled a look or two later.
+  const std::string settled = stem + "settled.txt";
+  unit.Control(keys + "menu dump " + settled);
+  ASSERT_TRUE(TEST_WaitFor([&] { return access(settled.c_str(), F_OK) == 0; }, 300000));
+  unlink(settled.c_str());
+  walk.Active();
+  walk.Active();
+  EXPECT_EQ(walk.Active()[2], expected) << walk.Trail();
+}
+
+// One session of the unit for both checks: the taps first, since they leave every setting as it
+// was, then every setting changed and the unit started again.
+TEST(MenuSettingsRun, SidewaysTapsAreEachTakenOnceAndEverySettingSurvivesARestart) {
   const std::string board = TEST_FreshBoard("-menu-settings");
   auto unit = s_start(board);
+  {
+    SCOPED_TRACE("sideways taps over the tabs");
+    s_sidewaysTapsOverTheTabs(*unit, board + "/taps");
+  }
   MenuWalk walk(*unit, board + "/dump");
   // The menus as registered once the start has settled: the sonar's mirrored rows ("Units -
   // Depth" among them) come with the sonar's own start, which may end after the simulator's.
@@ -350,42 +394,6 @@ TEST(MenuSettingsRun, EverySettingTheMenusChangeSurvivesARestart) {
   EXPECT_EQ(again->Stop(), 2) << again->Tail();
   EXPECT_EQ(TEST_FailedScriptSteps(again->Result().out), "");
   for (const std::string& title : notShown) std::printf("not shown in this unit: %s\n", title.c_str());
-}
-
-TEST(MenuSettingsRun, SidewaysTapsOverTheTabsAreEachTakenOnce) {
-  const std::string board = TEST_FreshBoard("-menu-taps");
-  auto unit = s_start(board);
-  MenuWalk walk(*unit, board + "/dump");
-  const std::vector<std::string> tabs = s_tabs(walk.Dump());
-  ASSERT_GE(tabs.size(), 3u);
-  walk.Active();
-  walk.AnswerQuestions();
-  ASSERT_TRUE(walk.ToTab(tabs[0], tabs)) << walk.Trail();
-  // One step right, by the dump, proves the strip moves to the next tab and ends the menu's
-  // guard time after its opening.
-  ASSERT_EQ(walk.Press("RIGHT")[2], tabs[1]) << walk.Trail();
-  // 200 taps in runs of 1, 2, 3, 4 and 5 alternating right and left, all in one go.
-  long position = 1;
-  std::string keys;
-  int taps = 0;
-  bool right = false;
-  for (int run = 1; taps < 200; run = run % 5 + 1, right = !right) {
-    for (int i = 0; i < run && taps < 200; i++, taps++) {
-      keys += std::string("key tap ") + (right ? "RIGHT" : "LEFT") + " 0\n";
-      position += right ? 1 : -1;
-    }
-  }
-  const long n = static_cast<long>(tabs.size());
-  const std::string expected = tabs[static_cast<size_t>(((position % n) + n) % n)];
-  // The host-control reader takes the dump only after the last tap was scanned; the menu task
-  // has the taps in its mailbox by then, so the line has settled a look or two later.
-  const std::string settled = board + "/settled.txt";
-  unit->Control(keys + "menu dump " + settled);
-  ASSERT_TRUE(TEST_WaitFor([&] { return access(settled.c_str(), F_OK) == 0; }, 300000));
-  walk.Active();
-  walk.Active();
-  EXPECT_EQ(walk.Active()[2], expected) << walk.Trail();
-  EXPECT_EQ(unit->Stop(), 2) << unit->Tail();
 }
 
 }  // namespace
