@@ -121,14 +121,26 @@ bool s_bSend(const std::string& board, const std::string& text) {
   return ok;
 }
 
+// The "active" line of a menu dump file ("" while the file is not complete).
+std::string s_activeLine(const std::string& file) {
+  const std::string text = TEST_ReadFile(file);
+  if (text.empty() || text.back() != '\n') return "";
+  const size_t at = text.rfind("\nactive\t");
+  return at == std::string::npos ? "" : text.substr(at + 1, text.size() - at - 2);
+}
+
 // Looked at on every turn of the unit's output collection: sends startUp once the splash takes
-// keys, VIEW until the review view shows, then script.
+// keys, VIEW until the review view shows; once the navigation task has detected the simulated
+// GPS, MENU until a menu dump names the view's hot menu (a note of the start, such as the
+// simulated motor's "Vectro Connected", holds the keys for some seconds and takes a MENU: it is
+// pressed again after five seconds of dumps without the menu); then script.
 std::function<bool(const std::string&)> s_Driver(const std::string& board, const std::string& startUp,
                                                  const std::string& script) {
   struct State {
     int stage = 0;
     size_t seen = 0;
     long view = -1;
+    int dumps = 0;
     Clock::time_point next{}, read{};
   };
   auto st = std::make_shared<State>();
@@ -149,7 +161,12 @@ std::function<bool(const std::string&)> s_Driver(const std::string& board, const
         st->seen = count;
         st->view = view;
         if (view == 155) {
-          if (s_bSend(board, s_withReleases(script))) st->stage = 3;
+          const std::string first = "await log 60000 T_NAV_vHandleGPSDetected: GPS detected\nkey tap MENU\n";
+          if (s_bSend(board, s_withReleases(first) + "menu dump " + board + "/hot1.txt\n")) {
+            st->stage = 3;
+            st->dumps = 1;
+            st->next = Clock::time_point::max();  // set once the GPS is detected
+          }
           return false;
         }
         st->stage = 2;
@@ -162,6 +179,21 @@ std::function<bool(const std::string&)> s_Driver(const std::string& board, const
       } else if (Clock::now() >= st->read) {
         if (s_bSend(board, "item CVEW\n")) st->read = Clock::now() + std::chrono::milliseconds(300);
       }
+    }
+    if (st->stage == 3) {
+      const std::string active = s_activeLine(board + "/hot" + std::to_string(st->dumps) + ".txt");
+      if (active.empty()) return false;  // the dump asked for is not written yet
+      if (active.rfind("active\thot\t", 0) == 0) {
+        if (s_bSend(board, s_withReleases(script))) st->stage = 4;
+        return false;
+      }
+      if (st->next == Clock::time_point::max()) st->next = Clock::now() + std::chrono::seconds(5);
+      std::string again = "wait 100\n";
+      if (Clock::now() >= st->next) {
+        again = s_withReleases("key tap MENU\n");
+        st->next = Clock::now() + std::chrono::seconds(5);
+      }
+      if (s_bSend(board, again + "menu dump " + board + "/hot" + std::to_string(st->dumps + 1) + ".txt\n")) st->dumps++;
     }
     return false;
   };
@@ -191,9 +223,9 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   // transducer lie between) brings "Alarms" forward.
   const std::string toMainMenu = "key tap MENU\nawait pixel 500 545 0xFDC4 60000\nkey tap MENU\n";
   const std::string alarmsTab = "await pixel 210 559 0xFDC4 60000\n";
-  // The navigation task registers its tabs and alarm rows once the simulated GPS is detected.
-  script += "await log 60000 T_NAV_vHandleGPSDetected: GPS detected\n";
-  script += toMainMenu + "await pixel 500 559 0xFDC4 60000\n" + sidewaysGuard;
+  // The navigation task registers its tabs and alarm rows once the simulated GPS is detected:
+  // the driver opens the hot menu after that (above); MENU again goes to the main menu.
+  script += "await pixel 500 545 0xFDC4 60000\nkey tap MENU\nawait pixel 500 559 0xFDC4 60000\n" + sidewaysGuard;
   // The active tab's amber frame starts 54 px further left with each step (tab k of the strip
   // covers x 210 + 54 k on line 559, which the tab to its right does not).
   for (int tab = 4; tab >= 0; tab--) script += "key tap LEFT\nawait pixel " + std::to_string(210 + 54 * tab) + " 559 0xFDC4 60000\n";
