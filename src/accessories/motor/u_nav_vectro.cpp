@@ -20,58 +20,36 @@ constexpr double CLOSE_STATUTE_MILES = 0.25;
 constexpr PRIORITY NAV_NOTICE_PRIORITY = 3;
 
 // Posts one notification; pData (a pool block, or a record that is not ours) goes with it.
-void s_vPost(int eCmd, int eSubCmd, void* pData) {
+// FALSE when nothing was posted (the message block is returned, pData stays the caller's).
+bool s_bPost(int eCmd, int eSubCmd, void* pData) {
   auto* m = static_cast<NAV_VECTRO_DATA_MSG*>(H_MEMORY_pvMallocNoWait(sizeof(NAV_VECTRO_DATA_MSG)));
-  if (m == nullptr) return;
+  if (m == nullptr) return false;
   memset(m, 0, sizeof *m);
   m->msg.Cmd = CMD_ID_NAV_VECTRO;
   m->eIpCmd = eCmd;
   m->eIpSubCmd = eSubCmd;
   m->pData = pData;
-  if (T_VECTRO_Seams().L_MBOX_Send(M_NAV, m, NAV_NOTICE_PRIORITY, 0) != 0) H_MEMORY_vFree(m);
+  if (T_VECTRO_Seams().L_MBOX_Send(M_NAV, m, NAV_NOTICE_PRIORITY, 0) == 0) return true;
+  H_MEMORY_vFree(m);
+  return false;
 }
+void s_vPost(int eCmd, int eSubCmd, void* pData) { (void)s_bPost(eCmd, eSubCmd, pData); }
 
 // A contour notice: the record (a pool block) is the navigation task's once posted; one that
 // could not go is freed.
 void s_vPostRecord(int eSubCmd, ROVELO* pRovelo) {
-  auto* m = static_cast<NAV_VECTRO_DATA_MSG*>(H_MEMORY_pvMallocNoWait(sizeof(NAV_VECTRO_DATA_MSG)));
-  if (m == nullptr) {
-    H_MEMORY_vFree(pRovelo);
-    return;
-  }
-  memset(m, 0, sizeof *m);
-  m->msg.Cmd = CMD_ID_NAV_VECTRO;
-  m->eIpCmd = NAV_VECTRO_FTC;
-  m->eIpSubCmd = eSubCmd;
-  m->pData = pRovelo;
-  if (T_VECTRO_Seams().L_MBOX_Send(M_NAV, m, NAV_NOTICE_PRIORITY, 0) != 0) {
-    H_MEMORY_vFree(pRovelo);
-    H_MEMORY_vFree(m);
-  }
+  if (!s_bPost(NAV_VECTRO_FTC, eSubCmd, pRovelo)) H_MEMORY_vFree(pRovelo);
 }
 
-// A notification whose data is a new block: nothing posted when either block is missing; FALSE
-// then, or when the post failed (both blocks are returned).
+// A notification whose data is a new block, a copy of pSource: FALSE when either block is
+// missing or the post failed (both blocks are returned then).
 bool s_bPostBlock(int eCmd, int eSubCmd, const void* pSource, U32 u32Size) {
-  auto* m = static_cast<NAV_VECTRO_DATA_MSG*>(H_MEMORY_pvMallocNoWait(sizeof(NAV_VECTRO_DATA_MSG)));
-  if (m == nullptr) return false;
   void* d = H_MEMORY_pvMallocNoWait(u32Size);
-  if (d == nullptr) {
-    H_MEMORY_vFree(m);
-    return false;
-  }
-  memset(m, 0, sizeof *m);
+  if (d == nullptr) return false;
   memcpy(d, pSource, u32Size);
-  m->msg.Cmd = CMD_ID_NAV_VECTRO;
-  m->eIpCmd = eCmd;
-  m->eIpSubCmd = eSubCmd;
-  m->pData = d;
-  if (T_VECTRO_Seams().L_MBOX_Send(M_NAV, m, NAV_NOTICE_PRIORITY, 0) != 0) {
-    H_MEMORY_vFree(d);
-    H_MEMORY_vFree(m);
-    return false;
-  }
-  return true;
+  if (s_bPost(eCmd, eSubCmd, d)) return true;
+  H_MEMORY_vFree(d);
+  return false;
 }
 void s_vPostBlock(int eCmd, int eSubCmd, const void* pSource, U32 u32Size) {
   s_bPostBlock(eCmd, eSubCmd, pSource, u32Size);
