@@ -524,7 +524,7 @@ TEST(NvramStart, FreshBoard) {
   std::filesystem::remove_all(board);
   // Ended once every task has started and the header items are in the settings file.
   ChildResult r = s_runUnit(board, [&board] { return s_bFreshStatbitsWritten(board); });
-  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\n *\d+\.\d{3} +\d+\.\d{3} 72 MAINTHREAD pthread_create \(sync\): \d+\r)")))
       << r.out;
   EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\n *\d+\.\d{3} +\d+\.\d{3} 14 NVRTASK \[\d+\]T_NVRAM_vMain: LWP ID \d+\r)")))
@@ -558,7 +558,7 @@ TEST(NvramStart, RootIsAFileEndsWithStatusTen) {
   ASSERT_NE(file, nullptr);
   fclose(file);
   ChildResult r = TEST_RunProgram({s_binary()}, {"TOLVIN_BOARD=" + board}, 60000);
-  EXPECT_EQ(r.status, 10) << r.out;
+  EXPECT_EQ(r.status, 10) << r.out << r.err;
   EXPECT_NE(r.out.find(" 14 NVRTASK error: NVR Hardware Failure in "), std::string::npos) << r.out;
 }
 
@@ -582,7 +582,7 @@ TEST(NvramStart, HandWrittenFilesOfAnotherVersion) {
     const std::string entries = s_settingsFile(board, "nvr_entries.dat");
     return entries.size() >= 186628u && entries.compare(186624, 4, std::string("\xF8\xFF\xFF\xFF", 4)) == 0;
   });
-  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
   auto read = [&](const char* name) {
     FILE* file = fopen((board + "/usr/tolvin/" + name).c_str(), "rb");
     TEST_Bytes bytes(200000);

@@ -48,6 +48,7 @@ AccDoubleRun ACC_DOUBLE_Run(const std::vector<U8>& image, U32 u32FirstWord, DEST
                                                              (U32)code.size(), ACC_DOUBLE_HOST, u32FirstWord, 0x55, eEndian);
   run.started = u != nullptr;
   run.status = DOWNLOAD_FAIL;
+  bool ended = false;  // the download freed its record itself
   for (int n = 0; u != nullptr && n < maxFrames; n++) {
     auto* m = static_cast<MSG_SEND_2_ACCESSORY*>(L_MBOX_Receive(ACC_DOUBLE_MBOX));
     if (m == nullptr) break;
@@ -62,9 +63,13 @@ AccDoubleRun ACC_DOUBLE_Run(const std::vector<U8>& image, U32 u32FirstWord, DEST
     L_MBOX_Send(m->replyMailbox, m, NORMAL_PRIORITY, 0);
     auto* back = static_cast<MSG_SEND_2_ACCESSORY*>(L_MBOX_Receive(ACC_DOUBLE_HOST));
     run.status = U_ACCESSORY_eProcessProgramming(u, back);
-    if (run.status != DOWNLOAD_RUNNING) break;
+    if (run.status != DOWNLOAD_RUNNING) {
+      ended = true;
+      break;
+    }
   }
-  if (u != nullptr && run.status == DOWNLOAD_RUNNING) H_MEMORY_vFree(u);
+  // A download cut short (by maxFrames, none at all included) still holds its record.
+  if (u != nullptr && !ended) H_MEMORY_vFree(u);
   // A download cut short by maxFrames leaves its frame in the double's mailbox: drop it.
   while (auto* left = static_cast<MSG_SEND_2_ACCESSORY*>(L_MBOX_Receive(ACC_DOUBLE_MBOX))) {
     H_MEMORY_vFree(left->pu8Transmit);
