@@ -5,6 +5,7 @@
 #include FT_CACHE_H
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -59,8 +60,10 @@ FTC_Manager s_ftc_Manager = nullptr;
 FTC_SBitCache s_sbits_cache = nullptr;
 FTC_CMapCache s_cmap_cache = nullptr;
 
-int s_nCharmap = 0;
-BOOLEAN s_bASCII = FALSE;
+// The font set and the ASCII mode change with the language (start-up and menu tasks) while
+// other tasks measure and draw text.
+std::atomic<int> s_nCharmap{0};
+std::atomic<BOOLEAN> s_bASCII{FALSE};
 BOOLEAN s_bMove = TRUE;
 G_TRUETYPE_UNICODE_QUERY s_pfnUnicodeQuery = nullptr;
 
