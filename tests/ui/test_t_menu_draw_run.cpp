@@ -248,7 +248,6 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   ASSERT_EQ(l1.width, 1024u) << left;
   ASSERT_EQ(r1.width, 1024u) << right;
   EXPECT_GT(s_differ(i, l1, kUserModeFrame + 1, kUserModeFrame + 53), 0u) << left;
-  EXPECT_EQ(s_differ(i, r1, 40, 599), 0u) << right;
 
   // "Restore Defaults" asks with the dialog library's confirmation: title "Confirm:", the
   // item's title as the statement, "No" and "Yes". The dialog covers what lies beneath it, so
@@ -274,6 +273,21 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   }
   EXPECT_GT(covered, 20000u) << confirm;
   EXPECT_EQ(same, covered) << confirm;
+
+  // RIGHT brought "User Mode" back: the screen is as before LEFT. A note of the start (the
+  // simulated motor's "Vectro Connected") comes and goes in the alarm bar along the top in
+  // between: the rows the bar covers, as the dialog library draws it, are left out too.
+  TestFrame barOne(0x1111), barTwo(0x2222);
+  for (TestFrame* frame : {&barOne, &barTwo}) U_DIALOG_vDrawDialogAlarm(&frame->bmp, "Vectro Connected");
+  U32 barLow = 600;  // the lowest row the bar covers
+  for (U32 y = 0; y < 600; y++) {
+    for (U32 x = 0; x < 1024 && barLow == 600; x++) {
+      if (barOne.at(x, y) == barTwo.at(x, y)) barLow = y;
+    }
+  }
+  ASSERT_LT(barLow, 600u) << "the alarm bar draws nothing";
+  ASSERT_GT(barLow, kUserModeFrame + 54) << "the alarm bar reaches the menu rows";
+  EXPECT_EQ(s_differ(i, r1, 40, barLow - 1), 0u) << right;
 }
 
 }  // namespace
