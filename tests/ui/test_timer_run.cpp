@@ -121,12 +121,10 @@ bool s_bSend(const std::string& board, const std::string& text) {
   return ok;
 }
 
-// The "active" line of a menu dump file ("" while the file is not complete).
+// The "active" line of a menu dump file, its last ("" while the file is not complete).
 std::string s_activeLine(const std::string& file) {
   const std::string text = TEST_ReadFile(file);
-  if (text.empty() || text.back() != '\n') return "";
-  const size_t at = text.rfind("\nactive\t");
-  return at == std::string::npos ? "" : text.substr(at + 1, text.size() - at - 2);
+  return text.empty() || text.back() != '\n' ? "" : TEST_LastLine(text);
 }
 
 // Looked at on every turn of the unit's output collection: sends startUp once the splash takes
