@@ -349,7 +349,7 @@ TEST_F(NavCard, MergeLinksHeldWaypointsAndSharesRoutePoints) {
   const U16 heldSlot = T_NAV_u16WaypointAdd(&held, FALSE, FALSE);
   T_NAV_GROUP_DATA_bAddLink(other, heldSlot);
   HandCard c;
-  c.Root("Home", {0xC005, 0x8800, 0x8801, 0x8802, 0x8803, 0x8804});
+  c.Root("Home", {0xC005, 0x8800, 0x8801, 0x8802, 0x8803, 0x8804, 0x8805});
   c.Slot(5, navgen::ExGroupHeader(16, 1, 3, 0xC000, 0xC006, "SUB"));
   c.Slot(6, navgen::ExGroupBody(17, 0xFFFF, {10}));
   c.Slot(10, s_exWp("HELD", 10));
@@ -358,12 +358,15 @@ TEST_F(NavCard, MergeLinksHeldWaypointsAndSharesRoutePoints) {
   c.Route(0, navgen::ExRoute(2, false, false, 5, "R1", {11, 12}));
   c.Route(1, navgen::ExRoute(1, false, false, 6, "R2", {11}));
   c.Route(2, navgen::ExRoute(3, false, false, 0, "UNDATED", {11, 99, 12}));   // dropped
-  c.Route(3, navgen::ExRoute(3, false, false, 8, "DATED", {11, 99, 12}));     // kept, 0xFFFF
+  c.Route(3, navgen::ExRoute(3, false, false, 8, "DATED", {11, 99, 12}));     // kept, 0xFFFF, THIRD
   c.Route(4, navgen::ExRoute(51, false, false, 8, "LONG", {11}));             // not merged
+  // After a missing point, one past the bank whose low twelve bits name a saved slot (11):
+  // every point is mapped, the bad one kept empty.
+  c.Route(5, navgen::ExRoute(4, false, false, 9, "HIGHBITS", {11, 99, 0x100B, 12}));
   navgen::WriteCard(card, c.ywr, {}, {});
   T_NAV_DATA_vImportFromMMC(0);
   // SHARED and THIRD are new; HELD is linked, not copied; the group SUB is made.
-  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 2 waypoints 3 routes and 1 groups.");
+  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 2 waypoints 4 routes and 1 groups.");
   int helds = 0, shareds = 0;
   for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
     const WAYPOINT& w = T_NAV_TWR_pBank0()[i];
@@ -382,9 +385,17 @@ TEST_F(NavCard, MergeLinksHeldWaypointsAndSharesRoutePoints) {
       EXPECT_EQ(r->nCount, 3u);
       EXPECT_EQ(std::string(T_NAV_TWR_pBank0()[r->anWaypoint[0]].sName), "SHARED");
       EXPECT_EQ(r->anWaypoint[1], NAV_NO_INDEX);
+      EXPECT_EQ(std::string(T_NAV_TWR_pBank0()[r->anWaypoint[2]].sName), "THIRD");
+    }
+    if (std::string(r->sName) == "HIGHBITS") {
+      EXPECT_EQ(r->nCount, 4u);
+      EXPECT_EQ(std::string(T_NAV_TWR_pBank0()[r->anWaypoint[0]].sName), "SHARED");
+      EXPECT_EQ(r->anWaypoint[1], NAV_NO_INDEX);
+      EXPECT_EQ(r->anWaypoint[2], NAV_NO_INDEX);
+      EXPECT_EQ(std::string(T_NAV_TWR_pBank0()[r->anWaypoint[3]].sName), "THIRD");
     }
   }
-  EXPECT_EQ(routes, (std::set<std::string>{"R1", "R2", "DATED"}));
+  EXPECT_EQ(routes, (std::set<std::string>{"R1", "R2", "DATED", "HIGHBITS"}));
 }
 
 TEST_F(NavCard, ResultNotesCountWhatWasLoaded) {

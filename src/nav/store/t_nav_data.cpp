@@ -641,12 +641,14 @@ void s_vReadSlotFile(FILE* f) {
     } else {
       ROUTE r;
       NAV_vRouteFromBytes(p, &r);
+      // Every point is mapped to where its waypoint landed, also after a missing one: a point
+      // left as the card's slot number would name another waypoint of the import, or none.
       bool missing = false;
-      for (U32 j = 0; j < std::min<U32>(r.nCount, NAV_MAX_ROUTE_POINTS) && !missing; j++) {
+      for (U32 j = 0; j < std::min<U32>(r.nCount, NAV_MAX_ROUTE_POINTS); j++) {
         const U16 point = r.anWaypoint[j];
         const U16 mapped = point < NAV_WAYPOINT_SLOTS ? match[point] : NAV_NO_INDEX;
         r.anWaypoint[j] = mapped;
-        missing = mapped == NAV_NO_INDEX;
+        missing = missing || mapped == NAV_NO_INDEX;
       }
       if (!(missing && r.u32DateTime == 0) && h.u16Index < NAV_MAX_ROUTES) {
         T_NAV_vSaveRouteFromMMC(h.u16Index, &r);
@@ -793,7 +795,8 @@ void s_vMergeRoute(U32 index, U16 parent) {
   }
   s_nRoutesLoadedFromMMC++;
   for (U32 j = 0; j < imp.nCount && !s_bStop; j++) {
-    if (!s_bImportWaypoint(imp.anWaypoint[j])) continue;
+    // A route point is a slot of the import's bank; anything past it is damage and stays empty.
+    if (imp.anWaypoint[j] >= NAV_WAYPOINT_SLOTS || !s_bImportWaypoint(imp.anWaypoint[j])) continue;
     bool fresh = false;
     const U16 w = s_u16UnitWaypoint(*s_pImportSlot(imp.anWaypoint[j]), &fresh);
     if (w == NAV_NO_INDEX) break;
