@@ -224,6 +224,10 @@ void BM_SetUp(benchmark::State& state) {
   Init();
   Card(static_cast<int>(state.range(0)));
   T_CHART_vEstablishChartTypesInSlots(FALSE);
+  H_DATABASE_bUpdateValueBoolean(FCID("CSLR"), FALSE, P_NORMAL);
+  s_nNumCharts.store(0);
+  T_CHART_vReloadCharts(0);
+  BENCH_vRequire(s_nNumCharts.load() >= state.range(0), "the set-up found fewer charts than the card holds");
   for (auto _ : state) {
     H_DATABASE_bUpdateValueBoolean(FCID("CSLR"), FALSE, P_NORMAL);
     T_CHART_vReloadCharts(0);

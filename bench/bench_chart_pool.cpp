@@ -75,6 +75,12 @@ void BM_Lookup24(benchmark::State& state) {
   s_nBorderPixelsLeft = s_nBorderPixelsRight = 300;
   s_nBorderPixelsTop = s_nBorderPixelsBottom = 200;
   const POINT centre{5000, 5000};
+  {
+    BOOLEAN covered = FALSE;
+    POINT rel;
+    BENCH_vRequire(T_CHART_pGetChartImage(&centre, 30, 12, &rel, &covered, FALSE, "NV", 0, CHART_TYPE_MAIN, FALSE) != nullptr,
+                   "no image of the pool was found for the view");
+  }
   for (auto _ : state) {
     BOOLEAN covered = FALSE;
     POINT rel;
@@ -126,6 +132,9 @@ void BM_PaneFramePlacingAnImage(benchmark::State& state) {
   PaneSetUp();
   Screen screen;
   WINDOW_SPECIFICATION spec = FullPane();
+  T_CHART_PANE_vSetUpdateAvailable();
+  T_CHART_vDrawChartView(&screen.bmp, &spec);
+  if (!BENCH_bDidWork(state, BENCH_nPixelsNot(screen.store.data(), 1024 * 600, 0) > 0, "the pane placed no image")) return;
   for (auto _ : state) {
     T_CHART_PANE_vSetUpdateAvailable();
     T_CHART_vDrawChartView(&screen.bmp, &spec);
@@ -151,6 +160,12 @@ void BM_CompositeBlend(benchmark::State& state) {
   BITMAP* o = T_CHART_pChartImage(0)->pBitmap;
   BITMAP* b = T_CHART_pChartImage(1)->pBitmap;
   BITMAP* out = T_CHART_pChartImage(2)->pBitmap;
+  // A white overlay over a black base: every pixel of the composite is grey.
+  std::memset(o->pBuffer, 0xFF, CHART_IMAGE_BYTES);
+  std::memset(b->pBuffer, 0x00, CHART_IMAGE_BYTES);
+  std::memset(out->pBuffer, 0x00, CHART_IMAGE_BYTES);
+  T_CHART_vBlendImages(out, o, b, 128);
+  BENCH_vRequire(BENCH_nPixelsNot(out->pBuffer, CHART_IMAGE_BYTES / 2, 0) == CHART_IMAGE_BYTES / 2, "the blend left pixels black");
   for (auto _ : state) T_CHART_vBlendImages(out, o, b, 128);
   state.counters["budget_ms"] = kTickMs;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * CHART_IMAGE_BYTES);
@@ -186,6 +201,14 @@ void BM_ChooseView472x10(benchmark::State& state) {
   s_nBorderPixelsTop = s_nBorderPixelsBottom = 384;
   const POINT centre{10000, 10000};
   MAPCONTEXT2 context;
+  {
+    T_CHART_vInitializeMapContext(&context, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
+    S32 suit = 0;
+    BOOLEAN covered = FALSE;
+    POINT rel;
+    BENCH_vRequire(T_CHART_eChooseView(CHART_FILETYPE_NV2, 14, &centre, &context, &rel, 6, &suit, &covered, FALSE) == ENG_SUCCESS,
+                   "no chart was chosen for the view");
+  }
   for (auto _ : state) {
     T_CHART_vInitializeMapContext(&context, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
     S32 suit = 0;

@@ -135,6 +135,12 @@ double PixelsDrawn(const std::vector<U32>& pixels) {
   return static_cast<double>(BENCH_nPixelsNot(pixels.data(), static_cast<size_t>(W) * H, gCOLOR_pcolColorTable[kBackgroundEntry]));
 }
 
+// Fills an image of W x H with the chart's background colour.
+void ClearToBackground(std::vector<U32>& pixels) {
+  const U32 u32Colour = gCOLOR_pcolColorTable[kBackgroundEntry];
+  std::fill(pixels.begin(), pixels.end(), u32Colour | (u32Colour << 16));
+}
+
 void BM_DetailedRenderDense(benchmark::State& state) {
   Fixture& f = F();
   ERRORCODE e = 0;
@@ -223,6 +229,19 @@ BENCHMARK(BM_DetailedRenderDemo)->Unit(benchmark::kMillisecond);
 
 void BM_FastMapWorstSlice(benchmark::State& state) {
   Fixture& f = F();
+  {
+    // Once before timing: the whole fast map, slice after slice, draws on a cleared image.
+    ClearToBackground(f.pixels);
+    auto map = TEST_PL_Map(f.header, W, H);
+    ch2_SetAllLayersOff(map.get());
+    NAV_VIEW_INFO nvi = f.View();
+    ERRORCODE e = 0x8100u;
+    for (int i = 0; i < 1000 && e == 0x8100u; i++) e = T_CHART_eRenderFastMap(map.get(), &nvi, i > 0 ? TRUE : FALSE);
+    const double drawn = PixelsDrawn(f.pixels);
+    if (!BENCH_bDidWork(state, !ENG_bIsError(e) && drawn > 0,
+                        "the fast map drew no pixel (result " + std::to_string(e) + ", " + std::to_string(drawn) + " pixels)"))
+      return;
+  }
   double worst = 0;
   int slices = 0;
   for (auto _ : state) {
@@ -308,14 +327,20 @@ BENCHMARK(BM_MemcpyPane)->Unit(benchmark::kMicrosecond);
 void BM_Grid(benchmark::State& state) {
   Fixture& f = F();
   const S32 scale = static_cast<S32>(state.range(0));
-  for (auto _ : state) {
+  auto grid = [&f, scale]() {
     NAV_VIEW_INFO nvi = f.View();
     POSITION at{25.70797, -80.22242};
     nv_DegrToMeter(&at, &nvi.ptCenterMM);
     nvi.nChartScale = scale;
     nvi.nPixelsPerMMM = static_cast<S32>(std::min<S64>(S64{1} << (32 - scale), INT32_MAX));
     T_CHART_vRenderLatLonLines(&nvi, TRUE);
-  }
+  };
+  ClearToBackground(f.pixels);
+  grid();
+  const double drawn = PixelsDrawn(f.pixels);
+  if (!BENCH_bDidWork(state, drawn > 0, "the grid drew no line at scale " + std::to_string(scale))) return;
+  for (auto _ : state) grid();
+  state.counters["pixels_drawn"] = drawn;
   state.counters["frame_ms"] = kFrameMs;
 }
 BENCHMARK(BM_Grid)->Arg(8)->Arg(17)->Arg(25)->Unit(benchmark::kMicrosecond);

@@ -163,6 +163,17 @@ BENCHMARK(BM_UpdateValueU32)->Arg(0)->Arg(1)->Arg(5);
 
 void BM_ExpiryPass(benchmark::State& state) {
   s_setUp();
+  {
+    // One item that is due: the pass finds it among the 3,000 and marks it invalid.
+    H_DATABASE_bUpdateEverythingU32(FCID("BDUE"), 1, P_NORMAL, D_DEPTH, nullptr, 0);
+    U32 value = 0;
+    BOOLEAN bValid = FALSE;
+    const bool bBefore = H_DATABASE_bFetchU32(FCID("BDUE"), &value, &bValid, nullptr) && bValid;
+    H_DATABASE_vSendAllInvalidData();
+    BENCH_vRequire(bBefore && H_DATABASE_bFetchU32(FCID("BDUE"), &value, &bValid, nullptr) && !bValid &&
+                       H_DATABASE_bFetchU32(s_itemId(ITEMS - 1), &value, &bValid, nullptr) && bValid,
+                   "the expiry pass did not mark the due item invalid (or marked a valid one)");
+  }
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) H_DATABASE_vSendAllInvalidData();  // all 3,000 valid: a comparison each
   std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
@@ -175,16 +186,27 @@ void BM_NvramBatchSave500(benchmark::State& state) {
   s_setUp();
   H_NVRAM_eInit();
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
+  auto setting = [](U32 i) {
+    return static_cast<FOURCHARID>('S') | static_cast<FOURCHARID>('A' + i / 36 % 26) << 8 |
+           static_cast<FOURCHARID>("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[i % 36]) << 16 |
+           static_cast<FOURCHARID>('Q') << 24;
+  };
   U32 round = 0;
+  auto change = [&setting, &round]() {
+    round++;
+    for (U32 i = 0; i < 500; i++) H_DATABASE_bUpdateValueU32(setting(i), round * 1000 + i, P_NORMAL);
+  };
+  change();
+  T_NVRAM_vHandleDataSave();
+  U32 stored = 0;
+  for (U32 i = 0; i < 500; i++) {
+    NVR_ENTRY e = {setting(i), DB_VALUE_U32(0)};
+    stored += H_NVRAM_bGetItemByID(&e) && e.data.u32Val == round * 1000 + i ? 1 : 0;
+  }
+  BENCH_vRequire(stored == 500, "the batch save stored " + std::to_string(stored) + " of the 500 changed settings");
   for (auto _ : state) {
     state.PauseTiming();
-    round++;
-    for (U32 i = 0; i < 500; i++) {
-      FOURCHARID id = static_cast<FOURCHARID>('S') | static_cast<FOURCHARID>('A' + i / 36 % 26) << 8 |
-                      static_cast<FOURCHARID>("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[i % 36]) << 16 |
-                      static_cast<FOURCHARID>('Q') << 24;
-      H_DATABASE_bUpdateValueU32(id, round * 1000 + i, P_NORMAL);
-    }
+    change();
     state.ResumeTiming();
     T_NVRAM_vHandleDataSave();  // includes H_NVRAM_vFlashWriteBack
   }

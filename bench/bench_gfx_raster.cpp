@@ -10,6 +10,7 @@
 // Each checks once before timing that it drew (pixels changed); they report, never fail.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -199,6 +200,22 @@ void s_vShow(benchmark::State& state, bool merge) {
   }();
   (void)ready;
   H_DATABASE_bUpdateValueBoolean(FCID("SP3E"), merge ? TRUE : FALSE, 2);
+  {
+    // Once before timing: a page of one colour reaches the screen; with the merge, a page of
+    // the key colour shows the 3D picture's colour instead.
+    constexpr U16 kPage = 0x001F, k3D = 0x07E0;
+    const U16 u16Want = merge ? k3D : kPage;
+    U32* page = DD_LCD_pu32GetDisplayBuffer();
+    BENCH_vRequire(page != nullptr, "no free display page");
+    std::fill_n(reinterpret_cast<U16*>(page), G_SCREEN_PIXELS, merge ? DD_LCD_KEY_COLOR : kPage);
+    if (merge) std::fill_n(DD_LCD_EGL_pu16Pixmap(0), G_SCREEN_PIXELS, k3D);
+    const U32 u32Presents = FB_DEVICE_u32PresentCount();
+    DD_LCD_vDisplayScreen(page);
+    std::vector<U16> shown(G_SCREEN_PIXELS);
+    BENCH_vRequire(FB_DEVICE_u32PresentCount() == u32Presents + 1 && FB_DEVICE_bCopyScannedPage(shown.data()) &&
+                       BENCH_nPixelsNot(shown.data(), shown.size(), u16Want) == 0,
+                   merge ? "the show did not merge the 3D picture into the screen" : "the show did not put the page on the screen");
+  }
   FrameTimer timer;
   for (auto _ : state) {
     U32* page = DD_LCD_pu32GetDisplayBuffer();

@@ -21,6 +21,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -278,30 +279,49 @@ void s_reportLatency(benchmark::State& state, std::vector<double>& micros) {
   state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
+// True when cond() holds within the deadline (checked every 100 us).
+template <typename COND>
+bool s_bWaitFor(COND cond, std::chrono::seconds deadline = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    usleep(100);
+  }
+  return true;
+}
+
+// One ping from the alarm mailbox to the navigation mailbox: nullptr when its pong came back,
+// else what went wrong.
+const char* s_pcPingPong(const GMSG_ADDRESS& nav) {
+  GMSG_ADDRESS to = nav;
+  U32 ping = 1;
+  if (!U_GMSG_bRequest(M_ALARM, &to, ID_PING, &DT_UNSIGNED32, &ping, 0)) return "request not sent";
+  bool answered = false;
+  while (!answered) {
+    void* message = L_MBOX_ReceiveWaitTicks(M_ALARM, 5000);
+    if (message == nullptr) break;
+    if (static_cast<GENERIC_MESSAGE*>(message)->Cmd == CMD_ID_GMSG_RECEIVE) {
+      auto* received = static_cast<MSG_GMSG_RECEIVE*>(message);
+      answered = received->MsgInfo.pMsgHeader->u32MsgId == ID_PONG;
+      U_GMSG_bHandleReceive(received);
+    }
+    H_MEMORY_vDumpMail(message);
+  }
+  return answered ? nullptr : "no reply";
+}
+
 void BM_GmsgRequestReply(benchmark::State& state) {
   s_setUp();
   GMSG_ADDRESS nav = s_navAddress();
+  {
+    const char* pcFault = s_pcPingPong(nav);
+    BENCH_vRequire(pcFault == nullptr, std::string("the ping before timing: ") + (pcFault != nullptr ? pcFault : ""));
+  }
   std::vector<double> micros;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    U32 ping = 1;
-    if (!U_GMSG_bRequest(M_ALARM, &nav, ID_PING, &DT_UNSIGNED32, &ping, 0)) {
-      state.SkipWithError("request not sent");
-      break;
-    }
-    bool answered = false;
-    while (!answered) {
-      void* message = L_MBOX_ReceiveWaitTicks(M_ALARM, 5000);
-      if (message == nullptr) break;
-      if (static_cast<GENERIC_MESSAGE*>(message)->Cmd == CMD_ID_GMSG_RECEIVE) {
-        auto* received = static_cast<MSG_GMSG_RECEIVE*>(message);
-        answered = received->MsgInfo.pMsgHeader->u32MsgId == ID_PONG;
-        U_GMSG_bHandleReceive(received);
-      }
-      H_MEMORY_vDumpMail(message);
-    }
-    if (!answered) {
-      state.SkipWithError("no reply");
+    if (const char* pcFault = s_pcPingPong(nav)) {
+      state.SkipWithError(pcFault);
       break;
     }
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
@@ -358,6 +378,12 @@ void BM_RawTcpPingPong92(benchmark::State& state) {
     }
   });
   char buffer[92] = {};
+  {
+    char sent[92];
+    for (size_t i = 0; i < sizeof sent; i++) sent[i] = static_cast<char>(i * 3 + 1);
+    BENCH_vRequire(s_sendAll(a, sent, sizeof sent) && s_recvAll(a, buffer, sizeof buffer) && std::memcmp(sent, buffer, sizeof sent) == 0,
+                   "the 92 bytes did not come back");
+  }
   std::vector<double> micros;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -397,13 +423,19 @@ void BM_GmsgThroughput64KToReader(benchmark::State& state) {
   GMSG_vMakeSocketAddress(&destination, htonl(INADDR_LOOPBACK), ntohs(address.sin_port));
   std::vector<U8> data(BULK_BYTES, 0x33);
   C_BUFFER buffer = {BULK_BYTES, data.data()};
+  BENCH_vRequire(U_GMSG_bSendMsgNoReply(M_ALARM, &destination, ID_BULK, &DT_BUFFER, &buffer, 0) &&
+                     s_bWaitFor([&received] { return received.load() == 1; }),
+                 "the reader did not receive the first message whole");
   for (auto _ : state) {
     if (!U_GMSG_bSendMsgNoReply(M_ALARM, &destination, ID_BULK, &DT_BUFFER, &buffer, 0)) {
       state.SkipWithError("send failed");
       break;
     }
   }
-  while (received.load() < static_cast<U64>(state.iterations()) && !state.error_occurred()) usleep(100);
+  if (!state.error_occurred() &&
+      !s_bWaitFor([&] { return received.load() >= static_cast<U64>(state.iterations()) + 1; }, std::chrono::seconds(60))) {
+    state.SkipWithError("the reader did not receive every message");
+  }
   U_GMSG_bDisconnect(M_ALARM, &destination);
   reader.join();
   close(listener);
@@ -419,6 +451,12 @@ void BM_GmsgThroughput64KBetweenMailboxes(benchmark::State& state) {
   GMSG_ADDRESS nav = s_navAddress();
   std::vector<U8> data(BULK_BYTES, 0x33);
   C_BUFFER buffer = {BULK_BYTES, data.data()};
+  {
+    const U64 before = s_bulkReceived.load();
+    BENCH_vRequire(U_GMSG_bSendMsgNoReply(M_ALARM, &nav, ID_BULK, &DT_BUFFER, &buffer, 0) &&
+                       s_bWaitFor([before] { return s_bulkReceived.load() == before + 1; }),
+                   "the navigation mailbox did not receive the first message");
+  }
   U64 first = s_bulkReceived.load();
   U64 sent = 0;
   for (auto _ : state) {
@@ -445,8 +483,12 @@ void BM_RawTcpThroughput64K(benchmark::State& state) {
     while (s_recvAll(b, buffer.data(), buffer.size())) received.fetch_add(1);
   });
   std::vector<char> message(MESSAGE, 0x33);
+  BENCH_vRequire(s_sendAll(a, message.data(), message.size()) && s_bWaitFor([&received] { return received.load() == 1; }),
+                 "the sink did not receive the first message whole");
   for (auto _ : state) s_sendAll(a, message.data(), message.size());
-  while (received.load() < static_cast<U64>(state.iterations())) usleep(100);
+  if (!s_bWaitFor([&] { return received.load() >= static_cast<U64>(state.iterations()) + 1; }, std::chrono::seconds(60))) {
+    state.SkipWithError("the sink did not receive every message");
+  }
   shutdown(a, SHUT_RDWR);
   sink.join();
   close(a);

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
@@ -53,9 +54,12 @@ namespace {
 std::once_flag s_once;
 std::string s_board;
 size_t s_sent = 0;
+std::string s_reply;  // the channel's bytes while kept (bKeepReply)
+bool s_bKeepReply = false;
 
-BOOLEAN Count(const char*, int n) {
+BOOLEAN Count(const char* bytes, int n) {
   s_sent += static_cast<size_t>(n);
+  if (s_bKeepReply) s_reply.append(bytes, static_cast<size_t>(n));
   return TRUE;
 }
 BOOLEAN Ready(void) { return TRUE; }
@@ -66,7 +70,11 @@ void NoCall(void) {}
 void NoBacklight(DISPLAY_BACKLIGHT) {}
 void NoBaud(U32) {}
 
-BOOLEAN Discard(MBOX, GMSG_INFO*, void*, void*) { return TRUE; }
+std::atomic<U64> s_sentencesTaken{0};
+BOOLEAN Discard(MBOX, GMSG_INFO*, void*, void*) {
+  s_sentencesTaken.fetch_add(1);
+  return TRUE;
+}
 GMSG_MAP_INFO s_sinkTable[] = {
     {GMSG_ID_NMEA_RECEIVE_DATA, Discard, &DT_STRING, nullptr, nullptr},
     {static_cast<GMSG_ID_TYPE>(0), nullptr, nullptr, nullptr, nullptr},
@@ -128,6 +136,17 @@ void BM_PccReadAllSettings(benchmark::State& state) {
   T_PCC_vSetSeams(&seams);
   T_PCC_vReset();
   const U8 command[] = {'#', 'R', '\r'};
+  {
+    // Once before timing: the answer holds every item's text (about 15 bytes each) and the
+    // last item's value.
+    s_sent = 0;
+    s_reply.clear();
+    s_bKeepReply = true;
+    T_PCC_vReceive(command, sizeof command);
+    s_bKeepReply = false;
+    BENCH_vRequire(s_sent >= 1000 * 14 && s_reply.find("S0RR0x0078B6A9") != std::string::npos,
+                   "the answer to \"#R\" does not hold the 1,000 items (" + std::to_string(s_sent) + " bytes)");
+  }
   for (auto _ : state) {
     s_sent = 0;
     T_PCC_vReceive(command, sizeof command);
@@ -140,7 +159,7 @@ BENCHMARK(BM_PccReadAllSettings)->Unit(benchmark::kMicrosecond);
 
 void BM_SnprintfItemTexts(benchmark::State& state) {
   std::string out;
-  for (auto _ : state) {
+  auto texts = [&out]() {
     out.assign("#");
     char text[16];
     for (U32 i = 0; i < 1000; i++) {
@@ -149,6 +168,12 @@ void BM_SnprintfItemTexts(benchmark::State& state) {
       out.append(text, 14);
     }
     out.append("\r\n");
+  };
+  texts();
+  BENCH_vRequire(out.size() == 1 + 1000 * 14 + 999 + 2 && out.compare(out.size() - 16, 14, "S3E70x0078B6A9") == 0,
+                 "the item texts were not written");
+  for (auto _ : state) {
+    texts();
     benchmark::DoNotOptimize(out.data());
   }
 }
@@ -164,6 +189,15 @@ void BM_SentenceToTwentyDestinations(benchmark::State& state) {
   info.pStructMsg = &request;
   while (T_NMEA_u32DestinationCount() < 20) T_NMEA_bHandleNewDataRequest(M_NMEA, &info, nullptr, nullptr);
   char sentence[] = "GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*5C";
+  {
+    // Once before timing: every one of the 20 destinations receives the sentence.
+    const U64 before = s_sentencesTaken.load();
+    T_NMEA_bSendToNetworkDestinations(sentence, ID_INTERNAL_GPS);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s_sentencesTaken.load() < before + 20 && std::chrono::steady_clock::now() < end) usleep(100);
+    BENCH_vRequire(s_sentencesTaken.load() >= before + 20,
+                   "the sentence reached " + std::to_string(s_sentencesTaken.load() - before) + " of the 20 destinations");
+  }
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();

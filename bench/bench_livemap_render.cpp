@@ -48,6 +48,18 @@ void BM_FullRedrawWithContoursAndLabels(benchmark::State& state) {
   U_MAPGENERATOR_bUpdateSMXBufferResample_V2(ovl.o.get(), FALSE);
   bool flip = false;
   int labels = 0;
+  {
+    // Once before timing: a range change redraws the surface, contour labels included.
+    std::memset(ovl.raster.get(), 0, SMX_RASTER_SIZE * SMX_RASTER_SIZE);
+    ovl.o->m_dRangeMax = 30.5;
+    const BOOLEAN bSurface = U_MAPGENERATOR_bUpdateSMXBufferResample_V2(ovl.o.get(), FALSE);
+    for (auto& column : ovl.o->MapLabels.eDepthLabels)
+      for (SMX_DEPTH_LABEL& l : column) labels += l.bIsValid ? 1 : 0;
+    BENCH_vRequire(bSurface && labels > 0 && BENCH_nNonZero(ovl.raster.get(), SMX_RASTER_SIZE * SMX_RASTER_SIZE) > 0,
+                   "the full redraw drew no surface or no label");
+    flip = true;
+    labels = 0;
+  }
   for (auto _ : state) {
     ovl.o->m_dRangeMax = (flip = !flip) ? 30.5 : 30.0;  // a setting change: full redraw
     benchmark::DoNotOptimize(U_MAPGENERATOR_bUpdateSMXBufferResample_V2(ovl.o.get(), FALSE));
@@ -75,6 +87,14 @@ void BM_IncrementalRedraw51x51(benchmark::State& state) {
   LiveOverlay ovl;
   s_vSettings(ovl.o.get());
   U_MAPGENERATOR_bUpdateSMXBufferResample_V2(ovl.o.get(), FALSE);
+  {
+    // Once before timing: a shoal of 2 m in the middle of the bowl changes the raster there.
+    const std::vector<char> before(ovl.raster.get(), ovl.raster.get() + SMX_RASTER_SIZE * SMX_RASTER_SIZE);
+    LIVE_vFillDepth(487, 538, 487, 538, 2 * 80);
+    LIVE_vAdvance(1, 487, 538, 487, 538);
+    U_MAPGENERATOR_bUpdateSMXBufferResample_V2(ovl.o.get(), FALSE);
+    BENCH_vRequire(BENCH_nBytesDiffer(before.data(), ovl.raster.get(), before.size()) > 0, "the local update changed no pixel of the raster");
+  }
   for (auto _ : state) {
     LIVE_vAdvance(1, 487, 538, 487, 538);
     benchmark::DoNotOptimize(U_MAPGENERATOR_bUpdateSMXBufferResample_V2(ovl.o.get(), FALSE));
@@ -90,6 +110,13 @@ void BM_FullBottomTypeUpdate(benchmark::State& state) {
   bt.o->m_s32BTBHMinRange = 0;
   bt.o->m_s32BTBHMaxRange = 100;
   bt.o->m_s32BTBHColorPalette = 1;
+  {
+    const std::vector<char> before(bt.raster.get(), bt.raster.get() + BT_RASTER_SIZE * BT_RASTER_SIZE);
+    LIVE_vAdvance(2, 0, 1024, 0, 1024);
+    const BOOLEAN bSurface = U_MAPGENERATOR_bUpdateBTBuffer(bt.o.get(), FALSE);
+    BENCH_vRequire(bSurface && BENCH_nBytesDiffer(before.data(), bt.raster.get(), before.size()) > 0,
+                   "the bottom-type update drew nothing");
+  }
   for (auto _ : state) {
     LIVE_vAdvance(2, 0, 1024, 0, 1024);  // two ahead: a full update
     benchmark::DoNotOptimize(U_MAPGENERATOR_bUpdateBTBuffer(bt.o.get(), FALSE));
@@ -106,8 +133,11 @@ void BM_BottomModelOfADeepPing(benchmark::State& state) {
   d.pu8RawSonarData = raw.data();
   d.u32SamplePeriodMicroSeconds = 3;  // 71,000 samples reach 145 m
   U_BOTTOMTYPE_vReset();
-  for (auto _ : state) BTUpdate(&d, 100.0f, 0);
+  // Once before timing: eleven pings make the smoothed hardness valid.
   double v = 0;
+  for (int i = 0; i < 11; i++) BTUpdate(&d, 100.0f, 0);
+  BENCH_vRequire(bGetBtBHValue(&v) && v > 0, "the ping gave no bottom hardness");
+  for (auto _ : state) BTUpdate(&d, 100.0f, 0);
   state.counters["hardness_valid"] = bGetBtBHValue(&v) ? 1 : 0;
   state.counters["ping_budget_ms"] = 40;
 }

@@ -109,6 +109,17 @@ void BM_Memcpy(benchmark::State& state) {
 }
 
 void BM_KeySetup(benchmark::State& state) {
+  {
+    // Once before timing: the key enciphers an authentication block and deciphers it back.
+    U_QZCRYPT_vInit();
+    QZCRYPT_AUTH auth{}, plain{};
+    for (size_t i = 0; i < sizeof auth; i++) reinterpret_cast<U8*>(&plain)[i] = static_cast<U8>(i * 5 + 3);
+    auth = plain;
+    U_QZCRYPT_vEncryptAuth(&auth);
+    const size_t changed = BENCH_nBytesDiffer(&auth, &plain, sizeof auth);
+    U_QZCRYPT_vDecryptAuth(&auth);
+    BENCH_vRequire(changed > 0 && BENCH_nBytesDiffer(&auth, &plain, sizeof auth) == 0, "the key set-up built no working key");
+  }
   for (auto _ : state) U_QZCRYPT_vInit();
 }
 

@@ -129,6 +129,10 @@ void BM_ExportStep(benchmark::State& state) {
   };
   prepare();
   T_VECTRO_vPresetDataNext();
+  {
+    const std::vector<VECTRO_SENT> sent = TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_STORE_WAYPOINT);
+    BENCH_vRequire(sent.size() == 1 && !sent[0].bytes.empty(), "the export step sent no waypoint body");
+  }
   for (auto _ : state) {
     state.PauseTiming();
     prepare();

@@ -21,6 +21,8 @@
 #include "support/vectro_doubles.h"
 #include "support/vectro_navdata_fuzz.h"
 
+#include "bench_check.h"
+
 namespace {
 
 void Setup() {
@@ -61,6 +63,8 @@ void BM_RemotePanel(benchmark::State& state) {
   spec.activeWindow = SPLIT_REMOTE_WINDOW;
   spec.drawWindowType = SPLIT_REMOTE_WINDOW;
   spec.drawWindow = {1024 - 266, 599, 1023, 0};
+  T_VECTRO_REMOTE_vDrawLayer(&page.bmp, &spec);
+  BENCH_vRequire(r.u32MenuItemCount > 0 && BENCH_nPixelsNot(page.store.data(), 1024 * 600, 0) > 0, "the remote's panel drew nothing");
   for (auto _ : state) T_VECTRO_REMOTE_vDrawLayer(&page.bmp, &spec);
   state.counters["entries"] = r.u32MenuItemCount;
   state.counters["frame_ms"] = 100;
@@ -72,6 +76,8 @@ void BM_AccessoryView(benchmark::State& state) {
   T_ACC_vInitSupportedAccessories();
   Page page;
   WINDOW_SPECIFICATION spec{};
+  T_ACC_vDrawInventoryView(&page.bmp, &spec);
+  BENCH_vRequire(BENCH_nPixelsNot(page.store.data(), 1024 * 600, 0) > 0, "the accessory view drew nothing");
   for (auto _ : state) T_ACC_vDrawInventoryView(&page.bmp, &spec);
   state.counters["frame_ms"] = 100;
 }
@@ -90,13 +96,23 @@ void BM_SimTickOnATrack(benchmark::State& state) {
   H_DATABASE_bUpdateEverythingS32(FCID("ILAT"), far.y + 5000, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingS32(FCID("ILON"), far.x, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   T_VECTRO_vSendRoveloRequest(GMSG_ID_VCTR_U_FOLLOW_ROVELO, 0xFFFF, r, 0);
-  for (auto _ : state) {
+  auto tick = []() {
     T_VECTRO_Sim().bSimUpdateNav = TRUE;  // a step every tick, the legs summed again
     if (T_VECTRO_Link().u16RoveloTargetIndex + 2u >= NAV_MAX_ROVELO_POINTS) T_VECTRO_Link().u16RoveloTargetIndex = 0;
     T_VECTRO_Link().eActiveMode = VECTRO_ROVELO_FWD_MODE;
     T_VECTRO_Link().bNavigationActive = TRUE;
     T_VECTRO_vSimTick();
+  };
+  {
+    // Once before timing: the tick steps to the next point and sums the legs left.
+    T_VECTRO_Sim().fSimDistRemaining = 0;
+    const U16 u16Before = T_VECTRO_Link().u16RoveloTargetIndex;
+    tick();
+    BENCH_vRequire(T_VECTRO_Sim().u32SimIcount == NAV_MAX_ROVELO_POINTS && T_VECTRO_Link().u16RoveloTargetIndex != u16Before &&
+                       T_VECTRO_Sim().fSimDistRemaining > 0,
+                   "the tick did not follow the track");
   }
+  for (auto _ : state) tick();
   state.counters["points"] = T_VECTRO_Sim().u32SimIcount;
   state.counters["tick_ms"] = 1000;
   H_MEMORY_vFree(r);
