@@ -22,6 +22,7 @@
 
 #include "board/host/hostfs.h"
 #include "core/gen/service_tables.h"
+#include "core/service/l_clock.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/store/h_nvram.h"
@@ -73,6 +74,10 @@ void s_setUp(void) {
   H_DATABASE_vInit();
   for (U32 i = 0; i < ITEMS; i++) H_DATABASE_bUpdateEverythingU32(s_itemId(i), i, P_NORMAL, D_DEPTH, nullptr, 60);
 }
+
+// The store's clock for the expiry pass: the unit's clock moved on by s_u64ClockShift.
+U64 s_u64ClockShift = 0;
+U64 s_u64ShiftedMillis(void) { return L_CLOCK_qwGetTimeInMillis() + s_u64ClockShift; }
 
 void s_drain(MBOX box) {
   while (void* message = L_MBOX_Receive(box)) H_MEMORY_vDumpMail(message);
@@ -164,15 +169,24 @@ BENCHMARK(BM_UpdateValueU32)->Arg(0)->Arg(1)->Arg(5);
 void BM_ExpiryPass(benchmark::State& state) {
   s_setUp();
   {
-    // One item that is due: the pass finds it among the 3,000 and marks it invalid.
-    H_DATABASE_bUpdateEverythingU32(FCID("BDUE"), 1, P_NORMAL, D_DEPTH, nullptr, 0);
+    // Once before timing: one item of a 1 s time-out among the 3,000; two seconds later (the
+    // store's clock moved on) the pass tells its subscriber that it became invalid, and only it.
+    H_DATABASE_vSetClocks(s_u64ShiftedMillis, nullptr);
+    H_DATABASE_bUpdateEverythingU32(FCID("BDUE"), 1, P_NORMAL, D_DEPTH, nullptr, 1);
+    H_DATABASE_bRegisterForDataWithConditions(FCID("BDUE"), s_boxes[0], TRUE, FALSE, FALSE);
+    s_drain(s_boxes[0]);
+    s_u64ClockShift += 2000;
+    H_DATABASE_vSendAllInvalidData();
+    int told = 0;
+    while (void* message = L_MBOX_Receive(s_boxes[0])) {
+      told++;
+      H_MEMORY_vDumpMail(message);
+    }
     U32 value = 0;
     BOOLEAN bValid = FALSE;
-    const bool bBefore = H_DATABASE_bFetchU32(FCID("BDUE"), &value, &bValid, nullptr) && bValid;
-    H_DATABASE_vSendAllInvalidData();
-    BENCH_vRequire(bBefore && H_DATABASE_bFetchU32(FCID("BDUE"), &value, &bValid, nullptr) && !bValid &&
-                       H_DATABASE_bFetchU32(s_itemId(ITEMS - 1), &value, &bValid, nullptr) && bValid,
-                   "the expiry pass did not mark the due item invalid (or marked a valid one)");
+    BENCH_vRequire(told == 1 && H_DATABASE_bFetchU32(s_itemId(ITEMS - 1), &value, &bValid, nullptr) && bValid,
+                   "the expiry pass did not tell the due item's subscriber (or marked a valid one)");
+    H_DATABASE_vUnregisterMailbox(FCID("BDUE"), s_boxes[0]);
   }
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) H_DATABASE_vSendAllInvalidData();  // all 3,000 valid: a comparison each

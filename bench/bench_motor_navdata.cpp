@@ -22,6 +22,7 @@
 namespace {
 
 int s_nWaypoints = 0;
+U16 s_au16First[2] = {0xFFFF, 0xFFFF};  // the slots of the first two waypoints stored
 
 // A store of (up to) 3,000 saved waypoints spread over 0.3 degree around 25.5 N 80.25 W.
 void Store() {
@@ -42,7 +43,10 @@ void Store() {
     snprintf(w.sName, sizeof w.sName, "W%04d", (i * 7919) % 10000);
     const POSITION p{25.35 + (i % 55) * 0.0055, -80.4 + (i / 55) * 0.0055};
     nv_DegrToMeter(&p, &w.pt);
-    if (T_NAV_u16WaypointAdd(&w, FALSE, FALSE) != 0xFFFF) s_nWaypoints++;
+    const U16 u16Slot = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+    if (u16Slot == 0xFFFF) continue;
+    if (s_nWaypoints < 2) s_au16First[s_nWaypoints] = u16Slot;
+    s_nWaypoints++;
   }
 }
 
@@ -123,7 +127,8 @@ void BM_ExportStep(benchmark::State& state) {
     auto* m = static_cast<QZ_MULTIPOINT_DATA*>(H_MEMORY_pvCalloc(1, sizeof(QZ_MULTIPOINT_DATA)));
     m->nWayptCount = 2;
     m->paWayptList = static_cast<U16*>(H_MEMORY_pvCalloc(2, sizeof(U16)));
-    m->paWayptList[1] = 1;
+    m->paWayptList[0] = s_au16First[0];
+    m->paWayptList[1] = s_au16First[1];
     l.pMultiPoint = m;
     l.bPreloadActive = TRUE;
   };

@@ -20,6 +20,7 @@
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/manager/t_nav_group_track.h"
 #include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 #include "support/nav_manager_bench.h"
 #include "support/test_bitmap.h"
@@ -45,7 +46,10 @@ void s_init(void) {
     std::snprintf(w.sName, sizeof w.sName, "WP%03u", i - 9);
   }
   T_NAV_TWR_vHashWaypoints();
-  // One saved track of a full ring.
+  // One saved track of a full ring, written to the flash store (its folders made, the normal
+  // run state allows the write): the save-as loads it from there.
+  T_NAV_NVRAM_vInit();
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, 2);
   auto t = std::make_unique<TRACK>();
   std::memset(t.get(), 0, sizeof(TRACK));
   t->sHeader.u16Count = TRACK_DELTA_COUNT;
@@ -102,11 +106,27 @@ void BM_SaveAsTrackCopy(benchmark::State& state) {
   std::snprintf(record.sName, sizeof record.sName, "Copy");
   // No group shown: the copy is not linked, so the loop leaves the group tree as it was.
   g_NavGroup.u16CurrentGroupID = 0xFFFF;
+  const U32 u32Source = s_u16Track & 0x3F;
+  auto deleteCopies = [u32Source]() {
+    for (U32 i = 0; i < NAV_MAX_TRACKS; i++)
+      if (i != u32Source && T_NAV_pGetTrackHeader(i)->u16Count != 0) T_NAV_vDeleteTrack(i, TRUE);
+  };
+  {
+    // Once before timing: the copy is a second track of the whole ring under the new name.
+    BENCH_vRequire(s_u16Track != 0xFFFF, "the source track was not saved");
+    T_NAV_GROUP_vDoSaveAsTrack(&record, s_u16Track);
+    U32 copies = 0;
+    for (U32 i = 0; i < NAV_MAX_TRACKS; i++) {
+      const TRACK_HEADER* h = T_NAV_pGetTrackHeader(i);
+      copies += i != u32Source && h->u16Count == TRACK_DELTA_COUNT && std::strcmp(h->sName, "Copy") == 0 ? 1 : 0;
+    }
+    BENCH_vRequire(copies == 1, "the save-as made no copy of the track");
+    deleteCopies();
+  }
   for (auto _ : state) {
     T_NAV_GROUP_vDoSaveAsTrack(&record, s_u16Track);
     state.PauseTiming();
-    for (U32 i = 0; i < NAV_MAX_TRACKS; i++)
-      if (i != (s_u16Track & 0x3F) && T_NAV_pGetTrackHeader(i)->u16Count != 0) T_NAV_vDeleteTrack(i, TRUE);
+    deleteCopies();
     state.ResumeTiming();
   }
   state.counters["bytes"] = TRACK_RECORD_BYTES;

@@ -77,6 +77,20 @@ void s_init(void) {
 void BM_HandleCursorWith2900Waypoints(benchmark::State& state) {
   s_init();
   H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+  {
+    // Once before timing: the press moves the cursor off the boat, the release snaps it to the
+    // waypoint at the boat.
+    S32 lat = Y0, lon = X0;
+    U32 u32Wp = NAV_NO_INDEX;
+    T_NAV_vHandleCursor(CURSOR_NORTH_EAST, 1, KEY_DOWN);
+    const bool bMoved = H_DATABASE_bFetchS32(FCID("ICLT"), &lat, nullptr, nullptr) &&
+                        H_DATABASE_bFetchS32(FCID("ICLN"), &lon, nullptr, nullptr) && lat > Y0 && lon > X0;
+    T_NAV_vHandleCursor(CURSOR_UP, 1, KEY_UP);
+    const bool bSnapped = H_DATABASE_bFetchU32(FCID("ICWP"), &u32Wp, nullptr, nullptr) && u32Wp != NAV_NO_INDEX;
+    s_drain();
+    BENCH_vRequire(bMoved && bSnapped, bMoved ? "the release found no waypoint near the cursor" : "the press did not move the cursor");
+    H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+  }
   U32 n = 0;
   for (auto _ : state) {
     if (n++ % 2 == 0)
@@ -132,25 +146,49 @@ void BM_MarkAtTheBoat(benchmark::State& state) {
 }
 BENCHMARK(BM_MarkAtTheBoat)->Unit(benchmark::kMicrosecond);
 
+// The slot of the n-th saved waypoint of bank 0 (the low slots hold the groups).
+U16 s_u16SavedSlot(U32 n) {
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++)
+    if (T_NAV_TWR_pBank0()[i].u8Status == NAV_KIND_SAVED && n-- == 0) return static_cast<U16>(i);
+  return NAV_NO_INDEX;
+}
+
 // The cursor waypoint's menus for a waypoint in five saved routes.
 void BM_UpdateCursorWaypointInFiveRoutes(benchmark::State& state) {
   s_init();
+  const U16 u16Cursor = s_u16SavedSlot(0);
   static bool routes = false;
   if (!routes) {
     routes = true;
     for (int r = 0; r < 5; ++r) {
       ROUTE rt = {};
       rt.nCount = 3;
-      rt.anWaypoint[0] = 0;
-      rt.anWaypoint[1] = static_cast<U16>(r + 1);
-      rt.anWaypoint[2] = static_cast<U16>(r + 10);
+      rt.anWaypoint[0] = u16Cursor;
+      rt.anWaypoint[1] = s_u16SavedSlot(static_cast<U32>(r + 1));
+      rt.anWaypoint[2] = s_u16SavedSlot(static_cast<U32>(r + 10));
       std::snprintf(rt.sName, sizeof rt.sName, "R%d", r);
       T_NAV_nAddRoute(&rt);
     }
   }
   H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_VIEW_PRIORITY, 2);
+  {
+    // Once before timing: waypoint 0 is saved and its menus are posted.
+    WAYPOINT wp = {};
+    T_NAV_vCopyWaypoint(u16Cursor, &wp);
+    s_drain();
+    T_NAV_vUpdateCursorWaypoint(u16Cursor);
+    int posted = 0;
+    while (void* p = L_MBOX_Receive(M_MENU)) {
+      H_MEMORY_vDumpMail(p);
+      ++posted;
+    }
+    s_drain();
+    BENCH_vRequire(wp.u8Status == NAV_KIND_SAVED && posted > 5,
+                   "the cursor waypoint's menus were not posted (" + std::to_string(posted) + " messages, status " +
+                       std::to_string(wp.u8Status) + ")");
+  }
   for (auto _ : state) {
-    T_NAV_vUpdateCursorWaypoint(0);
+    T_NAV_vUpdateCursorWaypoint(u16Cursor);
     state.PauseTiming();
     s_drain();
     state.ResumeTiming();

@@ -182,6 +182,14 @@ BENCHMARK(BM_Reference_SortBareKeys)->Unit(benchmark::kMillisecond);
 
 void BM_ClosestPointsOf50Tracks(benchmark::State& state) {
   s_init();
+  {
+    // Once before timing: every one of the 50 tracks gets its closest point and distance.
+    for (U32 i = 0; i < NAV_MAX_ROVELOS; i++) T_NAV_TWR_pRoveloSlot(i)->tHeader.u32ClosestDTG = 0xFFFFFFFF;
+    T_NAV_vSetAllRoveloClosest();
+    U32 found = 0;
+    for (U32 i = 0; i < NAV_MAX_ROVELOS; i++) found += T_NAV_TWR_pRoveloSlot(i)->tHeader.u32ClosestDTG != 0xFFFFFFFF ? 1 : 0;
+    BENCH_vRequire(found == NAV_MAX_ROVELOS, "the closest point was found for " + std::to_string(found) + " of the 50 tracks");
+  }
   for (auto _ : state) T_NAV_vSetAllRoveloClosest();
 }
 BENCHMARK(BM_ClosestPointsOf50Tracks)->Unit(benchmark::kMillisecond);

@@ -42,6 +42,9 @@ void BM_ManagerFrameWithAFullPage(benchmark::State& state) {
   BITMAP bitmap = {};
   TEST_vBitmapOver(&bitmap, &store, 1024, 600);
   WINDOW_SPECIFICATION window = {};
+  T_NAV_GROUP_vRender(&bitmap, &window);
+  BENCH_vRequire(g_NavGroup.u16ShowItemsCount > 0 && BENCH_nNonZero(store.data(), store.size() * 4) > 0,
+                 "the manager drew no row");
   for (auto _ : state) T_NAV_GROUP_vRender(&bitmap, &window);
   state.counters["rows"] = g_NavGroup.u16ShowItemsCount;
   state.counters["frame_budget_ms"] = 100;
@@ -53,6 +56,17 @@ void BM_OptionPopupTenLineQuestion(benchmark::State& state) {
   static std::string text;
   text.clear();
   for (int i = 0; i < 10; i++) text += "The selected waypoint lies inside a route that is being navigated now. ";
+  {
+    // Once before timing: the question is queued with its statement, and removed again.
+    const U32 u32Before = T_NAV_CONF_u32Count();
+    T_NAV_CONF_vShowOptions("Title", nullptr, text.c_str(), "No", "Yes", nullptr, nullptr);
+    const U32 u32Queued = T_NAV_CONF_u32Count();
+    char head[1024] = {};
+    const bool bHead = u32Before == 0 && T_NAV_CONF_bHeadStatement(head, sizeof head) && std::string(head).rfind("The selected", 0) == 0;
+    T_NAV_CONF_vRemoveAllMatching(text.c_str());
+    BENCH_vRequire(u32Queued == u32Before + 1 && bHead && T_NAV_CONF_u32Count() == u32Before,
+                   "the question was not queued and removed");
+  }
   for (auto _ : state) {
     T_NAV_CONF_vShowOptions("Title", nullptr, text.c_str(), "No", "Yes", nullptr, nullptr);
     T_NAV_CONF_vRemoveAllMatching(text.c_str());

@@ -29,6 +29,7 @@
 #include "core/net/u_networkdest.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_services.h"
+#include "nav/exchange/t_nav_newdata.h"
 #include "nav/exchange/t_nav_share.h"
 #include "support/nav_tick_fuzz.h"
 
@@ -139,6 +140,17 @@ void BM_HandleNewDataBurstOf100(benchmark::State& state) {
     burst[k].FourCharId = items[k % 10].id;
     burst[k].dbValue.u32Val = items[k % 10].value;
     burst[k].bValid = TRUE;
+  }
+  {
+    // Once before timing: the burst reaches the task's copies ("SACR" off, then on).
+    MESSAGE_NEW_DATA off = burst[2];
+    off.dbValue.u32Val = 0;
+    T_NAV_vHandleNewData(&off);
+    const bool bOff = !T_NAV_NEWDATA_Copies().bSMXUseShoreLine;
+    for (MESSAGE_NEW_DATA& m : burst) T_NAV_vHandleNewData(&m);
+    T_NAV_vDrainMailbox();
+    BENCH_vRequire(bOff && T_NAV_NEWDATA_Copies().bSMXUseShoreLine && T_NAV_NEWDATA_Copies().bSMXSettingUpdated,
+                   "the burst did not reach the navigation task's copies");
   }
   for (auto _ : state) {
     for (MESSAGE_NEW_DATA& m : burst) T_NAV_vHandleNewData(&m);

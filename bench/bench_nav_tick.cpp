@@ -92,12 +92,27 @@ void BM_TickNormalRunWorstCase(benchmark::State& state) {
   S32 y = 4030779;
   U32 now = 1213461000;
   H_DATABASE_bUpdateValueU32(FCID("IDTM"), now, 2);
-  for (auto _ : state) {
+  auto tick = [&y, now]() {
     y += 10;
     H_DATABASE_bUpdateValueS32(FCID("ILON"), -9350309, 2);
     H_DATABASE_bUpdateValueS32(FCID("ILAT"), y, 2);
     H_DATABASE_bUpdateValueU32(FCID("IDTM"), now, 2);
     T_NAV_vHandleUpdateTimer();
+  };
+  {
+    // Once before timing: two ticks record the boat into the full ring and count the distance
+    // travelled on the route.
+    tick();
+    tick();
+    s_drain();
+    float fTravelled = 0;
+    const TRACK_HEADER& h = T_NAV_pGetCurrentTrackPtr()->sHeader;
+    BENCH_vRequire(H_DATABASE_bFetchFloat(FCID("IDST"), &fTravelled, nullptr, nullptr) && fTravelled > 0 &&
+                       h.u16Count >= TRACK_MAX_POINTS && h.ptLast.x == -9350309 && h.ptLast.y == y,
+                   "the tick did not record the boat or follow the route");
+  }
+  for (auto _ : state) {
+    tick();
     state.PauseTiming();
     s_drain();
     state.ResumeTiming();
@@ -167,6 +182,16 @@ void BM_TickFiftyEntryRouteFromATravel(benchmark::State& state) {
   T_NAV_vTravelSavedRoute(s_u16Route49(), 0, FALSE);
   s_drain();
   S32 y = 4030779;
+  {
+    // Once before timing: the tick follows the 50-entry route (distance to the next waypoint).
+    float fDistance = 0;
+    H_DATABASE_bUpdateValueFloat(FCID("IDTG"), -1.0f, 2);
+    H_DATABASE_bUpdateValueS32(FCID("ILAT"), ++y, 2);
+    T_NAV_vHandleUpdateTimer();
+    s_drain();
+    BENCH_vRequire(T_NAV_pCurrentRoute()->nCount == 50 && H_DATABASE_bFetchFloat(FCID("IDTG"), &fDistance, nullptr, nullptr) && fDistance > 0,
+                   "the tick did not follow the route");
+  }
   for (auto _ : state) {
     y += 1;
     H_DATABASE_bUpdateValueS32(FCID("ILAT"), y, 2);
@@ -205,6 +230,15 @@ void BM_ArrivalMidRoute(benchmark::State& state) {
   s_vRouteSetUp();
   T_NAV_vTravelSavedRoute(s_u16Route49(), 0, FALSE);
   s_drain();
+  {
+    // Once before timing: the arrival at entry 24 moves on to entry 25.
+    H_DATABASE_bUpdateValueU32(FCID("INIP"), 24, 2);
+    T_NAV_vOnArrival(nullptr);
+    s_drain();
+    U32 u32Next = 0;
+    BENCH_vRequire(H_DATABASE_bFetchU32(FCID("INIP"), &u32Next, nullptr, nullptr) && u32Next == 25,
+                   "the arrival did not move on to the next entry (" + std::to_string(u32Next) + ")");
+  }
   for (auto _ : state) {
     state.PauseTiming();
     H_DATABASE_bUpdateValueU32(FCID("INIP"), 24, 2);

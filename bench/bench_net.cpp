@@ -53,6 +53,7 @@ void s_vInit(void) {
 
 void BM_IsAddressReady(benchmark::State& state) {
   s_vInit();
+  BENCH_vRequire(T_ETHERNET_bIsAddressReady(), "the loopback interface holds no running address (is \"lo\" up?)");
   for (auto _ : state) benchmark::DoNotOptimize(T_ETHERNET_bIsAddressReady());
 }
 BENCHMARK(BM_IsAddressReady);
@@ -88,14 +89,35 @@ void BM_BareSiocgifaddr(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSiocgifaddr);
 
+// The sources listed over every tab.
+int s_nListedSources(void) {
+  int n = 0;
+  for (int tab = 0; tab < static_cast<int>(ETH_LIST_TABS); tab++) {
+    BOOLEAN bThisUnit = FALSE;
+    U32 u32Id = 0, u32Col3 = 0;
+    n += T_ETHERNET_nGetSourceCount(tab, &bThisUnit, &u32Id, &u32Col3);
+  }
+  return n;
+}
+
 void BM_AddSixtyFourthSource(benchmark::State& state) {
   s_vInit();
-  for (auto _ : state) {
-    state.PauseTiming();
+  auto fill63 = [] {
     T_ETHERNET_vRemoveAllNetSources();
     for (U32 i = 0; i < 63; i++) {
       T_ETHERNET_vAddNetSource("PEER", 94, 0, 1, 0x100000 + i, GPS_SOURCE, FALSE, FALSE, "X");
     }
+  };
+  {
+    fill63();
+    const int before = s_nListedSources();
+    T_ETHERNET_vAddNetSource("PEER", 94, 0, 1, 0x100000 + 63, GPS_SOURCE, FALSE, FALSE, "X");
+    BENCH_vRequire(before == 63 && s_nListedSources() == 64,
+                   "the 64th source was not listed (" + std::to_string(before) + " sources before it)");
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    fill63();
     state.ResumeTiming();
     T_ETHERNET_vAddNetSource("PEER", 94, 0, 1, 0x100000 + 63, GPS_SOURCE, FALSE, FALSE, "X");
   }

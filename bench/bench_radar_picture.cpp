@@ -81,14 +81,18 @@ void BM_ChirpPictureBuildEveryEighth_Period250ms(benchmark::State& state) {
   msg.u32SamplesForRange = 200;
   msg.u32DataLen = 256;
   for (U32 i = 0; i < 256; ++i) msg.u8Data[i] = static_cast<U8>(i);
-  for (auto _ : state) {
+  auto builds = [] {
     // Four builds, the newest spoke each time in another pair of eighths: all eight rebuilt.
     for (U32 p : {15u, 78u, 140u, 203u}) {
       msg.u32SweepPosition = p;
       T_RADAR_DATA_vHandleMessage(&msg);
       T_RADAR_DATA_vHandleTimer();
     }
-  }
+  };
+  builds();
+  BENCH_vRequire(BENCH_nNonZero(T_RADAR_DATA_pImage()->Data.u8ChirpImageLayout, sizeof T_RADAR_DATA_pImage()->Data.u8ChirpImageLayout) > 0,
+                 "the CHIRP picture holds no echo");
+  for (auto _ : state) builds();
   T_RADAR_DATA_vHandleNewData(FCID("CVEW"), 0);
 }
 BENCHMARK(BM_ChirpPictureBuildEveryEighth_Period250ms)->Unit(benchmark::kMillisecond);
@@ -116,6 +120,9 @@ BENCHMARK(BM_DrawViewFullPane_Frame100ms)->Unit(benchmark::kMillisecond);
 void BM_CopyRadarData(benchmark::State& state) {
   Setup();
   auto copy = std::make_unique<RADAR_IMAGE_DATA_STRUCT>();
+  std::memset(copy.get(), 0x5A, sizeof *copy);
+  T_RADAR_DATA_bCopyRadarData(copy.get());
+  BENCH_vRequire(BENCH_nBytesDiffer(copy.get(), T_RADAR_DATA_pImage(), sizeof *copy) == 0, "the picture was not copied");
   for (auto _ : state) {
     T_RADAR_DATA_bCopyRadarData(copy.get());
     benchmark::ClobberMemory();

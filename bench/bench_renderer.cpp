@@ -4,12 +4,13 @@
 // - 64 cached tiles of 4128 triangles drawn and EndScene on the host's OpenGL ES (llvmpipe),
 //   beside the 100 ms frame budget;
 // - one tile upload (a 512 x 512 texture and 12384 vertices).
-// The OpenGL ES cases are skipped with a message when the platform gives no display. The fuse
-// and memcpy cases check once before timing that they wrote their output.
+// The OpenGL ES cases are skipped with a message when the platform gives no display. Each case
+// checks once before timing that it did its work (the clip check's walk gets both answers).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "terrain/render/ts_display.h"
@@ -105,12 +106,28 @@ void BM_ProjectPoint(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectPoint);
 
+// The clip check's walk: a ground square 1 km deep and 1 km wide ahead of the camera in steps
+// of 4 m (1/256 m units), of which the view sees a part.
+S32 s_s32WalkX(S32 i) { return ((i & 0xFF) - 0x80) << 10; }
+S32 s_s32WalkY(S32 i) { return (i >> 8) << 10; }
+
 void BM_ClipCheck(benchmark::State& state) {
   tsDisplay* d = Context();
   S32 i = 0;
+  {
+    // Once before timing: the points of the timed walk fall both inside and outside the view.
+    U32 inside = 0, outside = 0;
+    for (S32 k = 0; k < 0x10000; k++) {
+      i = (i + 37) & 0xFFFF;
+      (tsDisplay_ClipCheck(d, s_s32WalkX(i), s_s32WalkY(i), 0, 127) != 0 ? inside : outside)++;
+    }
+    BENCH_vRequire(inside > 0 && outside > 0, "every point got the same answer (" + std::to_string(inside) + " inside, " +
+                                                  std::to_string(outside) + " outside)");
+    state.counters["inside"] = inside;
+  }
   for (auto _ : state) {
     i = (i + 37) & 0xFFFF;
-    benchmark::DoNotOptimize(tsDisplay_ClipCheck(d, (i - 0x8000) << 4, i << 6, 0, 127));
+    benchmark::DoNotOptimize(tsDisplay_ClipCheck(d, s_s32WalkX(i), s_s32WalkY(i), 0, 127));
   }
 }
 BENCHMARK(BM_ClipCheck);
@@ -211,13 +228,20 @@ void BM_Draw64CachedTilesAndEndScene(benchmark::State& state) {
     mesh.Build(t % 8, t / 8);
     tsDisplay_DrawTile(d, t, mesh.verts.data(), static_cast<S32>(mesh.verts.size() / 3), mesh.tex.data(), mesh.uv.data(), 0);
   }
-  for (auto _ : state) {
+  auto scene = [d] {
     tsDisplay_SetClearColor(d, 0x8410);
     tsDisplay_BeginScene(d);
     tsDisplay_ClearScene(d);
     for (int t = 0; t < 64; t++) tsDisplay_DrawTile(d, t, nullptr, 0, nullptr, nullptr, 0);
     tsDisplay_EndScene(d);
-  }
+  };
+  const TS_TILE_CACHE_COUNTS before = TS_TILE_CACHE_sCounts();
+  scene();
+  const TS_TILE_CACHE_COUNTS after = TS_TILE_CACHE_sCounts();
+  BENCH_vRequire(before.textureUploads == 64 && after.textureUploads == 64 && after.draws - before.draws == 64,
+                 "the 64 tiles were not uploaded once and drawn from the cache (" + std::to_string(after.textureUploads) +
+                     " uploads, " + std::to_string(after.draws - before.draws) + " draws)");
+  for (auto _ : state) scene();
   state.counters["triangles"] = 64 * 4128;
   state.counters["frame_budget_ms"] = 100;
 }
@@ -235,6 +259,12 @@ void BM_TileUpload(benchmark::State& state) {
   mesh.Build(3, 2);
   std::vector<S32> v;
   S32 tile = 0;
+  {
+    v = mesh.verts;
+    tsDisplay_DrawTile(d, ++tile, v.data(), static_cast<S32>(v.size() / 3), mesh.tex.data(), mesh.uv.data(), 0);
+    BENCH_vRequire(TS_TILE_CACHE_sCounts().textureUploads == 1 && TS_TILE_CACHE_sCounts().bufferUploads == 1,
+                   "the tile's texture and buffers were not uploaded");
+  }
   for (auto _ : state) {
     v = mesh.verts;  // converted in place by the upload
     const S32 kick[1] = {tile};

@@ -118,6 +118,7 @@ void BM_ConditionVariablePingPong(benchmark::State& state) {
   std::mutex m;
   std::condition_variable toEcho, toCaller;
   int turn = 0;
+  int echoes = 0;
   bool stop = false;
   std::thread echo([&] {
     std::unique_lock<std::mutex> lock(m);
@@ -125,9 +126,18 @@ void BM_ConditionVariablePingPong(benchmark::State& state) {
       toEcho.wait(lock, [&] { return turn == 1 || stop; });
       if (stop) return;
       turn = 0;
+      echoes++;
       toCaller.notify_one();
     }
   });
+  {
+    // Once before timing: the echo thread answers a round trip.
+    std::unique_lock<std::mutex> lock(m);
+    turn = 1;
+    toEcho.notify_one();
+    const bool bAnswered = toCaller.wait_for(lock, std::chrono::seconds(10), [&] { return turn == 0; });
+    BENCH_vRequire(bAnswered && echoes == 1, "the echo thread gave no answer");
+  }
   std::vector<double> samples;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();

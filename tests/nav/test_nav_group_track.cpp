@@ -1,7 +1,8 @@
 // The data manager's saved-track and recorded-track forms: the colour row hidden at breadcrumbs,
 // the colour tables of each kind, saves of name and appearance, save-as of a track (its
 // appearance copied, linked in the shown group; refused with every track slot in use, and
-// nothing added when the copy's buffer cannot be had), hiding the cursor's recorded track.
+// nothing added when the copy's buffer cannot be had or the source's record cannot be read),
+// hiding the cursor's recorded track.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "nav/manager/t_nav_group_keys.h"
 #include "nav/manager/t_nav_group_track.h"
 #include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/store/t_nav_twr_rovelo.h"
@@ -222,6 +224,28 @@ TEST_F(NavTrackForms, ACopyWhoseBufferCannotBeHadAddsNothing) {
     if (taken) L_MUTEX_Unlock(RES_NAV_DATA);
   }).join();
   EXPECT_TRUE(taken);
+}
+
+TEST_F(NavTrackForms, ASourceWhoseRecordCannotBeReadAddsNothingAndLinksNothing) {
+  const U16 link = addTrack("SRC", TRUE, 1, 2);
+  ASSERT_TRUE(T_NAV_GROUP_bEnterGroup(root, link));
+  const U32 listed = g_NavGroup.u16ListCount;
+  ASSERT_TRUE(T_NAV_GROUP_bSaveAsTrackLink(link));
+  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+  ASSERT_NE(w, nullptr);
+  std::strcpy(w->pEditFields[0].value_string, "NEW");
+  std::vector<TRACK_HEADER> headers;
+  for (U32 i = 0; i < NAV_MAX_TRACKS; i++) headers.push_back(*T_NAV_pGetTrackHeader(i));
+  T_NAV_NVRAM_vDeleteTrack(link & 0x3F, TRUE);  // the header stays listed, its record is gone
+  down();
+  right();
+  EXPECT_TRUE(g_navGroup.has("malloc 131072"));
+  EXPECT_TRUE(g_navGroup.has("free")) << "the copy's buffer given back";
+  EXPECT_EQ(g_NavGroup.u16ListCount, listed);
+  ASSERT_TRUE(T_NAV_GROUP_bEnterGroup(root, link));
+  EXPECT_EQ(g_NavGroup.u16ListCount, listed) << "no link to an empty slot";
+  for (U32 i = 0; i < NAV_MAX_TRACKS; i++)
+    EXPECT_EQ(std::memcmp(T_NAV_pGetTrackHeader(i), &headers[i], sizeof headers[i]), 0) << "no empty track named NEW in " << i;
 }
 
 // ---- Recorded tracks.

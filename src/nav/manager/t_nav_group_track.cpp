@@ -308,7 +308,11 @@ void T_NAV_GROUP_vDoSaveAsTrack(void* pRecord, U32 u32Link) {
     LOCK lock;
     const TRACK* loaded = T_NAV_NVRAM_pLoadTrack(static_cast<S32>(src));
     U16 added = 0xFFFF;
-    if (loaded != nullptr) {
+    // A source whose record cannot be read loads empty: copying it would add an empty track
+    // and link it into the shown group.
+    if (loaded == nullptr || loaded->sHeader.u16Count == 0) {
+      log_me("T_NAV_GROUP_vDoSaveAsTrack: track %u could not be read; nothing copied\n", static_cast<unsigned>(src));
+    } else {
       std::memcpy(copy, loaded, TRACK_RECORD_BYTES);
       std::memset(copy->sHeader.sName, 0, sizeof copy->sHeader.sName);
       std::memcpy(copy->sHeader.sName, rec->sName, sizeof copy->sHeader.sName);
