@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "board/util/u_convert.h"
@@ -29,6 +30,7 @@
 #include "n2k/t_ethbcast.h"
 #include "n2k/t_ethbcast_seams.h"
 #include "n2k/views/n2k_data_dict.h"
+#include "n2k/views/n2k_data_source.h"
 #include "n2k/views/n2k_data_view.h"
 #include "n2k/views/n2k_engine_views.h"
 #include "n2k/views/n2k_gauge_view.h"
@@ -110,6 +112,11 @@ void BM_CopyBitmap(benchmark::State& state) {
   Setup();
   // A window object of its own: the views' shared picture stays (a destroyed window frees it).
   static CDigitalWnd* wnd = new CDigitalWnd();
+  memset(s_pFrame->pBuffer, 0x5A, G_SCREEN_BYTES);
+  wnd->CopyBitmap(s_pFrame, 1024, 600);
+  BENCH_vRequire(CDigitalWnd::pScreenBitmap != nullptr &&
+                     BENCH_nBytesDiffer(s_pFrame->pBuffer, CDigitalWnd::pScreenBitmap->pBuffer, G_SCREEN_BYTES) == 0,
+                 "the static picture was not copied");
   for (auto _ : state) wnd->CopyBitmap(s_pFrame, 1024, 600);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1228800);
 }
@@ -150,6 +157,15 @@ BENCHMARK(BM_GetValue);
 void BM_AlarmTick(benchmark::State& state) {
   Setup();
   H_DATABASE_bUpdateValueU32(FCID("SAI2"), 1, P_NORMAL);
+  {
+    // Once before timing: the simulation gives values to the watched ids, so that the tick
+    // compares them with their alarms.
+    int valued = 0;
+    for (U32 id : {8u, 154u, 155u, 46u, 178u, 179u, 180u, 181u, 182u, 183u, 184u, 185u, 187u})
+      valued += CDataSource::pGetInstance()->GetData1(id).u32Val != 0xFFFFFFFFu ? 1 : 0;
+    BENCH_vRequire(valued > 0 && CAlarm::pGetInstance()->OnTick(), "no watched id has a value: the tick compares nothing");
+    state.counters["valued_ids"] = valued;
+  }
   for (auto _ : state) CAlarm::pGetInstance()->OnTick();
   state.counters["tick_ms"] = 1000;
 }
@@ -194,6 +210,20 @@ void BM_ViewSelectMenu(benchmark::State& state) {
   Setup();
   for (U32 layer : {21u, 40u, 44u, 53u, 151u, 152u, 155u}) GUI_vSetViewRegisteration(static_cast<LAYER_ID>(layer), TRUE);
   H_DATABASE_bUpdateValueU32(FCID("SNID"), 1, P_NORMAL);
+  {
+    // Once before timing, with the menu task's mailbox known: the hot menu's groups and views
+    // are posted to it.
+    H_DATABASE_bUpdateValueU32(FCID("TMNU"), M_MENU, P_NORMAL);
+    CViewSelectMenu::pGetInstance()->vRegisterMenuItem();
+    int posted = 0;
+    while (void* m = L_MBOX_Receive(M_MENU)) {
+      H_MEMORY_vFree(m);
+      posted++;
+    }
+    H_DATABASE_vDeleteEntry(FCID("TMNU"));
+    BENCH_vRequire(posted >= 8, "the views hot menu posted " + std::to_string(posted) + " registrations");
+    state.counters["registrations"] = posted;
+  }
   for (auto _ : state) CViewSelectMenu::pGetInstance()->vRegisterMenuItem();
 }
 BENCHMARK(BM_ViewSelectMenu)->Unit(benchmark::kMicrosecond);

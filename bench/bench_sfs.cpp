@@ -103,6 +103,17 @@ void loadLake(const Lake& l) {
 
 void BM_CardLoad(benchmark::State& state) {
   const Lake& l = lakeOf(static_cast<int>(state.range(0)));
+  {
+    // Once before timing: the load inflates the whole cell file into the cache.
+    BENCH_vRequire(Sfs_LoadLakeData("/usr/tolvin/qbtest", l.lake.folder.c_str(), l.lake.name.c_str()), "the lake did not load");
+    const std::string path = "/usr/tolvin/qbresult/" + l.lake.folder + "/" + l.lake.folder + ".dec";
+    FILE* f = HOSTFS_fopen(path.c_str(), "rb");
+    long bytes = -1;
+    if (f != nullptr && std::fseek(f, 0, SEEK_END) == 0) bytes = std::ftell(f);
+    if (f != nullptr) std::fclose(f);
+    BENCH_vRequire(bytes > 0, "the load left no cell file in the cache");
+    state.counters["cache_bytes"] = static_cast<double>(bytes);
+  }
   for (auto _ : state) loadLake(l);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * l.cellBytes));
   state.counters["frame_ms"] = kFrameMs;
@@ -188,6 +199,9 @@ void BM_SequentialRead(benchmark::State& state) {
 void BM_Overlay(benchmark::State& state) {
   const Lake& l = lakeOf(2000);
   loadLake(l);
+  // The palettes the unit sets at its start: the markers of scale 13 are 4-bit icons.
+  COLOR_vSetStandardPalette();
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
   CAdvancedSearchData a;
   Sfs_InitAdvanceSearch(&a);
   a.bEntireLake = 1;
@@ -207,9 +221,14 @@ void BM_Overlay(benchmark::State& state) {
   nv_DegrToMeter(&p, &m);
   const S32 hw = static_cast<S32>(512 * mpp), hh = static_cast<S32>(300 * mpp);
   {
-    std::fill(buffer.begin(), buffer.end(), 0);
+    // Once before timing: the overlay changes pixels of a grey image (squares or markers).
+    constexpr U32 kGrey = 0x84108410u;
+    std::fill(buffer.begin(), buffer.end(), kGrey);
     S32 seq = 0;
     T_Sfs_vRenderSfsOverlay(&nvi, &bitmap, m.x, m.y, m.x - hw, m.y - hh, m.x + hw, m.y + hh, &seq);
+    const size_t drawn = BENCH_nPixelsNot(buffer.data(), 1024 * 600, 0x8410);
+    BENCH_vRequire(drawn > 0, "the overlay drew no pixel at scale " + std::to_string(nvi.nChartScale));
+    state.counters["pixels_drawn"] = static_cast<double>(drawn);
   }
   for (auto _ : state) {
     S32 seq = 0;
@@ -357,6 +376,16 @@ void BM_MenuTreeBuild(benchmark::State& state) {
   g_Biteplanner.pSelectedSubmenuItem = nullptr;
   g_Biteplanner.pFirstFlyoutSubmenu = nullptr;
   g_Biteplanner.pSelectedFlyoutSubmenuItem = nullptr;
+  {
+    // Once before timing: the tab is built anew, items and all.
+    T_BITEPLANNER_vFreeMenus(SFS_ADVANCED);
+    const bool bFreed = g_Biteplanner.SFSMenuTabs[SFS_ADVANCED].pFirstItem == nullptr;
+    T_BITEPLANNER_vSetupAdvancedTab();
+    menuPump();
+    const SFS_TAB& tab = g_Biteplanner.SFSMenuTabs[SFS_ADVANCED];
+    BENCH_vRequire(bFreed && tab.pFirstItem != nullptr && tab.s16NumMenuItems > 0, "the Advanced tab was not built");
+    state.counters["items"] = tab.s16NumMenuItems;
+  }
   for (auto _ : state) {
     T_BITEPLANNER_vFreeMenus(SFS_ADVANCED);
     T_BITEPLANNER_vSetupAdvancedTab();
