@@ -76,6 +76,15 @@ void BM_SlpDirectedRoundTrip(benchmark::State& state) {
   int fd = UdpSocket("127.0.0.1", 0);
   std::vector<U8> rq = SrvRqst();
   U8 buffer[2048];
+  {
+    // Once before timing: the responder answers the request with the registered URL.
+    SendTo(fd, rq, "127.0.0.2", 42731);
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    SLP_MESSAGE reply;
+    BENCH_vRequire(n > 0 && SLP_WIRE_bDecode(buffer, static_cast<size_t>(n), &reply) && reply.u8Function == SLP_FN_SRVRPLY &&
+                       reply.u16Xid == 0x1234 && reply.u16Error == 0 && reply.urls.size() == 1,
+                   "the responder gave no reply with the registered service");
+  }
   for (auto _ : state) {
     SendTo(fd, rq, "127.0.0.2", 42731);
     benchmark::DoNotOptimize(recv(fd, buffer, sizeof buffer, 0));

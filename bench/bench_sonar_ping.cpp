@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "board/host/hostfs.h"
@@ -136,6 +138,12 @@ void BM_MotorFullTurn(benchmark::State& state) {
   Setup();
   H_PPI_MOTOR_vInitialize();
   BOOLEAN bClockwise = TRUE;
+  {
+    // Once before timing: the turn walks the motor through its positions.
+    std::set<S32> positions;
+    for (int k = 0; k < 1600; k++) positions.insert(H_PPI_MOTOR_s32Step(1, &bClockwise));
+    BENCH_vRequire(positions.size() > 100, "the motor stepped through " + std::to_string(positions.size()) + " positions");
+  }
   for (auto _ : state) {
     for (int k = 0; k < 1600; k++) benchmark::DoNotOptimize(H_PPI_MOTOR_s32Step(1, &bClockwise));
   }
@@ -160,6 +168,7 @@ BENCHMARK(BM_StandInReceive)->Unit(benchmark::kMicrosecond);
 void BM_LocalFindDepthToPing(benchmark::State& state) {
   Prepare();
   float listen = 0.0f;
+  BENCH_vRequire(fLocalFindDepthToPing(&listen) > 0.0f && listen > 0.0f, "no depth to ping was found");
   for (auto _ : state) benchmark::DoNotOptimize(fLocalFindDepthToPing(&listen));
   Budget(state);
 }

@@ -6,7 +6,10 @@
 // full history into a 1044 x 600 window beside the 100 ms of a frame ("frame_ms").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -95,8 +98,19 @@ void BM_RoadThreeBeams(benchmark::State& state) {
   const U32 n = static_cast<U32>(state.range(0));
   Ping a(BEAM_200KHZ, n), b(BEAM_LF, n), c(BEAM_DI, n);
   {
+    // Once before timing: within a second of pings the road finds the bottom of the 200 kHz
+    // ping (60 % of its range).
+    const double dBottom = n * 3 / 5 * a.d.u32SamplePeriodMicroSeconds * 1463.0 / 2e6;
     PING_DESCRIPTOR d = a.d;
-    T_N_PROCESS_vProcessPing(&d);
+    int pings = 0;
+    for (; pings < 100 && !(std::fabs(d.fDepthMetres - dBottom) < 0.1 * dBottom); pings++) {
+      d = a.d;
+      T_N_PROCESS_vProcessPing(&d);
+      s_now += 40;
+    }
+    state.counters["pings_to_bottom"] = pings;
+    BENCH_vRequire(std::fabs(d.fDepthMetres - dBottom) < 0.1 * dBottom,
+                   "the road found the bottom at " + std::to_string(d.fDepthMetres) + " m, not " + std::to_string(dBottom) + " m");
   }
   for (auto _ : state) {
     for (Ping* p : {&a, &b, &c}) {
@@ -115,9 +129,17 @@ void BM_ScanForFish(benchmark::State& state) {
   s_vServices();
   const U32 n = static_cast<U32>(state.range(0));
   Ping p(BEAM_200KHZ, n);
-  p.tvg = p.raw;
+  // The gained samples as the road hands them to the scan: the noise removed (clear water is
+  // zero), two fish of seven samples each above the bottom.
+  std::fill(p.tvg.begin(), p.tvg.end(), 0);
+  for (U32 f : {n / 5, n * 2 / 5}) {
+    const U8 bump[7] = {40, 90, 140, 170, 140, 90, 40};
+    std::copy(bump, bump + 7, p.tvg.begin() + f);
+  }
   p.d.fDepthMetres = static_cast<float>(n * 3 / 5 * 26 * 1463.0 / 2e6);
   FISH_TARGET_LIST list{};
+  S_ZADIZA_vScanForFish(&list, &p.d, WATER_FRESH, 5);
+  BENCH_vRequire(list.u8NumberOfTargets == 2, "the scan found " + std::to_string(list.u8NumberOfTargets) + " of the two Zadi ZA targets");
   for (auto _ : state) {
     S_ZADIZA_vScanForFish(&list, &p.d, WATER_FRESH, 5);
     benchmark::DoNotOptimize(list.u8NumberOfTargets);
