@@ -5,7 +5,9 @@
 // the 40 ms between two pings ("ping_ms").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/store/h_database.h"
@@ -69,6 +71,14 @@ struct Screen {
   }
 };
 
+// The entries of the colour store that a step wrote over a marker colour.
+size_t s_nColoursWritten(void (*pfnStep)(void*), void* pContext) {
+  for (auto& row : s_aPPIColorData)
+    for (COLOR& c : row) c = 0xA5A5;
+  pfnStep(pContext);
+  return BENCH_nPixelsNot(s_aPPIColorData, sizeof s_aPPIColorData / sizeof(COLOR), 0xA5A5);
+}
+
 // The layouts by their widest disc: full at zoom 0 (width 289), left (718), left at zoom 6
 // (1077, the limit), all on the whole screen.
 void s_vLayout(U32 u32Case) {
@@ -130,6 +140,10 @@ void BM_RecalculateMSSData(benchmark::State& state) {
   s_bMSSDeployed = s_bMSSConnected = TRUE;
   s_u32PPISectorStepFactor = 4;
   s_PPIDisplayDescriptor.u32MaxSamples = static_cast<U16>(state.range(0));
+  const size_t written = s_nColoursWritten([](void*) { T_N_HISTORY_vRecalculateMSSData(); }, nullptr);
+  BENCH_vRequire(written >= static_cast<size_t>(PPI_SECTORS) * std::min<U32>(s_PPIDisplayDescriptor.u32MaxSamples, PPI_ROW_SAMPLES),
+                 "the recalculation coloured " + std::to_string(written) + " entries, not every sector's samples");
+  state.counters["entries"] = static_cast<double>(written);
   for (auto _ : state) {
     T_N_HISTORY_vRecalculateMSSData();
     benchmark::DoNotOptimize(s_aPPIColorData);
@@ -184,6 +198,13 @@ void BM_Ping(benchmark::State& state) {
   s_vFullView();
   const U32 step = static_cast<U32>(state.range(0));
   S32 position = 0;
+  {
+    // Once before timing: the ping colours the sectors it covers.
+    const size_t written = s_nColoursWritten([](void* pStep) { T_N_HISTORY_vProcessPPISonar(0, 2, *static_cast<U32*>(pStep), TRUE); },
+                                             const_cast<U32*>(&step));
+    BENCH_vRequire(written >= step, "the ping coloured " + std::to_string(written) + " entries of the store");
+    state.counters["entries"] = static_cast<double>(written);
+  }
   for (auto _ : state) {
     T_N_HISTORY_vProcessPPISonar(position, 2, step, TRUE);
     position = (position + static_cast<S32>(step)) % PPI_SECTORS;
