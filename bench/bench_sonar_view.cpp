@@ -3,7 +3,9 @@
 // window 5, and one frame of the full-screen 2D view with its rebuild.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/store/h_database.h"
@@ -81,9 +83,20 @@ void BM_MemcpyScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyScreen);
 
+// The history pixels one update wrote over a marker colour.
+size_t s_nPixelsUpdated(SONAR_WINDOW* pWindow) {
+  BITMAP* b = pWindow->ScreenHistory.pBmp;
+  const size_t pixels = static_cast<size_t>(b->pixels_wide) * static_cast<size_t>(b->pixels_high);
+  std::fill_n(reinterpret_cast<U16*>(b->pBuffer), pixels, static_cast<U16>(0xA5A5));
+  vTotalScreenUpdate(pWindow, 600, 1024, POST_PROCESS_NONE, FALSE);
+  return BENCH_nPixelsNot(b->pBuffer, pixels, 0xA5A5);
+}
+
 void BM_TotalScreenUpdateWindow0(benchmark::State& state) {
   s_vStart();
   SONAR_WINDOW w = s_Window(1);
+  const size_t updated = s_nPixelsUpdated(&w);
+  BENCH_vRequire(updated > 1024 * 500, "the update drew " + std::to_string(updated) + " pixels of the history");
   for (auto _ : state) vTotalScreenUpdate(&w, 600, 1024, POST_PROCESS_NONE, FALSE);
   state.counters["frame_ms"] = kFrameMs;
 }
@@ -92,6 +105,8 @@ BENCHMARK(BM_TotalScreenUpdateWindow0)->Unit(benchmark::kMillisecond);
 void BM_TotalScreenUpdateBlended(benchmark::State& state) {
   s_vStart();
   SONAR_WINDOW w = s_Window(5);
+  const size_t updated = s_nPixelsUpdated(&w);
+  BENCH_vRequire(updated > 1024 * 500, "the blended update drew " + std::to_string(updated) + " pixels of the history");
   for (auto _ : state) vTotalScreenUpdate(&w, 600, 1024, POST_PROCESS_NONE, FALSE);
   state.counters["frame_ms"] = kFrameMs;
 }
