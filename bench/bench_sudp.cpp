@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -39,8 +40,10 @@
 namespace {
 
 int s_delivered = 0;
+unsigned s_u32LastLength = 0;  // the length of the last message delivered
 ERC s_deliver(MBOX, void* pMessage, PRIORITY, SEMA) {
   auto* p = static_cast<MSG_SUDP_IN_RECEIVE*>(pMessage);
+  s_u32LastLength = p->u32MessageLength;
   H_MEMORY_vFree(p->cpMessageBody);
   H_MEMORY_vFree(pMessage);
   s_delivered++;
@@ -165,6 +168,15 @@ void BM_SeriesThroughLoop(benchmark::State& state) {
   to.sin_port = htons(port);
   std::vector<U8> message(71276, 0x33);
   U32 sequence = 0;
+  {
+    // Once before timing: the series comes through the receive loop as one message.
+    const int before = s_delivered;
+    s_u32LastLength = 0;
+    T_SUDP_OUT_s32SudpSend(message.data(), 71276, sequence++, out, &to);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s_delivered == before && std::chrono::steady_clock::now() < end) T_SUDP_IN_vLoopOnce();
+    BENCH_vRequire(s_delivered == before + 1 && s_u32LastLength == 71276, "the series did not come through as one message");
+  }
   for (auto _ : state) {
     const int before = s_delivered;
     T_SUDP_OUT_s32SudpSend(message.data(), 71276, sequence++, out, &to);
@@ -188,6 +200,14 @@ void BM_SeriesReferenceRecv(benchmark::State& state) {
   int out = socket(AF_INET, SOCK_DGRAM, 0);
   auto packets = s_packets(71276);
   U8 buffer[SUDP_PACKET_SIZE];
+  {
+    timeval tv{10, 0};
+    setsockopt(in, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    size_t got = 0;
+    for (const auto& p : packets) sendto(out, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    while (got < packets.size() && recv(in, buffer, sizeof buffer, 0) == static_cast<ssize_t>(SUDP_PACKET_SIZE)) got++;
+    BENCH_vRequire(got == packets.size(), "the plain receive got " + std::to_string(got) + " of the series' datagrams");
+  }
   for (auto _ : state) {
     for (const auto& p : packets) sendto(out, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     for (size_t got = 0; got < packets.size();) {
@@ -222,6 +242,9 @@ void BM_ServerFromMac200(benchmark::State& state) {
   for (const std::string& e : s_entries()) U_SERVICE_DIRECTORY_bAddElement(d, e.c_str());
   U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(d);
   U32 address = 0, port = 0;
+  BENCH_vRequire(T_SLP_CLIENT_bGetServerFromMAC("(service=gpsStream)", 0x28, &address, &port) && address == htonl(0x0AE70228) &&
+                     port == 50560,
+                 "the source's server was not found in the directory");
   for (auto _ : state) {
     benchmark::DoNotOptimize(T_SLP_CLIENT_bGetServerFromMAC("(service=gpsStream)", 0x28, &address, &port));
   }
@@ -231,6 +254,12 @@ BENCHMARK(BM_ServerFromMac200);
 
 void BM_ServerFromMacReferenceScan(benchmark::State& state) {
   const std::vector<std::string> entries = s_entries();
+  {
+    int found = 0;
+    for (const std::string& e : entries)
+      found += e.find("(service=gpsStream)") != std::string::npos && e.find("(macaddress=02:54:4c:00:00:28)") != std::string::npos;
+    BENCH_vRequire(found == 1, "the scan found " + std::to_string(found) + " entries of the source");
+  }
   for (auto _ : state) {
     int found = 0;
     for (const std::string& e : entries) {
