@@ -41,6 +41,9 @@ void BM_WrapDialogText(benchmark::State& state) {
   while (text.size() < 500) text += "Shallow water ahead of the boat. ";
   text.resize(500);
   LINEOFTEXT lines[U_DIALOG_MAX_LINES];
+  const U16 u16Lines = U_DIALOG_u16ExtractTextIntoLines(text.c_str(), lines, myriad_pro_bold_size19_font_def_ptr, 326, FALSE);
+  BENCH_vRequire(u16Lines >= 5 && u16Lines <= U_DIALOG_MAX_LINES, "the text was wrapped into " + std::to_string(u16Lines) + " lines");
+  state.counters["lines"] = u16Lines;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         U_DIALOG_u16ExtractTextIntoLines(text.c_str(), lines, myriad_pro_bold_size19_font_def_ptr, 326, FALSE));

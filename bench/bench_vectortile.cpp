@@ -26,13 +26,16 @@
 // They report; they never fail.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -119,6 +122,15 @@ void BM_UpdateTheme(benchmark::State& state) {
   const Tarvel::UInt32 night = f.getThemeNameIndex("Small-Icons_Small-Text_Night");
   bool flip = false;
   const QUIET quiet;
+  {
+    // Once before timing: each theme's colour table replaces the other's.
+    f.UpdateTheme(night);
+    const Tarvel::WexColorTableBlockPtr nightColours = f.currentColorTableBlockPtr;
+    f.UpdateTheme(day);
+    BENCH_vRequire(day != night && nightColours != nullptr && f.currentThemeNameIndex == day &&
+                       f.currentColorTableBlockPtr != nullptr && f.currentColorTableBlockPtr != nightColours,
+                   "the theme did not change");
+  }
   for (auto _ : state) {
     f.UpdateTheme(flip ? day : night);
     flip = !flip;
@@ -229,7 +241,8 @@ void BM_FindTilesEx(benchmark::State& state) {
   POINT mm{0, 0};
   fnv_DegrToMeter(&start, &mm);
   const POINT center = Tarvel::Util::TMMtoRMM(&mm);
-  size_t tiles = 0;
+  size_t tiles = f.FindTilesEx(center, POINT{1024, 600}, mpp, 0.3, 0).size();
+  BENCH_vRequire(tiles > 0, "the view found no tile at level " + std::to_string(level));
   for (auto _ : state) {
     const std::vector<Tarvel::RenderTile> list = f.FindTilesEx(center, POINT{1024, 600}, mpp, 0.3, 0);
     tiles = list.size();
@@ -283,7 +296,9 @@ void BM_ReadDenseTile(benchmark::State& state) {
   WexFileH h = WexFile_Open(DENSE);
   Tarvel::WexFile& f = *WexFile_pReader(h);
   long long sum = 0;
-  for (auto _ : state) {
+  // One read of the tile and a walk of its vertices: the number of vertices walked.
+  const auto read = [&f, &sum]() {
+    long long walked = 0;
     const Tarvel::WexVectorTilePtr t = f.ReadVectorTile(0, 0, 0, 0);
     t->SetPixelTransform(s_PixelTransform());
     for (Tarvel::Int32 i = 0; i < t->ObjectTableCount(); i++) {
@@ -294,11 +309,15 @@ void BM_ReadDenseTile(benchmark::State& state) {
           const Tarvel::ChainStruct chain = t->ChainStructAtIndex(ring.ChainIndex + c);
           for (Tarvel::Int32 v = 0; v < chain.Count; v++) {
             sum += t->PixelAtIndex(chain.VertexIndex + v, static_cast<Tarvel::WexGeometryType>(o.GeometryType)).x;
+            walked++;
           }
         }
       }
     }
-  }
+    return walked;
+  };
+  BENCH_vRequire(read() == 100000 && sum != 0, "the dense tile's 100,000 vertices were not read");
+  for (auto _ : state) read();
   benchmark::DoNotOptimize(sum);
   state.counters["vertices"] = 100000;
   state.counters["tick_ms"] = kTickMs;
@@ -313,6 +332,12 @@ void BM_PixelAtIndex(benchmark::State& state) {
   t->SetPixelTransform(s_PixelTransform());
   const Tarvel::Int32 n = t->VertexTableCount();
   long long sum = 0;
+  {
+    // Once before timing: the transform spreads the vertices over rows of the image.
+    std::set<int> rows;
+    for (Tarvel::Int32 v = 0; v < n; v++) rows.insert(t->PixelAtIndex(v, Tarvel::WexGeometryType_Area).y);
+    BENCH_vRequire(n == 100000 && rows.size() > 100, "the vertices were not placed (" + std::to_string(rows.size()) + " rows)");
+  }
   for (auto _ : state) {
     for (Tarvel::Int32 v = 0; v < n; v++) sum += t->PixelAtIndex(v, Tarvel::WexGeometryType_Area).y;
   }
@@ -332,6 +357,12 @@ void BM_PlainAffine(benchmark::State& state) {
     ys[i] = static_cast<double>((i * 7) & 0xFFF0);
   }
   long long sum = 0;
+  {
+    // Once before timing: the plain transform gives the tile's own rows.
+    std::set<long> rows;
+    for (size_t i = 0; i < xs.size(); i++) rows.insert(std::lround(p.Y.A * xs[i] + p.Y.B * ys[i] + p.Y.C));
+    BENCH_vRequire(rows.size() > 100, "the transform placed every point on " + std::to_string(rows.size()) + " rows");
+  }
   for (auto _ : state) {
     for (size_t i = 0; i < xs.size(); i++) sum += std::lround(p.Y.A * xs[i] + p.Y.B * ys[i] + p.Y.C);
   }
@@ -449,6 +480,17 @@ void BM_RenderPass(benchmark::State& state) {
   VIEWSET v(static_cast<int>(state.range(0)));
   QUIET quiet;
   U32 items = 0;
+  {
+    // Once before timing: the pass draws items of the base map.
+    std::fill(v.pixels.begin(), v.pixels.end(), 0xA5A5A5A5u);
+    WexFile_FindBoundaries(&v.inst);
+    WexFile_DrawPolygonsAndLines(&v.inst, &v.bitmap);
+    items = v.inst.nRenderItemCount;
+    WexFile_FreeLists(&v.inst);
+    const size_t drawn = BENCH_nPixelsNot(v.pixels.data(), 1024 * 600, 0xA5A5);
+    BENCH_vRequire(items > 0 && drawn > 0, "the pass drew " + std::to_string(drawn) + " pixels of " + std::to_string(items) + " items");
+    state.counters["pixels_drawn"] = static_cast<double>(drawn);
+  }
   for (auto _ : state) {
     WexFile_FindBoundaries(&v.inst);
     WexFile_DrawPolygonsAndLines(&v.inst, &v.bitmap);
@@ -523,6 +565,27 @@ void BM_ChartInfo(benchmark::State& state) {
   VIEWSET v(static_cast<int>(state.range(0)));
   QUIET quiet;
   U32 found = 0;
+  WexFile_ChartInfo(&v.inst, 25.7115, -80.25, 25);
+  found = v.inst.nQueryItemCount;
+  WexFile_FreeChartInfo(&v.inst);
+  {
+    // Once before timing: at the fine level the query finds the buoy; at the coarse level no
+    // point is shown there (the buoy's least level is finer), so the query walks the objects
+    // of the tile holding the position, or of its nearest parent with data, and finds none.
+    Tarvel::WexFile& f = *WexFile_pReader(v.h);
+    Tarvel::TileId t;
+    Tarvel::Coverage c;
+    Tarvel::Int32 objects = 0;
+    if (f.TileAtLatLon(v.inst.nPixelsPerMMM, 25.7115, -80.25, &t, &c)) {
+      while (!f.getTileIndex(t) && !t.IsRoot()) t = t.Parent();
+      const Tarvel::WexVectorTilePtr tile = f.getTileIndex(t) ? f.ReadVectorTile(std::make_shared<Tarvel::TileId>(t), 0) : nullptr;
+      objects = tile ? tile->ObjectTableCount() : 0;
+    }
+    BENCH_vRequire(state.range(0) >= 14 ? found > 0 : objects > 0,
+                   "the query at level " + std::to_string(state.range(0)) + " found " + std::to_string(found) + " items in a tile of " +
+                       std::to_string(objects) + " objects");
+    state.counters["objects_walked"] = objects;
+  }
   for (auto _ : state) {
     // On the channel's red buoy "R 2".
     WexFile_ChartInfo(&v.inst, 25.7115, -80.25, 25);
