@@ -60,6 +60,17 @@ class NavTrackForms : public ::testing::Test {
     T_NAV_GROUP_DATA_bAddLink(root, link);
     return link;
   }
+  // A track "SRC" in the shown root and its save-as form open with the new name "NEW": its link;
+  // *pListed the root's listed members before.
+  U16 openSaveAsNew(U32* pListed) {
+    const U16 link = addTrack("SRC", TRUE, 1, 2);
+    EXPECT_TRUE(T_NAV_GROUP_bEnterGroup(root, link));
+    *pListed = g_NavGroup.u16ListCount;
+    EXPECT_TRUE(T_NAV_GROUP_bSaveAsTrackLink(link));
+    POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
+    if (w != nullptr) std::strcpy(w->pEditFields[0].value_string, "NEW");
+    return link;
+  }
   std::string press(U32 key, CURSOR_POSITION dir = CURSOR_ILLEGAL) {
     g_navGroup.calls.clear();
     MSG_KEY_CHANGE m = {};
@@ -201,13 +212,9 @@ TEST_F(NavTrackForms, SaveAsWithEveryTrackSlotInUseIsRefusedAndTheFormStays) {
 }
 
 TEST_F(NavTrackForms, ACopyWhoseBufferCannotBeHadAddsNothing) {
-  const U16 link = addTrack("SRC", TRUE, 1, 2);
-  ASSERT_TRUE(T_NAV_GROUP_bEnterGroup(root, link));
-  const U32 listed = g_NavGroup.u16ListCount;
-  ASSERT_TRUE(T_NAV_GROUP_bSaveAsTrackLink(link));
-  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
-  ASSERT_NE(w, nullptr);
-  std::strcpy(w->pEditFields[0].value_string, "NEW");
+  U32 listed = 0;
+  openSaveAsNew(&listed);
+  ASSERT_NE(T_NAV_GROUP_pEditWindow(), nullptr);
   g_navGroup.mallocFails = true;
   down();
   right();
@@ -227,13 +234,9 @@ TEST_F(NavTrackForms, ACopyWhoseBufferCannotBeHadAddsNothing) {
 }
 
 TEST_F(NavTrackForms, ASourceWhoseRecordCannotBeReadAddsNothingAndLinksNothing) {
-  const U16 link = addTrack("SRC", TRUE, 1, 2);
-  ASSERT_TRUE(T_NAV_GROUP_bEnterGroup(root, link));
-  const U32 listed = g_NavGroup.u16ListCount;
-  ASSERT_TRUE(T_NAV_GROUP_bSaveAsTrackLink(link));
-  POPUP_EDIT_WINDOW* w = T_NAV_GROUP_pEditWindow();
-  ASSERT_NE(w, nullptr);
-  std::strcpy(w->pEditFields[0].value_string, "NEW");
+  U32 listed = 0;
+  const U16 link = openSaveAsNew(&listed);
+  ASSERT_NE(T_NAV_GROUP_pEditWindow(), nullptr);
   std::vector<TRACK_HEADER> headers;
   for (U32 i = 0; i < NAV_MAX_TRACKS; i++) headers.push_back(*T_NAV_pGetTrackHeader(i));
   T_NAV_NVRAM_vDeleteTrack(link & 0x3F, TRUE);  // the header stays listed, its record is gone
