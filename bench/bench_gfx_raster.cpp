@@ -208,7 +208,10 @@ void s_vShow(benchmark::State& state, bool merge) {
     U32* page = DD_LCD_pu32GetDisplayBuffer();
     BENCH_vRequire(page != nullptr, "no free display page");
     std::fill_n(reinterpret_cast<U16*>(page), G_SCREEN_PIXELS, merge ? DD_LCD_KEY_COLOR : kPage);
-    if (merge) std::fill_n(DD_LCD_EGL_pu16Pixmap(0), G_SCREEN_PIXELS, k3D);
+    if (merge) {
+      BENCH_vRequire(DD_LCD_bMerge3DActive(), "the 3D merge is not active (no 3D pixmaps)");
+      std::fill_n(DD_LCD_EGL_pu16Pixmap(0), G_SCREEN_PIXELS, k3D);
+    }
     const U32 u32Presents = FB_DEVICE_u32PresentCount();
     DD_LCD_vDisplayScreen(page);
     std::vector<U16> shown(G_SCREEN_PIXELS);
