@@ -20,6 +20,7 @@
 #include "jp2/tier1/jp2_precinct.h"
 #include "jp2/tier1/jp2_resolution.h"
 #include "jp2/tier1/jp2_tile.h"
+#include "jp2/output/jp2_wavelet.h"
 #include "support/jp2_decode.h"
 #include "support/jp2_opj.h"
 #include "support/jp2_tier1.h"
@@ -241,10 +242,11 @@ TEST(Jp2BandBuffer, CodeBlocksWithoutPassesInARowReadZero) {
   EXPECT_EQ(JP2_Band_Buffer_Delete(&bb, rig.d.handle->memory), JP2_OK);
 }
 
-// The window of a region, worked out by hand: HL of resolution 2 of 3 levels lies at level
-// s = 2; region x 200-240, y 72-100 gives columns (200 >> 2) - 5 = 45 to (240 >> 2) + 5 = 65
-// and rows (72 >> 2) - 5 = 13 to (100 >> 2) + 5 = 30. Row 13 lies inside the code-block row
-// 8-15, so the first line delivered is that row's line 5, and lines 0-12 of the band are null.
+// The window of a region, worked out by hand (5-3, 3 levels): region x 200-240, y 72-100 of
+// resolution 3 needs its low-pass samples x 100-120, y 36-50, which are resolution 2's region;
+// HL of resolution 2 takes from them the high-pass columns 49 (= 100 / 2 - 1) to 60 and the
+// low-pass rows 18 to 25. Row 18 lies inside the code-block row 16-23, so the first line
+// delivered is that row's line 2, and lines 0-17 of the band are null.
 TEST(Jp2BandBuffer, WindowTopInsideACodeBlockRow) {
   Rig rig;
   ASSERT_TRUE(rig.ready);
@@ -253,21 +255,21 @@ TEST(Jp2BandBuffer, WindowTopInsideACodeBlockRow) {
   rig.Work();
   JP2_Band_Buffer* bb = nullptr;
   ASSERT_EQ(JP2_Band_Buffer_New(&bb, rig.d.handle->memory, rig.Image(), 0, 0, 2, 0, 1.0f), JP2_OK);
-  EXPECT_EQ(bb->decode_left, 45u);
-  EXPECT_EQ(bb->decode_right, 65u);
-  EXPECT_EQ(bb->decode_top, 13u);
-  EXPECT_EQ(bb->decode_bottom, 30u);
-  EXPECT_EQ(bb->start_row_top, 8u);
-  EXPECT_EQ(bb->start_line, 5u);
+  EXPECT_EQ(bb->decode_left, 49u);
+  EXPECT_EQ(bb->decode_right, 61u);
+  EXPECT_EQ(bb->decode_top, 18u);
+  EXPECT_EQ(bb->decode_bottom, 26u);
+  EXPECT_EQ(bb->start_row_top, 16u);
+  EXPECT_EQ(bb->start_line, 2u);
   EXPECT_EQ(bb->band_top, 0u);
-  for (U32 y = 0; y < 13; y++) {
+  for (U32 y = 0; y < 18; y++) {
     void* line = reinterpret_cast<void*>(1);
     ASSERT_EQ(JP2_Band_Buffer_Get_Next_Line(bb, rig.d.handle, &line), JP2_OK);
     EXPECT_EQ(line, nullptr) << y;
   }
   void* line = nullptr;
   ASSERT_EQ(JP2_Band_Buffer_Get_Next_Line(bb, rig.d.handle, &line), JP2_OK);
-  EXPECT_EQ(line, bb->row_buffer + 5u * bb->stride * bb->sample_bytes);
+  EXPECT_EQ(line, bb->row_buffer + 2u * bb->stride * bb->sample_bytes);
   EXPECT_EQ(JP2_Band_Buffer_Delete(&bb, rig.d.handle->memory), JP2_OK);
 }
 
@@ -333,6 +335,109 @@ TEST(Jp2BandBuffer, BandFactors) {
     ASSERT_EQ(JP2_Band_Buffer_New(&bb, rig.d.handle->memory, rig.Image(), 0, 0, c.resolution, c.band, c.accumulated),
               JP2_OK);
     EXPECT_FLOAT_EQ(bb->factor, c.factor) << c.transform << " r" << c.resolution << " b" << c.band;
+    EXPECT_EQ(JP2_Band_Buffer_Delete(&bb, rig.d.handle->memory), JP2_OK);
+  }
+}
+
+// The band samples a window of a resolution needs, against the synthesis itself: over lines of
+// 1 to 24 samples from even and odd positions, every band sample is changed in turn and the
+// rebuilt samples [a, b) compared, for every window [a, b). The reach holds every sample whose
+// change shows there and no sample outside their span.
+TEST(Jp2BandBuffer, SynthesisReachIsWhatTheSynthesisReads) {
+  for (bool reversible : {true, false}) {
+    for (U32 first : {6u, 7u}) {
+      for (U32 n = 1; n <= 24; n++) {
+        U32 lows = (first + n + 1) / 2 - (first + 1) / 2;  // low-pass samples lead the split line
+        auto rebuild = [&](U32 changed) {
+          std::vector<S32> line(n);
+          std::vector<float> lineF(n);
+          for (U32 i = 0; i < n; i++) line[i] = static_cast<S32>((i * 37 + 11) % 23) - 11 + (i == changed ? 1000 : 0);
+          for (U32 i = 0; i < n; i++) lineF[i] = static_cast<float>(line[i]);
+          std::vector<S32> scratch(n + 8);
+          std::vector<float> scratchF(n + 8);
+          std::vector<double> out(n);
+          if (reversible) {
+            JP2_Wavelet_Inverse_53(line.data(), n, first, scratch.data());
+            for (U32 i = 0; i < n; i++) out[i] = line[i];
+          } else {
+            JP2_Wavelet_Inverse_97(lineF.data(), n, first, scratchF.data());
+            for (U32 i = 0; i < n; i++) out[i] = lineF[i];
+          }
+          return out;
+        };
+        const std::vector<double> base = rebuild(n);
+        std::vector<std::vector<double>> changed;
+        for (U32 i = 0; i < n; i++) changed.push_back(rebuild(i));
+        for (U32 a = 0; a < n; a++) {
+          for (U32 b = a + 1; b <= n; b++) {
+            // Band coordinates of the samples whose change shows in [a, b).
+            U64 lowSpan[2] = {~U64{0}, 0}, highSpan[2] = {~U64{0}, 0};
+            for (U32 i = 0; i < n; i++) {
+              bool shows = false;
+              for (U32 x = a; x < b; x++) shows = shows || changed[i][x] != base[x];
+              if (!shows) continue;
+              bool low = i < lows;
+              U64 band = low ? (first + 1) / 2 + i : first / 2 + (i - lows);
+              U64* span = low ? lowSpan : highSpan;
+              span[0] = std::min(span[0], band), span[1] = std::max(span[1], band + 1);
+            }
+            U64 low[2], high[2];
+            JP2_Band_Buffer_Synthesis_Reach(reversible, first, first + n, first + a, first + b, low, high);
+            std::string what = std::string(reversible ? "5-3" : "9-7") + " from " + std::to_string(first) + ", " +
+                               std::to_string(n) + " samples, window [" + std::to_string(a) + ", " + std::to_string(b) +
+                               ")";
+            if (lowSpan[1] != 0) {
+              EXPECT_LE(low[0], lowSpan[0]) << what;
+              EXPECT_GE(low[1], lowSpan[1]) << what;
+            }
+            if (highSpan[1] != 0) {
+              EXPECT_LE(high[0], highSpan[0]) << what;
+              EXPECT_GE(high[1], highSpan[1]) << what;
+            }
+            // No more than that span, once the line is long enough to mirror its ends once.
+            if (n >= 6) {
+              EXPECT_EQ(low[0], lowSpan[1] != 0 ? lowSpan[0] : 0) << what;
+              EXPECT_EQ(low[1], lowSpan[1]) << what;
+              EXPECT_EQ(high[0], highSpan[1] != 0 ? highSpan[0] : 0) << what;
+              EXPECT_EQ(high[1], highSpan[1]) << what;
+            }
+          }
+        }
+      }
+    }
+  }
+  U64 low[2], high[2];
+  JP2_Band_Buffer_Synthesis_Reach(true, 10, 20, 20, 30, low, high);
+  EXPECT_EQ(low[1] - low[0] + high[1] - high[0], 0u) << "a window beyond the resolution needs nothing";
+}
+
+// The windows of a region on code-block edges (8 x 8 code-blocks, three levels of the 5-3
+// kernel), worked out by hand: left and above, the high-pass bands need the last sample of the
+// code-block before; right and below, every band the first of the code-block after. Resolution
+// 2 gets the low-pass samples [32, 65) x [16, 33) of resolution 3 as its region, resolution 0
+// resolution 1's [8, 17) x [4, 9).
+TEST(Jp2BandBuffer, WindowsOfARegionOnCodeBlockEdges) {
+  struct Case {
+    U32 resolution, band;
+    U32 left, right, top, bottom;
+  } cases[] = {
+      {3, 0, 31, 65, 16, 33},  // HL: high across, low down
+      {3, 1, 32, 65, 15, 33},  // LH
+      {3, 2, 31, 65, 15, 33},  // HH
+      {2, 0, 15, 33, 8, 17},   // HL of resolution 2
+      {2, 1, 16, 33, 7, 17},   // LH
+      {0, 0, 8, 17, 4, 9},     // LL: resolution 0 itself
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    ASSERT_TRUE(rig.ready);
+    rig.Region(64, 128, 32, 64);
+    JP2_Band_Buffer* bb = nullptr;
+    ASSERT_EQ(JP2_Band_Buffer_New(&bb, rig.d.handle->memory, rig.Image(), 0, 0, c.resolution, c.band, 1.0f), JP2_OK);
+    EXPECT_EQ(bb->decode_left, c.left) << "r" << c.resolution << " b" << c.band;
+    EXPECT_EQ(bb->decode_right, c.right) << "r" << c.resolution << " b" << c.band;
+    EXPECT_EQ(bb->decode_top, c.top) << "r" << c.resolution << " b" << c.band;
+    EXPECT_EQ(bb->decode_bottom, c.bottom) << "r" << c.resolution << " b" << c.band;
     EXPECT_EQ(JP2_Band_Buffer_Delete(&bb, rig.d.handle->memory), JP2_OK);
   }
 }

@@ -38,6 +38,15 @@ const TEST_JP2_Case& MatrixCase(const std::string& name) {
     rgb.components = 3;
     rgb.seed = 22;
     m.push_back({"region-rgb-97", rgb, {"-I", "-n", "4", "-t", "64,64", "-d", "3,1", "-T", "1,0"}, "j2k"});
+    // 8 x 8 code-blocks in 48 x 40 tiles, 5-3 and 9-7: regions on code-block edges and at tile
+    // edges, where the windows of the band samples the region needs end.
+    TEST_JP2_ImageSpec blocks;
+    blocks.width = 96;
+    blocks.height = 80;
+    blocks.components = 3;
+    blocks.seed = 23;
+    m.push_back({"region-blocks-53", blocks, {"-b", "8,8", "-t", "48,40", "-n", "4"}, "j2k"});
+    m.push_back({"region-blocks-97", blocks, {"-I", "-b", "8,8", "-t", "48,40", "-n", "4"}, "j2k"});
     return m;
   }();
   for (const TEST_JP2_Case& c : s_matrix)
@@ -154,6 +163,9 @@ std::vector<RegionCase> RegionCases() {
   add("region-subsampled-4", {{3, 3, 17, 11}, {1, 1, 60, 44}, {30, 22, 35, 27}}, {0, 1});
   add("region-subsampled-4", {{31, 23, 32, 24}, {30, 22, 31, 23}}, {0});
   add("region-rgb-97", {{60, 60, 70, 70}, {0, 0, 130, 98}, {63, 1, 129, 97}}, {0, 1, 2});
+  for (const char* file : {"region-blocks-53", "region-blocks-97"})
+    add(file, {{16, 16, 32, 32}, {8, 0, 48, 40}, {40, 32, 56, 48}, {47, 39, 49, 41}, {46, 0, 48, 2}, {0, 38, 96, 40}},
+        {0, 1});
   return cases;
 }
 

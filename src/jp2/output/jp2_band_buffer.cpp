@@ -121,7 +121,38 @@ int s_fillRow(JP2_Band_Buffer* b, JP2_Decomp* d) {
   }
 }
 
+// The samples [first, last] of a resolution running over [lo, hi) that a synthesis reaching
+// reach samples to either side reads, with the samples past either end taken from their
+// mirror images inside; the whole resolution when it is too short for one mirroring.
+void s_reach(S64 lo, S64 hi, S64 a, S64 b, S64 reach, S64* first, S64* last) {
+  *first = lo, *last = hi - 1;
+  if (hi - lo <= reach + 1) return;
+  S64 s = a - reach, e = b - 1 + reach;
+  S64 f = std::max(s, lo), l = std::min(e, hi - 1);
+  if (s < lo) l = std::max(l, 2 * lo - s);
+  if (e > hi - 1) f = std::min(f, 2 * (hi - 1) - e);
+  *first = std::max(f, lo), *last = std::min(l, hi - 1);
+}
+
 }  // namespace
+
+void JP2_Band_Buffer_Synthesis_Reach(bool reversible, U64 lo, U64 hi, U64 a, U64 b, U64 low[2], U64 high[2]) {
+  a = std::max(a, lo), b = std::min(b, hi);
+  low[0] = low[1] = high[0] = high[1] = 0;
+  if (a >= b) return;
+  // Around each rebuilt sample the 5-3 synthesis reads low-pass samples one and high-pass
+  // samples two positions away, the 9-7 three and four.
+  S64 first, last;
+  s_reach(static_cast<S64>(lo), static_cast<S64>(hi), static_cast<S64>(a), static_cast<S64>(b), reversible ? 1 : 3,
+          &first, &last);
+  // Low-pass sample n sits at position 2n, high-pass sample n at 2n + 1.
+  low[0] = static_cast<U64>(first + 1) / 2, low[1] = static_cast<U64>(last) / 2 + 1;
+  if (low[0] >= low[1]) low[0] = low[1] = 0;
+  s_reach(static_cast<S64>(lo), static_cast<S64>(hi), static_cast<S64>(a), static_cast<S64>(b), reversible ? 2 : 4,
+          &first, &last);
+  high[0] = static_cast<U64>(first) / 2, high[1] = static_cast<U64>(last + 1) / 2;
+  if (high[0] >= high[1]) high[0] = high[1] = 0;
+}
 
 int JP2_Band_Buffer_New(JP2_Band_Buffer** buffer, JP2_Memory* memory, JP2_Image* image, U32 t, U32 c, U32 r, U32 band,
                         float accumulated_factor) {
@@ -157,16 +188,42 @@ int JP2_Band_Buffer_New(JP2_Band_Buffer** buffer, JP2_Memory* memory, JP2_Image*
     factor = std::ldexp(factor, JP2_Dequant_Fixed_Factor_Exponent(JP2_Image_Depth(image, c), tc->guard_bits));
   b->factor = factor;
 
-  // The window of the band the decode region needs, five samples wider on each side.
-  U32 s = r == 0 ? tc->num_levels : tc->num_levels + 1u - r;
+  // The window of the band the decode region needs: the region's samples at the highest
+  // resolution decoded, at each resolution below it the low-pass samples that the synthesis
+  // of the one above reads, and at this resolution the band's own samples that its synthesis
+  // reads (low-pass or high-pass in each dimension).
+  U32 top = std::min<U32>(tc->levels_to_decode, tc->num_levels);
+  U32 below = tc->num_levels - top;
   U64 xr = image->xrsiz[c], yr = image->yrsiz[c];
-  auto level = [s](U64 v) { return s >= 64 ? U64{0} : v >> s; };
-  U64 left = level(s_ceilDiv(image->region[0], xr)), right = level(s_ceilDiv(image->region[1], xr));
-  U64 top = level(s_ceilDiv(image->region[2], yr)), bottom = level(s_ceilDiv(image->region[3], yr));
-  b->decode_left = s_clampU32(left > 5 ? left - 5 : 0);
-  b->decode_right = s_clampU32(right + 5);
-  b->decode_top = s_clampU32(top > 5 ? top - 5 : 0);
-  b->decode_bottom = s_clampU32(bottom + 5);
+  U64 x0 = s_ceilDiv(s_ceilDiv(image->region[0], xr), U64{1} << below);
+  U64 x1 = s_ceilDiv(s_ceilDiv(image->region[1], xr), U64{1} << below);
+  U64 y0 = s_ceilDiv(s_ceilDiv(image->region[2], yr), U64{1} << below);
+  U64 y1 = s_ceilDiv(s_ceilDiv(image->region[3], yr), U64{1} << below);
+  bool reversible = tc->transform != 0;
+  U64 low[2], high[2];
+  for (U32 above = top; above > r; above--) {
+    const JP2_Resolution& from = tc->resolutions[above];
+    JP2_Band_Buffer_Synthesis_Reach(reversible, from.trx0, from.trx1, x0, x1, low, high);
+    x0 = low[0], x1 = low[1];
+    JP2_Band_Buffer_Synthesis_Reach(reversible, from.try0, from.try1, y0, y1, low, high);
+    y0 = low[0], y1 = low[1];
+  }
+  if (r == 0) {
+    x0 = std::max<U64>(x0, res->trx0), x1 = std::min<U64>(x1, res->trx1);
+    y0 = std::max<U64>(y0, res->try0), y1 = std::min<U64>(y1, res->try1);
+  } else {
+    bool highX = slot == JP2_BAND_HL || slot == JP2_BAND_HH;
+    bool highY = slot == JP2_BAND_LH || slot == JP2_BAND_HH;
+    JP2_Band_Buffer_Synthesis_Reach(reversible, res->trx0, res->trx1, x0, x1, low, high);
+    x0 = highX ? high[0] : low[0], x1 = highX ? high[1] : low[1];
+    JP2_Band_Buffer_Synthesis_Reach(reversible, res->try0, res->try1, y0, y1, low, high);
+    y0 = highY ? high[0] : low[0], y1 = highY ? high[1] : low[1];
+  }
+  if (x0 >= x1 || y0 >= y1) x0 = x1 = y0 = y1 = 0;
+  b->decode_left = s_clampU32(x0);
+  b->decode_right = s_clampU32(x1);
+  b->decode_top = s_clampU32(y0);
+  b->decode_bottom = s_clampU32(y1);
 
   // The first window row: in each precinct row the first precinct with code-blocks in the
   // band, its code-block rows from the top by their first code-block of non-zero height.

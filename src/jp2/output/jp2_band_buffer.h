@@ -50,9 +50,15 @@ struct JP2_Band_Buffer {
   U8* block;         // the allocation behind row_buffer (the guard samples lie in front)
 };
 
+// The band samples that one dimension's synthesis reads to rebuild samples [a, b) of a
+// resolution whose samples run over [lo, hi) (reference coordinates of the resolution):
+// low-pass samples [low[0], low[1]) and high-pass samples [high[0], high[1]) in band
+// coordinates (position 2n holds low-pass sample n, 2n + 1 high-pass sample n), the samples
+// that the symmetric extension mirrors in included. An empty range is [0, 0).
+void JP2_Band_Buffer_Synthesis_Reach(bool reversible, U64 lo, U64 hi, U64 a, U64 b, U64 low[2], U64 high[2]);
 // Creates the band buffer of band (0 LL at resolution 0, else 0 HL, 1 LH, 2 HH) of resolution
 // resolution of component of tile, with the accumulated factor of its resolution, its decode
-// window from the image's decode region, its first window row and its row buffer. 0, or -1
+// window (the band samples the image's decode region needs), its first window row and its row buffer. 0, or -1
 // (nothing left allocated, *buffer null).
 int JP2_Band_Buffer_New(JP2_Band_Buffer** buffer, JP2_Memory* memory, JP2_Image* image, U32 tile, U32 component,
                         U32 resolution, U32 band, float accumulated_factor);

@@ -168,13 +168,14 @@ int JP2_Partial_Decoding_Region(JP2_Decomp* d, U32 x0, U32 x1, U32 y0, U32 y1) {
       params[c].remaining = static_cast<U32>(f >> skip);
     }
     // The line sources: every tile-component's reconstructed resolution, the band buffers over
-    // a window around the region (widened by the reduction on every side, so that lines and
-    // columns averaged into a row of the region are decoded too), and one line-by-line
-    // inverse wavelet per component. Lines are reconstructed in 32-bit integers (5-3) or
-    // floats (9-7).
+    // the band samples the region needs (the region widened by the reduction, the enlargement
+    // and the sub-sampling on every side, so that lines and columns averaged or repeated into
+    // a row of the region are decoded too; a plain region of full-resolution samples needs
+    // no more than its own), and one line-by-line inverse wavelet per component. Lines are
+    // reconstructed in 32-bit integers (5-3) or floats (9-7).
     U32 maxR = 1;
     for (U32 c = 0; c < components; c++) maxR = std::max<U32>(maxR, std::max(image->xrsiz[c], image->yrsiz[c]));
-    U64 pad = 2 * f * maxR + 2 * e;
+    U64 pad = f == 1 && e == 1 && maxR == 1 ? 0 : 2 * f * maxR + 2 * e;
     image->region[0] = static_cast<U32>(rx0 > xo + pad ? rx0 - pad : xo);
     image->region[1] = static_cast<U32>(std::min<U64>(rx1 + pad, image->xsiz));
     image->region[2] = static_cast<U32>(ry0 > yo + pad ? ry0 - pad : yo);
