@@ -162,7 +162,8 @@ void BM_MqDecisions(benchmark::State& state) {
   for (auto _ : state) {
     bench.Open(false);
     JP2_MQ_Decoder* d = bench.decoder;
-    U32 a = d->a, c = d->c, ct = d->ct, sum = 0;
+    U32 a = d->a, ct = d->ct, sum = 0;
+    U64 c = d->c;
     U8* position = d->position;
     const U8* end = d->segment_end;
     decisions = 0;

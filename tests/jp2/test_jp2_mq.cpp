@@ -233,7 +233,7 @@ TEST(Jp2MqSegments, OpeningReadsOneOrTwoBytes) {
     mq.Open();
     EXPECT_EQ(mq.decoder->ct, c.ct);
     EXPECT_EQ(mq.decoder->position, mq.At(c.position));
-    EXPECT_EQ(mq.decoder->c, c.c);
+    EXPECT_EQ(mq.decoder->c, U64{c.c} << 32);
     EXPECT_EQ(mq.decoder->a, 0x80000000u);
   }
 }

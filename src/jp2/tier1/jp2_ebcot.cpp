@@ -23,7 +23,9 @@ constexpr U32 s_CONTEXT_REFINE_AGAIN = 17;
 
 // The arithmetic decoder's registers, held in locals for the length of a pass.
 struct s_Arithmetic {
-  U32 a, c, ct;
+  U32 a;
+  U64 c;
+  U32 ct;
   U8* position;
   const JP2_MQ_State** contexts;
 

@@ -109,7 +109,7 @@ int JP2_MQ_Decoder_Init_J(JP2_MQ_Decoder* decoder, JP2_MQ_Segment_Cursor* cursor
     position++;
     decoder->ct = 1;
   }
-  decoder->c = c << 7;
+  decoder->c = static_cast<U64>(c << 7) << 32;
   decoder->a = 0x80000000u;
   decoder->position = position;
   return JP2_OK;

@@ -2,8 +2,9 @@
 // probability state table and 19 contexts, the raw bit reader of the arithmetic-coding
 // bypass, and the cutting of a code-block's gathered bytes into codeword segments.
 //
-// The code register C is held complemented and aligned with the interval register A in 32
-// bits (the 16-bit quantities of the arithmetic coder sit in the upper halves). Every
+// The code register C is held complemented in 64 bits, its upper 32 aligned with the interval
+// register A (the 16-bit quantities of the arithmetic coder sit in the upper halves), the
+// code bytes taken in ahead below them. Every
 // segment is terminated in place by writing 0xFF 0xFF over the two bytes after it (they are
 // saved and written back when the next segment opens), so that neither the decoder nor the
 // raw reader ever reads past a segment: beyond it both receive 1-bits.
@@ -41,8 +42,8 @@ struct JP2_MQ_State {
 
 struct JP2_MQ_Decoder {
   U32 a;                 // interval register, 0x80000000 after initialisation
-  U32 c;                 // code register, complemented
-  U32 ct;                // bits left before the next byte (raw mode: bits left in the byte)
+  U64 c;                 // code register, complemented, A's bits in the upper 32
+  U32 ct;                // bits taken in below C's upper 48 (raw mode: bits left in the byte)
   U8* position;          // next byte to take in (raw mode: the current byte)
   U8* segment_end;       // where the open segment ends; 0xFF 0xFF lie there
   U8 saved[2];           // the two bytes that terminator replaced
@@ -84,16 +85,40 @@ int JP2_MQ_Decoder_Prepare_Bypass(JP2_MQ_Decoder* decoder, JP2_MQ_Segment_Cursor
 int JP2_MQ_Decoder_Prepare_All_Term_Bypass(JP2_MQ_Decoder* decoder, JP2_MQ_Segment_Cursor* cursor, U32 pass,
                                            S64* bytes_left);
 
+// Takes in code bytes below the bits of C not yet shifted into its upper half until fewer
+// than eight would fit, as the standard takes them one at a time: after 0xFF a byte below
+// 0x90 brings 7 bits, a byte of 0x90 or more is a marker at which the position stays and
+// 1-bits are fed. ct counts the bits below the upper 48 that are taken in (at most 40).
+inline void JP2_MQ_Fill(U64& c, U32& ct, U8*& position) {
+  while (ct <= 32) {
+    U32 next = *position;
+    if (position[-1] == 0xFF) {
+      if (next < 0x90) {
+        // The stuffed bit is 0 in a sound stream; the sum keeps the 32-bit register's wrap
+        // for the others.
+        c += static_cast<U64>(static_cast<S64>(static_cast<S32>(0xFE00u - (next << 9)))) << (32 - ct);
+        ct += 7;
+        position++;
+      } else {
+        ct += 8;
+      }
+    } else {
+      c += static_cast<U64>(0xFFu - next) << (40 - ct);
+      ct += 8;
+      position++;
+    }
+  }
+}
+
 // One decision with the context *context, on registers held by the caller (the passes keep
-// them in locals). Takes in bytes as the standard does: after 0xFF a byte below 0x90
-// brings 7 bits, a byte of 0x90 or more is a marker at which the position stays and 1-bits
-// are fed.
-inline U32 JP2_MQ_Decode(const JP2_MQ_State** context, U32& a, U32& c, U32& ct, U8*& position) {
+// them in locals). The renormalisation shifts A left until its top bit is set, in one step
+// from its leading zeros, taking in bytes when C has fewer bits left below its upper half.
+inline U32 JP2_MQ_Decode(const JP2_MQ_State** context, U32& a, U64& c, U32& ct, U8*& position) {
   const JP2_MQ_State* entry = *context;
   U32 qe = entry->qe;
   U32 decision;
   a -= qe;
-  if (c < a) {
+  if (static_cast<U32>(c >> 32) < a) {
     if (a & 0x80000000u) return entry->mps;
     if (a < qe) {
       decision = 1 - entry->mps;
@@ -103,7 +128,7 @@ inline U32 JP2_MQ_Decode(const JP2_MQ_State** context, U32& a, U32& c, U32& ct, 
       *context = entry->nmps;
     }
   } else {
-    c -= a;
+    c -= static_cast<U64>(a) << 32;
     if (a < qe) {
       decision = entry->mps;
       *context = entry->nmps;
@@ -113,33 +138,11 @@ inline U32 JP2_MQ_Decode(const JP2_MQ_State** context, U32& a, U32& c, U32& ct, 
     }
     a = qe;
   }
-  // Renormalisation: A is shifted left until its top bit is set, the shift counted from its
-  // leading zeros and made in runs of at most the bits left before the next byte (taken in
-  // when none is left), which is the bit-by-bit loop of the standard in fewer steps.
   U32 shift = static_cast<U32>(__builtin_clz(a));
-  while (shift != 0) {
-    if (ct == 0) {
-      U32 next = *position;
-      if (position[-1] == 0xFF) {
-        if (next < 0x90) {
-          c += 0xFE00 - (next << 9);
-          ct = 7;
-          position++;
-        } else {
-          ct = 8;
-        }
-      } else {
-        c += 0xFF00 - (next << 8);
-        ct = 8;
-        position++;
-      }
-    }
-    U32 run = shift < ct ? shift : ct;
-    a <<= run;
-    c <<= run;
-    ct -= run;
-    shift -= run;
-  }
+  if (ct < shift) JP2_MQ_Fill(c, ct, position);
+  a <<= shift;
+  c <<= shift;
+  ct -= shift;
   return decision;
 }
 
