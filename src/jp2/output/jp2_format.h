@@ -69,6 +69,10 @@ struct JP2_Format_Plane {
   S32* row = nullptr;     // the last line taken (5-3), or after rounding (9-7 on a scaled path)
   float* real = nullptr;  // the 9-7 line in sample units before rounding (colour transform)
   U32 fetched = 0;        // lines taken so far
+  // The columns [from, to) and lines [top, bottom) of the plane that the output needs: the
+  // region's where its lines go out as they are, every one where they are scaled. Lines
+  // outside are still taken from the wavelet (it delivers them in order) but not kept.
+  U32 from = 0, to = 0, top = 0, bottom = 0;
   float unit = 1.0f;      // 2^-(32 - R - G) (float form) or 2^-(12 - R) (fixed form): samples
                           // back to sample units
 };

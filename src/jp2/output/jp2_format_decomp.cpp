@@ -16,18 +16,21 @@ namespace {
 U64 s_ceilDiv(U64 a, U64 b) { return (a + b - 1) / b; }
 
 // Takes the next line of a tile-component: the 5-3 samples as they are, the 9-7 ones brought
-// back to sample units into real (rounded on delivery, after the colour transform). A line the
-// pipeline leaves out (outside the band windows) reads as zeros.
+// back to sample units into real (rounded on delivery, after the colour transform); only the
+// columns the output needs, and nothing of a line it does not need. A line the pipeline leaves
+// out (outside the band windows) reads as zeros.
 int s_take(JP2_Format_Plane* p) {
   void* line = nullptr;
   int result = JP2_Wavelet_Decomp_Next_Line(p->wavelet, &line);
   if (result != JP2_OK) return result;
-  p->fetched++;
+  U32 y = p->fetched++;
+  if (y < p->top || y >= p->bottom || p->from >= p->to) return JP2_OK;
+  const U32 from = p->from, to = p->to;
   if (line == nullptr) {
     if (p->irreversible)
-      std::fill_n(p->real, p->width, 0.0f);
+      std::fill(p->real + from, p->real + to, 0.0f);
     else
-      std::fill_n(p->row, p->width, 0);
+      std::fill(p->row + from, p->row + to, 0);
     return JP2_OK;
   }
   if (p->irreversible && p->narrow) {
@@ -36,30 +39,30 @@ int s_take(JP2_Format_Plane* p) {
     const S16* in = static_cast<const S16*>(line);
     float* out = p->real;
     const float unit = p->unit;
-    for (U32 x = 0; x < p->width; x++) out[x] = static_cast<float>(in[x]) * unit;
+    for (U32 x = from; x < to; x++) out[x] = static_cast<float>(in[x]) * unit;
   } else if (p->irreversible) {
     const float* in = static_cast<const float*>(line);
     float* out = p->real;
     const float unit = p->unit;
-    for (U32 x = 0; x < p->width; x++) out[x] = in[x] * unit;
+    for (U32 x = from; x < to; x++) out[x] = in[x] * unit;
   } else if (p->narrow) {
     const S16* in = static_cast<const S16*>(line);
-    for (U32 x = 0; x < p->width; x++) p->row[x] = in[x];
+    for (U32 x = from; x < to; x++) p->row[x] = in[x];
   } else {
-    std::memcpy(p->row, line, static_cast<size_t>(p->width) * 4);
+    std::memcpy(p->row + from, static_cast<const S32*>(line) + from, static_cast<size_t>(to - from) * 4);
   }
   return JP2_OK;
 }
 
-// The inverse multiple-component transform of one line of components 0-2, in place. The
-// reversible results are kept within 32 bits.
+// The inverse multiple-component transform of one line of components 0-2, in place, over the
+// columns the output needs. The reversible results are kept within 32 bits.
 void s_inverseMct(JP2_Format_Plane* p) {
-  const U32 n = p[0].width;
+  const U32 from = p[0].from, to = p[0].to;
   if (!p[0].irreversible) {
     S32* y = p[0].row;
     S32* cb = p[1].row;
     S32* cr = p[2].row;
-    for (U32 i = 0; i < n; i++) {
+    for (U32 i = from; i < to; i++) {
       S64 g = static_cast<S64>(y[i]) - ((static_cast<S64>(cb[i]) + cr[i]) >> 2);
       S64 r = cr[i] + g, b = cb[i] + g;
       y[i] = static_cast<S32>(std::clamp<S64>(r, INT32_MIN, INT32_MAX));
@@ -70,7 +73,7 @@ void s_inverseMct(JP2_Format_Plane* p) {
     float* y = p[0].real;
     float* cb = p[1].real;
     float* cr = p[2].real;
-    for (U32 i = 0; i < n; i++) {
+    for (U32 i = from; i < to; i++) {
       float r = y[i] + 1.402f * cr[i];
       float g = y[i] - 0.34413f * cb[i] - 0.71414f * cr[i];
       float b = y[i] + 1.772f * cb[i];
@@ -94,7 +97,7 @@ int s_line(JP2_Format_Plane* planes, U32 c, U32 y, bool mct) {
       int result = s_take(&planes[i]);
       if (result != JP2_OK) return result;
     }
-    s_inverseMct(planes);
+    if (y >= planes[0].top && y < planes[0].bottom) s_inverseMct(planes);
     return JP2_OK;
   }
   return s_take(&p);
@@ -139,10 +142,11 @@ int s_write(JP2_Decomp* d, const JP2_Format_Channel& ch, S16 index, const S64* v
 }
 
 // The line of a channel of at most 16 bits without scaling: level shift, clamp and packing in
-// one pass over 32-bit lanes, straight from the reconstructed line.
+// one pass over 32-bit lanes, straight from the reconstructed line, over the columns the
+// output needs (the others are clipped away).
 template <typename Sample>
 void s_packDirect(const JP2_Format_Plane& p, const JP2_Format_Channel& ch, Sample* out, bool swap) {
-  const U32 n = p.width;
+  const U32 from = p.from, n = p.to;
   const S32 low = static_cast<S32>(ch.low), high = static_cast<S32>(ch.high), shift = static_cast<S32>(ch.shift);
   // Unsigned-domain bounds: the level-shifted value of a signed channel is taken from the
   // value plus 2^(d-1) and brought back afterwards, so one rounding rule serves both.
@@ -152,7 +156,7 @@ void s_packDirect(const JP2_Format_Plane& p, const JP2_Format_Channel& ch, Sampl
     const float add = static_cast<float>(bias) + 0.5f;
     const float lo = 0.0f, hi = static_cast<float>(2 * bias);
     const S32 back = shift - bias;
-    for (U32 x = 0; x < n; x++) {
+    for (U32 x = from; x < n; x++) {
       float v = in[x] + add;  // rounding half up: truncation of v, which lies in [0, 2^d]
       v = v > lo ? v : lo;
       v = v < hi ? v : hi;
@@ -166,7 +170,7 @@ void s_packDirect(const JP2_Format_Plane& p, const JP2_Format_Channel& ch, Sampl
   } else {
     const S32* in = p.row;
     const S32 lo = low - shift, hi = high - shift;
-    for (U32 x = 0; x < n; x++) {
+    for (U32 x = from; x < n; x++) {
       S32 v = in[x];
       v = v < lo ? lo : v;
       v = v > hi ? hi : v;

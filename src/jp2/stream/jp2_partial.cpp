@@ -260,6 +260,44 @@ int JP2_Partial_Decoding_Region(JP2_Decomp* d, U32 x0, U32 x1, U32 y0, U32 y1) {
       row = values + widest;
       packed = reinterpret_cast<U8*>(row + widestOut);
     }
+    // The part of each plane the output needs: the union over the channels it feeds (under the
+    // colour transform over components 0-2 together).
+    for (U32 c = 0; c < components; c++) {
+      Plane& plane = planes[c];
+      plane.from = plane.width, plane.to = 0, plane.top = plane.height, plane.bottom = 0;
+    }
+    for (U32 ch = 0; ch < components; ch++) {
+      const Channel& channel = channels[ch];
+      U32 c = channel.component;
+      if (c >= components) continue;
+      Plane& plane = planes[c];
+      const JP2_Component& tc = tile.components[c];
+      if (e == 1 && params[c].remaining == 1 && channel.depth <= 16) {
+        U64 column = s_ceilDiv(tc.tcx0, f) - s_ceilDiv(format->comp_x0[c], f);
+        U64 line = s_ceilDiv(tc.tcy0, f) - s_ceilDiv(format->comp_y0[c], f);
+        auto within = [](U64 v, U64 base, U32 size) {
+          return static_cast<U32>(std::min<U64>(v > base ? v - base : 0, size));
+        };
+        plane.from = std::min(plane.from, within(channel.region[0], column, plane.width));
+        plane.to = std::max(plane.to, within(channel.region[1], column, plane.width));
+        plane.top = std::min(plane.top, within(channel.region[2], line, plane.height));
+        plane.bottom = std::max(plane.bottom, within(channel.region[3], line, plane.height));
+      } else {
+        plane.from = 0, plane.to = plane.width, plane.top = 0, plane.bottom = plane.height;
+      }
+    }
+    if (mct) {
+      for (U32 c = 1; c < 3; c++) {
+        planes[0].from = std::min(planes[0].from, planes[c].from), planes[0].to = std::max(planes[0].to, planes[c].to);
+        planes[0].top = std::min(planes[0].top, planes[c].top);
+        planes[0].bottom = std::max(planes[0].bottom, planes[c].bottom);
+      }
+      for (U32 c = 1; c < 3; c++) {
+        planes[c].from = planes[0].from, planes[c].to = planes[0].to;
+        planes[c].top = planes[0].top, planes[c].bottom = planes[0].bottom;
+      }
+    }
+
     JP2_Format_Lines lines;
     lines.components = components;
     lines.planes = planes;
