@@ -139,6 +139,10 @@ ERRORCODE htk_layoutPage(const PIXELDIM* window, HTML_PAGE_INFO* page) {
   SINT carried = 0, image = 0, comments = 0;
   ERRORCODE result = HTK_OK;
   HT_CONTEXT* m = &page->htcontext;
+  // The parser left part of the page out (its element list or a pool was full): the page is
+  // laid out as far as the model holds it. An anchor or comment that lost its text ends the
+  // layout there, so that no link takes in the elements of the next one.
+  bool cut = m->bCut != FALSE;
   auto fail = [&](ERRORCODE e) {
     di->num_display_elements = di->num_hyper_links = di->num_comments = 0;
     return e;
@@ -153,7 +157,10 @@ ERRORCODE htk_layoutPage(const PIXELDIM* window, HTML_PAGE_INFO* page) {
           ++comments;
           if (comments <= HTK_MAX_COMMENTS) {
             char* text = ht_getCurrentElementText(m);
-            if (text == nullptr) return fail(HTK_ERR_MISSING);
+            if (text == nullptr) {
+              cut = true;
+              break;
+            }
             di->comments[di->num_comments++] = {reinterpret_cast<UCHAR*>(text),
                                                 static_cast<SINT>(ht_getCurrentElementTextLen(m)),
                                                 static_cast<unsigned long>(L.lineStart)};
@@ -162,7 +169,10 @@ ERRORCODE htk_layoutPage(const PIXELDIM* window, HTML_PAGE_INFO* page) {
           }
         } else if (ht_isHyperLink(f) && (ht_getCurrentElementAttributes(m) & HT_ATTR_HREF) != 0) {
           char* target = ht_getCurrentElementHLink(m);
-          if (target == nullptr) return fail(HTK_ERR_MISSING);
+          if (target == nullptr) {
+            cut = true;
+            break;
+          }
           if (di->num_hyper_links < HTK_MAX_LINKS)
             di->hyper_links[di->num_hyper_links++] = {static_cast<unsigned long>(L.n), reinterpret_cast<UCHAR*>(target),
                                                       static_cast<SINT>(ht_getCurrentElementHLinkLen(m)), 0};
@@ -221,7 +231,7 @@ ERRORCODE htk_layoutPage(const PIXELDIM* window, HTML_PAGE_INFO* page) {
   AlignLine(L);
   d->max_height = L.y + L.lineH + d->linespace + d->bottom_margin;
   di->num_display_elements = L.n;
-  return result;
+  return cut ? HTK_PAGE_CUT : result;
 }
 
 // ---- Drawing ----

@@ -19,6 +19,9 @@ constexpr ERRORCODE HTK_NOT_FOUND = 0x10400006u;
 constexpr ERRORCODE HTK_NO_LINK_THERE = 0x10400007u;
 constexpr ERRORCODE HTK_MANY_COMMENTS = 0x10400008u;
 constexpr ERRORCODE HTK_MANY_LINKS = 0x10400009u;
+// Layout done as far as the page model holds the page: its element list or one of its pools
+// was full, so the rest of the page is not laid out.
+constexpr ERRORCODE HTK_PAGE_CUT = 0x1040000Au;
 inline bool HTK_bFailed(ERRORCODE e) { return (e & 0xF0000000u) == 0; }
 
 constexpr int HTK_MAX_IMAGES = 100;

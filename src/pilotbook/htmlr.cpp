@@ -50,6 +50,7 @@ HT_TAGDATA* Append(HT_CONTEXT* ctx, DISPLAY_FORMAT format) {
       std::printf("pilot book: page has more than %d elements, the rest is left out\n", HT_MAX_ELEMENTS);
       ctx->bDropLogged = TRUE;
     }
+    ctx->bCut = TRUE;
     return nullptr;
   }
   HT_TAGDATA* e = &list.tag_data[list.current_tag++];
@@ -74,15 +75,16 @@ void TwoBreaks(HT_CONTEXT* ctx) {
 }
 
 // Stores a text in the text pool (folded, or with control characters removed); the element's
-// text stays null and its length the given one when the pool is full.
+// text stays null and its length the given one when the pool is full, and the page is cut.
 void StoreText(HT_CONTEXT* ctx, HT_TAGDATA* e, const char* text, long len, BOOLEAN bFold) {
   e->tag_value.text_data.value = nullptr;
   e->tag_value.text_data.len = len;
   HT_TDATA& pool = ctx->text_data;
-  const long room = HT_TEXT_POOL - pool.current_pos;
-  if (room <= 0) return;
-  char* work = static_cast<char*>(std::malloc(static_cast<size_t>(len) + 1));
-  if (work == nullptr) return;
+  char* work = HT_TEXT_POOL - pool.current_pos > 0 ? static_cast<char*>(std::malloc(static_cast<size_t>(len) + 1)) : nullptr;
+  if (work == nullptr) {
+    if (len > 0) ctx->bCut = TRUE;
+    return;
+  }
   long n = 0;
   if (bFold) {
     n = Fold(text, len, work);
@@ -96,8 +98,17 @@ void StoreText(HT_CONTEXT* ctx, HT_TAGDATA* e, const char* text, long len, BOOLE
     pool.current_pos += n;
     e->tag_value.text_data.value = dest;
     e->tag_value.text_data.len = n;
+  } else {
+    ctx->bCut = TRUE;
   }
   std::free(work);
+}
+
+// A value for the attribute pool; a refusal marks the page as cut.
+char* PoolValue(HT_CONTEXT* ctx, const char* text, long* len) {
+  char* value = ht_addHTAData(&ctx->attrib_data, text, len);
+  if (value == nullptr && text != nullptr) ctx->bCut = TRUE;
+  return value;
 }
 
 void AppendText(HT_CONTEXT* ctx, DISPLAY_FORMAT format, const char* text, long len, BOOLEAN bFold) {
@@ -117,7 +128,7 @@ void AppendSingleValue(HT_CONTEXT* ctx, DISPLAY_FORMAT format, const char* text,
   e->tag_value.attrib_data.attributes = mask;
   if (values != nullptr) {
     long len = static_cast<long>(std::strlen(text));
-    values[0].value = ht_addHTAData(&ctx->attrib_data, text, &len);
+    values[0].value = PoolValue(ctx, text, &len);
     values[0].len = values[0].value != nullptr ? len : 0;
   }
 }
@@ -203,6 +214,7 @@ void ht_resetHTContext(HT_CONTEXT* context) {
   context->attrib_data.current_pos = 0;
   list.last_tag = list.current_tag = 0;
   context->bDropLogged = FALSE;
+  context->bCut = FALSE;
 }
 
 BOOLEAN ht_beginPage(HT_CONTEXT* context, const char* url) {
@@ -211,6 +223,7 @@ BOOLEAN ht_beginPage(HT_CONTEXT* context, const char* url) {
   context->current_info.current_format = HT_PAGE_START_FORMAT;
   ht_initFormatStack(&context->format_stack);
   context->bDropLogged = FALSE;
+  context->bCut = FALSE;
   if (url == nullptr) return FALSE;
   const size_t n = strnlen(url, HT_URL_SIZE);
   if (n >= static_cast<size_t>(HT_URL_SIZE)) {
@@ -258,7 +271,7 @@ void addText(HT_CONTEXT* context, const char* text, int length) {
     e->tag_value.attrib_data.attributes = 0;
     if (values != nullptr) {
       long len = length;
-      values[0].value = ht_addHTAData(&context->attrib_data, text, &len);
+      values[0].value = PoolValue(context, text, &len);
       values[0].len = values[0].value != nullptr ? len : 0;
     }
     return;
@@ -302,7 +315,7 @@ void unparsedBeginElement(HT_CONTEXT* context, const char* text, int length) {
     Append(context, HT_COMMENT_ELEMENT);  // logs
     return;
   }
-  char* value = ht_addHTAData(&context->attrib_data, text + 3, &len);
+  char* value = PoolValue(context, text + 3, &len);
   if (value == nullptr) return;
   HT_TAGDATA* e = Append(context, HT_COMMENT_ELEMENT);
   e->tag_value.text_data.value = value;
@@ -380,7 +393,7 @@ void beginElement(HT_CONTEXT* context, S32 element, const BOOLEAN* present, cons
         const char* text = val(i);
         if (text != nullptr) {
           long len = static_cast<long>(strnlen(text, HT_ATTRIB_CUT));
-          values[k].value = ht_addHTAData(&context->attrib_data, text, &len);
+          values[k].value = PoolValue(context, text, &len);
           values[k].len = values[k].value != nullptr ? len : 0;
         }
         ++k;

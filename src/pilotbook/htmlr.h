@@ -88,6 +88,7 @@ struct HT_CONTEXT {
   FORMAT_STACK format_stack;
   CURRENT_INFO current_info;
   BOOLEAN bDropLogged;  // the page's "element list full" line has been written
+  BOOLEAN bCut;         // part of the page was left out: the element list or a pool was full
 };
 
 // Set-up.

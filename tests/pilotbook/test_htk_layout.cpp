@@ -154,21 +154,61 @@ TEST_F(Layout, TablesFullStillLayOut) {
   EXPECT_EQ(di().num_hyper_links, 600);
 }
 
-TEST_F(Layout, AnAnchorWithoutTextEmptiesTheLayout) {
-  // Fill the attribute pool with image attributes, then an anchor's target finds no room.
-  std::string body = "x";
-  for (int i = 0; i < 11; ++i) body += "<img alt=\"" + std::string(250, 'a') + "\">";
-  body += "<img alt=\"" + std::string(245, 'a') + "\">";
-  ASSERT_EQ(Lay(body + "<a href=late.pbp>late</a>"), HTK_ERR_MISSING);
-  EXPECT_EQ(di().num_display_elements, 0);
+// A page larger than the page model lays out as far as the model holds it and says it was cut;
+// a page that fills the model to its last place lays out whole. The pools keep a value only
+// while it leaves at least one place free: 2,999 characters of attribute values (link targets,
+// image attributes, comments), 11,999 of text; the element list holds 2,000 elements.
+TEST_F(Layout, APageOverTheModelsLimitsLaysOutItsFirstElements) {
+  // Attribute pool: "x", twelve images whose alternative texts take 11 x 250 + 245 = 2,995
+  // places, then an anchor whose target needs 4 (fits) or 5 (does not): the layout ends there.
+  std::string images = "x";
+  for (int i = 0; i < 11; ++i) images += "<img alt=\"" + std::string(250, 'a') + "\">";
+  images += "<img alt=\"" + std::string(245, 'a') + "\">";
+  ASSERT_EQ(Lay(images + "<a href=abcd>late</a>"), HTK_OK);
+  EXPECT_EQ(page->htcontext.attrib_data.current_pos, 2999);
+  EXPECT_EQ(di().num_display_elements, 14);
+  EXPECT_EQ(di().num_hyper_links, 1);
+  ASSERT_EQ(Lay(images + "<a href=abcde>late</a>"), HTK_PAGE_CUT);
+  ASSERT_EQ(di().num_display_elements, 13);
+  EXPECT_EQ(text(0), "x");
+  EXPECT_TRUE(ht_isImageElement(el(12).dformat));
   EXPECT_EQ(di().num_hyper_links, 0);
-  EXPECT_EQ(di().num_comments, 0);
-}
 
-TEST_F(Layout, ManyBreaksEndTheLayout) {
-  std::string body;
-  for (int i = 0; i < 2500; ++i) body += "<br>";
-  EXPECT_EQ(Lay(body + "x"), HTK_OK);
+  // Attribute pool, comments: 19 of 150 characters (2,850), then one of 149 (fits) or 150 (is
+  // left out); the text after it is laid out either way.
+  std::string comments = "Harbour";
+  for (int i = 0; i < 19; ++i) comments += "<!--" + std::string(150, 'c') + "-->";
+  ASSERT_EQ(Lay(comments + "<!--" + std::string(149, 'c') + "-->tail"), HTK_OK);
+  EXPECT_EQ(page->htcontext.attrib_data.current_pos, 2999);
+  EXPECT_EQ(di().num_comments, 20);
+  ASSERT_EQ(Lay(comments + "<!--" + std::string(150, 'c') + "-->tail"), HTK_PAGE_CUT);
+  EXPECT_EQ(di().num_comments, 19);
+  ASSERT_EQ(di().num_display_elements, 2);
+  EXPECT_EQ(text(0) + text(1), "Harbourtail");
+
+  // Text pool: "first" (5), a preformatted text of 11,990 and "next" (4) fill it to 11,999; one
+  // more preformatted character and "next" finds no room (it takes no space).
+  auto pre = [](size_t n) { return "<b>first</b><pre>" + std::string(n, 'p') + "</pre><br><b>next</b>"; };
+  ASSERT_EQ(Lay(pre(11990)), HTK_OK);
+  EXPECT_EQ(page->htcontext.text_data.current_pos, 11999);
+  ASSERT_EQ(di().num_display_elements, 3);
+  EXPECT_EQ(text(2), "next");
+  ASSERT_EQ(Lay(pre(11991)), HTK_PAGE_CUT);
+  ASSERT_EQ(di().num_display_elements, 3);
+  EXPECT_EQ(text(0), "first");
+  EXPECT_EQ(el(1).limits.len, 11991);
+  EXPECT_EQ(el(2).limits.text, nullptr);
+  EXPECT_EQ(el(2).dimension.pw, 0);
+
+  // Element list: 1,999 line breaks and a text fill it exactly; one more break leaves the text
+  // out.
+  std::string breaks;
+  for (int i = 0; i < 1999; ++i) breaks += "<br>";
+  ASSERT_EQ(Lay(breaks + "x"), HTK_OK);
+  EXPECT_EQ(page->htcontext.tag_list.last_tag, HT_MAX_ELEMENTS);
+  ASSERT_EQ(di().num_display_elements, 1);
+  EXPECT_EQ(el(0).origin.py, 1999 * 3 + 15);
+  ASSERT_EQ(Lay(breaks + "<br>x"), HTK_PAGE_CUT);
   EXPECT_EQ(di().num_display_elements, 0);
   EXPECT_EQ(di().page_details.max_height, 2000 * 3 + 3);
 }
