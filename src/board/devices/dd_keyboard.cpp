@@ -35,6 +35,7 @@ pthread_t hw_thread{};
 bool s_bThreadStarted = false;
 std::atomic<BOOLEAN> s_bReading{FALSE};
 std::atomic<U32> s_u32Scans{0};
+std::atomic<void (*)(void)> s_pfnEdge{nullptr};
 
 // The fake key: its state and the next toggle time; the press and release lengths.
 std::atomic<S32> fk_currstate{0};
@@ -116,6 +117,8 @@ void DD_KEYBOARD_vApplyEvent(const DD_KEYBOARD_EVENT& event) {
       // The count goes first: a scan that sees the flag also sees the press.
       if (event.value == DD_KEYBOARD_PRESSED && !s_state[i].load(std::memory_order_relaxed)) s_u32Presses[i].fetch_add(1);
       s_state[i].store(static_cast<BOOLEAN>(event.value), std::memory_order_relaxed);
+      // After the flag: whoever the hook wakes scans after the change.
+      if (void (*edge)(void) = s_pfnEdge.load()) edge();
       return;
     }
   }
@@ -178,6 +181,12 @@ void DD_KEYBOARD_vGetState(BOOLEAN* pbList) {
 U32 DD_KEYBOARD_u32Scans(void) { return s_u32Scans.load(); }
 
 void DD_KEYBOARD_vPhasedScan(void) {}
+
+void DD_KEYBOARD_vSetEdgeHook(void (*pfnEdge)(void)) { s_pfnEdge.store(pfnEdge); }
+
+BOOLEAN DD_KEYBOARD_bScansNeeded(void) {
+  return opt_fakekey >= 0 && opt_fakekey < static_cast<S32>(DKEY_NUM_KEYS) ? TRUE : FALSE;
+}
 
 BOOLEAN DD_KEYBOARD_bThreadReading(void) { return s_bReading.load(); }
 

@@ -66,9 +66,15 @@ void DD_KEYBOARD_vGetState(BOOLEAN* pbList);
 U32 DD_KEYBOARD_u32Scans(void);
 // Nothing to do on this keypad.
 void DD_KEYBOARD_vPhasedScan(void);
+// The function the key thread calls after each key record it applied (null: none), on its own
+// thread, so that a scanner that stopped while every key was up starts again at the first edge.
+void DD_KEYBOARD_vSetEdgeHook(void (*pfnEdge)(void));
+// TRUE while the flags change without a record: the fake key of the "fake_key" option toggles
+// only at a scan, so the scans must go on.
+BOOLEAN DD_KEYBOARD_bScansNeeded(void);
 
 // One record as the key thread takes it: key records (type 1) of value 0 or 1 with a known
-// code set that key's flag; everything else is ignored.
+// code set that key's flag and call the edge hook; everything else is ignored.
 void DD_KEYBOARD_vApplyEvent(const DD_KEYBOARD_EVENT& event);
 // Reads records from an open descriptor until end of file or an error other than EINTR; a
 // record that arrives in pieces is completed before it is used. What the key thread runs on

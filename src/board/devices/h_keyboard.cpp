@@ -161,6 +161,10 @@ BOOLEAN H_KEYBOARD_bIsPowerPressed(void) {
   return abList[DKEY_POWER];
 }
 
+void H_KEYBOARD_vSetEdgeWake(void (*pfnWake)(void)) { DD_KEYBOARD_vSetEdgeHook(pfnWake); }
+
+BOOLEAN H_KEYBOARD_bMayRest(void) { return DD_KEYBOARD_bScansNeeded() ? FALSE : TRUE; }
+
 void H_KEYBOARD_vSetCursorKeyMode(HKEY_ID hKey) { s_keyType.store(static_cast<U32>(hKey)); }
 
 H_KEY_STATE H_KEYBOARD_keyState(HKEY_ID hKey) { return hKey < HKEY_NUM_KEYS ? s_keyState[hKey] : H_KEY_STATE{}; }

@@ -1,8 +1,9 @@
 // The key layer: turns the sixteen physical key flags of the keypad driver into thirteen
 // logical keys (the four direction keys become one cursor key with a direction), detects
 // changes, generates auto-repeat and repeat counts, and hands out pending key events one at a
-// time. The keyboard task polls it every 25 ms: H_KEYBOARD_bProcessKeys, and when that
-// reports an event, H_KEYBOARD_bFetchKeyEvent until it returns FALSE.
+// time. The keyboard task polls it every 25 ms while a key is down: H_KEYBOARD_bProcessKeys,
+// and when that reports an event, H_KEYBOARD_bFetchKeyEvent until it returns FALSE. With every
+// key up the task may stop polling; the key thread wakes it at the next key edge.
 //
 // The table is used by the polling thread only; H_KEYBOARD_vSetCursorKeyMode (one word) and
 // H_KEYBOARD_bIsPowerPressed (the driver's flags) may be called from any thread.
@@ -67,6 +68,13 @@ BOOLEAN H_KEYBOARD_bIsPowerPressed(void);
 // Stores the cursor key mode word that sets the cursor's first repeat delay (the navigation
 // task passes 1 while a menu is open and 3 otherwise; 3 at start).
 void H_KEYBOARD_vSetCursorKeyMode(HKEY_ID hKey);
+
+// The function the key thread calls, on its own thread, after each key record it applied (null:
+// none): a poller resting while every key is up polls again from there.
+void H_KEYBOARD_vSetEdgeWake(void (*pfnWake)(void));
+// FALSE while the keys must be polled even with every key up (the fake key of the "fake_key"
+// option changes only at a poll).
+BOOLEAN H_KEYBOARD_bMayRest(void);
 
 // Diagnostics and tests: a copy of one key's state (a key outside the table gives zeros), and
 // the cursor key mode word.

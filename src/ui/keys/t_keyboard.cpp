@@ -50,10 +50,20 @@ constexpr int POWER_RELEASE_POLLS = 20;
 
 // ---- The real neighbours
 
+// The real poll timer; null while there is none (a test's seams poll by hand), and then a
+// rest is only a state.
+TIMER_INFO* s_pPollTimer = nullptr;
+
+// On the key thread, after each key record: the poll that follows sees the edge.
+void s_vKeyEdge(void) { L_SEMA_Signal(SEMA_TIMER_KEYB); }
+
 BOOLEAN s_bRealStartPollTimer(void) {
   TIMER_INFO* timer = L_TIMER_Allocate();
   if (timer == nullptr) return FALSE;
-  return L_TIMER_Start(timer, KEYBOARD_FIRST_POLL_TICKS, KEYBOARD_POLL_TICKS, SEMA_TIMER_KEYB) != nullptr ? TRUE : FALSE;
+  if (L_TIMER_Start(timer, KEYBOARD_FIRST_POLL_TICKS, KEYBOARD_POLL_TICKS, SEMA_TIMER_KEYB) == nullptr) return FALSE;
+  s_pPollTimer = timer;
+  H_KEYBOARD_vSetEdgeWake(s_vKeyEdge);
+  return TRUE;
 }
 void s_vRealPowerDown(void) { H_SHUTDOWN_vShutdown(); }
 void s_vRealReset(void) { U_RESET_vReset(TRUE, FALSE); }
@@ -101,6 +111,11 @@ struct LONG_PRESS {
   U32 u32SeenPresses;
   bool bFired;
 };
+// The poll timer's rest: polls in a row with every key up, and whether the timer is stopped.
+U32 s_u32QuietPolls = 0;
+std::atomic<bool> s_bResting{false};
+std::atomic<U32> s_u32Polls{0};
+
 LONG_PRESS s_goto = {};
 LONG_PRESS s_mark = {};
 // Read by the view task's draw call without a lock: one word and a text rebuilt every draw.
@@ -273,6 +288,37 @@ void s_vRunSystem(void) {
   }
 }
 
+// Stops the poll timer; the key thread's next edge signals its semaphore. The stop leaves a
+// signal already given pending, so an edge between the last poll and the stop is not lost.
+void s_vRest(void) {
+  if (s_pPollTimer != nullptr) {
+    if (!H_KEYBOARD_bMayRest()) return;
+    L_TIMER_Stop(s_pPollTimer);
+  }
+  s_bResting.store(true);
+}
+
+// Starts the poll timer again before the poll: the start drops a pending signal, and the poll
+// that follows sees every edge up to now.
+void s_vWake(void) {
+  s_bResting.store(false);
+  s_u32QuietPolls = 0;
+  if (s_pPollTimer != nullptr) L_TIMER_Start(s_pPollTimer, KEYBOARD_POLL_TICKS, KEYBOARD_POLL_TICKS, SEMA_TIMER_KEYB);
+}
+
+// After a poll: rests once every key was up for KEYBOARD_QUIET_POLLS polls in a row. Two, so
+// that a press taken between two polls (shown one poll late, after its key's release) and
+// the host keypad's wait for two polls after a change are both served before the rest.
+void s_vPace(void) {
+  for (U32 key = 0; key < HKEY_NUM_KEYS; key++) {
+    if (s_pSeams->bIsDown(static_cast<HKEY_ID>(key))) {
+      s_u32QuietPolls = 0;
+      return;
+    }
+  }
+  if (++s_u32QuietPolls >= KEYBOARD_QUIET_POLLS) s_vRest();
+}
+
 // Sends CMD_ID_SHUTDOWN to the task under item id, when it exists, and waits for it.
 void s_vShutdownOne(FOURCHARID id, U32 u32Ticks) {
   U32 mailbox = 0;
@@ -336,6 +382,8 @@ void T_KEYBOARD_vStart(void) {
   H_DATABASE_bRegisterForDataWithConditions(FCID("SMDL"), M_KEYB, TRUE, FALSE, FALSE);
   for (KEY_USER*& head : s_pListHead) head = nullptr;
   for (HANDED_OVER& old : s_old) old = HANDED_OVER{nullptr, FALSE, FALSE, CURSOR_4};
+  s_u32QuietPolls = 0;
+  s_bResting.store(false);
   s_pSeams->vInitKeys();
   H_DATABASE_bUpdateEverythingBoolean(FCID("CKCK"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   if (!s_pSeams->bStartPollTimer()) log_me("[%d]%s: no poll timer: the keypad is not read", __LINE__, __func__);
@@ -343,6 +391,9 @@ void T_KEYBOARD_vStart(void) {
 }
 
 void T_KEYBOARD_vPollTick(void) {
+  // While resting only a key edge signals the poll: the timer runs again from here.
+  if (s_bResting.load()) s_vWake();
+  s_u32Polls.fetch_add(1);
   if (s_pSeams->bProcessKeys()) {
     if (T_KEYBOARD_bPOSMode()) T_KEYBOARD_vPOSKeyHook();
     HKEY_ID key = HKEY_POWER;
@@ -362,6 +413,7 @@ void T_KEYBOARD_vPollTick(void) {
   } else if (s_pSeams->bIsDown(HKEY_MARK)) {
     s_vLongPress(&s_mark, SEMA_KEYBOARD_LONG_MARK, now);
   }
+  s_vPace();
 }
 
 void T_KEYBOARD_vHandleMessage(void* pMessage) {
@@ -527,3 +579,7 @@ T_KEYBOARD_ENTRY T_KEYBOARD_Entry(HKEY_ID key, U32 u32Position) {
 }
 
 U32 T_KEYBOARD_u32CountdownStage(void) { return s_u32PowerStage; }
+
+BOOLEAN T_KEYBOARD_bPollResting(void) { return s_bResting.load() ? TRUE : FALSE; }
+
+U32 T_KEYBOARD_u32Polls(void) { return s_u32Polls.load(); }

@@ -1,9 +1,13 @@
 // The keyboard task ("KBDTASK", mailbox M_KEYB, item "TKBD"): it polls the key layer every
-// 25 ms and hands each key event to exactly one task, the head of that key's registration
+// 25 ms while a key is down and hands each key event to exactly one task, the head of that key's registration
 // list (lists in descending KEY_USAGE; among equal levels the newest first). It also watches
 // three long presses (power counts down to a shutdown; GO TO and MARK signal a semaphore after
 // 1.5 s), runs the orderly shutdown and the restore-defaults action, and resets every task
 // when the unit model changes.
+//
+// Once two polls in a row found every key up, the task stops its poll timer and sleeps until
+// the key thread, at the next key edge, signals the timer's semaphore: that poll starts the
+// timer again. An idle unit's keyboard task thus does not wake at all.
 //
 // Everything the task calls outside the service layer and the data store goes through the
 // T_KEYBOARD_SEAMS table, so that tests drive it with a recording key layer and a fake clock.
@@ -17,6 +21,8 @@
 constexpr U32 KEYBOARD_POLL_TICKS = 25;
 constexpr U32 KEYBOARD_FIRST_POLL_TICKS = 10;
 constexpr U32 KEYBOARD_LONG_PRESS_MS = 1500;
+// Polls in a row with every key up before the poll timer rests.
+constexpr U32 KEYBOARD_QUIET_POLLS = 2;
 constexpr U32 KEYBOARD_SHUTDOWN_TEXT_BYTES = 100;
 
 // One registration entry, owned by the keyboard task.
@@ -85,6 +91,10 @@ struct T_KEYBOARD_ENTRY {
 };
 U32 T_KEYBOARD_u32ListLength(HKEY_ID key);
 T_KEYBOARD_ENTRY T_KEYBOARD_Entry(HKEY_ID key, U32 u32Position);
+// The poll timer rests (every key was up for KEYBOARD_QUIET_POLLS polls); any thread.
+BOOLEAN T_KEYBOARD_bPollResting(void);
+// Polls since the start; any thread.
+U32 T_KEYBOARD_u32Polls(void);
 // The power countdown's stage (0, 1, 2) and the message to draw.
 U32 T_KEYBOARD_u32CountdownStage(void);
 
