@@ -22,6 +22,9 @@
 // u-blox receiver), in run state 3 and time zone UTC, without a network address; nothing is
 // transmitted, and the unit's log goes to standard error. Exit 0 once the input was read, 2 for bad arguments or a file
 // that cannot be read.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -238,8 +241,8 @@ int main(int argc, char* argv[]) {
   }
   // The network port is fed through the queue of the AIS port.
   if (bAis && eSource == ID_NETWORK_GPS) return Usage(argv[0]);
-  FILE* in = stdin;
-  if (pcFile != nullptr && (in = fopen(pcFile, "rb")) == nullptr) {
+  int in = STDIN_FILENO;
+  if (pcFile != nullptr && (in = open(pcFile, O_RDONLY | O_CLOEXEC)) < 0) {
     fprintf(stderr, "%s: cannot read %s\n", argv[0], pcFile);
     return Usage(argv[0]);
   }
@@ -302,24 +305,35 @@ int main(int argc, char* argv[]) {
   T_NMEA_vSetFrameObserver(Observe);
 
   // The bytes go to the ports' queues a run of whole lines at a time, as a channel hands the
-  // framer what one read got; the framer then takes the queue until it is empty.
-  unsigned char buffer[4096];
-  U16 au16Run[sizeof(buffer)];
-  size_t n = 0;
+  // framer what one read got; the framer then takes the queue until it is empty. The input is
+  // read in large blocks: the reads, not the framer, would otherwise cost most of the kernel's
+  // time.
+  static unsigned char buffer[1 << 16];
+  static U16 au16Run[sizeof(buffer)];
+  ssize_t nRead = 0;
   bool bLineStart = true;
+  bool bReadError = false;
   NMEA_PORT_INFO* pLinePort = pPort;
-  while ((n = fread(buffer, 1, sizeof(buffer), in)) > 0) {
+  while ((nRead = read(in, buffer, sizeof(buffer))) != 0) {
+    if (nRead < 0) {
+      if (errno == EINTR) continue;
+      bReadError = true;
+      break;
+    }
+    const size_t n = static_cast<size_t>(nRead);
     size_t i = 0;
     while (i < n) {
       if (bLineStart) pLinePort = pAisPort != nullptr && buffer[i] == '!' ? pAisPort : pPort;
       PORT_FEED& feed = pLinePort == pAisPort ? s_aisFeed : s_gpsFeed;
       feed.vStartRun(s_ullOffset);
-      // The run ends after the first line end where the next line may go to the other port.
-      size_t end = i;
-      while (end < n) {
-        au16Run[end - i] = buffer[end];
-        if (buffer[end++] == '\n' && pAisPort != nullptr) break;
+      // With two ports the run ends after the first line end, where the next line may go to the
+      // other port; with one it takes the whole block.
+      size_t end = n;
+      if (pAisPort != nullptr) {
+        const void* pLineEnd = memchr(buffer + i, '\n', n - i);
+        if (pLineEnd != nullptr) end = static_cast<size_t>(static_cast<const unsigned char*>(pLineEnd) - buffer) + 1;
       }
+      for (size_t k = i; k < end; k++) au16Run[k - i] = buffer[k];
       bLineStart = buffer[end - 1] == '\n';
       const QUEUE queue = pLinePort->pSerialInfo->RxDataQueue;
       for (U32 u32Done = 0; u32Done < end - i;) {
@@ -339,8 +353,7 @@ int main(int argc, char* argv[]) {
     fputs(AIS_CTL_sPoolText(T_NMEA_pAisPool()).c_str(), s_out);
     L_MUTEX_Unlock(RES_AIS_DATA);
   }
-  const bool bReadError = ferror(in) != 0;
-  if (in != stdin) fclose(in);
+  if (in != STDIN_FILENO) close(in);
   fflush(s_out);
   if (bReadError) {
     fprintf(stderr, "%s: read error\n", argv[0]);
