@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "board/devices/dd_keyboard.h"
+#include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
 #include "board/host/keypad_dev.h"
 #include "core/gen/service_tables.h"
@@ -125,6 +127,7 @@ void s_vRunCase(const std::string& name, const std::function<void(const std::str
       },
       40000);
   EXPECT_EQ(r.status, 0) << TEST_Ending(r);
+  EXPECT_EQ(r.out.find("no key scan saw"), std::string::npos) << r.out;
   EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
 }
@@ -161,6 +164,15 @@ TEST(KeyboardIdle, TheTaskSleepsWithEveryKeyUpAndTheFirstEdgeWakesIt) {
     EXPECT_FALSE(TEST_WaitFor([] { return s_bEvents(3); }, 300)) << s_seen();
     EXPECT_EQ(s_seen(), "D1 U1 ");
     ASSERT_TRUE(TEST_WaitFor("the poll timer resting after the tap", [] { return T_KEYBOARD_bPollResting() != FALSE; }));
+
+    // The host keypad's tap waits for two scans after each of its records; the task makes them
+    // before it rests again, however late the verb looks (at worst it waits 30 s and says so).
+    s_events.clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(HOSTCTL_bExecuteLine("key tap VIEW 0"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_TRUE(TEST_WaitFor("the verb's press and release", [] { return s_bEvents(2); })) << s_seen();
+    EXPECT_EQ(s_seen(), "D1 U1 ");
   });
 }
 

@@ -35,6 +35,7 @@ pthread_t hw_thread{};
 bool s_bThreadStarted = false;
 std::atomic<BOOLEAN> s_bReading{FALSE};
 std::atomic<U32> s_u32Scans{0};
+std::atomic<U32> s_u32ScansAtRecord{0};
 std::atomic<void (*)(void)> s_pfnEdge{nullptr};
 
 // The fake key: its state and the next toggle time; the press and release lengths.
@@ -117,6 +118,7 @@ void DD_KEYBOARD_vApplyEvent(const DD_KEYBOARD_EVENT& event) {
       // The count goes first: a scan that sees the flag also sees the press.
       if (event.value == DD_KEYBOARD_PRESSED && !s_state[i].load(std::memory_order_relaxed)) s_u32Presses[i].fetch_add(1);
       s_state[i].store(static_cast<BOOLEAN>(event.value), std::memory_order_relaxed);
+      s_u32ScansAtRecord.store(s_u32Scans.load());
       // After the flag: whoever the hook wakes scans after the change.
       if (void (*edge)(void) = s_pfnEdge.load()) edge();
       return;
@@ -179,6 +181,8 @@ void DD_KEYBOARD_vGetState(BOOLEAN* pbList) {
 }
 
 U32 DD_KEYBOARD_u32Scans(void) { return s_u32Scans.load(); }
+
+U32 DD_KEYBOARD_u32ScansAtLastRecord(void) { return s_u32ScansAtRecord.load(); }
 
 void DD_KEYBOARD_vPhasedScan(void) {}
 

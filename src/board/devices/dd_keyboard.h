@@ -64,6 +64,10 @@ void DD_KEYBOARD_vGetState(BOOLEAN* pbList);
 // How many times the flags were copied so far (0 until the first key scan): a scan that ends
 // two counts after a flag changed began after the change, so it saw it.
 U32 DD_KEYBOARD_u32Scans(void);
+// The scan count when the key thread last applied a key record: the scans that end two counts
+// after it began after the record. A waiter counts from here, not from when it saw the flag,
+// since a scanner that rests while every key is up may have made its scans by then.
+U32 DD_KEYBOARD_u32ScansAtLastRecord(void);
 // Nothing to do on this keypad.
 void DD_KEYBOARD_vPhasedScan(void);
 // The function the key thread calls after each key record it applied (null: none), on its own

@@ -99,7 +99,9 @@ U32 s_u32Flag(S32 code) {
 // fall between two scans, or a release and the next press of another cursor key, would never
 // reach it as separate key events (a busy machine may scan late, and the first scan may come
 // well after the key thread started). Once the unit started its key thread, the verb returns
-// only when the key thread has applied the record and a scan that began after that has ended. Not seen within
+// only when the key thread has applied the record and a scan that began after that has ended
+// (counted from the record: the keyboard task stops scanning soon after every key is up, maybe
+// before this thread looks). Not seen within
 // SCAN_WAIT (host time): logged, and the verb goes on.
 void s_vAwaitScan(const char* name, S32 code, S32 value) {
   const U32 flag = s_u32Flag(code);
@@ -113,7 +115,7 @@ void s_vAwaitScan(const char* name, S32 code, S32 value) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  const U32 u32Seen = DD_KEYBOARD_u32Scans();
+  const U32 u32Seen = DD_KEYBOARD_u32ScansAtLastRecord();
   while (DD_KEYBOARD_u32Scans() - u32Seen < 2) {
     if (std::chrono::steady_clock::now() >= deadline) {
       log_me("host control: key %s: no key scan saw the %s", name, bPressed ? "press" : "release");
