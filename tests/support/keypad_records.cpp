@@ -4,6 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "board/host/hostfs.h"
+#include "board/host/keypad_dev.h"
+#include "core/store/h_database.h"
+#include "service_fixture.h"
+#include "unit/startup/main_start.h"
 
 namespace {
 
@@ -48,6 +56,20 @@ TEST_KEYPAD_RECORD TEST_KeypadKey(const std::string& name, S32 value) {
 }
 
 std::string TEST_KeypadFifo(const std::string& boardDir) { return boardDir + "/dev/input/event6"; }
+
+std::string TEST_KeypadBoot(const std::string& name) {
+  const char* base = getenv("TOLVIN_BOARD");
+  const std::string board = std::string(base != nullptr ? base : "board") + "/" + name;
+  std::filesystem::remove_all(board);
+  setenv("TOLVIN_BOARD", board.c_str(), 1);
+  HOSTFS_vReadSettings();
+  HOSTFS_vInit();
+  TEST_vServiceInit();
+  H_DATABASE_vInit();
+  MAIN_vBindMailboxes();
+  KEYPAD_DEV_vStart();
+  return TEST_KeypadFifo(HOSTFS_pcBoardRoot());
+}
 
 bool TEST_WriteKeypadBytes(const std::string& fifoPath, const U8* pBytes, size_t count) {
   const int fd = open(fifoPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

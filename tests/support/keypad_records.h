@@ -40,6 +40,11 @@ TEST_KEYPAD_RECORD TEST_KeypadKey(const std::string& name, S32 value);
 // "<board>/dev/input/event6".
 std::string TEST_KeypadFifo(const std::string& boardDir);
 
+// A child process's start on a fresh board folder "<TOLVIN_BOARD>/<name>" (made empty): the
+// board's settings and folders, the service layer, the data store, the mailboxes and the host
+// keypad FIFO; returns the FIFO's path.
+std::string TEST_KeypadBoot(const std::string& name);
+
 // Writes bytes to the FIFO without blocking for a reader (it must be open for reading, as the
 // host board keeps it); true when every byte was written.
 bool TEST_WriteKeypadBytes(const std::string& fifoPath, const U8* pBytes, size_t count);

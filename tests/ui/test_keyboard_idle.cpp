@@ -18,8 +18,6 @@
 
 #include "board/devices/dd_keyboard.h"
 #include "board/host/hostctl.h"
-#include "board/host/hostfs.h"
-#include "board/host/keypad_dev.h"
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
@@ -31,7 +29,6 @@
 #include "support/service_fixture.h"
 #include "ui/keys/t_keyboard.h"
 #include "ui/keys/u_keyboard.h"
-#include "unit/startup/main_start.h"
 
 namespace {
 
@@ -95,16 +92,7 @@ void s_vExpectNoWake(const char* when) {
 // The child's start: a fresh board folder, the service layer, the keypad FIFO and the keyboard
 // task; the owner claims MENU with repeat and repeat counts.
 std::string s_boot(const std::string& name) {
-  const char* base = getenv("TOLVIN_BOARD");
-  const std::string board = std::string(base != nullptr ? base : "board") + "/" + name;
-  std::filesystem::remove_all(board);
-  setenv("TOLVIN_BOARD", board.c_str(), 1);
-  HOSTFS_vReadSettings();
-  HOSTFS_vInit();
-  TEST_vServiceInit();
-  H_DATABASE_vInit();
-  MAIN_vBindMailboxes();
-  KEYPAD_DEV_vStart();
+  const std::string fifo = TEST_KeypadBoot(name);
   EXPECT_EQ(L_TASK_Start(TASK_KBDTASK), 0);
   EXPECT_TRUE(TEST_WaitFor("TKBD published", [] {
     BOOLEAN bValid = FALSE;
@@ -113,7 +101,7 @@ std::string s_boot(const std::string& name) {
   EXPECT_TRUE(U_KEYBOARD_bRegisterKeys(OWNER, KEY_BIT_MENU | KEY_BIT_VIEW, KEY_CHANGE, TRUE, TRUE, NOT_CURSOR_KEY,
                                        REGISTER_VIEW));
   EXPECT_TRUE(TEST_WaitFor("the key thread reading", [] { return DD_KEYBOARD_bThreadReading() != FALSE; }));
-  return TEST_KeypadFifo(HOSTFS_pcBoardRoot());
+  return fifo;
 }
 
 void s_vRunCase(const std::string& name, const std::function<void(const std::string& fifo)>& body, S32 fakeKey = -1) {

@@ -167,16 +167,7 @@ void s_vPost(MBOX mailbox, CMD_ID command) {
 // The child's start: a fresh board folder, the service layer, the keypad FIFO, the three tasks
 // and the doubles, the "Setup" and "Sonar" tabs the start-up task declares, then the run state.
 void s_vBoot(const std::string& name) {
-  const char* base = getenv("TOLVIN_BOARD");
-  const std::string board = std::string(base != nullptr ? base : "board") + "/" + name;
-  std::filesystem::remove_all(board);
-  setenv("TOLVIN_BOARD", board.c_str(), 1);
-  HOSTFS_vReadSettings();
-  HOSTFS_vInit();
-  TEST_vServiceInit();
-  H_DATABASE_vInit();
-  MAIN_vBindMailboxes();
-  KEYPAD_DEV_vStart();
+  TEST_KeypadBoot(name);
   H_DATABASE_bUpdateEverythingU32(FCID("CCST"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingU32(FCID("CVEW"), VIEW, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingU32(FCID("CVAS"), SPLIT_FULL_WINDOW, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
