@@ -238,24 +238,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   T_NAV_EDIT_vResetState();
   s_vOpen(dialog, (data[1] & 0x80u) == 0);
   s_vFrame();
-  bool yes = true;
-  for (size_t k = 0; k < MAX_STEPS && at + 1 < size; k++, at += 2) {
-    const U32 step = data[at] % 10;
-    if (step == 8) {
-      NAV_EDIT_FUZZ_vAnswer(&yes);
-      continue;
-    }
-    if (step == 9) {
-      L_MUTEX_SCOPE lock(RES_AIS_DATA);
-      AISPOOL* pool = T_NMEA_pAisPool();
-      for (S32 i = static_cast<S32>(pool->NumOfTargets) - 1; i >= 0; --i)
-        if (static_cast<UINT>(i) < pool->NumOfTargets) T_NMEA_bAisCheckTimeout(&pool->TargetStruct[i], static_cast<UINT>(i));
-      continue;
-    }
-    NAV_EDIT_FUZZ_vKey(step, data[at + 1]);
-    if ((k & 7) == 7) s_vFrame();
-  }
-  s_vFrame();
+  // Step 9: the vessel pool's timeouts checked, as the NMEA task does every second.
+  NAV_EDIT_FUZZ_vSteps(data, size, at, MAX_STEPS, 10, [](U32) {
+    L_MUTEX_SCOPE lock(RES_AIS_DATA);
+    AISPOOL* pool = T_NMEA_pAisPool();
+    for (S32 i = static_cast<S32>(pool->NumOfTargets) - 1; i >= 0; --i)
+      if (static_cast<UINT>(i) < pool->NumOfTargets) T_NMEA_bAisCheckTimeout(&pool->TargetStruct[i], static_cast<UINT>(i));
+  }, s_vFrame);
   T_NAV_EDIT_vResetState();
   return 0;
 }

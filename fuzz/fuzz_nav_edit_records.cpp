@@ -130,17 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   s_vFrame();
 
-  bool yes = true;
-  for (size_t k = 0; k < MAX_STEPS && at + 1 < size; k++, at += 2) {
-    const U32 step = data[at] % 9;
-    if (step == 8) {
-      NAV_EDIT_FUZZ_vAnswer(&yes);
-      continue;
-    }
-    NAV_EDIT_FUZZ_vKey(step, data[at + 1]);
-    if ((k & 7) == 7) s_vFrame();
-  }
-  s_vFrame();
+  NAV_EDIT_FUZZ_vSteps(data, size, at, MAX_STEPS, 9, nullptr, s_vFrame);
   T_NAV_EDIT_vResetState();
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "support/nav_task_doubles.h"
 #include "gfx/text/u_wstring.h"
 #include "support/vectro_doubles.h"
+#include "support/vectro_fixture.h"
 
 namespace {
 
@@ -24,44 +25,30 @@ using Lines = std::vector<std::string>;
 
 const char* const Go_To[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Go To");
 
-class VectroMenus : public ::testing::Test {
+class VectroMenus : public VectroTaskTest {
  protected:
-  void SetUp() override {
-    NAV_DOUBLES_vFreshStore(3);
-    U_CONVERT_vInitialiseConversionUtility();
-    TEST_VECTRO_vInstallDoubles();
-    static T_VECTRO_SEAMS s;
-    s = T_VECTRO_Seams();
-    s.T_VECTRO_vStartSimulator = T_VECTRO_vStartSimulator;
-    s.T_VECTRO_vSetAllUpTrimPos = T_VECTRO_vSetAllUpTrimPos;
+  void Seams(T_VECTRO_SEAMS& s) override {
     s.T_VECTRO_vSetupDynamicMenuItems = T_VECTRO_vSetupDynamicMenuItems;
     s.T_VECTRO_vSetupMotorStateMenus = T_VECTRO_vSetupMotorStateMenus;
     s.vOfferCancelNavigation = T_VECTRO_vOfferCancelNavigation;
-    T_VECTRO_vSetSeams(&s);
+  }
+  void BeforeStart() override {
     NAV_TASK_DOUBLES_vWatchMenus();
     g_navTask.menuDetail = true;
-    Set("IDTM", 1000000);
-    Set("SINE", 1);
-    T_VECTRO_vStart();
-    Drain();
+  }
+  void SetUp() override {
+    VectroTaskTest::SetUp();
     Menus();
   }
   void TearDown() override {
     Drain();
     Menus();
     g_navTask.menuDetail = false;
-    T_VECTRO_vReset();
-    TEST_VECTRO_vRemoveDoubles();
-  }
-  static void Drain() {
-    while (void* m = L_MBOX_Receive(M_VECTRO)) T_VECTRO_vHandleMessage(m);
-  }
-  static void Set(const char (&id)[5], U32 v) {
-    H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    VectroTaskTest::TearDown();
   }
   static Lines Menus() { return NAV_TASK_DOUBLES_Menus(); }
   static void Simulate() {
-    Set("CCST", 4);
+    SetU32("CCST", 4);
     Drain();
   }
   // The lines of a kind ("menu+ ", "float+ Go To/"), the prefix taken off.
@@ -75,7 +62,7 @@ class VectroMenus : public ::testing::Test {
 };
 
 TEST_F(VectroMenus, SettingsFollowWhetherTheMotorMayNavigate) {
-  Set("STIF", 0);
+  SetU32("STIF", 0);
   Simulate();
   const Lines all = Menus();
   EXPECT_EQ(Only(all, "menu+ Vectro/"),
@@ -92,7 +79,7 @@ TEST_F(VectroMenus, SettingsFollowWhetherTheMotorMayNavigate) {
   EXPECT_TRUE(T_VECTRO_Link().bRegisterBackTrack);
   // Navigation switched off: the settings go, "Continuous Navigation Mode" is back in "Nav".
   TEST_VECTRO_vClear();
-  Set("SINE", 0);
+  SetU32("SINE", 0);
   Drain();
   const Lines off = Menus();
   for (const char* gone : {"Vectro Pre-Arrival Alarm", "Vectro Off Course Alarm", "AutoPilot Mode", "Prop Auto On",
@@ -107,7 +94,7 @@ TEST_F(VectroMenus, SettingsFollowWhetherTheMotorMayNavigate) {
 }
 
 TEST_F(VectroMenus, ArrivalModeHasItsFourthChoiceOnlyWithTheAnchor) {
-  Set("STIF", 1);
+  SetU32("STIF", 1);
   Simulate();
   EXPECT_TRUE(
       TEST_VECTRO_bCalled("selector Arrival Mode in Vectro 276 SINC: Off=1 Keepfix=2 AutoPilot=3 Auto Deploy Brask=4"));
@@ -165,7 +152,7 @@ TEST_F(VectroMenus, GoToEntriesFollowTheLink) {
     l.bKeepfixActive = c.hold;
     l.bSaveKeepfix = c.saveHold;
     l.bNavigationPaused = c.paused;
-    Set("ICAC", c.cursor ? 1 : 0);
+    SetU32("ICAC", c.cursor ? 1 : 0);
     T_VECTRO_vRegisterVectroGoToMenu(Go_To, c.cursor ? TRUE : FALSE);
     Lines got;
     for (const auto& e : Only(Menus(), "float+ Go To/")) got.push_back(e.substr(0, e.find(" L")));

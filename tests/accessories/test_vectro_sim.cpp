@@ -23,6 +23,7 @@
 #include "nav/task/t_nav.h"
 #include "support/nav_doubles.h"
 #include "support/vectro_doubles.h"
+#include "support/vectro_fixture.h"
 
 namespace {
 
@@ -35,24 +36,15 @@ POINT Mercator(double lat, double lon) {
   return out;
 }
 
-class VectroSim : public ::testing::Test {
+class VectroSim : public VectroTaskTest {
  protected:
-  void SetUp() override {
-    NAV_DOUBLES_vFreshStore(3);
-    U_CONVERT_vInitialiseConversionUtility();
-    TEST_VECTRO_vInstallDoubles();
-    // The simulator's own Parts and the hold bookkeeping are the real ones here.
-    static T_VECTRO_SEAMS s;
-    s = T_VECTRO_Seams();
-    s.T_VECTRO_vStartSimulator = T_VECTRO_vStartSimulator;
-    s.T_VECTRO_vSetAllUpTrimPos = T_VECTRO_vSetAllUpTrimPos;
+  // The simulator's own Parts and the hold bookkeeping are the real ones here.
+  void Seams(T_VECTRO_SEAMS& s) override {
     s.T_VECTRO_vFreeSimulatedRovelo = T_VECTRO_vFreeSimulatedRovelo;
     s.T_VECTRO_vCancelNavigationPause = T_VECTRO_vCancelNavigationPause;
-    T_VECTRO_vSetSeams(&s);
-    SetU32("IDTM", 1000000);
-    SetU32("SINE", 1);
-    T_VECTRO_vStart();
-    Drain();
+  }
+  void SetUp() override {
+    VectroTaskTest::SetUp();
     Boat(Mercator(25.5, -80.25));
     if (SimulateAtStart()) {
       SetU32("CCST", 4);
@@ -60,27 +52,6 @@ class VectroSim : public ::testing::Test {
     }
   }
   virtual bool SimulateAtStart() { return true; }
-  void TearDown() override {
-    Drain();
-    T_VECTRO_vReset();
-    TEST_VECTRO_vRemoveDoubles();
-  }
-  static void Drain() {
-    while (void* m = L_MBOX_Receive(M_VECTRO)) T_VECTRO_vHandleMessage(m);
-  }
-  static void SetU32(const char (&id)[5], U32 v) {
-    H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  }
-  static U32 U(const char (&id)[5]) {
-    U32 v = 0xDEADBEEF;
-    H_DATABASE_bFetchU32(FCID(id), &v, nullptr, nullptr);
-    return v;
-  }
-  static float F(const char (&id)[5]) {
-    float v = NAN;
-    H_DATABASE_bFetchFloat(FCID(id), &v, nullptr, nullptr);
-    return v;
-  }
   static void Boat(POINT p) {
     H_DATABASE_bUpdateEverythingS32(FCID("ILAT"), p.y, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingS32(FCID("ILON"), p.x, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);

@@ -7,8 +7,10 @@
 // "Export", A, B, C and R picked, "Export Selected", Yes: the card's TOLVIN files hold exactly
 // those items (navdump). R's menu, "Info": "Show Route Information" lists R's points with the
 // distance and bearing of each leg. "Select Multiple and . . .", "Hide", G selected through its
-// small menu, "Done": G is stored hidden (navdump of the unit's flash after it ended), which the
-// chart overlay obeys. E's "Cursor To" puts the chart cursor on the recorded track, and INFO
+// small menu, "Done": G is stored hidden (navdump of the unit's flash after it ended), and the
+// chart obeys: with the cursor on E (its "Cursor To"), snapshots of the chart view before and
+// after "Hide" hold G's waypoints' icons at the pixels their stored positions give, then no
+// longer, while D of the root stays drawn at its own. The cursor on the recorded track, INFO
 // there opens "Rovelo Info"; EXIT closes it. Every wait has a deadline.
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,7 +30,11 @@
 #include <vector>
 
 #include "engine/nv/nv_math.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/raster/color.h"
+#include "nav/overlay/t_nav_overlay_waypoints.h"
 #include "support/child_process.h"
+#include "support/icon_match.h"
 #include "support/menu_walk.h"
 #include "support/nav_manager_run.h"
 #include "support/service_fixture.h"
@@ -207,6 +214,102 @@ POINT s_point(const char* name) {
   return m;
 }
 
+// G's waypoints F and H: south-east of E, clear of the recorded track, of the cursor's lines
+// through E and of each other's icon and name.
+constexpr double F_LAT = 25.683, F_LON = -80.150;
+constexpr double H_LAT = 25.676, H_LON = -80.150;
+
+// A stored waypoint looked for on the chart: its stored position and its icon.
+struct ChartMark {
+  std::string name;
+  POINT at{0, 0};
+  TestOpaqueIcon icon;
+};
+
+// The local waypoints the store at board holds, by name (navdump's "W" lines: the position and
+// the icon as stored).
+std::map<std::string, ChartMark> s_storedMarks(const std::string& board) {
+  std::map<std::string, ChartMark> marks;
+  const ChildResult d = TEST_RunProgram({s_tool("navdump"), board + "/usr/tolvin"}, {}, 60000);
+  EXPECT_EQ(d.status, 0) << d.out << d.err;
+  for (const std::string& l : TEST_Lines(d.out)) {
+    if (l.rfind("W ", 0) != 0) continue;
+    const auto field = [&](const char* key) {
+      const size_t at = l.find(std::string(" ") + key + "=");
+      return at == std::string::npos ? std::string() : l.substr(at + std::strlen(key) + 2);
+    };
+    const std::string hex = field("name").substr(0, 2);
+    ChartMark m;
+    m.name = std::string(1, static_cast<char>(std::strtol(hex.c_str(), nullptr, 16)));
+    m.at = POINT{std::atoi(field("x").c_str()), std::atoi(field("y").c_str())};
+    m.icon = TEST_OpaqueIcon(T_NAV_pWaypointIcon(static_cast<U32>(std::atoi(field("icon").c_str())), TRUE));
+    marks[m.name] = m;
+  }
+  return marks;
+}
+
+// How the chart pane places a stored position: the cursor's position ("ICLN", "ICLT") at its
+// pixel ("ICPX", "ICPY", y up) and the scale ("ICPM", pixels per 2^20 metres).
+struct ChartFrame {
+  bool ok = false;
+  S32 lon = 0, lat = 0, px = 0, py = 0, ppm = 0;
+  bool operator==(const ChartFrame& o) const {
+    return ok == o.ok && lon == o.lon && lat == o.lat && px == o.px && py == o.py && ppm == o.ppm;
+  }
+  POINT Pixel(POINT w) const {
+    const double scale = static_cast<double>(ppm) / 1048576.0;
+    return POINT{static_cast<S32>(std::lround(px + (static_cast<double>(w.x) - lon) * scale)),
+                 static_cast<S32>(std::lround(py + (static_cast<double>(w.y) - lat) * scale))};
+  }
+  std::string Text() const {
+    return "cursor " + std::to_string(lon) + "," + std::to_string(lat) + " at pixel " + std::to_string(px) + "," +
+           std::to_string(py) + " ICPM " + std::to_string(ppm);
+  }
+};
+ChartFrame s_chartFrame(TestUnit& unit) {
+  ChartFrame f;
+  S32* const into[] = {&f.lon, &f.lat, &f.px, &f.py, &f.ppm};
+  const char* const ids[] = {"ICLN", "ICLT", "ICPX", "ICPY", "ICPM"};
+  for (size_t k = 0; k < 5; k++) {
+    const TestItem v = unit.Item(ids[k]);
+    if (!v.valid) return f;
+    *into[k] = static_cast<S32>(v.u32);
+  }
+  f.ok = f.ppm > 0 && unit.Item("ICAC").u32 == 1;
+  return f;
+}
+
+// Snapshots of the chart, each taken between two readings of the pane's placing that agree,
+// until wanted gives TRUE for the marks' best icon matches (within 3 pixels of where their
+// stored positions put them) or timeoutMs passed. report: what the last snapshot showed; the
+// last one is kept at path for a look.
+bool s_chartShows(TestUnit& unit, const std::string& path, const std::vector<ChartMark>& marks,
+                  const std::function<bool(const std::vector<double>&)>& wanted, std::string* report,
+                  int timeoutMs = 60000) {
+  return TEST_WaitFor([&] {
+    const ChartFrame before = s_chartFrame(unit);
+    if (!before.ok) {
+      *report = "the cursor's placing not read: " + before.Text();
+      return false;
+    }
+    const TestPng p = TEST_Snap(unit, path);
+    if (p.width != 1024 || !(s_chartFrame(unit) == before)) {
+      *report = "no snapshot, or the chart moved while it was taken";
+      return false;
+    }
+    std::vector<double> found;
+    *report = before.Text() + ":";
+    for (const ChartMark& m : marks) {
+      const POINT at = before.Pixel(m.at);
+      const double share = TEST_BestIconMatch(p, m.icon, at.x - m.icon.w / 2, at.y - m.icon.h / 2, 3).first;
+      found.push_back(share);
+      *report += " " + m.name + " at " + std::to_string(at.x) + "," + std::to_string(at.y) + " match " +
+                 std::to_string(share);
+    }
+    return wanted(found);
+  }, timeoutMs);
+}
+
 TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTrackInformationAtTheCursor) {
   const std::string board = TEST_FreshBoard("-mgrselect");
   const std::string card = board + "-card";
@@ -241,7 +344,7 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
     ASSERT_NE(at, std::string::npos) << r.out;
     group = r.out.substr(at + 6, 4);
     for (char& c : group) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));  // as navmgr writes links
-    const POINT f = s_at(25.66, -80.12), h = s_at(25.65, -80.12);
+    const POINT f = s_at(F_LAT, F_LON), h = s_at(H_LAT, H_LON);
     r = TEST_NavEdit(board, "wpt " + std::to_string(f.x) + " " + std::to_string(f.y) + " F nolink\nwpt " +
                                 std::to_string(h.x) + " " + std::to_string(h.y) + " H nolink\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -272,13 +375,40 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
   // The manager: the Nav tab's "Waypoints, Routes, Tracks", RIGHT until "CMNU" is 13.
   const std::string dump = board + "/menus.txt";
   TestMenuWalk walk(*unit, dump);
-  ASSERT_TRUE(walk.ToMainRow("Nav", "Waypoints, Routes, Tracks")) << walk.Path() << unit->Tail();
-  ASSERT_TRUE(TEST_WaitFor("the manager", [&] {
-    unit->Control("key tap RIGHT");
-    return TEST_WaitFor([&] { return unit->Item("CMNU").u32 == 13; }, 3000);
-  }, 60000)) << walk.Path() << unit->Tail();
-
+  const auto openManager = [&] {
+    ASSERT_TRUE(walk.ToMainRow("Nav", "Waypoints, Routes, Tracks")) << walk.Path() << unit->Tail();
+    ASSERT_TRUE(TEST_WaitFor("the manager", [&] {
+      unit->Control("key tap RIGHT");
+      return TEST_WaitFor([&] { return unit->Item("CMNU").u32 == 13; }, 3000);
+    }, 60000)) << walk.Path() << unit->Tail();
+  };
   ManagerDriver mgr(*unit, board + "/navmgr.txt");
+  // E's menu, "Cursor To": the manager closes and the chart cursor stands on E, on the recorded
+  // track's middle point.
+  const auto cursorToE = [&] {
+    ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
+      if (v.state == 0) return "";
+      if (!v.info.empty()) return "EXIT";
+      if (!v.menu.empty()) return s_menuKey(v, {"Cursor To"});
+      return s_rowKey(v, "E");
+    })) << mgr.Keys() << "\n" << mgr.Look().raw;
+    ASSERT_TRUE(TEST_WaitFor("the cursor", [&] { return unit->Item("ICAC").u32 == 1; }, 60000)) << unit->Tail();
+  };
+
+  // With the cursor on E the chart shows G's waypoints F and H, and D of the root, each icon at
+  // the pixel its stored position gives.
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);  // as the unit's start sets it
+  std::map<std::string, ChartMark> stored = s_storedMarks(board);
+  ASSERT_EQ(stored.count("D") + stored.count("F") + stored.count("H"), 3u);
+  const std::vector<ChartMark> marks = {stored["D"], stored["F"], stored["H"]};
+  ASSERT_NO_FATAL_FAILURE(openManager());
+  ASSERT_NO_FATAL_FAILURE(cursorToE());
+  std::string shown;
+  ASSERT_TRUE(s_chartShows(*unit, board + "/chart-shown.png", marks, [](const std::vector<double>& m) {
+    return m[0] >= 0.9 && m[1] >= 0.9 && m[2] >= 0.9;
+  }, &shown)) << "D, F and H not all on the chart: " << shown << unit->Tail();
+
+  ASSERT_NO_FATAL_FAILURE(openManager());
   // "Select Multiple and . . .", "Export" from the lower bar's options.
   ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
     if (v.instr == "Select items to Export") return "";
@@ -387,15 +517,14 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
     return v.state == 2 ? "RIGHT" : "EXIT";
   })) << mgr.Keys() << "\n" << mgr.Look().raw;
 
-  // E's menu, "Cursor To": the manager closes and the chart cursor stands on E, on the recorded
-  // track's middle point; INFO there opens the track's window "Rovelo Info".
-  ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
-    if (v.state == 0) return "";
-    if (!v.info.empty()) return "EXIT";
-    if (!v.menu.empty()) return s_menuKey(v, {"Cursor To"});
-    return s_rowKey(v, "E");
-  })) << mgr.Keys() << "\n" << mgr.Look().raw;
-  ASSERT_TRUE(TEST_WaitFor("the cursor", [&] { return unit->Item("ICAC").u32 == 1; }, 60000)) << unit->Tail();
+  // "Cursor To" E again: D still drawn where it was, F and H of the hidden group gone.
+  ASSERT_NO_FATAL_FAILURE(cursorToE());
+  std::string hiddenShown;
+  ASSERT_TRUE(s_chartShows(*unit, board + "/chart-hidden.png", marks, [](const std::vector<double>& m) {
+    return m[0] >= 0.9 && m[1] < 0.5 && m[2] < 0.5;
+  }, &hiddenShown)) << "F and H still on the chart beside D: " << hiddenShown << unit->Tail();
+
+  // INFO there, on the recorded track, opens the track's window "Rovelo Info".
   // INFO while no menu is open (EXIT closes one), until the window shows.
   const bool opened = walk.Walk([&](const std::vector<std::string>& f) -> std::string {
     if (!mgr.Look().info.empty()) return "";

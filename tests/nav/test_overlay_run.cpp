@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "gfx/icons_generated.h"
-#include "gfx/image/g_icon.h"
 #include "support/child_process.h"
+#include "support/icon_match.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"
 
@@ -24,30 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An icon's fully opaque pixels: put over black and over white, the ones that come out equal.
-struct Opaque {
-  S32 w = 0, h = 0;
-  std::vector<std::pair<POINT, COLOR>> px;  // offsets from the bottom-left corner
-};
-Opaque OpaqueOf(const ICON* pIcon) {
-  TestFrame black(0x0000), white(0xFFFF);
-  POINT at{100, 100};
-  G_ICON_vPut(&black.bmp, pIcon, &at);
-  G_ICON_vPut(&white.bmp, pIcon, &at);
-  Opaque o;
-  o.w = static_cast<S32>(G_ICON_u32GetWidth(pIcon));
-  o.h = static_cast<S32>(G_ICON_u32GetHeight(pIcon));
-  for (S32 y = 0; y < 400; y++)
-    for (S32 x = 0; x < 400; x++)
-      if (black.at(x, y) == white.at(x, y) && black.at(x, y) != 0x0000 && black.at(x, y) != 0xFFFF)
-        o.px.push_back({POINT{x - 100, y - 100}, black.at(x, y)});
-  return o;
-}
-
 // The north-up box with its bottom-left corner at (x, y) for some y of the lowest 120 rows: of
 // its opaque pixels above the simulation banner (rows 36 and up), at least 50 and 60 % match
 // (the orientation text and the arrow lie over parts of it).
-bool BoxAt(const TestPng& p, const Opaque& box, S32 x) {
+bool BoxAt(const TestPng& p, const TestOpaqueIcon& box, S32 x) {
   for (S32 y = 0; y < 120; y++) {
     int seen = 0, same = 0;
     for (const auto& [d, c] : box.px) {
@@ -77,11 +57,11 @@ bool WriteControl(const std::string& board, const std::string& text) {
 }
 
 TEST(OverlayRun, TheChartViewShowsTheBoatAndTheNorthUpBox) {
-  const Opaque box = OpaqueOf(&NupBox), arrow = OpaqueOf(&NupArrow);
+  const TestOpaqueIcon box = TEST_OpaqueIcon(&NupBox, false), arrow = TEST_OpaqueIcon(&NupArrow, false);
   ASSERT_FALSE(box.px.empty());
   std::set<COLOR> boat;
   for (const ICON* p : {&boat_icon_0, &boat_icon_0_medium, &boat_icon_0_small, &boat_icon_no_gps, &boat_icon_stationary}) {
-    const Opaque o = OpaqueOf(p);
+    const TestOpaqueIcon o = TEST_OpaqueIcon(p, false);
     for (const auto& [d, c] : o.px)
       if (std::abs(d.x - o.w / 2) <= 2 && std::abs(d.y - o.h / 2) <= 2) boat.insert(c);
   }

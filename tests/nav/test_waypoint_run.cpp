@@ -27,6 +27,7 @@
 #include "gfx/image/g_icon.h"
 #include "gfx/raster/color.h"
 #include "nav/overlay/t_nav_overlay_waypoints.h"
+#include "support/icon_match.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"
 
@@ -34,56 +35,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An icon's fully opaque pixels: put over black and over white, the ones that come out equal.
-struct Opaque {
-  S32 w = 0, h = 0;
-  std::vector<std::pair<POINT, COLOR>> px;  // offsets from the bottom-left corner
-};
-Opaque OpaqueOf(const ICON* pIcon) {
-  TestFrame black(0x0000), white(0xFFFF);
-  POINT at{100, 100};
-  G_ICON_vPut(&black.bmp, pIcon, &at);
-  G_ICON_vPut(&white.bmp, pIcon, &at);
-  Opaque o;
-  o.w = static_cast<S32>(G_ICON_u32GetWidth(pIcon));
-  o.h = static_cast<S32>(G_ICON_u32GetHeight(pIcon));
-  for (S32 y = 0; y < 400; y++)
-    for (S32 x = 0; x < 400; x++)
-      if (black.at(x, y) == white.at(x, y))
-        o.px.push_back({POINT{x - 100, y - 100}, black.at(x, y)});
-  return o;
-}
-
-// The share of the icon's opaque pixels found with its bottom-left corner at (x, y).
-double Match(const TestPng& p, const Opaque& o, S32 x, S32 y) {
-  int seen = 0, same = 0;
-  for (const auto& [d, c] : o.px) {
-    const S32 px = x + d.x, py = y + d.y;
-    if (px < 0 || py < 0 || px >= static_cast<S32>(p.width) || py >= static_cast<S32>(p.height)) continue;
-    seen++;
-    same += p.at(static_cast<U32>(px), static_cast<U32>(py)) == c;
-  }
-  return seen == 0 ? 0.0 : static_cast<double>(same) / seen;
-}
-
-// The best corner within r pixels of (x, y): its match share and the corner.
-std::pair<double, POINT> Best(const TestPng& p, const Opaque& o, S32 x, S32 y, S32 r) {
-  std::pair<double, POINT> best{0.0, POINT{x, y}};
-  for (S32 dy = -r; dy <= r; dy++)
-    for (S32 dx = -r; dx <= r; dx++) {
-      const double m = Match(p, o, x + dx, y + dy);
-      if (m > best.first) best = {m, POINT{x + dx, y + dy}};
-    }
-  return best;
-}
-
 // The "N" post ahead of the boat heading north in the bird's-eye view: the large post within 60
 // columns of the centre in the sky band (rows 470 and up), its label above it (pixels not of the
 // sky).
-bool NorthPost(const TestPng& p, const Opaque& post) {
+bool NorthPost(const TestPng& p, const TestOpaqueIcon& post) {
   for (S32 y = 470; y < 580; y++)
     for (S32 x = 452; x <= 572; x++) {
-      if (Match(p, post, x, y) < 0.95) continue;
+      if (TEST_IconMatch(p, post, x, y) < 0.95) continue;
       int label = 0;
       for (S32 ly = y + post.h + 2; ly < y + post.h + 20 && ly < 600; ly++)
         for (S32 lx = x - 8; lx <= x + 16; lx++) label += p.at(static_cast<U32>(lx), static_cast<U32>(ly)) != 0x3B51;
@@ -163,7 +121,7 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
   double shownMatch = 0.0, bestMatch = 0.0;
   POINT shownOffset{0, 0};
   bool northShown = false;
-  const Opaque post = OpaqueOf(&PostLrg_icon);
+  const TestOpaqueIcon post = TEST_OpaqueIcon(&PostLrg_icon);
   // The hot-menu choices given to the mark, in order, and what each draws.
   // "Go To" comes last, after the bird's-eye view: the boat then turns back to the mark.
   const std::vector<std::string> choices = {"Target", "Grid", "Go To"};
@@ -319,12 +277,12 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
         if (!snap.empty()) {
           const TestPng p = TEST_ReadPng(snap);
           if (!Whole(p)) return false;
-          const Opaque icon = OpaqueOf(T_NAV_pWaypointIcon(u8Icon, TRUE));
+          const TestOpaqueIcon icon = TEST_OpaqueIcon(T_NAV_pWaypointIcon(u8Icon, TRUE));
           const double ex = pixel.x + (static_cast<double>(wx) - centre.x) * static_cast<double>(ppm) / 1048576.0;
           const double ey = pixel.y + (static_cast<double>(wy) - centre.y) * static_cast<double>(ppm) / 1048576.0;
           expected = POINT{static_cast<S32>(std::lround(ex)), static_cast<S32>(std::lround(ey))};
           const S32 cx = expected.x - icon.w / 2, cy = expected.y - icon.h / 2;
-          const auto [m, at] = Best(p, icon, cx, cy, 6);
+          const auto [m, at] = TEST_BestIconMatch(p, icon, cx, cy, 6);
           bestMatch = std::max(bestMatch, m);
           fs::rename(snap, board + "/chart.png");  // kept for a look
           snap.clear();
@@ -444,8 +402,8 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
             const double scale = static_cast<double>(items.at("ICPM")) / 1048576.0;
             const POINT mk{static_cast<S32>(std::lround(items.at("ICPX") + (wx - items.at("ICLN")) * scale)),
                            static_cast<S32>(std::lround(items.at("ICPY") + (wy - items.at("ICLT")) * scale))};
-            const Opaque icon = OpaqueOf(T_NAV_pWaypointIcon(u8Icon, TRUE));
-            const auto [m, at] = Best(p, icon, mk.x - icon.w / 2, mk.y - icon.h / 2, 3);
+            const TestOpaqueIcon icon = TEST_OpaqueIcon(T_NAV_pWaypointIcon(u8Icon, TRUE));
+            const auto [m, at] = TEST_BestIconMatch(p, icon, mk.x - icon.w / 2, mk.y - icon.h / 2, 3);
             bool drawn = false;
             if (m >= 0.9) {
               if (choices[choice] == "Target")

@@ -3,6 +3,9 @@
 // key step as the frame receives it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "base/key_types.h"
 #include "nav/edit/t_nav_edit.h"
 
@@ -48,4 +51,27 @@ inline void NAV_EDIT_FUZZ_vKey(U32 u32Step, U8 u8Repeat) {
   key.count = (u8Repeat & 3u) + 1;
   key.cursor = (u32Step & 7) < 4 ? s_aDirs[u32Step & 3] : CURSOR_ILLEGAL;
   T_NAV_EDIT_bHandleKeys(&key);
+}
+
+// The input's steps from data[at] on, two bytes each (the step, then the key's repeat), at most
+// maxSteps: the first byte modulo kinds picks the step, 0-7 a key (NAV_EDIT_FUZZ_vKey), 8 an
+// answer to the open question, 9 and up the caller's own step (pExtra, given the step). A frame
+// is drawn after every eighth step and once at the end.
+inline void NAV_EDIT_FUZZ_vSteps(const uint8_t* data, size_t size, size_t at, size_t maxSteps, U32 kinds,
+                                 void (*pExtra)(U32), void (*pFrame)(void)) {
+  bool yes = true;
+  for (size_t k = 0; k < maxSteps && at + 1 < size; k++, at += 2) {
+    const U32 step = data[at] % kinds;
+    if (step == 8) {
+      NAV_EDIT_FUZZ_vAnswer(&yes);
+      continue;
+    }
+    if (step > 8) {
+      if (pExtra != nullptr) pExtra(step);
+      continue;
+    }
+    NAV_EDIT_FUZZ_vKey(step, data[at + 1]);
+    if ((k & 7) == 7) pFrame();
+  }
+  pFrame();
 }

@@ -10,7 +10,6 @@
 // drawing.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "core/store/h_database.h"
@@ -111,14 +110,11 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
           << "key tap LEFT\nwait 1000\n"
           << "term\n";
 
-  // The row the "active" line of a dump names ("" while the file is not complete).
+  // The row the "active" line of a dump, its last, names ("" while the file is not complete).
   auto activeRow = [](const std::string& text) -> std::string {
     if (text.empty() || text.back() != '\n') return "";
-    const size_t at = text.rfind("\nactive\t");
-    if (at == std::string::npos) return "";
-    std::vector<std::string> fields;
-    std::istringstream in(text.substr(at + 1, text.size() - at - 2));
-    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    const std::vector<std::string> fields = TEST_TabFields(TEST_LastLine(text));
+    if (fields.empty() || fields[0] != "active") return "";
     return fields.size() >= 4 ? fields[1] + "|" + fields[3] : "?";
   };
 

@@ -1,0 +1,27 @@
+// The trolling-motor link task started for a test: a fresh store on the test's board folder, the
+// unit conversions, the link's recording doubles with the simulator's own Parts put back as the
+// real ones, "IDTM" and "SINE" set, the task started and its mailbox drained. A fixture adds the
+// further real Parts it needs (Seams) and what must come before the start (BeforeStart).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "accessories/motor/t_vectro_seams.h"
+#include "base/types.h"
+
+class VectroTaskTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Further real Parts in place of their doubles.
+  virtual void Seams(T_VECTRO_SEAMS& s) { (void)s; }
+  // After the doubles and seams are in, before the task starts.
+  virtual void BeforeStart() {}
+
+  // Every message posted to the link task handled.
+  static void Drain();
+  static void SetU32(const char (&id)[5], U32 v);
+  // An item's value (0xDEADBEEF, NaN: not there).
+  static U32 U(const char (&id)[5]);
+  static float F(const char (&id)[5]);
+};
