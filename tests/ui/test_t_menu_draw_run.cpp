@@ -10,6 +10,7 @@
 // drawing.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "core/store/h_database.h"
