@@ -310,6 +310,35 @@ bool s_chartShows(TestUnit& unit, const std::string& path, const std::vector<Cha
   }, timeoutMs);
 }
 
+// ZOOM_IN or ZOOM_OUT, each tap once the last one changed the scale, until every mark stands
+// inside the pane (clear of its bars) and no two of them and the cursor are nearer than 50
+// pixels, so that each icon is seen alone. report: the last placing and what it gave.
+bool s_fitMarks(TestUnit& unit, const std::vector<ChartMark>& marks, std::string* report) {
+  for (int taps = 0; taps < 12; taps++) {
+    const ChartFrame f = s_chartFrame(unit);
+    *report = f.Text();
+    if (!f.ok) return false;
+    std::vector<POINT> at = {POINT{f.px, f.py}};
+    bool inside = true;
+    for (const ChartMark& m : marks) {
+      at.push_back(f.Pixel(m.at));
+      *report += " " + m.name + " at " + std::to_string(at.back().x) + "," + std::to_string(at.back().y);
+      inside = inside && at.back().x >= 40 && at.back().x <= 984 && at.back().y >= 80 && at.back().y <= 520;
+    }
+    double nearest = 1e9;
+    for (size_t a = 0; a < at.size(); a++)
+      for (size_t b = a + 1; b < at.size(); b++) nearest = std::min(nearest, std::hypot(at[a].x - at[b].x, at[a].y - at[b].y));
+    if (inside && nearest >= 50) return true;
+    const std::string key = inside ? "ZOOM_IN" : "ZOOM_OUT";
+    if (!TEST_WaitFor([&] {
+          unit.Control("key tap " + key);
+          return TEST_WaitFor([&] { return static_cast<S32>(unit.Item("ICPM").u32) != f.ppm; }, 5000);
+        }, 30000))
+      return false;
+  }
+  return false;
+}
+
 TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTrackInformationAtTheCursor) {
   const std::string board = TEST_FreshBoard("-mgrselect");
   const std::string card = board + "-card";
@@ -404,6 +433,7 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
   ASSERT_NO_FATAL_FAILURE(openManager());
   ASSERT_NO_FATAL_FAILURE(cursorToE());
   std::string shown;
+  ASSERT_TRUE(s_fitMarks(*unit, marks, &shown)) << shown << unit->Tail();
   ASSERT_TRUE(s_chartShows(*unit, board + "/chart-shown.png", marks, [](const std::vector<double>& m) {
     return m[0] >= 0.9 && m[1] >= 0.9 && m[2] >= 0.9;
   }, &shown)) << "D, F and H not all on the chart: " << shown << unit->Tail();
@@ -520,6 +550,7 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
   // "Cursor To" E again: D still drawn where it was, F and H of the hidden group gone.
   ASSERT_NO_FATAL_FAILURE(cursorToE());
   std::string hiddenShown;
+  ASSERT_TRUE(s_fitMarks(*unit, marks, &hiddenShown)) << hiddenShown << unit->Tail();
   ASSERT_TRUE(s_chartShows(*unit, board + "/chart-hidden.png", marks, [](const std::vector<double>& m) {
     return m[0] >= 0.9 && m[1] < 0.5 && m[2] < 0.5;
   }, &hiddenShown)) << "F and H still on the chart beside D: " << hiddenShown << unit->Tail();
