@@ -388,6 +388,11 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_EQ(r.out.find("link 0"), std::string::npos) << links << r.out;  // "link 0" and "unlink 0"
   }
+  // D, F and H as the store holds them, their icons in the palette the unit's start sets.
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  std::map<std::string, ChartMark> stored = s_storedMarks(board);
+  ASSERT_EQ(stored.count("D") + stored.count("F") + stored.count("H"), 3u);
+  const std::vector<ChartMark> marks = {stored["D"], stored["F"], stored["H"]};
   // The built-in world chart: the chart pane draws, and with it the overlay that marks the
   // recorded track as shown on the chart (which the near search asks for).
   ASSERT_TRUE(TEST_InstallBaseMap(board));
@@ -426,10 +431,6 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
 
   // With the cursor on E the chart shows G's waypoints F and H, and D of the root, each icon at
   // the pixel its stored position gives.
-  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);  // as the unit's start sets it
-  std::map<std::string, ChartMark> stored = s_storedMarks(board);
-  ASSERT_EQ(stored.count("D") + stored.count("F") + stored.count("H"), 3u);
-  const std::vector<ChartMark> marks = {stored["D"], stored["F"], stored["H"]};
   ASSERT_NO_FATAL_FAILURE(openManager());
   ASSERT_NO_FATAL_FAILURE(cursorToE());
   std::string shown;
