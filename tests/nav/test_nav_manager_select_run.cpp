@@ -390,9 +390,9 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
   }
   // D, F and H as the store holds them, their icons in the palette the unit's start sets.
   G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
-  std::map<std::string, ChartMark> stored = s_storedMarks(board);
-  ASSERT_EQ(stored.count("D") + stored.count("F") + stored.count("H"), 3u);
-  const std::vector<ChartMark> marks = {stored["D"], stored["F"], stored["H"]};
+  std::map<std::string, ChartMark> held = s_storedMarks(board);
+  ASSERT_EQ(held.count("D") + held.count("F") + held.count("H"), 3u);
+  const std::vector<ChartMark> marks = {held["D"], held["F"], held["H"]};
   // The built-in world chart: the chart pane draws, and with it the overlay that marks the
   // recorded track as shown on the chart (which the near search asks for).
   ASSERT_TRUE(TEST_InstallBaseMap(board));
