@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "accessories/motor/t_vectro_sim.h"
 #include "accessories/motor/vectro_msgs.h"
 #include "board/navmath/nav_records.h"
 #include "core/gen/service_tables.h"
@@ -581,4 +582,11 @@ std::vector<std::pair<U32, std::vector<U8>>> MOTOR_AllBodies(void) {
       {GMSG_ID_VECTRO_SCREENSHOT, MOTOR_vScreenshot(2, 0, {})},
       {GMSG_ID_VECTRO_ACK, MOTOR_vU32(1)},
   };
+}
+
+T_VECTRO_SEAMS TEST_VECTRO_SimulatorSeams(void) {
+  T_VECTRO_SEAMS s = T_VECTRO_Seams();
+  s.T_VECTRO_vStartSimulator = T_VECTRO_vStartSimulator;
+  s.T_VECTRO_vSetAllUpTrimPos = T_VECTRO_vSetAllUpTrimPos;
+  return s;
 }

@@ -4,7 +4,6 @@
 
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
-#include "accessories/motor/t_vectro_sim.h"
 #include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mbox.h"
@@ -18,9 +17,7 @@ void VectroTaskTest::SetUp() {
   TEST_VECTRO_vInstallDoubles();
   // The seams table must outlive the test: the task keeps a pointer to it.
   static T_VECTRO_SEAMS s;
-  s = T_VECTRO_Seams();
-  s.T_VECTRO_vStartSimulator = T_VECTRO_vStartSimulator;
-  s.T_VECTRO_vSetAllUpTrimPos = T_VECTRO_vSetAllUpTrimPos;
+  s = TEST_VECTRO_SimulatorSeams();
   Seams(s);
   T_VECTRO_vSetSeams(&s);
   BeforeStart();

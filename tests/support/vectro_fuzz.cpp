@@ -63,9 +63,7 @@ void s_vRunSimulator(const uint8_t* data, size_t size) {
   T_NAV_vInitTracksWaypointsRoutes();
   TEST_VECTRO_vInstallDoubles();
   static T_VECTRO_SEAMS s;
-  s = T_VECTRO_Seams();
-  s.T_VECTRO_vStartSimulator = T_VECTRO_vStartSimulator;
-  s.T_VECTRO_vSetAllUpTrimPos = T_VECTRO_vSetAllUpTrimPos;
+  s = TEST_VECTRO_SimulatorSeams();
   s.T_VECTRO_vFreeSimulatedRovelo = T_VECTRO_vFreeSimulatedRovelo;
   s.T_VECTRO_vCancelNavigationPause = T_VECTRO_vCancelNavigationPause;
   T_VECTRO_vSetSeams(&s);
