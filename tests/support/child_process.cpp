@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include "support/own_network.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -8,12 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <net/if.h>
 #include <poll.h>
 #include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -123,22 +122,12 @@ ChildResult TEST_RunInChild(const std::function<void()>& body, int timeoutMs) {
 namespace {
 
 // The unit's program runs in a network namespace of its own with only its loopback interface
-// up: units of tests that run side by side then never find each other's services, bind each
-// other's ports or raise dialogs about each other's sources. Where the namespace cannot be had
-// (no privilege for it), the unit shares the host's network as before. Called in the child
-// between fork and exec: system calls only.
+// up, inside the test program's own (support/own_network.h): two units of one test started
+// side by side never find each other's services, bind each other's ports or raise dialogs about
+// each other's sources. Where the namespace cannot be had (no privilege for it), the unit shares
+// the test program's network. Called in the child between fork and exec: system calls only.
 void s_vOwnNetwork(void) {
-  if (unshare(CLONE_NEWNET) != 0) return;
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return;
-  struct ifreq request;
-  memset(&request, 0, sizeof request);
-  memcpy(request.ifr_name, "lo", 3);
-  if (ioctl(fd, SIOCGIFFLAGS, &request) == 0) {
-    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-    ioctl(fd, SIOCSIFFLAGS, &request);
-  }
-  close(fd);
+  if (unshare(CLONE_NEWNET) == 0) TEST_bLoopbackUp();
 }
 
 // This program's environment with the settings of env put in: "NAME=value" in place of the
