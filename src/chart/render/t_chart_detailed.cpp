@@ -402,9 +402,9 @@ void T_CHART_vResetLayerIndices(void) {
   H_DATABASE_bUpdateEverythingS32(FCID("CLMO"), -1, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingU32(FCID("CLGB"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingS32(FCID("CLGO"), -1, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
-  s_u32BaseLayerIndexR = s_u32BaseLayerIndex;
-  s_s32OverlayLayerIndexR = s_s32OverlayLayerIndex;
-  s_u8SoundmeshUserDataAlphaR = s_u8SoundmeshUserDataAlpha;
+  s_u32BaseLayerIndexR = s_u32BaseLayerIndex.load();
+  s_s32OverlayLayerIndexR = s_s32OverlayLayerIndex.load();
+  s_u8SoundmeshUserDataAlphaR = s_u8SoundmeshUserDataAlpha.load();
   s_pBaseCacheID = nullptr;
   s_pOverlayCacheID = nullptr;
   H_DATABASE_bUpdateEverythingS32(FCID("CLRO"), -1, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);

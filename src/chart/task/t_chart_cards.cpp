@@ -101,14 +101,14 @@ void s_vBaseLayer(U32 u32Index) {
       s_vReestablish();
       return;
     }
-    log_me("[%d]%s: base layer index %d, cache ID %.8s", __LINE__, __func__, static_cast<int>(u32Index), s_pBaseCacheID);
+    log_me("[%d]%s: base layer index %d, cache ID %.8s", __LINE__, __func__, static_cast<int>(u32Index), s_pBaseCacheID.load());
     if (s_seams.T_CHART_SELECT_bIsManual(Base)) {
       s_vWriteSaved("SCB1", "SCB2", "SCB3", static_cast<S32>(u32Index), s_pBaseCacheID);
       s_seams.T_CHART_SELECT_vResetManual(Base);
     }
   }
-  s_u32BaseLayerIndexR = s_u32BaseLayerIndex;
-  s_pBaseCacheIDR = s_pBaseCacheID;
+  s_u32BaseLayerIndexR = s_u32BaseLayerIndex.load();
+  s_pBaseCacheIDR = s_pBaseCacheID.load();
   T_CHART_Seams().T_CHART_vSetSatelliteLayer(s_u32BaseLayerIndex, s_s32OverlayLayerIndex, FALSE);
   T_CHART_Seams().T_CHART_vSetSatelliteLayer(s_u32BaseLayerIndex, s_s32OverlayLayerIndexR, TRUE);
 }
@@ -116,8 +116,8 @@ void s_vBaseLayer(U32 u32Index) {
 // "CLMO" (main pane) and "CLRO" (right pane).
 void s_vOverlayLayer(S32 s32Value, bool bRight) {
   const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
-  S32& overlay = bRight ? s_s32OverlayLayerIndexR : s_s32OverlayLayerIndex;
-  char*& cacheId = bRight ? s_pOverlayCacheIDR : s_pOverlayCacheID;
+  std::atomic<S32>& overlay = bRight ? s_s32OverlayLayerIndexR : s_s32OverlayLayerIndex;
+  std::atomic<char*>& cacheId = bRight ? s_pOverlayCacheIDR : s_pOverlayCacheID;
   const U32 base = bRight ? s_u32BaseLayerIndexR : s_u32BaseLayerIndex;
   const CS_LAYER_TYPE eKind = bRight ? OverlayR : Overlay;
   overlay = s32Value;
@@ -149,7 +149,7 @@ void s_vOverlayLayer(S32 s32Value, bool bRight) {
       return;
     }
     log_me(bRight ? "[%d]%s: overlay layer index (evivere) %d, cache ID %.8s" : "[%d]%s: overlay layer index %d, cache ID %.8s",
-           __LINE__, __func__, static_cast<int>(s32Value), cacheId);
+           __LINE__, __func__, static_cast<int>(s32Value), cacheId.load());
     if (s_seams.T_CHART_SELECT_bIsManual(eKind)) {
       if (bRight) {
         s_vWriteSaved("SO1R", "SO2R", "SO3R", s32Value, cacheId);

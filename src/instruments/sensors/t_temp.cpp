@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 
 #include "core/gen/service_tables.h"
@@ -152,6 +153,9 @@ const T_TEMP_SEAMS s_realSeams = {U_MENU_bRegisterMainSliderMenu,
 T_TEMP_SEAMS s_seams = s_realSeams;
 
 TEMP_SENSOR_CONTROL s_sTempControl[NUMBER_OF_SENSORS];
+// The slots' found flags as other threads read them (the network announcements): the task
+// writes the slots without a lock, also while it sets them up again at its start.
+std::atomic<BOOLEAN> s_abSensorPresent[NUMBER_OF_SENSORS];
 BOOLEAN s_bNetworkFound = FALSE;
 BOOLEAN s_bPOS_mode = FALSE;
 BOOLEAN s_bStartDelayComplete = FALSE;
@@ -189,6 +193,7 @@ void s_vInitSlot(U32 i) {
   s.u32LocalSource = TEMP_NO_SOURCE;
   s.bNetworkSensor = i >= SENSOR_TEMP1 ? TRUE : FALSE;
   s.eUnits = U_CELSIUS;
+  T_TEMP_vSetFound(&s, FALSE);
 }
 
 void s_vDeclareSettings(U32 u32Priority) {
@@ -381,7 +386,7 @@ void s_vNewReading(U32 u32Slot, const MESSAGE_NEW_DATA* pData) {
     return;  // stored, not published, no alarm
   }
   if (!p->bSensorFound && !s_bPOS_mode) {
-    p->bSensorFound = TRUE;
+    T_TEMP_vSetFound(p, TRUE);
     H_DATABASE_bUpdateEverythingBoolean(u32Slot == SENSOR_TRANSDUCER ? FCID("IFTS") : FCID("IFTA"), TRUE, P_NORMAL,
                                         D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
@@ -398,7 +403,7 @@ void s_vNewReading(U32 u32Slot, const MESSAGE_NEW_DATA* pData) {
     if (!T_TEMP_bRawToCelsius(u32Raw, n->fCalibration, n->eUnits, &fNet)) continue;
     n->u32RawCounts = u32Raw;
     n->fTemperature = fNet;
-    n->bSensorFound = TRUE;
+    T_TEMP_vSetFound(n, TRUE);
     if (s_bPOS_mode || T_TEMP_bIsValidTemperature(fNet)) T_TEMP_vPublish(n, s_u32TimeOut(p));
   }
 }
@@ -530,6 +535,10 @@ const T_TEMP_SEAMS& T_TEMP_Seams(void) { return s_seams; }
 TEMP_SENSOR_CONTROL* T_TEMP_pControl(U32 u32Index) {
   return u32Index < NUMBER_OF_SENSORS ? &s_sTempControl[u32Index] : nullptr;
 }
+void T_TEMP_vSetFound(TEMP_SENSOR_CONTROL* p, BOOLEAN bFound) {
+  p->bSensorFound = bFound;
+  s_abSensorPresent[p - s_sTempControl].store(bFound);
+}
 BOOLEAN T_TEMP_bNetworkMode(void) { return s_bNetworkFound; }
 
 void T_TEMP_vSetWindow(TEMP_SENSOR_CONTROL* p) {
@@ -633,7 +642,7 @@ BOOLEAN T_TEMP_bIsValidTemperature(float f) { return f > -20.0f && f < 80.0f ? T
 
 BOOLEAN T_TEMP_bIsSensorPresent(int nSensorIndex) {
   if (nSensorIndex < 0 || nSensorIndex >= static_cast<int>(NUMBER_OF_SENSORS)) return FALSE;
-  return s_sTempControl[nSensorIndex].bSensorFound;
+  return s_abSensorPresent[nSensorIndex].load();
 }
 
 BOOLEAN T_TEMP_bSensor(U32 u32Index, TEMP_SENSOR_CONTROL* pCopy) {

@@ -12,6 +12,8 @@ extern TABLE Temp_1, Temp_2, Temp_3, Temp_4, Temp1_Alarm, Temp2_Alarm, Temp3_Ala
 
 const T_TEMP_SEAMS& T_TEMP_Seams(void);
 TEMP_SENSOR_CONTROL* T_TEMP_pControl(U32 u32Index);
+// Sets a slot's found flag and the copy of it that T_TEMP_bIsSensorPresent gives other threads.
+void T_TEMP_vSetFound(TEMP_SENSOR_CONTROL* p, BOOLEAN bFound);
 BOOLEAN T_TEMP_bNetworkMode(void);
 // Writes a slot's info item (and "ITMP" when the slot is the primary one), runs its alarm check.
 void T_TEMP_vPublish(TEMP_SENSOR_CONTROL* pSensor, U32 u32TimeOut);

@@ -111,7 +111,7 @@ void s_vUnregisterForNetworkData(U32 u32Slot, U32 u32UserData) {
 void s_vRemoveNetworkMenus(void) {
   for (U32 i = 0; i < CLIENT_SLOTS; i++) {
     TEMP_SENSOR_CONTROL* p = T_TEMP_pControl(SENSOR_TEMP1 + i);
-    p->bSensorFound = FALSE;
+    T_TEMP_vSetFound(p, FALSE);
     S().U_MENU_bUnregisterMainMenuItem(s_netMenus[i].menu, menu_text::Alarms);
     p->bMenusUp = FALSE;
     H_DATABASE_vDeleteEntry(s_netMenus[i].selector);
@@ -243,7 +243,7 @@ BOOLEAN T_TEMP_bHandleDataRecieve(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   }
   TEMP_SENSOR_CONTROL* p = T_TEMP_pControl(SENSOR_TEMP1 + u32Slot);
   p->fTemperature = pData->fTempCelsius;
-  p->bSensorFound = TRUE;
+  T_TEMP_vSetFound(p, TRUE);
   if (T_TEMP_bIsValidTemperature(pData->fTempCelsius)) T_TEMP_vPublish(p, TEMP_NETWORK_ITEM_TIMEOUT_S);
   return TRUE;
 }
