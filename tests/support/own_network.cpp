@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,12 +82,12 @@ bool s_bOwnInPlace(std::string* pWhy) {
   return false;
 }
 
-// Writes text into the file at path; system calls only (the child between fork and exec).
+// Writes text into the file at path; raw system calls only (the child between fork and exec).
 bool s_bWriteFile(const char* path, const std::string& text) {
-  const int fd = open(path, O_WRONLY | O_CLOEXEC);
+  const long fd = syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
+  const bool ok = syscall(SYS_write, fd, text.data(), text.size()) == static_cast<long>(text.size());
+  syscall(SYS_close, fd);
   return ok;
 }
 
@@ -95,9 +96,11 @@ void s_vPassOn(int sig) {
 }
 
 // A user namespace cannot be made by a program with threads (sanitizers start some before
-// any code of the program runs), so a child makes it, maps this user and group onto
-// themselves, brings loopback up and runs the program again there; this program then waits
-// for it and ends as it ends. FALSE with the reason when the child could not (nothing ran).
+// any code of the program runs), so a child makes it, forked and run by raw system calls (the
+// thread sanitizer's fork starts its thread again in the child). The child maps this user and
+// group onto themselves, brings loopback up and runs the program again there; this program
+// then waits for it and ends as it ends. FALSE with the reason when the child could not
+// (nothing ran).
 bool s_bRunAgainInUserNamespace(char** argv, char** envp, std::string* pWhy) {
   // Everything the child needs is made before the fork: another thread may hold the
   // allocator's lock at the fork.
@@ -124,7 +127,7 @@ bool s_bRunAgainInUserNamespace(char** argv, char** envp, std::string* pWhy) {
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t parent = getpid();
-  const pid_t pid = fork();
+  const pid_t pid = static_cast<pid_t>(syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
   if (pid < 0) {
     *pWhy = std::string("a user namespace: no fork: ") + std::strerror(errno);
     close(report[0]);
@@ -136,19 +139,21 @@ bool s_bRunAgainInUserNamespace(char** argv, char** envp, std::string* pWhy) {
     // succeeds closes it empty.
     auto fail = [&](int step) {
       const int what[2] = {errno, step};
-      if (write(report[1], what, sizeof what) < 0) _exit(126);
-      _exit(126);
+      syscall(SYS_write, report[1], what, sizeof what);
+      syscall(SYS_exit_group, 126);
     };
-    close(report[0]);
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) fail(1);
+    syscall(SYS_close, report[0]);
+    if (syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || syscall(SYS_getppid) != parent) {
+      syscall(SYS_exit_group, 126);
+    }
+    if (syscall(SYS_unshare, CLONE_NEWUSER | CLONE_NEWNET) != 0) fail(1);
     if (!s_bWriteFile("/proc/self/setgroups", "deny") || !s_bWriteFile("/proc/self/uid_map", uidMap) ||
         !s_bWriteFile("/proc/self/gid_map", gidMap)) {
       fail(2);
     }
     if (!TEST_bLoopbackUp()) fail(3);
-    if (write(2, say.data(), say.size()) < 0) fail(4);
-    execve("/proc/self/exe", argv, env.data());
+    if (syscall(SYS_write, 2, say.data(), say.size()) < 0) fail(4);
+    syscall(SYS_execve, "/proc/self/exe", argv, env.data());
     fail(5);
   }
   close(report[1]);
@@ -224,16 +229,17 @@ void TEST_vEnterOwnNetwork(char** argv, char** envp) {
 }
 
 bool TEST_bLoopbackUp(void) {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  // Raw system calls: a child forked without the sanitizers' knowledge may call this.
+  const long fd = syscall(SYS_socket, AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   struct ifreq request;
   std::memset(&request, 0, sizeof request);
   std::memcpy(request.ifr_name, "lo", 3);
   bool up = false;
-  if (ioctl(fd, SIOCGIFFLAGS, &request) == 0) {
+  if (syscall(SYS_ioctl, fd, SIOCGIFFLAGS, &request) == 0) {
     request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-    up = ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    up = syscall(SYS_ioctl, fd, SIOCSIFFLAGS, &request) == 0;
   }
-  close(fd);
+  syscall(SYS_close, fd);
   return up;
 }
