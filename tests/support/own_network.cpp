@@ -34,7 +34,8 @@ TestNetwork s_wayNamed(const char* name) {
   return TestNetwork::HOST;
 }
 
-void s_vSay(TestNetwork way, const std::string& why = "") {
+// The one line each way logs on standard error.
+std::string s_line(TestNetwork way, const std::string& why = "") {
   std::string line = "test network: ";
   switch (way) {
     case TestNetwork::OWN:
@@ -50,7 +51,11 @@ void s_vSay(TestNetwork way, const std::string& why = "") {
               "running at the same time can meet them";
       break;
   }
-  line += "\n";
+  return line + "\n";
+}
+
+void s_vSay(TestNetwork way, const std::string& why = "") {
+  const std::string line = s_line(way, why);
   // One write, so that the line is whole beside a child's output.
   if (write(2, line.data(), line.size()) < 0) return;
 }
@@ -106,8 +111,7 @@ bool s_bRunAgainInUserNamespace(char** argv, char** envp, std::string* pWhy) {
   // allocator's lock at the fork.
   const std::string uidMap = std::to_string(getuid()) + " " + std::to_string(getuid()) + " 1";
   const std::string gidMap = std::to_string(getgid()) + " " + std::to_string(getgid()) + " 1";
-  const std::string say = "test network: this program and everything it starts run in a network namespace of their "
-                          "own inside a user namespace, loopback up\n";
+  const std::string say = s_line(TestNetwork::USER);
   std::vector<std::string> environment;
   for (char** e = envp; e != nullptr && *e != nullptr; e++) {
     if (std::strncmp(*e, kVariable, std::strlen(kVariable)) != 0 || (*e)[std::strlen(kVariable)] != '=') {
