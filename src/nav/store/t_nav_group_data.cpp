@@ -11,6 +11,7 @@
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
 #include "core/store/h_language.h"
+#include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 
@@ -276,6 +277,9 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
   if (!T_NAV_GROUP_DATA_bIsValidGroupNavData(u16Link) || u16Link == s_IdRootGroup) return FALSE;
   if (T_NAV_bHasSameContentLinkInTargetGroup(u16IndexGroup, u16Link)) return FALSE;
   s_lock();
+  // Its reads stay with it; what it writes it names slot by slot to the group-content index.
+  const T_NAV_GROUP_INDEX_QUIET quiet;
+  const T_NAV_TWR_LANGUAGE_HOLD language;
   if (!s_bIsHeader(u16IndexGroup)) {
     s_unlock();
     return FALSE;
@@ -287,7 +291,11 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
     start = NAV_LINK_SHARE_LOCK;
   } else {
     if (!isRoot && !NAV_bIsTrackLink(u16Link) && !NAV_bIsRoveloLink(u16Link)) {
-      const U16 used = T_NAV_GROUP_u16CopyContentForAddLink(head.bWpNotShared, u16IndexGroup, u16Link);
+      U16 used = u16Link;
+      {
+        const T_NAV_GROUP_INDEX_LOUD loud;  // the data manager may copy items through pointers
+        used = T_NAV_GROUP_u16CopyContentForAddLink(head.bWpNotShared, u16IndexGroup, u16Link);
+      }
       if (NAV_bIsGroupLink(u16Link) && used != u16Link) {
         s_unlock();
         return TRUE;
@@ -310,10 +318,26 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
       start = body;
     }
   }
-  s_vResetVisits(start);
   U16 link = start, last = NAV_NO_INDEX, blankBody = NAV_NO_INDEX;
   int blankPlace = -1;
   bool refused = false;
+  // A sound chain is answered by the group-content index (the same link placed, the first blank
+  // place, the last body); any other is walked.
+  NAV_GROUP_CHAIN* pChain = T_NAV_TWR_bWideNames() ? nullptr : T_NAV_GROUP_INDEX_pChain(u16IndexGroup, start);
+  if (pChain != nullptr) {
+    const auto placed = pChain->links.find(u16Link);
+    if (placed != pChain->links.end() && placed->second != 0) {
+      s_unlock();
+      return FALSE;
+    }
+    if (pChain->u32FirstBlank != NAV_CHAIN_NO_BLANK) {
+      blankBody = pChain->bodies[pChain->u32FirstBlank / 12];
+      blankPlace = static_cast<int>(pChain->u32FirstBlank % 12);
+    }
+    if (!pChain->bodies.empty()) last = pChain->bodies.back();
+    link = NAV_NO_INDEX;
+  }
+  s_vResetVisits(start);
   while (link != NAV_NO_INDEX) {
     if (!s_bIsBody(link)) {
       refused = true;
@@ -348,7 +372,9 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
     if (NAV_bIsGroupLink(u16Link)) s_vSetParent(u16Link, u16IndexGroup);
     GROUP_BODY b = s_body(blankBody);
     b.u16Item[blankPlace] = u16Link;
+    T_NAV_GROUP_INDEX_vExpectWrite(pChain, NAV_u32GroupSlotOf(blankBody));
     s_bWriteBody(blankBody, b);
+    T_NAV_GROUP_INDEX_vPlacedInBlank(pChain, u16Link);
     s_unlock();
     return TRUE;
   }
@@ -378,11 +404,13 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
   s_bWriteBody(added, nb);
   if (last == NAV_NO_INDEX) {
     head.u16FirstBodyIndex = added;
-    s_bWriteHeader(u16IndexGroup, head);
+    s_bWriteHeader(u16IndexGroup, head);  // the chain's start changes: its index is dropped
   } else {
     GROUP_BODY lb = s_body(last);
     lb.u16NextIndex = added;
+    T_NAV_GROUP_INDEX_vExpectWrite(pChain, NAV_u32GroupSlotOf(last));
     s_bWriteBody(last, lb);
+    T_NAV_GROUP_INDEX_vPlacedInNewBody(pChain, added, u16Link);
   }
   s_unlock();
   return TRUE;

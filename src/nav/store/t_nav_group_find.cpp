@@ -2,7 +2,10 @@
 // copies from peers and the card import ask before they add a waypoint.
 #include <cstring>
 
+#include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
 #include "gfx/text/u_wstring.h"
+#include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_twr.h"
 
 namespace {
@@ -19,6 +22,12 @@ bool s_bSameName(const char* a, const char* b, U32 u32Bytes) {
   return true;
 }
 
+bool s_bEqual(const WAYPOINT& c, const WAYPOINT& w) {
+  return c.u8Status == w.u8Status && c.bWpNotShared == w.bWpNotShared && c.u8Icon == w.u8Icon &&
+         c.u16Depth == w.u16Depth && c.u32DateTime == w.u32DateTime && c.pt.x == w.pt.x && c.pt.y == w.pt.y &&
+         s_bSameName(c.sName, w.sName, sizeof c.sName);
+}
+
 }  // namespace
 
 // The first saved or man-overboard slot of bank 0 equal to the record in kind, not-shared bit,
@@ -26,17 +35,27 @@ bool s_bSameName(const char* a, const char* b, U32 u32Bytes) {
 U16 T_NAV_GROUP_u16FindEqualWaypoint(const WAYPOINT* pWaypoint) {
   if (pWaypoint == nullptr) return NAV_NO_INDEX;
   const WAYPOINT& w = *pWaypoint;
-  const WAYPOINT* bank = T_NAV_TWR_pBank0();
-  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) {
-    const WAYPOINT& c = bank[s];
-    if (c.u8Status != NAV_KIND_SAVED && c.u8Status != NAV_KIND_MOB) continue;
-    if (c.u8Status == w.u8Status && c.bWpNotShared == w.bWpNotShared && c.u8Icon == w.u8Icon &&
-        c.u16Depth == w.u16Depth && c.u32DateTime == w.u32DateTime && c.pt.x == w.pt.x && c.pt.y == w.pt.y &&
-        s_bSameName(c.sName, w.sName, sizeof c.sName)) {
-      return static_cast<U16>(s);
+  if (w.u8Status != NAV_KIND_SAVED && w.u8Status != NAV_KIND_MOB) return NAV_NO_INDEX;
+  U16 found = NAV_NO_INDEX;
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  if (U_WSTRING_bIsUnicodeLanguage() == FALSE) {
+    // The slots of equal key from the group-content index, lowest first, each compared.
+    if (const std::vector<U16>* slots = T_NAV_GROUP_INDEX_pEqualWaypointSlots(&w)) {
+      for (U16 s : *slots) {
+        if (s_bEqual(*T_NAV_TWR_pcSlot(0, s), w)) {
+          found = s;
+          break;
+        }
+      }
+    }
+  } else {
+    for (U32 s = 0; s < NAV_WAYPOINT_SLOTS && found == NAV_NO_INDEX; s++) {
+      const WAYPOINT& c = *T_NAV_TWR_pcSlot(0, s);
+      if ((c.u8Status == NAV_KIND_SAVED || c.u8Status == NAV_KIND_MOB) && s_bEqual(c, w)) found = static_cast<U16>(s);
     }
   }
-  return NAV_NO_INDEX;
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  return found;
 }
 
 // The same for the waypoint in slot index u32Slot (any bank).

@@ -19,6 +19,7 @@
 #include "engine/nv/nv_math.h"
 #include "board/util/u_convert.h"
 #include "nav/store/t_nav_data_fix.h"
+#include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr_bulk.h"
 #include "gfx/text/u_wstring.h"
@@ -91,7 +92,15 @@ const T_NAV_TWR_SEAMS s_defaultSeams = {
 };
 T_NAV_TWR_SEAMS s_seams = s_defaultSeams;
 
-void s_lock(void) { L_MUTEX_LockWait(RES_NAV_DATA); }
+// The functions of this file write the waypoint tables directly: a lock taken here is taken for
+// a change the group-content index does not see slot by slot, so it drops its answers (within
+// the store's own reading walks, nothing is written here).
+void s_lock(void) {
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  T_NAV_GROUP_INDEX_vHandedOut();
+}
+// For work that writes no waypoint or group slot, or names each slot it writes.
+void s_lockTables(void) { L_MUTEX_LockWait(RES_NAV_DATA); }
 void s_unlock(void) { L_MUTEX_Unlock(RES_NAV_DATA); }
 
 // ---- Names
@@ -136,6 +145,7 @@ void s_vCopyName(char* dest, U32 limit, const char* src, U32 srcBytes) {
 // Widens an 8-bit name in a buffer of size bytes into the 16-bit form, in the 16-bit languages.
 void s_vWidenInPlace(char* name, U32 size) {
   if (!s_bWide() || size < 2 || s_bLooksWide(name)) return;
+  T_NAV_GROUP_INDEX_vForget();  // a name in the tables changes under the group-content index
   std::vector<char> wide(size, 0);
   U32 chars = static_cast<U32>(strnlen(name, size));
   chars = std::min(chars, (size - 2) / 2);
@@ -337,8 +347,18 @@ const T_NAV_TWR_STATE* T_NAV_TWR_pState(void) {
 }
 BOOLEAN T_NAV_TWR_bIsSeparatorDisabled(void) { return s_bDisableShareLockSeperator; }
 const T_NAV_TWR_SEAMS* T_NAV_TWR_pSeams(void) { return &s_seams; }
-WAYPOINT* T_NAV_TWR_pBank0(void) { return s_Waypoint[0]; }
-WAYPOINT* T_NAV_TWR_pBank(U32 u32Bank) { return s_Waypoint[u32Bank & 3]; }
+WAYPOINT* T_NAV_TWR_pBank0(void) {
+  T_NAV_GROUP_INDEX_vHandedOut();
+  return s_Waypoint[0];
+}
+WAYPOINT* T_NAV_TWR_pBank(U32 u32Bank) {
+  T_NAV_GROUP_INDEX_vHandedOut();
+  return s_Waypoint[u32Bank & 3];
+}
+const WAYPOINT* T_NAV_TWR_pcSlot(U32 u32Bank, U32 u32Slot) {
+  return &s_Waypoint[u32Bank & 3][u32Slot < NAV_WAYPOINT_SLOTS ? u32Slot : 0];
+}
+BOOLEAN T_NAV_TWR_bWideNames(void) { return s_bWide() ? TRUE : FALSE; }
 void T_NAV_TWR_vSetSeparators(S32 nMaxShare, S32 nMinLock, S32 nSeparate) {
   s_nMaxShareWaypointIndex = nMaxShare;
   s_nMinLockWaypointIndex = nMinLock;
@@ -366,6 +386,7 @@ void T_NAV_vInitTracksWaypointsRoutes(void) {
   T_NAV_NVRAM_vInit();
   T_NAV_NVRAM_vScan(s_TrackHeader, s_Waypoint[0], &s_nMaxUsedWaypointIndex[0], s_Route);
   T_NAV_DATA_vRewriteFlaggedWaypoints(s_Waypoint[0]);
+  T_NAV_GROUP_INDEX_vForget();  // every slot loaded afresh
 
   s_nRoutesUsed = 0;
   for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
@@ -421,7 +442,7 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
   (void)bFromGateway;
   if (pWaypoint == nullptr || !s_bWaypointKind(pWaypoint->u8Status)) return NAV_NO_INDEX;
   const S32 r = pWaypoint->u8Status == NAV_KIND_MOB ? 0 : 6;
-  s_lock();
+  s_lockTables();  // its one slot written is named to the group-content index
   // The halves around the separator meet: no room on this waypoint's side.
   auto bHalvesMeet = [&]() {
     const S32 sep = s_nSeperateWaypointIndex;
@@ -478,8 +499,9 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
     T_NAV_NVRAM_vSaveWaypoint(&w, static_cast<U16>(slot), FALSE);
     if (s_bTemporarilyEnableCLWCUpdateForAllModels) T_NAV_NVRAM_vWhenSaved(s_vPublishLastWaypoint, static_cast<U32>(slot));
   }
-  s_seams.pfnNetworkAddWaypoint(static_cast<U32>(slot), 1, &w);
   s_WaypointHashTable[slot] = T_NAV_TWR_u16HashWaypoint(&w);
+  T_NAV_GROUP_INDEX_vSlotChanged(0, static_cast<U32>(slot));
+  s_seams.pfnNetworkAddWaypoint(static_cast<U32>(slot), 1, &w);
   s_vRefreshForAdd(static_cast<U32>(slot));
   s_unlock();
   return static_cast<U16>(slot);
@@ -571,6 +593,7 @@ void T_NAV_vProcessWaypointDeletion(U32 u32Index, BOOLEAN bUnLock) {
   if (pSlot != nullptr) {
     const U32 bank = NAV_u32Bank(u32Index), slot = NAV_u32Slot(u32Index);
     pSlot->u8Status = NAV_KIND_FREE;
+    T_NAV_GROUP_INDEX_vSlotChanged(bank, slot);
     if (s_nMaxUsedWaypointIndex[bank] - 1 == static_cast<S32>(slot)) s_nMaxUsedWaypointIndex[bank] = static_cast<S32>(slot);
     if (s_u32Fetch("ICWP", NAV_NO_INDEX) == u32Index) s_seams.pfnUpdateCursorWaypoint(NAV_NO_INDEX);
     if (s_u32Fetch("CLWC", NAV_NO_INDEX) == u32Index) s_seams.pfnUnregisterLastWaypointMenu();
@@ -843,6 +866,7 @@ BOOLEAN T_NAV_TWR_bDeleteNetworkWaypoint(U32 u32Slot, int nBank) {
 
 WAYPOINT* T_NAV_TWR_pGetNetworkWaypoint(U32 u32Slot, int nBank) {
   if (u32Slot == NAV_NO_INDEX) return nullptr;
+  T_NAV_GROUP_INDEX_vHandedOut();
   U32 bank = NAV_u32Bank(u32Slot) | (static_cast<U32>(nBank) & 3);
   U32 slot = NAV_u32Slot(u32Slot);
   if (slot >= NAV_WAYPOINT_SLOTS) return nullptr;
@@ -878,6 +902,7 @@ T_NAV_TWR_LANGUAGE_HOLD::T_NAV_TWR_LANGUAGE_HOLD() : m_nOuter(s_nHeldLanguage) {
 T_NAV_TWR_LANGUAGE_HOLD::~T_NAV_TWR_LANGUAGE_HOLD() { s_nHeldLanguage = m_nOuter; }
 
 WAYPOINT* T_NAV_pGetWaypoint(U32 u32Index) {
+  T_NAV_GROUP_INDEX_vHandedOut();
   WAYPOINT* p = s_pSlot(u32Index);
   if (p != nullptr && p->u8Status != NAV_KIND_FREE && p->u8Status != NAV_KIND_GROUP_BODY) {
     s_vWidenInPlace(p->sName, sizeof p->sName);
@@ -962,6 +987,7 @@ void T_NAV_vUpdateWaypointHashTableItem(U16 u16Index) {
   const WAYPOINT& w = s_Waypoint[0][u16Index];
   s_WaypointHashTable[u16Index] =
       (w.u8Status == NAV_KIND_FREE || s_bGroupKind(w.u8Status)) ? 0 : T_NAV_TWR_u16HashWaypoint(&w);
+  T_NAV_GROUP_INDEX_vSlotChanged(0, u16Index);
 }
 
 BOOLEAN T_NAV_TWR_bIsFlashHashCorrect(void) { return s_bIsFlashHashCorrect; }
@@ -1390,7 +1416,7 @@ void T_NAV_vCopyTrackInfo(U32 u32Track, char* pName, U32 u32Limit, U16* pu16Coun
 
 U16 T_NAV_nAddTrack(TRACK* pTrack, U32 u32Date, const char* pcName, BOOLEAN bOverridePointOfSale) {
   if (pTrack == nullptr) return NAV_NO_INDEX;
-  s_lock();
+  s_lockTables();  // writes no waypoint slot
   S32 slot = -1;
   for (U32 i = 0; i < NAV_MAX_TRACKS && slot < 0; i++)
     if (s_TrackHeader[i].u16Count == 0) slot = static_cast<S32>(i);

@@ -229,6 +229,10 @@ const T_NAV_TWR_SEAMS* T_NAV_TWR_pSeams(void);
 // ---- For the group tree (t_nav_twr_group, t_nav_group_data); the caller holds RES_NAV_DATA.
 // Bank 0 of the slot table (3,000 slots).
 WAYPOINT* T_NAV_TWR_pBank0(void);
+// A slot for reading only, never widened (the group-content index's view of the tables).
+const WAYPOINT* T_NAV_TWR_pcSlot(U32 u32Bank, U32 u32Slot);
+// Whether names are read as 16-bit characters (the language held for this thread, or the current).
+BOOLEAN T_NAV_TWR_bWideNames(void);
 // Bank 0-3 (taken modulo 4) of the slot table, names as stored.
 WAYPOINT* T_NAV_TWR_pBank(U32 u32Bank);
 void T_NAV_TWR_vSetSeparators(S32 nMaxShare, S32 nMinLock, S32 nSeparate);

@@ -9,6 +9,7 @@
 #include "core/service/l_mutex.h"
 #include "core/store/h_language.h"
 #include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 
@@ -199,7 +200,10 @@ void T_NAV_vFreeGroupSlot(U16 u16Link) {
   s_unlock();
 }
 
-GROUP_SLOT* T_NAV_pGetGroupSlot(U16 u16Link) { return reinterpret_cast<GROUP_SLOT*>(s_pGroupWaypoint(u16Link)); }
+GROUP_SLOT* T_NAV_pGetGroupSlot(U16 u16Link) {
+  T_NAV_GROUP_INDEX_vHandedOut();
+  return reinterpret_cast<GROUP_SLOT*>(s_pGroupWaypoint(u16Link));
+}
 
 BOOLEAN T_NAV_bSetGroupSlot(U16 u16Link, const GROUP_SLOT* pSlot) {
   if (pSlot == nullptr) return FALSE;
@@ -226,6 +230,7 @@ BOOLEAN T_NAV_bSetGroupSlot(U16 u16Link, const GROUP_SLOT* pSlot) {
   s_lock();
   WAYPOINT* p = &T_NAV_TWR_pBank0()[slot];
   *p = bytes;
+  T_NAV_GROUP_INDEX_vSlotChanged(0, slot);
   T_NAV_NVRAM_vSaveWaypoint(p, static_cast<U16>(slot), FALSE);
   s_unlock();
   return TRUE;
@@ -312,9 +317,42 @@ BOOLEAN T_NAV_bHasSameContentLinkInTargetGroup(U16 u16GroupLink, U16 u16LinkToAd
   if (u16GroupLink == T_NAV_GROUP_DATA_nGetRootGroup() && T_NAV_bIsNotSharedLink(u16LinkToAdd)) start = NAV_LINK_SHARE_LOCK;
   bool same = false;
   const T_NAV_TWR_LANGUAGE_HOLD language;  // one read of the language for the whole walk
+  const T_NAV_GROUP_INDEX_QUIET quiet;     // this only reads
   const WAYPOINT* pAddWp = NAV_bIsWaypointLink(u16LinkToAdd) ? T_NAV_pGetWaypoint(u16LinkToAdd) : nullptr;
   const WAYPOINT* pAddGroup = NAV_bIsGroupLink(u16LinkToAdd) ? s_pGroupWaypoint(u16LinkToAdd) : nullptr;
   const ROUTE* pAddRoute = NAV_bIsRouteLink(u16LinkToAdd) ? T_NAV_pGetRoute(u16LinkToAdd & 0x37FF) : nullptr;
+  // The group-content index answers for a sound chain: the candidates of equal key, each
+  // compared as the walk would.
+  s_lock();
+  const NAV_GROUP_CHAIN* pChain = T_NAV_TWR_bWideNames() ? nullptr : T_NAV_GROUP_INDEX_pChain(u16GroupLink, start);
+  if (pChain != nullptr) {
+    if (pAddWp != nullptr) {
+      if (const std::vector<U16>* v = T_NAV_GROUP_INDEX_pWithKey(pChain, T_NAV_GROUP_INDEX_u64WaypointKey(pAddWp))) {
+        for (U16 item : *v) {
+          const WAYPOINT* w = NAV_bIsWaypointLink(item) ? T_NAV_pGetWaypoint(item) : nullptr;
+          same = same || (w != nullptr && w->u8Status != NAV_KIND_FREE && s_bSameWaypoint(*w, *pAddWp));
+        }
+      }
+    } else if (pAddGroup != nullptr) {
+      const GROUP_HEADER b = NAV_GroupHeaderOf(pAddGroup);
+      if (const std::vector<U16>* v = T_NAV_GROUP_INDEX_pWithKey(pChain, T_NAV_GROUP_INDEX_u64GroupKey(&b))) {
+        for (U16 item : *v) {
+          const WAYPOINT* g = NAV_bIsGroupLink(item) ? s_pGroupWaypoint(item) : nullptr;
+          if (g == nullptr) continue;
+          const GROUP_HEADER a = NAV_GroupHeaderOf(g);
+          same = same || T_NAV_bGroupCompare(&a, &b);
+        }
+      }
+    } else if (pAddRoute != nullptr) {
+      for (U16 item : pChain->routes) {
+        const ROUTE* r = T_NAV_pGetRoute(item & 0x37FF);
+        same = same || (r != nullptr && s_bSameRoute(*r, *pAddRoute));
+      }
+    }
+    s_unlock();
+    return same ? TRUE : FALSE;
+  }
+  s_unlock();
   const bool ok = s_bWalkGroup(u16GroupLink, start, true, [&](U16 item) {
     if (pAddWp != nullptr && NAV_bIsWaypointLink(item)) {
       const WAYPOINT* w = T_NAV_pGetWaypoint(item);
