@@ -37,6 +37,7 @@
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_cursor.h"
 #include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/task/t_nav_services.h"
 #include "nav/store/t_nav_twr.h"
@@ -686,6 +687,7 @@ void s_vOutOfMemory(bool bEnd) {
 // Every link of a unit group's body chain (the root's not-shared chain follows its shared one).
 template <class F>
 void s_vForEachUnitLink(U16 group, F fn) {
+  const T_NAV_GROUP_INDEX_QUIET quiet;  // a reading walk (its callers' tests only read)
   const GROUP_SLOT* head = T_NAV_pGetGroupSlot(group);
   if (head == nullptr || head->header.u8Status != NAV_KIND_GROUP_HEADER) return;
   std::vector<bool> seen(NAV_WAYPOINT_SLOTS, false);
@@ -742,6 +744,7 @@ void s_vMergeWaypoint(const WAYPOINT& src, U16 parent) {
 
 // Same name, date, count, flags and waypoints (the import's resolved in the import buffer).
 bool s_bSameRoute(const ROUTE& imp, const ROUTE& unit) {
+  const T_NAV_GROUP_INDEX_QUIET quiet;  // reads only
   if (imp.nCount != unit.nCount || imp.u32DateTime != unit.u32DateTime || imp.bRtNotShared != unit.bRtNotShared ||
       U_WSTRING_s32w_strncmp(imp.sName, unit.sName, sizeof imp.sName) != 0) {
     return false;

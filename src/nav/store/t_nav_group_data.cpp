@@ -273,13 +273,14 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
     if (p == nullptr || p->u8Status == NAV_KIND_FREE || NAV_bIsGroupKind(p->u8Status)) return FALSE;
     return T_NAV_GROUP_DATA_bRouteAddLink(u16IndexGroup, u16Link);
   }
+  // Its reads stay with it; what it writes it names slot by slot to the group-content index
+  // (only the data manager's copy below runs outside).
+  const T_NAV_GROUP_INDEX_QUIET quiet;
+  const T_NAV_TWR_LANGUAGE_HOLD language;
   if (!NAV_bIsGroupLink(u16IndexGroup)) return FALSE;
   if (!T_NAV_GROUP_DATA_bIsValidGroupNavData(u16Link) || u16Link == s_IdRootGroup) return FALSE;
   if (T_NAV_bHasSameContentLinkInTargetGroup(u16IndexGroup, u16Link)) return FALSE;
   s_lock();
-  // Its reads stay with it; what it writes it names slot by slot to the group-content index.
-  const T_NAV_GROUP_INDEX_QUIET quiet;
-  const T_NAV_TWR_LANGUAGE_HOLD language;
   if (!s_bIsHeader(u16IndexGroup)) {
     s_unlock();
     return FALSE;
@@ -325,8 +326,7 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
   // place, the last body); any other is walked.
   NAV_GROUP_CHAIN* pChain = T_NAV_TWR_bWideNames() ? nullptr : T_NAV_GROUP_INDEX_pChain(u16IndexGroup, start);
   if (pChain != nullptr) {
-    const auto placed = pChain->links.find(u16Link);
-    if (placed != pChain->links.end() && placed->second != 0) {
+    if (NAV_GROUP_CHAIN_bPlaced(pChain, u16Link)) {
       s_unlock();
       return FALSE;
     }

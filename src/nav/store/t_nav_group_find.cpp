@@ -38,7 +38,7 @@ U16 T_NAV_GROUP_u16FindEqualWaypoint(const WAYPOINT* pWaypoint) {
   if (w.u8Status != NAV_KIND_SAVED && w.u8Status != NAV_KIND_MOB) return NAV_NO_INDEX;
   U16 found = NAV_NO_INDEX;
   L_MUTEX_LockWait(RES_NAV_DATA);
-  if (U_WSTRING_bIsUnicodeLanguage() == FALSE) {
+  if (U_WSTRING_bIsUnicodeLanguage() == FALSE && T_NAV_GROUP_INDEX_bEnabled()) {
     // The slots of equal key from the group-content index, lowest first, each compared.
     if (const std::vector<U16>* slots = T_NAV_GROUP_INDEX_pEqualWaypointSlots(&w)) {
       for (U16 s : *slots) {

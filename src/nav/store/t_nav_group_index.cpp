@@ -18,6 +18,7 @@ constexpr U32 NO_SLOT = 0xFFFFFFFF;
 // Answers built at an older generation are out of date.
 std::atomic<U32> s_u32Generation{1};
 thread_local int s_nQuiet = 0;
+std::atomic<bool> s_bEnabled{true};
 
 NAV_GROUP_CHAIN s_aChain[CHAIN_CACHE];
 U32 s_u32NextVictim = 0;
@@ -50,6 +51,33 @@ struct KEY {
 
 bool s_bCurrent(const NAV_GROUP_CHAIN& c) { return c.bValid && c.u32Generation == s_u32Generation.load(std::memory_order_relaxed); }
 
+bool s_bBit(const std::vector<U64>& v, U32 i) { return (v[i >> 6] >> (i & 63)) & 1; }
+void s_vSetBit(std::vector<U64>& v, U32 i) { v[i >> 6] |= U64{1} << (i & 63); }
+
+void s_vKey(NAV_GROUP_CHAIN& c, U64 key, U16 link) {
+  if (2 * (c.u32Keyed + 1) > c.keys.size()) {
+    // Grown to twice the room and filled again.
+    std::vector<U64> keys(std::max<size_t>(64, 2 * c.keys.size()));
+    std::vector<U16> keyed(keys.size(), NAV_NO_INDEX);
+    const size_t mask = keys.size() - 1;
+    for (size_t i = 0; i < c.keys.size(); i++) {
+      if (c.keyed[i] == NAV_NO_INDEX) continue;
+      size_t j = static_cast<size_t>(c.keys[i]) & mask;
+      while (keyed[j] != NAV_NO_INDEX) j = (j + 1) & mask;
+      keys[j] = c.keys[i];
+      keyed[j] = c.keyed[i];
+    }
+    c.keys.swap(keys);
+    c.keyed.swap(keyed);
+  }
+  const size_t mask = c.keys.size() - 1;
+  size_t j = static_cast<size_t>(key) & mask;
+  while (c.keyed[j] != NAV_NO_INDEX) j = (j + 1) & mask;
+  c.keys[j] = key;
+  c.keyed[j] = link;
+  c.u32Keyed++;
+}
+
 const WAYPOINT* s_pGroupSlot(U16 link) {
   if (link != NAV_LINK_SHARE_LOCK && !NAV_bIsGroupLink(link)) return nullptr;
   return T_NAV_TWR_pcSlot(0, NAV_u32GroupSlotOf(link));
@@ -57,18 +85,18 @@ const WAYPOINT* s_pGroupSlot(U16 link) {
 
 // A placed link: counted, its content keyed, the slot it names noted as read.
 void s_vRegister(NAV_GROUP_CHAIN& c, U16 item) {
-  c.links[item]++;
+  s_vSetBit(c.placed, item);
   if (NAV_bIsWaypointLink(item)) {
     const U32 bank = NAV_u32Bank(item), slot = NAV_u32Slot(item);
-    c.itemsRead[bank][slot] = true;
-    c.content[T_NAV_GROUP_INDEX_u64WaypointKey(T_NAV_TWR_pcSlot(bank, slot))].push_back(item);
+    s_vSetBit(c.itemsRead, bank * NAV_WAYPOINT_SLOTS + slot);
+    s_vKey(c, T_NAV_GROUP_INDEX_u64WaypointKey(T_NAV_TWR_pcSlot(bank, slot)), item);
   } else if (NAV_bIsGroupLink(item)) {
     const U32 slot = NAV_u32GroupSlotOf(item);
-    c.itemsRead[0][slot] = true;
+    s_vSetBit(c.itemsRead, slot);
     const WAYPOINT* g = T_NAV_TWR_pcSlot(0, slot);
     if (NAV_bIsGroupKind(g->u8Status)) {
       const GROUP_HEADER h = NAV_GroupHeaderOf(g);
-      c.content[T_NAV_GROUP_INDEX_u64GroupKey(&h)].push_back(item);
+      s_vKey(c, T_NAV_GROUP_INDEX_u64GroupKey(&h), item);
     }
   } else if (NAV_bIsRouteLink(item)) {
     c.routes.push_back(item);
@@ -82,11 +110,13 @@ void s_vReset(NAV_GROUP_CHAIN& c, U16 group, U16 start) {
   c.bValid = false;
   c.bodies.clear();
   c.u32FirstBlank = NAV_CHAIN_NO_BLANK;
-  c.links.clear();
-  c.content.clear();
+  c.placed.assign(65536 / 64, 0);
+  c.keys.clear();
+  c.keyed.clear();
+  c.u32Keyed = 0;
   c.routes.clear();
-  c.slotsRead.assign(NAV_WAYPOINT_SLOTS, false);
-  for (std::vector<bool>& v : c.itemsRead) v.assign(NAV_WAYPOINT_SLOTS, false);
+  c.slotsRead.assign((NAV_WAYPOINT_SLOTS + 63) / 64, 0);
+  c.itemsRead.assign((NAV_WAYPOINT_BANKS * NAV_WAYPOINT_SLOTS + 63) / 64, 0);
   c.u32ExpectedSlot = NO_SLOT;
 }
 
@@ -98,15 +128,15 @@ bool s_bBuild(NAV_GROUP_CHAIN& c, U16 group, U16 start) {
   if (!NAV_bIsGroupLink(group)) return false;
   const U32 head = NAV_u32GroupSlotOf(group);
   if (T_NAV_TWR_pcSlot(0, head)->u8Status != NAV_KIND_GROUP_HEADER) return false;
-  c.slotsRead[head] = true;
+  s_vSetBit(c.slotsRead, head);
   for (U16 link = start; link != NAV_NO_INDEX;) {
     const WAYPOINT* p = s_pGroupSlot(link);
     if (p == nullptr || p->u8Status != NAV_KIND_GROUP_BODY) return false;
     const U32 slot = NAV_u32GroupSlotOf(link);
-    if (c.slotsRead[slot] || c.bodies.size() >= NAV_GROUP_VISIT_MAX) return false;
+    if (s_bBit(c.slotsRead, slot) || c.bodies.size() >= NAV_GROUP_VISIT_MAX) return false;
     const GROUP_BODY b = NAV_GroupBodyOf(p);
     if (b.u16NextIndex == link) return false;
-    c.slotsRead[slot] = true;
+    s_vSetBit(c.slotsRead, slot);
     for (U32 i = 0; i < PLACES; i++) {
       const U16 item = b.u16Item[i];
       if (item != NAV_NO_INDEX) {
@@ -164,6 +194,12 @@ void s_vKeySlot(U32 slot) {
 
 }  // namespace
 
+void T_NAV_GROUP_INDEX_vSetEnabled(BOOLEAN bEnabled) {
+  s_bEnabled.store(bEnabled != FALSE);
+  T_NAV_GROUP_INDEX_vForget();
+}
+BOOLEAN T_NAV_GROUP_INDEX_bEnabled(void) { return s_bEnabled.load() ? TRUE : FALSE; }
+
 // ---------------------------------------------------------------- keeping it true
 void T_NAV_GROUP_INDEX_vForget(void) { s_u32Generation.fetch_add(1, std::memory_order_relaxed); }
 
@@ -175,9 +211,9 @@ void T_NAV_GROUP_INDEX_vSlotChanged(U32 u32Bank, U32 u32Slot) {
   if (u32Bank >= NAV_WAYPOINT_BANKS || u32Slot >= NAV_WAYPOINT_SLOTS) return;
   for (NAV_GROUP_CHAIN& c : s_aChain) {
     if (!s_bCurrent(c)) continue;
-    if (c.itemsRead[u32Bank][u32Slot]) {
+    if (s_bBit(c.itemsRead, u32Bank * NAV_WAYPOINT_SLOTS + u32Slot)) {
       c.bValid = false;
-    } else if (u32Bank == 0 && c.slotsRead[u32Slot]) {
+    } else if (u32Bank == 0 && s_bBit(c.slotsRead, u32Slot)) {
       if (c.u32ExpectedSlot == u32Slot) c.u32ExpectedSlot = NO_SLOT;
       else c.bValid = false;
     }
@@ -220,6 +256,7 @@ U64 T_NAV_GROUP_INDEX_u64GroupKey(const GROUP_HEADER* p) {
 }
 
 NAV_GROUP_CHAIN* T_NAV_GROUP_INDEX_pChain(U16 u16Group, U16 u16Start) {
+  if (!s_bEnabled.load(std::memory_order_relaxed)) return nullptr;
   NAV_GROUP_CHAIN* pick = nullptr;
   for (NAV_GROUP_CHAIN& c : s_aChain) {
     if (c.u16Group != u16Group || c.u16Start != u16Start) continue;
@@ -234,12 +271,6 @@ NAV_GROUP_CHAIN* T_NAV_GROUP_INDEX_pChain(U16 u16Group, U16 u16Start) {
   }
   const T_NAV_GROUP_INDEX_QUIET quiet;
   return s_bBuild(*pick, u16Group, u16Start) ? pick : nullptr;
-}
-
-const std::vector<U16>* T_NAV_GROUP_INDEX_pWithKey(const NAV_GROUP_CHAIN* pChain, U64 u64Key) {
-  if (pChain == nullptr) return nullptr;
-  auto it = pChain->content.find(u64Key);
-  return it == pChain->content.end() ? nullptr : &it->second;
 }
 
 void T_NAV_GROUP_INDEX_vExpectWrite(NAV_GROUP_CHAIN* pChain, U32 u32Slot) {
@@ -275,11 +306,12 @@ void T_NAV_GROUP_INDEX_vPlacedInNewBody(NAV_GROUP_CHAIN* pChain, U16 u16Body, U1
   NAV_GROUP_CHAIN& c = *pChain;
   const U32 slot = NAV_u32GroupSlotOf(u16Body);
   // A chain past 750 bodies is one the add walk refuses: walked from now on.
-  if (c.u32ExpectedSlot != NO_SLOT || c.u32FirstBlank != NAV_CHAIN_NO_BLANK || c.slotsRead[slot] || c.bodies.size() >= NAV_GROUP_VISIT_MAX) {
+  if (c.u32ExpectedSlot != NO_SLOT || c.u32FirstBlank != NAV_CHAIN_NO_BLANK || s_bBit(c.slotsRead, slot) ||
+      c.bodies.size() >= NAV_GROUP_VISIT_MAX) {
     c.bValid = false;
     return;
   }
-  c.slotsRead[slot] = true;
+  s_vSetBit(c.slotsRead, slot);
   c.bodies.push_back(u16Body);
   s_vRegister(c, u16Link);
   c.u32FirstBlank = static_cast<U32>(c.bodies.size() - 1) * PLACES + 1;

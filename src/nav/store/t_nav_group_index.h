@@ -24,6 +24,10 @@
 #include "base/types.h"
 #include "board/navmath/nav_records.h"
 
+// Off: every answer is walked as without the index (tests compare the two); on at start.
+void T_NAV_GROUP_INDEX_vSetEnabled(BOOLEAN bEnabled);
+BOOLEAN T_NAV_GROUP_INDEX_bEnabled(void);
+
 // ---- Keeping it true
 void T_NAV_GROUP_INDEX_vForget(void);
 void T_NAV_GROUP_INDEX_vHandedOut(void);
@@ -57,15 +61,30 @@ struct NAV_GROUP_CHAIN {
   U16 u16Start = 0xFFFF;
   U32 u32Generation = 0;
   bool bValid = false;
-  std::vector<U16> bodies;                             // chain order
-  U32 u32FirstBlank = NAV_CHAIN_NO_BLANK;              // body number * 12 + place
-  std::unordered_map<U16, U32> links;                  // each placed link and how often
-  std::unordered_map<U64, std::vector<U16>> content;   // content key: waypoint and group links
-  std::vector<U16> routes;                             // route links (compared as they are)
-  std::vector<bool> slotsRead;                         // bank 0: the header and the bodies
-  std::vector<bool> itemsRead[NAV_WAYPOINT_BANKS];     // slots named by waypoint and group places
-  U32 u32ExpectedSlot = 0xFFFFFFFF;                    // the add's own next write of a body
+  std::vector<U16> bodies;                  // chain order
+  U32 u32FirstBlank = NAV_CHAIN_NO_BLANK;   // body number * 12 + place
+  std::vector<U64> placed;                  // one bit per link value: placed somewhere
+  // Waypoint and group links by content key: open addressing, a free entry holds 0xFFFF.
+  std::vector<U64> keys;
+  std::vector<U16> keyed;
+  U32 u32Keyed = 0;
+  std::vector<U16> routes;                  // route links (compared as they are)
+  std::vector<U64> slotsRead;               // bank 0 bits: the header and the bodies
+  std::vector<U64> itemsRead;               // bank * 3000 + slot bits: slots places name
+  U32 u32ExpectedSlot = 0xFFFFFFFF;         // the add's own next write of a body
 };
+
+inline bool NAV_GROUP_CHAIN_bPlaced(const NAV_GROUP_CHAIN* p, U16 u16Link) {
+  return (p->placed[u16Link >> 6] >> (u16Link & 63)) & 1;
+}
+// Calls visit(link) for each link of the chain whose content key is u64Key.
+template <typename F>
+void NAV_GROUP_CHAIN_vWithKey(const NAV_GROUP_CHAIN* p, U64 u64Key, F&& visit) {
+  if (p->keys.empty()) return;
+  const size_t mask = p->keys.size() - 1;
+  for (size_t i = static_cast<size_t>(u64Key) & mask; p->keyed[i] != 0xFFFF; i = (i + 1) & mask)
+    if (p->keys[i] == u64Key) visit(p->keyed[i]);
+}
 
 // The chain of group u16Group from u16Start, built when missing or out of date; null when the
 // chain is damaged (walked as before). Only while names are 8-bit (T_NAV_TWR_bWideNames FALSE):
@@ -74,8 +93,6 @@ NAV_GROUP_CHAIN* T_NAV_GROUP_INDEX_pChain(U16 u16Group, U16 u16Start);
 // The content key of a waypoint or a group header as the in-group comparisons see it.
 U64 T_NAV_GROUP_INDEX_u64WaypointKey(const WAYPOINT* pWaypoint);
 U64 T_NAV_GROUP_INDEX_u64GroupKey(const GROUP_HEADER* pHeader);
-// The links of the chain whose content key is u64Key (null: none).
-const std::vector<U16>* T_NAV_GROUP_INDEX_pWithKey(const NAV_GROUP_CHAIN* pChain, U64 u64Key);
 
 // An add's own write of a body slot of the chain (or its header) does not drop it; after the
 // write the add tells what it placed: in the first blank place, or in a new body at the end.

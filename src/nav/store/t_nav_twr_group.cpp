@@ -327,22 +327,18 @@ BOOLEAN T_NAV_bHasSameContentLinkInTargetGroup(U16 u16GroupLink, U16 u16LinkToAd
   const NAV_GROUP_CHAIN* pChain = T_NAV_TWR_bWideNames() ? nullptr : T_NAV_GROUP_INDEX_pChain(u16GroupLink, start);
   if (pChain != nullptr) {
     if (pAddWp != nullptr) {
-      if (const std::vector<U16>* v = T_NAV_GROUP_INDEX_pWithKey(pChain, T_NAV_GROUP_INDEX_u64WaypointKey(pAddWp))) {
-        for (U16 item : *v) {
-          const WAYPOINT* w = NAV_bIsWaypointLink(item) ? T_NAV_pGetWaypoint(item) : nullptr;
-          same = same || (w != nullptr && w->u8Status != NAV_KIND_FREE && s_bSameWaypoint(*w, *pAddWp));
-        }
-      }
+      NAV_GROUP_CHAIN_vWithKey(pChain, T_NAV_GROUP_INDEX_u64WaypointKey(pAddWp), [&](U16 item) {
+        const WAYPOINT* w = NAV_bIsWaypointLink(item) ? T_NAV_pGetWaypoint(item) : nullptr;
+        same = same || (w != nullptr && w->u8Status != NAV_KIND_FREE && s_bSameWaypoint(*w, *pAddWp));
+      });
     } else if (pAddGroup != nullptr) {
       const GROUP_HEADER b = NAV_GroupHeaderOf(pAddGroup);
-      if (const std::vector<U16>* v = T_NAV_GROUP_INDEX_pWithKey(pChain, T_NAV_GROUP_INDEX_u64GroupKey(&b))) {
-        for (U16 item : *v) {
-          const WAYPOINT* g = NAV_bIsGroupLink(item) ? s_pGroupWaypoint(item) : nullptr;
-          if (g == nullptr) continue;
-          const GROUP_HEADER a = NAV_GroupHeaderOf(g);
-          same = same || T_NAV_bGroupCompare(&a, &b);
-        }
-      }
+      NAV_GROUP_CHAIN_vWithKey(pChain, T_NAV_GROUP_INDEX_u64GroupKey(&b), [&](U16 item) {
+        const WAYPOINT* g = NAV_bIsGroupLink(item) ? s_pGroupWaypoint(item) : nullptr;
+        if (g == nullptr) return;
+        const GROUP_HEADER a = NAV_GroupHeaderOf(g);
+        same = same || T_NAV_bGroupCompare(&a, &b);
+      });
     } else if (pAddRoute != nullptr) {
       for (U16 item : pChain->routes) {
         const ROUTE* r = T_NAV_pGetRoute(item & 0x37FF);

@@ -14,6 +14,7 @@
 #include "engine/nv/nv_math.h"
 #include "gfx/image/g_image_types.h"
 #include "instruments/nmea/t_nmea_ais.h"
+#include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_twr.h"
 #include "ui/menu/t_menu_strings.h"
 #include "gfx/text/u_wstring.h"
@@ -226,6 +227,7 @@ int s_nStartFirst(U32 a, U32 b) {
 
 // ---------------------------------------------------------------- duplicates
 void T_NAV_TWR_vSetDuplicateFlag(U32 u32Source, U32 u32FirstCompare) {
+  const T_NAV_GROUP_INDEX_QUIET quiet;  // reads the slots, writes only its own table
   const WAYPOINT* pSource = s_pSlot(u32Source);
   if (pSource == nullptr || pSource->u8Status == NAV_KIND_FREE || u32FirstCompare >= NAV_SLOT_INDEXES) return;
   const WAYPOINT source = *pSource;
@@ -288,6 +290,7 @@ void T_NAV_TWR_vInitialScan(void) {
 
 // ---------------------------------------------------------------- declutter
 void T_NAV_TWR_vSetDeclutterFlag(U32 u32Source, U32 u32FirstCompare, U32 u32Scale, S32* pTable) {
+  const T_NAV_GROUP_INDEX_QUIET quiet;  // reads the slots, writes only its own table
   const WAYPOINT* pSource = s_pSlot(u32Source);
   if (pSource == nullptr || pTable == nullptr || u32FirstCompare >= NAV_SLOT_INDEXES) return;
   if (s_bWaypointDuplicateTable[u32Source]) return;
@@ -303,6 +306,7 @@ void T_NAV_TWR_vSetDeclutterFlag(U32 u32Source, U32 u32FirstCompare, U32 u32Scal
 void T_NAV_TWR_vDeclutterWaypointsScan(int eTable) { s_vRescanDeclutter(eTable); }
 
 void T_NAV_TWR_vDeclutterWaypointsAdd(U32 u32Index) {
+  const T_NAV_GROUP_INDEX_QUIET quiet;  // reads the slots, writes only its own table
   const WAYPOINT* w = s_pSlot(u32Index);
   if (w == nullptr || !s_bDeclutters(*w)) return;
   T_NAV_TWR_vSetDeclutterFlag(u32Index, 0, static_cast<U32>(s_s32Scale(FCID("SNCS"))), s_bDeclutterWaypoints);
