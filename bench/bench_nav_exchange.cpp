@@ -251,10 +251,11 @@ void BM_ReadExportedFiles(benchmark::State& state) {
 BENCHMARK(BM_ReadExportedFiles)->Unit(benchmark::kMillisecond);
 
 // Last: it empties the unit before each merge. Far beside the read of the same files by its
-// nature: the merge adds every item through the unit's own checks, one at a time (each
-// waypoint's link walks its whole target group for an item of the same content, so n items
-// cost about n * n / 2 visits), and reads each track record with a seek of its own. The walk
-// no longer reads the display language per item visited (about a quarter of the time).
+// nature: each of the 47 tracks is looked for by opening and reading the header of every track
+// file of the card folder (47 x 47 opens; about half the time), and the read of the card takes
+// each item's file size with a seek of its own (about a quarter). The merge of the 2,700
+// waypoints, whose adds and equal-item checks the group-content index answers without walking
+// the root group, is about a tenth.
 void BM_ImportIntoEmptyUnit(benchmark::State& state) {
   s_init();
   T_NAV_DATA_vExportAllTracksWaypointsRoutes();

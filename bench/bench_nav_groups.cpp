@@ -3,7 +3,7 @@
 // written and the numbers are the tables' own work):
 // - a collection from the root beside one pass over the 84,000-byte bank;
 // - linking 2,000 waypoints into a group with the list form beside one single add per item,
-//   which walks the growing chain every time;
+//   each answered by the group-content index;
 // - the hash of all slots and routes beside zlib's crc32 over the same 90,400 bytes;
 // - delete-all of the full store.
 #include <benchmark/benchmark.h>
@@ -163,11 +163,10 @@ void s_vLinkInto(benchmark::State& state, bool list) {
     state.ResumeTiming();
   }
 }
-// The one-by-one form stays far above the list form by its nature: each add first walks the
-// whole target group for an item of the same content (and the chain to its end), so linking n
-// items visits about n * n / 2 items, where the list form walks the group once. What was not its
-// nature was mended: the walk read the display language from the data store for every item it
-// visited (a lock and an unlock each); it now reads it once per walk. Its reference is the list.
+// The one-by-one form goes through every check of a single add (the item's validity, the
+// equal-content check, the same link placed, the first blank place, the last body), each
+// answered by the group-content index without walking the chain; the list form walks the group
+// once. Its reference is the list.
 void BM_LinkAllWithTheListForm(benchmark::State& state) { s_vLinkInto(state, true); }
 void BM_LinkAllOneByOne(benchmark::State& state) { s_vLinkInto(state, false); }
 BENCHMARK(BM_LinkAllWithTheListForm)->Unit(benchmark::kMillisecond);

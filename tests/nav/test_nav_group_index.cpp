@@ -38,8 +38,9 @@ WAYPOINT s_waypoint(std::mt19937& rng) {
   w.u8Icon = static_cast<U8>(rng() % 2);
   w.u32DateTime = 1 + rng() % 3;
   w.pt = {static_cast<S32>(rng() % 2) * 100, 200};
-  const char* names[] = {"A", "B", "AB", "A\0X"};
-  std::memcpy(w.sName, names[rng() % 4], 3);
+  // "A\0X" equals "A" as the card import compares names (up to the terminator), not in a group.
+  const char names[4][4] = {"A", "B", "AB", {'A', 0, 'X', 0}};
+  std::memcpy(w.sName, names[rng() % 4], 4);
   return w;
 }
 
@@ -96,7 +97,10 @@ Outcome s_run(U32 seed, bool indexed) {
         WAYPOINT w = s_waypoint(rng);
         const U16 slot = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
         out.answers.push_back(slot);
-        if (slot != NAV_NO_INDEX) items.push_back(slot);
+        if (slot == NAV_NO_INDEX) break;
+        items.push_back(slot);
+        // Often into a slot a deleted waypoint left, which a group may still name.
+        out.answers.push_back(T_NAV_GROUP_DATA_bAddLink(group, slot));
         break;
       }
       case 1: case 2: case 3: case 4: case 5: case 6:
@@ -118,7 +122,7 @@ Outcome s_run(U32 seed, bool indexed) {
         }
         break;
       case 10:
-        if (rng() % 4 == 0 && NAV_bIsWaypointLink(item)) out.answers.push_back(T_NAV_bDeleteWaypoint(item, TRUE));
+        if (NAV_bIsWaypointLink(item)) out.answers.push_back(T_NAV_bDeleteWaypoint(item, TRUE));
         break;
       case 11: {
         WAYPOINT w = s_waypoint(rng);
@@ -175,6 +179,29 @@ TEST_F(NavGroupIndex, ALinkIntoALongGroupKeepsItsChainIndexed) {
   EXPECT_EQ(chain->bodies.size(), 9u);  // 100 links in bodies of 12
   EXPECT_EQ(chain->u32FirstBlank, 100u);
   EXPECT_EQ(chain->u32Keyed, 100u);
+}
+
+// A waypoint deleted while a group still names it, its slot taken by a new waypoint: the group's
+// place now names the new content, which the equal-content check sees.
+TEST_F(NavGroupIndex, ASlotReusedUnderAGroupPlaceIsSeen) {
+  const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+  const U16 g = s_group(root, "G", false);
+  WAYPOINT first = {};
+  first.u8Status = NAV_KIND_SAVED;
+  first.u32DateTime = 1;
+  std::strncpy(first.sName, "OLD", sizeof first.sName);
+  WAYPOINT second = first;
+  second.u32DateTime = 2;
+  std::strncpy(second.sName, "NEW", sizeof second.sName);
+  const U16 x = T_NAV_u16WaypointAdd(&first, TRUE, FALSE);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, x));
+  ASSERT_TRUE(T_NAV_bDeleteWaypoint(x, TRUE));
+  EXPECT_FALSE(T_NAV_bHasSameContentLinkInTargetGroup(g, x));  // the chain indexed with x free
+  ASSERT_EQ(T_NAV_u16WaypointAdd(&second, TRUE, FALSE), x);
+  const U16 y = T_NAV_u16WaypointAdd(&second, TRUE, FALSE);
+  ASSERT_NE(y, x);
+  EXPECT_TRUE(T_NAV_bHasSameContentLinkInTargetGroup(g, y));
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(g, y));
 }
 
 // A body at slot s: next link and items, written in memory and to its file.
