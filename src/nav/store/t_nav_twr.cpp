@@ -818,6 +818,9 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
   if (s_nMinLockWaypointIndex >= s_nMaxShareWaypointIndex) {
     s_nSeperateWaypointIndex = (s_nMaxShareWaypointIndex + s_nMinLockWaypointIndex) / 2;
   }
+  // Moved waypoints and mended group places: every answer of the group-content index goes,
+  // also when the move was asked for inside one of the store's walks (a group slot's allocation).
+  if (!bOnlyStatistic) T_NAV_GROUP_INDEX_vForget();
   s_unlock();
 }
 
