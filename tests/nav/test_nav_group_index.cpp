@@ -204,6 +204,37 @@ TEST_F(NavGroupIndex, ASlotReusedUnderAGroupPlaceIsSeen) {
   EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(g, y));
 }
 
+// A pointer into the tables kept from before the chain was indexed and written through later:
+// the place the index names is no longer blank, and the add must not overwrite what is there.
+TEST_F(NavGroupIndex, AnAddNeverOverwritesAPlaceFilledUnseen) {
+  const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+  const U16 g = s_group(root, "G", false);
+  WAYPOINT* kept = T_NAV_TWR_pBank0();
+  std::vector<U16> links;
+  for (U32 i = 0; i < 3; i++) {
+    WAYPOINT w = {};
+    w.u8Status = NAV_KIND_SAVED;
+    w.u32DateTime = i + 1;
+    links.push_back(T_NAV_u16WaypointAdd(&w, TRUE, FALSE));
+  }
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, links[0]));
+  const U16 firstBody = NAV_GroupHeaderOf(T_NAV_TWR_pcSlot(0, g & 0xFFF)).u16FirstBodyIndex;
+  const NAV_GROUP_CHAIN* chain = T_NAV_GROUP_INDEX_pChain(g, firstBody);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(chain->u32FirstBlank, 1u);
+  // Place 1 of the first body filled through the kept pointer, unseen by the index.
+  GROUP_SLOT body;
+  std::memcpy(&body, &kept[NAV_u32GroupSlotOf(firstBody)], sizeof body);
+  body.body.u16Item[1] = links[1];
+  std::memcpy(&kept[NAV_u32GroupSlotOf(firstBody)], &body, sizeof body);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, links[2]));
+  GROUP_SLOT after;
+  std::memcpy(&after, T_NAV_TWR_pcSlot(0, NAV_u32GroupSlotOf(firstBody)), sizeof after);
+  EXPECT_EQ(after.body.u16Item[0], links[0]);
+  EXPECT_EQ(after.body.u16Item[1], links[1]);
+  EXPECT_EQ(after.body.u16Item[2], links[2]);
+}
+
 // A body at slot s: next link and items, written in memory and to its file.
 void s_body(U32 slot, U16 next, std::vector<U16> items) {
   Bytes b = {NAV_KIND_GROUP_BODY, 0};

@@ -336,6 +336,15 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
     }
     if (!pChain->bodies.empty()) last = pChain->bodies.back();
     link = NAV_NO_INDEX;
+    // The place it names is read back before it is written: were the tables changed unseen
+    // under the index, an item would be overwritten. Then the index goes and the chain is walked.
+    if (blankPlace >= 0 && (!s_bIsBody(blankBody) || s_body(blankBody).u16Item[blankPlace] != NAV_NO_INDEX)) {
+      T_NAV_GROUP_INDEX_vForget();
+      pChain = nullptr;
+      blankBody = last = NAV_NO_INDEX;
+      blankPlace = -1;
+      link = start;
+    }
   }
   s_vResetVisits(start);
   while (link != NAV_NO_INDEX) {
