@@ -537,8 +537,13 @@ TEST(NvramStart, FreshBoard) {
   bits.resize(fread(bits.data(), 1, bits.size(), statbit));
   fclose(statbit);
   ASSERT_EQ(bits.size(), 5836u);
+  // Beside the header items, only the settings the start itself writes may be there: the unit
+  // is stopped from outside, and a slow machine lets it write "S2SG" and "SDBV" (the menu keys'
+  // start) before it ends.
+  const std::map<size_t, U8> startWrites = {{452, 0x01}, {2159, 0x08}};
   for (size_t i = 0; i < bits.size(); i++) {
-    ASSERT_EQ(bits[i], s_freshStatbits.count(i) != 0 ? s_freshStatbits.at(i) : 0) << i;
+    const U8 mayAlso = startWrites.count(i) != 0 ? startWrites.at(i) : 0;
+    ASSERT_EQ(bits[i] & ~mayAlso, s_freshStatbits.count(i) != 0 ? s_freshStatbits.at(i) : 0) << i;
   }
   EXPECT_EQ(std::filesystem::file_size(board + "/usr/tolvin/nvr_entries.dat"), 186632u);
   FILE* entries = fopen((board + "/usr/tolvin/nvr_entries.dat").c_str(), "rb");
