@@ -150,12 +150,31 @@ std::vector<U32> RandomOffsets(void) {
   return offsets;
 }
 
+// Once: at every random offset the cache reads the big-endian long the source holds there, and
+// the longs read are not all the same.
+bool RandomReadsAgree(benchmark::State& state, CacheRig& rig, const std::vector<U8>& bytes,
+                      const std::vector<U32>& offsets) {
+  U32 wrong = 0, first = 0, distinct = 0;
+  for (size_t i = 0; i < offsets.size(); i++) {
+    const U8* b = bytes.data() + offsets[i];
+    U32 expected = (static_cast<U32>(b[0]) << 24) | (static_cast<U32>(b[1]) << 16) | (static_cast<U32>(b[2]) << 8) | b[3];
+    U32 value = ~expected;
+    JP2_Cache_Read_ULong(rig.cache, offsets[i], &value);
+    wrong += value != expected ? 1 : 0;
+    if (i == 0) first = expected;
+    distinct += expected != first ? 1 : 0;
+  }
+  return BENCH_bDidWork(state, offsets.size() == kRandomReads && wrong == 0 && distinct > 0,
+                        "the random longs read " + std::to_string(wrong) + " wrong of " + std::to_string(offsets.size()));
+}
+
 void BM_CacheRandomULong(benchmark::State& state) {
   const std::vector<U8>& bytes = Source();
   std::vector<U32> offsets = RandomOffsets();
   std::vector<U8> piece(kPiece);
   CacheRig rig(bytes);
   rig.ReadAll(piece.data());
+  if (!RandomReadsAgree(state, rig, bytes, offsets)) return;
   for (auto _ : state) {
     U32 sum = 0;
     for (U32 o : offsets) {
@@ -172,6 +191,11 @@ BENCHMARK(BM_CacheRandomULong)->Unit(benchmark::kMicrosecond);
 void BM_MemcpyRandomULong(benchmark::State& state) {
   const std::vector<U8>& bytes = Source();
   std::vector<U32> offsets = RandomOffsets();
+  {
+    // The same longs as the cache reads, so both figures time the same work.
+    CacheRig rig(bytes);
+    if (!RandomReadsAgree(state, rig, bytes, offsets)) return;
+  }
   for (auto _ : state) {
     U32 sum = 0;
     for (U32 o : offsets) {
@@ -230,6 +254,19 @@ const std::vector<U8>& TiledCodestream(void) {
 
 void BM_StartEnd4096Tiles(benchmark::State& state) {
   const std::vector<U8>& cs = TiledCodestream();
+  {
+    JP2_Decomp_Handle handle = nullptr;
+    std::intptr_t tiles = 0, width = 0;
+    int started = JP2_Decompress_Start(&handle, Allocate, 0, Release, 0, ReadMemory, reinterpret_cast<JP2_Callback_Param>(&cs));
+    if (started == 0) {
+      JP2_Decompress_GetProp(handle, JP2_PROP_TILES, &tiles, 0, 0);
+      JP2_Decompress_GetProp(handle, JP2_PROP_XSIZ, &width, 0, 0);
+    }
+    if (handle != nullptr) JP2_Decompress_End(handle);
+    if (!BENCH_bDidWork(state, started == 0 && tiles == 4096 && width == 1024,
+                        "the decoder read " + std::to_string(tiles) + " tiles, not 4096"))
+      return;
+  }
   for (auto _ : state) {
     JP2_Decomp_Handle handle = nullptr;
     if (JP2_Decompress_Start(&handle, Allocate, 0, Release, 0, ReadMemory, reinterpret_cast<JP2_Callback_Param>(&cs)) !=
@@ -249,6 +286,7 @@ void BM_OpjReadHeader4096Tiles(benchmark::State& state) {
   }
   const std::vector<U8>& tiled = TiledCodestream();
   const std::string cs(tiled.begin(), tiled.end());
+  if (!BENCH_bDidWork(state, TEST_JP2_OpjReadHeader(cs), "opj_read_header refused the codestream")) return;
   for (auto _ : state) {
     if (!TEST_JP2_OpjReadHeader(cs)) state.SkipWithError("opj_read_header refused the codestream");
   }

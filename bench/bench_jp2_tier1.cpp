@@ -10,7 +10,7 @@
 // segment with one context until the segment ends, in decisions per second; beside reading the
 // same bytes as raw bits, in bits per second.
 //
-// They report; they never fail. opj_compress (or TOLVIN_OPJ_COMPRESS) makes the files, kept in
+// Each checks once before timing that it decodes what it should. opj_compress (or TOLVIN_OPJ_COMPRESS) makes the files, kept in
 // the fixture folder of the tests (TOLVIN_JP2_FIXTURES, else /tmp/tolvin-jp2-fixtures).
 #include <benchmark/benchmark.h>
 
@@ -29,6 +29,7 @@
 #include "support/jp2_libopenjp2.h"
 #include "support/jp2_opj.h"
 #include "support/jp2_tier1.h"
+#include "bench_check.h"
 
 namespace {
 
@@ -79,6 +80,21 @@ void BM_Tier1CodeBlocks(benchmark::State& state, U32 depth, const std::string& m
     if (handle != nullptr) JP2_Decompress_End(handle);
     return;
   }
+  {
+    // Once: every code-block decodes, together they cover the image, and they hold coefficients.
+    U64 covered = 0, failed = 0, nonzero = 0;
+    for (const TEST_JP2_DecodedBlock& b : TEST_JP2_DecodeBlocks(handle, true)) {
+      failed += b.result != 0 ? 1 : 0;
+      covered += static_cast<U64>(b.width) * b.height;
+      for (S32 v : b.values) nonzero += v != 0 ? 1 : 0;
+    }
+    if (!BENCH_bDidWork(state, failed == 0 && covered == 1024u * 1024u && nonzero > covered / 2,
+                        std::to_string(failed) + " code-blocks failed, " + std::to_string(covered) +
+                            " samples decoded, " + std::to_string(nonzero) + " not zero")) {
+      JP2_Decompress_End(handle);
+      return;
+    }
+  }
   U64 samples = 0;
   for (auto _ : state) {
     samples = 0;
@@ -101,6 +117,14 @@ void BM_OpjWholeDecode(benchmark::State& state, U32 depth, const std::string& mo
   if (bytes.empty()) {
     state.SkipWithError("opj_compress could not make the image");
     return;
+  }
+  {
+    std::vector<TEST_JP2_OpjComponent> components;
+    bool decoded = TEST_JP2_OpjDecodeComponents(bytes, false, &components);
+    bool whole = decoded && components.size() == 1 && components[0].width == 1024 && components[0].height == 1024 &&
+                 components[0].samples.size() == 1024u * 1024u &&
+                 std::any_of(components[0].samples.begin(), components[0].samples.end(), [](S32 v) { return v != 0; });
+    if (!BENCH_bDidWork(state, whole, "libopenjp2 did not decode the 1024 x 1024 image")) return;
   }
   for (auto _ : state) {
     if (!TEST_JP2_OpjDecodeCodestream(bytes)) state.SkipWithError("libopenjp2 refused the image");
@@ -156,8 +180,23 @@ struct MqBench {
   }
 };
 
+// The first decisions of the sequence, one per bit from the high bit.
+const U8 kT88Decisions[32] = {0x00, 0x02, 0x00, 0x51, 0x00, 0x00, 0x00, 0xC0, 0x03, 0x52, 0x87,
+                              0x2A, 0xAA, 0xAA, 0xAA, 0xAA, 0x82, 0xC0, 0x20, 0x00, 0xFC, 0xD7,
+                              0x9E, 0xF6, 0xBF, 0x7F, 0xED, 0x90, 0x4F, 0x46, 0xA3, 0xBF};
+
 void BM_MqDecisions(benchmark::State& state) {
   MqBench bench;
+  {
+    bench.Open(false);
+    JP2_MQ_Decoder* d = bench.decoder;
+    U32 wrong = 0;
+    for (U32 i = 0; i < 256; i++) {
+      U32 expected = (kT88Decisions[i / 8] >> (7 - i % 8)) & 1u;
+      wrong += JP2_MQ_Decode(&d->contexts[2], d->a, d->c, d->ct, d->position) != expected ? 1 : 0;
+    }
+    if (!BENCH_bDidWork(state, wrong == 0, std::to_string(wrong) + " of the sequence's 256 decisions wrong")) return;
+  }
   U64 decisions = 0;
   for (auto _ : state) {
     bench.Open(false);
@@ -179,6 +218,17 @@ void BM_MqDecisions(benchmark::State& state) {
 
 void BM_RawBits(benchmark::State& state) {
   MqBench bench;
+  {
+    // The first 19 coded bytes hold no 0xFF, so no bit is stuffed: the raw bits are theirs.
+    bench.Open(true);
+    JP2_MQ_Decoder* d = bench.decoder;
+    U32 wrong = 0;
+    for (U32 i = 0; i < 19 * 8; i++) {
+      U32 expected = (T88Buffer()[1 + i / 8] >> (7 - i % 8)) & 1u;
+      wrong += JP2_MQ_Raw_Bit(d->ct, d->position) != expected ? 1 : 0;
+    }
+    if (!BENCH_bDidWork(state, wrong == 0, std::to_string(wrong) + " of the first 152 raw bits wrong")) return;
+  }
   U64 bits = 0;
   for (auto _ : state) {
     bench.Open(true);
