@@ -375,7 +375,15 @@ void T_SUDP_IN_vHandleRequest(GENERIC_MESSAGE* pMessage) {
 }
 
 void T_SUDP_IN_vLoopOnce(void) {
-  if (!SUDP_SEAM(T_ETHERNET_bIsAddressReady)()) {
+  bool bAnyOpen = false;
+  {
+    std::lock_guard<std::mutex> lock(s_slotLock);
+    for (const auto& slot : s_aContextArray) bAnyOpen = bAnyOpen || slot.readSocket >= 0;
+  }
+  if (!bAnyOpen) {
+    // No stream to receive: only a request can give this task work, so wait for one.
+    if (void* pMessage = L_MBOX_ReceiveWait(M_SUDPIN)) T_SUDP_IN_vHandleRequest(static_cast<GENERIC_MESSAGE*>(pMessage));
+  } else if (!SUDP_SEAM(T_ETHERNET_bIsAddressReady)()) {
     SUDP_SEAM(L_CLOCK_Sleep)(100);
   } else {
     fd_set readSet;

@@ -90,7 +90,8 @@ void T_SUDP_IN_vHandleDatagram(U32 u32Slot, const U8* pu8Data, U32 n);
 // One message of mailbox 57, disposed of.
 void T_SUDP_IN_vHandleRequest(GENERIC_MESSAGE* pMessage);
 // One pass of the task's loop: rejoin groups, wait at most 100 ms for datagrams and read them,
-// then serve the requests of mailbox 57.
+// then serve the requests of mailbox 57. With no slot open it only waits for the next request
+// of mailbox 57 and serves it, so an idle unit does not wake this task.
 void T_SUDP_IN_vLoopOnce(void);
 // TRUE for a dotted IPv4 multicast address of at most 15 characters within 16 bytes.
 BOOLEAN T_SUDP_IN_bParseGroup(const char* pcText16, U32* pu32Group);

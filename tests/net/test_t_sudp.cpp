@@ -14,8 +14,10 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/gen/service_tables.h"
@@ -62,8 +64,12 @@ ERC s_send(MBOX mbox, void* pMessage, PRIORITY, SEMA) {
   s_deliveries.push_back(std::move(d));
   return 0;
 }
-BOOLEAN s_ready(void) { return TRUE; }
-void s_sleep(U32) {}
+std::atomic<U32> s_readyCalls{0}, s_sleepCalls{0};
+BOOLEAN s_ready(void) {
+  s_readyCalls++;
+  return TRUE;
+}
+void s_sleep(U32) { s_sleepCalls++; }
 const T_SUDP_IN_SEAMS s_seams = {s_ready, s_sleep, nullptr, s_send};
 
 // A port nobody uses now.
@@ -575,6 +581,42 @@ TEST_F(Sudp, FloodLeavesRequestsServed) {
   FD_SET(fd, &set);
   timeval now = {0, 0};
   EXPECT_EQ(select(fd + 1, &set, nullptr, nullptr, &now), 1);
+}
+
+// With no slot open a pass looks at nothing and sleeps not at all: it waits on the mailbox until
+// a request comes, serves it and returns; the next pass receives on the new slot.
+TEST_F(Sudp, WithNoSlotOpenThePassWaitsForARequest) {
+  ASSERT_LT(slots()[0].readSocket, 0);
+  s_readyCalls = 0;
+  s_sleepCalls = 0;
+  std::atomic<bool> bDone{false};
+  std::thread pass([&] {
+    T_SUDP_IN_vLoopOnce();
+    bDone = true;
+  });
+  EXPECT_FALSE(TEST_WaitFor([&] { return bDone.load(); }, 500)) << "the pass returned with nothing to do";
+  EXPECT_EQ(s_readyCalls.load(), 0u);
+  EXPECT_EQ(s_sleepCalls.load(), 0u);
+  U16 port = s_freePort();
+  L_MBOX_Send(M_SUDPIN, s_request(1, port, M_GMSG_TEST, 1, 0, 1, "0"), NORMAL_PRIORITY, 0);
+  EXPECT_TRUE(TEST_WaitFor([&] { return bDone.load(); }, 20000));
+  pass.join();
+  ASSERT_GE(slots()[0].readSocket, 0);
+  int out = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(port);
+  const U8 datagram[3] = {1, 2, 3};
+  sendto(out, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  close(out);
+  EXPECT_TRUE(TEST_WaitFor([] {
+    T_SUDP_IN_vLoopOnce();
+    return !s_deliveries.empty();
+  }, 20000));
+  ASSERT_EQ(s_deliveries.size(), 1u);
+  EXPECT_EQ(s_deliveries[0].bytes, std::vector<U8>({1, 2, 3}));
+  EXPECT_GT(s_readyCalls.load(), 0u);
 }
 
 }  // namespace
