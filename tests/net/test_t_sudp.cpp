@@ -72,6 +72,15 @@ BOOLEAN s_ready(void) {
 void s_sleep(U32) { s_sleepCalls++; }
 const T_SUDP_IN_SEAMS s_seams = {s_ready, s_sleep, nullptr, s_send};
 
+// 127.0.0.1 at a port.
+sockaddr_in s_loopback(U16 port) {
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  return a;
+}
+
 // A port nobody uses now.
 U16 s_freePort() {
   int s = socket(AF_INET, SOCK_DGRAM, 0);
@@ -530,10 +539,7 @@ TEST_F(Sudp, SeriesThroughTheLoop) {
   int out = socket(AF_INET, SOCK_DGRAM, 0);
   int size = 1 << 20;
   setsockopt(slots()[0].readSocket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-  sockaddr_in to = {};
-  to.sin_family = AF_INET;
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  to.sin_port = htons(port);
+  sockaddr_in to = s_loopback(port);
   T_SUDP_OUT_s32SudpSend(message.data(), 71276, 12, out, &to);
   close(out);
   EXPECT_TRUE(TEST_WaitFor([] {
@@ -558,10 +564,7 @@ TEST_F(Sudp, FloodLeavesRequestsServed) {
   int size = 4 << 20;
   setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
   int out = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in to = {};
-  to.sin_family = AF_INET;
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  to.sin_port = htons(port);
+  sockaddr_in to = s_loopback(port);
   std::vector<U8> junk = s_packet(1, 5, 9, 9000);  // a stray part: dropped quietly
   for (int i = 0; i < 1000; i++) sendto(out, junk.data(), junk.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   close(out);
@@ -603,10 +606,7 @@ TEST_F(Sudp, WithNoSlotOpenThePassWaitsForARequest) {
   pass.join();
   ASSERT_GE(slots()[0].readSocket, 0);
   int out = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in to = {};
-  to.sin_family = AF_INET;
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  to.sin_port = htons(port);
+  sockaddr_in to = s_loopback(port);
   const U8 datagram[3] = {1, 2, 3};
   sendto(out, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   close(out);
