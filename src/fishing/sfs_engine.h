@@ -15,7 +15,7 @@
 constexpr U32 SFS_RESULT_COLUMNS = 8192;
 constexpr U32 SFS_RESULT_ROWS = 10240;
 constexpr U32 SFS_RESULT_BYTES = SFS_RESULT_COLUMNS / 8 * SFS_RESULT_ROWS;
-extern U8 SfsResult[SFS_RESULT_BYTES];
+extern U8 (&SfsResult)[SFS_RESULT_BYTES];
 
 // The preview's raw pixels as read and as 32-bit pixels (red, green, blue, alpha).
 constexpr U32 SFS_PREVIEW_RAW_BYTES = 786432;

@@ -8,13 +8,14 @@
 #include <cstring>
 #include <new>
 
+#include "board/devices/h_region.h"
 #include "board/util/u_convert.h"
 #include "chart/sources/u_sfs.h"
 #include "core/service/h_tick.h"
 #include "fishing/sfs_engine.h"
 #include "fishing/sfs_utm.h"
 
-U8 SfsResult[SFS_RESULT_BYTES];
+U8 (&SfsResult)[SFS_RESULT_BYTES] = H_REGION_rMap<U8[SFS_RESULT_BYTES]>();
 U8 bitmapBuffer24[SFS_PREVIEW_RAW_BYTES];
 U8 bitmapBuffer32[SFS_PREVIEW_PIXELS * 4];
 

@@ -3,12 +3,13 @@
 
 #include <cmath>
 
+#include "board/devices/h_region.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
 #include "livemap/t_soundmesh_live_seams.h"
 
-ZrShmGrid_Struct ZrShmGrid;
+ZrShmGrid_Struct& ZrShmGrid = H_REGION_rMap<ZrShmGrid_Struct>();
 MapGenerator_Struct MapGenerator;
 MapGenerator_Tile_Struct MapGenerator_Tile;
 

@@ -40,7 +40,7 @@ struct ZrShmGrid_Struct {
   S16 s16UpdateRangeLast[4];
   S16 s16UpdateRangeTotalInTile[4];
 };
-extern ZrShmGrid_Struct ZrShmGrid;
+extern ZrShmGrid_Struct& ZrShmGrid;
 
 // The current depth / bottom-type buffer by the one test all readers and writers use.
 inline S16 (*ZRSHM_pCurrentDepth(void))[ZRSHM_CELLS] {

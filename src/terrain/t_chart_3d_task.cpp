@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/host/hostfs.h"
+#include "board/devices/h_region.h"
 #include "chart/render/t_chart_highway.h"
 #include "core/gen/service_tables.h"
 #include "core/gen/task_entries.h"
@@ -35,10 +36,10 @@ constexpr S32 kLatitudeLimit = 15433198;
 constexpr U32 kRenderPassMs = 1000;
 constexpr U32 kCursorMs = 500;
 
-alignas(16) U8 s_au8DamLoadBuffer[0x100000];
-alignas(16) U8 s_au8DamBlockCache[4096 * 4096];
-alignas(16) U32 s_au32FrontBuffer[614400];
-alignas(16) U32 s_au32BackBuffer[614400];
+U8 (&s_au8DamLoadBuffer)[0x100000] = H_REGION_rMap<U8[0x100000]>();
+U8 (&s_au8DamBlockCache)[4096 * 4096] = H_REGION_rMap<U8[4096 * 4096]>();
+U32 (&s_au32FrontBuffer)[614400] = H_REGION_rMap<U32[614400]>();
+U32 (&s_au32BackBuffer)[614400] = H_REGION_rMap<U32[614400]>();
 tsTVertex s_TVerts[6];
 tsVertex s_SVerts[6];
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "board/navmath/u_nav_geometry.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/task/t_chart_seams.h"
@@ -22,7 +23,7 @@ constexpr S64 TURN = 40076600;
 // A pane sticking out of an image by this many pixels or more is no candidate.
 constexpr S64 STICK_OUT_LIMIT = 4236;
 
-alignas(16) U32 s_aChartBitmapBuffer[CHART_IMAGE_BUFFER_BYTES / 4];
+U32 (&s_aChartBitmapBuffer)[CHART_IMAGE_BUFFER_BYTES / 4] = H_REGION_rMap<U32[CHART_IMAGE_BUFFER_BYTES / 4]>();
 BITMAP s_aBitmapHeaders[CHART_IMAGE_COUNT];
 CHART_IMAGE s_aChartImage[CHART_IMAGE_COUNT];
 S32 s_nChartImageCount = CHART_IMAGE_COUNT;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "board/navmath/u_nav_geometry.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_render.h"
@@ -23,8 +24,8 @@ constexpr U32 UNCOVERED_ENTRY = 151;
 constexpr S64 HALF_WORLD = T_CHART_PHOTO_WORLD / 2;
 
 // The three buffers of the photo drawing, allocated once; the chart task's thread only.
-alignas(16) U16 s_aPhotoFinalBuffer[T_CHART_PHOTO_FINAL_BYTES / 2];
-alignas(16) U16 s_aPhotoRotateBuffer[T_CHART_PHOTO_ROTATE_BYTES / 2];
+U16 (&s_aPhotoFinalBuffer)[T_CHART_PHOTO_FINAL_BYTES / 2] = H_REGION_rMap<U16[T_CHART_PHOTO_FINAL_BYTES / 2]>();
+U16 (&s_aPhotoRotateBuffer)[T_CHART_PHOTO_ROTATE_BYTES / 2] = H_REGION_rMap<U16[T_CHART_PHOTO_ROTATE_BYTES / 2]>();
 AP_TOPDOWN_INFO_PHOTOS s_ApTopDownInfo;
 T_CHART_PHOTO_REPORT s_report{};
 

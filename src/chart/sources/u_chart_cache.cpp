@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "board/devices/h_region.h"
 #include "board/host/hostfs.h"
 #include "board/util/u_file.h"
 #include "core/service/h_memory.h"
@@ -53,7 +54,7 @@ struct LOADED_BLOCK {
   U32 block;
 };
 
-CACHE_BLOCK s_sBlocks[U_CHART_CACHE_BLOCK_COUNT];
+CACHE_BLOCK (&s_sBlocks)[U_CHART_CACHE_BLOCK_COUNT] = H_REGION_rMap<CACHE_BLOCK[U_CHART_CACHE_BLOCK_COUNT]>();
 FILE_CONTROL s_sFileControl[SLOTS];
 U32 s_psBlockPool = NONE;
 U32 s_psOldest = NONE;

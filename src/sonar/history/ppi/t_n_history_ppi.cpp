@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/l_clock.h"
@@ -75,7 +76,7 @@ U32 s_u32NumberOf360Clients = 0;
 float s_fCurrentSpeed = 0.0f, s_fAutoDeploySpeed = 0.0f, s_dbfSpeedAlarm = 0.0f;
 BOOLEAN s_bSweepSpeedAlarmWait = FALSE;
 
-COLOR s_aPPIColorData[PPI_SECTORS][PPI_ROW_SAMPLES];
+COLOR (&s_aPPIColorData)[PPI_SECTORS][PPI_ROW_SAMPLES] = H_REGION_rMap<COLOR[PPI_SECTORS][PPI_ROW_SAMPLES]>();
 U8 s_u8PPIAlphaBlending[PPI_SECTORS];
 float s_fMssDepth[PPI_SECTORS];
 

@@ -118,7 +118,7 @@ extern float s_fCurrentSpeed, s_fAutoDeploySpeed, s_dbfSpeedAlarm;
 extern BOOLEAN s_bSweepSpeedAlarmWait;
 
 // ---- The stores (guarded by RES_MSS)
-extern COLOR s_aPPIColorData[PPI_SECTORS][PPI_ROW_SAMPLES];
+extern COLOR (&s_aPPIColorData)[PPI_SECTORS][PPI_ROW_SAMPLES];
 extern U8 s_u8PPIAlphaBlending[PPI_SECTORS];
 extern float s_fMssDepth[PPI_SECTORS];
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
@@ -19,8 +20,8 @@
 #include "sonar/history/views/t_n_history_readouts.h"
 
 FIXED_POINT fpTangentTable1600[200];
-COLOR* s_paBitmapColor[G_SCREEN_PIXELS];
-U8* s_pu8BitmapAlphaBlending[G_SCREEN_PIXELS];
+COLOR* (&s_paBitmapColor)[G_SCREEN_PIXELS] = H_REGION_rMap<COLOR*[G_SCREEN_PIXELS]>();
+U8* (&s_pu8BitmapAlphaBlending)[G_SCREEN_PIXELS] = H_REGION_rMap<U8*[G_SCREEN_PIXELS]>();
 
 namespace {
 

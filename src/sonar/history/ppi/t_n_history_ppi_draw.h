@@ -14,8 +14,8 @@ extern FIXED_POINT fpTangentTable1600[200];
 
 // The maps over the whole screen, indexed y x 1024 + x with y counted from the bottom: a
 // pointer into a colour row and into the sector's alpha class, or null outside the ring.
-extern COLOR* s_paBitmapColor[G_SCREEN_PIXELS];
-extern U8* s_pu8BitmapAlphaBlending[G_SCREEN_PIXELS];
+extern COLOR* (&s_paBitmapColor)[G_SCREEN_PIXELS];
+extern U8* (&s_pu8BitmapAlphaBlending)[G_SCREEN_PIXELS];
 
 // The sector of an offset from the centre (y up), through the cotangent table.
 S32 T_N_HISTORY_s32PPISectorOf(S32 s32Dx, S32 s32Dy);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
@@ -13,9 +14,9 @@ SONAR_VIEW_INFO SonarViewInfo;
 BEAM_INFO s_sBeamInfo[SONAR_DISPLAY_BEAMS];
 COLOR BackGroundColor = 0;
 FULL_SCREEN_TSU TSUStore[TSU_STORES];
-U8 TSUData[2][TSU_COLUMNS][TSU_DATA_LENGTH];
-U8 TSUSIData[2][TSU_COLUMNS][TSU_DATA_LENGTH];
-U8 TSUSTData[1][TSU_COLUMNS][TSU_DATA_LENGTH];
+U8 (&TSUData)[2][TSU_COLUMNS][TSU_DATA_LENGTH] = H_REGION_rMap<U8[2][TSU_COLUMNS][TSU_DATA_LENGTH]>();
+U8 (&TSUSIData)[2][TSU_COLUMNS][TSU_DATA_LENGTH] = H_REGION_rMap<U8[2][TSU_COLUMNS][TSU_DATA_LENGTH]>();
+U8 (&TSUSTData)[1][TSU_COLUMNS][TSU_DATA_LENGTH] = H_REGION_rMap<U8[1][TSU_COLUMNS][TSU_DATA_LENGTH]>();
 
 void T_N_HISTORY_vLinkColumnStores(void) {
   U8 (*const planes[TSU_STORES])[TSU_DATA_LENGTH] = {TSUData[0], TSUData[1], TSUSIData[0], TSUSIData[1],
@@ -42,7 +43,7 @@ U32 s_aeSide[3] = {SIDE_BEAM_BOTH, SIDE_BEAM_BOTH, SIDE_BEAM_BOTH};  // main, lo
 U32 s_u32UnZoomedWidth = 0;
 
 // The ring pixels: 1044 x 600 pixels per window, created once.
-U32 s_au32RingPixels[SONAR_WINDOWS][HISTORY_RING_COLUMNS * HISTORY_PANE_HEIGHT / 2];
+U32 (&s_au32RingPixels)[SONAR_WINDOWS][HISTORY_RING_COLUMNS * HISTORY_PANE_HEIGHT / 2] = H_REGION_rMap<U32[SONAR_WINDOWS][HISTORY_RING_COLUMNS * HISTORY_PANE_HEIGHT / 2]>();
 BITMAP s_aRingBitmap[SONAR_WINDOWS];
 
 S32 s_s32Percent(FOURCHARID id) {

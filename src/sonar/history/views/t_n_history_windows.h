@@ -105,9 +105,9 @@ extern COLOR BackGroundColor;
 // 3 in two planes of TSUSIData, beam 4 in TSUSTData.
 constexpr U32 TSU_STORES = 5;
 extern FULL_SCREEN_TSU TSUStore[TSU_STORES];
-extern U8 TSUData[2][TSU_COLUMNS][TSU_DATA_LENGTH];
-extern U8 TSUSIData[2][TSU_COLUMNS][TSU_DATA_LENGTH];
-extern U8 TSUSTData[1][TSU_COLUMNS][TSU_DATA_LENGTH];
+extern U8 (&TSUData)[2][TSU_COLUMNS][TSU_DATA_LENGTH];
+extern U8 (&TSUSIData)[2][TSU_COLUMNS][TSU_DATA_LENGTH];
+extern U8 (&TSUSTData)[1][TSU_COLUMNS][TSU_DATA_LENGTH];
 
 // Links store k to beam k's pTSUStore and its columns to their sample slots, sets both
 // counters to 0 and resets every column, under RES_TSU.
