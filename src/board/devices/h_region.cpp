@@ -40,19 +40,21 @@ void* H_REGION_pvMap(size_t szBytes, size_t szAlign) {
   if (szBytes == 0) szBytes = 1;
   if (szAlign < 16) szAlign = 16;
   if ((szAlign & (szAlign - 1)) != 0 || szAlign > page) s_vFail(szBytes, "alignment", EINVAL);
-  // The block's pages, rounded up so that its end can sit on the upper guard page.
   if (szBytes > SIZE_MAX - 4 * page) s_vFail(szBytes, "size", ENOMEM);
-  const size_t inner = (szBytes + szAlign - 1 + page - 1) / page * page;
+  // The block ends where the upper guard page begins, a page boundary, so its start is aligned
+  // when it lies the size rounded up to the alignment below; whole pages hold that much.
+  const size_t aligned = (szBytes + szAlign - 1) & ~(szAlign - 1);
+  const size_t inner = (aligned + page - 1) / page * page;
   const size_t total = inner + 2 * page;
   void* const base = mmap(nullptr, total, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (base == MAP_FAILED) s_vFail(szBytes, "mmap", errno);
   const uintptr_t begin = reinterpret_cast<uintptr_t>(base) + page;
   const uintptr_t end = begin + inner;
   if (mprotect(reinterpret_cast<void*>(begin), inner, PROT_READ | PROT_WRITE) != 0) s_vFail(szBytes, "mprotect", errno);
-  // The block ends on the upper guard page when its size is a multiple of the alignment; the few
-  // bytes up to the guard otherwise, and the bytes below the block, are out of bounds for the
-  // address checker as well.
-  const uintptr_t block = (end - szBytes) & ~(static_cast<uintptr_t>(szAlign) - 1);
+  // The block ends on the upper guard page when its size is a multiple of the alignment, and
+  // starts on the lower one when that is a whole number of pages; the bytes between the block
+  // and a guard page are out of bounds for the address checker as well.
+  const uintptr_t block = end - aligned;
 #ifdef H_REGION_ASAN
   ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(begin), block - begin);
   ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(block + szBytes), end - (block + szBytes));
