@@ -114,7 +114,9 @@ TEST_F(ItemVerb, SetWritesAnExistingItemAsATaskWouldAndRefusesTheRest) {
     EXPECT_TRUE(H_DATABASE_bFetchU32(s_fcid(c.id), &value, nullptr, nullptr)) << c.line;
     EXPECT_EQ(value, c.after) << c.line;
     EXPECT_EQ(log.count("host control: item set"), before + (c.said[0] != '\0' ? 1 : 0)) << c.line;
-    if (c.said[0] != '\0') EXPECT_GE(log.count(c.said), 1u) << c.line;
+    if (c.said[0] != '\0') {
+      EXPECT_GE(log.count(c.said), 1u) << c.line;
+    }
   }
   EXPECT_FALSE(H_DATABASE_bFetch(FCID("NONE"), nullptr, nullptr, nullptr));
   EXPECT_EQ(ItemsLog(), "");  // a write adds no line to items.log
