@@ -44,18 +44,7 @@ WAYPOINT s_waypoint(std::mt19937& rng) {
   return w;
 }
 
-U16 s_group(U16 parent, const char* name, bool notShared) {
-  GROUP_HEADER h = {};
-  h.u8Status = NAV_KIND_GROUP_HEADER;
-  h.bWpNotShared = notShared ? 1 : 0;
-  h.u32DateTime = 7;
-  h.u16ParentIndex = NAV_NO_INDEX;
-  h.u16FirstBodyIndex = NAV_NO_INDEX;
-  std::strncpy(h.sName, name, sizeof h.sName);
-  const U16 link = T_NAV_GROUP_DATA_nNewGroup(&h);
-  T_NAV_GROUP_DATA_bAddLink(parent, link);
-  return link;
-}
+U16 s_group(U16 parent, const char* name, bool notShared) { return NAV_DOUBLES_u16NewGroup(parent, name, notShared); }
 
 struct Outcome {
   std::vector<U32> answers;  // every result, in order

@@ -33,17 +33,10 @@ U16 s_addWp(bool notShared, const char* name, U8 kind = NAV_KIND_SAVED, U32 date
 }
 
 U16 s_newGroup(U16 parent, const char* name, bool notShared = false, bool hide = false) {
-  GROUP_HEADER h = {};
-  h.u8Status = NAV_KIND_GROUP_HEADER;
-  h.bWpNotShared = notShared ? 1 : 0;
-  h.bHide = hide ? 1 : 0;
-  h.u32DateTime = 7;
-  h.u16ParentIndex = NAV_NO_INDEX;
-  h.u16FirstBodyIndex = NAV_NO_INDEX;
-  std::strncpy(h.sName, name, sizeof h.sName);
-  const U16 link = T_NAV_GROUP_DATA_nNewGroup(&h);
+  bool linked = false;
+  const U16 link = NAV_DOUBLES_u16NewGroup(parent, name, notShared, hide, &linked);
   if (link != NAV_NO_INDEX && parent != NAV_NO_INDEX) {
-    EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(parent, link));
+    EXPECT_TRUE(linked);
   }
   return link;
 }

@@ -81,6 +81,14 @@ sockaddr_in s_loopback(U16 port) {
   return a;
 }
 
+// The intake's loop turned until a message is delivered (at most 20 s).
+bool s_bLoopUntilDelivered() {
+  return TEST_WaitFor([] {
+    T_SUDP_IN_vLoopOnce();
+    return !s_deliveries.empty();
+  }, 20000);
+}
+
 // A port nobody uses now.
 U16 s_freePort() {
   int s = socket(AF_INET, SOCK_DGRAM, 0);
@@ -542,10 +550,7 @@ TEST_F(Sudp, SeriesThroughTheLoop) {
   sockaddr_in to = s_loopback(port);
   T_SUDP_OUT_s32SudpSend(message.data(), 71276, 12, out, &to);
   close(out);
-  EXPECT_TRUE(TEST_WaitFor([] {
-    T_SUDP_IN_vLoopOnce();
-    return !s_deliveries.empty();
-  }, 20000));
+  EXPECT_TRUE(s_bLoopUntilDelivered());
   ASSERT_EQ(s_deliveries.size(), 1u);
   EXPECT_EQ(s_deliveries[0].bytes, message);
   // A request posted to the mailbox is served by the loop.
@@ -610,10 +615,7 @@ TEST_F(Sudp, WithNoSlotOpenThePassWaitsForARequest) {
   const U8 datagram[3] = {1, 2, 3};
   sendto(out, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   close(out);
-  EXPECT_TRUE(TEST_WaitFor([] {
-    T_SUDP_IN_vLoopOnce();
-    return !s_deliveries.empty();
-  }, 20000));
+  EXPECT_TRUE(s_bLoopUntilDelivered());
   ASSERT_EQ(s_deliveries.size(), 1u);
   EXPECT_EQ(s_deliveries[0].bytes, std::vector<U8>({1, 2, 3}));
   EXPECT_GT(s_readyCalls.load(), 0u);

@@ -133,3 +133,18 @@ void NAV_DOUBLES_vFreshStore(U32 u32RunState) {
   T_NAV_vInitTracksWaypointsRoutes();
   g_navSeams.calls.clear();
 }
+
+U16 NAV_DOUBLES_u16NewGroup(U16 u16Parent, const char* name, bool bNotShared, bool bHide, bool* pbLinked) {
+  GROUP_HEADER h = {};
+  h.u8Status = NAV_KIND_GROUP_HEADER;
+  h.bWpNotShared = bNotShared ? 1 : 0;
+  h.bHide = bHide ? 1 : 0;
+  h.u32DateTime = 7;
+  h.u16ParentIndex = NAV_NO_INDEX;
+  h.u16FirstBodyIndex = NAV_NO_INDEX;
+  std::strncpy(h.sName, name, sizeof h.sName);
+  const U16 link = T_NAV_GROUP_DATA_nNewGroup(&h);
+  const bool linked = link != NAV_NO_INDEX && u16Parent != NAV_NO_INDEX && T_NAV_GROUP_DATA_bAddLink(u16Parent, link);
+  if (pbLinked != nullptr) *pbLinked = linked;
+  return link;
+}

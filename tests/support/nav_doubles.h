@@ -29,6 +29,10 @@ void NAV_DOUBLES_vFreshStore(U32 u32RunState = 3);
 // A fresh store as above whose group-tree seams are the real tree (the tree's items "SNDG",
 // "SUID", "SMDL", "SENU", "CGRP" and "IPUF" removed first): the root is built by the load.
 void NAV_DOUBLES_vFreshStoreWithGroups(U32 u32RunState = 3);
+// A new group (dated 7, no parent yet) linked into parent unless parent is 0xFFFF; its link, and
+// *pbLinked whether the add took it.
+U16 NAV_DOUBLES_u16NewGroup(U16 u16Parent, const char* name, bool bNotShared = false, bool bHide = false,
+                            bool* pbLinked = nullptr);
 // The start-up load again on the same board, with the seams in place.
 void NAV_DOUBLES_vRestart(void);
 // The navigation root on the host.
