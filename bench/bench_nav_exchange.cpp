@@ -167,6 +167,15 @@ void BM_WriteSameBytes(benchmark::State& state) {
   s_init();
   const std::vector<char> bytes(s_exportBytes != 0 ? s_exportBytes : 7000000, 'x');
   const std::string path = s_board + "/plain.bin";
+  // One write and its size read back: the file holds every byte before anything is timed.
+  const auto writeOnce = [&] {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool whole = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (fd >= 0) ::close(fd);
+    return whole;
+  };
+  std::error_code ec;
+  if (!BENCH_bDidWork(state, writeOnce() && std::filesystem::file_size(path, ec) == bytes.size(), "the file was not written whole")) return;
   for (auto _ : state) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) state.SkipWithError("write");

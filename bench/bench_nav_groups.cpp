@@ -110,6 +110,20 @@ void s_vFullTree(void) {
 
 void BM_CollectFullTree(benchmark::State& state) {
   s_vFullTree();
+  {
+    // Once: a waypoint no group holds is swept, every one the groups hold stays.
+    WAYPOINT w = {};
+    w.u8Status = NAV_KIND_SAVED;
+    w.u32DateTime = 5000;
+    std::snprintf(w.sName, sizeof w.sName, "LOOSE");
+    const U16 loose = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+    const WAYPOINT* bank = T_NAV_TWR_pBank0();
+    bool kept = true;
+    for (U16 held : s_waypoints) kept = kept && bank[held].u8Status == NAV_KIND_SAVED;
+    BENCH_vRequire(loose != NAV_NO_INDEX && bank[loose].u8Status != NAV_KIND_SAVED && kept,
+                   "the collection swept no loose waypoint or took a held one");
+  }
   for (auto _ : state) T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
 }
 BENCHMARK(BM_CollectFullTree)->Unit(benchmark::kMicrosecond);
