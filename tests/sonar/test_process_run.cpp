@@ -128,12 +128,14 @@ TEST(ProcessRun, TheNormalRunPublishesTheSceneDepthAndFollowsItsChange) {
   const bool found = s_WaitForItems(unit, ids, near(8.5), 120000);
   EXPECT_TRUE(found) << unit.Log("items.log");
   if (found) {
-    // The second depth item follows the first in its own update: it is read until it came.
-    s_WaitForItems(unit, ids, [](const std::string& items) { return s_Newest(items, "IDE2").value != 0; }, 30000);
-    const std::string items = unit.Log("items.log");
-    const Item ide2 = s_Newest(items, "IDE2");
-    EXPECT_TRUE(ide2.valid) << items;
-    EXPECT_NEAR(ide2.value, 8.5, kTolerance) << items;
+    // The second depth item follows the first in its own update: it is read until it holds the
+    // scene's depth (on a loaded machine a column without its bottom may publish 0 in between).
+    Item ide2;
+    const bool second = s_WaitForItems(unit, ids, [&ide2](const std::string& items) {
+      ide2 = s_Newest(items, "IDE2");
+      return ide2.valid && std::fabs(ide2.value - 8.5) <= kTolerance;
+    }, 30000);
+    EXPECT_TRUE(second) << "IDE2 " << ide2.valid << " " << ide2.value << "\n" << unit.Log("items.log");
     // The live-charting bottom model: bottom hardness and vegetation once enough 200 kHz pings
     // were smoothed.
     const auto bottomType = [](const std::string& items) {
