@@ -48,6 +48,11 @@ OVERLAY_TEXT kAdjustEbl = U_WSTRING_ENGLISH_TEXTS("Adjust EBL");
 OVERLAY_TEXT kAdjustVrm = U_WSTRING_ENGLISH_TEXTS("Adjust VRM");
 OVERLAY_TEXT kRain = U_WSTRING_ENGLISH_TEXTS("Rain");
 OVERLAY_TEXT kSea = U_WSTRING_ENGLISH_TEXTS("Sea");
+// The standby box's title and labels, read whole in the language's text form (16-bit in the
+// 16-bit languages, as the message box measures them).
+OVERLAY_TEXT kRadar = U_WSTRING_ENGLISH_TEXTS("Radar");
+OVERLAY_TEXT kStandby = U_WSTRING_ENGLISH_TEXTS("Standby");
+OVERLAY_TEXT kNone = U_WSTRING_ENGLISH_TEXTS("");
 OVERLAY_TEXT kGain = U_WSTRING_ENGLISH_TEXTS("Gain");
 OVERLAY_TEXT kOff = U_WSTRING_ENGLISH_TEXTS("Off");
 OVERLAY_TEXT kAuto = U_WSTRING_ENGLISH_TEXTS("Auto");
@@ -443,7 +448,7 @@ void T_RADAR_OVERLAY_vStop(void) {
 void T_RADAR_vDisplayInPaneMessage(BOOLEAN bDisplay) {
   if (!bDisplay) {
     T_MESSAGEBOX_vRemoveAllMatchingIcon(&Radar_Power_icon);
-    T_MESSAGEBOX_vRemoveAllMatching("Standby");
+    T_MESSAGEBOX_vRemoveAllMatching(T_INFO_pcText(kStandby));
     return;
   }
   const bool bSplit = U_VIEW_eCurrentView() == RADAR_PLUS_CHART_VIEW_PRIORITY;
@@ -451,12 +456,14 @@ void T_RADAR_vDisplayInPaneMessage(BOOLEAN bDisplay) {
   const SPLIT_WINDOW_TYPE ePane = bSplit ? SPLIT_RIGHT_WINDOW : SPLIT_FULL_WINDOW;
   const U32 state = T_RADAR_u32State();
   if (state == RADAR_STATE_READY) {
-    T_MESSAGEBOX_vSetupLocalConfMessageWithTitleAndLabels("Radar", "Standby", nullptr, "Off", &Radar_Power_icon,
-                                                          T_RADAR_SERVER_CHIRP_vPowerDownRadar, "", &Radar_Transmit_icon,
-                                                          T_RADAR_vStartChirpTransmit, TRUE, 0, fcid, ePane);
+    T_MESSAGEBOX_vSetupLocalConfMessageWithTitleAndLabels(T_INFO_pcText(kRadar), T_INFO_pcText(kStandby), nullptr,
+                                                          T_INFO_pcText(kOff), &Radar_Power_icon,
+                                                          T_RADAR_SERVER_CHIRP_vPowerDownRadar, T_INFO_pcText(kNone),
+                                                          &Radar_Transmit_icon, T_RADAR_vStartChirpTransmit, TRUE, 0,
+                                                          fcid, ePane);
   } else if (state == RADAR_STATE_STANDBY) {
-    T_MESSAGEBOX_vSetupLocalConfMessageWithTitleAndLabels("Radar", "", &Radar_Power_icon, "", nullptr, nullptr,
-                                                          "Standby", nullptr, T_RADAR_vConnectToRadar, FALSE, 0, fcid,
-                                                          ePane);
+    T_MESSAGEBOX_vSetupLocalConfMessageWithTitleAndLabels(T_INFO_pcText(kRadar), T_INFO_pcText(kNone), &Radar_Power_icon,
+                                                          T_INFO_pcText(kNone), nullptr, nullptr, T_INFO_pcText(kStandby),
+                                                          nullptr, T_RADAR_vConnectToRadar, FALSE, 0, fcid, ePane);
   }
 }

@@ -557,6 +557,22 @@ TEST_F(RadarEditors, TheChirpStandboxBoxFollowsTheScannersStateInItsPane) {
   EXPECT_EQ(box.eViewSplit, SPLIT_FULL_WINDOW);
   T_RADAR_vDisplayInPaneMessage(FALSE);
   EXPECT_EQ(T_MESSAGEBOX_u32LocalCount(), 0u);
+  // In a 16-bit language the box takes its texts in their 16-bit form (the box measures and
+  // copies them as 16-bit text), and the removal finds it by the same text.
+  struct English {
+    ~English() { SetU32("SLNG", 0); }
+  } english;
+  SetU32("SLNG", 24);
+  T_RADAR_vDisplayInPaneMessage(TRUE);
+  ASSERT_EQ(T_MESSAGEBOX_u32LocalCount(), 1u);
+  ASSERT_TRUE(T_MESSAGEBOX_bFrontLocal(&box));
+  const char wideStandby[] = {0, 'S', 0, 't', 0, 'a', 0, 'n', 0, 'd', 0, 'b', 0, 'y', 0, 0};
+  ASSERT_NE(box.pRightChoice, nullptr);
+  EXPECT_EQ(std::memcmp(box.pRightChoice, wideStandby, sizeof wideStandby), 0);
+  const char wideRadar[] = {0, 'R', 0, 'a', 0, 'd', 0, 'a', 0, 'r', 0, 0};
+  EXPECT_EQ(std::memcmp(box.pTitle, wideRadar, sizeof wideRadar), 0);
+  T_RADAR_vDisplayInPaneMessage(FALSE);
+  EXPECT_EQ(T_MESSAGEBOX_u32LocalCount(), 0u);
 }
 
 // "Auto Tune" from the menu: the tuning messages, then the start-transmission question, whose
