@@ -9,16 +9,11 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "board/host/hostfs.h"
 #include "board/navmath/u_nav_track.h"
 #include "core/gen/service_tables.h"
-#include "core/service/l_mutex.h"
-#include "core/service/l_sema.h"
-#include "core/store/h_database.h"
 #include "gfx/raster/g_buffers.h"
 #include "gfx/text/g_truetype.h"
 #include "nav/manager/t_nav_conf.h"
@@ -70,19 +65,7 @@ void s_vStartOnce(void) {
   static bool setUp = false;
   if (setUp) return;
   setUp = true;
-  char board[] = "/tmp/fuzz_nav_manager_XXXXXX";
-  if (mkdtemp(board) == nullptr) std::abort();
-  setenv("TOLVIN_BOARD", board, 1);
-  static std::string s_board = board;
-  std::atexit([] { std::filesystem::remove_all(s_board); });
-  HOSTFS_vReadSettings();
-  MUTEX_Init();
-  SEMA_Init();
-  H_DATABASE_vInit();
-  HOSTFS_vInit();
-  // Point of sale: nothing is written to or deleted from flash.
-  H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
-  T_NAV_vInitTracksWaypointsRoutes();
+  TEST_NavFuzzStartStore("fuzz_nav_manager");  // point of sale: nothing written to or deleted from flash
   G_TRUETYPE_bInit();
   G_BUFFERS_pCreateBitmap(1024, 600, &s_frame, s_pixels.data());
   static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,   s_unlayer, s_menu,
