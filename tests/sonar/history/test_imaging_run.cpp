@@ -72,6 +72,11 @@ struct LiveUnit {
     std::lock_guard<std::mutex> lock(mutex);
     return log;
   }
+  // The last lines of the unit's output, for a failure's message.
+  std::string Tail() {
+    const std::string text = Log();
+    return text.size() > 8000 ? text.substr(text.size() - 8000) : text;
+  }
   bool Send(const std::string& line) { return TEST_WriteControl(board, line); }
   // The views the log reported so far, in order.
   std::vector<long long> Views() {
@@ -474,7 +479,7 @@ TEST(ImagingRun, TheSideLookingViewsDrawTheSideScanPictures) {
   U32 span = 0;
   EXPECT_TRUE(unit.Show(22, "the down-looking bottom climbs and falls across the history",
                         [&](const TestPng& p) { return (span = BottomRowSpan(p)) >= 60; }, &png))
-      << "span " << span;
+      << "span " << span << "\nthe unit's output ends:\n" << unit.Tail();
   std::filesystem::copy_file(board + "/last.png", board + "/bottom.png", std::filesystem::copy_options::overwrite_existing);
   for (const char* line : {"sonar object clear", "sonar object -10 3 15"}) ASSERT_TRUE(unit.Send(line)) << line;
   EXPECT_TRUE(unit.Show(23, "with the rock to port the halves change sides", [&](const TestPng& p) {
