@@ -61,9 +61,13 @@ TEST(PowerMenuRun, PowerOpensThePanelAfterTheQuickSetupAndClosesIt) {
   for (U32 y = 0; y < 600; y++)
     for (U32 x = 0; x < 1024; x++) covered += one.at(x, y) == two.at(x, y);
   EXPECT_GT(covered, 10000u);
-  // The panel shows: its first row's amber frame along the top line and the hint.
+  // The panel shows: its first row's amber frame along the top line, the hint, and the
+  // last of the six rows' separator. The display task takes the motor's items (type, state,
+  // version) from change notices as they come, so under load a first frame of the panel may
+  // still lack the trim row; the snapshots go on until the rows are complete.
   const auto shows = [&](const TestPng &s) {
-    return s.run(AMBER, 599) >= POWER_MENU_MIN_WIDTH && hintPixels(s) == covered;
+    return s.run(AMBER, 599) >= POWER_MENU_MIN_WIDTH && hintPixels(s) == covered &&
+           s.run(TAB, 276) >= POWER_MENU_MIN_WIDTH;
   };
 
   // Once the simulator has linked its motor (whose rows the panel then has), a
@@ -82,7 +86,7 @@ TEST(PowerMenuRun, PowerOpensThePanelAfterTheQuickSetupAndClosesIt) {
       for (const std::string &text : TEST_SplashTakesKeys())
         if (out.find(text) == std::string::npos) return "";
       phase = BEFORE;
-      return shoot(TEST_SimulatorStartScript() + "await item IPUF = 1 60000\nawait item IPMS = 3 60000\n");
+      return shoot(TEST_SimulatorStartScript() + "await item IPUF = 1 60000\nawait item IPMS = 3 60000\nawait item IP30 = 1 60000\n");
     }
     if (phase == DONE) return "";
     const TestPng s = TEST_ReadPng(snap);

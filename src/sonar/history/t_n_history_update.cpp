@@ -136,15 +136,22 @@ void BottomBlackFromTheTop(const GRAYSCALE_TABLE* table, U32 row, U32 H, COLOR* 
   for (U32 v = 0; v < H; v++) colours[v] = gCOLOR_pcolColorTable[GRAYSCALE_BOTTOM_BLACK_ENTRY];
 }
 
-// Ring column r: the H colours from the top, the rest of the column BackGroundColor.
-void WriteRingColumn(SONAR_HISTORY* h, U32 r, const COLOR* colours, U32 H) {
+// Ring column r: the H colours from the top, the rest of the column BackGroundColor. FALSE,
+// and nothing written, when the ring was shaped again since the update began and r is no
+// longer one of its columns (the new layout brings its own total update).
+BOOLEAN WriteRingColumn(SONAR_HISTORY* h, U32 r, const COLOR* colours, U32 H) {
   L_MUTEX_LockWait(RES_HISTORY);
   const BITMAP* b = h->pBmp;
+  if (r >= static_cast<U32>(std::max(b->pixels_wide, 0)) || r >= b->__u32PixelWidthOfBuffer) {
+    L_MUTEX_Unlock(RES_HISTORY);
+    return FALSE;
+  }
   COLOR* base = G_PIXEL_pcolBuffer(b);
   const U32 rows = static_cast<U32>(b->pixels_high_full_screen);
   for (U32 line = 0; line < rows; line++)
     base[static_cast<size_t>(line) * b->__u32PixelWidthOfBuffer + r] = line < H ? colours[line] : BackGroundColor;
   L_MUTEX_Unlock(RES_HISTORY);
+  return TRUE;
 }
 
 }  // namespace
@@ -214,7 +221,7 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
         S_GRAYSCALE_vCategorize(s_au8Samples, s_aColours, nullptr, H, table, bbRow, s_sBeamInfo[beam].s8Gain);
         BottomBlackFromTheTop(table, bbRow, H, s_aColours);
         if (st.bDrawDepthLine && beam <= 3) BottomLine(col, w, H, &previous, s_aColours);
-        WriteRingColumn(&w->ScreenHistory, r, s_aColours, H);
+        if (!WriteRingColumn(&w->ScreenHistory, r, s_aColours, H)) return;
       }
       r = r + 1 >= P ? 0 : r + 1;
       t = t + 1 >= TSU_COLUMNS ? 0 : t + 1;
@@ -285,7 +292,7 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
         if (c2 != BackGroundColor) s_aOut[v] = c2;
       }
     }
-    WriteRingColumn(&w->ScreenHistory, r, s_aOut, H);
+    if (!WriteRingColumn(&w->ScreenHistory, r, s_aOut, H)) return;
     for (U32 k = 0; k < 5; k++)
       if (part[k]) t[k] = t[k] + 1 >= TSU_COLUMNS ? 0 : t[k] + 1;
     r = r + 1 >= P ? 0 : r + 1;

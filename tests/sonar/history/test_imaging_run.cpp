@@ -129,9 +129,11 @@ struct LiveUnit {
       return check(*png);
     }, 60000);
   }
+  // After a failed check the unit's ending and the tail of its output go to the test's log.
   ChildResult End() {
     TEST_WaitFor("the unit takes term", [&] { return Send("term"); }, 20000);
     thread.join();
+    if (::testing::Test::HasFailure()) std::cerr << TEST_Ending(result);
     return result;
   }
   ~LiveUnit() {

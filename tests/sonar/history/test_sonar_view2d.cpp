@@ -379,6 +379,37 @@ TEST_F(Rebuild, ViewChangeStopsAtSixteenColumnsAndBeamSevenDrawsNothing) {
   EXPECT_EQ(Ring(950, 400), 0x0042);
 }
 
+// The other task lays the windows out while a rebuild runs: at the first poll the ring becomes
+// a side view's vertical ring (600 columns of 1024 rows). The columns left in the rebuild
+// (ring columns 900-999 of the 1024-wide shape) are no columns of the new shape: none is
+// written, where the old rebuild wrote each into the following buffer lines.
+BITMAP* s_pReshaped = nullptr;
+BOOLEAN ReshapeAtFirstPoll(void) {
+  if (s_pReshaped != nullptr) {
+    BITMAP* b = s_pReshaped;
+    b->pixels_wide = b->pixels_wide_full_screen = 600;
+    b->pixels_high = b->pixels_high_full_screen = 1024;
+    b->__u32PixelWidthOfBuffer = 600;
+    b->__u32PixelHeightOfBuffer = 1024;
+    COLOR* p = reinterpret_cast<COLOR*>(b->pBuffer);
+    for (U32 k = 0; k < 600u * 1024u; k++) p[k] = SENTINEL;
+    s_pReshaped = nullptr;
+  }
+  return FALSE;
+}
+
+TEST_F(Rebuild, ARingShapedAgainDuringTheRebuildTakesNoStaleColumn) {
+  Store(100);
+  s_pReshaped = w.ScreenHistory.pBmp;
+  T_N_HISTORY_vSetViewChangedPoll(ReshapeAtFirstPoll);
+  vTotalScreenUpdate(&w, 600, 1024, POST_PROCESS_NONE, FALSE);
+  ASSERT_EQ(s_pReshaped, nullptr);  // the poll ran
+  const COLOR* p = reinterpret_cast<const COLOR*>(w.ScreenHistory.pBmp->pBuffer);
+  U32 changed = 0;
+  for (U32 k = 0; k < 600u * 1024u; k++) changed += p[k] != SENTINEL;
+  EXPECT_EQ(changed, 0u);
+}
+
 TEST_F(View2D, TheLiveStripLeavesAHistoryColumn) {
   EXPECT_EQ(T_N_HISTORY_u32LvsWidth(113, 1.0f, 1024), 113u);
   EXPECT_EQ(T_N_HISTORY_u32LvsWidth(85, 1.5f, 1024), 127u);

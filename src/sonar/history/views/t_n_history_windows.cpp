@@ -168,12 +168,16 @@ LAYER_ID T_N_HISTORY_eLaidOutView(void) { return static_cast<LAYER_ID>(s_eLaidOu
 
 void vSetupSonarWindows(void) {
   for (BEAM_INFO& b : s_sBeamInfo) b.pMain = b.pZoom = b.pLowerMain = b.pUpperMain = nullptr;
+  // The rings' pixels and shapes are the history's (RES_HISTORY): the view task writes and
+  // copies columns while another pane's draw or the history task lays the windows out.
+  L_MUTEX_LockWait(RES_HISTORY);
   for (SONAR_WINDOW& w : SonarViewInfo.Window) {
     w.Beam = SONAR_NO_BEAM;
     w.bVerticalScroll = FALSE;
     if (w.ScreenHistory.pBmp != nullptr)
       std::memset(w.ScreenHistory.pBmp->pBuffer, 0, HISTORY_RING_COLUMNS * HISTORY_PANE_HEIGHT * sizeof(COLOR));
   }
+  L_MUTEX_Unlock(RES_HISTORY);
   SonarViewInfo.LVSBeam = SONAR_NO_BEAM;
   const BEAM sel = s_beamSelect;
   const BEAM lvsSel = sel == 5 ? 1 : sel;
@@ -310,7 +314,9 @@ void vSetupSonarWindows(void) {
     default:
       break;
   }
+  L_MUTEX_LockWait(RES_HISTORY);
   for (U32 k = 0; k < SONAR_WINDOWS; k++) s_vShape(s_pWin(k), halfHeight03 && (k == 0 || k == 3));
+  L_MUTEX_Unlock(RES_HISTORY);
   H_DATABASE_bUpdateValueU32(FCID("CSRB"), SonarViewInfo.LVSBeam, 2);
 }
 
