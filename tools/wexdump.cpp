@@ -32,6 +32,8 @@
 //                         range X0 Y0 X1 Y1 L          (the tiles searched)
 //                         tile X Y L flags F offset O  (one per tile to draw, in drawing order)
 //   --tile X,Y,L [--layer N]
+//                         (--tile may be given several times: each tile's lines in turn, all
+//                         of layer N; with --view, each through that view)
 //                         vtile encoding E insig I header H objects N rings R chains C vertices V
 //                         hints T, then object, ring, chain, vertex and hint lines (below), or
 //                         vtile none when the tile has no data of the layer (0 by default):
@@ -70,6 +72,7 @@
 // The file is reached through the unit's file layer: its folder becomes the card in slot 0 (a
 // "wex.ini" beside it is the side file). A failure of the reader ends with
 // "wexdump: FILE: MESSAGE" on standard error, exit 1; bad arguments exit 2.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +82,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <unistd.h>
+#include <vector>
 
 #include "board/host/hostfs.h"
 #include "board/host/sd_slots.h"
@@ -245,6 +249,7 @@ struct TILE_OPTIONS {
   int viewScale = 0, width = 0, height = 0;
   double rotationDeg = 0;
   int x = 0, y = 0, level = 0, layer = 0;  // --tile
+  std::vector<std::array<int, 3>> tiles;     // X, Y, L of every --tile, in order
   bool query = false;  // --query
   double queryLat = 0, queryLon = 0;
   int queryScale = 0, queryRadius = 25;
@@ -429,7 +434,13 @@ void s_vTileOptions(WexFile& f, const TILE_OPTIONS& o) {
     view = s_View(o);
     s_vView(f, o, view);
   }
-  if (o.tile) s_vTile(f, o, o.view ? &view : nullptr);
+  for (const std::array<int, 3>& t : o.tiles) {
+    TILE_OPTIONS one = o;
+    one.x = t[0];
+    one.y = t[1];
+    one.level = t[2];
+    s_vTile(f, one, o.view ? &view : nullptr);
+  }
 }
 
 
@@ -696,6 +707,7 @@ int main(int argc, char** argv) {
                    s_bInt(v.substr(c1 + 1, c2 - c1 - 1).c_str(), &tiles.y) && s_bInt(v.substr(c2 + 1).c_str(), &tiles.level) &&
                    tiles.level >= 0 && tiles.level <= 29;
       if (!tiles.tile) file = nullptr, i = argc;
+      else tiles.tiles.push_back({tiles.x, tiles.y, tiles.level});
     } else if (a == "--render" && i + 6 < argc) {
       tiles.render = s_bPair(argv[i + 1], &tiles.renderLat, &tiles.renderLon) && s_bInt(argv[i + 2], &tiles.renderScale) &&
                      s_bInt(argv[i + 3], &tiles.renderWidth) && s_bInt(argv[i + 4], &tiles.renderHeight) &&

@@ -9,6 +9,7 @@
 #include <png.h>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -179,7 +180,8 @@ TEST_F(WexTools, TilesCutAndDecoded) {
   ASSERT_EQ(s_Run(wexgen + " " + Path("levels.txt") + " " + Path("levels.wex")).status, 0);
   // The root tile: the area at u 0.5 .. 0.75 (128 .. 191), v 0.25 .. 0.5 (64 .. 128); its
   // label hint at its first vertex; the point (64, 64); the line from (64, 64) to (191, 64).
-  EXPECT_EQ(s_Run(wexdump + " --tile 0,0,0 " + Path("levels.wex") + " 2>/dev/null"),
+  // After it, the lower row, which only touches the area's edge: no tile.
+  EXPECT_EQ(s_Run(wexdump + " --tile 0,0,0 --tile 0,1,1 " + Path("levels.wex") + " 2>/dev/null"),
             (RUN{0,
                  "check 1\n"
                  "vtile encoding 0 insig 0 header 28 objects 3 rings 1 chains 2 vertices 7 hints 1\n"
@@ -196,7 +198,8 @@ TEST_F(WexTools, TilesCutAndDecoded) {
                  "vertex 4 64 64 wide 1077952576 1077952576\n"
                  "vertex 5 64 64 wide 1077952576 1077952576\n"
                  "vertex 6 191 64 wide 3217014719 1077952576\n"
-                 "hint 0 fid 0 vertex -96\n"}));
+                 "hint 0 fid 0 vertex -96\n"
+                 "vtile none\n"}));
   // A 256 x 256 view on 0 N 0 E at 8 pixels per MMM: display level 1, 131066.84 m a pixel,
   // columns 0 .. 2 (2 wraps to 0 east of 180 E). Row 1 has no tiles, so the root stands in; it
   // and (0, 0, 1) come again east of the meridian. Tile (1, 0, 1) holds the whole area, at
@@ -254,8 +257,6 @@ TEST_F(WexTools, TilesCutAndDecoded) {
       EXPECT_EQ(file.substr(data + 16, 12) + file.substr(data + hintTable, 8), t.tail) << "tile at " << t.block;
     }
   }
-  // The lower row only touches the area's edge: no tile.
-  EXPECT_EQ(s_Run(wexdump + " --tile 0,1,1 " + Path("levels.wex") + " 2>/dev/null"), (RUN{0, "check 1\nvtile none\n"}));
   EXPECT_EQ(s_Run(wexdump + " --tile 1,0,1 --layer 1 " + Path("levels.wex") + " 2>/dev/null"), (RUN{0, "check 1\nvtile none\n"}));
   // A hole leaves (1, 0, 1) without data: the root stands in for it.
   Write("hole.txt", std::string(LEVELS) + "hole 1,0,1\n");
@@ -337,18 +338,30 @@ TEST_F(WexTools, BuiltInBaseMap) {
   }
   EXPECT_NE(r.out.find("\nicon 2 "), std::string::npos);
   EXPECT_NE(r.out.find("\nstyle 5 "), std::string::npos);
-  const RUN root = s_Run(wexdump + " --tile 0,0,0 " + basemap + " 2>/dev/null");
-  ASSERT_EQ(root.status, 0) << root.out;
-  EXPECT_EQ(root.out.rfind("check 1\nvtile encoding 1 ", 0), 0u) << root.out;
-  EXPECT_NE(root.out.find("\nobject 0 fid 25 "), std::string::npos) << root.out;  // the sea, the first nameless feature
-  EXPECT_NE(root.out.find(" fid 26 "), std::string::npos) << root.out;              // the land over it
+  // The root tile, then the others in one run: each tile's lines start at its "vtile" line.
   const struct {
     const char* tile;
     bool present;
   } tiles[] = {{"1135,1745,12", true}, {"69,109,8", false}, {"35,54,7", true}, {"2270,3490,13", false}};
-  for (const auto& t : tiles) {
-    const RUN tile = s_Run(wexdump + " --tile " + t.tile + " " + basemap + " 2>/dev/null");
-    EXPECT_EQ(tile.out.find("vtile none") == std::string::npos, t.present) << t.tile << "\n" << tile.out.substr(0, 300);
+  std::string args = " --tile 0,0,0";
+  for (const auto& t : tiles) args += std::string(" --tile ") + t.tile;
+  const RUN all = s_Run(wexdump + args + " " + basemap + " 2>/dev/null");
+  ASSERT_EQ(all.status, 0) << all.out;
+  std::vector<std::string> parts;  // "check 1\n", then one part a tile
+  for (size_t at = 0, next; at < all.out.size(); at = next) {
+    next = all.out.find("vtile ", at + 1);
+    next = next == std::string::npos ? all.out.size() : next;
+    parts.push_back(all.out.substr(at, next - at));
+  }
+  ASSERT_EQ(parts.size(), 2 + std::size(tiles)) << all.out.substr(0, 2000);
+  const std::string root = parts[0] + parts[1];
+  EXPECT_EQ(root.rfind("check 1\nvtile encoding 1 ", 0), 0u) << root;
+  EXPECT_NE(root.find("\nobject 0 fid 25 "), std::string::npos) << root;  // the sea, the first nameless feature
+  EXPECT_NE(root.find(" fid 26 "), std::string::npos) << root;              // the land over it
+  for (size_t i = 0; i < std::size(tiles); i++) {
+    const std::string& tile = parts[2 + i];
+    EXPECT_EQ(tile.rfind("vtile ", 0), 0u) << tiles[i].tile;
+    EXPECT_EQ(tile.find("vtile none") == std::string::npos, tiles[i].present) << tiles[i].tile << "\n" << tile.substr(0, 300);
   }
 }
 
