@@ -18,6 +18,7 @@
 
 #include "engine/nv/nv_math.h"
 #include "support/basemap_shore.h"
+#include "support/wex_tiles.h"
 #include "support/unit_run.h"
 #include "vectortile/wex_presentation.h"
 
@@ -357,8 +358,15 @@ TEST(BasemapShore, ARegionEndingAtATilesEdgeIsNotOutlinedThere) {
                                     "area 1 24.527134823,-81.5625 24.527134823,-80.859375 25.799891182,-80.859375 25.799891182,-81.5625\n";
   const std::string wex = (dir / "map.wex").string();
   ASSERT_EQ(Shell(std::string(wexgen) + " " + (dir / "map.txt").string() + " " + wex + " 2>&1").status, 0);
-  const RUN tile = Shell(std::string(wexdump) + " --tile 70,109,8 " + wex + " 2>&1");
-  ASSERT_EQ(tile.status, 0) << tile.out;
+  // The tile, then its four neighbours, in one run.
+  const char* const neighbours[] = {"71,109,8", "69,109,8", "70,108,8", "70,110,8"};
+  std::string tiles = " --tile 70,109,8";
+  for (const char* neighbour : neighbours) tiles += std::string(" --tile ") + neighbour;
+  const RUN all = Shell(std::string(wexdump) + tiles + " " + wex + " 2>&1");
+  ASSERT_EQ(all.status, 0) << all.out;
+  const std::vector<std::string> parts = TEST_WexTileParts(all.out);
+  ASSERT_EQ(parts.size(), 2 + std::size(neighbours)) << all.out;
+  const RUN tile{all.status, parts[0] + parts[1]};
   // The sea: one chain, all edge; the land: its three sides on the edge one chain (flags 1,
   // four vertices with the corners), its eastern side the outlined one (flags 0).
   EXPECT_NE(tile.out.find("objects 2 rings 2 chains "), std::string::npos) << tile.out;
@@ -373,9 +381,8 @@ TEST(BasemapShore, ARegionEndingAtATilesEdgeIsNotOutlinedThere) {
   }
   EXPECT_EQ(outlined, 1) << tile.out;
   EXPECT_GE(edge, 2) << tile.out;
-  for (const char* neighbour : {"71,109,8", "69,109,8", "70,108,8", "70,110,8"}) {
-    EXPECT_NE(Shell(std::string(wexdump) + " --tile " + neighbour + " " + wex + " 2>&1").out.find("vtile none"), std::string::npos)
-        << neighbour;
+  for (size_t i = 0; i < std::size(neighbours); i++) {
+    EXPECT_NE(parts[2 + i].find("vtile none"), std::string::npos) << neighbours[i];
   }
 }
 
@@ -406,11 +413,15 @@ TEST(BasemapShore, APolygonOverFourTilesBecomesFourRingsCoveringIt) {
   }
   whole = std::fabs(whole) / 2;
   double sum = 0;
+  // The four tiles in one run, (0, 0), (1, 0), (0, 1), (1, 1).
+  const RUN all = Shell(std::string(wexdump) + " --tile 0,0,1 --tile 1,0,1 --tile 0,1,1 --tile 1,1,1 " + wex + " 2>/dev/null");
+  ASSERT_EQ(all.status, 0);
+  const std::vector<std::string> parts = TEST_WexTileParts(all.out);
+  ASSERT_EQ(parts.size(), 5u) << all.out;
   for (int ty = 0; ty < 2; ty++) {
     for (int tx = 0; tx < 2; tx++) {
       SCOPED_TRACE(std::to_string(tx) + "," + std::to_string(ty));
-      const RUN r = Shell(std::string(wexdump) + " --tile " + std::to_string(tx) + "," + std::to_string(ty) + ",1 " + wex + " 2>/dev/null");
-      ASSERT_EQ(r.status, 0);
+      const RUN r{all.status, parts[static_cast<size_t>(1 + 2 * ty + tx)]};
       // "ring I count C chain K", "chain I count N flags F vertex V", "vertex I X Y wide ...".
       std::istringstream in(r.out);
       std::string line;

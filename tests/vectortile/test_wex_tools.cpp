@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "support/wex_tiles.h"
+
 namespace {
 
 struct RUN {
@@ -347,12 +349,7 @@ TEST_F(WexTools, BuiltInBaseMap) {
   for (const auto& t : tiles) args += std::string(" --tile ") + t.tile;
   const RUN all = s_Run(wexdump + args + " " + basemap + " 2>/dev/null");
   ASSERT_EQ(all.status, 0) << all.out;
-  std::vector<std::string> parts;  // "check 1\n", then one part a tile
-  for (size_t at = 0, next; at < all.out.size(); at = next) {
-    next = all.out.find("vtile ", at + 1);
-    next = next == std::string::npos ? all.out.size() : next;
-    parts.push_back(all.out.substr(at, next - at));
-  }
+  const std::vector<std::string> parts = TEST_WexTileParts(all.out);  // "check 1\n", then a part a tile
   ASSERT_EQ(parts.size(), 2 + std::size(tiles)) << all.out.substr(0, 2000);
   const std::string root = parts[0] + parts[1];
   EXPECT_EQ(root.rfind("check 1\nvtile encoding 1 ", 0), 0u) << root;
