@@ -1,5 +1,7 @@
-// chartgen DESC OUT: writes a chart file from a plain description, one item per line (words
-// separated by blanks, '#' starts a comment, degrees decimal with north and east positive):
+// chartgen DESC OUT [DESC OUT ...]: writes a chart file from a plain description, one item per
+// line (words separated by blanks, '#' starts a comment, degrees decimal with north and east
+// positive). Several pairs are written in turn in one run, a description that fails reported
+// and the next pair still written (exit 1 when any failed):
 //
 //   map WEST SOUTH EAST NORTH NX NY       a map; corners through nv_DegrToMeter, NX x NY grid
 //   layer CODE [unit=m|ft|fm] [limits=LOWER,UPPER]
@@ -743,12 +745,10 @@ std::vector<U8> WritePhotos(const std::vector<PhotoItem>& items, const Offsets& 
   return w.bytes;
 }
 
-int main(int argc, char* argv[]) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: chartgen DESC OUT\n");
-    return 2;
-  }
-  const std::string desc = argv[1];
+namespace {
+
+// Writes the chart of one description; false (reported) when it fails.
+bool s_bWriteOne(const std::string& desc, const char* out) {
   try {
     std::vector<U8> bytes;
     Offsets first, second, third;
@@ -761,14 +761,29 @@ int main(int argc, char* argv[]) {
       Write(chart, first, &second);
       bytes = Write(chart, second, &third);
     }
-    FILE* f = fopen(argv[2], "wb");
-    if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
-      fprintf(stderr, "chartgen: %s: cannot write\n", argv[2]);
-      return 1;
+    FILE* f = fopen(out, "wb");
+    const bool written = f != nullptr && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f == nullptr || fclose(f) != 0 || !written) {
+      fprintf(stderr, "chartgen: %s: cannot write\n", out);
+      return false;
     }
   } catch (const Failure& e) {
     fprintf(stderr, "chartgen: %s:%d: %s\n", desc.c_str(), e.line, e.reason.c_str());
-    return 1;
+    return false;
   }
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc < 3 || argc % 2 != 1) {
+    fprintf(stderr, "usage: chartgen DESC OUT [DESC OUT ...]\n");
+    return 2;
+  }
+  int status = 0;
+  for (int i = 1; i < argc; i += 2) {
+    if (!s_bWriteOne(argv[i], argv[i + 1])) status = 1;
+  }
+  return status;
 }

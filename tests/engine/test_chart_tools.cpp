@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -37,6 +38,14 @@ std::string Write(const std::string& name, const std::string& text) {
   const std::string path = ::testing::TempDir() + "/" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
+}
+
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 POINT M(double lat, double lon) {
@@ -106,13 +115,41 @@ TEST(ChartTools, DescriptionErrors) {
       {"map -80.2 25.7 -80.1 25.8 200 100\nlayer 5\npoint 1 0 15 value=1e9 25.7,-80.2\n", ":3: value out of range"},
       {"bay\n", ":1: unknown item \"bay\""},
   };
-  for (const auto& c : cases) {
-    const std::string desc = Write("bad.txt", c.text);
-    const ToolRun gen = Exec(std::string(CHARTGEN_BIN) + " " + desc + " " + ::testing::TempDir() + "/bad.nv2");
-    EXPECT_EQ(gen.status, 1) << c.text;
-    EXPECT_EQ(gen.err.rfind("chartgen: " + desc + c.message, 0), 0u) << gen.err;
+  // All in one run: each reported on its line, in order, and none written.
+  std::string args;
+  std::vector<std::string> descs;
+  for (size_t i = 0; i < std::size(cases); i++) {
+    descs.push_back(Write("bad" + std::to_string(i) + ".txt", cases[i].text));
+    const std::string out = ::testing::TempDir() + "/bad" + std::to_string(i) + ".nv2";
+    std::remove(out.c_str());
+    args += " " + descs.back() + " " + out;
+  }
+  const ToolRun gen = Exec(std::string(CHARTGEN_BIN) + args);
+  EXPECT_EQ(gen.status, 1);
+  const std::vector<std::string> lines = Lines(gen.err);
+  ASSERT_EQ(lines.size(), std::size(cases)) << gen.err;
+  for (size_t i = 0; i < std::size(cases); i++) {
+    EXPECT_EQ(lines[i].rfind("chartgen: " + descs[i] + cases[i].message, 0), 0u) << cases[i].text << gen.err;
+    EXPECT_FALSE(std::ifstream(::testing::TempDir() + "/bad" + std::to_string(i) + ".nv2").good()) << cases[i].text;
   }
   EXPECT_EQ(Exec(std::string(CHARTGEN_BIN) + " only-one").status, 2);
+  EXPECT_EQ(Exec(std::string(CHARTGEN_BIN) + " " + descs[0] + " a.nv2 " + descs[1]).status, 2) << "a description without its file";
+}
+
+// A failing description among good ones: the others are still written, the run ends with 1.
+TEST(ChartTools, SeveralDescriptionsInOneRun) {
+  const std::string good = Write("good.txt", "map -80.2 25.7 -80.1 25.8 200 100\nlayer 5\n");
+  const std::string bad = Write("bay.txt", "bay\n");
+  const std::string a = ::testing::TempDir() + "/good_a.nv2", b = ::testing::TempDir() + "/good_b.nv2";
+  std::remove(a.c_str());
+  std::remove(b.c_str());
+  const ToolRun gen = Exec(std::string(CHARTGEN_BIN) + " " + good + " " + a + " " + bad + " " +
+                           ::testing::TempDir() + "/bay.nv2 " + good + " " + b);
+  EXPECT_EQ(gen.status, 1);
+  EXPECT_EQ(gen.err, "chartgen: " + bad + ":1: unknown item \"bay\"\n");
+  const std::string first = Slurp(a);
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(Slurp(b), first);
 }
 
 TEST(ChartTools, DumpOfDamagedAndShortFiles) {
@@ -242,15 +279,26 @@ TEST(ChartTools, AttributeErrors) {
       {"point BCNSAW 0 15 BCNSHP=256 25.8,-80.2\n", ":4: value \"256\" outside 0..255"},
       {"text 5 \"low\"\n", ":4: text id \"5\" outside 9..65535"},
   };
-  for (const auto& c : cases) {
-    const std::string desc = Write("bad_attr.txt", head + c.text);
-    const ToolRun gen = Exec(std::string(CHARTGEN_BIN) + " " + desc + " " + ::testing::TempDir() + "/bad.nv2");
-    EXPECT_EQ(gen.status, 1) << c.text;
-    EXPECT_EQ(gen.err.rfind("chartgen: " + desc + c.message, 0), 0u) << gen.err;
+  // All in one run, with the text before any language last: each reported on its line, in
+  // order, and none written.
+  std::string args;
+  std::vector<std::string> descs;
+  for (size_t i = 0; i <= std::size(cases); i++) {
+    descs.push_back(i < std::size(cases) ? Write("bad_attr" + std::to_string(i) + ".txt", head + cases[i].text)
+                                         : Write("bad_text.txt", "text 9 \"x\"\n"));
+    const std::string out = ::testing::TempDir() + "/bad_attr" + std::to_string(i) + ".nv2";
+    std::remove(out.c_str());
+    args += " " + descs.back() + " " + out;
   }
-  const std::string early = Write("bad_text.txt", "text 9 \"x\"\n");
-  EXPECT_NE(Exec(std::string(CHARTGEN_BIN) + " " + early + " " + ::testing::TempDir() + "/bad.nv2").err.find(":1: text before any language"),
-            std::string::npos);
+  const ToolRun gen = Exec(std::string(CHARTGEN_BIN) + args);
+  EXPECT_EQ(gen.status, 1);
+  const std::vector<std::string> lines = Lines(gen.err);
+  ASSERT_EQ(lines.size(), std::size(cases) + 1) << gen.err;
+  for (size_t i = 0; i <= std::size(cases); i++) {
+    const std::string message = i < std::size(cases) ? cases[i].message : ":1: text before any language";
+    EXPECT_EQ(lines[i].rfind("chartgen: " + descs[i] + message, 0), 0u) << gen.err;
+    EXPECT_FALSE(std::ifstream(::testing::TempDir() + "/bad_attr" + std::to_string(i) + ".nv2").good()) << descs[i];
+  }
 }
 
 // chartdump --find on a generated chart: results in the order handed out, with identifiers.
