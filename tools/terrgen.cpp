@@ -13,7 +13,11 @@
 //
 // A folder "3D" or "TopDown" that OUTDIR already holds in another letter case is used (FAT cards).
 //
-// Errors: "terrgen: DESC:LINE: reason" (or "terrgen: reason"), exit 1.
+// "terrgen DESC OUTDIR DESC OUTDIR ..." writes several datasets in turn in one run, a
+// description that fails reported and the next one still written.
+//
+// Errors: "terrgen: DESC:LINE: reason" (or "terrgen: reason"), exit 1 (when any description
+// failed).
 #include <zlib.h>
 
 #include <algorithm>
@@ -654,18 +658,23 @@ int Run(const std::string& descPath, const std::string& outDir) {
 int main(int argc, char** argv) {
   // Host paths: the board folder is the host's root.
   setenv("TOLVIN_BOARD", "/", 1);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: terrgen DESC OUTDIR\n");
+  if (argc < 3 || argc % 2 != 1) {
+    std::fprintf(stderr, "usage: terrgen DESC OUTDIR [DESC OUTDIR ...]\n");
     return 2;
   }
-  try {
-    const std::string out = std::filesystem::absolute(argv[2]).lexically_normal().string();
-    return Run(argv[1], out);
-  } catch (const Failure& f) {
-    std::fprintf(stderr, "terrgen: %s\n", f.text.c_str());
-    return 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "terrgen: %s\n", e.what());
-    return 1;
+  int status = 0;
+  for (int i = 1; i < argc; i += 2) {
+    s_line = 0;
+    try {
+      const std::string out = std::filesystem::absolute(argv[i + 1]).lexically_normal().string();
+      if (Run(argv[i], out) != 0) status = 1;
+    } catch (const Failure& f) {
+      std::fprintf(stderr, "terrgen: %s\n", f.text.c_str());
+      status = 1;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "terrgen: %s\n", e.what());
+      status = 1;
+    }
   }
+  return status;
 }

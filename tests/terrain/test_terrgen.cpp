@@ -289,12 +289,43 @@ TEST(Terrgen, Errors) {
       {std::string(kBase) + "jp2-texture 4 shade x.j2k\n", "jp2-texture of a tile that does not exist"},
       {std::string(kBase) + "invalid 9 0 0 1 1\n", "invalid cells of a tile that does not exist"},
   };
-  for (const auto& c : cases) {
-    const Result r = Terrgen("/tmp/err", c.desc);
-    EXPECT_EQ(r.status, 1) << c.desc;
-    EXPECT_NE(r.out.find("terrgen: "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  // All in one run: one "terrgen: " line a description, in order.
+  std::string args;
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const std::string host = TEST_IMG_Host("/tmp/err" + std::to_string(i));
+    std::filesystem::remove_all(host);
+    std::filesystem::create_directories(host);
+    std::ofstream(host + "/desc.txt") << cases[i].desc;
+    args += " " + host + "/desc.txt " + host + "/out";
   }
+  const Result r = RunCommand(std::string(std::getenv("TOLVIN_TERRGEN")) + args);
+  EXPECT_EQ(r.status, 1);
+  std::vector<std::string> reports;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("terrgen: ") != std::string::npos) reports.push_back(line);
+  }
+  ASSERT_EQ(reports.size(), std::size(cases)) << r.out;
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const std::string desc = TEST_IMG_Host("/tmp/err" + std::to_string(i)) + "/desc.txt";
+    EXPECT_NE(reports[i].find(cases[i].message), std::string::npos) << cases[i].desc << reports[i];
+    // The description's own path where the report names one.
+    if (cases[i].message.rfind("desc.txt", 0) == 0) {
+      EXPECT_NE(reports[i].find(desc + ":"), std::string::npos) << reports[i];
+    }
+  }
+  // Between two good descriptions a failing one stops neither.
+  const std::string good = TEST_IMG_Host("/tmp/err-good");
+  std::filesystem::remove_all(good);
+  std::filesystem::create_directories(good);
+  std::ofstream(good + "/desc.txt") << kBase << "terrain flat 1\n";
+  const Result mixed = RunCommand(std::string(std::getenv("TOLVIN_TERRGEN")) + " " + good + "/desc.txt " + good + "/a " +
+                                  TEST_IMG_Host("/tmp/err0") + "/desc.txt " + good + "/b " + good + "/desc.txt " + good + "/c");
+  EXPECT_EQ(mixed.status, 1) << mixed.out;
+  EXPECT_TRUE(std::filesystem::exists(good + "/a/TEST.DDS")) << mixed.out;
+  EXPECT_FALSE(std::filesystem::exists(good + "/b")) << mixed.out;
+  EXPECT_TRUE(std::filesystem::exists(good + "/c/TEST.DDS")) << mixed.out;
+  EXPECT_EQ(RunCommand(std::string(std::getenv("TOLVIN_TERRGEN")) + " " + good + "/desc.txt").status, 2);
 }
 
 TEST(Terrdump, PrintsTheDatasetAndGoesOnPastABadTile) {
