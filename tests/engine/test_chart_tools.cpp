@@ -48,6 +48,28 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Writes each description (its text, and the report its line starts with) as NAME<i>.txt and
+// runs chartgen over all of them at once: each refused on a line of its own, in order, and none
+// written.
+void ExpectEachRefused(const std::string& name, const std::vector<std::pair<std::string, std::string>>& cases) {
+  std::string args;
+  std::vector<std::string> descs, outs;
+  for (size_t i = 0; i < cases.size(); i++) {
+    descs.push_back(Write(name + std::to_string(i) + ".txt", cases[i].first));
+    outs.push_back(::testing::TempDir() + "/" + name + std::to_string(i) + ".nv2");
+    std::remove(outs.back().c_str());
+    args += " " + descs.back() + " " + outs.back();
+  }
+  const ToolRun gen = Exec(std::string(CHARTGEN_BIN) + args);
+  EXPECT_EQ(gen.status, 1);
+  const std::vector<std::string> lines = Lines(gen.err);
+  ASSERT_EQ(lines.size(), cases.size()) << gen.err;
+  for (size_t i = 0; i < cases.size(); i++) {
+    EXPECT_EQ(lines[i].rfind("chartgen: " + descs[i] + cases[i].second, 0), 0u) << cases[i].first << gen.err;
+    EXPECT_FALSE(std::ifstream(outs[i]).good()) << cases[i].first;
+  }
+}
+
 POINT M(double lat, double lon) {
   const POSITION p{lat, lon};
   POINT m{};
@@ -103,9 +125,8 @@ TEST(ChartTools, DescriptionToFileAndBack) {
 }
 
 TEST(ChartTools, DescriptionErrors) {
-  const struct {
-    std::string text, message;
-  } cases[] = {
+  // All in one run.
+  ExpectEachRefused("bad", {
       {"map -80.2 25.7 -80.1 25.8 200 100\nline 30 0 15 25.7,-80.2 25.8,-80.1\n", ":2: feature before any layer"},
       {"map -80.2 25.7 -80.1 25.8 200 100\nlayer 5\nline 30 0 16 25.7,-80.2 25.8,-80.1\n", ":3: zoom \"16\""},
       {"map -80.2 25.7 -80.1 25.8 200 100\nlayer 5\npoint 1 0 15 26.0,-80.2\n", ":3: position outside the map"},
@@ -114,26 +135,10 @@ TEST(ChartTools, DescriptionErrors) {
        ":3: soundings spread over 65,535 m"},
       {"map -80.2 25.7 -80.1 25.8 200 100\nlayer 5\npoint 1 0 15 value=1e9 25.7,-80.2\n", ":3: value out of range"},
       {"bay\n", ":1: unknown item \"bay\""},
-  };
-  // All in one run: each reported on its line, in order, and none written.
-  std::string args;
-  std::vector<std::string> descs;
-  for (size_t i = 0; i < std::size(cases); i++) {
-    descs.push_back(Write("bad" + std::to_string(i) + ".txt", cases[i].text));
-    const std::string out = ::testing::TempDir() + "/bad" + std::to_string(i) + ".nv2";
-    std::remove(out.c_str());
-    args += " " + descs.back() + " " + out;
-  }
-  const ToolRun gen = Exec(std::string(CHARTGEN_BIN) + args);
-  EXPECT_EQ(gen.status, 1);
-  const std::vector<std::string> lines = Lines(gen.err);
-  ASSERT_EQ(lines.size(), std::size(cases)) << gen.err;
-  for (size_t i = 0; i < std::size(cases); i++) {
-    EXPECT_EQ(lines[i].rfind("chartgen: " + descs[i] + cases[i].message, 0), 0u) << cases[i].text << gen.err;
-    EXPECT_FALSE(std::ifstream(::testing::TempDir() + "/bad" + std::to_string(i) + ".nv2").good()) << cases[i].text;
-  }
+  });
   EXPECT_EQ(Exec(std::string(CHARTGEN_BIN) + " only-one").status, 2);
-  EXPECT_EQ(Exec(std::string(CHARTGEN_BIN) + " " + descs[0] + " a.nv2 " + descs[1]).status, 2) << "a description without its file";
+  const std::string desc = Write("bad0.txt", "bay\n");
+  EXPECT_EQ(Exec(std::string(CHARTGEN_BIN) + " " + desc + " a.nv2 " + desc).status, 2) << "a description without its file";
 }
 
 // A failing description among good ones: the others are still written, the run ends with 1.
@@ -264,9 +269,7 @@ TEST(ChartTools, AttributeValueFormsAndLanguages) {
 
 TEST(ChartTools, AttributeErrors) {
   const std::string head = "language en\nmap -80.2 25.7 -80.1 25.8 200 100\nlayer 5\n";
-  const struct {
-    std::string text, message;
-  } cases[] = {
+  std::vector<std::pair<std::string, std::string>> cases = {
       {"point BOGUS 0 15 25.8,-80.2\n", ":4: unknown class \"BOGUS\""},
       {"point DEPARE 0 15 NOSUCH=1 25.8,-80.2\n", ":4: unknown attribute \"NOSUCH\""},
       {"point DEPARE 0 15 BCNSHP=1 25.8,-80.2\n", ":4: BCNSHP is not an attribute of class 41"},
@@ -279,26 +282,10 @@ TEST(ChartTools, AttributeErrors) {
       {"point BCNSAW 0 15 BCNSHP=256 25.8,-80.2\n", ":4: value \"256\" outside 0..255"},
       {"text 5 \"low\"\n", ":4: text id \"5\" outside 9..65535"},
   };
-  // All in one run, with the text before any language last: each reported on its line, in
-  // order, and none written.
-  std::string args;
-  std::vector<std::string> descs;
-  for (size_t i = 0; i <= std::size(cases); i++) {
-    descs.push_back(i < std::size(cases) ? Write("bad_attr" + std::to_string(i) + ".txt", head + cases[i].text)
-                                         : Write("bad_text.txt", "text 9 \"x\"\n"));
-    const std::string out = ::testing::TempDir() + "/bad_attr" + std::to_string(i) + ".nv2";
-    std::remove(out.c_str());
-    args += " " + descs.back() + " " + out;
-  }
-  const ToolRun gen = Exec(std::string(CHARTGEN_BIN) + args);
-  EXPECT_EQ(gen.status, 1);
-  const std::vector<std::string> lines = Lines(gen.err);
-  ASSERT_EQ(lines.size(), std::size(cases) + 1) << gen.err;
-  for (size_t i = 0; i <= std::size(cases); i++) {
-    const std::string message = i < std::size(cases) ? cases[i].message : ":1: text before any language";
-    EXPECT_EQ(lines[i].rfind("chartgen: " + descs[i] + message, 0), 0u) << gen.err;
-    EXPECT_FALSE(std::ifstream(::testing::TempDir() + "/bad_attr" + std::to_string(i) + ".nv2").good()) << descs[i];
-  }
+  for (auto& c : cases) c.first = head + c.first;
+  // All in one run, with a text before any language last.
+  cases.push_back({"text 9 \"x\"\n", ":1: text before any language"});
+  ExpectEachRefused("bad_attr", cases);
 }
 
 // chartdump --find on a generated chart: results in the order handed out, with identifiers.
