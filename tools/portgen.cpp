@@ -21,13 +21,44 @@
 //
 // The image has its directory at byte 0 and every directory offset relative to it; --bp2 writes
 // the separate ports file instead, with its 8-byte prefix (the mark 0x081273AB) before the
-// directory. Positions go through nv_DegrToMeter. Errors: "portgen: DESC:LINE: reason", exit 1.
+// directory. Positions go through nv_DegrToMeter. "portgen DESC OUT DESC OUT ... [--bp2]" writes
+// several images in turn in one run, a description that fails reported and the next one still
+// written. Errors: "portgen: DESC:LINE: reason", exit 1 (when any description failed).
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/ports_desc.h"
+
+namespace {
+
+// Writes the image of one description; false (reported) when it fails.
+bool s_bWriteOne(const std::string& desc, const std::string& path, bool bp2) {
+  std::ifstream in(desc);
+  if (!in) {
+    std::fprintf(stderr, "portgen: %s: cannot open\n", desc.c_str());
+    return false;
+  }
+  TEST_PortsImage img;
+  int line = 0;
+  std::string reason;
+  if (!TEST_PortsParse(in, &img, &line, &reason)) {
+    std::fprintf(stderr, "portgen: %s:%d: %s\n", desc.c_str(), line, reason.c_str());
+    return false;
+  }
+  img.bp2 = bp2;
+  const std::vector<U8> bytes = TEST_PortsBuild(img);
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  const bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (out == nullptr || std::fclose(out) != 0 || !written) {
+    std::fprintf(stderr, "portgen: %s: cannot write\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   bool bp2 = false;
@@ -36,28 +67,13 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--bp2") bp2 = true;
     else args.push_back(argv[i]);
   }
-  if (args.size() != 2) {
-    std::fprintf(stderr, "usage: portgen DESC OUT [--bp2]\n");
+  if (args.empty() || args.size() % 2 != 0) {
+    std::fprintf(stderr, "usage: portgen DESC OUT [DESC OUT ...] [--bp2]\n");
     return 2;
   }
-  std::ifstream in(args[0]);
-  if (!in) {
-    std::fprintf(stderr, "portgen: %s: cannot open\n", args[0].c_str());
-    return 1;
+  int status = 0;
+  for (size_t i = 0; i < args.size(); i += 2) {
+    if (!s_bWriteOne(args[i], args[i + 1], bp2)) status = 1;
   }
-  TEST_PortsImage img;
-  int line = 0;
-  std::string reason;
-  if (!TEST_PortsParse(in, &img, &line, &reason)) {
-    std::fprintf(stderr, "portgen: %s:%d: %s\n", args[0].c_str(), line, reason.c_str());
-    return 1;
-  }
-  img.bp2 = bp2;
-  const std::vector<U8> bytes = TEST_PortsBuild(img);
-  std::FILE* out = std::fopen(args[1].c_str(), "wb");
-  if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0) {
-    std::fprintf(stderr, "portgen: %s: cannot write\n", args[1].c_str());
-    return 1;
-  }
-  return 0;
+  return status;
 }

@@ -122,13 +122,24 @@ TEST(PortTools, ErrorsAndExitCodes) {
       {"language 1 \"E\"\nitem 1 1 0\n\nsite port 1,2 \"x\" services=1:2\n", ":4: service record beyond its table"},
       {"item 1 1 0\ntable 13 1\ndata 1 0 00 ref=1:2\n", ":3: reference beyond its table"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::string desc = Write("bad.txt", c.text);
-    const ToolRun r = Exec(std::string(PORTGEN_BIN) + " " + desc + " " + ::testing::TempDir() + "/bad.bin");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "portgen: " + desc + c.error + "\n");
+  // All in one run: each refused on a line of its own, in order, and none written; a good
+  // description after them is still written.
+  std::string args, errors;
+  std::vector<std::string> outs;
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const std::string desc = Write("bad" + std::to_string(i) + ".txt", cases[i].text);
+    outs.push_back(::testing::TempDir() + "/bad" + std::to_string(i) + ".bin");
+    std::remove(outs.back().c_str());
+    args += " " + desc + " " + outs.back();
+    errors += "portgen: " + desc + cases[i].error + "\n";
   }
+  const std::string after = ::testing::TempDir() + "/after.bin";
+  std::remove(after.c_str());
+  const ToolRun bad = Exec(std::string(PORTGEN_BIN) + args + " " + Write("after.txt", DESC) + " " + after);
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, errors);
+  for (size_t i = 0; i < std::size(cases); i++) EXPECT_FALSE(std::ifstream(outs[i]).good()) << cases[i].text;
+  EXPECT_FALSE(Slurp(after).empty());
   EXPECT_EQ(Exec(std::string(PORTDUMP_BIN)).status, 2);
   const std::string chartDesc = Write("noports.txt", "map -80.6 25.4 -79.85 26.0 100 100\nports missing.bin\n");
   const ToolRun g = Exec(std::string(CHARTGEN_BIN) + " " + chartDesc + " " + ::testing::TempDir() + "/NOPORTS.NV2");
