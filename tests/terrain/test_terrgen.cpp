@@ -122,16 +122,36 @@ void ReadBack(const std::string& dds, int k, std::map<std::pair<int, int>, S32>*
 const char* kBase = "dataset TEST\norigin 25.6 -80.3\ntiles 2 2 1024 17\ntextures 32 80\n";
 
 TEST(Terrgen, FlatLakeAndCoastReadBack) {
-  for (const char* terrain : {"flat", "lake", "coast"}) {
-    const std::string desc = std::string(kBase) + "terrain " + terrain + " 3\nblocks plain 512\nstages 3\nnormals on\nwater 1.5\n";
-    const Result r = Terrgen("/tmp/gen", desc);
-    ASSERT_EQ(r.status, 0) << r.out;
+  // The three datasets in one run, each into a folder of its own; its lines start at its
+  // "dataset" line.
+  const char* const terrains[] = {"flat", "lake", "coast"};
+  std::string args;
+  for (const char* terrain : terrains) {
+    const std::string host = TEST_IMG_Host(std::string("/tmp/gen-") + terrain);
+    std::filesystem::remove_all(host);
+    std::filesystem::create_directories(host);
+    std::ofstream(host + "/desc.txt") << kBase << "terrain " << terrain << " 3\nblocks plain 512\nstages 3\nnormals on\nwater 1.5\n";
+    args += " " + host + "/desc.txt " + host + "/out";
+  }
+  const Result all = RunCommand(std::string(std::getenv("TOLVIN_TERRGEN")) + args);
+  ASSERT_EQ(all.status, 0) << all.out;
+  std::vector<std::string> runs;
+  std::istringstream lines(all.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("dataset ", 0) == 0 || runs.empty()) runs.emplace_back();
+    runs.back() += line + "\n";
+  }
+  ASSERT_EQ(runs.size(), std::size(terrains)) << all.out;
+  for (size_t i = 0; i < std::size(terrains); i++) {
+    SCOPED_TRACE(terrains[i]);
+    const Result r{all.status, runs[i]};
     EXPECT_EQ(Lines(r.out, "dataset TEST origin "), 1) << r.out;
     EXPECT_EQ(Lines(r.out, "tile "), 4);
     EXPECT_EQ(Lines(r.out, "file "), 6);  // 4 tiles, the info file, the links
-    ReadBack("/tmp/gen/out/TEST.DDS", 4);
+    const std::string dds = std::string("/tmp/gen-") + terrains[i] + "/out/TEST.DDS";
+    ReadBack(dds, 4);
     dam_test::InitCache(256, 4096);
-    ASSERT_EQ(DatasetMgr_OpenDataset(&gDatasetMgr, "/tmp/gen/out/TEST.DDS"), 1);
+    ASSERT_EQ(DatasetMgr_OpenDataset(&gDatasetMgr, dds.c_str()), 1);
     std::snprintf(gDatasetMgr.dataPath + std::strlen(gDatasetMgr.dataPath), 8, "3D/");
     ASSERT_EQ(DatasetMgr_LoadTile(&gDatasetMgr, 3), 1);
     DamTile* tile = gDatasetMgr.tileObjects[3];
