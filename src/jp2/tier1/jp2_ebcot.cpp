@@ -37,10 +37,10 @@ struct s_Arithmetic {
     decoder->ct = ct;
     decoder->position = position;
   }
-  U32 Decide(U32 context) { return JP2_MQ_Decode(contexts + context, a, c, ct, position); }
+  [[gnu::always_inline]] U32 Decide(U32 context) { return JP2_MQ_Decode(contexts + context, a, c, ct, position); }
   // The sign of a sample whose neighbourhood is state: a decision in the sign context,
   // flipped when the table says so.
-  U32 Sign(U32 state, const U32* sign_table) {
+  [[gnu::always_inline]] U32 Sign(U32 state, const U32* sign_table) {
     U32 entry = sign_table[state >> 12];
     return Decide(entry & 0xFF) ^ (entry >> 31);
   }
@@ -70,7 +70,7 @@ inline void s_set(U16* s, U32 bits) { *s = static_cast<U16>(*s | bits); }
 // become significant. step is the distance in samples to the next stripe. With the vertically
 // causal context a row-0 sample keeps it from the stripe above.
 template <int R, bool CAUSAL>
-inline void s_tell(U16* s, std::ptrdiff_t step, U32 negative) {
+[[gnu::always_inline]] inline void s_tell(U16* s, std::ptrdiff_t step, U32 negative) {
   U32 horizontal = negative ? JP2_EBCOT_H_NEGATIVE : JP2_EBCOT_H_POSITIVE;
   U32 vertical = negative ? JP2_EBCOT_V_NEGATIVE : JP2_EBCOT_V_POSITIVE;
   constexpr std::ptrdiff_t column = JP2_EBCOT_CELL_SAMPLES;
@@ -107,7 +107,7 @@ struct s_Pass {
 // The sample at state s and coefficient c (row R) becomes significant: its sign is decoded,
 // its coefficient takes the significance value of the bit-plane and its neighbours are told.
 template <int R, bool CAUSAL, typename Coder>
-inline void s_becomeSignificant(U16* s, U32* c, Coder& coder, const s_Pass& pass) {
+[[gnu::always_inline]] inline void s_becomeSignificant(U16* s, U32* c, Coder& coder, const s_Pass& pass) {
   U32 negative = coder.Sign(*s, pass.sign);
   *c |= (negative << 31) | pass.significance;
   s_set(s, JP2_EBCOT_SIGNIFICANT);
@@ -117,7 +117,7 @@ inline void s_becomeSignificant(U16* s, U32* c, Coder& coder, const s_Pass& pass
 // Clean-up pass, one row by the normal rule: samples coded in the significance pass, already
 // significant or outside the code-block are passed over (and lose the coded mark).
 template <int R, bool CAUSAL>
-inline void s_cleanupRow(U16* s, U32* c, s_Arithmetic& coder, const s_Pass& pass) {
+[[gnu::always_inline]] inline void s_cleanupRow(U16* s, U32* c, s_Arithmetic& coder, const s_Pass& pass) {
   U32 state = *s;
   if (state & (JP2_EBCOT_VISITED | JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE)) {
     *s = static_cast<U16>(state & ~JP2_EBCOT_VISITED);
@@ -184,7 +184,7 @@ void s_cleanupPass(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
 // Significance propagation, one row: an insignificant sample of the code-block with a
 // significant neighbour is coded, and marked as coded in this bit-plane.
 template <int R, bool CAUSAL, typename Coder>
-inline void s_significanceRow(U16* s, U32* c, Coder& coder, const s_Pass& pass) {
+[[gnu::always_inline]] inline void s_significanceRow(U16* s, U32* c, Coder& coder, const s_Pass& pass) {
   U32 state = *s;
   if ((state & (JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE)) != 0 || (state & JP2_EBCOT_NEIGHBOURS) == 0) return;
   *s = static_cast<U16>(state | JP2_EBCOT_VISITED);

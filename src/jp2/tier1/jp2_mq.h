@@ -113,7 +113,7 @@ inline void JP2_MQ_Fill(U64& c, U32& ct, U8*& position) {
 // One decision with the context *context, on registers held by the caller (the passes keep
 // them in locals). The renormalisation shifts A left until its top bit is set, in one step
 // from its leading zeros, taking in bytes when C has fewer bits left below its upper half.
-inline U32 JP2_MQ_Decode(const JP2_MQ_State** context, U32& a, U64& c, U32& ct, U8*& position) {
+[[gnu::always_inline]] inline U32 JP2_MQ_Decode(const JP2_MQ_State** context, U32& a, U64& c, U32& ct, U8*& position) {
   const JP2_MQ_State* entry = *context;
   U32 qe = entry->qe;
   U32 decision;
