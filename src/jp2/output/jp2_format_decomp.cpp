@@ -58,7 +58,20 @@ int s_take(JP2_Format_Plane* p) {
 // columns the output needs. The reversible results are kept within 32 bits.
 void s_inverseMct(JP2_Format_Plane* p) {
   const U32 from = p[0].from, to = p[0].to;
-  if (!p[0].irreversible) {
+  if (!p[0].irreversible && p[0].narrow && p[1].narrow && p[2].narrow) {
+    // Lines of 16-bit samples: every sum stays far inside 32 bits, so the loop needs no
+    // bounds and runs on vector lanes.
+    S32* __restrict y = p[0].row;
+    S32* __restrict cb = p[1].row;
+    S32* __restrict cr = p[2].row;
+    for (U32 i = from; i < to; i++) {
+      S32 g = y[i] - ((cb[i] + cr[i]) >> 2);
+      S32 r = cr[i] + g, b = cb[i] + g;
+      y[i] = r;
+      cb[i] = g;
+      cr[i] = b;
+    }
+  } else if (!p[0].irreversible) {
     S32* y = p[0].row;
     S32* cb = p[1].row;
     S32* cr = p[2].row;
@@ -144,8 +157,8 @@ int s_write(JP2_Decomp* d, const JP2_Format_Channel& ch, S16 index, const S64* v
 // The line of a channel of at most 16 bits without scaling: level shift, clamp and packing in
 // one pass over 32-bit lanes, straight from the reconstructed line, over the columns the
 // output needs (the others are clipped away).
-template <typename Sample>
-void s_packDirect(const JP2_Format_Plane& p, const JP2_Format_Channel& ch, Sample* out, bool swap) {
+template <typename Sample, bool SWAP>
+void s_packDirect(const JP2_Format_Plane& p, const JP2_Format_Channel& ch, Sample* __restrict out) {
   const U32 from = p.from, n = p.to;
   const S32 low = static_cast<S32>(ch.low), high = static_cast<S32>(ch.high), shift = static_cast<S32>(ch.shift);
   // Unsigned-domain bounds: the level-shifted value of a signed channel is taken from the
@@ -164,18 +177,18 @@ void s_packDirect(const JP2_Format_Plane& p, const JP2_Format_Channel& ch, Sampl
       u = u < low ? low : u;
       u = u > high ? high : u;
       Sample s = static_cast<Sample>(u);
-      if (swap) s = static_cast<Sample>((s >> 8) | (s << 8));
+      if constexpr (SWAP) s = static_cast<Sample>((s >> 8) | (s << 8));
       out[x] = s;
     }
   } else {
-    const S32* in = p.row;
+    const S32* __restrict in = p.row;
     const S32 lo = low - shift, hi = high - shift;
     for (U32 x = from; x < n; x++) {
       S32 v = in[x];
       v = v < lo ? lo : v;
       v = v > hi ? hi : v;
       Sample s = static_cast<Sample>(v + shift);
-      if (swap) s = static_cast<Sample>((s >> 8) | (s << 8));
+      if constexpr (SWAP) s = static_cast<Sample>((s >> 8) | (s << 8));
       out[x] = s;
     }
   }
@@ -236,9 +249,11 @@ int JP2_Format_Decomp(JP2_Format_Lines* lines, JP2_Decomp* d, U32 t, U32 c) {
       return JP2_OK;
     bool swap = channel.bytes == 2 && format->byte_order != format->native_byte_order;
     if (channel.bytes == 1)
-      s_packDirect(p, channel, packed, false);
+      s_packDirect<U8, false>(p, channel, packed);
+    else if (swap)
+      s_packDirect<U16, true>(p, channel, reinterpret_cast<U16*>(packed));
     else
-      s_packDirect(p, channel, reinterpret_cast<U16*>(packed), swap);
+      s_packDirect<U16, false>(p, channel, reinterpret_cast<U16*>(packed));
     return JP2_Clip_and_Write_Decomp_Array(d->writer, packed, channel.bytes, std::min<U64>(outWidth, p.width), outRow,
                                            column, index, channel.region);
   }
