@@ -116,28 +116,18 @@ inline void JP2_MQ_Fill(U64& c, U32& ct, U8*& position) {
 [[gnu::always_inline]] inline U32 JP2_MQ_Decode(const JP2_MQ_State** context, U32& a, U64& c, U32& ct, U8*& position) {
   const JP2_MQ_State* entry = *context;
   U32 qe = entry->qe;
-  U32 decision;
   a -= qe;
-  if (static_cast<U32>(c >> 32) < a) {
-    if (a & 0x80000000u) return entry->mps;
-    if (a < qe) {
-      decision = 1 - entry->mps;
-      *context = entry->nlps;
-    } else {
-      decision = entry->mps;
-      *context = entry->nmps;
-    }
-  } else {
-    c -= static_cast<U64>(a) << 32;
-    if (a < qe) {
-      decision = entry->mps;
-      *context = entry->nmps;
-    } else {
-      decision = 1 - entry->mps;
-      *context = entry->nlps;
-    }
-    a = qe;
-  }
+  // upper: the code lies in the upper sub-interval, Qe's place after the exchange.
+  bool upper = static_cast<U32>(c >> 32) >= a;
+  if (!upper && (a & 0x80000000u)) return entry->mps;
+  // A renormalisation follows. The conditional exchange makes the decision the less probable
+  // symbol when the sub-interval taken is the smaller one; taken without branches, since
+  // either way is about as likely.
+  bool lps = upper != (a < qe);
+  c -= upper ? static_cast<U64>(a) << 32 : 0;
+  a = upper ? qe : a;
+  U32 decision = entry->mps ^ static_cast<U32>(lps);
+  *context = lps ? entry->nlps : entry->nmps;
   U32 shift = static_cast<U32>(__builtin_clz(a));
   if (ct < shift) JP2_MQ_Fill(c, ct, position);
   a <<= shift;
