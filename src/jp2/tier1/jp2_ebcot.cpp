@@ -166,8 +166,10 @@ void s_cleanupPass(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
       }
       // A column whose four samples are each coded already, significant or outside has
       // nothing to code: only the coded marks go.
+      // (The marks lie in bits 8-11 of each row: adding 0x7F00 carries into bit 15 exactly
+      // when a row has one, never into the next row.)
       U64 passed = column & s_four(JP2_EBCOT_VISITED | JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE);
-      if (((passed | (passed >> 1) | (passed >> 3)) & s_four(JP2_EBCOT_VISITED)) == s_four(JP2_EBCOT_VISITED)) {
+      if (((passed + s_four(0x7F00)) & s_four(0x8000)) == s_four(0x8000)) {
         column &= ~s_four(JP2_EBCOT_VISITED);
         std::memcpy(cell, &column, sizeof column);
         continue;
