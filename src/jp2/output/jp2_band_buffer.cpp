@@ -68,6 +68,35 @@ void s_copy(JP2_Band_Buffer* b, void* work, U32 w, U32 h) {
   }
 }
 
+// The 16-bit form of s_copy a stripe at a time: the four coefficients of a cell lie side by
+// side, so each is read once with its neighbours and the four lines are written together.
+void s_copyShort(JP2_Band_Buffer* b, void* work, U32 w, U32 h) {
+  const U32* coefficients = JP2_EBCOT_Coefficients(work);
+  for (U32 y = 0; y < h; y += JP2_EBCOT_CELL_SAMPLES) {
+    const U32* in = coefficients + JP2_EBCOT_Index(w, 0, y);
+    S16* out[JP2_EBCOT_CELL_SAMPLES];
+    for (U32 r = 0; r < JP2_EBCOT_CELL_SAMPLES; r++)
+      out[r] = reinterpret_cast<S16*>(b->row_buffer) + static_cast<U64>(y + r) * b->stride + b->fill_column;
+    if (h - y >= JP2_EBCOT_CELL_SAMPLES) {
+      S16* __restrict o0 = out[0];
+      S16* __restrict o1 = out[1];
+      S16* __restrict o2 = out[2];
+      S16* __restrict o3 = out[3];
+      const U32* cell = in;
+      for (U32 x = 0; x < w; x++, cell += JP2_EBCOT_CELL_SAMPLES) {
+        o0[x] = static_cast<S16>(static_cast<U16>(cell[0]));
+        o1[x] = static_cast<S16>(static_cast<U16>(cell[1]));
+        o2[x] = static_cast<S16>(static_cast<U16>(cell[2]));
+        o3[x] = static_cast<S16>(static_cast<U16>(cell[3]));
+      }
+    } else {
+      for (U32 r = 0; y + r < h; r++) {
+        for (U32 x = 0; x < w; x++) out[r][x] = static_cast<S16>(static_cast<U16>(in[x * JP2_EBCOT_CELL_SAMPLES + r]));
+      }
+    }
+  }
+}
+
 // Fills the row buffer with code-block row block_row of precinct row precinct_row, moving on
 // to the first code-block row of the next precinct row while a row has no code-block of
 // non-zero size; when none is left the band is exhausted and delivers null lines from here on.
@@ -100,7 +129,10 @@ int s_fillRow(JP2_Band_Buffer* b, JP2_Decomp* d) {
             int result = JP2_EBCOT_Decode_Block(image, b->component, band, i, b->zc_table, b->tile->num_layers,
                                                 d->memory, d->cache);
             if (result != JP2_OK) return result;
-            s_copy(b, image->ebcot_buffer[0], w, h);
+            if (b->sample_bytes == 2)
+              s_copyShort(b, image->ebcot_buffer[0], w, h);
+            else
+              s_copy(b, image->ebcot_buffer[0], w, h);
           }
         }
         b->row_height = h;
