@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <filesystem>
@@ -50,6 +51,7 @@ struct LiveUnit {
   std::mutex mutex;
   std::string log;
   ChildResult result;
+  std::atomic<bool> ended{false};  // the unit's process is gone: no wait can hold any more
   std::thread thread;
   LiveUnit(const std::string& b, const std::vector<std::string>& args, const std::vector<std::string>& env)
       : board(b) {
@@ -66,6 +68,7 @@ struct LiveUnit {
             return false;
           },
           0, 300000);
+      ended = true;
     });
   }
   std::string Log() {
@@ -100,25 +103,31 @@ struct LiveUnit {
   // Waits until the newest line of an item in host/items.log shows a value that passes.
   // The item is asked for again every 100 looks (about 0.1 s), so the unit's control reader
   // is not flooded.
-  bool Item(const std::string& id, const std::function<bool(long long)>& want) {
+  ::testing::AssertionResult Item(const std::string& id, const std::function<bool(long long)>& want) {
     int looks = 0;
-    return TEST_WaitFor("item " + id, [&] {
+    bool held = false;
+    const ::testing::AssertionResult r = TEST_WaitFor("item " + id, [&] {
       const auto v = Values(TEST_ReadFile(board + "/host/items.log"), id);
-      if (!v.empty() && want(v.back())) return true;
+      held = !v.empty() && want(v.back());
+      if (held || ended) return true;
       if (looks++ % 100 == 0) Send("item " + id);
       return false;
     }, 60000);
+    if (!held && ended) return ::testing::AssertionFailure() << "item " << id << ": the unit ended";
+    return r;
   }
   // Snapshots until one passes the check (the last one is kept in png).
-  bool Picture(const std::string& what, const std::function<bool(const TestPng&)>& check, TestPng* png) {
+  ::testing::AssertionResult Picture(const std::string& what, const std::function<bool(const TestPng&)>& check, TestPng* png) {
     return Show(-1, what, check, png);
   }
   // As Picture, in the view given (-1: any); the VIEW key brings it back whenever the unit's
   // own start-up moved on from it.
-  bool Show(long long view, const std::string& what, const std::function<bool(const TestPng&)>& check,
-            TestPng* png) {
+  ::testing::AssertionResult Show(long long view, const std::string& what,
+                                  const std::function<bool(const TestPng&)>& check, TestPng* png) {
     int n = 0;
-    return TEST_WaitFor(what, [&] {
+    bool shown = false;
+    const ::testing::AssertionResult r = TEST_WaitFor(what, [&] {
+      if (ended) return true;
       if (view >= 0 && (Views().empty() || Views().back() != view) && !GoTo(view)) return false;
       // The newest snapshot stays in the board folder ("last.png") for a look after a failure.
       const std::string path = board + "/snap" + std::to_string(n++) + ".png";
@@ -126,8 +135,10 @@ struct LiveUnit {
       if (!TEST_WaitFor([&] { return TEST_ReadPng(path).width == 1024; }, 20000)) return false;
       *png = TEST_ReadPng(path);
       std::filesystem::rename(path, board + "/last.png");
-      return check(*png);
+      return shown = check(*png);
     }, 60000);
+    if (!shown && ended) return ::testing::AssertionFailure() << what << ": the unit ended";
+    return r;
   }
   // After a failed check the unit's ending and the tail of its output go to the test's log.
   ChildResult End() {
