@@ -14,12 +14,15 @@
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
+#include "core/store/h_language.h"
 #include "fishing/t_biteplanner_menu.h"
 #include "nav/task/t_nav_lakes.h"
 #include "ui/dialog/t_messagebox.h"
 #include "ui/keys/u_keyboard.h"
 
 namespace {
+
+const char* const No_Results[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("No results found within search area.");
 
 void s_vBasicMessage(const char* pStatement, U32 u32Timer) { T_MESSAGEBOX_vSetupBasicMessage(pStatement, u32Timer); }
 
@@ -260,7 +263,7 @@ void T_BITEPLANNER_vSearchDone(void) {
   s_seams.vGetSfsStatus(nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &found);
   if (found < 1) {
     S.bNoResults = TRUE;
-    s_seams.T_MESSAGEBOX_vSetupBasicMessage("No results found within search area.", 4);
+    s_seams.T_MESSAGEBOX_vSetupBasicMessage(T_MESSAGEBOX_pcText(No_Results), 4);
   } else {
     log_me("[%d]%s: found %d points", __LINE__, __func__, static_cast<int>(found));
   }

@@ -8,12 +8,18 @@
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
+#include "core/store/h_language.h"
 #include "fishing/t_biteplanner.h"
 #include "fishing/t_biteplanner_menu.h"
+#include "ui/dialog/t_messagebox.h"
 
 namespace {
 
 constexpr U32 kPriority = 2;
+
+// The notes of clearing, in the text form the message box reads.
+const char* const Criteria_Cleared[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Criteria Cleared");
+const char* const Results_Cleared[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Results Cleared");
 
 SFS_TEXT tInlets = {"Inlets"};
 SFS_TEXT tMainLake = {"Main Lake/Channel"};
@@ -154,12 +160,14 @@ void T_BITEPLANNER_vClearCriteria(void) {
       write(item, std::strcmp(SFS_pcText(item->pMenuTitle), "Display Results") == 0 ? 1 : 0);
     }
   }
-  if (!g_Biteplanner.bReloadSpecies) T_BITEPLANNER_Seams().T_MESSAGEBOX_vSetupBasicMessage("Criteria Cleared", 2);
+  if (!g_Biteplanner.bReloadSpecies) {
+    T_BITEPLANNER_Seams().T_MESSAGEBOX_vSetupBasicMessage(T_MESSAGEBOX_pcText(Criteria_Cleared), 2);
+  }
 }
 
 void T_BITEPLANNER_vClearResults(void) {
   T_BITEPLANNER_Seams().Sfs_ClearSearchResult();
-  T_BITEPLANNER_Seams().T_MESSAGEBOX_vSetupBasicMessage("Results Cleared", 2);
+  T_BITEPLANNER_Seams().T_MESSAGEBOX_vSetupBasicMessage(T_MESSAGEBOX_pcText(Results_Cleared), 2);
 }
 
 // ---- presets --------------------------------------------------------------------------------

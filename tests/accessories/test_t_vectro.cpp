@@ -4,6 +4,7 @@
 // the bytes its descriptors pack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "accessories/motor/t_vectro.h"
+#include "accessories/motor/t_vectro_int.h"
+#include "accessories/motor/t_vectro_modes.h"
 #include "accessories/motor/u_qzcrypt.h"
 #include "accessories/motor/u_vectro.h"
 #include "accessories/motor/u_vectro_common.h"
@@ -21,6 +24,7 @@
 #include "support/service_fixture.h"
 #include "support/test_aes.h"
 #include "support/vectro_doubles.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -88,6 +92,17 @@ class Vectro : public ::testing::Test {
     return v;
   }
   static void Receive(U32 id, const Bytes& body) { ASSERT_TRUE(TEST_VECTRO_bReceive(id, body)) << std::hex << id; }
+  // A command from the motor (its first parameter below 2^24), enciphered with a data key.
+  static void MotorCommand(U8 u8Command, U32 u32Param) {
+    const U8 key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    U_QZCRYPT_vSetDataKey(key);
+    const TEST_AES aes(key, 128);
+    Bytes frame(48, 0);
+    const Bytes body = {16, 0, 1, 0, 0, 0, u8Command, 0, 0, 0, static_cast<U8>(u32Param),
+                        static_cast<U8>(u32Param >> 8), static_cast<U8>(u32Param >> 16), 0, 0, 0, 0, 0, 0, 0};
+    std::copy(body.begin(), body.end(), frame.begin() + 16);
+    Receive(GMSG_ID_VECTRO_COMMAND, aes.CbcEncrypt(frame));
+  }
   // A registration, and for a newer motor its motor-init list.
   static void Link(U32 version = 0x02020000) {
     Receive(GMSG_ID_VECTRO_REGISTER, MOTOR_vRegister(version, TEST_MOTOR_PORT));
@@ -439,6 +454,38 @@ TEST_F(Vectro, MotorMessagesForTheUserOpenAndCloseBoxes) {
   EXPECT_EQ(Commands()[0].u32CmdParam1, 3u);
 }
 
+// In a 16-bit language the texts the task hands the message box, and the text a removal matches,
+// are 16-bit: the box measures and copies them so (an 8-bit text was read past its end).
+TEST_F(Vectro, InASixteenBitLanguageTheBoxTextsAreSixteenBit) {
+  SetU32("SLNG", 24);
+  TEST_VECTRO_vSetUnicodeLanguage(true);
+  const std::string arrival = "box " + TEST_WideText("Vectro Arrival") + "|";
+  const std::string record = "box " + TEST_WideText("Save Current Rovelo?") + "|" + TEST_WideText("Save Current Rovelo?") + "|";
+  const struct {
+    std::function<void()> act;
+    std::string call;
+  } cases[] = {
+      {[] { T_VECTRO_vDisplayMessage(QZ_DSP_AUTODEPLOY_SPD); },
+       arrival + TEST_WideText("Speed Too Fast: Brask cannot Auto-Deploy") + "|" + TEST_WideText("Confirm") + "|" + TEST_WideText("Deploy")},
+      {[] { T_VECTRO_vDisplayMessage(QZ_DSP_AUTODEPLOY_FAIL2); },
+       arrival + TEST_WideText("Brasks Unavailable: Brasks cannot Auto-Deploy") + "|-|" + TEST_WideText("Confirm")},
+      {[] { T_VECTRO_vDisplayMessage(QZ_NO_DSPMSG); }, "remove " + TEST_WideText("Speed Too Fast: Brask cannot Auto-Deploy")},
+      {[] { T_VECTRO_vRecordConfirmation(POSTREC_JUST_CONFIRM, FALSE); }, record + TEST_WideText("No") + "|" + TEST_WideText("Yes")},
+      {[] { MotorCommand(QZ_CMD_RECORD_CONFIRM, 0); }, "remove " + TEST_WideText("Save Current Rovelo?")},
+      {[] {
+         T_VECTRO_Link().bNavigationActive = TRUE;
+         T_VECTRO_vCancelNavigationBySteering();
+       },
+       "message " + TEST_WideText("Navigation Cancelled") + " 5"},
+  };
+  for (const auto& c : cases) {
+    TEST_VECTRO_vClear();
+    c.act();
+    const auto& calls = TEST_VECTRO_Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), c.call), calls.end()) << c.call.substr(0, 24);
+  }
+}
+
 // ---- commands ----
 
 TEST_F(Vectro, WithoutAMotorATrimStepGoesOutAndAStowIsDropped) {
@@ -492,16 +539,9 @@ TEST_F(Vectro, RequestsBecomeMotorMessages) {
 }
 
 TEST_F(Vectro, TheMotorsRouteCommandSavesOrOnlyEndsAndIsAcknowledged) {
-  const U8 key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  U_QZCRYPT_vSetDataKey(key);
-  const TEST_AES aes(key, 128);
   for (U32 param : {0xA0000u, 0u}) {
     TEST_VECTRO_vClear();
-    Bytes frame(48, 0);
-    const Bytes body = {16, 0, 1, 0, 0, 0, 45, 0, 0, 0, static_cast<U8>(param), static_cast<U8>(param >> 8),
-                        static_cast<U8>(param >> 16), 0, 0, 0, 0, 0, 0, 0};
-    std::copy(body.begin(), body.end(), frame.begin() + 16);
-    Receive(GMSG_ID_VECTRO_COMMAND, aes.CbcEncrypt(frame));
+    MotorCommand(45, param);
     EXPECT_EQ(TEST_VECTRO_bCalled("T_NAV_vSaveCurrentRoute"), param == 0xA0000u);
     EXPECT_TRUE(TEST_VECTRO_bCalled("T_NAV_vEndNavigationNow"));
     EXPECT_EQ(Body(GMSG_ID_VECTRO_ACK), (Bytes{1, 0, 0, 0}));

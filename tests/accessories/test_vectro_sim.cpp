@@ -24,6 +24,7 @@
 #include "support/nav_doubles.h"
 #include "support/vectro_doubles.h"
 #include "support/vectro_fixture.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -190,6 +191,21 @@ TEST_F(VectroSim, SteersInTwentiethsWithTheWrapOfTheCompass) {
   Cmd(QZ_CMD_STEER, 0);
   Cmd(QZ_CMD_STEER, 3);
   EXPECT_EQ(T_VECTRO_Link().s32MotorHeading, 120);
+}
+
+// The simulated motor's record question in a 16-bit language: asked and withdrawn by its 16-bit
+// text, the form the message box reads.
+TEST_F(VectroSim, TheRecordQuestionIsAskedAndWithdrawnInSixteenBitText) {
+  TEST_VECTRO_vSetUnicodeLanguage(true);
+  const std::string question = TEST_WideText("Save Current Rovelo?");
+  TEST_VECTRO_vClear();
+  Cmd(QZ_CMD_RECORD_CONFIRM, 1);
+  const auto& calls = TEST_VECTRO_Calls();
+  const std::string box = "box " + question + "|" + question + "|" + TEST_WideText("No") + "|" + TEST_WideText("Yes");
+  EXPECT_NE(std::find(calls.begin(), calls.end(), box), calls.end());
+  TEST_VECTRO_vClear();
+  Cmd(QZ_CMD_RECORD_CONFIRM, 0);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "remove " + question), calls.end());
 }
 
 TEST_F(VectroSim, ShaftLengthsGiveTheTrimLimits) {

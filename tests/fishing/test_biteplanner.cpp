@@ -13,8 +13,10 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
+#include "core/store/h_language.h"
 #include "fishing/t_biteplanner_menu.h"
 #include "support/biteplanner_fixture.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -723,6 +725,28 @@ TEST_F(Biteplanner, SpeciesSearchOnTheLakeMarksCells) {
   const int found = Sfs_GetTotalSearchResultPoints();
   EXPECT_EQ(T_BITEPLANNER_bMenuIsUp() != FALSE, found < 1);
   EXPECT_EQ(g.boxes.empty(), found >= 1);
+}
+
+// In a 16-bit language the notes reach the message box in their 16-bit form, the form the box
+// measures and copies (an 8-bit text was read past its end).
+TEST_F(Biteplanner, InASixteenBitLanguageTheNotesAreSixteenBit) {
+  struct Language {
+    explicit Language(U32 u32Language) { set(u32Language); }
+    ~Language() { set(LANGUAGE_ENGLISH); }
+    static void set(U32 u32Language) {
+      H_DATABASE_bUpdateEverythingU32(FCID("SLNG"), u32Language, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+      U_WSTRING_vUpdateCurrentLanguage();
+    }
+  } chinese(LANGUAGE_SIMPLIFIED_CHINESE);
+  g.stubSearch = true;
+  g.found = 0;
+  open(0);
+  T_BITEPLANNER_vSearchDone();
+  T_BITEPLANNER_vClearCriteria();
+  T_BITEPLANNER_vClearResults();
+  EXPECT_EQ(g.boxes, (std::vector<std::string>{TEST_WideText("No results found within search area.") + " 4",
+                                               TEST_WideText("Criteria Cleared") + " 2",
+                                               TEST_WideText("Results Cleared") + " 2"}));
 }
 
 TEST_F(Biteplanner, ClearActionsAndTheirBoxes) {

@@ -12,7 +12,7 @@
 
 struct BITEPLANNER_RECORD {
   std::vector<std::string> calls;  // "reg 287", "unreg 287", "keys 74 ffef", "unkeys 74 fffe", "lakelist"
-  std::vector<std::string> boxes;  // "<text> <timer>"
+  std::vector<std::string> boxes;  // "<text> <timer>", the text's bytes in the language's text form
   std::vector<SEMA> signals;
   int loads = 0;
   bool stubSearch = false;  // searches answer at once with `found` cells

@@ -10,6 +10,7 @@
 #include "board/navmath/nav_records.h"
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
+#include "gfx/text/u_wstring.h"
 #include "unit/cards/t_mmc.h"
 #include "accessories/motor/u_qzcrypt.h"
 #include "support/test_aes.h"
@@ -42,6 +43,14 @@ std::string Fmt(const char* f, ...) {
   vsnprintf(buf, sizeof buf, f, ap);
   va_end(ap);
   return buf;
+}
+
+// A message-box text as the box reads it: its bytes up to the terminator of the language's text
+// form (the 16-bit zero while a 16-bit language is set), "-" for none.
+std::string BoxText(const char* p) {
+  if (p == nullptr) return "-";
+  if (!s_unicode) return p;
+  return std::string(p, U_WSTRING_u32w_strlen(p, TRUE));
 }
 
 VECTRO_SENT Pack(U32 id, const GMSG_ADDRESS* a, U64 token, bool reply, const G_DATA_TYPE* t, void* p) {
@@ -215,9 +224,9 @@ const T_VECTRO_SEAMS s_doubles = {
     [](const char* text, S32 s) { s_calls.push_back(Fmt("note %s %d", text, s)); },
     [](const char* title, const char* const* lines, U32, const char* l, const char* r, MESSAGEBOX_ACTION,
        MESSAGEBOX_ACTION, const ICON*, U32, BOOLEAN, BOOLEAN) {
-      s_calls.push_back(Fmt("box %s|%s|%s|%s", title, lines[0], l ? l : "-", r ? r : "-"));
+      s_calls.push_back("box " + BoxText(title) + "|" + BoxText(lines[0]) + "|" + BoxText(l) + "|" + BoxText(r));
     },
-    [](const char* text) { s_calls.push_back(Fmt("remove %s", text)); },
+    [](const char* text) { s_calls.push_back("remove " + BoxText(text)); },
     []() -> BOOLEAN { return s_unicode ? TRUE : FALSE; },
     [] { s_calls.push_back("T_VECTRO_vSetupDynamicMenuItems"); },
     [](BOOLEAN b) { s_calls.push_back(Fmt("arrival menu %d", b)); },
@@ -324,7 +333,7 @@ const T_VECTRO_SEAMS s_doubles = {
         H_DATABASE_bUpdateEverythingU32(FCID("ICWP"), s_markSlot, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     },
     [] { s_calls.push_back("T_NAV_vRemoveMarkMenu"); },
-    [](const char* text, U32 t) { s_calls.push_back(Fmt("message %s %u", text, t)); },
+    [](const char* text, U32 t) { s_calls.push_back("message " + BoxText(text) + Fmt(" %u", t)); },
     [](double m) { s_calls.push_back(Fmt("backtrack %.1f", m)); },
 };
 

@@ -501,3 +501,27 @@ TEST_F(MessageBox, LongEnglishOnlyStatementIsCutAndEndedInA16BitLanguage) {
   EXPECT_EQ(U_WSTRING_u32w_strlen(box.pStatement, TRUE), 1024u);  // bytes: 512 characters
   TEST_UI_vLanguage(0);
 }
+
+// A caller's text in the form the box reads: the language's own entry when it has the form the
+// 16-bit flag says, else English in that form (the flag and the language may disagree while a
+// language change is under way; a missing entry is English too).
+TEST_F(MessageBox, CallersTextIsTheLanguagesEntryInTheFormTheBoxReads) {
+  std::string entries[DB_LANGUAGE_COUNT];
+  const char* table[DB_LANGUAGE_COUNT] = {};
+  for (U32 i = 0; i < DB_LANGUAGE_COUNT; i++) {
+    entries[i] = std::to_string(i);
+    table[i] = i == 3 || i == 23 ? nullptr : entries[i].c_str();
+  }
+  const struct {
+    U32 u32Language;
+    BOOLEAN bWide;
+    U32 u32Entry;
+  } cases[] = {
+      {5, FALSE, 5}, {24, TRUE, 24}, {0, TRUE, 26}, {24, FALSE, 0}, {23, TRUE, 26}, {3, FALSE, 0},
+  };
+  for (const auto& c : cases) {
+    TEST_UI_vLanguage(c.u32Language);
+    EXPECT_EQ(T_MESSAGEBOX_pcText(table, c.bWide), table[c.u32Entry]) << c.u32Language << " " << int(c.bWide);
+  }
+  TEST_UI_vLanguage(0);
+}

@@ -326,6 +326,12 @@ void s_vLoseCompass(void) {
 VECTRO_LINK& T_VECTRO_Link(void) { return s_tLink; }
 const T_VECTRO_SEAMS& T_VECTRO_Seams(void) { return s_seams; }
 
+const char* const Save_Current_Rovelo[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Save Current Rovelo?");
+
+const char* T_VECTRO_pcBoxText(DB_TEXT_TABLE pTable) {
+  return T_MESSAGEBOX_pcText(pTable, S().U_WSTRING_bIsUnicodeLanguage());
+}
+
 void T_VECTRO_vSetSeams(const T_VECTRO_SEAMS* pSeams) {
   s_seams = s_realSeams;
   if (pSeams == nullptr) return;

@@ -74,10 +74,10 @@ void T_VECTRO_vSetActiveStr(const char* pacNewStr) {
 
 void T_VECTRO_vRecordConfirmation(RECORD_CONFIRM_OPTIONS ePostConfirm, BOOLEAN bStopRecord) {
   L().eRecordConfirmation = ePostConfirm;
-  static const char* const s_lines[] = {"Save Current Rovelo?"};
-  S().T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("Save Current Rovelo?", s_lines, 1, "No", "Yes",
-                                                           T_VECTRO_vDiscardRecording, T_VECTRO_vSaveRecording,
-                                                           nullptr, 0, TRUE, TRUE);
+  const char* const lines[] = {T_VECTRO_pcBoxText(Save_Current_Rovelo)};
+  S().T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage(lines[0], lines, 1, T_VECTRO_pcBoxText(messagebox_text::No),
+                                                           T_VECTRO_pcBoxText(messagebox_text::Yes), T_VECTRO_vDiscardRecording,
+                                                           T_VECTRO_vSaveRecording, nullptr, 0, TRUE, TRUE);
   if (bStopRecord && L().bRecordActive && !L().bFFrecord) T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_STOP_RECORD);
 }
 
@@ -234,7 +234,7 @@ BOOLEAN T_VECTRO_bGmsgCommand(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         break;
       case QZ_CMD_RECORD_CONFIRM:
         if (body->u32CmdParam1 == 0) {
-          S().T_MESSAGEBOX_vRemoveAllMatching("Save Current Rovelo?");
+          S().T_MESSAGEBOX_vRemoveAllMatching(T_VECTRO_pcBoxText(Save_Current_Rovelo));
         } else {
           T_VECTRO_vRecordConfirmation(POSTREC_JUST_CONFIRM, FALSE);
         }

@@ -80,3 +80,10 @@ void T_VECTRO_vReplyAck(GMSG_INFO* pMsgInfo, U32 eMsgId, U32 u32Status);
 void T_VECTRO_vSubscribe(FOURCHARID id);
 void T_VECTRO_vStatusReset(void);
 void T_VECTRO_vCmdReset(void);
+
+// A text table's entry in the text form the message box reads (16-bit in the 16-bit languages,
+// as the link's language seam says). Every text the task hands the message box, or matches a
+// box by, comes from here.
+const char* T_VECTRO_pcBoxText(DB_TEXT_TABLE pTable);
+// The record question: the box's title and statement, and the text that removes it.
+extern const char* const Save_Current_Rovelo[DB_LANGUAGE_COUNT];

@@ -16,6 +16,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
+#include "core/store/h_language.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_rovelo.h"
@@ -23,6 +24,8 @@
 #include "nav/store/t_nav_twr_sort.h"
 
 namespace {
+
+const char* const Navigation_Cancelled[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Navigation Cancelled");
 
 VECTRO_LINK& L(void) { return T_VECTRO_Link(); }
 const T_VECTRO_SEAMS& S(void) { return T_VECTRO_Seams(); }
@@ -671,7 +674,7 @@ void T_VECTRO_vCancelNavigation(void) {
 void T_VECTRO_vCancelNavigationBySteering(void) {
   if (!L().bNavigationActive) return;
   T_VECTRO_vCancelNavigation();
-  S().T_MESSAGEBOX_vSetupBasicMessage("Navigation Cancelled", 5);
+  S().T_MESSAGEBOX_vSetupBasicMessage(T_VECTRO_pcBoxText(Navigation_Cancelled), 5);
 }
 
 namespace {

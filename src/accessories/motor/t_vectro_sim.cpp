@@ -255,7 +255,7 @@ void s_vCommand(const GMSG_VECTRO_CMD* c) {
       if (p1 != 0)
         T_VECTRO_vRecordConfirmation(POSTREC_JUST_CONFIRM, FALSE);
       else
-        S().T_MESSAGEBOX_vRemoveAllMatching("Save Current Rovelo?");
+        S().T_MESSAGEBOX_vRemoveAllMatching(T_VECTRO_pcBoxText(Save_Current_Rovelo));
       break;
     case QZ_CMD_STOW_MOTOR:
       if (l.eMotorState != NG_DEPLOYED && l.eMotorState != NG_PAUSED) break;

@@ -12,6 +12,7 @@
 #include "core/net/net_source_type.h"
 #include "core/service/h_memory.h"
 #include "core/service/log_me.h"
+#include "core/store/h_language.h"
 #include "engine/nv/nv_math.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "net/t_ethernet.h"
@@ -105,23 +106,35 @@ void s_vDropScreenshot(void) {
   L().u32ScreenshotReceived = 0;
 }
 
+// The motor's messages for the user: the statement, the left label and action (none: a single
+// answer) and the right label and action, from text tables as the message box reads them.
+#define TEXT(name, text) const char* const name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(text)
+TEXT(Vectro_Arrival, "Vectro Arrival");
+TEXT(Speed_Too_Fast, "Speed Too Fast: Brask cannot Auto-Deploy");
+TEXT(Brask_Unavailable, "Brask Unavailable: Brask cannot Auto-Deploy");
+TEXT(Speed_Too_Fast2, "Speed Too Fast: Brasks cannot Auto-Deploy");
+TEXT(Brasks_Unavailable, "Brasks Unavailable: Brasks cannot Auto-Deploy");
+TEXT(Confirm_Text, "Confirm");
+TEXT(Deploy_Text, "Deploy");
+#undef TEXT
+
 struct DisplayBox {
   U32 eMessage;
-  const char* pcText;
-  const char* pcLeft;
+  DB_TEXT_TABLE pText;
+  DB_TEXT_TABLE pLeftText;
   MESSAGEBOX_ACTION pLeft;
   MESSAGEBOX_ACTION pRight;
-  const char* pcRight;
+  DB_TEXT_TABLE pRightText;
 };
 const DisplayBox s_aBoxes[] = {
-    {QZ_DSP_AUTODEPLOY_SPD, "Speed Too Fast: Brask cannot Auto-Deploy", "Confirm",
-     T_VECTRO_vSendMessageBoxResponseSpeedClear, T_VECTRO_vSendMessageBoxResponseSpeedDeploy, "Deploy"},
-    {QZ_DSP_AUTODEPLOY_FAIL, "Brask Unavailable: Brask cannot Auto-Deploy", nullptr, nullptr,
-     T_VECTRO_vSendMessageBoxResponseFailClear, "Confirm"},
-    {QZ_DSP_AUTODEPLOY_SPD2, "Speed Too Fast: Brasks cannot Auto-Deploy", "Confirm",
-     T_VECTRO_vSendMessageBoxResponseSpeed2Clear, T_VECTRO_vSendMessageBoxResponseSpeed2Deploy, "Deploy"},
-    {QZ_DSP_AUTODEPLOY_FAIL2, "Brasks Unavailable: Brasks cannot Auto-Deploy", nullptr, nullptr,
-     T_VECTRO_vSendMessageBoxResponseFail2Clear, "Confirm"},
+    {QZ_DSP_AUTODEPLOY_SPD, Speed_Too_Fast, Confirm_Text, T_VECTRO_vSendMessageBoxResponseSpeedClear,
+     T_VECTRO_vSendMessageBoxResponseSpeedDeploy, Deploy_Text},
+    {QZ_DSP_AUTODEPLOY_FAIL, Brask_Unavailable, nullptr, nullptr, T_VECTRO_vSendMessageBoxResponseFailClear,
+     Confirm_Text},
+    {QZ_DSP_AUTODEPLOY_SPD2, Speed_Too_Fast2, Confirm_Text, T_VECTRO_vSendMessageBoxResponseSpeed2Clear,
+     T_VECTRO_vSendMessageBoxResponseSpeed2Deploy, Deploy_Text},
+    {QZ_DSP_AUTODEPLOY_FAIL2, Brasks_Unavailable, nullptr, nullptr, T_VECTRO_vSendMessageBoxResponseFail2Clear,
+     Confirm_Text},
 };
 
 }  // namespace
@@ -686,14 +699,15 @@ BOOLEAN T_VECTRO_bGmsgScreenshot(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
 
 void T_VECTRO_vDisplayMessage(VECTRO_DISPLAY_MESSAGES eMessage) {
   if (eMessage == QZ_NO_DSPMSG) {
-    for (const DisplayBox& b : s_aBoxes) S().T_MESSAGEBOX_vRemoveAllMatching(b.pcText);
+    for (const DisplayBox& b : s_aBoxes) S().T_MESSAGEBOX_vRemoveAllMatching(T_VECTRO_pcBoxText(b.pText));
     return;
   }
   for (const DisplayBox& b : s_aBoxes) {
     if (b.eMessage != eMessage) continue;
-    const char* lines[] = {b.pcText};
-    S().T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("Vectro Arrival", lines, 1, b.pcLeft, b.pcRight, b.pLeft,
-                                                             b.pRight, nullptr, 0, TRUE, TRUE);
+    const char* lines[] = {T_VECTRO_pcBoxText(b.pText)};
+    S().T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage(
+        T_VECTRO_pcBoxText(Vectro_Arrival), lines, 1, b.pLeftText != nullptr ? T_VECTRO_pcBoxText(b.pLeftText) : nullptr,
+        T_VECTRO_pcBoxText(b.pRightText), b.pLeft, b.pRight, nullptr, 0, TRUE, TRUE);
   }
 }
 

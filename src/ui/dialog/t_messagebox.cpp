@@ -786,6 +786,16 @@ void T_MESSAGEBOX_vSetupLocalConfMessageWithTitleAndLabels(const char* pTitle, c
 }
 
 // ---- Removal.
+const char* T_MESSAGEBOX_pcText(DB_TEXT_TABLE pTable, BOOLEAN bWide) {
+  const int nLang = nCurrentLanguage();
+  const bool bWideLanguage = nLang >= static_cast<int>(LANGUAGE_JAPANESE);
+  const char* pText = (bWide != FALSE) == bWideLanguage ? pTable[nLang] : nullptr;
+  return pText != nullptr ? pText : pTable[bWide ? LANGUAGE_ENGLISH_UNICODE : LANGUAGE_ENGLISH];
+}
+const char* T_MESSAGEBOX_pcText(DB_TEXT_TABLE pTable) {
+  return T_MESSAGEBOX_pcText(pTable, U_WSTRING_bIsUnicodeLanguage());
+}
+
 void T_MESSAGEBOX_vRemoveAllMatching(const char* pStatement) {
   Lock lock;
   for (MESSAGEBOX_CONF_NODE** pp = &s_pConf; *pp != nullptr;) {

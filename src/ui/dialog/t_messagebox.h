@@ -157,6 +157,13 @@ void T_MESSAGEBOX_vAddLocalConfMessageBox(const char* pTitle, const char* pState
                                           U32 u32Fcid, SPLIT_WINDOW_TYPE eSplit, const ICON* pStatementIcon,
                                           const ICON* pLeftIcon, const ICON* pRightIcon);
 
+// The entry of a text table in the text form the box reads, for callers' titles, labels and
+// statements and the statements a removal matches: the current language's entry when it has
+// that form (bWide: the 16-bit form, as U_WSTRING_bIsUnicodeLanguage says), else English in it.
+const char* T_MESSAGEBOX_pcText(DB_TEXT_TABLE pTable, BOOLEAN bWide);
+// The same in the current text form.
+const char* T_MESSAGEBOX_pcText(DB_TEXT_TABLE pTable);
+
 // ---- Removal.
 void T_MESSAGEBOX_vRemoveAllMatching(const char* pStatement);
 void T_MESSAGEBOX_vRemoveAllMatchingInfo(const char* pStatement);
