@@ -13,6 +13,7 @@
 #include "core/net/datatype.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
+#include "core/store/h_language.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_mutex.h"
@@ -38,6 +39,7 @@
 #include "sonar/ping/t_n_ping_pool.h"
 #include "sonar/ping/u_ping.h"
 #include "support/service_fixture.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -1307,20 +1309,40 @@ TEST_F(PingNet, MenuControlsLoadFromTheSavedSettings) {
   EXPECT_TRUE(sawBeam);
 }
 
+// Once per language, in the language's text form (16-bit in language 24: the box measures and
+// copies its statement so), and removed by the same text.
 TEST_F(PingNet, TheChirpWarningShowsOnce) {
-  s_ChirpSettings.bSourceChirpOn = FALSE;
-  H_DATABASE_bUpdateValueBoolean(FCID("SCDW"), FALSE, P_NORMAL);
-  const U32 before = T_MESSAGEBOX_u32ConfCount();
-  T_N_PING_bControlChangeSend(FCID("YCFE"), 1, 0, nullptr);
-  BOOLEAN shown = FALSE;
-  ASSERT_TRUE(H_DATABASE_bFetchBoolean(FCID("SCDW"), &shown, nullptr, nullptr));
-  EXPECT_TRUE(shown);
-  const U32 once = T_MESSAGEBOX_u32ConfCount();
-  EXPECT_EQ(once, before + 1);
-  T_N_PING_bControlChangeSend(FCID("YCFE"), 1, 0, nullptr);
-  EXPECT_EQ(T_MESSAGEBOX_u32ConfCount(), once);
-  T_N_PING_vClearMessage();
-  EXPECT_EQ(T_MESSAGEBOX_u32ConfCount(), before);
+  const std::string english =
+      "Non-TORVA networked units that are not CHIRP capable cannot receive 2D sonar and depth data from CHIRP units "
+      "when CHIRP Mode is on.";
+  struct English {
+    ~English() { Language(LANGUAGE_ENGLISH); }
+    static void Language(U32 u32Language) {
+      H_DATABASE_bUpdateValueU32(FCID("SLNG"), u32Language, P_NORMAL);
+      U_WSTRING_vUpdateCurrentLanguage();
+    }
+  } english_after;
+  for (U32 language : {0u, 24u}) {
+    English::Language(language);
+    s_ChirpSettings.bSourceChirpOn = FALSE;
+    H_DATABASE_bUpdateValueBoolean(FCID("SCDW"), FALSE, P_NORMAL);
+    T_MESSAGEBOX_vReset();
+    T_N_PING_bControlChangeSend(FCID("YCFE"), 1, 0, nullptr);
+    BOOLEAN shown = FALSE;
+    ASSERT_TRUE(H_DATABASE_bFetchBoolean(FCID("SCDW"), &shown, nullptr, nullptr));
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(T_MESSAGEBOX_u32ConfCount(), 1u) << language;
+    MESSAGEBOX_CONF_NODE box;
+    ASSERT_TRUE(T_MESSAGEBOX_bFrontConf(&box));
+    // The statement's bytes with the terminator of its form.
+    const std::string expected =
+        language == 24 ? TEST_WideText(english) + std::string(2, '\0') : english + std::string(1, '\0');
+    EXPECT_EQ(std::string(box.pStatement, expected.size()), expected) << language;
+    T_N_PING_bControlChangeSend(FCID("YCFE"), 1, 0, nullptr);
+    EXPECT_EQ(T_MESSAGEBOX_u32ConfCount(), 1u);
+    T_N_PING_vClearMessage();
+    EXPECT_EQ(T_MESSAGEBOX_u32ConfCount(), 0u) << language;
+  }
 }
 
 TEST_F(PingNet, ImagingFrequenciesFromServerAndClients) {

@@ -7,6 +7,7 @@
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
+#include "core/store/h_language.h"
 #include "core/net/u_server_monitor.h"
 #include "sonar/ping/t_n_ping_director.h"
 #include "sonar/ping/t_n_ping_int.h"
@@ -48,12 +49,12 @@ const FCID_TRANSLATE_TYPE s_fcidTranslateTable[PING_MIRROR_ROWS] = {
     {FCID("YSIA"), FCID("SSIA"), 6},
 };
 
-const char* const CHIRP_On_Off_Warning =
+const char* const CHIRP_On_Off_Warning[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(
     "Non-TORVA networked units that are not CHIRP capable cannot receive 2D sonar and depth data from CHIRP units "
-    "when CHIRP Mode is on.";
-const char* const CHIRP_Imaging_On_Off_Warning =
+    "when CHIRP Mode is on.");
+const char* const CHIRP_Imaging_On_Off_Warning[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(
     "Non-TORVA networked units that are not CHIRP capable cannot receive Imaging sonar from CHIRP units when CHIRP "
-    "Mode is on.";
+    "Mode is on.");
 
 namespace {
 
@@ -138,8 +139,9 @@ void s_vChirpWarning(U32 kind, FOURCHARID fcid, U32 value) {
   if (bSourceChirp) return;
   const BOOLEAN b2D = fcid == FCID("YCFE");
   if (b2D ? s_bItemTrue("SCDW") : s_bItemTrue("SCIW")) return;
-  T_MESSAGEBOX_vSetupConfMessageWithTitle(b2D ? CHIRP_On_Off_Warning : CHIRP_Imaging_On_Off_Warning, nullptr,
-                                          b2D ? T_N_PING_vClearMessage : T_N_PING_vClearImagingMessage, FALSE, 0);
+  T_MESSAGEBOX_vSetupConfMessageWithTitle(T_MESSAGEBOX_pcText(b2D ? CHIRP_On_Off_Warning : CHIRP_Imaging_On_Off_Warning),
+                                          nullptr, b2D ? T_N_PING_vClearMessage : T_N_PING_vClearImagingMessage, FALSE,
+                                          0);
   H_DATABASE_bUpdateValueBoolean(b2D ? FCID("SCDW") : FCID("SCIW"), TRUE, P_NORMAL);
 }
 
@@ -166,8 +168,10 @@ U32 T_N_PING_u32DecodeBeamSelection(FOURCHARID fcid, U32 v) {
   return v == 4 ? 5 : v;
 }
 
-void T_N_PING_vClearMessage(void) { T_MESSAGEBOX_vRemoveAllMatching(CHIRP_On_Off_Warning); }
-void T_N_PING_vClearImagingMessage(void) { T_MESSAGEBOX_vRemoveAllMatching(CHIRP_Imaging_On_Off_Warning); }
+void T_N_PING_vClearMessage(void) { T_MESSAGEBOX_vRemoveAllMatching(T_MESSAGEBOX_pcText(CHIRP_On_Off_Warning)); }
+void T_N_PING_vClearImagingMessage(void) {
+  T_MESSAGEBOX_vRemoveAllMatching(T_MESSAGEBOX_pcText(CHIRP_Imaging_On_Off_Warning));
+}
 
 BOOLEAN T_N_PING_bControlChangeSend(FOURCHARID fcid, U32 value, U32 advise, void* pOrigin) {
   const S32 r = T_N_PING_s32MirrorRow(fcid);

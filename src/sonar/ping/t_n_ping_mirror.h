@@ -26,9 +26,9 @@ U32 T_N_PING_u32DecodeBeamSelection(FOURCHARID fcid, U32 u32Value);
 // change of a control and a change of a saved setting both reach the mirroring.
 void T_N_PING_vSubscribeMirroredItems(void);
 
-// The English texts of the two CHIRP warnings.
-extern const char* const CHIRP_On_Off_Warning;
-extern const char* const CHIRP_Imaging_On_Off_Warning;
+// The two CHIRP warnings (text tables; the box shows and removes them in the current text form).
+extern const char* const CHIRP_On_Off_Warning[DB_LANGUAGE_COUNT];
+extern const char* const CHIRP_Imaging_On_Off_Warning[DB_LANGUAGE_COUNT];
 void T_N_PING_vClearMessage(void);
 void T_N_PING_vClearImagingMessage(void);
 void T_N_PING_vResetMirrorForTest(void);
