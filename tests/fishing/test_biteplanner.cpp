@@ -13,7 +13,6 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
-#include "core/store/h_language.h"
 #include "fishing/t_biteplanner_menu.h"
 #include "support/biteplanner_fixture.h"
 #include "support/wide_text.h"
@@ -730,14 +729,7 @@ TEST_F(Biteplanner, SpeciesSearchOnTheLakeMarksCells) {
 // In a 16-bit language the notes reach the message box in their 16-bit form, the form the box
 // measures and copies (an 8-bit text was read past its end).
 TEST_F(Biteplanner, InASixteenBitLanguageTheNotesAreSixteenBit) {
-  struct Language {
-    explicit Language(U32 u32Language) { set(u32Language); }
-    ~Language() { set(LANGUAGE_ENGLISH); }
-    static void set(U32 u32Language) {
-      H_DATABASE_bUpdateEverythingU32(FCID("SLNG"), u32Language, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-      U_WSTRING_vUpdateCurrentLanguage();
-    }
-  } chinese(LANGUAGE_SIMPLIFIED_CHINESE);
+  const TEST_LANGUAGE chinese(LANGUAGE_SIMPLIFIED_CHINESE);
   g.stubSearch = true;
   g.found = 0;
   open(0);

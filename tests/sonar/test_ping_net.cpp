@@ -13,7 +13,6 @@
 #include "core/net/datatype.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
-#include "core/store/h_language.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_mutex.h"
@@ -1315,15 +1314,8 @@ TEST_F(PingNet, TheChirpWarningShowsOnce) {
   const std::string english =
       "Non-TORVA networked units that are not CHIRP capable cannot receive 2D sonar and depth data from CHIRP units "
       "when CHIRP Mode is on.";
-  struct English {
-    ~English() { Language(LANGUAGE_ENGLISH); }
-    static void Language(U32 u32Language) {
-      H_DATABASE_bUpdateValueU32(FCID("SLNG"), u32Language, P_NORMAL);
-      U_WSTRING_vUpdateCurrentLanguage();
-    }
-  } english_after;
   for (U32 language : {0u, 24u}) {
-    English::Language(language);
+    const TEST_LANGUAGE chosen(language);
     s_ChirpSettings.bSourceChirpOn = FALSE;
     H_DATABASE_bUpdateValueBoolean(FCID("SCDW"), FALSE, P_NORMAL);
     T_MESSAGEBOX_vReset();

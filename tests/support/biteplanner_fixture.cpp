@@ -9,7 +9,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
-#include "gfx/text/u_wstring.h"
+#include "support/wide_text.h"
 
 BITEPLANNER_RECORD g_BiteplannerRecord;
 
@@ -59,10 +59,7 @@ void BiteplannerTest::SetUp() {
     return TRUE;
   };
   s.T_MESSAGEBOX_vSetupBasicMessage = [](const char* text, U32 timer) {
-    // The text's bytes as the message box reads them: in the current language's text form.
-    const std::string bytes = U_WSTRING_bIsUnicodeLanguage() ? std::string(text, U_WSTRING_u32w_strlen(text, TRUE))
-                                                             : std::string(text);
-    g.boxes.push_back(bytes + " " + std::to_string(timer));
+    g.boxes.push_back(TEST_ScreenText(text) + " " + std::to_string(timer));
   };
   s.T_NAV_vSelectQBLakeListToCursorTo = [] { g.calls.push_back("lakelist"); };
   s.L_SEMA_Signal = [](SEMA sema) -> ERC {

@@ -5,6 +5,7 @@
 
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/ppi/t_n_history_sweep_status.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void SpeedCompare(float speed, float setPoint) {
   s_Record.calls.push_back("speed alarm " + std::to_string(speed) + " " + std::to_string(setPoint));
 }
 
-std::string Text(const char* pc) { return pc == nullptr ? "-" : pc; }
+std::string Text(const char* pc) { return TEST_ScreenText(pc); }
 std::string Action(MESSAGEBOX_ACTION f) {
   return f == nullptr ? "-" : f == T_N_HISTORY_vDeployAction ? "deploy" : f == T_N_HISTORY_vAutoDeployUserCancelled ? "cancel" : "?";
 }

@@ -6,6 +6,7 @@
 
 #include "core/service/h_memory.h"
 #include "engine/nv/nv_math.h"
+#include "support/wide_text.h"
 
 void TEST_vFillCursorStore(FULL_SCREEN_TSU* pStore, U32 u32NextFree) {
   for (U32 k = 0; k < TSU_COLUMNS; k++) {
@@ -57,7 +58,7 @@ const T_N_HISTORY_CURSOR_SEAMS s_Seams = {
       s_Record.mail.push_back(pMessage);
       return 0;
     },
-    [](const char* pText) { s_Record.calls.push_back(std::string("remove ") + pText); },
+    [](const char* pText) { s_Record.calls.push_back("remove " + TEST_ScreenText(pText)); },
     []() { s_Record.calls.emplace_back("menus-"); },
     nv_MeterToDegr,
     WGS84_2_Datum,

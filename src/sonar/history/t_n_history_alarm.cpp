@@ -5,10 +5,12 @@
 
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
+#include "core/store/h_language.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "sonar/history/views/t_n_history_cursor.h"
 #include "ui/info/t_info_format.h"
+#include "ui/dialog/t_messagebox.h"
 
 namespace {
 
@@ -36,14 +38,20 @@ void s_vSend(void* pMessage) {
 
 }  // namespace
 
-const char* const g_apcHistory360Messages[HISTORY_360_MESSAGES] = {
-    "Orbiview is not pinging. Start pinging Orbiview?",
-    "360 sonar unit is retracted.  Deploy 360 sonar?",
-    "Start pinging 360 Sonar?",
-    "Deploy 360 Sonar?",
-    "Stopping 360",
-    "360 sonar unit is retracting",
-    "360 Paused",
+namespace {
+#define TEXT(name, text) const char* const name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(text)
+TEXT(Start_Pinging_Bow, "Orbiview is not pinging. Start pinging Orbiview?");
+TEXT(Deploy_Retracted, "360 sonar unit is retracted.  Deploy 360 sonar?");
+TEXT(Start_Pinging, "Start pinging 360 Sonar?");
+TEXT(Deploy_360, "Deploy 360 Sonar?");
+TEXT(Stopping_360, "Stopping 360");
+TEXT(Retracting_360, "360 sonar unit is retracting");
+TEXT(Paused_360, "360 Paused");
+#undef TEXT
+}  // namespace
+
+const DB_TEXT_TABLE g_apHistory360Messages[HISTORY_360_MESSAGES] = {
+    Start_Pinging_Bow, Deploy_Retracted, Start_Pinging, Deploy_360, Stopping_360, Retracting_360, Paused_360,
 };
 
 void T_N_HISTORY_vAlarm(ALARM_PRIORITY eSlot) {
@@ -81,7 +89,7 @@ void T_N_HISTORY_vClearAlarm(ALARM_PRIORITY eSlot) {
 
 void T_N_HISTORY_vClearMessage(void) {
   const T_N_HISTORY_CURSOR_SEAMS& s = T_N_HISTORY_cursorSeams();
-  for (const char* pc : g_apcHistory360Messages) s.T_MESSAGEBOX_vRemoveAllMatching(pc);
+  for (DB_TEXT_TABLE pText : g_apHistory360Messages) s.T_MESSAGEBOX_vRemoveAllMatching(T_MESSAGEBOX_pcText(pText));
   s.L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 

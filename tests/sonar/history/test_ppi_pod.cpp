@@ -20,6 +20,7 @@
 #include "support/log_capture.h"
 #include "support/ppi_doubles.h"
 #include "support/service_fixture.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -122,19 +123,26 @@ TEST_F(PpiPod, RetractedPodTakesTheDeployMenusAway) {
 }
 
 // The question a connected, retracted pod asks, by view: local to the 360 pane of a sweep view,
-// none in another view (no automatic deploy armed), none in playback.
+// none in another view (no automatic deploy armed), none in playback; in language 24 in the
+// 16-bit form the message box reads.
 TEST_F(PpiPod, TheConnectedPodAsksToDeployInTheSweepPane) {
-  const std::string ask = "local ask 360 sonar unit is retracted.  Deploy 360 sonar? | - deploy 0 0 ";
-  const std::string askBow = "local ask Orbiview is not pinging. Start pinging Orbiview? | - deploy 0 0 ";
+  const std::string retracted = "360 sonar unit is retracted.  Deploy 360 sonar?";
+  const std::string bow = "Orbiview is not pinging. Start pinging Orbiview?";
+  const std::string ask = "local ask " + retracted + " | - deploy 0 0 ";
+  const std::string askBow = "local ask " + bow + " | - deploy 0 0 ";
+  const std::string wideAsk = "local ask " + TEST_WideText(retracted) + " | - deploy 0 0 ";
+  const std::string wideAskBow = "local ask " + TEST_WideText(bow) + " | - deploy 0 0 ";
   struct Case {
     S32 view;
-    U32 bow, state;
+    U32 bow, state, language;
     std::string want;  // empty: no question
-  } cases[] = {{24, 0, STATE_NORMAL_RUN, ask + "- 1"},     {30, 0, STATE_NORMAL_RUN, ask + "SZP2 3"},
-               {56, 0, STATE_NORMAL_RUN, ask + "SZPC 3"},  {56, 1, STATE_NORMAL_RUN, askBow + "SZPC 3"},
-               {5, 0, STATE_NORMAL_RUN, ""},               {24, 0, 11, ""}};
+  } cases[] = {{24, 0, STATE_NORMAL_RUN, 0, ask + "- 1"},         {30, 0, STATE_NORMAL_RUN, 0, ask + "SZP2 3"},
+               {56, 0, STATE_NORMAL_RUN, 0, ask + "SZPC 3"},      {56, 1, STATE_NORMAL_RUN, 0, askBow + "SZPC 3"},
+               {5, 0, STATE_NORMAL_RUN, 0, ""},                   {24, 0, 11, 0, ""},
+               {24, 0, STATE_NORMAL_RUN, 24, wideAsk + "- 1"},    {56, 1, STATE_NORMAL_RUN, 24, wideAskBow + "SZPC 3"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view);
+    const TEST_LANGUAGE chosen(c.language);
     N("YMSS", 0);
     s_u32PodIsBowMounted = c.bow;
     s_bMSSWaitConfirm = FALSE;

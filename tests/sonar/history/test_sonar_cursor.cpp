@@ -27,6 +27,7 @@
 #include "support/service_fixture.h"
 #include "support/sonar_cursor_fixture.h"
 #include "support/sonar_cursor_fuzz.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -847,19 +848,26 @@ TEST_F(SonarCursor, WithoutTheAlarmTaskNothingIsSent) {
   EXPECT_TRUE(R().mail.empty());
 }
 
+// In the language's text form: 16-bit in language 24, as the message box compares them.
 TEST_F(SonarCursor, ClearMessageRemovesTheSeven360TextsInOrder) {
-  T_N_HISTORY_vClearMessage();
-  const std::vector<std::string> expect = {
-      "remove Orbiview is not pinging. Start pinging Orbiview?",
-      "remove 360 sonar unit is retracted.  Deploy 360 sonar?",
-      "remove Start pinging 360 Sonar?",
-      "remove Deploy 360 Sonar?",
-      "remove Stopping 360",
-      "remove 360 sonar unit is retracting",
-      "remove 360 Paused",
-      "sema 104",
+  const char* const texts[] = {
+      "Orbiview is not pinging. Start pinging Orbiview?",
+      "360 sonar unit is retracted.  Deploy 360 sonar?",
+      "Start pinging 360 Sonar?",
+      "Deploy 360 Sonar?",
+      "Stopping 360",
+      "360 sonar unit is retracting",
+      "360 Paused",
   };
-  EXPECT_EQ(R().calls, expect);
+  for (U32 language : {0u, 24u}) {
+    const TEST_LANGUAGE chosen(language);
+    R().calls.clear();
+    T_N_HISTORY_vClearMessage();
+    std::vector<std::string> expect;
+    for (const char* t : texts) expect.push_back("remove " + (language == 24 ? TEST_WideText(t) : t));
+    expect.emplace_back("sema 104");
+    EXPECT_EQ(R().calls, expect) << language;
+  }
 }
 
 // ---- Queries and menu actions

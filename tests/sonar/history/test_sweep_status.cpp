@@ -3,6 +3,7 @@
 // seams (the writes still reach the data store).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "sonar/history/ppi/t_n_history_sweep_status.h"
 #include "support/ui_canvas.h"
 #include "ui/menu/t_menu.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -46,9 +48,9 @@ const T_N_HISTORY_SWEEP_STATUS_SEAMS kSeams = {
     [] { Log("clear isolate"); },
     [](BOOLEAN b) { Log(std::string("pause ping ") + (b ? "on" : "off")); },
     [] { Log("remove menus"); },
-    [](const char* text, U32 seconds) { Log(std::string("message ") + text + " " + std::to_string(seconds)); },
+    [](const char* text, U32 seconds) { Log("message " + TEST_ScreenText(text) + " " + std::to_string(seconds)); },
     [](const char* text, U32 seconds, U32 fcid, SPLIT_WINDOW_TYPE split) {
-      Log(std::string("local ") + text + " " + std::to_string(seconds) + " " + (fcid ? Id(fcid) : "-") + " " +
+      Log("local " + TEST_ScreenText(text) + " " + std::to_string(seconds) + " " + (fcid ? Id(fcid) : "-") + " " +
           std::to_string(split));
     },
     [](BOOLEAN) { Log("side range"); },
@@ -230,6 +232,31 @@ TEST_F(SweepStatus, AnAutoRetractedUnitShowsPausedInTheSweepingPaneOnly) {
     T_N_HISTORY_vRetractAction();
     EXPECT_EQ(Joined(), std::string("good; clear message; ") + (c.note ? std::string(c.note) + "; " : "") +
                             "sleep 100; MSSS=1");
+  }
+}
+
+// In language 24 the retract notes reach the message box in the 16-bit form it reads.
+TEST_F(SweepStatus, InASixteenBitLanguageTheRetractNotesAreSixteenBit) {
+  const TEST_LANGUAGE chinese(LANGUAGE_SIMPLIFIED_CHINESE);
+  const struct {
+    U32 bow;
+    BOOLEAN bAutoRetracted;
+    std::string note;
+  } cases[] = {
+      {0, FALSE, "message " + TEST_WideText("360 sonar unit is retracting") + " 15"},
+      {1, FALSE, "message " + TEST_WideText("Stopping 360") + " 15"},
+      {0, TRUE, "local " + TEST_WideText("360 Paused") + " 0 - 1"},
+  };
+  for (const auto& c : cases) {
+    s_u32PodIsBowMounted = c.bow;
+    s_bPodAutoRetracted = c.bAutoRetracted;
+    Set("CMNU", NO_MENU);
+    Set("CVEW", SONAR_PPI_DISPLAY_VIEW_PRIORITY);
+    g_view = SONAR_VIEW_PRIORITY;
+    T_N_HISTORY_pCopies()->u32SystemState = STATE_SIMULATION;
+    g_log.clear();
+    T_N_HISTORY_vRetractAction();
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), c.note), g_log.end()) << c.bow << " " << int(c.bAutoRetracted);
   }
 }
 

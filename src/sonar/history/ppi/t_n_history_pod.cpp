@@ -24,6 +24,7 @@
 #include "base/menu_priority.h"
 #include "ui/alarm/t_alarm.h"
 #include "ui/info/t_info_format.h"
+#include "ui/dialog/t_messagebox.h"
 
 namespace {
 
@@ -114,9 +115,12 @@ void s_vMainActions(void) {
 }
 
 // The deploy questions: in a sweep view local to its pane, elsewhere over any view.
-const char* s_pcDeployLocal(void) { return g_apcHistory360Messages[s_u32PodIsBowMounted != 0 ? 0 : 1]; }
-const char* s_pcDeployAny(void) { return g_apcHistory360Messages[s_u32PodIsBowMounted != 0 ? 2 : 3]; }
-const char* const s_pcPaused = g_apcHistory360Messages[6];
+const char* s_pcDeployLocal(void) {
+  return T_MESSAGEBOX_pcText(g_apHistory360Messages[s_u32PodIsBowMounted != 0 ? 0 : 1]);
+}
+const char* s_pcDeployAny(void) { return T_MESSAGEBOX_pcText(g_apHistory360Messages[s_u32PodIsBowMounted != 0 ? 2 : 3]); }
+// The bow pod's pause note.
+const char* s_pcPaused(void) { return T_MESSAGEBOX_pcText(g_apHistory360Messages[6]); }
 
 // The pane of the sweep view's own question.
 T_N_HISTORY_PAUSED_PANE s_QuestionPane(LAYER_ID view) {
@@ -549,8 +553,8 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
         const T_N_HISTORY_PAUSED_PANE pane = T_N_HISTORY_PausedPane(next);
         if (s_bSweepView(next) && !s_bPodAutoRetracted) s_vAskLocal(pane);
         else if (s_bPodAutoRetracted && s_u32PodIsBowMounted != 0)
-          P().T_MESSAGEBOX_vSetupLocalBasicMessage(s_pcPaused, 0, pane.u32Fcid, pane.eSplit);
-        else P().T_MESSAGEBOX_vRemoveAllMatching(s_pcPaused);
+          P().T_MESSAGEBOX_vSetupLocalBasicMessage(s_pcPaused(), 0, pane.u32Fcid, pane.eSplit);
+        else P().T_MESSAGEBOX_vRemoveAllMatching(s_pcPaused());
       } else {
         P().T_N_HISTORY_vClearMessage();
       }
@@ -559,8 +563,8 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
     case FCID("SLNG"):
       // The sweep view's question again, in the new language.
       if (s_bMSSWaitConfirm) {
-        P().T_MESSAGEBOX_vRemoveAllMatching(g_apcHistory360Messages[0]);
-        P().T_MESSAGEBOX_vRemoveAllMatching(g_apcHistory360Messages[1]);
+        P().T_MESSAGEBOX_vRemoveAllMatching(T_MESSAGEBOX_pcText(g_apHistory360Messages[0]));
+        P().T_MESSAGEBOX_vRemoveAllMatching(T_MESSAGEBOX_pcText(g_apHistory360Messages[1]));
         s_vAskLocal(s_QuestionPane(view));
       }
       break;

@@ -44,9 +44,9 @@ const T_N_HISTORY_SWEEP_STATUS_SEAMS* s_pSeams = &s_Real;
 const T_N_HISTORY_SWEEP_STATUS_SEAMS& S() { return *s_pSeams; }
 
 // The messages the history task also removes (t_n_history_alarm): the same texts.
-const char* const s_pcStopping = g_apcHistory360Messages[4];
-const char* const s_pcRetracting = g_apcHistory360Messages[5];
-const char* const s_pcPaused = g_apcHistory360Messages[6];
+const DB_TEXT_TABLE s_pStopping = g_apHistory360Messages[4];
+const DB_TEXT_TABLE s_pRetracting = g_apHistory360Messages[5];
+const DB_TEXT_TABLE s_pPaused = g_apHistory360Messages[6];
 
 BOOLEAN s_bNon360SIOrQuadViewLastVisited = FALSE;
 
@@ -224,10 +224,11 @@ void T_N_HISTORY_vRetractAction(void) {
     const LAYER_ID v = static_cast<LAYER_ID>(u32View);
     if (s_bIs360View(v) || (T_N_HISTORY_bSweepingUsedAsSide() && s_bIsSideView(v))) {
       const T_N_HISTORY_PAUSED_PANE pane = T_N_HISTORY_PausedPane(v);
-      S().T_MESSAGEBOX_vSetupLocalBasicMessage(s_pcPaused, 0, pane.u32Fcid, pane.eSplit);
+      S().T_MESSAGEBOX_vSetupLocalBasicMessage(T_MESSAGEBOX_pcText(s_pPaused), 0, pane.u32Fcid, pane.eSplit);
     }
   } else {
-    S().T_MESSAGEBOX_vSetupBasicMessage(s_u32PodIsBowMounted == 1 ? s_pcStopping : s_pcRetracting, 15);
+    S().T_MESSAGEBOX_vSetupBasicMessage(T_MESSAGEBOX_pcText(s_u32PodIsBowMounted == 1 ? s_pStopping : s_pRetracting),
+                                        15);
   }
   S().vSleep(100);
 
