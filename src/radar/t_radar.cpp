@@ -46,7 +46,9 @@ std::atomic<DB_TEXT_TABLE> s_psRadarMsgShowing{nullptr};
 std::atomic<BOOLEAN> s_bGenericMessageFormat{TRUE};
 BOOLEAN s_bAutoTuneFailMsg = FALSE, s_bRadarTriggerDelayMsg = FALSE, s_bRadarRestartTransmissionMsg = FALSE;
 BOOLEAN s_bAutoTuneQuestion = FALSE;
-constexpr const char* kAutoTuneQuestion = "Auto tune complete.  Start radar transmission?";
+// Shown and removed in the text form the message box reads.
+const char* const kAutoTuneQuestion[DB_LANGUAGE_COUNT] =
+    U_WSTRING_ENGLISH_TEXTS("Auto tune complete.  Start radar transmission?");
 U32 s_eCurrentView = 0;
 BOOLEAN s_bKeysRegistered = FALSE;
 std::atomic<BOOLEAN> s_bAisConnected{FALSE};
@@ -175,7 +177,8 @@ void T_RADAR_vHandleState(U32 u32New) {
       T_RADAR_vClearMessage(RADAR_IS_TUNING_MSG);
       U_MENU_vRestoreMenus();
       if (!s_bRemoteStartedAutoTune && s_u32AutoTune != 0) {
-        T_MESSAGEBOX_vSetupConfMessageWithTitle(kAutoTuneQuestion, ConfirmCancel, ConfirmSelect, TRUE, 0);
+        T_MESSAGEBOX_vSetupConfMessageWithTitle(T_MESSAGEBOX_pcText(kAutoTuneQuestion), ConfirmCancel, ConfirmSelect,
+                                                TRUE, 0);
         s_bAutoTuneQuestion = TRUE;
         StartUpdateTimer(20000);
       }
@@ -663,7 +666,7 @@ void T_RADAR_vMain(void) {
         U_VIEW_bUnRegisterLayer(RADAR_LOAD_MESSAGE_LAYER);
       } else if (s_bAutoTuneQuestion) {
         // The start-transmission question went unanswered.
-        T_MESSAGEBOX_vRemoveAllMatching(kAutoTuneQuestion);
+        T_MESSAGEBOX_vRemoveAllMatching(T_MESSAGEBOX_pcText(kAutoTuneQuestion));
         s_bAutoTuneQuestion = FALSE;
         StopUpdateTimer();
         U_MENU_vRestoreMenus();

@@ -20,6 +20,7 @@
 #include "core/service/h_tick.h"
 #include "core/service/l_sema.h"
 #include "ui/dialog/t_messagebox.h"
+#include "gfx/text/u_wstring.h"
 #include <cstdio>
 #include "board/host/host_netif.h"
 #include "board/host/hostfs.h"
@@ -258,6 +259,15 @@ void T_RADAR_SEAMS_vShowConfirmation(const char* pcText) {
   RADAR_SEAM(vShowConfirmation) {
     p->vShowConfirmation(pcText);
     return;
+  }
+  // The box reads the language's text form: in a 16-bit language the 8-bit text is widened
+  // (cut to RADAR_CONFIRMATION_CHARS characters; the box keeps its own copy).
+  char acWide[2 * RADAR_CONFIRMATION_CHARS + 2];
+  if (U_WSTRING_bIsUnicodeLanguage()) {
+    U_WSTRING_vWidenNarrowText(acWide, pcText, sizeof acWide - 2);
+    acWide[sizeof acWide - 2] = '\0';
+    acWide[sizeof acWide - 1] = '\0';
+    pcText = acWide;
   }
   T_MESSAGEBOX_vSetupConfMessageNoTitle(pcText, nullptr, nullptr, 0, 0);
 }

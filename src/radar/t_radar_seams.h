@@ -101,4 +101,7 @@ BOOLEAN T_RADAR_SEAMS_bChirpMailbox(MBOX mbox, U32 u32Group, U16 u16Port, BOOLEA
 BOOLEAN T_RADAR_SEAMS_bJoinInterface(U8 au8Mac[6], U32* pu32Ipv4);
 BOOLEAN T_RADAR_SEAMS_bSendRawFrame(const U8* pu8Frame, U32 u32Len);
 FILE* T_RADAR_SEAMS_pOpenChirpPlayback(void);
+// An 8-bit text; in a 16-bit language the box gets it widened, its first
+// RADAR_CONFIRMATION_CHARS characters.
+constexpr U32 RADAR_CONFIRMATION_CHARS = 128;
 void T_RADAR_SEAMS_vShowConfirmation(const char* pcText);

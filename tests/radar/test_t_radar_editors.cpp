@@ -27,6 +27,7 @@
 #include "ui/dialog/t_messagebox.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -576,35 +577,70 @@ TEST_F(RadarEditors, TheChirpStandboxBoxFollowsTheScannersStateInItsPane) {
 }
 
 // "Auto Tune" from the menu: the tuning messages, then the start-transmission question, whose
-// Yes turns transmission on; a tune started by another unit does not ask.
+// Yes turns transmission on; a tune started by another unit does not ask. The question is in the
+// language's text form (16-bit in language 24, as the message box reads it).
 TEST_F(RadarEditors, AutoTuneFromTheMenuEndsWithTheStartTransmissionQuestion) {
-  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_ACTIVE, TRUE);
-  T_RADAR_vClearMessage(RADAR_READY_MSG);  // "Radar Ready" ends by its timer
-  H_DATABASE_bUpdateEverythingBoolean(FCID("CRXM"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  T_RADAR_vHandleAutoTune();
-  EXPECT_EQ(U("CRAT"), 1u);
-  ASSERT_NE(T_RADAR_pcMessageShowing(), nullptr);
-  EXPECT_STREQ(T_RADAR_pcMessageShowing(), "Transmission has been stopped while the radar is tuning");
-  T_RADAR_vHandleNewData(FCID("CRAT"), 1, TRUE);  // its own write coming back changes nothing
-  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_AUTO_TUNE, TRUE);
-  EXPECT_STREQ(T_RADAR_pcMessageShowing(), "Radar Tuning");
-  const U32 before = T_MESSAGEBOX_u32ConfCount();
-  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_TUNING_DONE, TRUE);
-  EXPECT_EQ(T_RADAR_pcMessageShowing(), nullptr);
-  ASSERT_EQ(T_MESSAGEBOX_u32ConfCount(), before + 1);
-  MESSAGEBOX_CONF_NODE box = {};
-  ASSERT_TRUE(T_MESSAGEBOX_bFrontConf(&box));
-  EXPECT_STREQ(box.pStatement, "Auto tune complete.  Start radar transmission?");
-  EXPECT_EQ(U("CRAT"), 0u);
-  H_DATABASE_bUpdateValueBoolean(FCID("CRXM"), FALSE, P_NORMAL);
-  ASSERT_NE(box.pYes, nullptr);
-  box.pYes();
-  EXPECT_EQ(U("CRXM"), 1u) << "Yes starts the transmission";
-  T_MESSAGEBOX_vRemoveAllMatching("Auto tune complete.  Start radar transmission?");
-  // Started by another unit: no question.
-  T_RADAR_vHandleNewData(FCID("CRAT"), 1, TRUE);
-  T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_TUNING_DONE, TRUE);
-  EXPECT_EQ(T_MESSAGEBOX_u32ConfCount(), before);
+  const std::string question = "Auto tune complete.  Start radar transmission?";
+  for (U32 language : {0u, 24u}) {
+    SCOPED_TRACE(language);
+    const TEST_LANGUAGE chosen(language);
+    // A text in the language's form; the statement with its terminator.
+    const auto form = [language](const std::string& text) { return language == 24 ? TEST_WideText(text) : text; };
+    const std::string statement = form(question) + std::string(language == 24 ? 2 : 1, '\0');
+    T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_ACTIVE, TRUE);
+    T_RADAR_vClearMessage(RADAR_READY_MSG);  // "Radar Ready" ends by its timer
+    H_DATABASE_bUpdateEverythingBoolean(FCID("CRXM"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_RADAR_vHandleAutoTune();
+    EXPECT_EQ(U("CRAT"), 1u);
+    ASSERT_NE(T_RADAR_pcMessageShowing(), nullptr);
+    EXPECT_EQ(TEST_ScreenText(T_RADAR_pcMessageShowing()),
+              form("Transmission has been stopped while the radar is tuning"));
+    T_RADAR_vHandleNewData(FCID("CRAT"), 1, TRUE);  // its own write coming back changes nothing
+    T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_AUTO_TUNE, TRUE);
+    EXPECT_EQ(TEST_ScreenText(T_RADAR_pcMessageShowing()), form("Radar Tuning"));
+    const U32 before = T_MESSAGEBOX_u32ConfCount();
+    T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_TUNING_DONE, TRUE);
+    EXPECT_EQ(T_RADAR_pcMessageShowing(), nullptr);
+    ASSERT_EQ(T_MESSAGEBOX_u32ConfCount(), before + 1);
+    MESSAGEBOX_CONF_NODE box = {};
+    ASSERT_TRUE(T_MESSAGEBOX_bFrontConf(&box));
+    EXPECT_EQ(std::string(box.pStatement, statement.size()), statement);
+    EXPECT_EQ(U("CRAT"), 0u);
+    H_DATABASE_bUpdateValueBoolean(FCID("CRXM"), FALSE, P_NORMAL);
+    ASSERT_NE(box.pYes, nullptr);
+    box.pYes();
+    EXPECT_EQ(U("CRXM"), 1u) << "Yes starts the transmission";
+    T_MESSAGEBOX_vRemoveAllMatching(statement.c_str());
+    // Started by another unit: no question.
+    T_RADAR_vHandleNewData(FCID("CRAT"), 1, TRUE);
+    T_RADAR_vHandleNewData(FCID("CRSE"), RADAR_STATE_TUNING_DONE, TRUE);
+    EXPECT_EQ(T_MESSAGEBOX_u32ConfCount(), before);
+  }
+}
+
+// A confirmation of 8-bit text (the scanner's memory read-out) reaches the box in the language's
+// text form: widened in language 24, cut to its first 128 characters.
+TEST_F(RadarEditors, AConfirmationTextIsWidenedInASixteenBitLanguage) {
+  const std::string text = "Device:0x00000000 Id:0x88000010 Instance:0x00 len:40 code:947101";
+  const std::string wideEnd(2, '\0');
+  const struct {
+    U32 language;
+    std::string text, statement;  // the statement with its terminator
+  } cases[] = {
+      {0, text, text + '\0'},
+      {24, text, TEST_WideText(text) + wideEnd},
+      {24, std::string(200, 'x'), TEST_WideText(std::string(128, 'x')) + wideEnd},
+  };
+  for (const auto& c : cases) {
+    const TEST_LANGUAGE chosen(c.language);
+    T_MESSAGEBOX_vReset();
+    T_RADAR_SEAMS_vShowConfirmation(c.text.c_str());
+    ASSERT_EQ(T_MESSAGEBOX_u32ConfCount(), 1u);
+    MESSAGEBOX_CONF_NODE box = {};
+    ASSERT_TRUE(T_MESSAGEBOX_bFrontConf(&box));
+    EXPECT_EQ(std::string(box.pStatement, c.statement.size()), c.statement) << c.language << " " << c.text.size();
+  }
+  T_MESSAGEBOX_vReset();
 }
 
 }  // namespace
