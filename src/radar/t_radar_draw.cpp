@@ -16,6 +16,7 @@
 #include "gfx/raster/g_line.h"
 #include "gfx/raster/g_pixel.h"
 #include "gfx/text/g_truetype.h"
+#include "gfx/text/u_wstring.h"
 #include "radar/t_radar.h"
 #include "radar/t_radar_seams.h"
 #include "radar/u_radar.h"
@@ -100,7 +101,7 @@ std::atomic<U32> s_u32WaitingToConnect{0};
 // is never lost.
 std::atomic<U32> s_u32PreDrawRequests{1};
 std::atomic<BOOLEAN> s_bDataBoxOptionChanged{FALSE};
-std::atomic<const char*> s_pcDialog{nullptr};
+std::atomic<DB_TEXT_TABLE> s_pDialog{nullptr};
 std::atomic<float> s_fRadarRangeInterval{0.0f};
 std::atomic<S32> s_CursorWindow[4] = {0, 599, 1023, 0};  // left, top, right, bottom
 
@@ -298,17 +299,25 @@ bool SetupNVI(BITMAP* pBitmap, const WINDOW_LOCATION& w, POINT c) {
   return bKnown;
 }
 
-const char* ChooseDialog(void) {
+// The status dialog's texts, read whole in the language's text form by the dialog.
+#define TEXT(name, text) const char* const name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(text)
+TEXT(kDialogRadar, "Radar");
+TEXT(kStandbyTime, "Standby Time");
+TEXT(kNoConnection, "No Connection");
+TEXT(kConnecting, "Connecting");
+#undef TEXT
+
+DB_TEXT_TABLE ChooseDialog(void) {
   const U32 state = s_eRadarState.load();
   if (IsChirp()) {
-    if (s_u32TimedTransmitPauseRemaining.load() > 0) return "Standby Time";
+    if (s_u32TimedTransmitPauseRemaining.load() > 0) return kStandbyTime;
     const U32 waiting = s_u32WaitingToConnect.load();
     if (state == RADAR_STATE_STANDBY && waiting != 0)
-      return T_RADAR_u32Now() - waiting > 40 ? "No Connection" : "Connecting";
-    if (state == RADAR_STATE_NOT_PRESENT || state == RADAR_STATE_WARMING_UP) return "No Connection";
+      return T_RADAR_u32Now() - waiting > 40 ? kNoConnection : kConnecting;
+    if (state == RADAR_STATE_NOT_PRESENT || state == RADAR_STATE_WARMING_UP) return kNoConnection;
     return nullptr;
   }
-  if (IsPulse() && (state == RADAR_STATE_NOT_PRESENT || state == RADAR_STATE_WARMING_UP)) return "No Connection";
+  if (IsPulse() && (state == RADAR_STATE_NOT_PRESENT || state == RADAR_STATE_WARMING_UP)) return kNoConnection;
   return nullptr;
 }
 
@@ -458,7 +467,10 @@ BOOLEAN T_RADAR_DRAW_bCopyPicture(void) {
 void T_RADAR_DRAW_vUsePicture(const RADAR_IMAGE_DATA_STRUCT* pPicture) { s_pPicture = pPicture; }
 POINT T_RADAR_DRAW_ptCentre(void) { return s_ptCentre; }
 U8 T_RADAR_DRAW_u8Rings(void) { return s_u8NumberOfRangeRings.load(); }
-const char* T_RADAR_DRAW_pcDialog(void) { return s_pcDialog.load(); }
+const char* T_RADAR_DRAW_pcDialog(void) {
+  const DB_TEXT_TABLE pDialog = s_pDialog.load();
+  return pDialog != nullptr ? pDialog[LANGUAGE_ENGLISH] : nullptr;
+}
 
 void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec) {
   const WINDOW_LOCATION w = psWindowSpec->drawWindow;
@@ -539,22 +551,28 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpe
     if (H_DATABASE_bFetchBoolean(FCID("SRGG"), &bGauges, nullptr, nullptr) && bGauges)
       T_RADAR_vDrawGainGauges(pBitmap, w);
   }
-  const char* pcDialog = ChooseDialog();
-  s_pcDialog = pcDialog;
-  if (pcDialog != nullptr) {
+  const DB_TEXT_TABLE pDialog = ChooseDialog();
+  s_pDialog = pDialog;
+  if (pDialog != nullptr) {
     const S32 left = psWindowSpec->currentLayer == RADAR_PLUS_CHART_VIEW_PRIORITY ? w.s32ClipLeft
                                                                                  : static_cast<S32>(T_RADAR_SEAMS_u32XOrigin());
-    if (std::strcmp(pcDialog, "Standby Time") == 0) {
+    const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+    if (pDialog == kStandbyTime) {
       char acTime[16];
       const U32 t = s_u32TimedTransmitPauseRemaining.load();
       snprintf(acTime, sizeof acTime, "%02u:%02u", t / 60 % 100, t % 60);
-      U_DIALOG_vDraw2SentenceLocalDialogWithConfirm(pBitmap, "Radar", "Standby Time", acTime,
-                                                    myriad_pro_size17_font_def_ptr, nullptr, nullptr,
+      char acWideTime[2 * sizeof acTime] = {};
+      if (bWide) U_WSTRING_vWidenNarrowText(acWideTime, acTime, sizeof acWideTime);
+      U_DIALOG_vDraw2SentenceLocalDialogWithConfirm(pBitmap, T_INFO_pcText(kDialogRadar), T_INFO_pcText(kStandbyTime),
+                                                    bWide ? acWideTime : acTime,
+                                                    bWide ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr,
+                                                    nullptr, nullptr,
                                                     static_cast<JUSTIFICATION>(3), static_cast<JUSTIFICATION>(3),
                                                     FALSE, FALSE, FALSE, 0, left);
     } else {
-      U_DIALOG_vDrawLocalDialogWithConfirm(pBitmap, "Radar", pcDialog, myriad_pro_bold_size17_font_def_ptr, nullptr,
-                                           nullptr, static_cast<JUSTIFICATION>(3), static_cast<JUSTIFICATION>(3),
+      U_DIALOG_vDrawLocalDialogWithConfirm(pBitmap, T_INFO_pcText(kDialogRadar), T_INFO_pcText(pDialog),
+                                           bWide ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr,
+                                           nullptr, nullptr, static_cast<JUSTIFICATION>(3), static_cast<JUSTIFICATION>(3),
                                            FALSE, FALSE, FALSE, 0, left, 1024, nullptr, nullptr, nullptr);
     }
   }

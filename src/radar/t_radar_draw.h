@@ -40,7 +40,7 @@ void T_RADAR_DRAW_vUsePicture(const RADAR_IMAGE_DATA_STRUCT* pPicture);
 // The display centre of the last frame and the ring count in use.
 POINT T_RADAR_DRAW_ptCentre(void);
 U8 T_RADAR_DRAW_u8Rings(void);
-// The status dialog text of the last frame, or null.
+// The status dialog text of the last frame (its English text), or null.
 const char* T_RADAR_DRAW_pcDialog(void);
 
 // ---- read by the readouts, the editors and the overlay layer (any thread) ----

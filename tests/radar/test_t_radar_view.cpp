@@ -25,6 +25,7 @@
 #include "ui/menu/u_menu.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -371,20 +372,31 @@ TEST_F(RadarView, PictureOnlyWhileTransmittingAndShiftedWithTheDataBoxes) {
   T_RADAR_DRAW_vUsePicture(nullptr);
 }
 
+// The connection and timed-standby dialogs, drawn in an 8-bit and a 16-bit language (the dialog
+// reads its title and texts in the language's text form).
 TEST_F(RadarView, ChirpConnectionDialogs) {
   H_DATABASE_bUpdateValueBoolean(FCID("SRCX"), TRUE, P_NORMAL);
   T_RADAR_vHandleNewData(FCID("SRCX"), 1, TRUE);
   Model(83);
   T_RADAR_DRAW_vSetState(RADAR_STATE_STANDBY, 83);
-  T_RADAR_DRAW_vSetWaitingToConnect(g_now - 41);
-  Draw();
-  ASSERT_NE(T_RADAR_DRAW_pcDialog(), nullptr);
-  EXPECT_STREQ(T_RADAR_DRAW_pcDialog(), "No Connection");
-  T_RADAR_DRAW_vSetWaitingToConnect(g_now - 39);
-  Draw();
-  ASSERT_NE(T_RADAR_DRAW_pcDialog(), nullptr);
-  EXPECT_STREQ(T_RADAR_DRAW_pcDialog(), "Connecting");
-  T_RADAR_DRAW_vSetWaitingToConnect(0);
+  for (U32 language : {0u, 24u}) {
+    SCOPED_TRACE(language);
+    const TEST_LANGUAGE chosen(language);
+    T_RADAR_DRAW_vSetWaitingToConnect(g_now - 41);
+    Draw();
+    ASSERT_NE(T_RADAR_DRAW_pcDialog(), nullptr);
+    EXPECT_STREQ(T_RADAR_DRAW_pcDialog(), "No Connection");
+    T_RADAR_DRAW_vSetWaitingToConnect(g_now - 39);
+    Draw();
+    ASSERT_NE(T_RADAR_DRAW_pcDialog(), nullptr);
+    EXPECT_STREQ(T_RADAR_DRAW_pcDialog(), "Connecting");
+    T_RADAR_DRAW_vItemChanged(FCID("CRTP"), 65);
+    Draw();
+    ASSERT_NE(T_RADAR_DRAW_pcDialog(), nullptr);
+    EXPECT_STREQ(T_RADAR_DRAW_pcDialog(), "Standby Time");
+    T_RADAR_DRAW_vItemChanged(FCID("CRTP"), 0);
+    T_RADAR_DRAW_vSetWaitingToConnect(0);
+  }
 }
 
 TEST_F(RadarView, TransmissionTogglesOfferTheOtherEntryAndWriteTheItems) {
