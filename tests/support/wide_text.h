@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/store/h_database.h"
 #include "core/store/h_language.h"
 #include "gfx/text/u_wstring.h"
+#include "support/ui_canvas.h"
 
 // Each byte b of text as the big-endian unit {0, b}; the terminator is not included.
 inline std::string TEST_WideText(const std::string& text) {
@@ -23,17 +23,12 @@ inline std::string TEST_ScreenText(const char* pText) {
   return std::string(pText, U_WSTRING_u32w_strlen(pText, TRUE));
 }
 
-// A language ("SLNG" and the 16-bit flag) for the life of the object, English afterwards.
+// A language ("SLNG" and the 16-bit flag, as TEST_UI_vLanguage sets them) for the life of the
+// object, English afterwards.
 class TEST_LANGUAGE {
  public:
-  explicit TEST_LANGUAGE(U32 u32Language) { s_vSet(u32Language); }
-  ~TEST_LANGUAGE() { s_vSet(LANGUAGE_ENGLISH); }
+  explicit TEST_LANGUAGE(U32 u32Language) { TEST_UI_vLanguage(u32Language); }
+  ~TEST_LANGUAGE() { TEST_UI_vLanguage(LANGUAGE_ENGLISH); }
   TEST_LANGUAGE(const TEST_LANGUAGE&) = delete;
   TEST_LANGUAGE& operator=(const TEST_LANGUAGE&) = delete;
-
- private:
-  static void s_vSet(U32 u32Language) {
-    H_DATABASE_bUpdateEverythingU32(FCID("SLNG"), u32Language, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-    U_WSTRING_vUpdateCurrentLanguage();
-  }
 };

@@ -25,6 +25,8 @@
 #include "base/layer_id.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
+#include "support/ui_canvas.h"
+#include "support/wide_text.h"
 #include "ui/keys/u_keyboard.h"
 
 namespace fs = std::filesystem;
@@ -303,6 +305,22 @@ TEST_F(UpdateTest, TheAnswersToTheTwoQuestions) {
       EXPECT_EQ(Item("CCST"), 3u) << c.name;
     }
   }
+}
+
+// The question's dialog in a 16-bit language: its title, statement and answers are read as 16-bit
+// text (8-bit ones were read past their end) and the box is drawn.
+TEST_F(UpdateTest, TheQuestionIsDrawnInASixteenBitLanguage) {
+  TEST_UI_vInit();  // the fonts; the data store anew, so the board's items again
+  SetUp();
+  const TEST_LANGUAGE chinese(LANGUAGE_SIMPLIFIED_CHINESE);
+  Image(board_ / "mnt/mmc0", "TEST.BIN", {"model=all", "version=1800"});
+  TestScreen screen;
+  Examine(0, {[&] {
+            T_MMC_vDrawConfirmMessage(&screen.bmp, nullptr);
+            kExit();
+          }});
+  EXPECT_GT(screen.drawn().w, 0);
+  EXPECT_EQ(record_->exitStatus, -1);
 }
 
 TEST_F(UpdateTest, TheSecondQuestionNamesADowngradeOrAnUpdate) {

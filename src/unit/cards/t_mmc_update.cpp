@@ -18,6 +18,7 @@
 #include "core/store/fs_utils.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
+#include "core/store/h_language.h"
 #include "core/service/h_memory.h"
 #include "core/service/h_tick.h"
 #include "core/service/l_clock.h"
@@ -30,6 +31,7 @@
 #include "gfx/text/g_truetype.h"
 #include "base/layer_id.h"
 #include "ui/dialog/u_dialog.h"
+#include "ui/info/t_info_box.h"
 #include "ui/keys/u_keyboard.h"
 #include "gfx/text/u_wstring.h"
 
@@ -49,12 +51,15 @@ const char* const Abort_Flash_Downgrade = "Abort replacing Software version #.##
 const char* const Abort_Flash_Update = "Abort software update to version #.###";
 const char* const Flash_no_update = "Current software version #.###, MMC/SD card version #.###. No update required.";
 const char* const Updating_Flash = "Updating software to version #.###. Do not interrupt this operation!";
-const char* const Update_Complete = "Software update complete. Restarting.";
-const char* const Update_Failure = "MMC/SD read error. Software has not been modified. Restarting.";
 const char* const Update_Not_Started = "Software update could not be started. Software has not been modified.";
-const char* const Confirm = "Confirm:";
-const char* const No = "No";
-const char* const Yes = "Yes";
+// Drawn as they are: text tables, read whole in the language's text form by the dialogs.
+#define TEXT(name, text) const char* const name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(text)
+TEXT(Update_Complete, "Software update complete. Restarting.");
+TEXT(Update_Failure, "MMC/SD read error. Software has not been modified. Restarting.");
+TEXT(Confirm, "Confirm:");
+TEXT(No, "No");
+TEXT(Yes, "Yes");
+#undef TEXT
 
 const char* const HANDOVER_FILE = "/tmp/up_fname.txt";
 const char* const DOWNLOAD_FOLDER = "/usr/tolvin/download/";
@@ -431,7 +436,8 @@ void T_MMC_vReflashWait(void) {
 void T_MMC_vDrawConfirmMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   if (s_numLines.load() == -1) return;
   const FONT_DEF* font = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
-  U_DIALOG_vDrawDialogWithConfirm(pBitmap, Confirm, s_cMessage, font, No, Yes, JUSTIFICATION_CENTER,
+  U_DIALOG_vDrawDialogWithConfirm(pBitmap, T_INFO_pcText(Confirm), s_cMessage, font, T_INFO_pcText(No),
+                                  T_INFO_pcText(Yes), JUSTIFICATION_CENTER,
                                   JUSTIFICATION_CENTER, TRUE, TRUE, FALSE, 0);
 }
 
@@ -457,11 +463,11 @@ void T_MMC_vDrawReflashProgressScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POIN
     }
     case REFLASH_COMPLETING:
       G_BMP_vSet(pBitmap, gCOLOR_pcolColorTable[39]);
-      text = Update_Complete;
+      text = T_INFO_pcText(Update_Complete);
       break;
     case REFLASH_MMC_READ_FAILURE:
       G_BMP_vSet(pBitmap, gCOLOR_pcolColorTable[38]);
-      text = Update_Failure;
+      text = T_INFO_pcText(Update_Failure);
       break;
     default: return;
   }
