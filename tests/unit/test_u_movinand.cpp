@@ -16,6 +16,9 @@
 #include "core/service/h_memory.h"
 #include "base/layer_id.h"
 #include "support/service_fixture.h"
+#include "support/ui_canvas.h"
+#include "support/wide_text.h"
+#include "ui/dialog/u_dialog.h"
 #include "support/xmodem_line.h"
 
 namespace fs = std::filesystem;
@@ -286,6 +289,24 @@ TEST_F(MovinandRun, RawImagesAreNotSupportedAndNoImageDataMoves) {
   EXPECT_FALSE(fs::exists(card_ / "new.img"));
   EXPECT_FALSE(fs::exists(internal_ / "image.bin"));
   EXPECT_EQ(Read(card_ / "image.bin"), "raw image bytes");
+}
+
+// In a 16-bit language the progress screen shows the 8-bit progress text in its 16-bit form.
+TEST_F(MovinandRun, TheProgressScreenShowsTheTextInTheLanguagesForm) {
+  TEST_UI_vInit();
+  Write(card_ / "image.bin", "raw image bytes");
+  Write(internal_ / "movinand.sig", "SIG");
+  Script("image.bin", "COMPARE", "SIG");
+  EXPECT_TRUE(U_MOVINAND_bUpdateMoviNAND(0));
+  const std::string wide = TEST_WideText(U_MOVINAND_pcProgressText()) + std::string(2, '\0');
+  const TEST_LANGUAGE chinese(LANGUAGE_SIMPLIFIED_CHINESE);
+  TestScreen shown;
+  U_MOVINAND_vDrawProgressScreen(&shown.bmp, nullptr);
+  TestScreen expected(1024, 600, shown.get(0, 0));  // the screen's background
+  U_DIALOG_vDrawDialog(&expected.bmp, wide.c_str(), arialuni_size17_font_def_ptr, nullptr, nullptr,
+                       JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
+  EXPECT_GT(expected.drawn().w, 0);
+  EXPECT_TRUE(shown.store == expected.store);
 }
 
 TEST_F(MovinandRun, NoScriptOrABadOneIsIgnored) {

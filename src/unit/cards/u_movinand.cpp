@@ -522,7 +522,11 @@ void U_MOVINAND_vDrawProgressScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTE
   G_BMP_vSet(pBitmap, PROGRESS_BACKGROUND);
   const FONT_DEF* font = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr
                                                          : myriad_pro_bold_size17_font_def_ptr;
-  U_DIALOG_vDrawDialog(pBitmap, s_cMvnMessage, font, nullptr, nullptr, JUSTIFICATION_CENTER,
+  // The progress text is 8-bit; the dialog reads the language's text form.
+  char acWide[2 * sizeof s_cMvnMessage + 2] = {};
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+  if (bWide) U_WSTRING_vWidenNarrowText(acWide, s_cMvnMessage, sizeof acWide - 2);
+  U_DIALOG_vDrawDialog(pBitmap, bWide ? acWide : s_cMvnMessage, font, nullptr, nullptr, JUSTIFICATION_CENTER,
                        JUSTIFICATION_SCREEN_CENTER);
 }
 
