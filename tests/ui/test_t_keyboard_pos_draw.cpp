@@ -13,6 +13,8 @@
 #include "gfx/text/g_string.h"
 #include "support/pos_script_fixtures.h"
 #include "support/ui_canvas.h"
+#include "support/wide_text.h"
+#include "ui/dialog/u_dialog.h"
 #include "ui/keys/t_keyboard_pos.h"
 #include "ui/keys/t_keyboard_pos_draw.h"
 #include "ui/info/u_fonts.h"
@@ -144,6 +146,34 @@ TEST_F(Layer, UnknownAnnotationStopsTheScriptAtItsNextStep) {
   T_KEYBOARD_vProcessPOSScript();
   EXPECT_TRUE(s_timers.empty());
   EXPECT_STREQ(POS_errorMessages[ERR_BAD_ANNOTATION], "Error in text annotation");
+}
+
+// In a 16-bit language the script's 8-bit texts reach the dialogs in their 16-bit form: the
+// balloon's title (drawn as the title bar draws its 16-bit form) and the error message.
+TEST_F(Layer, InASixteenBitLanguageTheTitleAndTheErrorAreSixteenBitText) {
+  const TEST_LANGUAGE chinese(LANGUAGE_SIMPLIFIED_CHINESE);
+  const D_BALLOON b = s_balloon("", 1);
+  TestScreen shown, expected;
+  T_KEYBOARD_POS_vDrawBalloon(&shown.bmp, &b);
+  const std::string title = TEST_WideText("Title") + std::string(2, '\0');
+  U_DIALOG_vDrawBorderAndTitle(&expected.bmp, &b.llAnchor, title.c_str(), JUSTIFICATION_CENTER, 336, 109, 54, FALSE);
+  EXPECT_TRUE(shown.store == expected.store);
+  // The error of an unknown annotation, shown at the next frame.
+  const std::string script = TEST_POS_Script({"CHAPTER x", "BALLOON 10 20 300 1 \"t\"", "[XYZZY] text", "ENDBALLOON",
+                                              "WAIT 1", "ENDCHAPTER"});
+  T_KEYBOARD_POS_vLoadScript(script.data(), static_cast<U32>(script.size()));
+  H_DATABASE_bUpdateEverythingBoolean(FCID("SDBV"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  T_KEYBOARD_vProcessPOSScript();
+  T_KEYBOARD_vProcessPOSScript();
+  TestScreen first, error, errorExpected;
+  T_KEYBOARD_vDrawPOSMessage(&first.bmp, nullptr);
+  ASSERT_EQ(T_KEYBOARD_POS_State().scriptError, ERR_BAD_ANNOTATION);
+  T_KEYBOARD_vDrawPOSMessage(&error.bmp, nullptr);
+  const std::string message = TEST_WideText("Error in text annotation") + std::string(2, '\0');
+  U_DIALOG_vDrawDialog(&errorExpected.bmp, message.c_str(), U_FONTS_pBoldFont(17), nullptr, nullptr,
+                       JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
+  EXPECT_GT(errorExpected.drawn().w, 0);
+  EXPECT_TRUE(error.store == errorExpected.store);
 }
 
 TEST_F(Layer, AnnotationWithoutClosingBracketEndsAtCarriageReturn) {

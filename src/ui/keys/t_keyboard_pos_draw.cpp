@@ -23,6 +23,19 @@ namespace {
 
 COLOR s_color(U32 entry) { return gCOLOR_pcolColorTable[entry]; }
 
+// Room for an 8-bit text of the demonstration (a script's title, an error message) in its
+// 16-bit form: at most 100 characters.
+constexpr U32 POS_SCREEN_TEXT_BYTES = 2 * 100 + 2;
+// The dialogs read the language's text form: an 8-bit text widened into room in the 16-bit
+// languages, else itself.
+const char* s_pcScreenText(const char* pcText, char (&room)[POS_SCREEN_TEXT_BYTES]) {
+  if (U_WSTRING_bIsUnicodeLanguage() == FALSE) return pcText;
+  U_WSTRING_vWidenNarrowText(room, pcText, sizeof room - 2);
+  room[sizeof room - 2] = '\0';
+  room[sizeof room - 1] = '\0';
+  return room;
+}
+
 const char* s_pcExitText(void) {
   const int lang = nCurrentLanguage();
   // Every entry holds the text in its language's form; English for a language out of range.
@@ -96,8 +109,9 @@ void T_KEYBOARD_POS_vDrawBalloon(BITMAP* pBitmap, const D_BALLOON* b) {
   const S32 L = b->heightLines;
   S32 H = 34 * L + 20;
   if (H < 43) H = 43;
-  U_DIALOG_vDrawBorderAndTitle(pBitmap, &b->llAnchor, b->title, JUSTIFICATION_CENTER, static_cast<S32>(b->widthPixels) + 36,
-                               H + 55, H, FALSE);
+  char acTitle[POS_SCREEN_TEXT_BYTES];
+  U_DIALOG_vDrawBorderAndTitle(pBitmap, &b->llAnchor, s_pcScreenText(b->title, acTitle), JUSTIFICATION_CENTER,
+                               static_cast<S32>(b->widthPixels) + 36, H + 55, H, FALSE);
   s_vDrawText(pBitmap, b->text, x + 18, y + 34 * L - 5);
   if (b->bMoreInfo) {
     const FONT_DEF* pFont = U_FONTS_pRegularFont(17);
@@ -144,8 +158,9 @@ void T_KEYBOARD_vDrawPOSMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION*) {
     return;
   }
   if (st.scriptError != NO_ERROR && st.scriptError < MAX_ERROR_CODES) {
-    U_DIALOG_vDrawDialog(pBitmap, POS_errorMessages[st.scriptError], U_FONTS_pBoldFont(17), nullptr, nullptr,
-                         JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
+    char acError[POS_SCREEN_TEXT_BYTES];
+    U_DIALOG_vDrawDialog(pBitmap, s_pcScreenText(POS_errorMessages[st.scriptError], acError),
+                         U_FONTS_pBoldFont(17), nullptr, nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_SCREEN_CENTER);
   } else if (st.curBalloon.bActive) {
     if (st.bShowImage) s_vCopyPhoto(pBitmap, st.pPhotoImage);
     T_KEYBOARD_POS_vDrawBalloon(pBitmap, &st.curBalloon);
