@@ -83,6 +83,15 @@ class Layer : public ::testing::Test {
     T_KEYBOARD_POS_vForget();
     T_KEYBOARD_POS_vSetSeams(nullptr);
   }
+  // A script's balloon whose text holds an unknown annotation, shown (balloons visible).
+  static void ShowBalloonWithAnUnknownAnnotation() {
+    const std::string script = TEST_POS_Script({"CHAPTER x", "BALLOON 10 20 300 1 \"t\"", "[XYZZY] text",
+                                                "ENDBALLOON", "WAIT 1", "ENDCHAPTER"});
+    T_KEYBOARD_POS_vLoadScript(script.data(), static_cast<U32>(script.size()));
+    H_DATABASE_bUpdateEverythingBoolean(FCID("SDBV"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_KEYBOARD_vProcessPOSScript();
+    T_KEYBOARD_vProcessPOSScript();
+  }
 };
 
 TEST_F(Layer, BalloonOfNoLinesHasTheMinimumAreaAndTextBelowTheAnchor) {
@@ -131,12 +140,7 @@ TEST_F(Layer, BulletDrawsADotAndMovesTheWordTwentyPixels) {
 }
 
 TEST_F(Layer, UnknownAnnotationStopsTheScriptAtItsNextStep) {
-  const std::string script = TEST_POS_Script({"CHAPTER x", "BALLOON 10 20 300 1 \"t\"", "[XYZZY] text", "ENDBALLOON",
-                                              "WAIT 1", "ENDCHAPTER"});
-  T_KEYBOARD_POS_vLoadScript(script.data(), static_cast<U32>(script.size()));
-  H_DATABASE_bUpdateEverythingBoolean(FCID("SDBV"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  T_KEYBOARD_vProcessPOSScript();
-  T_KEYBOARD_vProcessPOSScript();
+  ShowBalloonWithAnUnknownAnnotation();
   ASSERT_TRUE(T_KEYBOARD_POS_State().curBalloon.bActive);
   EXPECT_EQ(T_KEYBOARD_POS_State().scriptError, NO_ERROR);
   TestScreen screen;
@@ -159,12 +163,7 @@ TEST_F(Layer, InASixteenBitLanguageTheTitleAndTheErrorAreSixteenBitText) {
   U_DIALOG_vDrawBorderAndTitle(&expected.bmp, &b.llAnchor, title.c_str(), JUSTIFICATION_CENTER, 336, 109, 54, FALSE);
   EXPECT_TRUE(shown.store == expected.store);
   // The error of an unknown annotation, shown at the next frame.
-  const std::string script = TEST_POS_Script({"CHAPTER x", "BALLOON 10 20 300 1 \"t\"", "[XYZZY] text", "ENDBALLOON",
-                                              "WAIT 1", "ENDCHAPTER"});
-  T_KEYBOARD_POS_vLoadScript(script.data(), static_cast<U32>(script.size()));
-  H_DATABASE_bUpdateEverythingBoolean(FCID("SDBV"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  T_KEYBOARD_vProcessPOSScript();
-  T_KEYBOARD_vProcessPOSScript();
+  ShowBalloonWithAnUnknownAnnotation();
   TestScreen first, error, errorExpected;
   T_KEYBOARD_vDrawPOSMessage(&first.bmp, nullptr);
   ASSERT_EQ(T_KEYBOARD_POS_State().scriptError, ERR_BAD_ANNOTATION);
