@@ -310,8 +310,7 @@ TEST_F(UpdateTest, TheAnswersToTheTwoQuestions) {
 // The question's dialog in a 16-bit language: its title, statement and answers are read as 16-bit
 // text (8-bit ones were read past their end) and the box is drawn.
 TEST_F(UpdateTest, TheQuestionIsDrawnInASixteenBitLanguage) {
-  TEST_UI_vInit();  // the fonts; the data store anew, so the board's items again
-  SetUp();
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);  // the fonts, with the 16-bit face of the model
   const TEST_LANGUAGE chinese(LANGUAGE_SIMPLIFIED_CHINESE);
   Image(board_ / "mnt/mmc0", "TEST.BIN", {"model=all", "version=1800"});
   TestScreen screen;

@@ -293,7 +293,9 @@ TEST_F(MovinandRun, RawImagesAreNotSupportedAndNoImageDataMoves) {
 
 // In a 16-bit language the progress screen shows the 8-bit progress text in its 16-bit form.
 TEST_F(MovinandRun, TheProgressScreenShowsTheTextInTheLanguagesForm) {
-  TEST_UI_vInit();
+  // The fonts with the 16-bit face (a model that has it).
+  H_DATABASE_bUpdateEverythingU32(FCID("SMDL"), 494, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
   Write(card_ / "image.bin", "raw image bytes");
   Write(internal_ / "movinand.sig", "SIG");
   Script("image.bin", "COMPARE", "SIG");
