@@ -18,6 +18,7 @@
 #include "gfx/raster/g_box.h"
 #include "gfx/icons_generated.h"
 #include "support/ui_canvas.h"
+#include "support/wide_text.h"
 #include "ui/info/t_info.h"
 #include "ui/info/t_info_cursor.h"
 #include "ui/info/t_info_layers.h"
@@ -533,6 +534,23 @@ TEST_F(InfoLayers, WithoutBearingAndDistanceOnlyDepthAndCursorShow) {
   const TestScreen::Box zoom = three.colored(TEST_UI_Entry(128));
   ASSERT_GT(zoom.w, 0);
   EXPECT_GT(zoom.x, s_separators(three, 543).front());
+}
+
+// In language 24 the imaging cursor bars' composed texts (the zoom factor and its "x", the
+// bearing's width sample, "Zoom <n>x") are 16-bit, as the text drawing reads them; both bar
+// forms draw their zoom text.
+TEST_F(InfoLayers, ImagingCursorBarsComposeSixteenBitTexts) {
+  const TEST_LANGUAGE chinese(LANGUAGE_SIMPLIFIED_CHINESE);
+  cursor(true);
+  s_n.bSi = TRUE;
+  TestScreen zoomColumn;
+  T_INFO_vDrawInfoLayer_ActiveCursor(&zoomColumn.bmp, &spec, POINT{-2, 541});
+  EXPECT_GT(zoomColumn.colored(TEST_UI_Entry(128)).w, 0);
+  s_vBool("ICLV", TRUE);
+  TestScreen bearingRow;
+  T_INFO_vDrawInfoLayer_ActiveCursor(&bearingRow.bmp, &spec, POINT{-2, 541});
+  EXPECT_EQ(s_separators(bearingRow, 543).size(), 4u);
+  EXPECT_FALSE(bearingRow.store == zoomColumn.store);
 }
 
 TEST_F(InfoLayers, DepthTitleStaysWhileTheDepthIsZero) {

@@ -2,6 +2,7 @@
 #include "ui/info/t_info_cursor.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/navmath/u_nav_position.h"
 #include "core/store/h_database.h"
@@ -12,6 +13,7 @@
 #include "gfx/text/g_fonts.h"
 #include "gfx/image/g_icon.h"
 #include "gfx/text/g_string.h"
+#include "gfx/text/u_wstring.h"
 #include "gfx/icons_generated.h"
 #include "gfx/view/t_view_services.h"
 #include "ui/info/t_info.h"
@@ -118,15 +120,30 @@ struct Bar {
   void zoom(U32 u32Zoom) {
     title(Zoom, 60);
     const S32 t = static_cast<S32>(G_STRING_u32GetWidth(pFont14, T_INFO_pcText(Zoom)));
-    char cFactor[16];
-    snprintf(cFactor, sizeof cFactor, "%d", static_cast<int>(u32Zoom));
+    char cNarrow[16];
+    snprintf(cNarrow, sizeof cNarrow, "%d", static_cast<int>(u32Zoom));
+    char cFactor[2 * sizeof cNarrow + 2], cTimes[4];
+    T_INFO_vStore8(cFactor, sizeof cFactor, cNarrow);
+    T_INFO_vStore8(cTimes, sizeof cTimes, "x");
     const S32 fx = cx + cw - t - 5;
     s_vText(pBitmap, 128, fx, y + 5, pFont32, cFactor);
     const S32 fw = static_cast<S32>(G_STRING_u32GetWidth(pFont32, cFactor));
-    s_vText(pBitmap, 128, fx + fw + 3, y + 5, pFont14, "x");
+    s_vText(pBitmap, 128, fx + fw + 3, y + 5, pFont14, cTimes);
     next();
   }
 };
+
+// "<Zoom> <n>x" in the current text form: the title's entry, then the 8-bit rest in that form.
+void s_vZoomText(char* pOut, U32 u32Size, S32 s32Zoom) {
+  char cTail[16];
+  snprintf(cTail, sizeof cTail, " %dx", static_cast<int>(s32Zoom));
+  const char* pcTitle = T_INFO_pcText(Zoom);
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+  U32 n = bWide ? U_WSTRING_u32w_strlen(pcTitle, TRUE) : static_cast<U32>(strlen(pcTitle));
+  if (n > u32Size / 2) n = (u32Size / 2) & ~1u;
+  memcpy(pOut, pcTitle, n);
+  T_INFO_vStore8(pOut + n, u32Size - n, cTail);
+}
 
 S32 s_s32BarX(S32 s32PtX, LAYER_ID eView) {
   if (T_INFO_eDataBoxOption() != DATA_BOXES_ON) return s32PtX + 2;
@@ -153,11 +170,13 @@ void s_vSonarBar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, S32
       POINT pt = {bar.cx, y + 28};
       G_BOX_vDraw(pBitmap, s_color(236), &pt, static_cast<U32>(cw), 2);
       bar.title(BRG, 56);
-      const S32 w = static_cast<S32>(G_STRING_u32GetWidth(bar.pFont14, " 000\xBAt"));
+      char cSample[2 * 8 + 2];  // the widest bearing the row shows
+      T_INFO_vStore8(cSample, sizeof cSample, " 000\xBAt");
+      const S32 w = static_cast<S32>(G_STRING_u32GetWidth(bar.pFont14, cSample));
       T_INFO_nDrawDigitsInfoBox(pBitmap, cw - w - 6, 28, bar.cx + cw - w - 5, y + 52 - bar.c, FCID("ICBH"), bar.pFont14,
                                 bar.pFont14, bar.pFont14, DONT_FORCE, IBS_NONE, JUSTIFY_LEFT, bar.nLang);
-      char cZoom[48];
-      snprintf(cZoom, sizeof cZoom, "%s %dx", T_INFO_pcText(Zoom), static_cast<int>(bSi ? s32Si : s32Di));
+      char cZoom[2 * 48 + 2];
+      s_vZoomText(cZoom, sizeof cZoom, bSi ? s32Si : s32Di);
       const S32 zw = static_cast<S32>(G_STRING_u32GetWidth(bar.pFont14, cZoom));
       s_vText(pBitmap, 35, bar.cx - 1 + (cw - zw) / 2, y + 8, bar.pFont14, cZoom);
       bar.next();

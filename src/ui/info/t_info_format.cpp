@@ -135,6 +135,8 @@ void s_vWaypointName(U32 u32Index, S32 nMinWidth, S32 nValueStringSize, const FO
 
 }  // namespace
 
+void T_INFO_vStore8(char* pDest, U32 u32Size, const char* pNarrow) { s_vStore8(pDest, u32Size, pNarrow); }
+
 const char* T_INFO_pcInvalidText(void) { return s_bWide() ? s_acInvalid16 : s_acInvalid8; }
 
 // ---- The value texts

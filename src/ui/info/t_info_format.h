@@ -57,6 +57,10 @@ const char* T_INFO_pcInvalidText(void);
 
 // A text table of the 27 languages holding one English text (at most 47 characters): 8-bit in
 // languages 0-21, big-endian 16-bit in the 16-bit languages 22-26, until translations exist.
+// Copies 8-bit text into a string of u32Size bytes in the current text form (widened and ended
+// by the 16-bit zero in the 16-bit languages), cut to fit.
+void T_INFO_vStore8(char* pDest, U32 u32Size, const char* pNarrow);
+
 class T_INFO_TEXT {
  public:
   explicit T_INFO_TEXT(const char* pcEnglish);
