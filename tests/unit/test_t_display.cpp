@@ -29,6 +29,7 @@
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
 #include "support/thread_state.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -628,6 +629,16 @@ class DisplayPanel : public Display {
   void drawInto(Frame& f) { T_DISPLAY_vDrawLayer(&f.bmp, nullptr); }
   T_DISPLAY_SEAMS seams{};
 };
+
+// In language 24 the panel measures and draws its texts in their 16-bit form (the widest level
+// "10" was measured as 8-bit text read as 16-bit, past its end).
+TEST_F(DisplayPanel, ASixteenBitPanelIsDrawn) {
+  const TEST_LANGUAGE chinese(LANGUAGE_SIMPLIFIED_CHINESE);
+  openMenu();
+  Frame f(BACKGROUND);
+  drawInto(f);
+  EXPECT_GT(f.differ(Frame(BACKGROUND), 0, 200, 1023, 599), 0u);
+}
 
 TEST_F(DisplayPanel, EnglishPanelWithoutReadoutColumnIs266WideFrom371) {
   openMenu();

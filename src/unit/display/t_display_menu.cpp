@@ -18,6 +18,7 @@
 #include "gfx/icons_generated.h"
 #include "gfx/view/t_view_frame.h"
 #include "ui/info/t_info.h"
+#include "ui/info/t_info_format.h"
 #include "ui/menu/u_menu_controls.h"
 #include "gfx/text/u_wstring.h"
 
@@ -406,8 +407,10 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
   const FONT_DEF* pTitleFont = U_MENU_pFont(17, FALSE);
   const FONT_DEF* pBoldFont = U_MENU_pFont(17, TRUE);
   char aText[128];
+  char aTen[8];  // the widest backlight level, in the current text form
+  T_INFO_vStore8(aTen, sizeof aTen, "10");
   const U32 W = T_DISPLAY_u32PanelWidth(s_u32Width(pTitleFont, Light), s_u32Width(pTitleFont, Background),
-                                        G_STRING_u32GetWidth(pTitleFont, "10"), s_u32Width(pTitleFont, Off),
+                                        G_STRING_u32GetWidth(pTitleFont, aTen), s_u32Width(pTitleFont, Off),
                                         s_u32Width(pTitleFont, On), s_u32Width(pTitleFont, Standby));
   const S32 left = T_DISPLAY_s32PanelLeft(seams.T_INFO_u32XOrigin(), W);
   U32 H = 0;
