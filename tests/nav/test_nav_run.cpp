@@ -100,7 +100,8 @@ TEST(NavRun, ALongGoToPressMarksManOverboardAndTurnsBack) {
   const ChildResult r = TEST_RunUnit(board, script, {"TOLVIN_VSYNC_HZ=0"}, 240000);
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(TEST_FailedScriptSteps(r.out), "") << r.out;
-  auto items = s_items(TEST_ReadFile(board + "/host/items.log"));
+  std::map<std::string, std::vector<long long>> ms;
+  auto items = s_items(TEST_ReadFile(board + "/host/items.log"), &ms);
   for (const char* id : {"INIP", "IOWP", "IDWP", "MOBT", "IDTM"}) ASSERT_GE(items[id].size(), 1u) << id;
   ASSERT_EQ(items["ILAT"].size(), 3u);
   EXPECT_EQ(items["INIP"][0].first, 1);
@@ -144,7 +145,8 @@ TEST(NavRun, ALongGoToPressMarksManOverboardAndTurnsBack) {
   }
   EXPECT_TRUE(bMatched) << name;
   // The boat turns back and circles the point: 25 s later, still moving at more than 1 m/s, it
-  // is within 35 m of it, where holding its course would have taken it 25 m farther at least.
+  // is within 35 m of it, and nearer than half the way that holding its course at that speed
+  // would have taken it (where on its circle the second reading finds it depends on the load).
   const auto dist = [&](size_t i) {
     return std::hypot(static_cast<double>(static_cast<S32>(items["ILON"][i].first) - x),
                       static_cast<double>(static_cast<S32>(items["ILAT"][i].first) - y));
@@ -152,7 +154,9 @@ TEST(NavRun, ALongGoToPressMarksManOverboardAndTurnsBack) {
   ASSERT_EQ(items["ISOG"].size(), 1u);
   EXPECT_GT(items["ISOG"][0].second, 1.0);
   EXPECT_LT(dist(2), 35.0);
-  EXPECT_LT(dist(2), dist(1) + 25.0);
+  const double seconds = static_cast<double>(ms["ILAT"][2] - ms["ILAT"][1]) / 1000.0;
+  EXPECT_GE(seconds, 25.0);
+  EXPECT_LT(dist(2), (dist(1) + items["ISOG"][0].second * seconds) / 2) << seconds << " s";
 }
 
 }  // namespace
