@@ -151,11 +151,16 @@ struct Placed {
 // Full rescan: every slot taking part (and not a duplicate) against the later ones, which is
 // what the one-slot update of each from its next index does, over a compact copy of the slots.
 // The pair test gives the same result whichever order the pairs come in.
+// The store's load and bulk deletes set the disable flag under RES_NAV_DATA, so it is read under
+// it too: a scan asked for while the store loads waits for the load and then scans what it
+// loaded.
 void s_vRescanDeclutter(int eTable) {
-  const T_NAV_TWR_STATE* state = T_NAV_TWR_pState();
-  if (*state->pbDisableDeclutterScan != 0) return;
   const bool right = eTable != DCLTR_TABLE_LEFT, left = eTable != DCLTR_TABLE_RIGHT;
   s_lock();
+  if (*T_NAV_TWR_pState()->pbDisableDeclutterScan != 0) {
+    s_unlock();
+    return;
+  }
   std::vector<Placed> placed;
   s_vEachFrom(0, [&](U32 index, const WAYPOINT& w) {
     if (s_bDeclutters(w) && !s_bWaypointDuplicateTable[index]) placed.push_back(Placed{index, w.pt});
@@ -243,8 +248,11 @@ void T_NAV_TWR_vSetDuplicateFlag(U32 u32Source, U32 u32FirstCompare) {
 // equal slots but the first with the nearest equal slot below it; sorting the slots by content
 // (then index) finds the same groups in n log n steps.
 void T_NAV_TWR_vScanForDuplicates(void) {
-  if (*T_NAV_TWR_pState()->pbDisableScanForDuplicates == 1) return;
   s_lock();
+  if (*T_NAV_TWR_pState()->pbDisableScanForDuplicates == 1) {  // set under RES_NAV_DATA
+    s_unlock();
+    return;
+  }
   std::fill(std::begin(s_bWaypointDuplicateTable), std::end(s_bWaypointDuplicateTable), FALSE);
   std::fill(std::begin(s_nWaypointDuplicateTable), std::end(s_nWaypointDuplicateTable), 0u);
   std::vector<Placed> used;
