@@ -584,8 +584,14 @@ void T_N_HISTORY_vSetAddSeams(const T_N_HISTORY_ADD_SEAMS* pSeams) {
 }
 
 void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8) {
+  // The windows, the beams' window pointers and ranges are laid out again by the view and
+  // history tasks under RES_S_INFO: the whole add holds it, so every column goes to the windows
+  // of one lay-out. Inside, RES_TSU (the stores) and RES_HISTORY (the rings) are taken in turn,
+  // never together (the order is written beside the lay-out's lock).
+  L_MUTEX_LockWait(RES_S_INFO);
   if (s_State.bCursorActive) {
     T_N_PROCESS_vClearAllAccumulators();
+    L_MUTEX_Unlock(RES_S_INFO);
     return;
   }
   for (U32 n = u32NumColumns; n != 0; n--) {
@@ -596,7 +602,6 @@ void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8) {
   s_vTemperature();
 
   const LAYER_ID view = U_VIEW_eCurrentView();
-  L_MUTEX_LockWait(RES_S_INFO);
   if (!SonarViewInfo.Window[0].bManualDepthRange) {
     s_pSeams->vAutoSelectLowerDepthRange();
     s_pSeams->vCalculateDisplayedDepthRanges(FALSE);

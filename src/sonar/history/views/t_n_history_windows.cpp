@@ -167,9 +167,13 @@ std::atomic<S32> s_eLaidOutView{0};
 LAYER_ID T_N_HISTORY_eLaidOutView(void) { return static_cast<LAYER_ID>(s_eLaidOutView.load()); }
 
 void vSetupSonarWindows(void) {
+  // The lay-out is read by the column adder (process task) and the draws (view task) and laid
+  // out again by both the view task and the history task: the windows and the beams' window
+  // pointers are under RES_S_INFO, the ring pixels and their shapes under RES_HISTORY. Lock
+  // order: RES_S_INFO before RES_TSU and RES_HISTORY, which are never held together; no holder
+  // of RES_TSU, RES_HISTORY or an accumulator's resource takes RES_S_INFO.
+  const L_MUTEX_SCOPE info(RES_S_INFO);
   for (BEAM_INFO& b : s_sBeamInfo) b.pMain = b.pZoom = b.pLowerMain = b.pUpperMain = nullptr;
-  // The rings' pixels and shapes are the history's (RES_HISTORY): the view task writes and
-  // copies columns while another pane's draw or the history task lays the windows out.
   L_MUTEX_LockWait(RES_HISTORY);
   for (SONAR_WINDOW& w : SonarViewInfo.Window) {
     w.Beam = SONAR_NO_BEAM;

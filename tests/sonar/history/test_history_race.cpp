@@ -1,0 +1,127 @@
+// The column adder (process task) against the view task's lay-out of the windows and its copy
+// of a ring onto the screen, on two threads as in the unit: every column added lands in a
+// window, every copy shows whole columns, and under ThreadSanitizer the pair shows no data race.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
+#include "core/store/h_database.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_pixel.h"
+#include "sonar/history/s_grayscale.h"
+#include "sonar/history/t_n_history_add.h"
+#include "sonar/history/t_n_history_ring.h"
+#include "sonar/history/t_n_process_acc.h"
+#include "sonar/ping/t_n_ping_sched.h"
+#include "support/service_fixture.h"
+#include "support/sonar_pings.h"
+
+namespace {
+
+// Neighbours that touch nothing the two threads share.
+const T_N_HISTORY_ADD_SEAMS s_Quiet = {
+    [] {},
+    [](BOOLEAN) {},
+    [](BOOLEAN) {},
+    [](BOOLEAN) {},
+    [](U8*, U8*, U8*, U8*, float, BOOLEAN) {},
+    [](FISH_TARGET_HISTORY*, FISH_TARGET_LIST*) {},
+    [](FISH_TARGET_HISTORY*) {},
+    [](FISH_TARGET_HISTORY*) {},
+    [](FISH_TARGET_HISTORY*, U32) {},
+    [](float) {},
+    [] {},
+};
+
+// A screen of 1024 x 600 the view copies the ring onto.
+struct Screen {
+  std::vector<U32> store = std::vector<U32>(1024 * 600 / 2);
+  BITMAP b{};
+  Screen() {
+    b.pBuffer = store.data();
+    b.pixels_wide = b.pixels_wide_full_screen = 1024;
+    b.pixels_high = b.pixels_high_full_screen = 600;
+    b.s32ClipRight = b.s32ClipRight_full_screen = 1023;
+    b.s32ClipTop = b.s32ClipTop_full_screen = 599;
+    b.__u32PixelWidthOfBuffer = 1024;
+    b.__u32PixelHeightOfBuffer = 600;
+  }
+  COLOR at(U32 x, U32 line) const { return G_PIXEL_pcolBuffer(&b)[static_cast<size_t>(line) * 1024 + x]; }
+};
+
+TEST(HistoryRace, ColumnsAddedWhileTheViewLaysOutAndCopiesLandWhole) {
+  TEST_vServiceInit();
+  H_DATABASE_vInit();
+  // Every colour a column can hold is non-zero; the lay-out clears a ring to 0.
+  for (U32 k = 0; k < COLOR_TABLE_SIZE; k++) gCOLOR_pcolColorTable[k] = static_cast<COLOR>(k + 1);
+  BackGroundColor = 0x7777;
+  g_u32SpeedOfSoundInWater = 1463;
+  vInitializeAccumulators();
+  T_N_HISTORY_vSetReverseScroll(FALSE);
+  T_N_HISTORY_vCreateRings();
+  T_N_HISTORY_vLinkColumnStores();
+  *T_N_HISTORY_pAddState() = HISTORY_ADD_STATE{};
+  T_N_HISTORY_vSetAddSeams(&s_Quiet);
+  s_sBeamInfo[BEAM_200KHZ].bPinging = TRUE;
+  H_DATABASE_bUpdateValueU32(FCID("YTVG"), 1, P_NORMAL);
+  S_GRAYSCALE_vRecalulateGrayScaleTable(&StandardBeamGrayScaleTable, 10, 20, 10, POST_PROCESS_NONE, 0, 0);
+  T_N_HISTORY_vSetBeamSelect(BEAM_200KHZ);
+  H_DATABASE_bUpdateValueU32(FCID("CVEW"), SONAR_VIEW_PRIORITY, P_NORMAL);
+  vSetupSonarWindows();
+  SONAR_WINDOW& w0 = SonarViewInfo.Window[0];
+  ASSERT_EQ(w0.Beam, BEAM_200KHZ);
+  w0.u32UpperSample = 0;
+  w0.u32LowerSample = 481;
+  w0.ScreenHistory.u16NextFreeColumn = 0;
+
+  constexpr U32 COLUMNS = 600;  // fewer than the ring's 1024: the count shows in the ring
+  std::atomic<bool> adding{true};
+  std::atomic<U32> copies{0};
+  U32 torn = 0;
+  std::thread view([&] {
+    Screen screen;
+    while (adding.load()) {
+      // What a pane's draw does: the lay-out (again), a copy of its window, the ring unrolled.
+      vSetupSonarWindows();
+      L_MUTEX_LockWait(RES_S_INFO);
+      SONAR_WINDOW w = SonarViewInfo.Window[0];
+      L_MUTEX_Unlock(RES_S_INFO);
+      vCopyHistoryToBitmap(&screen.b, &w.ScreenHistory, 1024, 1023);
+      copies++;
+      // A column is blank (cleared by a lay-out) or written whole, never part of each.
+      for (U32 x = 0; x < 1024; x++) {
+        const bool top = screen.at(x, 0) != 0;
+        for (U32 line = 1; line < 600; line++) {
+          if ((screen.at(x, line) != 0) != top) {
+            torn++;
+            break;
+          }
+        }
+      }
+    }
+  });
+  std::vector<U8> samples = TEST_SonarStep(1000, 300, 0, 200);
+  for (U32 n = 0; n < COLUMNS; n++) {
+    // Every 100 columns the view lays out and copies at least once more while the adds go on.
+    if (n % 100 == 0) {
+      const U32 before = copies.load();
+      EXPECT_TRUE(TEST_WaitFor("a lay-out and copy of the view", [&] { return copies.load() > before; }, 60000));
+    }
+    PING_DESCRIPTOR p = TEST_SonarPing(BEAM_200KHZ, &samples);
+    vPlaceInAccumulator(BEAM_200KHZ, &p, nullptr);
+    T_N_HISTORY_vAddColumns(1, BEAM_200KHZ, 0);
+  }
+  adding.store(false);
+  view.join();
+  T_N_HISTORY_vSetAddSeams(nullptr);
+  EXPECT_EQ(torn, 0u) << "of " << copies.load() << " copies";
+  // No column was dropped for a window the lay-out had taken away for a moment.
+  EXPECT_EQ(SonarViewInfo.Window[0].ScreenHistory.u16NextFreeColumn, COLUMNS);
+  EXPECT_EQ(TSUStore[BEAM_200KHZ].u32NextFreeColumn, COLUMNS);
+}
+
+}  // namespace
