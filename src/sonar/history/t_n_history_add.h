@@ -56,7 +56,8 @@ extern U32 u32TemperatureRange;
 extern BOOLEAN bInitialTemperatureCycle;
 
 // Adds u32NumColumns columns of Beam (0-4; others add nothing but still update the chart and
-// ranges). The transducer is not used.
+// ranges). The transducer is not used. Holds RES_S_INFO throughout, so that a lay-out of the
+// windows (vSetupSonarWindows) comes between two adds, never inside one.
 void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8 u8Transducer);
 
 // The neighbours' final names (their own modules).

@@ -128,7 +128,8 @@ void T_N_HISTORY_vCreateRings(void);
 
 // Lays out the windows for the current view ("CVEW") and publishes the live-strip beam in
 // "CSRB". Every length is bounded: 0-600 for a horizontal window, 0-1024 for a vertical one,
-// whatever percentages the split items hold.
+// whatever percentages the split items hold. Takes RES_S_INFO (nested when the caller holds it)
+// and, to clear and shape the rings, RES_HISTORY.
 void vSetupSonarWindows(void);
 
 // The view the windows were last laid out for (the current view when vSetupSonarWindows read
