@@ -287,13 +287,17 @@ void vCombineNadiviewBeams(U8* pu8LeftColumn, U8* pu8RightColumn, U8* pu8DownCol
   const U32 T = s_u32Fetch(FCID("YST2"), 0);
   const BOOLEAN sweepingDeployed =
       s_bMSSDeployed.load() && s_MSSObject.SweepStatus == SWEEP_STATUS_SWEEPING ? TRUE : FALSE;
+  // The windows' lay-out is read under RES_S_INFO: the view task's redraws call this without
+  // it while the history task may lay the windows out again.
+  L_MUTEX_LockWait(RES_S_INFO);
   if (T == SONAR_TYPE_360 && s_bMSSDeployed.load() && !sweepingDeployed) s_vBlankDownLookingWindows();
+  const SONAR_WINDOW* main = s_sBeamInfo[DOWN_LOOKING_PICTURE].pMain;
+  const U32 n = main != nullptr ? main->u32HistoryHeight : 0;
+  L_MUTEX_Unlock(RES_S_INFO);
 
   const S64 a = static_cast<S64>(s_u32FusionPercent()) * 256 / 100, beta = 256 - a;
-  const SONAR_WINDOW* main = s_sBeamInfo[DOWN_LOOKING_PICTURE].pMain;
-  if (main == nullptr || main->u32HistoryHeight > HISTORY_PANE_HEIGHT) return;
+  if (main == nullptr || n > HISTORY_PANE_HEIGHT) return;
   if (pu8LeftColumn == nullptr || pu8RightColumn == nullptr || pu8OutputColumn == nullptr) return;
-  const U32 n = main->u32HistoryHeight;
   const S64 r = T == SONAR_TYPE_CHIRP_SIDE && !bZoomed ? s_s64BottomRow(fDepthMetres, lower, n) : 0;
   const S64 adjust = T_N_HISTORY_pCopies()->u32AmplitudeAdjust;
   const U8 blank = static_cast<U8>(gCOLOR_pcolColorTable[32] & 0xFF);

@@ -1,8 +1,11 @@
-// The column adder (process task) against the view task's lay-out of the windows and its copy
-// of a ring onto the screen, on two threads as in the unit: every column added lands in a
-// window, every copy shows whole columns, and under ThreadSanitizer the pair shows no data race.
+// The sonar history's lay-out of the windows against its readers on other threads, as in the
+// unit: the column adder (process task) against the view task's lay-out and ring copy, and the
+// view task's down-looking fusion and view check against a lay-out by the history task. Every
+// column added lands in a window, every copy and fusion sees one whole lay-out, and under
+// ThreadSanitizer the pairs show no data race.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -14,8 +17,10 @@
 #include "gfx/raster/g_pixel.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history_add.h"
+#include "sonar/history/t_n_history_colors.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_process_acc.h"
+#include "sonar/history/views/t_n_history_views.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "support/service_fixture.h"
 #include "support/sonar_pings.h"
@@ -53,7 +58,7 @@ struct Screen {
   COLOR at(U32 x, U32 line) const { return G_PIXEL_pcolBuffer(&b)[static_cast<size_t>(line) * 1024 + x]; }
 };
 
-TEST(HistoryRace, ColumnsAddedWhileTheViewLaysOutAndCopiesLandWhole) {
+void s_vInitHistory() {
   TEST_vServiceInit();
   H_DATABASE_vInit();
   // Every colour a column can hold is non-zero; the lay-out clears a ring to 0.
@@ -72,6 +77,10 @@ TEST(HistoryRace, ColumnsAddedWhileTheViewLaysOutAndCopiesLandWhole) {
   T_N_HISTORY_vSetBeamSelect(BEAM_200KHZ);
   H_DATABASE_bUpdateValueU32(FCID("CVEW"), SONAR_VIEW_PRIORITY, P_NORMAL);
   vSetupSonarWindows();
+}
+
+TEST(HistoryRace, ColumnsAddedWhileTheViewLaysOutAndCopiesLandWhole) {
+  s_vInitHistory();
   SONAR_WINDOW& w0 = SonarViewInfo.Window[0];
   ASSERT_EQ(w0.Beam, BEAM_200KHZ);
   w0.u32UpperSample = 0;
@@ -122,6 +131,52 @@ TEST(HistoryRace, ColumnsAddedWhileTheViewLaysOutAndCopiesLandWhole) {
   // No column was dropped for a window the lay-out had taken away for a moment.
   EXPECT_EQ(SonarViewInfo.Window[0].ScreenHistory.u16NextFreeColumn, COLUMNS);
   EXPECT_EQ(TSUStore[BEAM_200KHZ].u32NextFreeColumn, COLUMNS);
+}
+
+TEST(HistoryRace, TheViewsFusionAndViewCheckSeeOneWholeLayOut) {
+  s_vInitHistory();
+  T_N_HISTORY_vSetAddSeams(nullptr);
+  H_DATABASE_bUpdateValueU32(FCID("YST2"), 0, P_NORMAL);  // plain fusion: equal sides give the side
+  L_MUTEX_LockWait(RES_S_INFO);
+  vVerifyAndUpdateWindowSettings(SONAR_VIEW_PRIORITY);
+  L_MUTEX_Unlock(RES_S_INFO);
+  constexpr U8 SIDE = 77, UNTOUCHED = 0xEE;
+  constexpr int ROUNDS = 20;
+  std::atomic<bool> laying{true};
+  std::atomic<U32> calls{0};
+  U32 fused = 0, untouched = 0, torn = 0, otherView = 0;
+  std::thread view([&] {
+    std::vector<U8> left(600, SIDE), right(600, SIDE), out(600);
+    while (laying.load()) {
+      const LAYER_ID v = T_N_HISTORY_eCurrentView();
+      if (v != SONAR_VIEW_PRIORITY && v != DAVIDEVUZAV_VIEW_PRIORITY) otherView++;
+      std::fill(out.begin(), out.end(), UNTOUCHED);
+      // The down-looking window of 600 rows in the down-looking view, none in the 2D view.
+      vCombineNadiviewBeams(left.data(), right.data(), nullptr, out.data(), 3.0f, FALSE);
+      const size_t sides = static_cast<size_t>(std::count(out.begin(), out.end(), SIDE));
+      if (sides == out.size()) fused++;
+      else if (sides == 0 && out[0] == UNTOUCHED) untouched++;
+      else torn++;
+      calls++;
+    }
+  });
+  // The history task lays the windows out for each view in turn; after each, the view makes at
+  // least one whole call under that lay-out before the next.
+  for (int k = 0; k < ROUNDS; k++) {
+    const LAYER_ID v = k % 2 == 0 ? DAVIDEVUZAV_VIEW_PRIORITY : SONAR_VIEW_PRIORITY;
+    H_DATABASE_bUpdateValueU32(FCID("CVEW"), static_cast<U32>(v), P_NORMAL);
+    L_MUTEX_LockWait(RES_S_INFO);
+    vVerifyAndUpdateWindowSettings(v);
+    L_MUTEX_Unlock(RES_S_INFO);
+    const U32 before = calls.load();
+    EXPECT_TRUE(TEST_WaitFor("a fusion under the new lay-out", [&] { return calls.load() > before + 1; }, 60000));
+  }
+  laying.store(false);
+  view.join();
+  EXPECT_EQ(torn, 0u);
+  EXPECT_EQ(otherView, 0u);
+  EXPECT_GT(fused, 0u);
+  EXPECT_GT(untouched, 0u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "sonar/history/views/t_n_history_views.h"
 
+#include <atomic>
+
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
@@ -18,8 +20,10 @@
 
 namespace {
 
-LAYER_ID s_CurrentView = static_cast<LAYER_ID>(-2);
-SPLIT_WINDOW_TYPE s_CurrentSplit = static_cast<SPLIT_WINDOW_TYPE>(0);
+// The view and split the windows were last checked for: written under RES_S_INFO by the view
+// and history tasks, read by the draws without it.
+std::atomic<LAYER_ID> s_CurrentView{static_cast<LAYER_ID>(-2)};
+std::atomic<SPLIT_WINDOW_TYPE> s_CurrentSplit{static_cast<SPLIT_WINDOW_TYPE>(0)};
 BOOLEAN s_bInitTransducer = FALSE;
 BOOLEAN s_bLocalTransducerChange = FALSE;
 
