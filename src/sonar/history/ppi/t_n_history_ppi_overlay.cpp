@@ -6,6 +6,7 @@
 
 #include "board/navmath/u_nav_geometry.h"
 #include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
 #include "core/store/h_database.h"
 #include "unit/startup/t_startup.h"
 #include "engine/engine_types.h"
@@ -58,6 +59,13 @@ bool s_bS32(const char (&id)[5], S32* p) {
   BOOLEAN valid = FALSE;
   return H_DATABASE_bFetchS32(FCID(id), p, &valid, nullptr) && valid;
 }
+// The 360 window's displayed range, which the column adder (process task) sets under RES_S_INFO
+// while the view task draws.
+float s_fPPIRangeMetres(void) {
+  const L_MUTEX_SCOPE info(RES_S_INFO);
+  return SonarViewInfo.Window[PPI_SONAR_WINDOW].fLowerDisplayedMetres;
+}
+
 bool s_bFloat(const char (&id)[5], float* p) {
   BOOLEAN valid = FALSE;
   return H_DATABASE_bFetchFloat(FCID(id), p, &valid, nullptr) && valid && std::isfinite(*p);
@@ -160,7 +168,7 @@ float T_N_HISTORY_fCalcPixelsPerMM(void) {
     pos.lat = lat;
     pos.lon = lon;
   }
-  const float range = SonarViewInfo.Window[PPI_SONAR_WINDOW].fLowerDisplayedMetres;
+  const float range = s_fPPIRangeMetres();
   if (!std::isfinite(range)) return 0.0f;
   POINT a{}, b{};
   if (nv_DegrToMeter(&pos, &a) != ENG_SUCCESS) return 0.0f;
@@ -240,7 +248,7 @@ S32 T_N_HISTORY_s32PPIMountingOffsetPixels(void) {
   S32 feet = 0;
   if (!s_bS32("YMSO", &feet)) return 0;
   if (s_u32PodIsBowMounted == 1) feet = -feet;
-  const double rangeFeet = SonarViewInfo.Window[PPI_SONAR_WINDOW].fLowerDisplayedMetres / 0.3048;
+  const double rangeFeet = s_fPPIRangeMetres() / 0.3048;
   if (!std::isfinite(rangeFeet) || rangeFeet <= 0.0) return 0;
   const double px = std::round(feet / rangeFeet * s_PPIDisplayDescriptor.u32Width);
   return static_cast<S32>(std::clamp(px, -4096.0, 4096.0));
