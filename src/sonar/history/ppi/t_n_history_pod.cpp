@@ -87,10 +87,12 @@ void s_vStop(HISTORY_TIMER e) {
 }
 
 void s_vClearBufferAndRebuild(void) {
+  L_MUTEX_LockWait(RES_S_INFO);  // held by the callers already; the rebuild's order is RES_S_INFO, RES_MSS
   L_MUTEX_LockWait(RES_MSS);
   P().T_N_PROCESS_vClearMssBuffer();
   T_N_HISTORY_vRecalculateMSSData();
   L_MUTEX_Unlock(RES_MSS);
+  L_MUTEX_Unlock(RES_S_INFO);
 }
 
 void s_vRemoveDeployMenus(void) {

@@ -375,9 +375,13 @@ void vInitPPIDisplayDescriptor(WINDOW_SPECIFICATION* psWindowSpec) {
 void T_N_HISTORY_vRecalculateMSSData(void) {
   if (!s_bMSSDeployed || !s_bMSSConnected) return;
   s_bPPIDisplayReset = FALSE;
+  // The window's samples are set by the column adder under RES_S_INFO, which comes before
+  // RES_MSS: a caller holding RES_MSS holds RES_S_INFO too.
+  L_MUTEX_LockWait(RES_S_INFO);
+  const SONAR_WINDOW win = SonarViewInfo.Window[PPI_SONAR_WINDOW];
+  L_MUTEX_Unlock(RES_S_INFO);
   L_MUTEX_LockWait(RES_MSS);
   const U32 samples = std::min<U32>(s_PPIDisplayDescriptor.u32MaxSamples, PPI_ROW_SAMPLES);
-  const SONAR_WINDOW& win = SonarViewInfo.Window[PPI_SONAR_WINDOW];
   const U32 filter = s_u32SweepScanFilter;
   const U32 stepFactor = s_u32PPISectorStepFactor;
   const U32 speed = g_u32SpeedOfSoundInWater != 0 ? g_u32SpeedOfSoundInWater : 1463;

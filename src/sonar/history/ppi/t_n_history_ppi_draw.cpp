@@ -303,11 +303,13 @@ void T_N_HISTORY_vDrawPPIDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
                     static_cast<U32>(std::max(0, pBitmap->s32ClipRight - pBitmap->s32ClipLeft + 1)),
                     static_cast<U32>(std::max(0, pBitmap->s32ClipTop - pBitmap->s32ClipBottom + 1)));
   if (s_bClearMSSBuffer) {
+    L_MUTEX_LockWait(RES_S_INFO);  // the rebuild's order: RES_S_INFO before RES_MSS
     L_MUTEX_LockWait(RES_MSS);
     seams.T_N_PROCESS_vClearMssBuffer();
     T_N_HISTORY_vRecalculateMSSData();
     s_bClearMSSBuffer = FALSE;
     L_MUTEX_Unlock(RES_MSS);
+    L_MUTEX_Unlock(RES_S_INFO);
   }
   if (s_bMSSDeployed) {
     const PPI_DISPLAY_DESCRIPTOR& d = s_PPIDisplayDescriptor;
