@@ -257,7 +257,9 @@ S32 PPI_s32Wrap(S64 s64Bearing) {
 // The 360 window's range: the lower edge the side-beam range logic gave window 4 from the
 // sweep range setting. A window not set up yet (0, negative or not finite) has no range.
 float T_N_HISTORY_f360RangeMetres(void) {
+  L_MUTEX_LockWait(RES_S_INFO);  // set by the column adder and the lay-out under it
   const float f = SonarViewInfo.Window[PPI_SONAR_WINDOW].fLowerDisplayedMetres;
+  L_MUTEX_Unlock(RES_S_INFO);
   return std::isfinite(f) && f > 0.0f ? f : 0.0f;
 }
 

@@ -9,6 +9,7 @@
 #include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/ppi/t_n_history_ppi_draw.h"
 #include "sonar/history/ppi/t_n_history_ppi_overlay.h"
+#include "sonar/history/views/t_n_history_readouts.h"
 #include "sonar/history/views/t_n_history_windows.h"
 
 std::atomic<BOOLEAN> s_bPPICursorActive{FALSE};
@@ -34,7 +35,7 @@ void s_vBearingAndDistance(const POINT& off) {
     return;
   }
   // A range of 0 or not finite, or no ring, gives no distance.
-  const float range = SonarViewInfo.Window[PPI_SONAR_WINDOW].fLowerDisplayedMetres;
+  const float range = T_N_HISTORY_f360RangeMetres();
   double dist = 0.0;
   if (std::isfinite(range) && range > 0.0f && d.u32Width != 0)
     dist = std::fabs((len - d.u32CenterRadius) * range / d.u32Width);

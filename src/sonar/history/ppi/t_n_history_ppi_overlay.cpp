@@ -59,8 +59,8 @@ bool s_bS32(const char (&id)[5], S32* p) {
   BOOLEAN valid = FALSE;
   return H_DATABASE_bFetchS32(FCID(id), p, &valid, nullptr) && valid;
 }
-// The 360 window's displayed range, which the column adder (process task) sets under RES_S_INFO
-// while the view task draws.
+// The 360 window's displayed range as set (the column adder and the lay-out set it under
+// RES_S_INFO while the view task draws).
 float s_fPPIRangeMetres(void) {
   const L_MUTEX_SCOPE info(RES_S_INFO);
   return SonarViewInfo.Window[PPI_SONAR_WINDOW].fLowerDisplayedMetres;

@@ -152,9 +152,12 @@ void T_N_HISTORY_vProcessPPISonar(S32 s32CurrentPosition, U8 Beam, U32 u32Target
   s_State.Pos[face] = PPI_s32Wrap(d ? c + n : c + g - n);
   const S64 covered = std::max<S64>(n, 1);
 
-  // The sector store, the sample count and the rows: under RES_MSS for the rest of the ping.
+  // The window's samples under the lay-out's lock, which comes before RES_MSS; the sector
+  // store, the sample count and the rows under RES_MSS for the rest of the ping.
+  L_MUTEX_LockWait(RES_S_INFO);
+  const SONAR_WINDOW win = SonarViewInfo.Window[PPI_SONAR_WINDOW];
+  L_MUTEX_Unlock(RES_S_INFO);
   L_MUTEX_LockWait(RES_MSS);
-  const SONAR_WINDOW& win = SonarViewInfo.Window[PPI_SONAR_WINDOW];
   const U32 samples = std::min<U32>(s_PPIDisplayDescriptor.u32MaxSamples, PPI_ROW_SAMPLES);
   U8* temp = s_State.TempPPIValue;
   memset(temp, 0, PPI_ROW_SAMPLES);
