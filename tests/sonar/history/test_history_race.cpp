@@ -24,6 +24,7 @@
 #include "sonar/ping/t_n_ping_sched.h"
 #include "support/service_fixture.h"
 #include "support/sonar_pings.h"
+#include "support/test_bitmap.h"
 
 namespace {
 
@@ -46,15 +47,7 @@ const T_N_HISTORY_ADD_SEAMS s_Quiet = {
 struct Screen {
   std::vector<U32> store = std::vector<U32>(1024 * 600 / 2);
   BITMAP b{};
-  Screen() {
-    b.pBuffer = store.data();
-    b.pixels_wide = b.pixels_wide_full_screen = 1024;
-    b.pixels_high = b.pixels_high_full_screen = 600;
-    b.s32ClipRight = b.s32ClipRight_full_screen = 1023;
-    b.s32ClipTop = b.s32ClipTop_full_screen = 599;
-    b.__u32PixelWidthOfBuffer = 1024;
-    b.__u32PixelHeightOfBuffer = 600;
-  }
+  Screen() { TEST_vBitmapOver(&b, &store, 1024, 600); }
   COLOR at(U32 x, U32 line) const { return G_PIXEL_pcolBuffer(&b)[static_cast<size_t>(line) * 1024 + x]; }
 };
 
