@@ -20,8 +20,8 @@ extern U8 (&SfsResult)[SFS_RESULT_BYTES];
 // The preview's raw pixels as read and as 32-bit pixels (red, green, blue, alpha).
 constexpr U32 SFS_PREVIEW_RAW_BYTES = 786432;
 constexpr U32 SFS_PREVIEW_PIXELS = 262144;
-extern U8 bitmapBuffer24[SFS_PREVIEW_RAW_BYTES];
-extern U8 bitmapBuffer32[SFS_PREVIEW_PIXELS * 4];
+extern U8 (&bitmapBuffer24)[SFS_PREVIEW_RAW_BYTES];
+extern U8 (&bitmapBuffer32)[SFS_PREVIEW_PIXELS * 4];
 
 extern const char* const pcLakePathOnUnit;  // "/usr/tolvin/qbresult"
 extern const char* const pcLakeGridFileName;

@@ -16,8 +16,8 @@
 #include "fishing/sfs_utm.h"
 
 U8 (&SfsResult)[SFS_RESULT_BYTES] = H_REGION_rMap<U8[SFS_RESULT_BYTES]>();
-U8 bitmapBuffer24[SFS_PREVIEW_RAW_BYTES];
-U8 bitmapBuffer32[SFS_PREVIEW_PIXELS * 4];
+U8 (&bitmapBuffer24)[SFS_PREVIEW_RAW_BYTES] = H_REGION_rMap<U8[SFS_PREVIEW_RAW_BYTES]>();
+U8 (&bitmapBuffer32)[SFS_PREVIEW_PIXELS * 4] = H_REGION_rMap<U8[SFS_PREVIEW_PIXELS * 4]>();
 
 const char* const pcLakePathOnUnit = "/usr/tolvin/qbresult";
 const char* const pcLakeGridFileName = "grid.txt";
@@ -40,9 +40,8 @@ U32 SFS_u32Millis(void) {
 void SFS_vSetClock(U32 (*pfnMillis)(void)) { s_pfnMillis.store(pfnMillis); }
 
 CFishSearch* CFishSearch::instance() {
-  // Built once in static storage and never destroyed.
-  alignas(CFishSearch) static unsigned char s_storage[sizeof(CFishSearch)];
-  static CFishSearch* const s_pInstance = new (s_storage) CFishSearch();
+  // Built once in a mapping of its own (it holds no pointer to an allocation) and never destroyed.
+  static CFishSearch* const s_pInstance = new (H_REGION_pvMap(sizeof(CFishSearch), alignof(CFishSearch))) CFishSearch();
   return s_pInstance;
 }
 

@@ -6,13 +6,26 @@
 #include <ctime>
 #include <sys/stat.h>
 
+#include "board/devices/h_region.h"
 #include "board/host/hostfs.h"
 #include "core/service/log_me.h"
 #include "livemap/u_socialdatamng.h"
 #include "core/store/h_database.h"
 #include "livemap/t_soundmesh_live_seams.h"
 
-DataFileMng_Struct DataFileMng;
+namespace {
+
+// The manager (some 12 MB) lives in a mapping of its own; the leak check reads its handles.
+DataFileMng_Struct& s_rMapManager(void) {
+  DataFileMng_Struct& m = H_REGION_rMap<DataFileMng_Struct>();
+  const char* const first = reinterpret_cast<const char*>(&m.fpActiveLogFile);
+  H_REGION_vScanForLeaks(first, static_cast<size_t>(reinterpret_cast<const char*>(&m.dirp + 1) - first));
+  return m;
+}
+
+}  // namespace
+
+DataFileMng_Struct& DataFileMng = s_rMapManager();
 DataFileMng_IndexStruct DataFileMng_Index;
 
 namespace {

@@ -75,6 +75,8 @@ struct DataFileMng_Struct {
   BOOLEAN bActiveLogRestarted;
   BOOLEAN bUseShoreLine;
   char cBasePath[256], cActiveLogPath[256], cLoadLogPath[256];
+  // The handles, together and in this order: the manager lives in a mapping of its own and the
+  // leak check reads only fpActiveLogFile to dirp of it.
   FILE* fpActiveLogFile;
   FILE* fpLoadLogFile;
   TOLVIN_DIR* dp;
@@ -85,7 +87,7 @@ struct DataFileMng_Struct {
   float fBTGain;
 };
 
-extern DataFileMng_Struct DataFileMng;
+extern DataFileMng_Struct& DataFileMng;
 extern DataFileMng_IndexStruct DataFileMng_Index;
 
 // The header fields of a log as read from its first 56 (64) bytes.

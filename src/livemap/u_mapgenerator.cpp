@@ -10,7 +10,7 @@
 #include "livemap/t_soundmesh_live_seams.h"
 
 ZrShmGrid_Struct& ZrShmGrid = H_REGION_rMap<ZrShmGrid_Struct>();
-MapGenerator_Struct MapGenerator;
+MapGenerator_Struct& MapGenerator = H_REGION_rMap<MapGenerator_Struct>();
 MapGenerator_Tile_Struct MapGenerator_Tile;
 
 namespace {

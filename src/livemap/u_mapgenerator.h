@@ -84,7 +84,7 @@ struct MapGenerator_Struct {
   S32 s32SLWeightMag;
   S16 s16SLShavingOffset;
 };
-extern MapGenerator_Struct MapGenerator;
+extern MapGenerator_Struct& MapGenerator;
 
 struct MapGenerator_Tile_Struct {
   S16 s16xmin, s16xmax, s16ymin, s16ymax;

@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "core/service/log_me.h"
+#include "board/devices/h_region.h"
 #include "livemap/u_mapgenerator.h"
 #include "livemap/zr_ftc.h"
 
 ZrShmFTCResult_Struct ZrShmFTCResult;
-MapGenerator_FTCData_Struct MapGenerator_FTCData;
+MapGenerator_FTCData_Struct& MapGenerator_FTCData = H_REGION_rMap<MapGenerator_FTCData_Struct>();
 
 namespace {
 

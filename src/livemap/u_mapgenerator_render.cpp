@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
 #include "core/store/h_database.h"
 #include "livemap/u_mapgenerator.h"
 
-S16 s16LatestSmxDepthBufferV2[1024 * 1024];
+S16 (&s16LatestSmxDepthBufferV2)[1024 * 1024] = H_REGION_rMap<S16[1024 * 1024]>();
 
 namespace {
 

@@ -30,7 +30,7 @@ BOOLEAN U_MAPGENERATOR_bSetSmxUpdated(void);
 
 // The depth grid in row order for the resampling and the label search: [y x 1024 + x] =
 // grid cell [x][y], -1 no value.
-extern S16 s16LatestSmxDepthBufferV2[1024 * 1024];
+extern S16 (&s16LatestSmxDepthBufferV2)[1024 * 1024];
 // A depth palette's storage by its number 1-34 (others give ShoalcraftBlue): colours then the
 // end marker. Filled by U_MAPGENERATOR_vInitSoundmeshRendering.
 Union_CLR* U_MAPGENERATOR_pDepthPalette(S32 s32Palette);

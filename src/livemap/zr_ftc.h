@@ -74,7 +74,7 @@ struct MapGenerator_FTCData_Struct {
   BOOLEAN bFTCIsLoop;
   S32 s32ActiveTraceMode;
 };
-extern MapGenerator_FTCData_Struct MapGenerator_FTCData;
+extern MapGenerator_FTCData_Struct& MapGenerator_FTCData;
 
 // Search and trace (u_mapgenerator_ftc).
 BOOLEAN U_MAPGENERATOR_bHasCloseContour(double dLat, double dLong, double dContourIntervals, float fDptOffset);

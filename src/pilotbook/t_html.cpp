@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/devices/h_region.h"
 #include "chart/sources/u_chart_cache.h"
 #include "core/gen/service_tables.h"
 #include "engine/ch2/ch2_read.h"
@@ -47,8 +48,8 @@ T_HTML_SEAMS s_seams = s_real;
 
 HTML_BROWSER_INFO s_HtmlBrowserInfo;
 constexpr U32 kBufferWords = 1024 * HTML_BITMAP_ROWS / 2;
-alignas(16) U32 HtmlBitmapBuffer0[kBufferWords];
-alignas(16) U32 HtmlBitmapBuffer1[kBufferWords];
+U32 (&HtmlBitmapBuffer0)[kBufferWords] = H_REGION_rMap<U32[kBufferWords]>();
+U32 (&HtmlBitmapBuffer1)[kBufferWords] = H_REGION_rMap<U32[kBufferWords]>();
 BOOLEAN s_bKeysRegistered = FALSE;
 BOOLEAN s_bShutdown = FALSE;
 

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "board/devices/h_region.h"
 #include "base/dd_util.h"
 #include "board/host/hostfs.h"
 #include "core/gen/service_tables.h"
@@ -43,8 +44,8 @@ struct RADAR_RAW_DATA_STRUCT {
   U8 u8BitsPerSample;
 };
 
-RADAR_RAW_DATA_STRUCT s_RadarRawData;
-RADAR_IMAGE_DATA_STRUCT s_RadarImage;
+RADAR_RAW_DATA_STRUCT& s_RadarRawData = H_REGION_rMap<RADAR_RAW_DATA_STRUCT>();
+RADAR_IMAGE_DATA_STRUCT& s_RadarImage = H_REGION_rMap<RADAR_IMAGE_DATA_STRUCT>();
 
 BOOLEAN s_bCurrentlyInRadarView = FALSE;
 TIMER_INFO* s_pRadarDataTimer = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "chart/render/t_chart_highway.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
@@ -38,7 +39,7 @@ const ELEVATION_MAP s_ElevationMap[7] = {
     {{255, 244, 89}, 129},  {{255, 244, 89}, 255},  {{255, 255, 255}, 255},
 };
 
-U16 s_au16ColorTable[65536];
+U16 (&s_au16ColorTable)[65536] = H_REGION_rMap<U16[65536]>();
 S32 s_u32TileIdxArray[CHART_3D_LIST_TILES];
 U32 s_IterTile = 0;
 S32 g_LastCenterTile = -1;
@@ -188,12 +189,12 @@ typedef const char* const TEXT_TABLE[DB_LANGUAGE_COUNT];
 TEXT_TABLE Loading_Charts = U_WSTRING_ENGLISH_TEXTS("Loading Charts");
 
 constexpr S32 kMap = CHART_3D_TEXTURE * CHART_3D_TEXTURE;
-U8 s_au8ShadeMap[kMap];
-U8 s_au8HeightMap[kMap];
-U16 s_au16PhotoMap[kMap];
-U16 s_au16Fused[kMap];
-S32 s_alVertices[3 * CHART_3D_MESH_VERTICES];
-S32 s_alTexCoords[2 * CHART_3D_MESH_VERTICES];
+U8 (&s_au8ShadeMap)[kMap] = H_REGION_rMap<U8[kMap]>();
+U8 (&s_au8HeightMap)[kMap] = H_REGION_rMap<U8[kMap]>();
+U16 (&s_au16PhotoMap)[kMap] = H_REGION_rMap<U16[kMap]>();
+U16 (&s_au16Fused)[kMap] = H_REGION_rMap<U16[kMap]>();
+S32 (&s_alVertices)[3 * CHART_3D_MESH_VERTICES] = H_REGION_rMap<S32[3 * CHART_3D_MESH_VERTICES]>();
+S32 (&s_alTexCoords)[2 * CHART_3D_MESH_VERTICES] = H_REGION_rMap<S32[2 * CHART_3D_MESH_VERTICES]>();
 
 CHART_3D_PASS_STATE s_Pass = {FALSE, FALSE, FALSE};
 BOOLEAN s_bActiveBufferValid = FALSE;

@@ -10,15 +10,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 #include "base/types.h"
 #include "chart/render/t_chart_images.h"
+#include "fishing/sfs_engine.h"
+#include "livemap/u_datafilemng.h"
+#include "terrain/dam/dam_dataset.h"
 
 namespace {
 
@@ -95,6 +101,18 @@ TEST(Region, TheBytesBesideAnOddBlockAreOutOfBoundsForTheAddressChecker) {
   EXPECT_TRUE(__asan_address_is_poisoned(p + 1000));
   EXPECT_TRUE(__asan_address_is_poisoned(p - 1));
 }
+
+// A mapped block's handles that the leak check is told to read keep their allocations
+// reachable: without that the allocation below, whose only pointer lies in the block, is
+// reported as leaked. It is made on another thread so that no copy lingers on this one's stack.
+TEST(Region, TheLeakCheckReadsTheHandlesItIsToldOf) {
+  void** handles = static_cast<void**>(H_REGION_pvMap(4096, 16));
+  H_REGION_vScanForLeaks(&handles[100], 3 * sizeof(void*));
+  std::thread([handles] { handles[101] = std::malloc(48); }).join();
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+  std::free(handles[101]);
+  handles[101] = nullptr;
+}
 #endif
 
 // The writable segments of the object that holds the unit's code (the library, or the program
@@ -130,16 +148,28 @@ int s_visit(dl_phdr_info* info, size_t, void* data) {
 }
 
 TEST(Region, TheUnitsBuffersLieOutsideItsDataSegments) {
-  SEGMENTS s{reinterpret_cast<uintptr_t>(&H_REGION_pvMap), reinterpret_cast<uintptr_t>(T_CHART_vpAlloc()), 0, false,
-             false};
-  dl_iterate_phdr(s_visit, &s);
-  ASSERT_TRUE(s.found);
-  // The chart images' buffer alone is some 47 MB.
-  EXPECT_FALSE(s.probeInside);
-  // About 120 MB in the sanitised build (of which some 40 MB the sanitiser's own tables), some
-  // 310 MB before the largest buffers moved out. A new buffer of many megabytes belongs in a
-  // mapping, when it never holds the only pointer to an allocation.
-  EXPECT_LT(s.writableBytes, size_t{160} << 20) << s.writableBytes << " writable bytes";
+  struct PROBE {
+    const char* name;
+    const void* p;
+  };
+  // The chart images' buffer alone is some 47 MB, the log data manager 12, the fish search 9.
+  const PROBE probes[] = {{"chart images", T_CHART_vpAlloc()},
+                          {"log data manager", &DataFileMng},
+                          {"fish search", CFishSearch::instance()},
+                          {"3D dataset manager", &gDatasetMgr}};
+  size_t writable = 0;
+  for (const PROBE& probe : probes) {
+    SEGMENTS s{reinterpret_cast<uintptr_t>(&H_REGION_pvMap), reinterpret_cast<uintptr_t>(probe.p), 0, false, false};
+    dl_iterate_phdr(s_visit, &s);
+    ASSERT_TRUE(s.found);
+    EXPECT_FALSE(s.probeInside) << probe.name;
+    writable = s.writableBytes;
+  }
+  // About 73 MB in the sanitised build (of which some 40 MB the sanitiser's own tables, and
+  // 18 MB the core's block pools), some 310 MB before the largest buffers moved out. A new
+  // buffer of a megabyte or more belongs in a mapping, when it never holds the only pointer to
+  // an allocation.
+  EXPECT_LT(writable, size_t{90} << 20) << writable << " writable bytes";
 }
 
 }  // namespace

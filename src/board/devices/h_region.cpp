@@ -19,6 +19,7 @@
 #endif
 #ifdef H_REGION_ASAN
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace {
@@ -60,4 +61,13 @@ void* H_REGION_pvMap(size_t szBytes, size_t szAlign) {
   ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(block + szBytes), end - (block + szBytes));
 #endif
   return reinterpret_cast<void*>(block);
+}
+
+void H_REGION_vScanForLeaks(const void* pv, size_t szBytes) {
+#ifdef H_REGION_ASAN
+  __lsan_register_root_region(pv, szBytes);
+#else
+  (void)pv;
+  (void)szBytes;
+#endif
 }

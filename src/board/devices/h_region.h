@@ -19,6 +19,11 @@
 // with a message on standard error when the mapping cannot be made.
 void* H_REGION_pvMap(size_t szBytes, size_t szAlign);
 
+// Has the sanitizers' leak check read szBytes bytes at pv, a part of a mapped buffer that holds
+// pointers which may be the only ones to an allocation (a structure's handle members), as it
+// reads the data segment. Does nothing in a build without the leak check.
+void H_REGION_vScanForLeaks(const void* pv, size_t szBytes);
+
 // A static object or array of type T in a mapping of its own, for a namespace-scope reference:
 //   U32 (&s_au32Pixels)[N] = H_REGION_rMap<U32[N]>();
 // sizeof, std::begin/end and indexing see the array as before. T is destroyed never, as the

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -92,7 +93,7 @@ BOOLEAN s_bKeysRegistered = FALSE;
 U32 s_u32Generation = 0;      // openings so far
 U32 s_u32FillGeneration = 0;  // the generation the running lookup fills, 0 none
 // The pixels of the graph (or of a photo): 1024 x 600 pixels of 16 bits.
-alignas(16) U32 s_aSharedBitmapBuffer[1228800 / 4];
+U32 (&s_aSharedBitmapBuffer)[1228800 / 4] = H_REGION_rMap<U32[1228800 / 4]>();
 BITMAP s_GraphBitmap{};
 BITMAP s_PhotoBitmap{};
 char s_acPhotoName[128] = {};

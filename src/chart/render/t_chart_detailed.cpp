@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "board/util/u_convert.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_images.h"
@@ -35,9 +36,9 @@ constexpr U32 BACKGROUND_ENTRY = 100;
 constexpr GL_COLOUR UNCOVERED_ENGINE_COLOUR = plu_MapColour(15);
 
 // The polygon fill of a render and its two 1-bit screens; nothing is allocated per render.
-GL_POLYFILL s_PolyFill_Chart;
-U32 s_VSMem_Chart[FILL_WORDS];
-U32 s_VSMem_Inverse[FILL_WORDS];
+GL_POLYFILL& s_PolyFill_Chart = H_REGION_rMap<GL_POLYFILL>();
+U32 (&s_VSMem_Chart)[FILL_WORDS] = H_REGION_rMap<U32[FILL_WORDS]>();
+U32 (&s_VSMem_Inverse)[FILL_WORDS] = H_REGION_rMap<U32[FILL_WORDS]>();
 
 BOOLEAN s_bTransparencyRegistered = FALSE, s_bTransparencyRegisteredR = FALSE;
 T_CHART_DETAILED_REPORT s_report{};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "board/devices/h_region.h"
 #include "board/navmath/u_nav_geometry.h"
 #include "board/navmath/u_nav_highway.h"
 #include "board/navmath/u_poly.h"
@@ -31,8 +32,8 @@ constexpr ULONG ABSENT = 255;
 // Clipping may add a vertex per edge and box side: room for a whole vector buffer clipped twice.
 constexpr SINT RING_CAPACITY = 4 * CH2_VECTOR_POINTS + 16;
 
-GL_POLYFILL s_PolyFill_BirdsEye;
-U32 s_VSMem_BirdsEye[T_CHART_HIGHWAY_MASK_BYTES / 4];
+GL_POLYFILL& s_PolyFill_BirdsEye = H_REGION_rMap<GL_POLYFILL>();
+U32 (&s_VSMem_BirdsEye)[T_CHART_HIGHWAY_MASK_BYTES / 4] = H_REGION_rMap<U32[T_CHART_HIGHWAY_MASK_BYTES / 4]>();
 T_CHART_HIGHWAY_TRACE s_trace{};
 
 struct NAVAID_WORK_AREA {

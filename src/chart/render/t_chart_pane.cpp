@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_orientation.h"
@@ -41,7 +42,7 @@ constexpr U32 TEXT_ENTRY = 35;
 constexpr S32 DATA_BOX_COLUMN = 160;
 constexpr S32 MAIN_GRP_MENU = 13;
 
-U16 s_SavedBuffer[G_SCREEN_WIDTH * G_SCREEN_HEIGHT];
+U16 (&s_SavedBuffer)[G_SCREEN_WIDTH * G_SCREEN_HEIGHT] = H_REGION_rMap<U16[G_SCREEN_WIDTH * G_SCREEN_HEIGHT]>();
 NAV_VIEW_INFO s_NVI{};
 S32 s_nLastWidth = -1;
 S32 s_eView = -2;

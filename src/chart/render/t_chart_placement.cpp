@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_seams.h"
 #include "core/store/h_database.h"
@@ -29,8 +30,8 @@ struct LIVE_COPY {
   BITMAP bitmap{};
   BOOLEAN bHasOverlay = FALSE;
 };
-U32 s_aChartSMXBitmapBufferMain[CHART_IMAGE_BYTES / 4];
-U32 s_aChartSMXBitmapBufferRight[CHART_IMAGE_BYTES / 4];
+U32 (&s_aChartSMXBitmapBufferMain)[CHART_IMAGE_BYTES / 4] = H_REGION_rMap<U32[CHART_IMAGE_BYTES / 4]>();
+U32 (&s_aChartSMXBitmapBufferRight)[CHART_IMAGE_BYTES / 4] = H_REGION_rMap<U32[CHART_IMAGE_BYTES / 4]>();
 LIVE_COPY s_aCopy[2];
 bool s_bCopiesReady = false;
 

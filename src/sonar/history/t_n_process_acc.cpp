@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
@@ -11,7 +12,7 @@
 #include "sonar/history/s_fresample.h"
 #include "sonar/ping/t_n_ping_sched.h"
 
-RETURN_ACCUMULATOR Accumulator[ACCUMULATOR_BEAMS];
+RETURN_ACCUMULATOR (&Accumulator)[ACCUMULATOR_BEAMS] = H_REGION_rMap<RETURN_ACCUMULATOR[ACCUMULATOR_BEAMS]>();
 
 namespace {
 

@@ -37,7 +37,7 @@ typedef struct tag_RETURN_ACCUMULATOR {
   RESOURCE Resource;
 } RETURN_ACCUMULATOR;
 
-extern RETURN_ACCUMULATOR Accumulator[ACCUMULATOR_BEAMS];
+extern RETURN_ACCUMULATOR (&Accumulator)[ACCUMULATOR_BEAMS];
 
 // Start of the process task: every accumulator empty, use index 0, each with its beam's lock.
 void vInitializeAccumulators(void);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "core/store/h_database.h"
 #include "core/service/h_tick.h"
 #include "sonar/process/s_depth.h"
@@ -16,8 +17,8 @@ BOOLEAN bNoiseTooHighFlag[6] = {};
 namespace {
 
 constexpr U32 N_BEAMS = 5;
-U8 s_u8ExponentialAverageData[N_BEAMS][PING_MAX_SAMPLES];
-U8 s_u8PreviousRawData[N_BEAMS][PING_MAX_SAMPLES];
+U8 (&s_u8ExponentialAverageData)[N_BEAMS][PING_MAX_SAMPLES] = H_REGION_rMap<U8[N_BEAMS][PING_MAX_SAMPLES]>();
+U8 (&s_u8PreviousRawData)[N_BEAMS][PING_MAX_SAMPLES] = H_REGION_rMap<U8[N_BEAMS][PING_MAX_SAMPLES]>();
 float s_fPreviousNoiseCutoff[N_BEAMS];
 U8 s_u8TemporaryStore[PING_MAX_SAMPLES];
 U8 s_u8ExpAveragedData[PING_MAX_SAMPLES];

@@ -4,12 +4,25 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "board/host/hostfs.h"
 #include "core/service/h_memory.h"
 #include "terrain/dam/dam_codecs.h"
 #include "terrain/dam/dam_tile.h"
 
-DatasetMgr gDatasetMgr;
+namespace {
+
+// The manager (some 2.4 MB of tables) lives in a mapping of its own; the leak check reads its
+// tile objects.
+DatasetMgr& s_rMapManager(void) {
+  DatasetMgr& m = H_REGION_rMap<DatasetMgr>();
+  H_REGION_vScanForLeaks(m.tileObjects, sizeof m.tileObjects);
+  return m;
+}
+
+}  // namespace
+
+DatasetMgr& gDatasetMgr = s_rMapManager();
 char gDatasetFileName[DAM_PATH];
 S32 gDatasetMgrLastLoadResult = 0;
 

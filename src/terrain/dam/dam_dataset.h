@@ -69,6 +69,8 @@ struct DatasetMgr {
   S32 tileCount;
   TileInfo tiles[DAM_MAX_TILES];
   TileInfoFix tilesFix[DAM_MAX_TILES];
+  // The only member the leak check reads (the manager lives in a mapping of its own): another
+  // pointer to an allocation needs its own H_REGION_vScanForLeaks.
   DamTile* tileObjects[DAM_MAX_TILES];
   S32 loadedTiles;
   DatasetInfo header;
@@ -79,7 +81,7 @@ struct DatasetMgr {
   S32 supertileCount;
 };
 
-extern DatasetMgr gDatasetMgr;
+extern DatasetMgr& gDatasetMgr;
 extern char gDatasetFileName[DAM_PATH];
 
 // Decoders of the on-disk records (field by field, little-endian).

@@ -3,12 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "board/host/hostfs.h"
 #include "core/service/h_memory.h"
 #include "terrain/dam/dam_block_cache.h"
 #include "terrain/dam/dam_dataset.h"
 
-float DamTile_sNormTable[65536][3];
+float (&DamTile_sNormTable)[65536][3] = H_REGION_rMap<float[65536][3]>();
 S32 DamTile_sNormalTableInited = 0;
 U16* DamTile_sNormIdxBuffer = nullptr;
 S32 DamTile_sNormIdxBufferSize = 0;

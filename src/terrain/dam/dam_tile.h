@@ -94,7 +94,7 @@ struct DamTile {
   DamTextureDirectory textures;
 };
 
-extern float DamTile_sNormTable[65536][3];
+extern float (&DamTile_sNormTable)[65536][3];
 extern S32 DamTile_sNormalTableInited;
 extern U16* DamTile_sNormIdxBuffer;
 extern S32 DamTile_sNormIdxBufferSize;

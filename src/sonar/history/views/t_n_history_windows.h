@@ -97,7 +97,7 @@ typedef struct tag_BEAM_INFO {
 } BEAM_INFO;
 
 extern SONAR_VIEW_INFO SonarViewInfo;
-extern BEAM_INFO s_sBeamInfo[SONAR_DISPLAY_BEAMS];
+extern BEAM_INFO (&s_sBeamInfo)[SONAR_DISPLAY_BEAMS];
 extern COLOR BackGroundColor;
 
 // The column stores of the acquired beams 0-4 (under RES_TSU). Every column owns one

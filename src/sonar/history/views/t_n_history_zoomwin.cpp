@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "board/devices/h_region.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
@@ -70,7 +71,8 @@ void PutPixel(BITMAP* b, S32 x, S32 y, COLOR c) {
   reinterpret_cast<COLOR*>(b->pBuffer)[row * b->__u32PixelWidthOfBuffer + static_cast<size_t>(x)] = c;
 }
 
-U32 s_u32SiZoomBuffer[76800], s_u32DiZoomBuffer[76800];
+U32 (&s_u32SiZoomBuffer)[76800] = H_REGION_rMap<U32[76800]>();
+U32 (&s_u32DiZoomBuffer)[76800] = H_REGION_rMap<U32[76800]>();
 
 COLOR* InsetRow(SI_ZOOM_WINDOW_TYPE* w, S32 r) {
   return reinterpret_cast<COLOR*>(w->Bitmap.pBuffer) + static_cast<size_t>(r) * w->Bitmap.__u32PixelWidthOfBuffer;
