@@ -165,7 +165,7 @@ TEST(Region, TheUnitsBuffersLieOutsideItsDataSegments) {
     EXPECT_FALSE(s.probeInside) << probe.name;
     writable = s.writableBytes;
   }
-  // About 73 MB in the sanitised build (of which some 40 MB the sanitiser's own tables, and
+  // About 69 MB in the sanitised build (of which some 39 MB the sanitiser's own tables, and
   // 18 MB the core's block pools), some 310 MB before the largest buffers moved out. A new
   // buffer of a megabyte or more belongs in a mapping, when it never holds the only pointer to
   // an allocation.
