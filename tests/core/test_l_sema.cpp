@@ -83,6 +83,27 @@ TEST_F(Sema, SharedSemaphoreIsAWaitConflictAndPendingKeepsAWaitersSignal) {
   EXPECT_EQ(L_SEMA_GetWaitingTaskID(SEMA_USER_TEST), -lsSEMA_PENDING);
 }
 
+// Two tasks whose lists name the same two semaphores in opposite orders, both polling: every
+// wait ends (a time-out, or a conflict while the other task is the waiter) and neither task is
+// left holding one semaphore while it waits for the other (ThreadSanitizer's lock-order check
+// sees it in the service layer's build).
+TEST_F(Sema, ListsNamingSemaphoresInEitherOrderNeverHoldEachOther) {
+  constexpr int ROUNDS = 2000;
+  std::atomic<int> done{0}, odd{0};
+  const auto poll = [&](SEMA first, SEMA second) {
+    SEMA list[] = {first, second, 0};
+    for (int k = 0; k < ROUNDS; k++) {
+      const SEMA r = L_SEMA_WaitMultipleTicks(list, 0);
+      if (r != -lsTIMEOUT && r != -lsSEMA_WAIT_CONFLICT) odd++;
+    }
+    done++;
+  };
+  ASSERT_EQ(TEST_StartTask(TASK_SLPTESTTASK, [&] { poll(SEMA_TEST_PARAMS, SEMA_USER_TEST); }), 0);
+  poll(SEMA_USER_TEST, SEMA_TEST_PARAMS);
+  ASSERT_TRUE(TEST_WaitFor("both tasks' polls", [&] { return done.load() == 2; }, 60000));
+  EXPECT_EQ(odd.load(), 0);
+}
+
 TEST_F(Sema, TerminatedWaiterLeavesItsSemaphoresFree) {
   ASSERT_EQ(TEST_StartTask(TASK_SOCKETTASK, [] {
               SEMA list[] = {SEMA_TEST_PARAMS, 0};

@@ -39,16 +39,23 @@ bool s_listValid(const SEMA* list) {
   return false;
 }
 
-void s_lockList(const SEMA* list) {
+// The smallest valid id of the list above after (0: none left). A list's semaphores are
+// locked in ascending id order, whatever order the list names them in: two tasks whose lists
+// share two semaphores in opposite orders must not each hold one and wait for the other.
+SEMA s_nextInOrder(const SEMA* list, SEMA after) {
+  SEMA next = 0;
   for (const SEMA* s = list; *s != 0; s++) {
-    if (SEMA_INFO* info = s_sema(*s)) pthread_mutex_lock(&info->SemaMutex);
+    if (*s > after && (next == 0 || *s < next) && s_sema(*s) != nullptr) next = *s;
   }
+  return next;
+}
+
+void s_lockList(const SEMA* list) {
+  for (SEMA s = s_nextInOrder(list, 0); s != 0; s = s_nextInOrder(list, s)) pthread_mutex_lock(&s_sema(s)->SemaMutex);
 }
 
 void s_unlockList(const SEMA* list) {
-  for (const SEMA* s = list; *s != 0; s++) {
-    if (SEMA_INFO* info = s_sema(*s)) pthread_mutex_unlock(&info->SemaMutex);
-  }
+  for (SEMA s = s_nextInOrder(list, 0); s != 0; s = s_nextInOrder(list, s)) pthread_mutex_unlock(&s_sema(s)->SemaMutex);
 }
 
 bool s_anySignalled(const SEMA* list) {

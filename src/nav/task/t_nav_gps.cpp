@@ -2,6 +2,8 @@
 // and the menu items of navigation, chart, set-up and alarms, the readout items, the Go To and
 // Mark keys and the once-a-second navigation timer. Tabs, keys and the timer are registered
 // once; every other registration is sent again on each detection.
+#include <atomic>
+
 #include "core/store/h_database.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
@@ -89,7 +91,8 @@ TABLE WPTend_ETA_DTG = U_WSTRING_ENGLISH_TEXTS("WPTend/ETA/DTG");
 TABLE CMG_SMG = U_WSTRING_ENGLISH_TEXTS("CMG/SMG");
 TABLE TRK_CMG = U_WSTRING_ENGLISH_TEXTS("TRK/CMG");
 
-BOOLEAN s_b_GPSDetected = FALSE;
+// Set by the navigation task, read by the live map task.
+std::atomic<BOOLEAN> s_b_GPSDetected{FALSE};
 BOOLEAN bNavAndChartTabsRegistered = FALSE;
 BOOLEAN bYvCartographTabRegistered = FALSE;
 BOOLEAN s_bNavKeysRegistered = FALSE;
