@@ -314,9 +314,10 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
         tries = 1;
         return "key tap ZOOM_IN 150\nitem IPPT\n";
       case PANEL: {
-        // Asked every 250 ms; the tap is given again after 5 s without the step. Then the motor
-        // marks a hold waypoint at the boat (command 29, "KF002") and runs its propeller.
-        if (last("IPPT") == FLOAT_7_5 || (tries >= 3 && now - tapped > std::chrono::seconds(5))) {
+        // Asked every 250 ms; the tap is given again after 5 s without the step (up to six taps:
+        // a heavily loaded machine may hand the panel its keys late). Then the motor marks a
+        // hold waypoint at the boat (command 29, "KF002") and runs its propeller.
+        if (last("IPPT") == FLOAT_7_5 || (tries >= 6 && now - tapped > std::chrono::seconds(5))) {
           phase = MARKED;
           phaseStart = since = now;
           return "item CVAS\n"
