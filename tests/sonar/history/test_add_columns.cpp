@@ -22,6 +22,7 @@
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/history/t_n_process_pacing.h"
 #include "sonar/ping/t_n_ping_sched.h"
+#include "support/history_rings.h"
 #include "support/service_fixture.h"
 #include "support/sonar_pings.h"
 
@@ -76,13 +77,7 @@ class AddColumns : public ::testing::Test {
     H_DATABASE_vInit();
     for (U32 k = 0; k < COLOR_TABLE_SIZE; k++) gCOLOR_pcolColorTable[k] = static_cast<COLOR>(k);
     BackGroundColor = 0x7777;
-    g_u32SpeedOfSoundInWater = 1463;
-    vInitializeAccumulators();
-    T_N_HISTORY_vSetReverseScroll(FALSE);
-    T_N_HISTORY_vCreateRings();
-    T_N_HISTORY_vLinkColumnStores();
-    *T_N_HISTORY_pAddState() = HISTORY_ADD_STATE{};
-    T_N_HISTORY_vSetAddSeams(&s_Doubles);
+    TEST_vHistoryRingsFresh(&s_Doubles);
     s_calls = Calls{};
     for (BEAM_INFO& b : s_sBeamInfo) {
       b.beamBlend = SONAR_NO_BEAM;

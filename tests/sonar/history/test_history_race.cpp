@@ -22,6 +22,7 @@
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/history/views/t_n_history_views.h"
 #include "sonar/ping/t_n_ping_sched.h"
+#include "support/history_rings.h"
 #include "support/service_fixture.h"
 #include "support/sonar_pings.h"
 #include "support/test_bitmap.h"
@@ -57,13 +58,7 @@ void s_vInitHistory() {
   // Every colour a column can hold is non-zero; the lay-out clears a ring to 0.
   for (U32 k = 0; k < COLOR_TABLE_SIZE; k++) gCOLOR_pcolColorTable[k] = static_cast<COLOR>(k + 1);
   BackGroundColor = 0x7777;
-  g_u32SpeedOfSoundInWater = 1463;
-  vInitializeAccumulators();
-  T_N_HISTORY_vSetReverseScroll(FALSE);
-  T_N_HISTORY_vCreateRings();
-  T_N_HISTORY_vLinkColumnStores();
-  *T_N_HISTORY_pAddState() = HISTORY_ADD_STATE{};
-  T_N_HISTORY_vSetAddSeams(&s_Quiet);
+  TEST_vHistoryRingsFresh(&s_Quiet);
   s_sBeamInfo[BEAM_200KHZ].bPinging = TRUE;
   H_DATABASE_bUpdateValueU32(FCID("YTVG"), 1, P_NORMAL);
   S_GRAYSCALE_vRecalulateGrayScaleTable(&StandardBeamGrayScaleTable, 10, 20, 10, POST_PROCESS_NONE, 0, 0);
