@@ -99,6 +99,26 @@ TEST_F(Colours, ContoursOffsetsAndHazards) {
   EXPECT_EQ(convert(code(1)), bgr(8, 243, 0));
 }
 
+// The three setters drive the palette rewrite: contour spacing, shades on or off, highlight.
+TEST_F(Colours, SettersDriveTheRewrite) {
+  const struct {
+    int contours, shades, highlight;
+    int symbol;
+    U32 want;
+  } cases[] = {{6, 1, 0, 1, 0u},                           // 15 on the 5-foot contours: black
+               {6, 1, 0, 2, DepthColor(14, 14, 0, 0, 1)},  // 14: its shade
+               {0, 1, 0, 1, DepthColor(15, 15, 0, 0, 1)},  // no contours: the shade
+               {0, 0, 0, 1, bgr(180, 180, 255)},           // shades off: plain water
+               {0, 0, 15, 3, bgr(180, 180, 255)},          // 9 to 11 is not highlighted at 15
+               {6, 0, 15, 1, bgr(8, 243, 0)}};             // 15 highlighted before the contour
+  for (const auto& c : cases) {
+    SetShowContourLines(c.contours);
+    SetShowDepthColors(c.shades);
+    SetHighlightDepth(c.highlight);
+    EXPECT_EQ(convert(code(c.symbol)), c.want) << c.contours << " " << c.shades << " " << c.highlight;
+  }
+}
+
 TEST_F(Colours, WaterWithoutDataPlainColoursAndOverlays) {
   EXPECT_EQ(convert(CL_RGBQUAD{0xF0, 0xF0, 0, 0}), g_ClParams.StandardResColor);
   EXPECT_EQ(convert(CL_RGBQUAD{0xFB, 0x80, 0, 0}), g_ClParams.DadovaColor);
@@ -120,6 +140,23 @@ TEST_F(Colours, WaterWithoutDataPlainColoursAndOverlays) {
   ClSetLayerType(1);
   EXPECT_EQ(convert(code(2)), DepthColor(14, 14, 0, 0, 1));
   EXPECT_EQ(convert(CL_RGBQUAD{10, 20, 30, 0}), CL_KEY_COLOR_BGR);
+}
+
+TEST(Palettes, IndexOfAColourAmongATilesUsedEntries) {
+  CL_TILE t{};
+  t.paletteCount = 4;
+  t.palette[0] = CL_RGBQUAD{0x11, 0x22, 0x33, 0};
+  t.palette[1] = CL_RGBQUAD{0x33, 0x22, 0x11, 0};
+  t.palette[2] = CL_RGBQUAD{0x11, 0x22, 0x33, 1};  // a second entry of the same colour
+  t.palette[3] = CL_RGBQUAD{0, 0, 0, 0};
+  t.palette[4] = CL_RGBQUAD{0x44, 0x55, 0x66, 0};  // beyond the entries in use
+  const struct {
+    U32 colour;  // blue + green x 256 + red x 65536
+    int index;
+  } cases[] = {{0x332211u, 0}, {0xFF332211u, 0}, {0x112233u, 1}, {0u, 3}, {0x665544u, -1}, {0x332212u, -1}};
+  for (const auto& c : cases) EXPECT_EQ(GetPaletteIndexForColor(c.colour, &t), c.index) << std::hex << c.colour;
+  t.paletteCount = 0;
+  EXPECT_EQ(GetPaletteIndexForColor(0x332211u, &t), -1);
 }
 
 TEST(Palettes, AddIndexAndMap) {

@@ -2,9 +2,13 @@
 // palette spares and wide points. Sub-files written byte by byte.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "lake_test.h"
 #include "lakechart/card/cl_card.h"
 #include "lakechart/card/cl_file.h"
+#include "lakechart/card/cl_geo.h"
 #include "lakechart/card/cl_grid.h"
 #include "lakechart/image/cl_tile_codec.h"
 #include "lakechart/image/cl_tiles.h"
@@ -250,6 +254,126 @@ TEST_F(Tiles, PaletteSparesAndWidePoints) {
   EXPECT_EQ(IsPixelValue(3, 3, 9, t), 1);
   EXPECT_EQ(IsPixelValue(4, 3, 9, t), 0);
   cl_free(t);
+}
+
+// The view's transforms over the tiles of a scan. The composition works in UTM orientation, so the
+// rotation handed to the set-up changes none of them: world -> screen -> world comes back within
+// a pixel, a tile's image rectangle runs between its corners' tile points, and tile pixels go
+// to world and back unchanged.
+TEST_F(Tiles, ViewTransformsAtFourRotationsAndTwoScales) {
+  makeCard(LAKE_SubFileBytes({{0, tile(1)}, {5, tile(2)}, {15, tile(3)}}, 8, 8, 2));
+  // Pixel (0, 0) of cell 0, the world point (1000, 2000), rounded into the image of each scale:
+  // (1000 - 1210) / 12.5 + 32 = 15.2 and (2190 - 2000) / 12.5 + 24 = 39.2; at 3 m -38 and 87.33.
+  const struct {
+    double scale;
+    int cornerX, cornerY;
+  } scales[] = {{12.5, 15, 39}, {3.0, -38, 87}};
+  for (int rotation : {0, 90, 180, 270}) {
+    for (const auto& sc : scales) {
+      SCOPED_TRACE("rotation " + std::to_string(rotation) + " scale " + std::to_string(sc.scale));
+      YvImageBounds = MNMXCORL{1000, 2000, 1400, 2400};
+      char letter = 'A';
+      ASSERT_TRUE(ImageBoundsInFileBounds(0, &letter, &YvImageBounds));
+      CL_POINT scan{};
+      ASSERT_TRUE(GetQSVImageInit(64, 48, 1210, 2190, sc.scale, 0, 'A', rotation, 1, 0, 0, 0, &scan));
+      for (const CL_POINT w : {CL_POINT{1210, 2190}, CL_POINT{1000, 2000}, CL_POINT{1399, 2399},
+                               CL_POINT{1234, 2111}, CL_POINT{1100, 2300}}) {
+        CL_POINT s{}, i{};
+        WorldPointToScreenPoint(&s, w.x, w.y);
+        WorldPointToImagePoint(&i, w.x, w.y);
+        EXPECT_EQ(s.x, i.x);
+        EXPECT_EQ(s.y, i.y);
+        DPOINT back{};
+        ScreenPointToWorldPoint(&back, s.x, s.y);
+        EXPECT_LT(std::fabs(back.x - w.x), sc.scale) << w.x;
+        EXPECT_LT(std::fabs(back.y - w.y), sc.scale) << w.y;
+        // Truncation keeps the point on the centre's side.
+        EXPECT_LE(std::fabs(back.x - 1210), std::fabs(w.x - 1210.0));
+        EXPECT_LE(std::fabs(back.y - 2190), std::fabs(w.y - 2190.0));
+      }
+      int error = 0;
+      std::vector<int> cells;
+      while (CL_TILE* t = GetQSVImageTile(&scan, 0, nullptr, &error)) {
+        cells.push_back(t->cell);
+        CL_POINT nw{}, se{};
+        TilePointToImagePoint(&nw, 0, 0, &t->bounds);
+        TilePointToImagePoint(&se, 10000, 10000, &t->bounds);
+        EXPECT_EQ(nw.x, t->dstX);
+        EXPECT_EQ(nw.y, t->dstY);
+        EXPECT_EQ(se.x - nw.x, t->dstW);
+        EXPECT_EQ(se.y - nw.y, t->dstH);
+        for (const CL_POINT px : {CL_POINT{0, 0}, CL_POINT{7, 7}, CL_POINT{3, 5}, CL_POINT{8, 8}}) {
+          DPOINT w{};
+          TilePointToWorldPoint2(&w, px.x, px.y, t);
+          CL_POINT back{};
+          WorldPointToTilePoint(&back, w.x, w.y, t);
+          EXPECT_EQ(back.x, px.x);
+          EXPECT_EQ(back.y, px.y);
+        }
+        if (t->cell == 0) {
+          CL_POINT corner{};
+          TilePointToImagePoint2(&corner, 0, 0, t);
+          EXPECT_EQ(corner.x, sc.cornerX);
+          EXPECT_EQ(corner.y, sc.cornerY);
+          // On screen: the view's edges count; a pixel beyond them does not.
+          EXPECT_EQ(TilePointOnScreen(0, 0, t), 1);
+          EXPECT_EQ(TilePointOnScreen(32, 32, t), 1);  // (1400, 2400), the view's corner
+          EXPECT_EQ(TilePointOnScreen(-1, 0, t), 0);
+          EXPECT_EQ(TilePointOnScreen(0, 33, t), 0);
+        }
+        cl_free(t);
+      }
+      EXPECT_EQ(error, 0);
+      EXPECT_EQ(cells, (std::vector<int>{0, 5, 15}));
+      GetQSVImageTerminate();
+    }
+  }
+}
+
+// The contour-follow cache: five tiles, the one used longest ago giving way (and freed); the
+// image tile buffer sized by mode.
+TEST_F(Tiles, ContourFollowCacheAndImageTileBufferModes) {
+  const unsigned base = ClHeapUnitsInUse();
+  const LakeBytes bytes = tile(1);
+  std::vector<CL_TILE*> made;
+  for (int cell = 0; cell < 6; cell++) {
+    int error = 0;
+    CL_TILE* t = ClDecodeTile(bytes.data(), static_cast<int>(bytes.size()), 8, 8, &error);
+    ASSERT_NE(t, nullptr);
+    t->level = 2;
+    t->cell = cell;
+    made.push_back(t);
+  }
+  for (int cell = 0; cell < 5; cell++) AddTileToBuffer(made[cell]);
+  for (int cell = 0; cell < 5; cell++) EXPECT_EQ(GetTileFromBuffer(2, cell), made[cell]) << cell;
+  EXPECT_EQ(GetTileFromBuffer(1, 0), nullptr);  // another level
+  EXPECT_EQ(GetTileFromBuffer(2, 0), made[0]);  // cell 0 used again: cell 1 is now the oldest
+  AddTileToBuffer(made[5]);
+  const struct {
+    int cell;
+    bool held;
+  } after[] = {{0, true}, {1, false}, {2, true}, {3, true}, {4, true}, {5, true}};
+  for (const auto& a : after) EXPECT_EQ(GetTileFromBuffer(2, a.cell) != nullptr, a.held) << a.cell;
+  ClearVectroTileBuffer();
+  EXPECT_EQ(GetTileFromBuffer(2, 0), nullptr);
+  EXPECT_EQ(ClHeapUnitsInUse(), base);  // the replaced tile and the rest were freed
+
+  // Slots of 67756 bytes, in 8-byte units with a small header.
+  const int keep = InitialImageTileSize;
+  InitialImageTileSize = 4;
+  const struct {
+    int mode;
+    unsigned slots;
+  } modes[] = {{1, 4}, {2, 2}, {7, 2}, {1, 4}, {0, 4}};
+  AllocateImageTileBuffer(0);
+  const unsigned none = ClHeapUnitsInUse();
+  for (const auto& m : modes) {
+    SetQSVImageMode(m.mode);
+    const unsigned units = ClHeapUnitsInUse() - none;
+    EXPECT_GE(units * 8u, m.slots * 67756u) << m.mode;
+    EXPECT_LT(units * 8u, m.slots * 67756u + 64u) << m.mode;
+  }
+  InitialImageTileSize = keep;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/service/log_me.h"
+#include "lakechart/card/cl_geo.h"
 #include "lakechart/card/cl_file.h"
 #include "lakechart/card/cl_heap.h"
 #include "lakechart/image/cl_tiles.h"
@@ -230,6 +231,7 @@ int QSVToYvInit(const char* folderPath, char cardName[13]) {
   if (cardName != nullptr) cardName[0] = '\0';
   if (folderPath == nullptr) return 0;
   std::snprintf(QSVPath, sizeof QSVPath, "%s", folderPath);
+  ClGridCorrectionReset();  // a cell of another card's correction file no longer applies
   char name[200];
   std::snprintf(name, sizeof name, "%ssetup.bin", QSVPath);
   FILE* f = db_fopen(name, "rb");
@@ -332,6 +334,7 @@ int QSVToYvInit(const char* folderPath, char cardName[13]) {
 void QSVToYvClose(void) {
   InitReadBuffer(1);
   AllocateImageTileBuffer(0);
+  ClearVectroTileBuffer();
 }
 
 int QSVGetCardName(const char* folderPath, char* buffer, int length) {

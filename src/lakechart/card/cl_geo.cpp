@@ -3,6 +3,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "lakechart/card/cl_card.h"
+#include "lakechart/card/cl_file.h"
+#include "lakechart/card/cl_grid.h"
+#include "lakechart/card/cl_heap.h"
 
 namespace {
 
@@ -157,6 +164,21 @@ double LGETAZ(double x1, double y1, double x2, double y2) { return BTWNTWOPI(std
 int GetAZMInDegrees(double x1, double y1, double x2, double y2) {
   return ININT(LGETAZ(x1, y1, x2, y2) * 57.29577951308232);
 }
+double distpd(const DPOINT* p, const DPOINT* q) { return LDIST(p->x, p->y, q->x, q->y); }
+double distp(S32 x1, S32 y1, S32 x2, S32 y2) { return LDIST(x1, y1, x2, y2); }
+double getazm(S32 x1, S32 y1, S32 x2, S32 y2) { return LGETAZ(x1, y1, x2, y2); }
+double getazmd(const DPOINT* p, const DPOINT* q) { return LGETAZ(p->x, p->y, q->x, q->y); }
+
+void inewpt(CL_POINT* out, S32 x, S32 y, int, double angle, double distance) {
+  out->x = ININT(x + std::cos(angle) * distance);
+  out->y = ININT(y + std::sin(angle) * distance);
+}
+
+void dnewpt(DPOINT* out, const DPOINT* p, double angle, double distance) {
+  const DPOINT from = *p;  // out may be p
+  out->x = from.x + std::cos(angle) * distance;
+  out->y = from.y + std::sin(angle) * distance;
+}
 
 char UTMLetterDesignator(double lat) {
   if (lat > 84 || lat < -80) return 'Z';
@@ -238,3 +260,106 @@ void UTMtoLL(int ellipsoidIndex, double northing, double easting, int zone, long
   *latitude = lat;
   *longitude = lon;
 }
+
+int ConvertLatLontoUTM(DPOINT* point, int zone, char zoneText[8], long hemisphere) {
+  double northing = 0, easting = 0;
+  LLtoUTM(CL_WGS84, point->y, point->x, &northing, &easting, zone, zoneText, hemisphere);
+  point->x = easting;
+  point->y = northing;
+  return 0;
+}
+
+void ConvertUTMtoLatLon(DPOINT* point, int zone, long hemisphere) {
+  double latitude = 0, longitude = 0;
+  UTMtoLL(CL_WGS84, point->y, point->x, zone, hemisphere, &latitude, &longitude);
+  point->x = longitude;
+  point->y = latitude;
+}
+
+int Convert_Geodetic_To_UTM(double latitude, double longitude, int zone, int* zoneNumber, int, double* easting,
+                            double* northing, long hemisphere) {
+  char text[8] = "";
+  LLtoUTM(CL_WGS84, latitude, longitude, northing, easting, zone, text, hemisphere);
+  if (zoneNumber != nullptr) *zoneNumber = std::atoi(text);
+  return 0;
+}
+
+namespace {
+
+// The cell of the grid correction file held in memory.
+struct CORRECTION_CELL {
+  bool held;
+  double xMin, yMin, xMax, yMax, basX, basY, a1, b1, c1, a2, b2, c2;
+};
+CORRECTION_CELL s_correction;
+
+constexpr int CORRECTION_HEADER_BYTES = 100;
+constexpr int CORRECTION_RECORD_MAX = 4096;
+
+bool s_bInCell(const CORRECTION_CELL& c, const DPOINT* p) {
+  return p->x >= c.xMin && p->x <= c.xMax && p->y >= c.yMin && p->y <= c.yMax;
+}
+
+// Reads the cell of the file that holds the point into s_correction; false when the file is
+// missing or malformed or the point lies outside its cells.
+bool s_bLoadCorrectionCell(const DPOINT* p) {
+  char name[200];
+  std::snprintf(name, sizeof name, "%sLLTRAN.txt", QSVPath);
+  FILE* f = db_fopen(name, "rb");
+  if (f == nullptr) return false;
+  char header[CORRECTION_HEADER_BYTES + 1] = {};
+  bool ok = std::fread(header, 1, CORRECTION_HEADER_BYTES, f) == CORRECTION_HEADER_BYTES;
+  int n = 0, length = 0;
+  double width = 0, height = 0, x0 = 0, y0 = 0;
+  ok = ok && std::sscanf(header, "%i %i %lf %lf %lf %lf", &n, &length, &width, &height, &x0, &y0) == 6;
+  ok = ok && n >= 0 && length > 2 && length <= CORRECTION_RECORD_MAX && width > 0 && height > 0 &&
+       std::isfinite(width) && std::isfinite(height) && std::isfinite(x0) && std::isfinite(y0);
+  double column = 0, row = 0;
+  if (ok) {
+    column = std::trunc((p->x - x0) / width);
+    row = std::trunc((p->y - y0) / height);
+    ok = std::isfinite(column) && std::isfinite(row) && column >= 0 && row >= 0 && column <= n && row <= n;
+  }
+  char* record = nullptr;
+  if (ok) {
+    const long long cell = static_cast<long long>(column) + static_cast<long long>(row) * n;
+    const long long offset = CORRECTION_HEADER_BYTES + cell * length;
+    record = static_cast<char*>(cl_trymalloc(static_cast<size_t>(length) + 1));
+    ok = record != nullptr && offset <= 0x7FFFFFFFLL && std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 &&
+         std::fread(record, 1, static_cast<size_t>(length), f) == static_cast<size_t>(length);
+  }
+  db_fclose(f);
+  if (ok) {
+    record[length] = '\0';
+    CORRECTION_CELL c{};
+    double unused = 0;
+    ok = std::sscanf(record + 2, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &c.xMin, &c.yMin, &c.xMax,
+                     &c.yMax, &c.basX, &c.basY, &c.a1, &c.b1, &c.c1, &c.a2, &c.b2, &c.c2, &unused) >= 12;
+    if (ok) {
+      c.held = true;
+      s_correction = c;
+    }
+  }
+  if (record != nullptr) cl_free(record);
+  return ok;
+}
+
+}  // namespace
+
+void ConvertUTMtoLatLon_grid(DPOINT* p, int reload) {
+  if (reload == 0) {
+    if (!s_correction.held) return;
+    if (!s_bInCell(s_correction, p)) {
+      if (!s_bLoadCorrectionCell(p)) return;
+    }
+  } else if (!s_bLoadCorrectionCell(p)) {
+    return;
+  }
+  const CORRECTION_CELL& c = s_correction;
+  if (!s_bInCell(c, p)) return;
+  const double x = p->x, y = p->y;
+  p->x = (y - c.basY) * c.c1 + (x - c.basX) * c.b1 + c.a1;
+  p->y = (x - c.basX) * c.c2 + (y - c.basY) * c.b2 + c.a2;
+}
+
+void ClGridCorrectionReset(void) { s_correction = CORRECTION_CELL{}; }

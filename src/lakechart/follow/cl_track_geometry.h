@@ -4,12 +4,8 @@
 // rebuilds one frees the old array and stores the new one through the caller's pointer.
 #pragma once
 
+#include "lakechart/card/cl_geo.h"
 #include "lakechart/card/cl_grid.h"
-
-struct DPOINT {
-  double x;
-  double y;
-};
 
 // What the offset operation reads and writes of a contour-follow request.
 struct CL_OFFSET_TRACK {

@@ -115,8 +115,9 @@ VECTRO_PIXEL s_gridPixel(const CL_TILE* t, int x, int y) {
 }
 
 DPOINT s_world(const CL_TILE* t, int x, int y) {
-  return DPOINT{t->bounds.xmn + static_cast<double>(x) * (t->bounds.xmx - t->bounds.xmn) / t->width,
-                t->bounds.ymn + static_cast<double>(y) * (t->bounds.ymx - t->bounds.ymn) / t->height};
+  DPOINT p{};
+  TilePointToWorldPoint2(&p, x, y, t);
+  return p;
 }
 
 bool s_bAppend(VECTRO* v, VECTRO_PIXEL p) {
@@ -133,8 +134,7 @@ U8& s_pixel(CL_TILE* t, int x, int y) { return t->pixels[static_cast<size_t>(y) 
 bool s_bGoToNextPoint(WALKER* w, int cx, int cy) {
   CL_TILE* t = w->tile;
   if (cx >= 0 && cy >= 0 && cx < t->width && cy < t->height) return s_pixel(t, cx, cy) == w->index;
-  if (!PointInBound(static_cast<S32>(s_world(t, cx, cy).x), static_cast<S32>(s_world(t, cx, cy).y), &YvImageBounds))
-    return false;
+  if (!TilePointOnScreen(cx, cy, t)) return false;
   const int dc = cx < 0 ? -1 : cx >= t->width ? 1 : 0;
   const int dr = cy < 0 ? -1 : cy >= t->height ? 1 : 0;
   const int col = t->cell % nGridCol + dc, row = t->cell / nGridCol + dr;

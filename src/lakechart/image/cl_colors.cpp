@@ -132,6 +132,19 @@ int GetTileElevAtPoint(int x, int y, const CL_TILE* tile, CL_RGBQUAD* colour, ch
 void ClSetLayerType(U32 u32Type) { g_eLayerType = u32Type; }
 void SetOverlayInProgressSF(int nOn) { g_bRenderingOverlay = nOn; }
 void ClSetUnitType(U32 u32Unit) { g_eUnitType = u32Unit; }
+void SetShowContourLines(int n) { ShowContourLines = n; }
+void SetShowDepthColors(int flag) { ShowDepthColors = flag; }
+void SetHighlightDepth(int depth) { HighlightDepth = depth; }
+
+int GetPaletteIndexForColor(U32 colour, const CL_TILE* t) {
+  const int n = t->paletteCount < 0 ? 0 : (t->paletteCount > 256 ? 256 : t->paletteCount);
+  for (int i = 0; i < n; i++) {
+    const CL_RGBQUAD& q = t->palette[i];
+    const U32 bgr = q.rgbBlue | static_cast<U32>(q.rgbGreen) << 8 | static_cast<U32>(q.rgbRed) << 16;
+    if (bgr == (colour & 0xFFFFFFu)) return i;
+  }
+  return -1;
+}
 
 void PaletteClear(ClPalette* p) { std::memset(p, 0, sizeof *p); }
 void PaletteCopy(ClPalette* d, const ClPalette* s) { std::memcpy(d, s, sizeof *d); }

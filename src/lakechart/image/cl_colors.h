@@ -29,6 +29,12 @@ extern U32 g_eLayerType;
 extern int g_bRenderingOverlay;
 extern U32 g_eUnitType;
 
+// One colour setting each: contour lines (0 none, else the spacing plus 1), depth shades on or
+// off, the highlighted depth.
+void SetShowContourLines(int n);
+void SetShowDepthColors(int flag);
+void SetHighlightDepth(int depth);
+
 // Packed blue + green x 256 + red x 65536.
 U32 DepthColor(int minimum, int maximum, int highlight, int range, int on);
 U32 ColorOfDepth(int depth);
@@ -43,3 +49,6 @@ void PaletteMapInit(CL_PALETTE_MAP* map);
 int PaletteColorIndexGet(ClPalette* p, CL_PALETTE_MAP* map, const CL_RGBQUAD* colours, int source, int* target);
 void PaletteCopyFromRgbQuad(ClPalette* p, const CL_RGBQUAD* entries, int n);
 void PaletteCopyToRgbQuad(CL_RGBQUAD* entries, int n, const ClPalette* p);
+// The first of the tile's used palette entries (paletteCount) whose blue, green and red are the
+// colour's (packed blue + green x 256 + red x 65536); -1 when none is.
+int GetPaletteIndexForColor(U32 colour, const struct CL_TILE* tile);

@@ -51,20 +51,15 @@ CL_CELL_INDEX cellIndex() {
                        h.NumIndexLevs, h.NumPerIndexRec + 1, h.NumPerIndexRec + 1, 10, 11};
 }
 
-// Image pixels far outside the image are held at +-2^28, where no sum overflows.
-S32 pixels(double metres) {
-  const double p = metres / MetersPerPixel;
-  if (!(p > -268435456.0)) return -268435456;
-  if (p > 268435456.0) return 268435456;
-  return static_cast<S32>(p);
-}
-
+// The tile's rectangle in the image, from its north-west to its south-east corner.
 void destination(CL_TILE* t) {
-  const double cx = YvImageCenterWorld.x, cy = YvImageCenterWorld.y;
-  t->dstX = YvImageCenter.x - pixels(cx - t->bounds.xmn);
-  t->dstW = YvImageCenter.x - pixels(cx - t->bounds.xmx) - t->dstX;
-  t->dstY = YvImageCenter.y + pixels(cy - t->bounds.ymx);
-  t->dstH = YvImageCenter.y + pixels(cy - t->bounds.ymn) - t->dstY;
+  CL_POINT nw{}, se{};
+  WorldPointToImagePoint(&nw, t->bounds.xmn, t->bounds.ymx);
+  WorldPointToImagePoint(&se, t->bounds.xmx, t->bounds.ymn);
+  t->dstX = nw.x;
+  t->dstY = nw.y;
+  t->dstW = se.x - nw.x;
+  t->dstH = se.y - nw.y;
 }
 
 // Looks cell c up and decodes its record; 1 tile, 0 missing (*next: the next cell the file
@@ -342,6 +337,57 @@ void AllocateImageTileBuffer(int slots) {
 
 void ClearImageTileBuffer(void) {
   for (int i = 0; i < s_nImageTileSlots; i++) std::memset(s_pImageTileBuffer + static_cast<size_t>(i) * SLOT_BYTES + 44, 0, 4);
+}
+
+void SetQSVImageMode(int mode) {
+  if (mode == 1) AllocateImageTileBuffer(InitialImageTileSize);
+  else if (mode == 2) AllocateImageTileBuffer(InitialImageTileSize / 2);
+  else ClearImageTileBuffer();
+}
+
+namespace {
+
+CL_TILE* pQSVTileBuffer[CL_QSV_TILE_BUFFER];
+int lastUse = 0;
+
+}  // namespace
+
+void AddTileToBuffer(CL_TILE* tile) {
+  if (tile == nullptr) return;
+  CL_TILE** slot = nullptr;
+  for (CL_TILE*& t : pQSVTileBuffer) {
+    if (t == tile) return;  // already held
+    if (t == nullptr) {
+      slot = &t;
+      break;
+    }
+  }
+  if (slot == nullptr) {
+    slot = &pQSVTileBuffer[0];
+    for (CL_TILE*& t : pQSVTileBuffer)
+      if (t->useStamp < (*slot)->useStamp) slot = &t;
+    cl_free(*slot);
+  }
+  tile->useStamp = lastUse++;
+  *slot = tile;
+}
+
+CL_TILE* GetTileFromBuffer(int level, int cell) {
+  for (CL_TILE* t : pQSVTileBuffer) {
+    if (t != nullptr && t->level == level && t->cell == cell) {
+      t->useStamp = lastUse++;
+      return t;
+    }
+  }
+  return nullptr;
+}
+
+void ClearVectroTileBuffer(void) {
+  for (CL_TILE*& t : pQSVTileBuffer) {
+    if (t != nullptr) cl_free(t);
+    t = nullptr;
+  }
+  lastUse = 0;
 }
 
 void SetWidePoint(U8* pixels, int x, int y, U8 value, int width, const CL_TILE* t) {

@@ -68,6 +68,18 @@ int ImageBoundsInFileBounds(int level, char* letter, const MNMXCORL* bounds);
 int GetLeastUsedPaletteEntry(CL_TILE* tile);
 void AllocateImageTileBuffer(int slots);
 void ClearImageTileBuffer(void);
+// Sizes the image tile buffer: InitialImageTileSize slots (mode 1) or half of them (mode 2); any
+// other mode empties the slots.
+void SetQSVImageMode(int mode);
+
+// The contour-follow tile cache: CL_QSV_TILE_BUFFER tiles with use stamps. A tile added is the
+// cache's (it frees it); with no slot free the tile used longest ago gives way.
+constexpr int CL_QSV_TILE_BUFFER = 5;
+void AddTileToBuffer(CL_TILE* tile);
+// The cached tile of a level and cell (its use renewed), or null; it stays the cache's.
+CL_TILE* GetTileFromBuffer(int level, int cell);
+// Frees every cached tile.
+void ClearVectroTileBuffer(void);
 void SetWidePoint(U8* pixels, int x, int y, U8 value, int width, const CL_TILE* tile);
 int IsPixelValue(int x, int y, U8 value, const CL_TILE* tile);
 // Decodes one compressed tile into a new record (null and *error set on failure).

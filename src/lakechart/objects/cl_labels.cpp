@@ -265,10 +265,9 @@ struct Label {
 
 void drawLabel(CL_LABEL_CONTEXT* c, Label& l, const CL_CELL_BLOCK* b) {
   if (l.n <= 0) return;
-  const long w = static_cast<long>(b->bounds.xmx) - b->bounds.xmn, h = static_cast<long>(b->bounds.ymx) - b->bounds.ymn;
-  const S32 x = static_cast<S32>(b->bounds.xmn + (((l.sx / l.n) / 10) * w) / 1000);
-  const S32 y = static_cast<S32>(b->bounds.ymn + (((10000 - l.sy / l.n) / 10) * h) / 1000);
-  DisplayTextChar(c, l.chars, l.n, x, y, static_cast<int>(l.sa / l.n), l.fontSize, l.noFilter);
+  CL_POINT at{};
+  TilePointToWorldPoint(&at, static_cast<S32>(l.sx / l.n), static_cast<S32>(l.sy / l.n), &b->bounds);
+  DisplayTextChar(c, l.chars, l.n, at.x, at.y, static_cast<int>(l.sa / l.n), l.fontSize, l.noFilter);
   l.clear();
 }
 

@@ -123,17 +123,10 @@ void DecodeTextRec(const U8* b, TextRec* r) {
   r->angle = static_cast<S16>(w2 >> 16);
 }
 
-S32 ClCellWorldX(S32 r) {
-  const long long w = static_cast<long long>(GridCellBounds.xmx) - GridCellBounds.xmn;
-  return static_cast<S32>(GridCellBounds.xmn + ((r / 10) * w) / 1000);
-}
-S32 ClCellWorldY(S32 r) {
-  const long long h = static_cast<long long>(GridCellBounds.ymx) - GridCellBounds.ymn;
-  return static_cast<S32>(GridCellBounds.ymn + ((r / 10) * h) / 1000);
-}
-S32 ClCellWorldYFromTop(S32 r) {
-  const long long h = static_cast<long long>(GridCellBounds.ymx) - GridCellBounds.ymn;
-  return static_cast<S32>(GridCellBounds.ymn + (((10000 - r) / 10) * h) / 1000);
+CL_POINT ClCellWorldPoint(S32 rx, S32 ry) {
+  CL_POINT p{};
+  TilePointToWorldPoint(&p, rx, 10000 - ry, &GridCellBounds);  // records count y from the south edge
+  return p;
 }
 
 int ClCellFileOpen(CL_CELL_FILE* c, const char* path) {
@@ -341,7 +334,8 @@ int QSVEnumNextObject(CL_OBJ_ENUM* h, CL_OBJECT** record) {
     DecodePointRec(b->records + static_cast<size_t>(b->next) * CL_POINT_RECORD_BYTES, &r);
     b->next++;
     GridCellBounds = b->bounds;
-    const S32 x = ClCellWorldX(r.x), y = ClCellWorldY(r.y);
+    const CL_POINT at = ClCellWorldPoint(r.x, r.y);
+    const S32 x = at.x, y = at.y;
     if (!PointInBound(x, y, &h->rect)) continue;
     if (a != r.type) continue;
     char* text = nullptr;
@@ -376,7 +370,8 @@ int QSVEnumNextName(CL_OBJ_ENUM* h, CL_OBJECT** record) {
       continue;
     }
     GridCellBounds = b->bounds;
-    const S32 x = ClCellWorldX(r.x), y = ClCellWorldY(r.y);
+    const CL_POINT at = ClCellWorldPoint(r.x, r.y);
+    const S32 x = at.x, y = at.y;
     if (r.kind + 10 != a || !PointInBound(x, y, &h->rect)) continue;
     int number = 1;
     if (r.kind == 2) {

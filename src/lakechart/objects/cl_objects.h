@@ -111,10 +111,9 @@ extern MNMXCORL GridCellBounds;
 void DecodePointRec(const U8* bytes, PointRec* r);
 void DecodeNameRec(const U8* bytes, NameRec* r);
 void DecodeTextRec(const U8* bytes, TextRec* r);
-// World position of a record position inside the current cell bounds.
-S32 ClCellWorldX(S32 r);
-S32 ClCellWorldY(S32 r);
-S32 ClCellWorldYFromTop(S32 r);
+// World position of a record position (1/10000 of the cell, y from its south edge) inside the
+// current cell bounds.
+CL_POINT ClCellWorldPoint(S32 rx, S32 ry);
 
 // Opens a cell file and reads its trailer; 0 when missing or unreadable.
 int ClCellFileOpen(CL_CELL_FILE* c, const char* path);

@@ -82,8 +82,9 @@ int searchImage(cl_enum_text_tag* h, int g, char* text) {
     while (best != 0 && (t = GetQSVImageTile(&scan, g, nullptr, &error)) != nullptr) {
       const long w = static_cast<long>(t->bounds.xmx) - t->bounds.xmn, hgt = static_cast<long>(t->bounds.ymx) - t->bounds.ymn;
       if (w > 0 && hgt > 0) {
-        const int col = static_cast<int>(((static_cast<long>(h->centreX) - t->bounds.xmn) * t->width) / w);
-        const int row = static_cast<int>(((static_cast<long>(h->centreY) - t->bounds.ymn) * t->height) / hgt);
+        CL_POINT at{};
+        WorldPointToTilePoint(&at, h->centreX, h->centreY, t);
+        const int col = at.x, row = at.y;
         char here[TEXT_CHARS];
         CL_RGBQUAD q{};
         s_probes++;
