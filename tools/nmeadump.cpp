@@ -17,6 +17,12 @@
 // of ais_DecodeVDM and its fragment count and number), and after the input come the pool's
 // lines ("pool N", then "target ..." per slot, as the host verb "ais" writes them) with the
 // collision values the NMEA task computed from the RMC and GGA sentences of the same input.
+// nmeadump --binary [FILE]: reads each line as an AIS addressed (ABM) or broadcast (BBM) binary
+// message sentence (a leading "!" and the line end are dropped) through the engine's decoder,
+// which joins the fragments of a message, and prints per line
+//   <offset> <ABM|BBM> ais=0xHHHHHHHH frag=N/M[ seq=S[ dest=MMSI] chan=C msg=ID[ bits=B data=HEX| pending]]
+// (dest for ABM; bits and data, the message's data bytes in hexadecimal, once its last fragment
+// is in; "pending" before) or "<offset> SKIP" for a line of another kind.
 // offset: the decimal byte offset of the frame's first byte. The port is made as the NMEA task
 // makes it (the external GPS port by default) with a receiver of the legacy kind (--ublox: a
 // u-blox receiver), in run state 3 and time zone UTC, without a network address; nothing is
@@ -45,6 +51,7 @@
 #include "core/service/l_task.h"
 #include "core/service/l_timer.h"
 #include "board/util/u_convert.h"
+#include "engine/ais/ais_manager.h"
 #include "engine/nv/nv_math.h"
 #include "instruments/host/ais_ctl.h"
 #include "instruments/nmea/t_nmea.h"
@@ -202,7 +209,59 @@ void Observe(const NMEA_PORT_INFO* pPort, const T_NMEA_FRAME_EVENT* e) {
 
 int Usage(const char* program) {
   fprintf(stderr, "usage: %s [--port external|internal|network] [--ublox] [--ais] [--count] [FILE]\n", program);
+  fprintf(stderr, "       %s --binary [FILE]\n", program);
   return 2;
+}
+
+// One ABM or BBM line of --binary.
+void DumpBinary(ais_manager::AISManager& manager, unsigned long long ullOffset, std::string line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (!line.empty() && line[0] == '!') line.erase(0, 1);
+  const bool bAbm = line.size() >= 6 && line.compare(2, 4, "ABM,") == 0;
+  const bool bBbm = line.size() >= 6 && line.compare(2, 4, "BBM,") == 0;
+  if (!bAbm && !bBbm) {
+    fprintf(s_out, "%llu SKIP\n", ullOffset);
+    return;
+  }
+  ais_manager::aisDataABM abm{};
+  ais_manager::aisDataBBM bbm{};
+  U32 u32Count = 0, u32Number = 0;
+  const ERRORCODE e = bAbm ? manager.ais_DecodeSentence(line.c_str(), u32Count, u32Number, abm)
+                           : manager.ais_DecodeSentence(line.c_str(), u32Count, u32Number, bbm);
+  const ais_manager::aisDataBinary& d = bAbm ? static_cast<const ais_manager::aisDataBinary&>(abm) : bbm;
+  fprintf(s_out, "%llu %s ais=0x%08X frag=%u/%u", ullOffset, bAbm ? "ABM" : "BBM", static_cast<unsigned>(e),
+          static_cast<unsigned>(u32Number), static_cast<unsigned>(u32Count));
+  if (e == ENG_SUCCESS) {
+    fprintf(s_out, " seq=%u", static_cast<unsigned>(d.u32SequenceId));
+    if (bAbm) fprintf(s_out, " dest=%09u", static_cast<unsigned>(abm.u32DestinationMMSI));
+    fprintf(s_out, " chan=%u msg=%u", static_cast<unsigned>(d.u32Channel), static_cast<unsigned>(d.u32MessageId));
+    if (d.bComplete) {
+      fprintf(s_out, " bits=%u data=", static_cast<unsigned>(d.u32Bits));
+      for (U32 i = 0; i < (d.u32Bits + 7) / 8; i++) fprintf(s_out, "%02x", d.au8Data[i]);
+    } else {
+      fputs(" pending", s_out);
+    }
+  }
+  fputc('\n', s_out);
+}
+
+// --binary: every line of the input through the binary message decoder.
+int RunBinary(FILE* in) {
+  ais_manager::AISManager manager;
+  std::string line;
+  unsigned long long ullOffset = 0, ullStart = 0;
+  for (int c = 0; (c = fgetc(in)) != EOF;) {
+    line.push_back(static_cast<char>(c));
+    ullOffset++;
+    if (c == '\n') {
+      DumpBinary(manager, ullStart, line);
+      line.clear();
+      ullStart = ullOffset;
+    }
+  }
+  if (!line.empty()) DumpBinary(manager, ullStart, line);
+  fflush(s_out);
+  return ferror(in) ? 2 : 0;
 }
 
 }  // namespace
@@ -212,6 +271,7 @@ int main(int argc, char* argv[]) {
   GPS_TYPE eType = GPS_TYPE_LEGACY;
   const char* pcFile = nullptr;
   bool bAis = false;
+  bool bBinary = false;
   for (int i = 1; i < argc; i++) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -231,6 +291,8 @@ int main(int argc, char* argv[]) {
       bAis = true;
     } else if (arg == "--count") {
       s_bCount = true;
+    } else if (arg == "--binary") {
+      bBinary = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage(argv[0]);
     } else if (pcFile == nullptr) {
@@ -241,6 +303,18 @@ int main(int argc, char* argv[]) {
   }
   // The network port is fed through the queue of the AIS port.
   if (bAis && eSource == ID_NETWORK_GPS) return Usage(argv[0]);
+  if (bBinary) {
+    if (argc != (pcFile != nullptr ? 3 : 2)) return Usage(argv[0]);
+    FILE* f = pcFile != nullptr ? fopen(pcFile, "rb") : stdin;
+    if (f == nullptr) {
+      fprintf(stderr, "%s: cannot read %s\n", argv[0], pcFile);
+      return 2;
+    }
+    s_out = stdout;
+    const int rc = RunBinary(f);
+    if (f != stdin) fclose(f);
+    return rc;
+  }
   int in = STDIN_FILENO;
   if (pcFile != nullptr && (in = open(pcFile, O_RDONLY | O_CLOEXEC)) < 0) {
     fprintf(stderr, "%s: cannot read %s\n", argv[0], pcFile);

@@ -134,6 +134,13 @@ ERRORCODE ais_ResetABM(AISPOOL* pPool, U32* pu32Unused1, U32* pu32Unused2, char*
 // decoded included); otherwise the refusal, the pool unchanged. When all 150 slots are taken a
 // new vessel replaces the one heard longest ago.
 ERRORCODE ais_DecodeVDM(AISPOOL* pPool, U32* pu32FragCount, U32* pu32FragNumber, char* pcSentence, U32* pu32Time);
+// Decode one addressed (ABM) or broadcast (BBM) binary message sentence, in the form
+// ais_DecodeVDM takes, joining the fragments of a message; they carry no target, so the pool
+// and the time are not used. The fragment count and number are written as for VDM. 0x80000000
+// when taken; 0x10000804 for another formatter, 0x10000805 for a bad checksum, 0x10000830 for a
+// field out of range or a fragment that does not fit.
+ERRORCODE ais_DecodeABM(AISPOOL* pPool, U32* pu32FragCount, U32* pu32FragNumber, char* pcSentence, U32* pu32Time);
+ERRORCODE ais_DecodeBBM(AISPOOL* pPool, U32* pu32FragCount, U32* pu32FragNumber, char* pcSentence, U32* pu32Time);
 // Removes entry index (below the count), moving the following entries down one place with
 // their times and alarm flags; the freed last slot returns to its reset state.
 void ais_RemoveTarget(AISPOOL* pPool, int index);

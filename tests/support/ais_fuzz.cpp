@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/ais/ais_manager.h"
 #include "engine/ais_pool.h"
 #include "support/ais_armour.h"
 
@@ -28,6 +29,20 @@ void s_vCheck(const AISPOOL& pool) {
   }
 }
 
+// A binary message as decoded: complete or not, its fields in range and its payload within the
+// joined characters.
+void s_vCheckBinary(ERRORCODE e, const ais_manager::aisDataBinary& d) {
+  if (e != d.eResult) std::abort();
+  if (std::memchr(d.acPayload, 0, sizeof d.acPayload) == nullptr) std::abort();
+  if (e != ENG_SUCCESS) {
+    if (d.bComplete || d.u32Bits != 0) std::abort();
+    return;
+  }
+  if (d.u32FragmentNumber < 1 || d.u32FragmentNumber > d.u32FragmentCount || d.u32FragmentCount > 9) std::abort();
+  if (d.u32Channel > 3 || d.u32FillBits > 5) std::abort();
+  if (d.u32Bits > 6 * std::strlen(d.acPayload) || (!d.bComplete && d.u32Bits != 0)) std::abort();
+}
+
 }  // namespace
 
 void AIS_FUZZ_vRun(const uint8_t* data, size_t size) {
@@ -47,6 +62,14 @@ void AIS_FUZZ_vRun(const uint8_t* data, size_t size) {
       // The intake reads a terminated text; an embedded zero ends it early.
       U32 count = 0, number = 0;
       ais_DecodeVDM(&s_pool, &count, &number, line.data(), &u32Time);
+      // The addressed and broadcast binary messages, through the entries and the field decoders.
+      ais_DecodeABM(&s_pool, &count, &number, line.data(), &u32Time);
+      ais_DecodeBBM(&s_pool, &count, &number, line.data(), &u32Time);
+      static ais_manager::AISManager s_manager;
+      ais_manager::aisDataABM abm{};
+      ais_manager::aisDataBBM bbm{};
+      s_vCheckBinary(s_manager.ais_DecodeSentence(line.c_str(), count, number, abm), abm);
+      s_vCheckBinary(s_manager.ais_DecodeSentence(line.c_str(), count, number, bbm), bbm);
       // The same text as a full sentence through the checks.
       std::string full = "!" + line + "\r\n";
       enCode_ais eCode = AIS_CODE_NONE;
@@ -126,6 +149,17 @@ std::vector<FuzzSeed> AIS_FUZZ_Seeds(void) {
        "!AIVDM,1,1,,A," + payload + ",0", AIS_ARMOUR_sSentence("AIVDM,3,1,1,A," + std::string(40, '5') + ",0"),
        AIS_ARMOUR_sSentence("AIVDM,3,2,1,A," + std::string(24, '5') + ",0"), AIS_ARMOUR_sSentence("AIVDM,3,3,1,A,5,0"),
        AIS_ARMOUR_sSentence("AIVDM,1,1,,A," + std::string(70, '1') + ",0")});
+  // Addressed and broadcast binary messages: one and two fragments, fill bits, refusals.
+  seeds.push_back({"binary_messages",
+                   "AIABM,1,1,0,230123456,1,6,1P0w,2*53\n"
+                   "AIBBM,2,1,5,2,8,1P0w,0*43\n"
+                   "AIBBM,2,2,5,2,8,w,4*15\n"
+                   "AIABM,1,1,0,230123456,1,6,1P0w,2*54\n"
+                   "AIBBM,2,2,5,2,8,w,4*15\n"
+                   "AIABM,1,1,4,230123456,1,6,1P0w,0*55\n"
+                   "AIBBM,3,1,1,0,8," + std::string(63, 'w') + ",0\n"
+                   "AIBBM,3,2,1,0,8," + std::string(63, 'w') + ",0\n"
+                   "AIBBM,3,3,1,0,8,w,5\n"});
   // Many vessels, then removals.
   std::vector<std::string> many;
   for (U32 i = 0; i < 160; i++) {

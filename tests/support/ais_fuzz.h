@@ -1,7 +1,9 @@
 // The AIS intake under fuzzing: the input is a sequence of lines (split at line ends), each a
-// VDM sentence as the NMEA task hands it on, or "-N" to remove entry N; every line moves the
-// receive time on. After each call the pool is checked: at most 150 targets, the used slots
-// first, no two valid targets with one MMSI, every text terminated. A broken rule aborts.
+// VDM sentence as the NMEA task hands it on (also read as an ABM and a BBM binary message), or
+// "-N" to remove entry N; every line moves the receive time on. After each call the pool is
+// checked: at most 150 targets, the used slots first, no two valid targets with one MMSI, every
+// text terminated; and a binary message's fields in range and its bits within its payload. A
+// broken rule aborts.
 #pragma once
 
 #include <cstddef>

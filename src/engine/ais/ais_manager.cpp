@@ -256,4 +256,134 @@ ERRORCODE AISManager::ais_DecodeSentence(const char* s, U32& u32FragCount, U32& 
   return AIS_ERR_FIELD;
 }
 
+namespace {
+
+// The checksum of a sentence without its "!": the XOR of every character before "*" against
+// the two hexadecimal digits after it (which end the sentence, or come before CR LF).
+ERRORCODE s_eBinaryChecksum(const char* s) {
+  U8 u8Sum = 0;
+  int i = 0;
+  for (; s[i] != '\0' && s[i] != '*' && s[i] != '\r'; i++) {
+    if (i > AIS_LAST_INDEX) return AIS_ERR_SENTENCE;
+    u8Sum = static_cast<U8>(u8Sum ^ static_cast<U8>(s[i]));
+  }
+  if (s[i] != '*') return AIS_NO_CHECKSUM;
+  const int hi = s_iHex(s[i + 1]), lo = hi < 0 ? -1 : s_iHex(s[i + 2]);
+  if (hi < 0 || lo < 0) return AIS_ERR_CHECKSUM;
+  const char after = s[i + 3];
+  if (after != '\0' && after != '\r') return AIS_ERR_SENTENCE;
+  return hi * 16 + lo == u8Sum ? ENG_SUCCESS : AIS_ERR_CHECKSUM;
+}
+
+// An MMSI: one to nine digits.
+bool s_bMmsi(const char* pcField, U32* pu32Value) {
+  U32 v = 0;
+  int n = 0;
+  for (; pcField[n] != '\0'; n++) {
+    if (n == 9 || pcField[n] < '0' || pcField[n] > '9') return false;
+    v = v * 10 + static_cast<U32>(pcField[n] - '0');
+  }
+  *pu32Value = v;
+  return n > 0;
+}
+
+// The six-bit characters as bits, first bit in the top of the first byte.
+void s_vPack(const char* pcPayload, U32 u32Characters, U32 u32Bits, U8* pu8Out) {
+  for (U32 n = 0; n < u32Bits && n / 6 < u32Characters; n++) {
+    const U32 bit = (AISReader::_8Bit_2_6Bit(pcPayload[n / 6]) >> (5 - n % 6)) & 1u;
+    if (bit != 0) pu8Out[n / 8] = static_cast<U8>(pu8Out[n / 8] | (0x80u >> (n % 8)));
+  }
+}
+
+}  // namespace
+
+ERRORCODE AISManager::eDecodeBinary(const char* s, bool bAddressed, U32& u32FragCount, U32& u32FragNumber,
+                                    aisDataBinary& data, U32* pu32Destination) {
+  data = aisDataBinary{};
+  BINARY_JOIN& join = bAddressed ? m_abm : m_bbm;
+  if (s == nullptr) return data.eResult = AIS_ERR_NULL;
+  // Talker, formatter, comma.
+  const char* pcFormatter = bAddressed ? "ABM" : "BBM";
+  for (int i = 0; i < 6; i++) {
+    if (s[i] == '\0') return data.eResult = AIS_ERR_SENTENCE;
+  }
+  if (std::strncmp(s + 2, pcFormatter, 3) != 0 || s[5] != ',') return data.eResult = AIS_ERR_SENTENCE;
+  const ERRORCODE eSum = s_eBinaryChecksum(s);
+  if (eSum != ENG_SUCCESS && eSum != AIS_NO_CHECKSUM) return data.eResult = eSum;
+
+  char aacFields[AIS_FIELDS][AIS_FIELD_SIZE];
+  ais_MsgBreak(s, aacFields);
+  // ABM: count, number, sequence, destination, channel, message, payload, fill bits; BBM the
+  // same without the destination.
+  const int k = bAddressed ? 1 : 0;
+  U32 u32Count = 0, u32Number = 0, u32Sequence = 0, u32Destination = 0, u32Channel = 0, u32Message = 0, u32Fill = 0;
+  bool bOk = s_bNumber(aacFields[0], 1, FRAGMENTS_MAX, false, &u32Count) &&
+             s_bNumber(aacFields[1], 1, u32Count, false, &u32Number) &&
+             s_bNumber(aacFields[2], 0, bAddressed ? 3 : 9, true, &u32Sequence) &&
+             (!bAddressed || s_bMmsi(aacFields[3], &u32Destination)) &&
+             s_bNumber(aacFields[3 + k], 0, 3, true, &u32Channel) &&
+             s_bNumber(aacFields[4 + k], 0, 99, false, &u32Message) &&
+             s_bNumber(aacFields[6 + k], 0, FILL_BITS_MAX, false, &u32Fill);
+  const U32 u32Wanted = bAddressed ? 6 : 8;
+  bOk = bOk && (u32Message == u32Wanted || u32Message == u32Wanted + 6 || u32Message == 25 || u32Message == 26);
+  const char* pcPayload = aacFields[5 + k];
+  const size_t length = std::strlen(pcPayload);
+  for (size_t i = 0; i < length && bOk; i++) bOk = AISReader::bIsArmourCharacter(pcPayload[i]);
+  if (bOk) {
+    data.u32FragmentCount = u32FragCount = u32Count;
+    data.u32FragmentNumber = u32FragNumber = u32Number;
+    data.u32SequenceId = u32Sequence;
+    data.u32Channel = u32Channel;
+    data.u32MessageId = u32Message;
+    data.u32FillBits = u32Fill;
+    if (pu32Destination != nullptr) *pu32Destination = u32Destination;
+    if (u32Number == 1) {
+      std::memset(join.acBuffer, 0, sizeof join.acBuffer);
+      std::memcpy(join.acBuffer, pcPayload, length);  // a field holds at most 63 characters
+      join.u32Length = static_cast<U32>(length);
+      join.bPartial = true;
+      join.u32Count = u32Count;
+      join.u32LastNumber = 1;
+      join.u32SequenceId = u32Sequence;
+    } else if (!join.bPartial || u32Number != join.u32LastNumber + 1 || u32Count != join.u32Count ||
+               u32Sequence != join.u32SequenceId || join.u32Length + length > AIS_BUFFER_SIZE - 1) {
+      bOk = false;
+    } else {
+      std::memcpy(join.acBuffer + join.u32Length, pcPayload, length);
+      join.u32Length += static_cast<U32>(length);
+      join.acBuffer[join.u32Length] = '\0';
+      join.u32LastNumber = u32Number;
+    }
+  }
+  if (bOk && u32Number == u32Count) {
+    join.bPartial = false;
+    const U32 u32Bits = 6 * join.u32Length;
+    bOk = u32Fill <= u32Bits;
+    if (bOk) {
+      data.bComplete = true;
+      std::memcpy(data.acPayload, join.acBuffer, join.u32Length + 1);
+      data.u32Bits = u32Bits - u32Fill;
+      s_vPack(data.acPayload, join.u32Length, data.u32Bits, data.au8Data);
+    }
+  }
+  if (bOk) return data.eResult = ENG_SUCCESS;
+  join.bPartial = false;
+  const aisDataBinary kept = data;
+  data = aisDataBinary{};
+  data.u32FragmentCount = kept.u32FragmentCount;
+  data.u32FragmentNumber = kept.u32FragmentNumber;
+  return data.eResult = AIS_ERR_FIELD;
+}
+
+ERRORCODE AISManager::ais_DecodeSentence(const char* s, U32& u32FragCount, U32& u32FragNumber, aisDataABM& data) {
+  data.u32DestinationMMSI = 0;
+  const ERRORCODE e = eDecodeBinary(s, true, u32FragCount, u32FragNumber, data, &data.u32DestinationMMSI);
+  if (e != ENG_SUCCESS) data.u32DestinationMMSI = 0;
+  return e;
+}
+
+ERRORCODE AISManager::ais_DecodeSentence(const char* s, U32& u32FragCount, U32& u32FragNumber, aisDataBBM& data) {
+  return eDecodeBinary(s, false, u32FragCount, u32FragNumber, data, nullptr);
+}
+
 }  // namespace ais_manager

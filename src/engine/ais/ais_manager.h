@@ -32,6 +32,28 @@ struct aisDataVDM {
   char cChannel;  // 'A', 'B', '1', '2' or 0
 };
 
+// What the field decoders of the addressed (ABM) and broadcast (BBM) binary messages found. A
+// message of several sentences is complete with its last fragment; before that bComplete is
+// false and the payload empty.
+constexpr int AIS_BINARY_BYTES = (AIS_BUFFER_SIZE - 1) * 6 / 8 + 1;
+struct aisDataBinary {
+  U32 u32FragmentCount;
+  U32 u32FragmentNumber;
+  U32 u32SequenceId;   // 0-3 (ABM), 0-9 (BBM)
+  U32 u32Channel;      // 0 no preference, 1 A, 2 B, 3 both
+  U32 u32MessageId;    // the message that carries the data: 6, 12, 25, 26 (ABM); 8, 14, 25, 26 (BBM)
+  U32 u32FillBits;     // of the sentence just read
+  bool bComplete;
+  char acPayload[AIS_BUFFER_SIZE];  // the joined six-bit characters of a complete message
+  U32 u32Bits;                      // its data bits: 6 per character less the last fill bits
+  U8 au8Data[AIS_BINARY_BYTES];     // those bits, first bit in the top of byte 0
+  ERRORCODE eResult;
+};
+struct aisDataABM : aisDataBinary {
+  U32 u32DestinationMMSI;
+};
+struct aisDataBBM : aisDataBinary {};
+
 class AISManager {
  public:
   AISManager();
@@ -43,6 +65,11 @@ class AISManager {
   static void ais_MsgBreak(const char* pcSentence, char aacFields[AIS_FIELDS][AIS_FIELD_SIZE]);
   // Decodes the fields of a VDM sentence; joins fragments; reads a completed payload.
   ERRORCODE ais_DecodeSentence(const char* pcSentence, U32& u32FragCount, U32& u32FragNumber, aisDataVDM& data);
+  // Decodes an ABM or BBM sentence (without "!" and CR LF, "*hh" checked when present) and joins
+  // its fragments. 0x80000000 when taken, 0x10000804 for another formatter, 0x10000805 for a bad
+  // checksum, 0x10000830 for a field out of range or a fragment that does not fit.
+  ERRORCODE ais_DecodeSentence(const char* pcSentence, U32& u32FragCount, U32& u32FragNumber, aisDataABM& data);
+  ERRORCODE ais_DecodeSentence(const char* pcSentence, U32& u32FragCount, U32& u32FragNumber, aisDataBBM& data);
   // The index after the comma that ends the formatter of a full sentence, -1 when none.
   static int findStringCode(const char* pcSentence, enCode_ais& eCode);
   // Points pcPayload at the encapsulated payload of a full sentence.
@@ -55,6 +82,19 @@ class AISManager {
   bool bPartial(void) const { return m_bPartial; }
 
  private:
+  // The joining of one kind of binary message.
+  struct BINARY_JOIN {
+    char acBuffer[AIS_BUFFER_SIZE];
+    U32 u32Length;
+    bool bPartial;
+    U32 u32Count;
+    U32 u32LastNumber;
+    U32 u32SequenceId;
+  };
+  ERRORCODE eDecodeBinary(const char* pcSentence, bool bAddressed, U32& u32FragCount, U32& u32FragNumber,
+                          aisDataBinary& data, U32* pu32Destination);
+  BINARY_JOIN m_abm{};
+  BINARY_JOIN m_bbm{};
   void vDropPartial(void);
   char m_acBuffer[AIS_BUFFER_SIZE];
   U32 m_u32Length;

@@ -128,6 +128,41 @@ ERRORCODE ais_DecodeVDM(AISPOOL* pPool, U32* pu32FragCount, U32* pu32FragNumber,
   return ais_manager::ais_DecodeVDMWith(s_manager, pPool, pu32FragCount, pu32FragNumber, pcSentence, *pu32Time);
 }
 
+namespace {
+
+// The manager that joins the binary message fragments for the life of the program.
+ais_manager::AISManager& s_binaryManager(void) {
+  static ais_manager::AISManager s_manager;
+  return s_manager;
+}
+
+template <typename DATA>
+ERRORCODE s_eDecodeBinary(U32* pu32FragCount, U32* pu32FragNumber, const char* pcSentence) {
+  if (pcSentence == nullptr) return AIS_ERR_NULL;
+  char acSentence[ais_manager::AIS_SENTENCE_MAX + 1];
+  size_t n = 0;
+  for (; n < ais_manager::AIS_SENTENCE_MAX && pcSentence[n] != '\0'; n++) acSentence[n] = pcSentence[n];
+  acSentence[n] = '\0';
+  DATA data{};
+  U32 u32Count = 0, u32Number = 0;
+  const ERRORCODE e = s_binaryManager().ais_DecodeSentence(acSentence, u32Count, u32Number, data);
+  if (u32Count != 0) {
+    if (pu32FragCount != nullptr) *pu32FragCount = u32Count;
+    if (pu32FragNumber != nullptr) *pu32FragNumber = u32Number;
+  }
+  return e;
+}
+
+}  // namespace
+
+ERRORCODE ais_DecodeABM(AISPOOL*, U32* pu32FragCount, U32* pu32FragNumber, char* pcSentence, U32*) {
+  return s_eDecodeBinary<ais_manager::aisDataABM>(pu32FragCount, pu32FragNumber, pcSentence);
+}
+
+ERRORCODE ais_DecodeBBM(AISPOOL*, U32* pu32FragCount, U32* pu32FragNumber, char* pcSentence, U32*) {
+  return s_eDecodeBinary<ais_manager::aisDataBBM>(pu32FragCount, pu32FragNumber, pcSentence);
+}
+
 ERRORCODE ais_CopyTarget(aisTargetINFO* pDestination, const aisTargetINFO* pSource) {
   if (pDestination == nullptr || pSource == nullptr) return AIS_ERR_NULL;
   if (pSource->validTarget == 0) {

@@ -341,6 +341,119 @@ TEST(AisSentence, FieldSplitting) {
   EXPECT_EQ(ais_manager::ut_NMEAValidChannel("C"), 0);
 }
 
+// Addressed and broadcast binary messages, sentences and checksums written by hand. The payload
+// "1P0w" is 000001 100000 000000 111111: with 2 fill bits 22 data bits, 06 00 3C.
+TEST(AisBinary, OneAndTwoFragmentMessages) {
+  AISManager manager;
+  ais_manager::aisDataABM abm{};
+  U32 count = 0, number = 0;
+  ASSERT_EQ(manager.ais_DecodeSentence("AIABM,1,1,0,230123456,1,6,1P0w,2*53", count, number, abm), ENG_SUCCESS);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(number, 1u);
+  EXPECT_TRUE(abm.bComplete);
+  EXPECT_EQ(abm.u32DestinationMMSI, 230123456u);
+  EXPECT_EQ(abm.u32Channel, 1u);
+  EXPECT_EQ(abm.u32MessageId, 6u);
+  EXPECT_EQ(abm.u32FillBits, 2u);
+  EXPECT_STREQ(abm.acPayload, "1P0w");
+  EXPECT_EQ(abm.u32Bits, 22u);
+  EXPECT_EQ(abm.au8Data[0], 0x06);
+  EXPECT_EQ(abm.au8Data[1], 0x00);
+  EXPECT_EQ(abm.au8Data[2], 0x3C);
+  ASSERT_EQ(manager.ais_DecodeSentence("AIABM,1,1,3,230123456,3,12,1P0w,0*65", count, number, abm), ENG_SUCCESS);
+  EXPECT_EQ(abm.u32SequenceId, 3u);
+  EXPECT_EQ(abm.u32MessageId, 12u);
+  EXPECT_EQ(abm.u32Bits, 24u);
+  EXPECT_EQ(abm.au8Data[2], 0x3F);
+  // Two fragments: the first is taken without a message, the second completes "1P0ww" less 4
+  // fill bits: 26 bits, 06 00 3F C0.
+  ais_manager::aisDataBBM bbm{};
+  ASSERT_EQ(manager.ais_DecodeSentence("AIBBM,2,1,5,2,8,1P0w,0*43", count, number, bbm), ENG_SUCCESS);
+  EXPECT_FALSE(bbm.bComplete);
+  EXPECT_EQ(bbm.u32Bits, 0u);
+  // An addressed message between the fragments does not disturb the broadcast one.
+  ASSERT_EQ(manager.ais_DecodeSentence("AIABM,1,1,0,230123456,1,6,1P0w,2*53", count, number, abm), ENG_SUCCESS);
+  ASSERT_EQ(manager.ais_DecodeSentence("AIBBM,2,2,5,2,8,w,4*15", count, number, bbm), ENG_SUCCESS);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(number, 2u);
+  EXPECT_TRUE(bbm.bComplete);
+  EXPECT_EQ(bbm.u32SequenceId, 5u);
+  EXPECT_EQ(bbm.u32Channel, 2u);
+  EXPECT_EQ(bbm.u32MessageId, 8u);
+  EXPECT_STREQ(bbm.acPayload, "1P0ww");
+  EXPECT_EQ(bbm.u32Bits, 26u);
+  const U8 want[4] = {0x06, 0x00, 0x3F, 0xC0};
+  EXPECT_EQ(std::memcmp(bbm.au8Data, want, 4), 0);
+  // An empty sequence identifier is 0; no checksum is accepted.
+  ASSERT_EQ(manager.ais_DecodeSentence("AIBBM,1,1,,0,14,1P0w,2*48", count, number, bbm), ENG_SUCCESS);
+  EXPECT_EQ(bbm.u32MessageId, 14u);
+  EXPECT_EQ(manager.ais_DecodeSentence("AIBBM,1,1,,0,14,1P0w,2", count, number, bbm), ENG_SUCCESS);
+  EXPECT_EQ(bbm.u32Bits, 22u);
+}
+
+TEST(AisBinary, Refusals) {
+  const struct {
+    const char* sentence;
+    ERRORCODE result;
+  } cases[] = {
+      {"AIABM,1,1,0,230123456,1,6,1P0w,2*54", AIS_ERR_CHECKSUM},          // the sum is 53
+      {"AIABM,1,1,0,230123456,1,6,1P0w,2*5G", AIS_ERR_CHECKSUM},          // not a hex digit
+      {"AIABM,1,1,0,230123456,1,6,1P0w,2*5", AIS_ERR_CHECKSUM},           // one digit
+      {"AIVDM,1,1,,A,1P0w,0*53", AIS_ERR_SENTENCE},                       // another formatter
+      {"AIABM,1,2,0,230123456,1,6,1P0w,0*52", AIS_ERR_FIELD},             // number above count
+      {"AIABM,1,1,4,230123456,1,6,1P0w,0*55", AIS_ERR_FIELD},             // sequence 0-3
+      {"AIABM,1,1,0,2301234567,1,6,1P0w,0*66", AIS_ERR_FIELD},            // ten-digit MMSI
+      {"AIABM,1,1,0,23012345x,1,6,1P0w,0*1F", AIS_ERR_FIELD},             // MMSI not a number
+      {"AIABM,1,1,0,,1,6,1P0w,0*67", AIS_ERR_FIELD},                      // no destination
+      {"AIABM,1,1,0,230123456,1,8,1P0w,0*5F", AIS_ERR_FIELD},             // 8 is a broadcast
+      {"AIABM,1,1,0,230123456,4,6,1P0w,0*54", AIS_ERR_FIELD},             // channel 0-3
+      {"AIABM,1,1,0,230123456,1,6,1P0w,6*57", AIS_ERR_FIELD},             // fill bits 0-5
+      {"AIABM,1,1,0,230123456,1,6,1P0w,*61", AIS_ERR_FIELD},              // no fill bits
+      {"AIABM,1,1,0,230123456,1,6,1P0x,0*5E", AIS_ERR_FIELD},             // "x" is no armour
+  };
+  for (const auto& c : cases) {
+    AISManager manager;
+    ais_manager::aisDataABM abm{};
+    U32 count = 0, number = 0;
+    EXPECT_EQ(manager.ais_DecodeSentence(c.sentence, count, number, abm), c.result) << c.sentence;
+    EXPECT_EQ(abm.eResult, c.result) << c.sentence;
+    EXPECT_FALSE(abm.bComplete) << c.sentence;
+    EXPECT_EQ(abm.u32DestinationMMSI, 0u) << c.sentence;
+  }
+  AISManager manager;
+  ais_manager::aisDataBBM bbm{};
+  U32 count = 0, number = 0;
+  EXPECT_EQ(manager.ais_DecodeSentence("AIBBM,1,1,0,1,6,1P0w,0*48", count, number, bbm), AIS_ERR_FIELD);  // 6 addressed
+  // A second fragment without its first, or of another message, is refused.
+  EXPECT_EQ(manager.ais_DecodeSentence("AIBBM,2,2,5,2,8,w,4*15", count, number, bbm), AIS_ERR_FIELD);
+  ASSERT_EQ(manager.ais_DecodeSentence("AIBBM,2,1,6,2,8,1P0w,0*40", count, number, bbm), ENG_SUCCESS);
+  EXPECT_EQ(manager.ais_DecodeSentence("AIBBM,2,2,5,2,8,w,4*15", count, number, bbm), AIS_ERR_FIELD);
+  EXPECT_EQ(manager.ais_DecodeSentence("AIBBM,2,2,6,2,8,w,4*16", count, number, bbm), AIS_ERR_FIELD);  // dropped
+}
+
+// The free entries: the fragment count and number out, the pool left alone.
+TEST(AisBinary, PoolEntries) {
+  AISPOOL pool{};
+  ais_InitStruct(&pool);
+  U32 count = 0, number = 0, time = 50;
+  char first[] = "AIBBM,2,1,6,2,8,1P0w,0*40";
+  char second[] = "AIBBM,2,2,6,2,8,w,4*16";
+  char addressed[] = "AIABM,1,1,0,230123456,1,6,1P0w,2*53";
+  char wrong[] = "AIABM,1,1,0,230123456,1,6,1P0w,2*54";
+  EXPECT_EQ(ais_DecodeBBM(&pool, &count, &number, first, &time), ENG_SUCCESS);
+  EXPECT_EQ(number, 1u);
+  EXPECT_EQ(ais_DecodeABM(&pool, &count, &number, addressed, &time), ENG_SUCCESS);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(ais_DecodeBBM(&pool, &count, &number, second, &time), ENG_SUCCESS);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(number, 2u);
+  count = number = 7;
+  EXPECT_EQ(ais_DecodeABM(&pool, &count, &number, wrong, &time), AIS_ERR_CHECKSUM);
+  EXPECT_EQ(count, 7u);
+  EXPECT_EQ(ais_DecodeABM(&pool, &count, &number, nullptr, &time), AIS_ERR_NULL);
+  EXPECT_EQ(pool.NumOfTargets, 0u);
+}
+
 TEST(AisPool, CopiesAndReset) {
   AISPOOL pool;
   std::memset(&pool, 0x5A, sizeof pool);

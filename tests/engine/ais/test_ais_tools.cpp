@@ -218,4 +218,27 @@ TEST_F(AisTools, NmeadumpShowsEachDecoderAnswer) {
             "cog=45.6 hdg=45 sec=30 cpa=0.000 tcpa=0.00 time=0");
 }
 
+// nmeadump --binary: addressed and broadcast binary messages, one and two fragments, a bad
+// checksum and a line of another kind.
+TEST_F(AisTools, BinaryMessagesThroughNmeadump) {
+  const std::string file = std::string(dir) + "/binary.nmea";
+  std::ofstream(file) << "!AIABM,1,1,0,230123456,1,6,1P0w,2*53\r\n"
+                         "!AIBBM,2,1,5,2,8,1P0w,0*43\r\n"
+                         "!AIBBM,2,2,5,2,8,w,4*15\r\n"
+                         "!AIABM,1,1,0,230123456,1,6,1P0w,2*54\r\n"
+                         "$GPRMC,1*00\r\n";
+  int status = -1;
+  const std::vector<std::string> lines = Lines(RunTool(ToolsDir() + "nmeadump --binary " + file, &status));
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> want = {
+      "0 ABM ais=0x80000000 frag=1/1 seq=0 dest=230123456 chan=1 msg=6 bits=22 data=06003c",
+      "38 BBM ais=0x80000000 frag=1/2 seq=5 chan=2 msg=8 pending",
+      "66 BBM ais=0x80000000 frag=2/2 seq=5 chan=2 msg=8 bits=26 data=06003fc0",
+      "91 ABM ais=0x10000805 frag=0/0",
+      "129 SKIP"};
+  EXPECT_EQ(lines, want);
+  RunTool(ToolsDir() + "nmeadump --binary --ais " + file + " 2>/dev/null", &status);
+  EXPECT_NE(status, 0);  // --binary stands alone
+}
+
 }  // namespace
