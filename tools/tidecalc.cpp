@@ -23,6 +23,8 @@
 //     current DDMMYY HHMMSS      current 0xR TYPE TIME DIRECTION INTENSITY
 //     currents DDMMYY HHMMSS HOURS STEP   series 0xR, then current TYPE TIME DIRECTION INTENSITY
 //     dailycurrents DDMMYY       daily 0xR, then the eleven current records
+//     rotary DDMMYY HHMMSS       rotary 0xR TYPE UNIX ARCMINUTES INTENSITY: one value of a
+//                                reference rotary station, at UNIX seconds of the caller's clock
 //   (TYPE the kind number, TIME the UT_TIMEOFS integer, INTENSITY %.4f, DIRECTION %.2f;
 //   =NAME uses the functions by name)
 //
@@ -315,6 +317,20 @@ int Port(const std::vector<std::string>& a) {
       if (e == TC_SUCCESS)
         for (U32 k = 0; k < n; k++) PrintCurrent("current ", out[k]);
     }
+  } else if (cmd == "rotary") {
+    need(2);
+    if (byName) throw BadArgs{"port rotary: by code only"};
+    NOAA_CURRENT_DATA rec;
+    U32 kind = 0;
+    SINT secondary = 0;
+    S64 s = 0;
+    CURRENT c{};
+    e = tc_LoadCurrentStationByPortCode(&table, sc, &rec, &kind, &secondary);
+    if (e == TC_SUCCESS && secondary != 0) e = TC_ERR_KIND;
+    if (e == TC_SUCCESS && !tc_bDateTimeToSeconds(DateArg(r[0]), DateArg(r[1]), &s)) e = TC_ERR_CONVERSION;
+    if (e == TC_SUCCESS) e = tc_NOAAPrimaryRotaryCurrent(&rec, 0, s - rec.OwnMeridian, &c);
+    std::printf("rotary 0x%08X ", e);
+    PrintCurrent("", c);
   } else if (cmd == "daily") {
     need(1);
     DAILY_TIDES d{};

@@ -461,6 +461,10 @@ ERRORCODE tc_NOAADailyCurrents(NOAA_CURRENT_DATA* station, SINT secondary, U32 t
 ERRORCODE tc_NOAADailySecondaryCurrents(NOAA_CURRENT_DATA* station, UT_DATE date, DAILY_CURRENTS* table);
 ERRORCODE tc_NOAADailySimpleCurrents(NOAA_CURRENT_DATA* station, SINT secondary, UT_DATE date,
                                      DAILY_CURRENTS* table);
+// One rotary value of a reference two-component station at seconds since 1970 less the
+// station's meridian offset: Time the seconds on the caller's clock, Direction in arc-minutes.
+// 0x1001D for a station that is not rotary, 0x10021 for a time the tables do not reach.
+ERRORCODE tc_NOAAPrimaryRotaryCurrent(NOAA_CURRENT_DATA* station, SINT ignored, S64 seconds, CURRENT* out);
 
 // ---- The public tide and current functions (tc_interface) ----
 constexpr U32 TC_LAST_DATE_SECONDS = 2556143999u;   // 31 December 2050 23:59:59
@@ -472,6 +476,10 @@ ERRORCODE tc_GetCurrentsByPortCode(BPTABLE* table, SINT code, UT_DATETIME start,
                                    CURRENT* out);
 ERRORCODE tc_DailyTidesByPortCode(BPTABLE* table, SINT code, UT_DATE date, DAILY_TIDES* out);
 ERRORCODE tc_DailyCurrentsByPortCode(BPTABLE* table, SINT code, UT_DATE date, DAILY_CURRENTS* out);
+// Finds and loads the harmonic current station of a port code into record (set up for table);
+// *kind its kind word, *secondary 1 for a subordinate station. 0x1001F for an Admiralty stream.
+ERRORCODE tc_LoadCurrentStationByPortCode(BPTABLE* table, SINT code, NOAA_CURRENT_DATA* record, U32* kind,
+                                          SINT* secondary);
 ERRORCODE tc_GetTideByPortName(BPTABLE* table, const char* name, UT_DATETIME when, TIDE* out);
 ERRORCODE tc_GetCurrentByPortName(BPTABLE* table, const char* name, UT_DATETIME when, CURRENT* out);
 ERRORCODE tc_GetTidesByPortName(BPTABLE* table, const char* name, UT_DATETIME start, SINT hours, U32 step,

@@ -82,6 +82,17 @@ void Magnetic(const BPTABLE* table, CURRENT* c, bool absolute) {
   if (absolute) c->Intensity = std::fabs(c->Intensity);
 }
 
+// A harmonic current station found by Find, loaded.
+ERRORCODE LoadHarmonicCurrent(BPTABLE* table, const Station& s, NOAA_CURRENT_DATA* rec, U32* kind, SINT* secondary) {
+  const U32 nibble = s.kind & 0xF0u;
+  if (nibble != 0x00 && nibble != 0x40) return TC_ERR_UNSUPPORTED;
+  tc_InitCurrentStruct(rec, table);
+  *kind = s.kind;
+  *secondary = s.referenceOffset != 0 ? 1 : 0;
+  return tc_NOAACurrentDataLoad(rec, s.item, s.offset, s.referenceType, s.referenceOffset,
+                                static_cast<SINT>(s.length), kind);
+}
+
 ERRORCODE Currents(BPTABLE* table, SINT code, UT_DATE date, UT_TIME time, SINT hours, U32 step, Ask ask,
                    CURRENT* out, DAILY_CURRENTS* daily) {
   Station s;
@@ -92,14 +103,11 @@ ERRORCODE Currents(BPTABLE* table, SINT code, UT_DATE date, UT_TIME time, SINT h
     return tc_BACurrentByPortCode(table, s.item, s.offset, s.kind, s.referenceType, s.referenceOffset,
                                   static_cast<SINT>(s.length), static_cast<SINT>(ask), date, time, hours, step, out,
                                   daily);
-  if (nibble != 0x00 && nibble != 0x40) return TC_ERR_UNSUPPORTED;
   NOAA_CURRENT_DATA rec;
-  tc_InitCurrentStruct(&rec, table);
-  U32 kind = s.kind;
-  e = tc_NOAACurrentDataLoad(&rec, s.item, s.offset, s.referenceType, s.referenceOffset, static_cast<SINT>(s.length),
-                             &kind);
+  U32 kind = 0;
+  SINT secondary = 0;
+  e = LoadHarmonicCurrent(table, s, &rec, &kind, &secondary);
   if (e != TC_SUCCESS) return e;
-  const SINT secondary = s.referenceOffset != 0 ? 1 : 0;
   switch (ask) {
     case Ask::One:
       // A two-component current must have form bit 3 (form 4 is not supported).
@@ -199,6 +207,14 @@ ERRORCODE tc_DailyCurrentsByPortCode(BPTABLE* table, SINT code, UT_DATE date, DA
   if (e != TC_SUCCESS) return e;
   for (CURRENT& c : out->Curr) Magnetic(table, &c, true);
   return TC_SUCCESS;
+}
+
+ERRORCODE tc_LoadCurrentStationByPortCode(BPTABLE* table, SINT code, NOAA_CURRENT_DATA* record, U32* kind,
+                                          SINT* secondary) {
+  Station s;
+  const ERRORCODE e = Find(table, code, false, &s, TC_ERR_NO_DATA);
+  if (e != TC_SUCCESS) return e;
+  return LoadHarmonicCurrent(table, s, record, kind, secondary);
 }
 
 ERRORCODE tc_GetTideByPortName(BPTABLE* table, const char* name, UT_DATETIME when, TIDE* out) {

@@ -513,6 +513,16 @@ ERRORCODE tc_NOAACurrent(NOAA_CURRENT_DATA* station, SINT reference, UT_DATE dat
   return TC_SUCCESS;
 }
 
+ERRORCODE tc_NOAAPrimaryRotaryCurrent(NOAA_CURRENT_DATA* station, SINT, S64 seconds, CURRENT* out) {
+  if ((station->Form & 0x0Cu) != 8u || station->Pair.a == nullptr || station->Pair.b == nullptr) return TC_ERR_KIND;
+  const S64 s = seconds + station->OwnMeridian;
+  UT_DATE date = 0;
+  UT_TIME time = 0;
+  if (!tc_bSecondsToDateTime(s, &date, &time)) return TC_ERR_CONVERSION;
+  auto& el = station->table->HarmonicInfoTable.MHC.Buffer.El;
+  return TC_compute_primary_rotary_array(&station->Pair, s, 0, 1, out, el.CurrentData, el.Fixed);
+}
+
 ERRORCODE tc_NOAACurrents(NOAA_CURRENT_DATA* station, SINT secondary, U32 type, UT_DATE date, UT_TIME time,
                           SINT hours, U16 step, CURRENT* out) {
   if (secondary && !CurrentSecondaryComplete(station)) return TC_VALUE_MISSING;

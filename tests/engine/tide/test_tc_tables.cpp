@@ -466,6 +466,70 @@ TEST_F(TideTablesTest, RotaryStationEvents) {
   EXPECT_EQ(secondary_rotary_direction(&ring, 0, 10800, 500), 10800u);
 }
 
+// One day of single rotary values at a reference station whose meridian is an hour east: the
+// value at each hour is the station's current at that time (as the single-current call gives it,
+// direction in arc-minutes), and at the day's events it shows their speeds and directions.
+TEST_F(TideTablesTest, PrimaryRotaryCurrentOverOneDay) {
+  std::istringstream desc(
+      "language 1 \"English\"\ntoken 1 \"Currents\"\nmode 1\nitem 1 1 0\ntable 14 1\n"
+      "site current 25.7,-80.2 \"Spinner\" services=1\nsite current 25.8,-80.2 \"Channel\" services=1\n"
+      "current 1 units=kn meridian=60 flood=0 ebb=180 datum=0 form=rotary8 const=0:1.0:0 const2=0:0.5:90\n"
+      "current 2 units=kn meridian=0 flood=90 ebb=270 datum=0 const=0:1.5:60\n");
+  TEST_PortsImage img;
+  int line = 0;
+  std::string reason;
+  ASSERT_TRUE(TEST_PortsParse(desc, &img, &line, &reason)) << line << ": " << reason;
+  ASSERT_EQ(Open(img), BP_SUCCESS);
+  NOAA_CURRENT_DATA rec;
+  U32 kind = 0;
+  SINT secondary = -1;
+  ASSERT_EQ(tc_LoadCurrentStationByPortCode(&t, 1, &rec, &kind, &secondary), TC_SUCCESS);
+  EXPECT_EQ(secondary, 0);
+  EXPECT_EQ(rec.OwnMeridian, 3600);
+  for (UT_TIME hour = 0; hour < 240000; hour += 10000) {
+    S64 s = 0;
+    ASSERT_TRUE(tc_bDateTimeToSeconds(150626, hour, &s));
+    CURRENT c{}, one{};
+    ASSERT_EQ(tc_NOAAPrimaryRotaryCurrent(&rec, 0, s - rec.OwnMeridian, &c), TC_SUCCESS) << hour;
+    ASSERT_EQ(tc_NOAACurrent(&rec, 1, 150626, hour, &one), TC_SUCCESS);
+    EXPECT_EQ(c.Time, s);
+    EXPECT_EQ(c.Type, one.Type) << hour;
+    EXPECT_DOUBLE_EQ(c.Intensity, one.Intensity) << hour;
+    EXPECT_NEAR(c.Direction, one.Direction * 60, 1e-9) << hour;
+    EXPECT_GE(c.Intensity, 0.45) << hour;   // between the ellipse's axes
+    EXPECT_LE(c.Intensity, 1.06) << hour;
+  }
+  DAILY_CURRENTS d{};
+  ASSERT_EQ(tc_NOAADailyCurrents(&rec, 0, kind, 150626, &d), TC_SUCCESS);
+  int kept = 0;
+  for (const CURRENT& e : d.Curr) {
+    if (e.Type == NOCURR) continue;
+    kept++;
+    S64 s = 0;
+    ASSERT_TRUE(tc_bDateTimeToSeconds(150626, static_cast<UT_TIME>(e.Time), &s));
+    CURRENT c{};
+    ASSERT_EQ(tc_NOAAPrimaryRotaryCurrent(&rec, 0, s - rec.OwnMeridian, &c), TC_SUCCESS);
+    // The event's minute is rounded: the value lies within half a minute of it.
+    EXPECT_NEAR(c.Intensity, e.Intensity, 0.01) << e.Time;
+    if (e.Type == MAX_FLOOD || e.Type == MAX_EBB) {
+      const double arcMinutes = e.Type == MAX_FLOOD ? 0 : 10800;
+      EXPECT_NEAR(std::remainder(c.Direction - arcMinutes, 21600), 0, 30) << e.Time;
+      EXPECT_NEAR(c.Intensity, 1.0, 0.06);
+    } else {
+      EXPECT_NEAR(c.Intensity, 0.5, 0.03);
+    }
+  }
+  EXPECT_GE(kept, 7);
+  // A reversing station has no rotary values; the dates end with 2069 and the
+  // predictions start with 2000.
+  NOAA_CURRENT_DATA reversing;
+  ASSERT_EQ(tc_LoadCurrentStationByPortCode(&t, 2, &reversing, &kind, &secondary), TC_SUCCESS);
+  CURRENT c{};
+  EXPECT_EQ(tc_NOAAPrimaryRotaryCurrent(&reversing, 0, 1435298400, &c), TC_ERR_KIND);
+  for (S64 outside : {3155760000LL, 631152000LL})  // 2070, past the dates; 1990, before the predictions
+    EXPECT_EQ(tc_NOAAPrimaryRotaryCurrent(&rec, 0, outside - rec.OwnMeridian, &c), TC_ERR_CONVERSION) << outside;
+}
+
 TEST(TideDates, SecondsAndDatesRoundTripPast2038) {
   S64 s = 0;
   ASSERT_TRUE(tc_bDateTimeToSeconds(311250, 235959, &s));

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/ports_desc.h"
+#include "support/ports_writer.h"
 
 namespace {
 
@@ -160,6 +163,45 @@ TEST(TideTools, PortCommandsOnTheDemonstrationStations) {
   }
   EXPECT_EQ(Tidecalc(std::string("port ") + DEMO_CHART + " 4 tide 180626 120000").lines,
             std::vector<std::string>{"tide 0x10010012 0 0 0.0000"});
+}
+
+// tidecalc port ... rotary: one value of a rotary reference station of a ports file written here.
+TEST(TideTools, RotaryValueOfAPortsFile) {
+  std::istringstream desc(
+      "language 1 \"English\"\ntoken 1 \"Currents\"\nmode 1\nitem 1 1 0\ntable 14 1\n"
+      "site current 25.7,-80.2 \"Spinner\" services=1\nsite current 25.8,-80.2 \"Channel\" services=1\n"
+      "current 1 units=kn meridian=0 flood=0 ebb=180 datum=0 form=rotary8 const=0:1.0:0 const2=0:0.5:90\n"
+      "current 2 units=kn meridian=0 flood=90 ebb=270 datum=0 const=0:1.5:60\n");
+  TEST_PortsImage img;
+  int line = 0;
+  std::string reason;
+  ASSERT_TRUE(TEST_PortsParse(desc, &img, &line, &reason)) << line << ": " << reason;
+  const std::vector<U8> bytes = TEST_PortsBuild(img);
+  char dir[] = "/tmp/tolvin-rotary-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/SPIN.BP2";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  const ToolRun r = Tidecalc("port " + file + " 1 rotary 260615 060000");
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines.size(), 1u);
+  int type = -1;
+  long long time = -1;
+  double arcMinutes = -1, speed = -1;
+  ASSERT_EQ(std::sscanf(r.lines[0].c_str(), "rotary 0x80000000 %d %lld %lf %lf", &type, &time, &arcMinutes, &speed), 4)
+      << r.lines[0];
+  EXPECT_TRUE(type == 4 || type == 5) << r.lines[0];
+  EXPECT_EQ(time, 1435298400);  // 2015-06-26 06:00 UTC
+  EXPECT_GE(arcMinutes, 0);
+  EXPECT_LT(arcMinutes, 21600);
+  EXPECT_GE(speed, 0.45);
+  EXPECT_LE(speed, 1.06);
+  const ToolRun reversing = Tidecalc("port " + file + " 2 rotary 260615 060000");
+  EXPECT_EQ(reversing.status, 0);
+  ASSERT_EQ(reversing.lines.size(), 1u);
+  EXPECT_EQ(reversing.lines[0].rfind("rotary 0x0001001D ", 0), 0u) << reversing.lines[0];
+  std::remove(file.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
