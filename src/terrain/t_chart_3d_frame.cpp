@@ -261,6 +261,17 @@ void T_CHART_3D_vReadTexture(U32 u32TileIndex, U32 u32Type, U8* u8pMap) {
   ReadTexture(static_cast<int>(u32TileIndex), static_cast<int>(u32Type), &t);
 }
 
+namespace {
+
+// The shade (type 2) and height (type 1) textures of a tile into the work maps, as far as they
+// exist.
+void s_vReadShadeAndHeight(U32 u32Tile) {
+  T_CHART_3D_vReadTexture(u32Tile, 2, s_au8ShadeMap);
+  T_CHART_3D_vReadTexture(u32Tile, 1, s_au8HeightMap);
+}
+
+}  // namespace
+
 BOOLEAN T_CHART_3D_bBuildTileTexture(S32 s32Tile, BOOLEAN bPhotoOverlay) {
   char name[20] = {};
   S32 left = 0, top = 0, width = 0, height = 0;
@@ -270,16 +281,25 @@ BOOLEAN T_CHART_3D_bBuildTileTexture(S32 s32Tile, BOOLEAN bPhotoOverlay) {
   // Only photos 256 or 512 wide fit the 512 x 512 photo map.
   const bool usable = found && bPhotoOverlay && name[0] != '\0' && (width == 256 || width == 512);
   const bool photo = usable && s_bReadPhoto(name, left, top, width, height);
-  T_CHART_3D_vReadTexture(static_cast<U32>(s32Tile), 2, s_au8ShadeMap);
-  T_CHART_3D_vReadTexture(static_cast<U32>(s32Tile), 1, s_au8HeightMap);
-  if (photo) {
-    tsDisplay_FusePhotoShadeHeight(s_au16Fused, s_au16PhotoMap, s_au8ShadeMap, s_au8HeightMap, T_CHART_3D_pColorTable(),
-                                   width == 256 ? 1 : 0);
-  } else {
-    tsDisplay_FuseShadeHeight(s_au16Fused, s_au8ShadeMap, s_au8HeightMap, T_CHART_3D_pColorTable());
+  if (!photo) {
+    T_CHART_3D_vFuseShadeHeight(static_cast<U32>(s32Tile), reinterpret_cast<U8*>(s_au16Fused));
+    return FALSE;
   }
-  return photo ? TRUE : FALSE;
+  s_vReadShadeAndHeight(static_cast<U32>(s32Tile));
+  tsDisplay_FusePhotoShadeHeight(s_au16Fused, s_au16PhotoMap, s_au8ShadeMap, s_au8HeightMap, T_CHART_3D_pColorTable(),
+                                 width == 256 ? 1 : 0);
+  return TRUE;
 }
+
+void T_CHART_3D_vFuseShadeHeight(U32 u32TileIndex, U8* u8pImage) {
+  if (u8pImage == nullptr) return;
+  s_vReadShadeAndHeight(u32TileIndex);
+  // The work texture takes the fusion; another image (of any alignment) a copy of it.
+  tsDisplay_FuseShadeHeight(s_au16Fused, s_au8ShadeMap, s_au8HeightMap, T_CHART_3D_pColorTable());
+  if (u8pImage != reinterpret_cast<U8*>(s_au16Fused)) std::memcpy(u8pImage, s_au16Fused, sizeof s_au16Fused);
+}
+
+void T_CHART_3D_vSetColor(U32 nColor) { tsDisplay_SetColor(T_CHART_3D_psDisplay(), nColor); }
 
 void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
   if (pNVI == nullptr) return;

@@ -56,6 +56,11 @@ void T_CHART_3D_vReadTexture(U32 u32TileIndex, U32 u32Type, U8* u8pMap);
 // photo overlay on) over the shade and height colouring, else the colouring alone. TRUE when
 // the photo was used.
 BOOLEAN T_CHART_3D_bBuildTileTexture(S32 s32Tile, BOOLEAN bPhotoOverlay);
+// A tile's shade and height textures (as far as they exist) fused with the colour table into a
+// 512 x 512 RGB565 image (u8pImage: 512 x 512 x 2 bytes); the work texture holds it as well.
+void T_CHART_3D_vFuseShadeHeight(U32 u32TileIndex, U8* u8pImage);
+// The colour of the next drawing of the task's display (packed as tsDisplay_SetColor takes it).
+void T_CHART_3D_vSetColor(U32 nColor);
 const U16* T_CHART_3D_pWorkTexture(void);
 
 // The layer of the bird's-eye view and its placeholder.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "support/tpg_writer.h"
 #include "support/service_fixture.h"
 #include "terrain/dam/dam_codecs.h"
+#include "terrain/render/ts_display.h"
 #include "terrain/render/ts_tile_cache.h"
 #include "support/terrain_builder.h"
 #include "support/unit_run.h"
@@ -464,6 +466,31 @@ TEST_F(Chart3DDamView, PhotosOfTheTextureLinks) {
       }
     }
   }
+}
+
+// A tile's shade and height fused into an image of the caller's: the colour table at height
+// texel 40, shade texel 200, in every texel, also into an image that is not 2-aligned; the colour
+// of the task's display.
+TEST_F(Chart3DDamView, FuseShadeHeightIntoAnImageAndSetColour) {
+  ASSERT_EQ(OpenDataset(Dataset("/tmp/chart3d/fused", 1, 1, 4096, false, 512).c_str()), 1);
+  ASSERT_EQ(LoadTile(0), 1);
+  T_CHART_3D_vBuildColorTable();
+  const U16 want = T_CHART_3D_pColorTable()[40 * 256 + 200];
+  std::vector<U8> image(512 * 512 * 2 + 1, 0xEE);
+  T_CHART_3D_vFuseShadeHeight(0, image.data() + 1);
+  for (size_t texel : {size_t{0}, size_t{777}, size_t{512 * 512 - 1}}) {
+    U16 v = 0;
+    std::memcpy(&v, image.data() + 1 + 2 * texel, 2);
+    EXPECT_EQ(v, want) << texel;
+  }
+  EXPECT_EQ(image[0], 0xEE);
+  EXPECT_EQ(T_CHART_3D_pWorkTexture()[12345], want);
+  T_CHART_3D_vSetColor(0x8401);
+  float rgba[4];
+  tsDisplay_vLastColor(rgba);
+  EXPECT_EQ(rgba[0], 16 * 0.032258064f);
+  EXPECT_EQ(rgba[1], 32 * 0.015873017f);
+  EXPECT_EQ(rgba[2], 1 * 0.032258064f);
 }
 
 }  // namespace

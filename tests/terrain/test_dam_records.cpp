@@ -181,6 +181,72 @@ TEST(DamRecords, ChildrenOfTheRoot) {
   EXPECT_EQ(c0->error, 9);
 }
 
+// The earlier record form: absolute split Z and error, two fields of 0 to 3 bytes naming the
+// children's blocks or their places after the fields.
+TEST(DamRecords, EarlierFormDecodes) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool normals;
+    S32 splitZ, error;
+    U16 normal;
+    int inline0, inline1;  // offsets of inline children, -1 none
+    S16 block0, block1;
+    S32 offset0, offset1;
+  };
+  const Case cases[] = {
+      {"s16 Z 16, u16 error 10, no children", {0x00, 0x10, 0x00, 0x0A, 0x00}, false, 8, 5, 0, -1, -1, -1, -1, -1, -1},
+      {"bit 7: Z -3, error 7", {0x80, 0xFD, 0xFF, 0x07, 0x00}, false, -12, 28, 0, -1, -1, -1, -1, -1, -1},
+      {"a normal with the tile's flag", {0x00, 0x10, 0x00, 0x0A, 0x00, 0x34, 0x12}, true, 8, 5, 0x1234, -1, -1, -1, -1,
+       -1, -1},
+      {"one-byte fields: child 0's subtree of 5, then child 1",
+       {0x14, 0x10, 0x00, 0x0A, 0x00, 0x05, 0x01}, false, 8, 5, 0, 7, 12, -1, -1, -1, -1},
+      {"both in other blocks: 3-byte 0x53 and 1-byte 0x21",
+       {0x1F, 0x10, 0x00, 0x0A, 0x00, 0x53, 0x00, 0x00, 0x21}, false, 8, 5, 0, -1, -1, 3, 1, 5, 2},
+      {"child 0 in block 2, child 1 right after the fields",
+       {0x19, 0x10, 0x00, 0x0A, 0x00, 0x52, 0x00, 0x01}, false, 8, 5, 0, -1, 8, 2, -1, 5, -1},
+  };
+  for (const Case& c : cases) {
+    Loose l(c.normals);
+    DamNode* r = l.Root(100, 200);
+    Bytes block = c.bytes;
+    block.resize(64, 0);
+    ASSERT_EQ(DamNode_InitNode(r, nullptr, 0, block.data()), 1) << c.what;
+    EXPECT_EQ(r->splitZ, c.splitZ) << c.what;
+    EXPECT_EQ(r->error, c.error) << c.what;
+    EXPECT_EQ(r->splitNormal, c.normal) << c.what;
+    EXPECT_EQ(r->child[0], c.inline0 < 0 ? nullptr : block.data() + c.inline0) << c.what;
+    EXPECT_EQ(r->child[1], c.inline1 < 0 ? nullptr : block.data() + c.inline1) << c.what;
+    EXPECT_EQ(r->refBlock[0], c.block0) << c.what;
+    EXPECT_EQ(r->refBlock[1], c.block1) << c.what;
+    EXPECT_EQ(r->refOffset[0], c.offset0) << c.what;
+    EXPECT_EQ(r->refOffset[1], c.offset1) << c.what;
+  }
+  // A child decoded from its parent's block: the geometry of the current form, its own values.
+  Loose l;
+  DamNode* r = l.Root(80, 160);
+  Bytes block = {0x14, 0x10, 0x00, 0x0A, 0x00, 0x05, 0x01,  // root, children at 7 and 12
+                 0x00, 0x02, 0x00, 0x02, 0x00,              // child 0
+                 0x80, 0x02, 0x00, 0x01, 0x00};             // child 1
+  block.resize(64, 0);
+  ASSERT_EQ(DamNode_InitNode(r, nullptr, 0, block.data()), 1);
+  DamNode* c1 = &l.tile.tree[0]->nodes[3];
+  ASSERT_EQ(DamNode_InitNode(c1, r, 1, r->child[1]), 1);
+  EXPECT_EQ(c1->splitZ, 8);
+  EXPECT_EQ(c1->error, 4);
+  EXPECT_EQ(c1->level, 2);
+  EXPECT_EQ(c1->apexX, 2);
+  EXPECT_EQ(c1->apexZ, 8);
+  EXPECT_EQ(c1->base2X, 4);  // T then U
+  EXPECT_EQ(c1->id, 3);
+  // A record longer than its block gives none.
+  Loose small(false, 4);
+  DamNode* s = small.Root(0, 0);
+  const Bytes cut = {0x00, 0x10, 0x00, 0x0A};
+  EXPECT_EQ(DamNode_InitNode(s, nullptr, 0, cut.data()), 0);
+  EXPECT_EQ(s->child[0], nullptr);
+}
+
 TEST(DamRecords, FieldsBeyondTheBlockGiveNoRecord) {
   const Bytes cases[] = {
       {0x00},                                      // delta missing

@@ -10,6 +10,7 @@
 
 #include "dam_fixture.h"
 #include "support/terrain_builder.h"
+#include "terrain/dam/dam_block_cache.h"
 #include "terrain/dam/dam_camera.h"
 #include "terrain/dam/dam_refine.h"
 
@@ -298,6 +299,37 @@ TEST(DamRefine, FarCameraEmitsTheRootsUnsplit) {
   gDamCamera.projDistance = 0x7FFFFFF;
   gDamCamera.exaggeration = 0x7FFFFFF;
   EXPECT_LE(DamTile_RefineTileMesh_Fix(tile, fix.data(), nullptr, nullptr, 600), 600);
+}
+
+// The rectangle query yields no triangles, but a rectangle that meets the tile has each tree load
+// its first block; one beside the tile loads nothing.
+TEST(DamRefine, RectangleQueryLoadsTheFirstBlocksOnly) {
+  auto loaded = [](DamTile* t, int tree) {
+    const CacheBlock* slot = BlockCache_pSlotOf(t, t->tree[tree]->firstBlock);
+    return slot != nullptr && slot->state == DAM_SLOT_LOADED;
+  };
+  const struct {
+    const char* what;
+    S32 dx0, dy0, dx1, dy1;  // the rectangle from the tile's lower-left corner, fixed point
+    bool loads;
+  } cases[] = {{"over the corner", -100, -100, 10, 10, true},
+               {"the whole tile and more", -1000, -1000, 100000, 100000, true},
+               {"west of the tile", -1000, 0, -1, 100, false},
+               {"inverted", 10, 10, 5, 5, false}};
+  for (const auto& c : cases) {
+    DamTile* tile = Built(Field(9), 0, 0, 80);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_FALSE(loaded(tile, 0) || loaded(tile, 1)) << c.what;
+    const S32 rect[4] = {tile->xMin + c.dx0, tile->yMin + c.dy0, tile->xMin + c.dx1, tile->yMin + c.dy1};
+    EXPECT_EQ(DamTile_GetTileMesh_Fix(tile, rect), 0) << c.what;
+    EXPECT_EQ(loaded(tile, 0), c.loads) << c.what;
+    EXPECT_EQ(loaded(tile, 1), c.loads) << c.what;
+  }
+  DamTile* tile = Built(Field(9), 0, 0, 80);
+  const S32 grid[4] = {0, 0, 8, 8};
+  EXPECT_EQ(DamTree_GetTreeMesh(tile->tree[0], grid), 0);
+  EXPECT_TRUE(loaded(tile, 0));
+  EXPECT_EQ(DamNode_RefineNode(&tile->tree[0]->nodes[1], grid), 0);
 }
 
 }  // namespace

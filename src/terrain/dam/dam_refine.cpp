@@ -396,8 +396,32 @@ S32 DamTile_RefineTileStrip_Fix(DamTile* tile, S32* vertices, S32* water, S32* u
   return s_nFixMesh(tile, vertices, water, uv, maxVertices, indices, maxIndices, indexCount);
 }
 
+S32 DamNode_RefineNode(DamNode*, const S32*) { return 0; }
+
+S32 DamTree_GetTreeMesh(DamTree* tree, const S32* gridRect) {
+  if (tree == nullptr || gridRect == nullptr) return 0;
+  DamNode* root = s_pRoot(tree);
+  if (root == nullptr) return 0;
+  const S32 xs[3] = {root->apexX, root->base1X, root->base2X}, ys[3] = {root->apexY, root->base1Y, root->base2Y};
+  const bool outside = (xs[0] < gridRect[0] && xs[1] < gridRect[0] && xs[2] < gridRect[0]) ||
+                       (xs[0] > gridRect[2] && xs[1] > gridRect[2] && xs[2] > gridRect[2]) ||
+                       (ys[0] < gridRect[1] && ys[1] < gridRect[1] && ys[2] < gridRect[1]) ||
+                       (ys[0] > gridRect[3] && ys[1] > gridRect[3] && ys[2] > gridRect[3]);
+  const S32 n = outside ? 0 : DamNode_RefineNode(root, gridRect);
+  tree->depth = 0;
+  return n;
+}
+
 S32 DamTile_GetTileMesh_Fix(DamTile* tile, const S32* rect) {
-  (void)tile;
-  (void)rect;
-  return 0;
+  if (tile == nullptr || rect == nullptr || tile->cellSize <= 0) return 0;
+  const S64 x0 = rect[0] > tile->xMin ? rect[0] : tile->xMin, y0 = rect[1] > tile->yMin ? rect[1] : tile->yMin;
+  const S64 x1 = rect[2] < tile->xMax ? rect[2] : tile->xMax, y1 = rect[3] < tile->yMax ? rect[3] : tile->yMax;
+  if (x0 > x1 || y0 > y1) return 0;
+  const S32 grid[4] = {static_cast<S32>((x0 - tile->xMin) / tile->cellSize),
+                       static_cast<S32>((y0 - tile->yMin) / tile->cellSize),
+                       static_cast<S32>((x1 - tile->xMin) / tile->cellSize),
+                       static_cast<S32>((y1 - tile->yMin) / tile->cellSize)};
+  S32 n = 0;
+  for (DamTree* tree : tile->tree) n += DamTree_GetTreeMesh(tree, grid);
+  return n;
 }

@@ -46,8 +46,14 @@ S32 DamTile_RefineTileStrip(DamTile* tile, float* vertices, float* normals, floa
 S32 DamTile_RefineTileMesh_Fix(DamTile* tile, S32* vertices, S32* water, S32* uv, S32 maxVertices);
 S32 DamTile_RefineTileStrip_Fix(DamTile* tile, S32* vertices, S32* water, S32* uv, S32 maxVertices, S32* indices,
                                 S32 maxIndices, S32* indexCount);
-// The rectangle query of the library yields no triangles: always 0.
+// The rectangle query (rect: x min, y min, x max, y max, fixed-point dataset coordinates): clips
+// it to the tile, and each tree loads its first block and decodes its root; the query yields no
+// triangles, so the result is always 0.
 S32 DamTile_GetTileMesh_Fix(DamTile* tile, const S32* rect);
+// A tree's part of it (gridRect in the tile's grid coordinates): 0.
+S32 DamTree_GetTreeMesh(DamTree* tree, const S32* gridRect);
+// The rectangle step of a node: no triangles, 0.
+S32 DamNode_RefineNode(DamNode* node, const S32* gridRect);
 
 // The walk parameters a tile operation uses (scaled: the float variants' eye).
 void DamTile_vRefineParams(const DamTile* tile, int scaled, DamRefineParams* p);

@@ -268,14 +268,72 @@ int DamNode_InitBlockNodeIn(DamNode* node, DamNode* parent, int child, const U8*
   return 1;
 }
 
+namespace {
+
+// Where a record may run to: a child's from its parent, the root's from the tile's block size.
+const U8* s_pRecordEnd(const DamNode* node, const DamNode* parent, int child, const U8* record) {
+  if (parent != nullptr) return child >= 0 && child < 2 ? parent->childEnd[child] : nullptr;
+  if (record != nullptr && node->tree->tile != nullptr) return record + node->tree->tile->blockSize;
+  return nullptr;
+}
+
+}  // namespace
+
 int DamNode_InitBlockNode(DamNode* node, DamNode* parent, int child, const U8* record) {
-  const U8* end = nullptr;
-  if (parent != nullptr) {
-    end = child >= 0 && child < 2 ? parent->childEnd[child] : nullptr;
-  } else if (record != nullptr && node->tree->tile != nullptr) {
-    end = record + node->tree->tile->blockSize;
+  return DamNode_InitBlockNodeIn(node, parent, child, record, s_pRecordEnd(node, parent, child, record));
+}
+
+int DamNode_InitNode(DamNode* node, DamNode* parent, int child, const U8* record) {
+  const U8* end = s_pRecordEnd(node, parent, child, record);
+  DamNode_InitBlockNodeIn(node, parent, child, nullptr, nullptr);  // the geometry
+  if (record == nullptr || end == nullptr || record >= end) return 0;
+  const DamTile* tile = node->tree->tile;
+  const U8* p = record;
+  auto fits = [&](size_t n) { return static_cast<size_t>(end - p) >= n; };
+  // Flags, absolute split Z (s16) and error (u16), the split normal with the tile's flag.
+  if (!fits(5)) return 0;
+  const U8 flags = *p++;
+  const bool big = (flags & 0x80) != 0;
+  const S32 z = DAM_s16At(p);
+  const U32 e = DAM_u16At(p + 2);
+  p += 4;
+  U16 normal = 0;
+  if (tile != nullptr && tile->normals) {
+    if (!fits(2)) return 0;
+    normal = DAM_u16At(p);
+    p += 2;
   }
-  return DamNode_InitBlockNodeIn(node, parent, child, record, end);
+  // Two little-endian fields of flags bits 2-3 and 4-5 bytes.
+  const int length[2] = {(flags >> 2) & 3, (flags >> 4) & 3};
+  U32 field[2] = {0, 0};
+  for (int f = 0; f < 2; f++) {
+    if (!fits(static_cast<size_t>(length[f]))) return 0;
+    for (int k = 0; k < length[f]; k++) field[f] |= static_cast<U32>(*p++) << (8 * k);
+  }
+  const U8* inlineChild[2] = {nullptr, nullptr};
+  for (int c = 0; c < 2; c++) {
+    if ((flags & (1 << c)) != 0) {
+      // A block (low 4 bits) and an offset inside it.
+      node->refBlock[c] = static_cast<S16>(field[c] & 0x0F);
+      node->refOffset[c] = static_cast<S32>(field[c] >> 4);
+    } else if (length[c] != 0) {
+      // Child 0 follows the fields (the first field is its subtree's size); child 1 follows
+      // them too when child 0 is in another block, else after child 0's subtree.
+      const size_t skip = c == 1 && (flags & 1) == 0 ? field[0] : 0;
+      if (static_cast<size_t>(end - p) > skip) inlineChild[c] = p + skip;
+    }
+  }
+  node->flags = flags;
+  node->splitZ = big ? z * 4 : z >> 1;
+  node->error = static_cast<S32>(big ? e << 2 : e >> 1);
+  node->splitNormal = normal;
+  for (int c = 0; c < 2; c++) {
+    if (inlineChild[c] != nullptr) {
+      node->child[c] = inlineChild[c];
+      node->childEnd[c] = end;
+    }
+  }
+  return 1;
 }
 
 const U8* DamTree_pRootRecord(DamTree* tree, int loadThroughTile) {

@@ -68,6 +68,13 @@ void DamNode_DamNode(DamNode* node);
 int DamNode_InitBlockNodeIn(DamNode* node, DamNode* parent, int child, const U8* record, const U8* end);
 // The same with the end known: a child's from its parent, the root's from the tile's block size.
 int DamNode_InitBlockNode(DamNode* node, DamNode* parent, int child, const U8* record);
+// The earlier record form, with the same geometry: flags; s16 split Z and u16 error, absolute,
+// scaled by flags bit 7 (x 4, else halved); the split normal with the tile's normals flag; then
+// two little-endian fields of flags bits 2-3 and 4-5 bytes. Flags bit 0 (1): the first (second)
+// field is child 0's (1's) block (low 4 bits) and offset (the rest); else a field of nonzero
+// length puts the child's record after the fields, child 1's after child 0's subtree, whose size
+// is the first field. 1 when decoded, 0 for no record or one that would leave its block.
+int DamNode_InitNode(DamNode* node, DamNode* parent, int child, const U8* record);
 
 // The root's record: the start of the tree's first block, assigned and loaded (loadThroughTile:
 // through DamTile_LoadBlock and its callback, else DoLoadBlock directly); null when unreadable.
