@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "board/navmath/u_nav_geometry.h"
 #include "board/navmath/u_nav_highway.h"
 #include "chart/render/t_chart_placement.h"
 #include "core/gen/service_tables.h"
@@ -61,8 +63,43 @@ void savedRoute(ROUTE* p, NAV_VIEW_INFO*, BOOLEAN, BOOLEAN b) {
   add("savedroute " + std::to_string(p - T_NAV_pGetRoute(0)) + " " + std::to_string(b));
 }
 void popupRoute(ROUTE* p, NAV_VIEW_INFO*) { add("popuproute " + std::to_string(p - T_NAV_pGetRoute(0))); }
-void polyLine(NAV_VIEW_INFO*, POINT*, int n, COLOR, U32 size, BOOLEAN) {
+std::vector<POINT> s_polyLine;  // the points of the last line drawn
+void polyLine(NAV_VIEW_INFO*, POINT* p, int n, COLOR, U32 size, BOOLEAN) {
   add("polyline " + std::to_string(n) + " size " + std::to_string(size));
+  s_polyLine.assign(p, p + n);
+}
+
+// The 3D chart's last frame as the outline reads it: a camera E metres behind the centre,
+// looking along the heading; a pinhole of 512 pixels' focal length, the horizon at H; a point more
+// than E/4 behind the centre is refused (behind the camera) and left as it was.
+struct Frame3D {
+  bool valid = false;
+  S32 eye = 1024, horizon = 4096;
+  float heading = 30.0f;
+  POINT centre = {5000, 7000};
+} s_frame;
+BOOLEAN copy3D(NAV_VIEW_INFO* p, tsDisplay*) {
+  *p = NAV_VIEW_INFO{};
+  p->nEyeOffsetMM = s_frame.eye;
+  p->nHorizonMM = s_frame.horizon;
+  p->fHeading = s_frame.heading;
+  p->ptOffsetCenterMM = s_frame.centre;
+  p->ptCenterMM = s_frame.centre;
+  return s_frame.valid ? TRUE : FALSE;
+}
+// North-frame offset -> camera frame (x right, y ahead).
+void s_vToCamera(const POINT& in, double* px, double* py) {
+  const double a = s_frame.heading * M_PI / 180.0;
+  *px = in.x * std::cos(a) - in.y * std::sin(a);
+  *py = in.x * std::sin(a) + in.y * std::cos(a);
+}
+void project3D(POINT* pt, S32, POINT*, POINT*, tsDisplay*) {
+  double cx = 0, cy = 0;
+  s_vToCamera(*pt, &cx, &cy);
+  if (cy < -s_frame.eye / 4.0) return;
+  const double d = cy + s_frame.eye;
+  pt->x = static_cast<S32>(std::lround(256 + 512 * cx / d));
+  pt->y = static_cast<S32>(std::lround(512 * cy / d));
 }
 
 class NavOverlayFrameOrder : public ::testing::Test {
@@ -104,7 +141,10 @@ class NavOverlayFrameOrder : public ::testing::Test {
     seams.T_NAV_vRenderSavedRoute = savedRoute;
     seams.T_NAV_vRenderRouteForPopupWindow = popupRoute;
     seams.T_NAV_vRenderPolyLineMM = polyLine;
+    seams.T_CHART_3D_bGetCopyOfActiveNVIAndDisplay = copy3D;
+    seams.T_CHART_3D_vProjectPoint = project3D;
     T_NAV_OVERLAY_vSetSeams(&seams);
+    s_frame = Frame3D{};
     T_NAV_OVERLAY_vSetObserver(observe);
     s_trace.clear();
     s_lines.clear();
@@ -261,11 +301,69 @@ TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineOfTheFlatPane) {
   EXPECT_NEAR(corner.x, 511, 3);
   EXPECT_NEAR(corner.y, 0, 3);
   EXPECT_NE(std::find(s_trace.begin(), s_trace.end(), "polyline " + std::to_string(n) + " size 2"), s_trace.end());
-  // A pane drawn from 3D terrain keeps no frame copy here: no outline; nor without "SPVO".
-  H_DATABASE_bUpdateValueBoolean(FCID("IBP3"), TRUE, 2);
+  // No outline without "SPVO".
+  H_DATABASE_bUpdateValueBoolean(FCID("SPVO"), FALSE, 2);
   s_lines.clear();
   T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
-  H_DATABASE_bUpdateValueBoolean(FCID("IBP3"), FALSE, 2);
+  for (const std::string& s : s_lines) EXPECT_EQ(s.find("outline"), std::string::npos) << s;
+}
+
+// Over 3D terrain the outline comes from the 3D chart's last frame: its corner is the ground
+// point the frame's projection puts on the pane's bottom-right pixel, its fan follows the frame's
+// heading around the frame's centre; with the start of the search behind the camera the search
+// still ends on the corner; without a valid frame, or without "SPVO", nothing is drawn.
+TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineOverThe3DTerrain) {
+  H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, 2);
+  H_DATABASE_bUpdateValueS32(FCID("CVAS"), SPLIT_RIGHT_WINDOW, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SPVO"), TRUE, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("IBP3"), TRUE, 2);
+  H_DATABASE_bUpdateValueS32(FCID("IBCR"), 511, 2);
+  nvi.ptCenterMM = POINT{4000, 6000};
+  struct Case {
+    S32 eye;
+    float heading;
+  } cases[] = {{1024, 30.0f}, {1024, 200.0f}, {4096, 0.0f}};
+  for (const Case& c : cases) {
+    s_frame.valid = true;
+    s_frame.eye = c.eye;
+    s_frame.horizon = 4 * c.eye;
+    s_frame.heading = c.heading;
+    s_lines.clear();
+    s_polyLine.clear();
+    T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
+    const auto line = std::find_if(s_lines.begin(), s_lines.end(),
+                                   [](const std::string& s) { return s.rfind("overlay outline", 0) == 0; });
+    ASSERT_NE(line, s_lines.end()) << c.heading;
+    unsigned n = 0, p1 = 0, p2 = 0;
+    long long x = 0, y = 0;
+    int a = 0;
+    ASSERT_EQ(std::sscanf(line->c_str(), "overlay outline %u corner %lld %lld angle %d projections %u %u", &n, &x, &y,
+                          &a, &p1, &p2),
+              6)
+        << *line;
+    EXPECT_EQ(n, static_cast<unsigned>(2 * (a / 8) + 6));
+    ASSERT_EQ(s_polyLine.size(), n);
+    // The corner, turned to north and projected as the frame does, is the pane's bottom-right pixel.
+    GP_ROTCONTEXT rot;
+    gr_ResetRotationContext(&rot);
+    gr_SetRotationAngle(&rot, -static_cast<double>(c.heading));
+    POINT corner{static_cast<S32>(x), static_cast<S32>(y)}, north{};
+    U_NAV_vRotatePoint(&rot, &corner, &north);
+    POINT px = north;
+    project3D(&px, 0, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(px.x, 511, 3) << c.heading;
+    EXPECT_NEAR(px.y, 0, 3) << c.heading;
+    // The line's second point is that corner around the frame's centre, relative to the pane.
+    EXPECT_NEAR(s_polyLine[1].x, north.x + (s_frame.centre.x - nvi.ptCenterMM.x), 2) << c.heading;
+    EXPECT_NEAR(s_polyLine[1].y, north.y + (s_frame.centre.y - nvi.ptCenterMM.y), 2) << c.heading;
+    EXPECT_EQ(s_polyLine.front().x, s_polyLine.back().x);
+    EXPECT_EQ(s_polyLine.front().y, s_polyLine.back().y);
+  }
+  // No valid frame, or "SPVO" off: no outline.
+  s_frame.valid = false;
+  s_lines.clear();
+  T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
+  s_frame.valid = true;
   H_DATABASE_bUpdateValueBoolean(FCID("SPVO"), FALSE, 2);
   T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
   for (const std::string& s : s_lines) EXPECT_EQ(s.find("outline"), std::string::npos) << s;
