@@ -70,8 +70,8 @@ void polyLine(NAV_VIEW_INFO*, POINT* p, int n, COLOR, U32 size, BOOLEAN) {
 }
 
 // The 3D chart's last frame as the outline reads it: a camera E metres behind the centre,
-// looking along the heading; a pinhole of 512 pixels' focal length, the horizon at H; a point more
-// than E/4 behind the centre is refused (behind the camera) and left as it was.
+// looking along the heading; a pinhole of 512 pixels' focal length, the horizon at H; a point at or
+// behind the camera is refused and left as it was.
 struct Frame3D {
   bool valid = false;
   S32 eye = 1024, horizon = 4096;
@@ -87,17 +87,21 @@ BOOLEAN copy3D(NAV_VIEW_INFO* p, tsDisplay*) {
   p->ptCenterMM = s_frame.centre;
   return s_frame.valid ? TRUE : FALSE;
 }
-// North-frame offset -> camera frame (x right, y ahead).
+// North-frame offset -> camera frame (x right, y ahead): turned by the heading.
 void s_vToCamera(const POINT& in, double* px, double* py) {
-  const double a = s_frame.heading * M_PI / 180.0;
-  *px = in.x * std::cos(a) - in.y * std::sin(a);
-  *py = in.x * std::sin(a) + in.y * std::cos(a);
+  GP_ROTCONTEXT rot;
+  gr_ResetRotationContext(&rot);
+  gr_SetRotationAngle(&rot, static_cast<double>(s_frame.heading));
+  POINT p = in, q{};
+  U_NAV_vRotatePoint(&rot, &p, &q);
+  *px = q.x;
+  *py = q.y;
 }
 void project3D(POINT* pt, S32, POINT*, POINT*, tsDisplay*) {
   double cx = 0, cy = 0;
   s_vToCamera(*pt, &cx, &cy);
-  if (cy < -s_frame.eye / 4.0) return;
   const double d = cy + s_frame.eye;
+  if (d <= 0) return;
   pt->x = static_cast<S32>(std::lround(256 + 512 * cx / d));
   pt->y = static_cast<S32>(std::lround(512 * cy / d));
 }
@@ -310,8 +314,7 @@ TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineOfTheFlatPane) {
 
 // Over 3D terrain the outline comes from the 3D chart's last frame: its corner is the ground
 // point the frame's projection puts on the pane's bottom-right pixel, its fan follows the frame's
-// heading around the frame's centre; with the start of the search behind the camera the search
-// still ends on the corner; without a valid frame, or without "SPVO", nothing is drawn.
+// heading around the frame's centre; without a valid frame, or without "SPVO", nothing is drawn.
 TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineOverThe3DTerrain) {
   H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, 2);
   H_DATABASE_bUpdateValueS32(FCID("CVAS"), SPLIT_RIGHT_WINDOW, 2);
@@ -322,7 +325,7 @@ TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineOverThe3DTerrain) {
   struct Case {
     S32 eye;
     float heading;
-  } cases[] = {{1024, 30.0f}, {1024, 200.0f}, {4096, 0.0f}};
+  } cases[] = {{1024, 30.0f}, {1024, 200.0f}, {4096, 0.0f}, {256, 315.0f}};
   for (const Case& c : cases) {
     s_frame.valid = true;
     s_frame.eye = c.eye;
@@ -351,8 +354,10 @@ TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineOverThe3DTerrain) {
     U_NAV_vRotatePoint(&rot, &corner, &north);
     POINT px = north;
     project3D(&px, 0, nullptr, nullptr, nullptr);
-    EXPECT_NEAR(px.x, 511, 3) << c.heading;
-    EXPECT_NEAR(px.y, 0, 3) << c.heading;
+    // The search ends at a whole metre: a metre is 512 / E pixels near the bottom of the pane.
+    const int tolerance = 3 + 1024 / c.eye;
+    EXPECT_NEAR(px.x, 511, tolerance) << c.heading;
+    EXPECT_NEAR(px.y, 0, tolerance) << c.heading;
     // The line's second point is that corner around the frame's centre, relative to the pane.
     EXPECT_NEAR(s_polyLine[1].x, north.x + (s_frame.centre.x - nvi.ptCenterMM.x), 2) << c.heading;
     EXPECT_NEAR(s_polyLine[1].y, north.y + (s_frame.centre.y - nvi.ptCenterMM.y), 2) << c.heading;
