@@ -25,6 +25,8 @@
 #include "nav/task/t_nav.h"
 #include "support/nav_task_doubles.h"
 #include "support/test_bitmap.h"
+#include "terrain/render/ts_display.h"
+#include "terrain/t_chart_3d_view.h"
 
 namespace {
 
@@ -430,6 +432,72 @@ TEST_F(NavOverlayFrameOrder, SnapshotPreviewRegistersItsLayerOnce) {
   EXPECT_EQ(T_NAV_OVERLAY_pSnapshotNVI()->ptCenterMM.x, 99);
   T_NAV_OVERLAY_vClearSnapshotPreview();
   EXPECT_EQ(T_NAV_OVERLAY_pSnapshotPreview(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<U32> s_front3D(1024 * 600), s_back3D(1024 * 600);
+
+// The 3D chart's own camera for a frame of the given eye offset and heading.
+BOOLEAN realFrame(NAV_VIEW_INFO* p, tsDisplay* d) {
+  *p = *T_CHART_3D_psTaskView();
+  *d = *T_CHART_3D_psDisplay();
+  return TRUE;
+}
+
+// With the 3D chart's own camera and projection, the outline's corner is the ground point that
+// projection puts on the pane's bottom-right pixel ("IBCR", bottom row).
+TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineCornerThroughThe3DChartsOwnProjection) {
+  H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, 2);
+  H_DATABASE_bUpdateValueS32(FCID("CVAS"), SPLIT_RIGHT_WINDOW, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SPVO"), TRUE, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("IBP3"), TRUE, 2);
+  H_DATABASE_bUpdateValueS32(FCID("IBCR"), 1000, 2);
+  T_NAV_OVERLAY_SEAMS seams = g_NavOverlaySeams;
+  seams.T_CHART_3D_bGetCopyOfActiveNVIAndDisplay = realFrame;
+  seams.T_CHART_3D_vProjectPoint = T_CHART_3D_vProjectPoint;
+  T_NAV_OVERLAY_vSetSeams(&seams);
+  for (const float heading : {0.0f, 75.0f}) {
+    tsDisplay* d = T_CHART_3D_psDisplay();
+    tsDisplay_Init(d, 1024, 600, s_front3D.data(), s_back3D.data(), nullptr);
+    T_CHART_3D_vInitViewStack();
+    NAV_VIEW_INFO* v = T_CHART_3D_psTaskView();
+    v->nWindowWidth = 1024;
+    v->nWindowHeight = 600;
+    v->CenterOffset = {512, 596};
+    v->nEyeOffsetMM = 4096;
+    v->fHeading = heading;
+    v->ptOffsetCenterMM = {1000, 2000};
+    v->ptDataOrigin = {1000, 2000};
+    gr_ResetRotationContext(&v->RotContext);
+    gr_SetRotationAngle(&v->RotContext, heading);
+    T_CHART_3D_vUpdate3DView(v);
+    ASSERT_GT(v->nHorizonMM, 0);
+    s_lines.clear();
+    T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
+    const auto line = std::find_if(s_lines.begin(), s_lines.end(),
+                                   [](const std::string& s) { return s.rfind("overlay outline", 0) == 0; });
+    ASSERT_NE(line, s_lines.end()) << heading;
+    unsigned n = 0, p1 = 0, p2 = 0;
+    long long x = 0, y = 0;
+    int a = 0;
+    ASSERT_EQ(std::sscanf(line->c_str(), "overlay outline %u corner %lld %lld angle %d projections %u %u", &n, &x, &y,
+                          &a, &p1, &p2),
+              6);
+    GP_ROTCONTEXT rot;
+    gr_ResetRotationContext(&rot);
+    gr_SetRotationAngle(&rot, -static_cast<double>(heading));
+    POINT corner{static_cast<S32>(x), static_cast<S32>(y)}, px{};
+    U_NAV_vRotatePoint(&rot, &corner, &px);
+    POINT centre = v->ptOffsetCenterMM, origin = v->ptDataOrigin;
+    T_CHART_3D_vProjectPoint(&px, 0, &centre, &origin, d);
+    EXPECT_NEAR(px.x, 1000, 8) << heading << " " << *line;
+    EXPECT_NEAR(px.y, 0, 8) << heading << " " << *line;
+    EXPECT_EQ(n, static_cast<unsigned>(2 * (a / 8) + 6));
+  }
+  tsDisplay_Release(T_CHART_3D_psDisplay());
 }
 
 }  // namespace
