@@ -71,6 +71,21 @@ void polyLine(NAV_VIEW_INFO*, POINT* p, int n, COLOR, U32 size, BOOLEAN) {
   s_polyLine.assign(p, p + n);
 }
 
+// The outline's report line of the last pass: points, corner, side angle, projections of the two
+// searches; false when the pass drew no outline.
+struct Outline {
+  unsigned n = 0, p1 = 0, p2 = 0;
+  long long x = 0, y = 0;
+  int a = 0;
+};
+bool s_bOutline(Outline* o) {
+  const auto line = std::find_if(s_lines.begin(), s_lines.end(),
+                                 [](const std::string& s) { return s.rfind("overlay outline", 0) == 0; });
+  return line != s_lines.end() &&
+         std::sscanf(line->c_str(), "overlay outline %u corner %lld %lld angle %d projections %u %u", &o->n, &o->x,
+                     &o->y, &o->a, &o->p1, &o->p2) == 6;
+}
+
 // The 3D chart's last frame as the outline reads it: a camera E metres behind the centre,
 // looking along the heading; a pinhole of 512 pixels' focal length, the horizon at H; a point at or
 // behind the camera is refused and left as it was.
@@ -286,16 +301,11 @@ TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineOfTheFlatPane) {
   H_DATABASE_bUpdateValueS32(FCID("IBPM"), 17 << 16, 2);
   H_DATABASE_bUpdateValueS32(FCID("IBCR"), 511, 2);
   T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
-  const auto line = std::find_if(s_lines.begin(), s_lines.end(),
-                                 [](const std::string& s) { return s.rfind("overlay outline", 0) == 0; });
-  ASSERT_NE(line, s_lines.end());
-  unsigned n = 0, p1 = 0, p2 = 0;
-  long long x = 0, y = 0;
-  int a = 0;
-  ASSERT_EQ(std::sscanf(line->c_str(), "overlay outline %u corner %lld %lld angle %d projections %u %u", &n, &x, &y,
-                        &a, &p1, &p2),
-            6)
-      << *line;
+  Outline o;
+  ASSERT_TRUE(s_bOutline(&o));
+  const unsigned n = o.n, p1 = o.p1, p2 = o.p2;
+  const long long x = o.x, y = o.y;
+  const int a = o.a;
   EXPECT_EQ(n, static_cast<unsigned>(2 * (a / 8) + 6));
   EXPECT_LE(p2, 6u);
   EXPECT_LE(p1, 10u) << "one projection per halving of 512";
@@ -336,16 +346,11 @@ TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineOverThe3DTerrain) {
     s_lines.clear();
     s_polyLine.clear();
     T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
-    const auto line = std::find_if(s_lines.begin(), s_lines.end(),
-                                   [](const std::string& s) { return s.rfind("overlay outline", 0) == 0; });
-    ASSERT_NE(line, s_lines.end()) << c.heading;
-    unsigned n = 0, p1 = 0, p2 = 0;
-    long long x = 0, y = 0;
-    int a = 0;
-    ASSERT_EQ(std::sscanf(line->c_str(), "overlay outline %u corner %lld %lld angle %d projections %u %u", &n, &x, &y,
-                          &a, &p1, &p2),
-              6)
-        << *line;
+    Outline o;
+    ASSERT_TRUE(s_bOutline(&o)) << c.heading;
+    const unsigned n = o.n;
+    const long long x = o.x, y = o.y;
+    const int a = o.a;
     EXPECT_EQ(n, static_cast<unsigned>(2 * (a / 8) + 6));
     ASSERT_EQ(s_polyLine.size(), n);
     // The corner, turned to north and projected as the frame does, is the pane's bottom-right pixel.
@@ -477,15 +482,11 @@ TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineCornerThroughThe3DChartsOwnProjectio
     ASSERT_GT(v->nHorizonMM, 0);
     s_lines.clear();
     T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
-    const auto line = std::find_if(s_lines.begin(), s_lines.end(),
-                                   [](const std::string& s) { return s.rfind("overlay outline", 0) == 0; });
-    ASSERT_NE(line, s_lines.end()) << heading;
-    unsigned n = 0, p1 = 0, p2 = 0;
-    long long x = 0, y = 0;
-    int a = 0;
-    ASSERT_EQ(std::sscanf(line->c_str(), "overlay outline %u corner %lld %lld angle %d projections %u %u", &n, &x, &y,
-                          &a, &p1, &p2),
-              6);
+    Outline o;
+    ASSERT_TRUE(s_bOutline(&o)) << heading;
+    const unsigned n = o.n;
+    const long long x = o.x, y = o.y;
+    const int a = o.a;
     GP_ROTCONTEXT rot;
     gr_ResetRotationContext(&rot);
     gr_SetRotationAngle(&rot, -static_cast<double>(heading));
@@ -493,8 +494,8 @@ TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineCornerThroughThe3DChartsOwnProjectio
     U_NAV_vRotatePoint(&rot, &corner, &px);
     POINT centre = v->ptOffsetCenterMM, origin = v->ptDataOrigin;
     T_CHART_3D_vProjectPoint(&px, 0, &centre, &origin, d);
-    EXPECT_NEAR(px.x, 1000, 8) << heading << " " << *line;
-    EXPECT_NEAR(px.y, 0, 8) << heading << " " << *line;
+    EXPECT_NEAR(px.x, 1000, 8) << heading;
+    EXPECT_NEAR(px.y, 0, 8) << heading;
     EXPECT_EQ(n, static_cast<unsigned>(2 * (a / 8) + 6));
   }
   tsDisplay_Release(T_CHART_3D_psDisplay());
