@@ -12,6 +12,9 @@
 //   saved routes of 50 points and 150 AIS vessels at scales 12 and 20, and the perspective
 //   overlay of the same data, each beside the 100 ms frame budget; the scale-20 frame also without
 //   the text drawer's glyph cache.
+// - The 3D view outline of the chart + bird's-eye view over 3D terrain: the corner and side-angle
+//   searches through the 3D chart's own camera and projection (eye 4,096 m) and the fan drawn,
+//   beside the 100 ms frame budget.
 // They report; they never fail.
 #include <benchmark/benchmark.h>
 
@@ -35,6 +38,8 @@
 #include "engine/ais_pool.h"
 #include "instruments/nmea/t_nmea.h"
 #include "nav/store/t_nav_twr.h"
+#include "terrain/render/ts_display.h"
+#include "terrain/t_chart_3d_view.h"
 
 #include "bench_check.h"
 
@@ -240,6 +245,50 @@ BENCHMARK(BM_OverlayFrameItems)
     ->Args({20, 1, 1})
     ->Args({20, 0, 0})
     ->Unit(benchmark::kMillisecond);
+
+BOOLEAN s_bLastFrame(NAV_VIEW_INFO* p, tsDisplay* d) {
+  *p = *T_CHART_3D_psTaskView();
+  *d = *T_CHART_3D_psDisplay();
+  return TRUE;
+}
+
+void BM_ViewOutline3D(benchmark::State& state) {
+  FillItems();
+  Pane pane(14);
+  static std::vector<U32> s_front(1024 * 600), s_back(1024 * 600);
+  tsDisplay* d = T_CHART_3D_psDisplay();
+  tsDisplay_Init(d, 1024, 600, s_front.data(), s_back.data(), nullptr);
+  T_CHART_3D_vInitViewStack();
+  NAV_VIEW_INFO* v = T_CHART_3D_psTaskView();
+  v->nWindowWidth = 1024;
+  v->nWindowHeight = 600;
+  v->CenterOffset = {512, 596};
+  v->nEyeOffsetMM = 4096;
+  v->fHeading = 30.0f;
+  v->ptOffsetCenterMM = {1000, 2000};
+  v->ptDataOrigin = {1000, 2000};
+  gr_ResetRotationContext(&v->RotContext);
+  gr_SetRotationAngle(&v->RotContext, 30.0);
+  T_CHART_3D_vUpdate3DView(v);
+  T_NAV_OVERLAY_SEAMS seams = {};
+  seams.T_CHART_3D_bGetCopyOfActiveNVIAndDisplay = s_bLastFrame;
+  T_NAV_OVERLAY_vSetSeams(&seams);
+  H_DATABASE_bUpdateValueBoolean(FCID("IBP3"), TRUE, 2);
+  H_DATABASE_bUpdateValueS32(FCID("IBCR"), 1000, 2);
+  pane.nvi.ptCenterMM = v->ptOffsetCenterMM;
+  static bool s_bDrawn = false;
+  T_NAV_OVERLAY_vSetObserver([](const char* pc) { s_bDrawn = s_bDrawn || std::strncmp(pc, "overlay outline", 15) == 0; });
+  T_NAV_OVERLAY_vDrawViewOutline(&pane.nvi);
+  T_NAV_OVERLAY_vSetObserver(nullptr);
+  BENCH_vRequire(s_bDrawn, "no outline was drawn");
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) T_NAV_OVERLAY_vDrawViewOutline(&pane.nvi);
+  Report(state, start);
+  T_NAV_OVERLAY_vSetSeams(nullptr);
+  H_DATABASE_bUpdateValueBoolean(FCID("IBP3"), FALSE, 2);
+  tsDisplay_Release(d);
+}
+BENCHMARK(BM_ViewOutline3D)->Unit(benchmark::kMicrosecond);
 
 void BM_PerspectiveFrameItems(benchmark::State& state) {
   FillItems();

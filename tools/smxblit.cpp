@@ -21,7 +21,9 @@
 // soundmesh_generic_palette_1..12.png (127 x 13, the depth palettes 1, 2, 3, 6, 8, 9, 10, 11,
 // 31-34, shallow on the left), soundmesh_range_colorbar.png (115 x 11, a light-to-dark range),
 // soundmesh_hardness_palette_1..6.png (127 x 40) and soundmesh_vegetation_palette_1..7.png
-// (127 x 45), soft or bare on the left. Every picture has a one-pixel black rim.
+// (127 x 45), soft or bare on the left; soundmesh_highlight_color_1..2.png and
+// soundmesh_shallow_color_1..2.png (127 x 13), the colours of the depth highlight ("SAC2") and
+// of the shallow water ("SAC3"). Every picture has a one-pixel black rim.
 #include <png.h>
 
 #include <cmath>
@@ -161,8 +163,14 @@ int s_bars(const std::string& dir) {
   for (S32 p = 1; p <= 7; p++)
     ok = ok && s_bWriteBar(dir + "/soundmesh_vegetation_palette_" + std::to_string(p) + ".png", 127, 45,
                            s_palette(U_MAPGENERATOR_pBTPalette(2, p)));
+  for (S32 c = 1; c <= 2; c++) {
+    ok = ok && s_bWriteBar(dir + "/soundmesh_highlight_color_" + std::to_string(c) + ".png", 127, 13,
+                           {U_MAPGENERATOR_HighlightColor(c)});
+    ok = ok && s_bWriteBar(dir + "/soundmesh_shallow_color_" + std::to_string(c) + ".png", 127, 13,
+                           {U_MAPGENERATOR_HazardColor(c)});
+  }
   if (!ok) return s_usage("the bars cannot be written");
-  std::printf("smxblit bars 26\n");
+  std::printf("smxblit bars 30\n");
   return 0;
 }
 

@@ -88,6 +88,7 @@ typedef enum tag_LAYER_ID : S32 {
   INFO_CHART_ON_LEFT_PLUS_SI_DI_ON_RIGHT_LAYER = 233,
   INFO_CHART_CHART_LAYER = 234,
   INFO_CHART_SIDESCAN_LAYER = 235,
+  INFO_CHART_PILOT_BOOK_LAYER = 236,  // the readouts over the chart + pilot-book view
   INFO_GPS_DIAGNOSTIC_LAYER = 257,
   INFO_SELF_TEST_LAYER = 258,
   INFO_ACCESSORY_LAYER = 259,  // the readouts over the "Accessory Test" view

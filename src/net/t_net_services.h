@@ -1,7 +1,6 @@
 // What the networking tasks use of their neighbours, under their final names and signatures:
 // the ping task and the transducer table (sonar), the temperature and NMEA tasks
-// (instruments), the NMEA 2000 gateway (n2k). Until an area lands its functions live in
-// src/pending/<area>.cpp.
+// (instruments), the NMEA 2000 gateway (n2k).
 #pragma once
 
 #include "base/types.h"

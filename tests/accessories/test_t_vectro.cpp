@@ -14,6 +14,7 @@
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_modes.h"
+#include "accessories/motor/t_vectro_record.h"
 #include "accessories/motor/u_qzcrypt.h"
 #include "accessories/motor/u_vectro.h"
 #include "accessories/motor/u_vectro_common.h"
@@ -766,6 +767,53 @@ TEST_F(Vectro, ATracksIdIsPinnedToItsDigest) {
     EXPECT_EQ(r->tHeader.u64UID, c.uid) << c.name;
     EXPECT_EQ(r->tHeader.u64UID >> 44, 6u);
     H_MEMORY_vFree(r);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Vectro, TheFixShowsAndHidesTheRemotesRecordEntries) {
+  Link();
+  SetU32("SINE", 1);
+  Drain();
+  ASSERT_TRUE(View().bNavAllowed);
+  // A fix quality of 1 to 8 shows them, 0 and anything beyond a fix quality hide them.
+  const struct {
+    U32 fix;
+    const char* call;
+  } cases[] = {{1, "remote record 1 1"}, {0, "remote record 0 0"}, {2, "remote record 1 1"},
+               {9, "remote record 0 0"}, {8, "remote record 1 1"}, {0xFFFFFFFFu, "remote record 0 0"}};
+  for (const auto& c : cases) {
+    TEST_VECTRO_vClear();
+    SetU32("IPFI", c.fix);
+    Drain();
+    EXPECT_EQ(TEST_VECTRO_Calls(), std::vector<std::string>{c.call}) << c.fix;
+  }
+  // Without the motor's navigation a fix shows nothing.
+  SetU32("SINE", 0);
+  Drain();
+  ASSERT_FALSE(View().bNavAllowed);
+  TEST_VECTRO_vClear();
+  SetU32("IPFI", 1);
+  Drain();
+  EXPECT_EQ(TEST_VECTRO_Calls(), std::vector<std::string>{"remote record 0 0"});
+}
+
+// The Mark menu's Record and Stop Recording act, click and close the menu, as the other Mark
+// actions do; a start without a motor (the unit records by itself) closes it all the same.
+TEST_F(Vectro, RecordAndStopRecordingCloseTheMarkMenu) {
+  const struct {
+    void (*action)(void);
+    const char* record;
+  } cases[] = {{T_VECTRO_vStartRecord, "T_VECTRO_vRecord 1"}, {T_VECTRO_vStopRecord, "T_VECTRO_vRecord 0"}};
+  for (const auto& c : cases) {
+    TEST_VECTRO_vClear();
+    const int clicks = TEST_VECTRO_nClicks(true);
+    c.action();
+    EXPECT_EQ(TEST_VECTRO_Calls(), (std::vector<std::string>{c.record, "T_NAV_vRemoveMarkMenu"})) << c.record;
+    EXPECT_EQ(TEST_VECTRO_nClicks(true), clicks + 1) << c.record;
   }
 }
 

@@ -7,7 +7,7 @@ file's floor to the included file's floor, and no arrow may run up.
 A folder includes its own floor and the floors below it, never a higher one; what a lower
 floor needs from above reaches it through a callback or a seams table filled from above.
 The application areas share one floor: their tasks call each other where the unit's design
-makes them. src/pending, the placeholders of what is not built yet, may include anything.
+makes them.
 
 It also fails when a folder of src/ holds more than MAX_FILES files at its own level, and on
 the short trade-like names of the two imaging modes and of the fish marks anywhere in the
@@ -30,7 +30,6 @@ FLOORS = {
     'livemap': 4, 'lakechart': 4, 'vectortile': 4, 'accessories': 4, 'radar': 4,
     'n2k': 4, 'terrain': 4, 'fishing': 4, 'pilotbook': 4,  # the application areas
     'app': 5,                                         # the process entry
-    'pending': None,                                  # may include anything
 }
 
 # (including file, included file, why): arrows that run up on purpose. Keep it short.

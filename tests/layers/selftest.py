@@ -54,7 +54,6 @@ case('a tree that keeps the rules', {
     'src/board/a.h': '#include "core/b.h"\n#include "base/types.h"\n#include <cstdio>\n',
     'src/ui/menu/u_menu.h': '#include "gfx/view/u_view.h"\n',
     'src/sonar/s.cpp': '#include "nav/n.h"\n#include "unit/u.h"\n',
-    'src/pending/p.cpp': '#include "app/main.h"\n',
 }, 0, ['the floors hold'])
 case('a low floor including a higher one', {
     'src/board/x.h': UP,

@@ -161,15 +161,20 @@ TEST_F(NavChartMenu, PilotBookPagesBringTheirSplitView) {
     H_DATABASE_bFetchS32(FCID("CVEW"), &s, nullptr, nullptr);
     return s;
   };
+  g_navTask.calls.clear();
   notice(TRUE);
   EXPECT_EQ(Views(), (std::vector<std::string>{"split+ 50 2 chart SVCH SZCH", "split+ 50 3 pages SVCH SZCH"}));
+  // The readout column over its chart pane.
+  EXPECT_EQ(g_navTask.calls, std::vector<std::string>{"layer " + std::to_string(INFO_CHART_PILOT_BOOK_LAYER)});
   struct Case {
     S32 before, after;
   };
   for (const Case& c : {Case{50, CHART_VIEW_PRIORITY}, Case{1, 1}}) {
     SCOPED_TRACE(c.before);
     H_DATABASE_bUpdateValueS32(FCID("CVEW"), c.before, 2);
+    g_navTask.calls.clear();
     notice(FALSE);
+    EXPECT_EQ(g_navTask.calls, std::vector<std::string>{"unlayer " + std::to_string(INFO_CHART_PILOT_BOOK_LAYER)});
     EXPECT_EQ(view(), c.after);
     EXPECT_EQ(Views(), (std::vector<std::string>{"split- 50 2", "split- 50 3"}));
   }

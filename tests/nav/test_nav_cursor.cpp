@@ -13,6 +13,7 @@
 #include <atomic>
 #include <thread>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,21 @@
 #include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_goto.h"
 #include "nav/task/t_nav_hotmenu.h"
+#include "nav/exchange/t_nav_newdata.h"
+#include "nav/motor/t_nav_vectro.h"
+#include "nav/overlay/t_nav_overlay.h"
+#include "board/host/hostfs.h"
+#include "board/host/sd_slots.h"
+#include "unit/cards/t_mmc.h"
+#include "unit/snapshot/t_mmc_thumbnails.h"
 #include "nav/task/t_nav_info.h"
 #include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_mark.h"
 #include "nav/task/t_nav_target.h"
 #include "nav/store/t_nav_twr.h"
+#include "support/card_doubles.h"
 #include "support/chart_source_fakes.h"
+#include "support/png_fixtures.h"
 #include "support/nav_doubles.h"
 #include "support/nav_task_doubles.h"
 
@@ -121,8 +131,7 @@ class NavCursor : public ::testing::Test {
     static const T_NAV_CURSOR_SEAMS seams = {s_bView,   s_bChart,       s_bBirds,       s_bSonar,
                                              s_bRadar,  s_bMss,         s_bLake,        s_vRerender,
                                              s_vRotate, s_nNearWaypoint, s_nNearRovelo, s_vRovelo,
-                                             s_bMotorBefore, s_bNoMotorMenu, s_vIconPicker, s_vVesselIconPicker,
-                                             nullptr};
+                                             s_bMotorBefore, s_bNoMotorMenu, s_vIconPicker, s_vVesselIconPicker};
     T_NAV_CURSOR_vSetSeams(&seams);
     boat(X0, Y0);
     H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 10.0f, 2);
@@ -841,6 +850,17 @@ std::vector<std::string> s_hotLists(void) {
   return out;
 }
 
+// "IP30" as the motor link writes it, handed to the navigation task.
+void s_vIp30(U32 u32Value) {
+  H_DATABASE_bUpdateValueU32(FCID("IP30"), u32Value, 2);
+  MESSAGE_NEW_DATA m = {};
+  m.Header.Cmd = CMD_ID_NEW_DATA;
+  m.FourCharId = FCID("IP30");
+  m.dbValue.u32Val = u32Value;
+  m.bValid = TRUE;
+  T_NAV_vHandleNewData(&m);
+}
+
 class NavHotMenu : public NavCursor {
  protected:
   void SetUp() override {
@@ -877,12 +897,8 @@ TEST_F(NavHotMenu, ALocalWaypointOffersEditDeleteGoToTargetAndGrid) {
 }
 
 TEST_F(NavHotMenu, APeersWaypointOffersTheMotorChoicesByItsIcon) {
-  static const T_NAV_CURSOR_SEAMS ver3 = {s_bView, s_bChart, s_bBirds, s_bSonar, s_bRadar, s_bMss, s_bLake,
-                                          s_vRerender, s_vRotate, s_nNearWaypoint, s_nNearRovelo, s_vRovelo,
-                                          s_bMotorBefore, s_bNoMotorMenu, s_vIconPicker, s_vVesselIconPicker,
-                                          [] { return static_cast<BOOLEAN>(TRUE); }};
-  T_NAV_CURSOR_vSetSeams(&ver3);
   H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), TRUE, 2);
+  s_vIp30(1);
   struct Case {
     U8 icon;
     const char* list;
@@ -901,6 +917,111 @@ TEST_F(NavHotMenu, APeersWaypointOffersTheMotorChoicesByItsIcon) {
     ASSERT_EQ(h.size(), 1u) << c.icon;
     EXPECT_EQ(h[0], std::string("hot+ Waypoint 40 1 ") + c.list + " ICWP");
   }
+}
+
+// "IP30" at the start and while the unit runs: "Circle" is offered on the cursor waypoint of a
+// peer and on the last waypoint exactly while the motor reports protocol version 3; a value out
+// of range is not version 3.
+TEST_F(NavHotMenu, CircleFollowsTheMotorsProtocolAtStartAndAtRunTime) {
+  // At the start: the item as the motor link left it.
+  for (const U32 ip30 : {1u, 0u, 7u}) {
+    H_DATABASE_bUpdateValueU32(FCID("IP30"), ip30, 2);
+    T_NAV_vInit();
+    T_NAV_vDrainMailbox();
+    EXPECT_EQ(T_NAV_bIsVectroVersion3(), ip30 == 1 ? TRUE : FALSE) << ip30;
+  }
+  H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), TRUE, 2);
+  WAYPOINT peer = {};
+  peer.u8Status = NAV_KIND_SAVED;
+  peer.u8Icon = 3;
+  peer.pt = POINT{X0 + 40, Y0};
+  std::memcpy(peer.sName, "PEER", 5);
+  ASSERT_GE(T_NAV_TWR_nAddNetworkWaypoint(6, &peer, 1), 0);
+  const U16 index = static_cast<U16>(1 << 12 | 6);
+  const U16 last = s_u16Waypoint(X0, Y0 + 80, "LAST");
+  H_DATABASE_bUpdateValueU32(FCID("CLWC"), last, 2);
+  T_NAV_vUpdateCursorWaypoint(index);
+  s_hotLists();
+  // At run time: every change rebuilds both menus.
+  for (const U32 ip30 : {1u, 0u, 1u, 3u, 0xFFFFFFFFu, 1u, 0u}) {
+    s_vIp30(ip30);
+    const bool circle = ip30 == 1;
+    const std::vector<std::string> h = s_hotLists();
+    std::vector<std::string> cursor, lastLists;
+    for (const std::string& line : only(h, "hot+ Waypoint")) {
+      if (line.size() > 5 && line.compare(line.size() - 5, 5, " ICWP") == 0) cursor.push_back(line);
+      if (line.size() > 5 && line.compare(line.size() - 5, 5, " CLWC") == 0) lastLists.push_back(line);
+    }
+    ASSERT_EQ(cursor.size(), 1u) << ip30;
+    EXPECT_EQ(cursor[0], std::string("hot+ Waypoint 40 1 ") +
+                             (circle ? "[Go To,Keepfix,Circle,Target,Grid]" : "[Go To,Keepfix,Target,Grid]") + " ICWP")
+        << ip30;
+    ASSERT_FALSE(lastLists.empty()) << ip30;
+    for (const std::string& line : lastLists)
+      EXPECT_NE(line.find(circle ? "[Edit,Delete,Go To,Keepfix,Circle,Target,Grid]" : "[Edit,Delete,Go To,Keepfix,Target,Grid]"),
+                std::string::npos)
+          << ip30 << " " << line;
+  }
+}
+
+// The snapshot taken at a waypoint shows beside it while the cursor rests there: the preview is
+// armed for the overlay, kept while the cursor stays, and taken away with its layer (209) when
+// the cursor moves to a waypoint without one or leaves.
+TEST_F(NavHotMenu, TheSnapshotAtTheCursorWaypointIsArmedAndTakenAway) {
+  HOSTFS_vInit();
+  SD_SLOTS_vStart();
+  HOSTFS_vResetMounts();
+  T_MMC_vResetState();
+  if (SD_SLOTS_bHoldsCard(0)) SD_SLOTS_bRemove(0);
+  T_MMC_vResetThumbnailList();
+  const std::string folder = TEST_CardFolder("hotmenu-thumb");
+  SD_SLOT_CARD options = {};
+  ASSERT_TRUE(SD_SLOTS_bInsert(0, folder.c_str(), &options));
+  ASSERT_EQ(HOSTFS_mount("/dev/mmcblk0p1", "/mnt/mmc0", "msdos", 0, "check=r"), 0);
+  T_MMC_vSetCardFlags(0, CARD_FLAG_CARD_PRESENT | CARD_FLAG_WRITE_ENABLED);
+  const U16 with = s_u16Waypoint(X0 + 300, Y0 + 400, "SNAP");
+  const U16 without = s_u16Waypoint(X0 + 900, Y0 + 400, "PLAIN");
+  WAYPOINT w = {};
+  T_NAV_vCopyWaypoint(with, &w);
+  std::filesystem::create_directories(folder + "/SNAPSHOT");
+  TestWaypoint at;
+  at.time = 20;
+  at.x = w.pt.x;
+  at.y = w.pt.y;
+  TEST_WriteHostFile(folder + "/SNAPSHOT/S00001.DAT", TEST_ThumbnailFileBytes(true, at, 38400, 7));
+  const std::string unlayer = "unlayer " + std::to_string(SNAPSHOT_THUMBNAIL_LAYER);
+  const auto removals = [&] { return std::count(g_navTask.calls.begin(), g_navTask.calls.end(), unlayer); };
+
+  T_NAV_vUpdateCursorWaypoint(with);
+  THUMBNAIL_HEADER_TYPE* p = T_NAV_OVERLAY_pSnapshotPreview();
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->snapshot, nullptr);
+  EXPECT_EQ(p->snapshot->Header.Image_Waypoint.pt.x, w.pt.x);
+  EXPECT_EQ(p->snapshot->Header.Image_Waypoint.pt.y, w.pt.y);
+  EXPECT_EQ(p->snapshot->ImageData[0], 7u);
+  EXPECT_EQ(p->snapshot->ImageData[38399], static_cast<COLOR>(7 + 38399));
+  g_navTask.calls.clear();
+  // The cursor stays on it: the thumbnail stays.
+  T_NAV_vUpdateCursorWaypoint(with);
+  EXPECT_EQ(T_NAV_OVERLAY_pSnapshotPreview(), p);
+  EXPECT_EQ(removals(), 0);
+  // Another waypoint without a snapshot: gone, with its layer.
+  T_NAV_vUpdateCursorWaypoint(without);
+  EXPECT_EQ(T_NAV_OVERLAY_pSnapshotPreview(), nullptr);
+  EXPECT_EQ(removals(), 1);
+  // Back on it, then the cursor leaves: gone again.
+  T_NAV_vUpdateCursorWaypoint(with);
+  EXPECT_NE(T_NAV_OVERLAY_pSnapshotPreview(), nullptr);
+  g_navTask.calls.clear();
+  T_NAV_vUpdateCursorWaypoint(0xFFFF);
+  EXPECT_EQ(T_NAV_OVERLAY_pSnapshotPreview(), nullptr);
+  EXPECT_EQ(removals(), 1);
+
+  HOSTFS_umount("/mnt/mmc0");
+  SD_SLOTS_bRemove(0);
+  HOSTFS_vResetMounts();
+  T_MMC_vResetState();
+  T_MMC_vResetThumbnailList();
 }
 
 TEST_F(NavHotMenu, AWaypointInThreeRoutesGetsThreeSlotsAndADeletionRebuildsThem) {

@@ -23,6 +23,7 @@
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_ais.h"
 #include "nav/edit/t_nav_edit.h"
+#include "nav/motor/t_nav_vectro.h"
 #include "gfx/text/g_string.h"
 #include "nav/edit/t_nav_edit_ais.h"
 #include "nav/edit/t_nav_edit_draw.h"
@@ -892,10 +893,14 @@ TEST_F(NavEditLists, ThePointActionListComesAndGoesKeepingTheSelection) {
   addWaypoint("A", 10, 100);
   addWaypoint("B", 20, 200);
   H_DATABASE_bUpdateValueU32(FCID("IPNE"), 1, 2);
-  for (bool v3 : {false, true}) {
+  // "Circle" follows the motor's protocol item as the navigation task took it: 1 is version 3, a
+  // value out of range is not.
+  for (const U32 ip30 : {0u, 1u, 3u, 1u, 0u}) {
+    const bool v3 = ip30 == 1;
     T_NAV_EDIT_SEAMS seams = s_seams;
-    seams.T_NAV_bIsVectroVersion3 = v3 ? +[]() -> BOOLEAN { return TRUE; } : +[]() -> BOOLEAN { return FALSE; };
+    seams.T_NAV_bIsVectroVersion3 = T_NAV_bIsVectroVersion3;
     T_NAV_EDIT_vSetSeams(&seams);
+    T_NAV_VECTRO_vSetVersion3(ip30);
     ASSERT_TRUE(T_NAV_EDIT_bSelectTWRPointSetup(nullptr, nullptr, nullptr, TRUE, TRUE, TRUE));
     down();
     down();

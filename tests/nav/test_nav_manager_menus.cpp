@@ -9,6 +9,7 @@
 #include "core/store/h_database.h"
 #include "gfx/text/u_wstring.h"
 #include "nav/manager/t_nav_group.h"
+#include "nav/motor/t_nav_vectro.h"
 #include "nav/manager/t_nav_group_keys.h"
 #include "nav/manager/t_nav_group_menus.h"
 #include "nav/store/t_nav_group_data.h"
@@ -113,6 +114,21 @@ TEST_F(NavManagerMenus, TheOptionsMenuFollowsTheMotorAndTheLanguage) {
   EXPECT_EQ(s_level(top), base);
   EXPECT_EQ(s_level(top->first_child).size(), 3u);
   EXPECT_EQ(s_level(s_find(top, "Select Multiple and . . .")->first_child).back(), "Set Waypoint Icon");
+}
+
+// The motor entries of a waypoint's menu read the protocol item as the navigation task took it.
+TEST_F(NavManagerMenus, CircleFollowsTheMotorsProtocolItem) {
+  const U16 peer = 0x1000 + 5;  // bank 1
+  g_NavGroupSeams.T_NAV_bIsVectroVersion3 = T_NAV_bIsVectroVersion3;
+  s_setBool(FCID("IPNE"), true);
+  for (const U32 ip30 : {1u, 0u, 1u, 2u, 0xFFFFFFFFu}) {
+    T_NAV_VECTRO_vSetVersion3(ip30);
+    std::vector<std::string> tail = {"Cursor To", "Go To", "Keepfix"};
+    if (ip30 == 1) tail.push_back("Circle");
+    tail.insert(tail.end(), {"Target", "Grid"});
+    EXPECT_EQ(s_level(T_NAV_GROUP_pItemMenuTree(peer)), tail) << ip30;
+  }
+  T_NAV_VECTRO_vSetVersion3(0);
 }
 
 TEST_F(NavManagerMenus, WaypointAndRoveloChainsRelinkInEveryOrder) {

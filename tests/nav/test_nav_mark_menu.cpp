@@ -45,8 +45,7 @@ const T_NAV_CURSOR_SEAMS s_seams = {s_bNo,         s_bNo,
                                     s_nNoRovelo,   s_vNoRovelo,
                                     s_bAlways,     s_bAlways,
                                     T_NAV_GROUP_vSelectWaypointIconForMark,
-                                    T_NAV_GROUP_vSelectWaypointIconForVesselMark,
-                                    s_bNever};
+                                    T_NAV_GROUP_vSelectWaypointIconForVesselMark};
 
 // Whatever the menu task posted to itself while handling a key is handled too.
 void s_vSettle(void) {

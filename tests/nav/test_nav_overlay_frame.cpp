@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "board/navmath/u_nav_geometry.h"
 #include "board/navmath/u_nav_highway.h"
 #include "chart/render/t_chart_placement.h"
 #include "core/gen/service_tables.h"
@@ -23,6 +25,8 @@
 #include "nav/task/t_nav.h"
 #include "support/nav_task_doubles.h"
 #include "support/test_bitmap.h"
+#include "terrain/render/ts_display.h"
+#include "terrain/t_chart_3d_view.h"
 
 namespace {
 
@@ -61,8 +65,62 @@ void savedRoute(ROUTE* p, NAV_VIEW_INFO*, BOOLEAN, BOOLEAN b) {
   add("savedroute " + std::to_string(p - T_NAV_pGetRoute(0)) + " " + std::to_string(b));
 }
 void popupRoute(ROUTE* p, NAV_VIEW_INFO*) { add("popuproute " + std::to_string(p - T_NAV_pGetRoute(0))); }
-void polyLine(NAV_VIEW_INFO*, POINT*, int n, COLOR, U32 size, BOOLEAN) {
+std::vector<POINT> s_polyLine;  // the points of the last line drawn
+void polyLine(NAV_VIEW_INFO*, POINT* p, int n, COLOR, U32 size, BOOLEAN) {
   add("polyline " + std::to_string(n) + " size " + std::to_string(size));
+  s_polyLine.assign(p, p + n);
+}
+
+// The outline's report line of the last pass: points, corner, side angle, projections of the two
+// searches; false when the pass drew no outline.
+struct Outline {
+  unsigned n = 0, p1 = 0, p2 = 0;
+  long long x = 0, y = 0;
+  int a = 0;
+};
+bool s_bOutline(Outline* o) {
+  const auto line = std::find_if(s_lines.begin(), s_lines.end(),
+                                 [](const std::string& s) { return s.rfind("overlay outline", 0) == 0; });
+  return line != s_lines.end() &&
+         std::sscanf(line->c_str(), "overlay outline %u corner %lld %lld angle %d projections %u %u", &o->n, &o->x,
+                     &o->y, &o->a, &o->p1, &o->p2) == 6;
+}
+
+// The 3D chart's last frame as the outline reads it: a camera E metres behind the centre,
+// looking along the heading; a pinhole of 512 pixels' focal length, the horizon at H; a point at or
+// behind the camera is refused and left as it was.
+struct Frame3D {
+  bool valid = false;
+  S32 eye = 1024, horizon = 4096;
+  float heading = 30.0f;
+  POINT centre = {5000, 7000};
+} s_frame;
+BOOLEAN copy3D(NAV_VIEW_INFO* p, tsDisplay*) {
+  *p = NAV_VIEW_INFO{};
+  p->nEyeOffsetMM = s_frame.eye;
+  p->nHorizonMM = s_frame.horizon;
+  p->fHeading = s_frame.heading;
+  p->ptOffsetCenterMM = s_frame.centre;
+  p->ptCenterMM = s_frame.centre;
+  return s_frame.valid ? TRUE : FALSE;
+}
+// North-frame offset -> camera frame (x right, y ahead): turned by the heading.
+void s_vToCamera(const POINT& in, double* px, double* py) {
+  GP_ROTCONTEXT rot;
+  gr_ResetRotationContext(&rot);
+  gr_SetRotationAngle(&rot, static_cast<double>(s_frame.heading));
+  POINT p = in, q{};
+  U_NAV_vRotatePoint(&rot, &p, &q);
+  *px = q.x;
+  *py = q.y;
+}
+void project3D(POINT* pt, S32, POINT*, POINT*, tsDisplay*) {
+  double cx = 0, cy = 0;
+  s_vToCamera(*pt, &cx, &cy);
+  const double d = cy + s_frame.eye;
+  if (d <= 0) return;
+  pt->x = static_cast<S32>(std::lround(256 + 512 * cx / d));
+  pt->y = static_cast<S32>(std::lround(512 * cy / d));
 }
 
 class NavOverlayFrameOrder : public ::testing::Test {
@@ -104,7 +162,10 @@ class NavOverlayFrameOrder : public ::testing::Test {
     seams.T_NAV_vRenderSavedRoute = savedRoute;
     seams.T_NAV_vRenderRouteForPopupWindow = popupRoute;
     seams.T_NAV_vRenderPolyLineMM = polyLine;
+    seams.T_CHART_3D_bGetCopyOfActiveNVIAndDisplay = copy3D;
+    seams.T_CHART_3D_vProjectPoint = project3D;
     T_NAV_OVERLAY_vSetSeams(&seams);
+    s_frame = Frame3D{};
     T_NAV_OVERLAY_vSetObserver(observe);
     s_trace.clear();
     s_lines.clear();
@@ -240,16 +301,11 @@ TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineOfTheFlatPane) {
   H_DATABASE_bUpdateValueS32(FCID("IBPM"), 17 << 16, 2);
   H_DATABASE_bUpdateValueS32(FCID("IBCR"), 511, 2);
   T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
-  const auto line = std::find_if(s_lines.begin(), s_lines.end(),
-                                 [](const std::string& s) { return s.rfind("overlay outline", 0) == 0; });
-  ASSERT_NE(line, s_lines.end());
-  unsigned n = 0, p1 = 0, p2 = 0;
-  long long x = 0, y = 0;
-  int a = 0;
-  ASSERT_EQ(std::sscanf(line->c_str(), "overlay outline %u corner %lld %lld angle %d projections %u %u", &n, &x, &y,
-                        &a, &p1, &p2),
-            6)
-      << *line;
+  Outline o;
+  ASSERT_TRUE(s_bOutline(&o));
+  const unsigned n = o.n, p1 = o.p1, p2 = o.p2;
+  const long long x = o.x, y = o.y;
+  const int a = o.a;
   EXPECT_EQ(n, static_cast<unsigned>(2 * (a / 8) + 6));
   EXPECT_LE(p2, 6u);
   EXPECT_LE(p1, 10u) << "one projection per halving of 512";
@@ -261,11 +317,65 @@ TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineOfTheFlatPane) {
   EXPECT_NEAR(corner.x, 511, 3);
   EXPECT_NEAR(corner.y, 0, 3);
   EXPECT_NE(std::find(s_trace.begin(), s_trace.end(), "polyline " + std::to_string(n) + " size 2"), s_trace.end());
-  // A pane drawn from 3D terrain keeps no frame copy here: no outline; nor without "SPVO".
-  H_DATABASE_bUpdateValueBoolean(FCID("IBP3"), TRUE, 2);
+  // No outline without "SPVO".
+  H_DATABASE_bUpdateValueBoolean(FCID("SPVO"), FALSE, 2);
   s_lines.clear();
   T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
-  H_DATABASE_bUpdateValueBoolean(FCID("IBP3"), FALSE, 2);
+  for (const std::string& s : s_lines) EXPECT_EQ(s.find("outline"), std::string::npos) << s;
+}
+
+// Over 3D terrain the outline comes from the 3D chart's last frame: its corner is the ground
+// point the frame's projection puts on the pane's bottom-right pixel, its fan follows the frame's
+// heading around the frame's centre; without a valid frame, or without "SPVO", nothing is drawn.
+TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineOverThe3DTerrain) {
+  H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, 2);
+  H_DATABASE_bUpdateValueS32(FCID("CVAS"), SPLIT_RIGHT_WINDOW, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SPVO"), TRUE, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("IBP3"), TRUE, 2);
+  H_DATABASE_bUpdateValueS32(FCID("IBCR"), 511, 2);
+  nvi.ptCenterMM = POINT{4000, 6000};
+  struct Case {
+    S32 eye;
+    float heading;
+  } cases[] = {{1024, 30.0f}, {1024, 200.0f}, {4096, 0.0f}, {256, 315.0f}};
+  for (const Case& c : cases) {
+    s_frame.valid = true;
+    s_frame.eye = c.eye;
+    s_frame.horizon = 4 * c.eye;
+    s_frame.heading = c.heading;
+    s_lines.clear();
+    s_polyLine.clear();
+    T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
+    Outline o;
+    ASSERT_TRUE(s_bOutline(&o)) << c.heading;
+    const unsigned n = o.n;
+    const long long x = o.x, y = o.y;
+    const int a = o.a;
+    EXPECT_EQ(n, static_cast<unsigned>(2 * (a / 8) + 6));
+    ASSERT_EQ(s_polyLine.size(), n);
+    // The corner, turned to north and projected as the frame does, is the pane's bottom-right pixel.
+    GP_ROTCONTEXT rot;
+    gr_ResetRotationContext(&rot);
+    gr_SetRotationAngle(&rot, -static_cast<double>(c.heading));
+    POINT corner{static_cast<S32>(x), static_cast<S32>(y)}, north{};
+    U_NAV_vRotatePoint(&rot, &corner, &north);
+    POINT px = north;
+    project3D(&px, 0, nullptr, nullptr, nullptr);
+    // The search ends at a whole metre: a metre is 512 / E pixels near the bottom of the pane.
+    const int tolerance = 3 + 1024 / c.eye;
+    EXPECT_NEAR(px.x, 511, tolerance) << c.heading;
+    EXPECT_NEAR(px.y, 0, tolerance) << c.heading;
+    // The line's second point is that corner around the frame's centre, relative to the pane.
+    EXPECT_NEAR(s_polyLine[1].x, north.x + (s_frame.centre.x - nvi.ptCenterMM.x), 2) << c.heading;
+    EXPECT_NEAR(s_polyLine[1].y, north.y + (s_frame.centre.y - nvi.ptCenterMM.y), 2) << c.heading;
+    EXPECT_EQ(s_polyLine.front().x, s_polyLine.back().x);
+    EXPECT_EQ(s_polyLine.front().y, s_polyLine.back().y);
+  }
+  // No valid frame, or "SPVO" off: no outline.
+  s_frame.valid = false;
+  s_lines.clear();
+  T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
+  s_frame.valid = true;
   H_DATABASE_bUpdateValueBoolean(FCID("SPVO"), FALSE, 2);
   T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
   for (const std::string& s : s_lines) EXPECT_EQ(s.find("outline"), std::string::npos) << s;
@@ -327,6 +437,68 @@ TEST_F(NavOverlayFrameOrder, SnapshotPreviewRegistersItsLayerOnce) {
   EXPECT_EQ(T_NAV_OVERLAY_pSnapshotNVI()->ptCenterMM.x, 99);
   T_NAV_OVERLAY_vClearSnapshotPreview();
   EXPECT_EQ(T_NAV_OVERLAY_pSnapshotPreview(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<U32> s_front3D(1024 * 600), s_back3D(1024 * 600);
+
+// The 3D chart's own camera for a frame of the given eye offset and heading.
+BOOLEAN realFrame(NAV_VIEW_INFO* p, tsDisplay* d) {
+  *p = *T_CHART_3D_psTaskView();
+  *d = *T_CHART_3D_psDisplay();
+  return TRUE;
+}
+
+// With the 3D chart's own camera and projection, the outline's corner is the ground point that
+// projection puts on the pane's bottom-right pixel ("IBCR", bottom row).
+TEST_F(NavOverlayFrameOrder, BirdsEyeOutlineCornerThroughThe3DChartsOwnProjection) {
+  H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, 2);
+  H_DATABASE_bUpdateValueS32(FCID("CVAS"), SPLIT_RIGHT_WINDOW, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SPVO"), TRUE, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("IBP3"), TRUE, 2);
+  H_DATABASE_bUpdateValueS32(FCID("IBCR"), 1000, 2);
+  T_NAV_OVERLAY_SEAMS seams = g_NavOverlaySeams;
+  seams.T_CHART_3D_bGetCopyOfActiveNVIAndDisplay = realFrame;
+  seams.T_CHART_3D_vProjectPoint = T_CHART_3D_vProjectPoint;
+  T_NAV_OVERLAY_vSetSeams(&seams);
+  for (const float heading : {0.0f, 75.0f}) {
+    tsDisplay* d = T_CHART_3D_psDisplay();
+    tsDisplay_Init(d, 1024, 600, s_front3D.data(), s_back3D.data(), nullptr);
+    T_CHART_3D_vInitViewStack();
+    NAV_VIEW_INFO* v = T_CHART_3D_psTaskView();
+    v->nWindowWidth = 1024;
+    v->nWindowHeight = 600;
+    v->CenterOffset = {512, 596};
+    v->nEyeOffsetMM = 4096;
+    v->fHeading = heading;
+    v->ptOffsetCenterMM = {1000, 2000};
+    v->ptDataOrigin = {1000, 2000};
+    gr_ResetRotationContext(&v->RotContext);
+    gr_SetRotationAngle(&v->RotContext, heading);
+    T_CHART_3D_vUpdate3DView(v);
+    ASSERT_GT(v->nHorizonMM, 0);
+    s_lines.clear();
+    T_NAV_vDrawChartOverlay(&nvi, FALSE, FALSE);
+    Outline o;
+    ASSERT_TRUE(s_bOutline(&o)) << heading;
+    const unsigned n = o.n;
+    const long long x = o.x, y = o.y;
+    const int a = o.a;
+    GP_ROTCONTEXT rot;
+    gr_ResetRotationContext(&rot);
+    gr_SetRotationAngle(&rot, -static_cast<double>(heading));
+    POINT corner{static_cast<S32>(x), static_cast<S32>(y)}, px{};
+    U_NAV_vRotatePoint(&rot, &corner, &px);
+    POINT centre = v->ptOffsetCenterMM, origin = v->ptDataOrigin;
+    T_CHART_3D_vProjectPoint(&px, 0, &centre, &origin, d);
+    EXPECT_NEAR(px.x, 1000, 8) << heading;
+    EXPECT_NEAR(px.y, 0, 8) << heading;
+    EXPECT_EQ(n, static_cast<unsigned>(2 * (a / 8) + 6));
+  }
+  tsDisplay_Release(T_CHART_3D_psDisplay());
 }
 
 }  // namespace

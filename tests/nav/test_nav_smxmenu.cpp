@@ -9,6 +9,8 @@
 
 #include "chart/sources/u_sfs.h"
 #include "core/store/h_database.h"
+#include "gfx/image/g_icon.h"
+#include "livemap/u_mapgenerator_render.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "nav/task/t_nav.h"
@@ -16,6 +18,7 @@
 #include "nav/exchange/t_nav_newdata.h"
 #include "nav/task/t_nav_smxmenu.h"
 #include "support/nav_task_doubles.h"
+#include "support/test_bitmap.h"
 #include "ui/menu/u_menu.h"
 
 namespace {
@@ -423,3 +426,49 @@ TEST(NavSmxMenuCodes, CardMessagesCarryTheLiveChartingTasksCodes) {
 }
 
 }  // namespace
+
+// "Highlight Color" and "Shallow Color": two choices each, 1 and 2, each a swatch in the colour
+// the live chart paints for that value (the rim black).
+TEST_F(NavSmxMenu, HighlightAndShallowColourChoicesShowTheLiveChartsColours) {
+  T_NAV_SMXMENU_vRegisterLiveChartRows(nullptr);
+  struct Row {
+    const char* name;
+    Union_CLR (*colour)(S32);
+    bool seen;
+  } rows[] = {{"Highlight Color", U_MAPGENERATOR_HighlightColor, false},
+              {"Shallow Color", U_MAPGENERATOR_HazardColor, false}};
+  for (void* p = L_MBOX_Receive(M_MENU); p != nullptr; p = L_MBOX_Receive(M_MENU)) {
+    const auto* g = static_cast<GENERIC_MESSAGE*>(p);
+    if (g->Cmd == CMD_ID_REGISTER_MENU_ITEM) {
+      const auto* m = static_cast<MSG_ADD_MENU_ITEM*>(p);
+      for (Row& r : rows) {
+        if (std::string(m->descriptor.pMenuName[0]) != r.name) continue;
+        r.seen = true;
+        ASSERT_EQ(m->descriptor.control, M_SELECTION_BOX) << r.name;
+        const M_SELECTION_BOX_PARAMETERS& s = m->descriptor.parameters.selector;
+        ASSERT_EQ(s.numberSelections, 2u) << r.name;
+        ASSERT_NE(s.pSelectionIcons, nullptr) << r.name;
+        for (U32 i = 0; i < 2; i++) {
+          EXPECT_EQ(s.pSelectionValueArray[i], i + 1) << r.name;
+          const ICON* pIcon = s.pSelectionIcons[i];
+          ASSERT_NE(pIcon, nullptr) << r.name << " " << i;
+          const S32 w = static_cast<S32>(G_ICON_u32GetWidth(pIcon)), h = static_cast<S32>(G_ICON_u32GetHeight(pIcon));
+          ASSERT_GE(w, 8);
+          ASSERT_GE(h, 8);
+          std::vector<U32> store(static_cast<size_t>(w * h / 2 + 1));
+          BITMAP bmp{};
+          TEST_vBitmapOver(&bmp, &store, w, h);
+          const POINT at{0, 0};
+          G_ICON_vPut(&bmp, pIcon, &at);
+          const COLOR* px = reinterpret_cast<const COLOR*>(store.data());
+          const Union_CLR c = r.colour(static_cast<S32>(i + 1));
+          const COLOR want = static_cast<COLOR>(((c.cColor.r >> 3) << 11) | ((c.cColor.g >> 2) << 5) | (c.cColor.b >> 3));
+          EXPECT_EQ(px[(h / 2) * w + w / 2], want) << r.name << " " << i + 1;
+          EXPECT_EQ(px[0], 0) << r.name << " rim";
+        }
+      }
+    }
+    H_MEMORY_vDumpMail(p);
+  }
+  for (const Row& r : rows) EXPECT_TRUE(r.seen) << r.name;
+}

@@ -124,7 +124,7 @@ TEST_F(SmxblitTool, BadArgumentsEndWithStatus2) {
 TEST_F(SmxblitTool, TheBarPicturesAreTheOnesOfTheIconSet) {
   const ToolRun run = Tool("bars '" + Dir() + "'");
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out, "smxblit bars 26\n");
+  EXPECT_EQ(run.out, "smxblit bars 30\n");
   int compared = 0;
   for (const auto& e : fs::directory_iterator(TOLVIN_SMX_BARS_DIR)) {
     const TestPng asset = TEST_ReadPng(e.path().string(), true), drawn = TEST_ReadPng(Dir() + "/" + e.path().filename().string(), true);
@@ -134,7 +134,7 @@ TEST_F(SmxblitTool, TheBarPicturesAreTheOnesOfTheIconSet) {
     EXPECT_EQ(drawn.px, asset.px) << e.path();
     compared++;
   }
-  EXPECT_EQ(compared, 26);
+  EXPECT_EQ(compared, 30);
 }
 
 }  // namespace

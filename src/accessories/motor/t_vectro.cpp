@@ -1,6 +1,7 @@
 // The trolling-motor link task: start, items, loop, tick, SLP advertisement, registration,
 // software versions, the challenge, found and lost, navigation allowed and the lockouts, and
 // the change notices of its items.
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -302,7 +303,17 @@ void s_vHandleNewData(const MESSAGE_NEW_DATA* m) {
     case FCID("SGPP"):
       s_vSetGpsPriority(u, "T_VECTRO_vHandleNewData");
       break;
-    default:  // "ISLP", "IPFI" (the remote's record entries), anything else
+    case FCID("IPFI"): {
+      // The remote offers recording only with a position fix (a GGA fix quality, 0 to 8); any
+      // other value counts as no fix.
+      static std::atomic<bool> s_bLogged{false};
+      if (u > 8 && !s_bLogged.exchange(true))
+        log_me("motor link: fix item IPFI = %u is no fix quality, taken as no fix", static_cast<unsigned>(u));
+      const BOOLEAN bShow = u != 0 && u <= 8 && s_tLink.bNavAllowed ? TRUE : FALSE;
+      S().T_VECTRO_REMOTE_vRoveloRecordMenu(bShow, bShow);
+      break;
+    }
+    default:  // "ISLP", anything else
       break;
   }
 }

@@ -170,13 +170,16 @@ void T_VECTRO_vDiscardRecording(void) {
   s_vKeptAction();
 }
 
+// The Mark menu's actions: as its other actions do, they close the menu.
 void T_VECTRO_vStartRecord(void) {
-  T_VECTRO_vRecord(1);
+  S().T_VECTRO_vRecord(1);
   S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  S().T_NAV_vRemoveMarkMenu();
 }
 void T_VECTRO_vStopRecord(void) {
-  T_VECTRO_vRecord(0);
+  S().T_VECTRO_vRecord(0);
   S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  S().T_NAV_vRemoveMarkMenu();
 }
 
 BOOLEAN T_VECTRO_bGmsgRecordRovelo(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {

@@ -30,7 +30,7 @@
 #include "base/menu_priority.h"
 #include "ui/menu/u_menu.h"
 
-// Neighbours not built yet (placeholders in src/pending).
+// Neighbours.
 void T_NAV_vSelectQBLake(void);
 void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget);
 

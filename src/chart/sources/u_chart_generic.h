@@ -65,8 +65,7 @@ BOOLEAN U_CHART_GENERIC_bReadLine(FILE* pFile, U32 u32Line, char* pcLine, U32 u3
 // The lake-chart library's heap size for an image of nMapX x nMapY.
 U32 U_CHART_GENERIC_u32HeapSize(U32 nMapX, U32 nMapY);
 
-// Neighbours not built yet: the chart-select layer list, the vector base-map data and the
-// non-vendor renders (their placeholders live in src/pending/chart.cpp).
+// Neighbours: the chart-select layer list, the vector base-map data and the non-vendor renders.
 U32 U_CHART_GENERIC_u32NumOfRecords(void);
 BOOLEAN U_CHART_GENERIC_bIsListLoaded(void);
 char* U_CHART_GENERIC_pGetChartCacheID(U32 u32Index);

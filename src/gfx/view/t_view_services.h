@@ -2,7 +2,7 @@
 // the user-interface framework come through one table, T_VIEW_SEAMS, filled by the unit's
 // floor (unit/display/t_view_seams.cpp); tests put recording doubles in its place. The
 // snapshot freeze and the review view (unit/snapshot) and the areas' calls are declared here
-// under their final names; those not built yet live in src/pending/<area>.cpp.
+// under their final names.
 #pragma once
 
 #include "core/store/h_database.h"

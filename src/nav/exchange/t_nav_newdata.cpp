@@ -19,6 +19,7 @@
 #include "core/service/log_me.h"
 #include "unit/startup/t_startup.h"
 #include "lakechart/cl_library.h"
+#include "ui/info/t_info_layers.h"
 #include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_alarm.h"
@@ -477,12 +478,16 @@ void s_vPilotBook(BOOLEAN bPages) {
                                nullptr, nullptr, nullptr, SPLIT_LEFT_WINDOW, FCID("SZCH"));
     U_VIEW_bRegisterLayerSplit(T_HTML_vDrawHtmlView, CHART_PLUS_PILOT_BOOK_VIEW, USED_BY_NONE, 0, FCID("SVCH"), TRUE,
                                nullptr, nullptr, nullptr, SPLIT_RIGHT_WINDOW, FCID("SZCH"));
+    // The readout column over the chart pane, as in the other chart views.
+    g_NavSeams.U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView, INFO_CHART_PILOT_BOOK_LAYER,
+                                     CHART_PLUS_PILOT_BOOK_VIEW, 0, 0, TRUE, nullptr, nullptr, nullptr);
     return;
   }
   // The view goes before its layers do.
   S32 s32View = -1;
   if (H_DATABASE_bFetchS32(FCID("CVEW"), &s32View, nullptr, nullptr) && s32View == CHART_PLUS_PILOT_BOOK_VIEW)
     H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_VIEW_PRIORITY, 2);
+  g_NavSeams.U_VIEW_bUnRegisterLayer(INFO_CHART_PILOT_BOOK_LAYER);
   U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_PILOT_BOOK_VIEW, SPLIT_LEFT_WINDOW);
   U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_PILOT_BOOK_VIEW, SPLIT_RIGHT_WINDOW);
 }
@@ -698,6 +703,10 @@ void s_vHandle(MESSAGE_NEW_DATA* pMessage) {
   } else if (is("IPPB")) {
     s_vPilotBook(static_cast<BOOLEAN>(v.u32Val & 0xFF));
   } else if (is("IPNE")) {
+    s_vTrollingMotorNavigation();
+  } else if (is("IP30")) {
+    // "Circle" follows the motor's protocol: the waypoint menus are rebuilt as for "IPNE".
+    T_NAV_VECTRO_vSetVersion3(v.u32Val);
     s_vTrollingMotorNavigation();
   }
 }

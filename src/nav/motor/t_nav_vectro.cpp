@@ -4,6 +4,7 @@
 // held to 352 points, indexes to the track they index.
 #include "nav/motor/t_nav_vectro.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +31,9 @@
 
 ST_NAV_ROVELO_DATA s_tNavRoveloData = {nullptr, FALSE, 0xFFFF, 0xFFFF, ROVELO_TYPE_NONE, FALSE, {0, 0}};
 BOOLEAN s_bDisplayAPNewHeadingLine = FALSE;
-BOOLEAN s_bVectroVer3 = FALSE;
+namespace {
+std::atomic<BOOLEAN> s_bVectroVer3{FALSE};  // "IP30"
+}  // namespace
 
 namespace {
 
@@ -343,7 +346,21 @@ void T_NAV_VECTRO_vOnSetNewAPHeading(void) {
 
 void T_NAV_VECTRO_vOnNewAPHeadingMenuExit(void) { s_bDisplayAPNewHeadingLine = FALSE; }
 
-BOOLEAN T_NAV_bIsVectroVersion3(void) { return s_bVectroVer3; }
+BOOLEAN T_NAV_bIsVectroVersion3(void) { return s_bVectroVer3.load(); }
+
+void T_NAV_VECTRO_vSetVersion3(U32 u32Value) {
+  static std::atomic<bool> s_bLogged{false};
+  if (u32Value > 1 && !s_bLogged.exchange(true))
+    log_me("navigation: motor protocol item IP30 = %u is neither 0 nor 1, taken as not version 3",
+           static_cast<unsigned>(u32Value));
+  s_bVectroVer3 = u32Value == 1 ? TRUE : FALSE;
+}
+
+void T_NAV_VECTRO_vFetchVersion3(void) {
+  U32 u = 0;
+  if (!H_DATABASE_bFetchU32(FCID("IP30"), &u, nullptr, nullptr)) u = 0;
+  T_NAV_VECTRO_vSetVersion3(u);
+}
 
 void T_NAV_VECTRO_vReset(void) {
   if (s_tNavRoveloData.pRovelo != nullptr) H_MEMORY_vFree(s_tNavRoveloData.pRovelo);

@@ -73,7 +73,6 @@ struct ST_NAV_ROVELO_DATA {
 };
 extern ST_NAV_ROVELO_DATA s_tNavRoveloData;
 extern BOOLEAN s_bDisplayAPNewHeadingLine;
-extern BOOLEAN s_bVectroVer3;
 
 // Colour of contour tracks (the trolling-motor light yellow, 19; recordings take fuchsia, 17).
 constexpr U32 NAV_QZ_CONTOUR_COLOUR = 19;
@@ -87,7 +86,14 @@ ROVELO* T_NAV_VECTRO_vGetRecordedRovl(void);
 U16 T_NAV_VECTRO_u16GetOrCreateWaypointIdAtPos(POINT* ptPosMM);
 void T_NAV_VECTRO_vOnSetNewAPHeading(void);
 void T_NAV_VECTRO_vOnNewAPHeadingMenuExit(void);
+// The motor speaks protocol version 3 ("IP30" reads 1): it offers "Circle". Read by the menus of
+// the navigation, menu and view tasks.
 BOOLEAN T_NAV_bIsVectroVersion3(void);
+// Takes a value of "IP30": 1 is protocol version 3, 0 is not; any other value (a peer's or a
+// settings file's) counts as not, and is logged the first time.
+void T_NAV_VECTRO_vSetVersion3(U32 u32Value);
+// Fetches "IP30" (absent: not protocol version 3).
+void T_NAV_VECTRO_vFetchVersion3(void);
 // Drops the navigation copy: the record released, a temporary start waypoint deleted.
 void T_NAV_VECTRO_vDropNavCopy(void);
 // A held track's target point at or beyond its count becomes none (0xFFFF).

@@ -27,6 +27,8 @@
 #include "nav/store/t_nav_twr_scan.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "sonar/history/ppi/t_n_history_ppi_menus.h"
+#include "terrain/t_chart_3d_frame.h"
+#include "terrain/t_chart_3d_view.h"
 #include "ui/info/t_info_box.h"
 
 float g_fNavRadarPixelsPerMM = 1.0f;
@@ -313,7 +315,9 @@ const T_NAV_OVERLAY_SEAMS s_realOverlaySeams = {T_NAV_vRenderWaypointTarget,
                                                 T_NAV_vRenderBoat,
                                                 T_NAV_vRenderNupArrow,
                                                 T_NAV_vRenderRouteForPopupWindow,
-                                                T_NAV_vRenderHeadingLine};
+                                                T_NAV_vRenderHeadingLine,
+                                                T_CHART_3D_bGetCopyOfActiveNVIAndDisplay,
+                                                T_CHART_3D_vProjectPoint};
 }  // namespace
 
 T_NAV_OVERLAY_SEAMS g_NavOverlaySeams = s_realOverlaySeams;

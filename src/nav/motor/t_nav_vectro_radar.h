@@ -9,6 +9,7 @@
 #include "base/types.h"
 #include "board/navmath/nav_records.h"
 #include "nav/edit/t_nav_edit_draw.h"
+#include "terrain/render/ts_display.h"
 
 struct ais_DeviceInfo;
 
@@ -82,11 +83,16 @@ struct T_NAV_OVERLAY_SEAMS {
   void (*T_NAV_vRenderRouteForPopupWindow)(ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
   void (*T_NAV_vRenderHeadingLine)(NAV_VIEW_INFO* pNVI, U32 nAPHeading, POINT ptBoat, S32 nBowSpaceLength,
                                    U32 u32QZColorIndex);
+  // The 3D chart's last frame (its view context and renderer state; FALSE without a valid one)
+  // and its projection of a point relative to the frame's centre, for the 3D view outline.
+  BOOLEAN (*T_CHART_3D_bGetCopyOfActiveNVIAndDisplay)(NAV_VIEW_INFO* pNVI, tsDisplay* pDisplay);
+  void (*T_CHART_3D_vProjectPoint)(POINT* ppt, S32 nAltitude, POINT* pptOffsetCenterMM, POINT* pptDataOrigin,
+                                   tsDisplay* pDisplay);
 };
 void T_NAV_OVERLAY_vSetSeams(const T_NAV_OVERLAY_SEAMS* pSeams);
 extern T_NAV_OVERLAY_SEAMS g_NavOverlaySeams;
 
-// The renderers of the chart overlay, not built yet (placeholders in src/pending/nav.cpp).
+// The renderers of the chart overlay.
 void T_NAV_vRenderWaypointTarget(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 void T_NAV_vRenderAlarmLimits(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
@@ -108,7 +114,7 @@ void T_NAV_vRenderPolyLineMM(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, C
                              BOOLEAN bRadar);
 void T_NAV_vDrawCircleIcon(NAV_VIEW_INFO* pNVI, U32 u32Icon, S32 x, S32 y, int nDegrees);
 BOOLEAN T_NAV_vRenderRoveloIcon(NAV_VIEW_INFO* pNVI, POINT ptMM, BOOLEAN bRadar, POINT* pptIcon);
-// Later renderers of the chart overlay (placeholders in src/pending/nav.cpp until they land).
+// Further renderers of the chart overlay.
 void T_NAV_vRenderSocialFrames(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane);
 void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar, BOOLEAN bHighlight);
 void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO* pNVI, POINT ptPixel, float fDistance);

@@ -311,46 +311,64 @@ void T_NAV_OVERLAY_vDrawProximityFlags(NAV_VIEW_INFO* pNVI, BOOLEAN bCursorActiv
 void T_NAV_OVERLAY_vDrawViewOutline(NAV_VIEW_INFO* pNVI) {
   if (pNVI == nullptr) return;
   static NAV_VIEW_INFO s_tView;
+  static tsDisplay s_tDisplay;  // the 3D chart's renderer state of its last frame
   static POINT s_aOutline[2 * 8 + 6];
   s_tView = NAV_VIEW_INFO{};
   const SPLIT_WINDOW_TYPE eSplit = U_VIEW_eCurrentSplit();
   S32 s32Target = 0;
   if (!T_NAV_OVERLAY_bFetchS32("IBCR", &s32Target)) s32Target = 0;
-  s_tView.bRederudiRender = T_NAV_OVERLAY_bFetchBool("IBP3") ? TRUE : FALSE;
-  s_tView.bOldEyes = FALSE;
-  // A pane drawn from 3D terrain needs the 3D chart's copy of its last frame, which this build
-  // does not keep: no outline then.
-  if (s_tView.bRederudiRender) return;
-  if (!T_NAV_OVERLAY_bFetchS32("IBCX", &s_tView.CenterOffset.x) ||
-      !T_NAV_OVERLAY_bFetchS32("IBCY", &s_tView.CenterOffset.y) ||
-      !T_NAV_OVERLAY_bFetchS32("IBEO", &s_tView.nEyeOffsetMM) ||
-      !T_NAV_OVERLAY_bFetchS32("IBPM", &s_tView.nPixelsPerMMM) || s_tView.nEyeOffsetMM <= 0 ||
-      s_tView.nPixelsPerMMM <= 0)
-    return;
-  gr_ResetRotationContext(&s_tView.RotContext);
-  const S64 E = s_tView.nEyeOffsetMM;
-  const S64 H = 14 * E;
+  const BOOLEAN b3D = T_NAV_OVERLAY_bFetchBool("IBP3") ? TRUE : FALSE;
   POINT centre = pNVI->ptBoatMM;
   float fHeading = pNVI->fBoatHeading;
-  S32 s32Lon = 0, s32Lat = 0;
-  float f = 0;
-  BOOLEAN bValid = FALSE;
-  if (eSplit == SPLIT_LEFT_WINDOW && T_NAV_OVERLAY_bFetchBool("ICAC") && T_NAV_OVERLAY_bFetchS32("ICLN", &s32Lon) &&
-      T_NAV_OVERLAY_bFetchS32("ICLT", &s32Lat) && H_DATABASE_bFetchFloat(FCID("ICHD"), &f, &bValid, nullptr) &&
-      bValid && std::isfinite(f)) {
-    centre = POINT{s32Lon, s32Lat};
-    fHeading = f;
+  S64 E = 0, H = 0;
+  if (b3D) {
+    // The 3D chart's copy of its last frame; without a valid one there is no outline.
+    if (!g_NavOverlaySeams.T_CHART_3D_bGetCopyOfActiveNVIAndDisplay(&s_tView, &s_tDisplay)) return;
+    s_tView.bRederudiRender = TRUE;
+    s_tView.bOldEyes = FALSE;
+    if (s_tView.nEyeOffsetMM <= 0 || s_tView.nHorizonMM <= 0) return;
+    E = s_tView.nEyeOffsetMM;
+    H = s_tView.nHorizonMM;
+    centre = s_tView.ptOffsetCenterMM;
+    fHeading = s_tView.fHeading;
+  } else {
+    s_tView.bRederudiRender = FALSE;
+    s_tView.bOldEyes = FALSE;
+    if (!T_NAV_OVERLAY_bFetchS32("IBCX", &s_tView.CenterOffset.x) ||
+        !T_NAV_OVERLAY_bFetchS32("IBCY", &s_tView.CenterOffset.y) ||
+        !T_NAV_OVERLAY_bFetchS32("IBEO", &s_tView.nEyeOffsetMM) ||
+        !T_NAV_OVERLAY_bFetchS32("IBPM", &s_tView.nPixelsPerMMM) || s_tView.nEyeOffsetMM <= 0 ||
+        s_tView.nPixelsPerMMM <= 0)
+      return;
+    gr_ResetRotationContext(&s_tView.RotContext);
+    E = s_tView.nEyeOffsetMM;
+    H = 14 * E;
+    S32 s32Lon = 0, s32Lat = 0;
+    float f = 0;
+    BOOLEAN bValid = FALSE;
+    if (eSplit == SPLIT_LEFT_WINDOW && T_NAV_OVERLAY_bFetchBool("ICAC") && T_NAV_OVERLAY_bFetchS32("ICLN", &s32Lon) &&
+        T_NAV_OVERLAY_bFetchS32("ICLT", &s32Lat) && H_DATABASE_bFetchFloat(FCID("ICHD"), &f, &bValid, nullptr) &&
+        bValid && std::isfinite(f)) {
+      centre = POINT{s32Lon, s32Lat};
+      fHeading = f;
+    }
   }
   if (!std::isfinite(fHeading)) fHeading = 0;
   const POINT rel = T_NAV_ptRelative(pNVI, centre);
+  // The candidate points lie in the bird's-eye heading frame; the 3D projection takes them turned
+  // to north (a point its renderer refuses, behind the camera, stays as it was).
   GP_ROTCONTEXT rot;
   gr_ResetRotationContext(&rot);
+  if (b3D) gr_SetRotationAngle(&rot, -static_cast<double>(fHeading));
   U32 u32Projections = 0;
   auto project = [&](S64 x, S64 y) {
     POINT p{static_cast<S32>(x), static_cast<S32>(y)}, q{};
     U_NAV_vRotatePoint(&rot, &p, &q);
-    U_NAV_vConvertMMToHighwayViewPixel(&q, 0, &s_tView.RotContext, &s_tView.CenterOffset, s_tView.nPixelsPerMMM,
-                                       s_tView.nEyeOffsetMM);
+    if (b3D)
+      g_NavOverlaySeams.T_CHART_3D_vProjectPoint(&q, 0, &s_tView.ptOffsetCenterMM, &s_tView.ptDataOrigin, &s_tDisplay);
+    else
+      U_NAV_vConvertMMToHighwayViewPixel(&q, 0, &s_tView.RotContext, &s_tView.CenterOffset, s_tView.nPixelsPerMMM,
+                                         s_tView.nEyeOffsetMM);
     u32Projections++;
     return q;
   };

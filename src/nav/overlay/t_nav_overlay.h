@@ -45,7 +45,7 @@ void T_NAV_OVERLAY_vArmSnapshotPreview(THUMBNAIL_HEADER_TYPE* pSnapshot);
 void T_NAV_OVERLAY_vClearSnapshotPreview(void);
 THUMBNAIL_HEADER_TYPE* T_NAV_OVERLAY_pSnapshotPreview(void);
 const NAV_VIEW_INFO* T_NAV_OVERLAY_pSnapshotNVI(void);
-// The thumbnail layer's draw function (the preview itself, not in this build).
+// The thumbnail layer's draw function: the armed snapshot's preview beside its waypoint.
 void T_NAV_vDrawPreviewThumbnail(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 
 // An observer of the items drawn, one line each ("overlay boat X Y symbol NAME sector S", ...);

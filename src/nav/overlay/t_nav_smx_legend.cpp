@@ -37,6 +37,10 @@ const ICON* const g_SMX_Vegetaion_Palette[7] = SMX_VEGETATION_BARS;
 const ICON* const g_SMX_Menu_Hardness_Palette[6] = SMX_HARDNESS_BARS;
 const ICON* const g_SMX_Menu_Vegetation_Palette[7] = SMX_VEGETATION_BARS;
 const ICON* const g_SMX_Menu_Generic_Palette[12] = SMX_DEPTH_BARS;
+// "Highlight Color" ("SAC2") and "Shallow Color" ("SAC3"): values 1 and 2, the colours the live
+// chart draws the highlighted depth and the shallow water in.
+const ICON* const g_SMX_Menu_DepthHighlight_Palette[2] = {&Soundmesh_Highlight_Color_1, &Soundmesh_Highlight_Color_2};
+const ICON* const g_SMX_Menu_ShallowWater_Palette[2] = {&Soundmesh_Shallow_Color_1, &Soundmesh_Shallow_Color_2};
 
 namespace {
 

@@ -191,7 +191,7 @@ struct T_NAV_TWR_SEAMS {
 void T_NAV_TWR_vSetSeams(const T_NAV_TWR_SEAMS* pSeams);  // null restores the defaults
 const T_NAV_TWR_SEAMS* T_NAV_TWR_pDefaultSeams(void);
 
-// The neighbours' own calls (their placeholders live in src/pending/nav.cpp until they land).
+// The neighbours' own calls.
 void T_NAV_NETWORK_vAddWaypoint(U32 u32Index, U32 u32Count, WAYPOINT* pWaypoint);
 void T_NAV_NETWORK_vEditWaypoint(U32 u32Index, U32 u32Count, WAYPOINT* pWaypoint, int nBank);
 void T_NAV_NETWORK_vDeleteWaypoint(U32 u32Index, U32 u32Count, int nBank);

@@ -36,7 +36,7 @@
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
 
-// Neighbours not built yet (placeholders in src/pending).
+// Neighbours.
 BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane);
 BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView);
 BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMsg);
@@ -47,7 +47,6 @@ BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(void (*pfnSelected)(U32 u32Index), DB_TE
 BOOLEAN T_VECTRO_bRegisterVectroMarkMenu(void);
 void T_NAV_GROUP_vSelectWaypointIconForMark(void);
 void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void);
-BOOLEAN T_NAV_bIsVectroVer3(void);
 BOOLEAN T_NAV_TICK_bMemoryWarningDisplayed(void);
 void T_NAV_TICK_vDismissMemoryWarning(void);
 DB_TEXT_TABLE T_NAV_GPS_pChartTab(void);
@@ -104,8 +103,7 @@ const T_NAV_CURSOR_SEAMS s_realSeams = {T_NAV_bIsMyView,
                                         s_bRealVectroBefore,
                                         T_VECTRO_bRegisterVectroMarkMenu,
                                         T_NAV_GROUP_vSelectWaypointIconForMark,
-                                        T_NAV_GROUP_vSelectWaypointIconForVesselMark,
-                                        T_NAV_bIsVectroVer3};
+                                        T_NAV_GROUP_vSelectWaypointIconForVesselMark};
 T_NAV_CURSOR_SEAMS s_seams = s_realSeams;
 
 // Cursor state.
@@ -364,7 +362,6 @@ void T_NAV_CURSOR_vSetSeams(const T_NAV_CURSOR_SEAMS* pSeams) {
   keep(s_seams.bRegisterVectroMarkMenu, pSeams->bRegisterVectroMarkMenu);
   keep(s_seams.vSelectIconForMark, pSeams->vSelectIconForMark);
   keep(s_seams.vSelectIconForVesselMark, pSeams->vSelectIconForVesselMark);
-  keep(s_seams.bIsVectroVer3, pSeams->bIsVectroVer3);
 }
 
 const T_NAV_CURSOR_SEAMS& T_NAV_CURSOR_Seams(void) { return s_seams; }

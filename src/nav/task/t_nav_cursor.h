@@ -74,8 +74,6 @@ struct T_NAV_CURSOR_SEAMS {
   BOOLEAN (*bRegisterVectroMarkMenu)(void);
   void (*vSelectIconForMark)(void);
   void (*vSelectIconForVesselMark)(void);
-  // The trolling motor speaks protocol version 3 (it offers "Circle").
-  BOOLEAN (*bIsVectroVer3)(void);
 };
 void T_NAV_CURSOR_vSetSeams(const T_NAV_CURSOR_SEAMS* pSeams);  // null restores the real calls
 const T_NAV_CURSOR_SEAMS& T_NAV_CURSOR_Seams(void);

@@ -8,7 +8,9 @@
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
+#include "nav/overlay/t_nav_overlay.h"
 #include "nav/task/t_nav.h"
+#include "nav/motor/t_nav_vectro.h"
 #include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_goto.h"
 #include "nav/store/t_nav_nvram_movinand.h"
@@ -23,7 +25,7 @@
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
 
-// Neighbours not built yet (placeholders in src/pending).
+// Neighbours.
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U32 u32Index);
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U32 u32Route);
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 u16Group, U16 u16Link);
@@ -126,7 +128,7 @@ void s_vMotorChoices(U32 u32Waypoint, bool* pbKeepfix, bool* pbCircle) {
   *pbKeepfix = *pbCircle = false;
   if (!s_bFetchedBool("IPNE")) return;
   *pbKeepfix = T_NAV_u8GetWaypointIcon(u32Waypoint) != KEEPFIX_ICON;
-  *pbCircle = T_NAV_CURSOR_Seams().bIsVectroVer3() ? true : false;
+  *pbCircle = T_NAV_bIsVectroVersion3() ? true : false;
 }
 
 void s_vAdd(DB_TEXT_TABLE* pChoices, MENU_FUNCTION* pActions, BOOLEAN* pConfirm, U32* pn, DB_TEXT_TABLE pText,
@@ -162,6 +164,13 @@ void s_vEditSlot(U32 u32Slot) {
   T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(u32Route);
 }
 
+// The thumbnail beside the cursor waypoint goes: its layer and the preview.
+void s_vRemoveThumbnail(void) {
+  if (T_NAV_OVERLAY_pSnapshotPreview() == nullptr) return;
+  g_NavSeams.U_VIEW_bUnRegisterLayer(SNAPSHOT_THUMBNAIL_LAYER);
+  T_NAV_OVERLAY_vClearSnapshotPreview();
+}
+
 void s_vEditWaypoint(U32 u32Index) {
   if (T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(u32Index)) s_vClick(SEMA_KEYCLICK_GOOD);
 }
@@ -183,6 +192,7 @@ void T_NAV_vUpdateCursorWaypoint(U16 nCursorWaypoint) {
   T_NAV_vCopyWaypoint(nCursorWaypoint, &wp);
   const bool bExists = nCursorWaypoint != NAV_NO_INDEX && wp.u8Status >= NAV_KIND_SAVED && wp.u8Status <= NAV_KIND_MOB;
   if (!bExists) {
+    s_vRemoveThumbnail();
     T_NAV_INFO_vClearSnapshotAtCursor();
     U_MENU_bUnregisterHotMenuItem(Cursor_Waypoint, eView, eSplit);
     T_NAV_vUnregister_Routes_Under_Cursor_Menu(u32View, u32Split, -1);
@@ -211,8 +221,19 @@ void T_NAV_vUpdateCursorWaypoint(U16 nCursorWaypoint) {
   U_MENU_bRegisterHotActionListMenu(Cursor_Waypoint, nullptr, MENU_MARK, s_apCursorChoices, s_apfnCursorActions, n,
                                     M_BASIC, eView, eSplit, FCID("ICWP"), s_abCursorConfirm);
   if (T_NAV_TWR_bIsLocalWaypoint(nCursorWaypoint)) s_vRegisterRoutesOf(nCursorWaypoint, u32View, u32Split);
-  // The snapshot taken at this waypoint, if the card's list has one.
-  const THUMBNAIL_HEADER_TYPE* pThumb = T_MMC_pFindThumbNailInListByLocation(nCursorWaypoint);
+  // The snapshot taken at this waypoint, if the card's list has one: its thumbnail shows beside
+  // the waypoint (the chart overlay registers the layer). One already shown there stays.
+  const THUMBNAIL_HEADER_TYPE* pShown = T_NAV_OVERLAY_pSnapshotPreview();
+  if (pShown != nullptr && pShown->snapshot != nullptr && pShown->snapshot->Header.Image_Waypoint.pt.x == wp.pt.x &&
+      pShown->snapshot->Header.Image_Waypoint.pt.y == wp.pt.y)
+    return;
+  s_vRemoveThumbnail();
+  // The lookup loads into the one preview buffer the thumbnail layer reads under this lock.
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  THUMBNAIL_HEADER_TYPE* pThumb = T_MMC_pFindThumbNailInListByLocation(nCursorWaypoint);
+  if (pThumb != nullptr && pThumb->snapshot != nullptr)
+    T_NAV_OVERLAY_vArmSnapshotPreview(pThumb);
+  L_MUTEX_Unlock(RES_NAV_DATA);
   if (pThumb != nullptr)
     T_NAV_INFO_vSetSnapshotAtCursor(pThumb->sName, pThumb->bWrongSizeThumbnail);
   else

@@ -26,7 +26,7 @@
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
 
-// Neighbours not built yet (placeholders in src/pending).
+// Neighbours.
 BOOLEAN U_SFS_bIsBiteplannerCard(U32 u32Slot);
 BOOLEAN U_SFS_bLoadLakeList(U32 u32Which);
 void T_CHART_INFO_vHandlePortInfoMenu(POINT* pCursor, POSITION* pCursorDegrees);

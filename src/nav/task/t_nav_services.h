@@ -1,5 +1,4 @@
-// Neighbours the navigation task calls that live in other navigation parts or other areas not
-// built yet (their placeholders are in src/pending/nav.cpp and src/pending/accessories.cpp).
+// Neighbours the navigation task calls that live in other navigation parts or other areas.
 #pragma once
 
 #include "core/store/h_database.h"

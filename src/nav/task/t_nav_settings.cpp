@@ -14,6 +14,7 @@
 #include "unit/startup/t_startup.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_alarm.h"
+#include "nav/motor/t_nav_vectro.h"
 #include "nav/task/t_nav_services.h"
 #include "nav/store/t_nav_twr.h"
 #include "gfx/text/u_wstring.h"
@@ -247,6 +248,7 @@ void T_NAV_vInit(void) {
   F("IDST", 0.0f, 2, D_DISTANCE);
   S("IETM", 0, 2, D_TIME);
   s_vSubscribe("IPNE", FALSE);
+  T_NAV_VECTRO_vFetchVersion3();
   s_vSubscribe("IP30", FALSE);
   H_DATABASE_bUpdateEverythingFloat(FCID("IPOT"), 0.0f, 2, D_DISTANCE, nullptr, 1);
   F("IPID", 0.0f, 2, D_FLOAT);

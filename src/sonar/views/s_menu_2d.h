@@ -27,6 +27,6 @@ U32 S_TRANSDUCER_vCrossCheckDigitalDepthSource(U32 DIPingsSource);
 // The super-user extras are registered (tests).
 BOOLEAN S_MENU_2D_bSuperUserMenusEnabled(void);
 
-// The history's zoom actions (placeholders in src/pending/sonar.cpp until the history has them).
+// The history's zoom actions.
 void T_N_HISTORY_vResetBottomZoom(void);
 void T_N_HISTORY_vShowCursor(void);

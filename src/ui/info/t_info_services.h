@@ -1,5 +1,4 @@
-// What the info task and the readout library call of their neighbours that are not built yet
-// (their placeholders live in src/pending until the owners land): the navigation data store
+// What the info task and the readout library call of their neighbours: the navigation data store
 // and overlays, the trolling motor, the countdown timer alarm and the readout layers.
 #pragma once
 

@@ -21,7 +21,7 @@ void T_MENU_vDrawMoreDownTab(BITMAP* pBitmap, POINT* pAnchor, U32 u32Width, BOOL
                              BOOLEAN bHotMenu, BOOLEAN bNetworkSetup);
 
 // Whether the data source named by a readout menu item's context is available (the NMEA 2000
-// area; not in this build).
+// area).
 BOOLEAN GUI_bIsSourceAvailable(U32 u32Context);
 
 // The module's text tables (27 languages).

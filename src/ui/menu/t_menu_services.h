@@ -1,5 +1,5 @@
-// What the menu task calls of its neighbours that have no header of their own yet, under
-// their final names; until their areas land they live in src/pending/<area>.cpp.
+// What the menu task calls of its neighbours that have no header of their own, under their
+// final names.
 #pragma once
 
 #include "core/store/h_database.h"

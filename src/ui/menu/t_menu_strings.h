@@ -14,8 +14,7 @@
 #include "board/navmath/nav_records.h"
 #include "ui/menu/u_menu.h"
 
-// ---- What the menus read of the navigation data store (records in board/navmath/nav_records.h; the
-// recorded-track header copy stays a placeholder in src/pending/nav.cpp until its store lands).
+// ---- What the menus read of the navigation data store (records in board/navmath/nav_records.h).
 void T_NAV_vCopyRoute(U32 u32RouteIndex, ROUTE* pRoute);
 void T_NAV_vCopyWaypoint(U32 u32SlotIndex, WAYPOINT* pWaypoint);
 void T_NAV_vCopyRoveloHeader(U32 u32TrackIndex, ROVELO_HEADER* pHeader);

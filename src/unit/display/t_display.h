@@ -18,7 +18,7 @@
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/u_menu.h"
 
-// ---- Neighbours not built yet (their placeholders live in src/pending)
+// ---- Neighbours
 // Sonar: standby of the ping task; the bit of a sonar source in an element-selection word.
 void T_N_PING_vSonarStandbyMode(BOOLEAN bOn);
 U32 S_TRANSDUCER_u32GetElementBit(U32 u32SonarElementSelection, U32 eNetSourceType);

@@ -13,7 +13,7 @@
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/u_menu.h"
 
-// ---- Neighbours not built yet (their placeholders live in src/pending)
+// ---- Neighbours
 // The navigation task's snapshot preview layer goes, with its full-screen bitmap.
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void);
 // The NMEA 2000 view-selection entries of the quick view menu; the views' visibility at

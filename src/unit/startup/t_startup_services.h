@@ -1,9 +1,7 @@
 // What the start-up task uses of its neighbours that have no header of their own yet: the
 // layer registration of the view task, the key registration of the keyboard task, the menu
 // registrations, the text set-up, the transducer detector and the IP-address editor, with
-// their types, under their final names and signatures. Until an area lands, its functions live
-// in src/pending/<area>.cpp; the area that builds them moves their declarations into its own
-// header and deletes them here.
+// their types, under their final names and signatures.
 #pragma once
 
 #include "core/store/h_database.h"

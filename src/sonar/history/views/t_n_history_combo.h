@@ -9,8 +9,7 @@
 void T_N_HISTORY_vDrawComboViewSonarOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 void T_N_HISTORY_vDrawComboViewDIOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 
-// The height of the 360 unit's status icon above the window (placeholder in
-// src/pending/sonar.cpp until the 360 view).
+// The height of the 360 unit's status icon above the window.
 U32 T_N_HISTORY_u32MSSIconYOffset(void);
 
 // The corner window's size as drawn: the width within 1-1024, the height within 1-600 (the
