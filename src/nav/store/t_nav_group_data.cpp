@@ -153,8 +153,8 @@ BOOLEAN T_NAV_GROUP_DATA_bSetDefaultGroup(U16 u16GroupID) {
   return TRUE;
 }
 
-BOOLEAN T_NAV_GROUP_DATA_bBuildRootGroup(void) {
-  s_lock();
+namespace {
+GROUP_HEADER s_rootHeader(void) {
   GROUP_HEADER h;
   std::memset(&h, 0, sizeof h);
   h.u8Status = NAV_KIND_GROUP_HEADER;
@@ -162,15 +162,25 @@ BOOLEAN T_NAV_GROUP_DATA_bBuildRootGroup(void) {
   h.u16ParentIndex = NAV_NO_INDEX;
   h.u16FirstBodyIndex = NAV_NO_INDEX;
   s_vHomeName(h.sName);
+  return h;
+}
+
+void s_vSetRootAndDefault(U16 root) {
+  s_IdRootGroup = root;
+  s_DefaultGroupID = root;
+  H_DATABASE_bUpdateValueU32(FCID("SNDG"), root, P_NORMAL);
+}
+}  // namespace
+
+BOOLEAN T_NAV_GROUP_DATA_bBuildRootGroup(void) {
+  s_lock();
   const U16 root = T_NAV_nAllocGroupSlot(FALSE);
   if (root == NAV_NO_INDEX) {
     s_unlock();
     return FALSE;
   }
-  s_bWriteHeader(root, h);
-  s_IdRootGroup = root;
-  s_DefaultGroupID = root;
-  H_DATABASE_bUpdateValueU32(FCID("SNDG"), root, P_NORMAL);
+  s_bWriteHeader(root, s_rootHeader());
+  s_vSetRootAndDefault(root);
   const BOOLEAN ok = T_NAV_GROUP_DATA_bAddShareLockBody(root);
   s_unlock();
   return ok;
@@ -201,24 +211,6 @@ BOOLEAN T_NAV_GROUP_DATA_bAddShareLockBody(U16 u16IndexGroup) {
   return lock != NAV_NO_INDEX ? TRUE : FALSE;
 }
 
-namespace {
-GROUP_HEADER s_rootHeader(void) {
-  GROUP_HEADER h;
-  std::memset(&h, 0, sizeof h);
-  h.u8Status = NAV_KIND_GROUP_HEADER;
-  h.u8Icon = 1;
-  h.u16ParentIndex = NAV_NO_INDEX;
-  h.u16FirstBodyIndex = NAV_NO_INDEX;
-  s_vHomeName(h.sName);
-  return h;
-}
-
-void s_vSetRootAndDefault(U16 root) {
-  s_IdRootGroup = root;
-  s_DefaultGroupID = root;
-  H_DATABASE_bUpdateValueU32(FCID("SNDG"), root, P_NORMAL);
-}
-}  // namespace
 
 BOOLEAN T_NAV_GROUP_DATA_bCreateRootGroupForLoading(void) {
   s_lock();
