@@ -11,6 +11,7 @@
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
 #include "core/store/h_language.h"
+#include "nav/store/t_nav_group_data_ex.h"
 #include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
@@ -75,15 +76,7 @@ bool s_bWriteBody(U16 link, const GROUP_BODY& b) {
   slot.body = b;
   return T_NAV_bSetGroupSlot(link, &slot);
 }
-GROUP_BODY s_newBody(bool notShared, U16 next) {
-  GROUP_BODY b;
-  std::memset(&b, 0, sizeof b);
-  b.u8Status = NAV_KIND_GROUP_BODY;
-  b.bWpNotShared = notShared ? 1 : 0;
-  b.u16NextIndex = next;
-  for (U16& item : b.u16Item) item = NAV_NO_INDEX;
-  return b;
-}
+GROUP_BODY s_newBody(bool notShared, U16 next) { return NAV_GROUP_NewBody(notShared, next, NAV_NO_INDEX); }
 
 // Visit-list step: may the walk follow this next link?
 void s_vResetVisits(U16 start) {
@@ -397,34 +390,16 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
       link = start;
     }
   }
-  s_vResetVisits(start);
-  while (link != NAV_NO_INDEX) {
-    if (!s_bIsBody(link)) {
-      refused = true;
-      break;
+  if (link != NAV_NO_INDEX) {
+    const NAV_GROUP_ADD_WALK walk = T_NAV_GROUP_DATA_tAddWalk(nullptr, start, u16Link, false);
+    if (walk.bPresent) {
+      s_unlock();
+      return FALSE;
     }
-    const GROUP_BODY b = s_body(link);
-    if (b.u16NextIndex == link) {
-      refused = true;
-      break;
-    }
-    for (int i = 0; i < 12; i++) {
-      if (b.u16Item[i] == u16Link) {
-        s_unlock();
-        return FALSE;
-      }
-      if (b.u16Item[i] == NAV_NO_INDEX && blankPlace < 0) {
-        blankBody = link;
-        blankPlace = i;
-      }
-    }
-    last = link;
-    if (b.u16NextIndex == NAV_NO_INDEX || b.u16NextIndex == NAV_LINK_SHARE_LOCK) break;
-    if (!s_bMayFollow(b.u16NextIndex)) {
-      refused = true;
-      break;
-    }
-    link = b.u16NextIndex;
+    last = walk.u16Last;
+    blankBody = walk.u16BlankBody;
+    blankPlace = walk.nBlankPlace;
+    refused = walk.bRefused;
   }
   if (blankPlace >= 0) {
     // A group gets its parent before the place that links it is written: a reset in between

@@ -8,6 +8,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
 #include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_group_data_ex.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/store/t_nav_twr_space.h"
@@ -47,16 +48,6 @@ bool s_bWriteHeader(NAV_DATA_SPACE* d, U16 link, const GROUP_HEADER& h) {
   GROUP_SLOT slot;
   slot.header = h;
   return T_NAV_bSetGroupSlotEX(d, s_u16Writable(link), &slot) != FALSE;
-}
-GROUP_BODY s_newBody(bool notShared, U16 next, U16 first) {
-  GROUP_BODY b;
-  std::memset(&b, 0, sizeof b);
-  b.u8Status = NAV_KIND_GROUP_BODY;
-  b.bWpNotShared = notShared ? 1 : 0;
-  b.u16NextIndex = next;
-  for (U16& item : b.u16Item) item = NAV_NO_INDEX;
-  b.u16Item[0] = first;
-  return b;
 }
 bool s_bEmpty(const GROUP_BODY& b) {
   for (U16 item : b.u16Item)
@@ -165,6 +156,56 @@ BOOLEAN T_NAV_GROUP_DATA_bDeleteGroupEX(NAV_DATA_SPACE* pData, U16 u16IndexGroup
 }
 
 // ---------------------------------------------------------------- links of a space
+GROUP_BODY NAV_GROUP_NewBody(bool bNotShared, U16 u16Next, U16 u16First) {
+  GROUP_BODY b;
+  std::memset(&b, 0, sizeof b);
+  b.u8Status = NAV_KIND_GROUP_BODY;
+  b.bWpNotShared = bNotShared ? 1 : 0;
+  b.u16NextIndex = u16Next;
+  for (U16& item : b.u16Item) item = NAV_NO_INDEX;
+  b.u16Item[0] = u16First;
+  return b;
+}
+
+NAV_GROUP_ADD_WALK T_NAV_GROUP_DATA_tAddWalk(NAV_DATA_SPACE* pData, U16 u16Start, U16 u16Link, bool bCut) {
+  NAV_GROUP_ADD_WALK w = {false, false, NAV_NO_INDEX, NAV_NO_INDEX, -1};
+  T_NAV_GROUP_DATA_vResetBodyVisits(u16Start);
+  for (U16 link = u16Start; link != NAV_NO_INDEX;) {
+    if (!s_bBody(pData, link)) {
+      w.bRefused = true;
+      break;
+    }
+    GROUP_BODY b = s_body(pData, link);
+    if (NAV_bIsChainLink(b.u16NextIndex) && NAV_u32GroupSlotOf(b.u16NextIndex) == NAV_u32GroupSlotOf(link)) {
+      w.bRefused = true;
+      break;
+    }
+    for (int i = 0; i < 12; i++) {
+      if (b.u16Item[i] == u16Link) {
+        w.bPresent = true;
+        return w;
+      }
+      if (b.u16Item[i] == NAV_NO_INDEX && w.nBlankPlace < 0) {
+        w.u16BlankBody = link;
+        w.nBlankPlace = i;
+      }
+    }
+    w.u16Last = link;
+    if (b.u16NextIndex == NAV_NO_INDEX || b.u16NextIndex == NAV_LINK_SHARE_LOCK) break;
+    if (!T_NAV_GROUP_DATA_bIsUniqueLinkedGroupBodyEX(pData, b.u16NextIndex)) {
+      if (!bCut) {
+        w.bRefused = true;
+        break;
+      }
+      b.u16NextIndex = NAV_NO_INDEX;  // cut where the chain runs into a body met before
+      s_bWriteBody(pData, link, b);
+      break;
+    }
+    link = b.u16NextIndex;
+  }
+  return w;
+}
+
 BOOLEAN T_NAV_GROUP_DATA_bAddLinkEX(NAV_DATA_SPACE* pData, U16 u16IndexGroup, U16 u16Link) {
   if (pData == nullptr) return T_NAV_GROUP_DATA_bAddLink(u16IndexGroup, u16Link);
   if (NAV_bIsRouteLink(u16IndexGroup)) return T_NAV_GROUP_DATA_bRouteAddLinkEX(pData, u16IndexGroup, u16Link);
@@ -178,39 +219,14 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLinkEX(NAV_DATA_SPACE* pData, U16 u16IndexGroup, U1
   const bool isRoot = u16IndexGroup == s_u16Root(pData);
   U16 start = head.u16FirstBodyIndex;
   if (isRoot && s_bNotShared(pData, u16Link) && s_bBody(pData, NAV_LINK_SHARE_LOCK)) start = NAV_LINK_SHARE_LOCK;
-  U16 last = NAV_NO_INDEX, blankBody = NAV_NO_INDEX;
-  int blankPlace = -1;
-  bool refused = false;
-  T_NAV_GROUP_DATA_vResetBodyVisits(start);
-  for (U16 link = start; link != NAV_NO_INDEX;) {
-    if (!s_bBody(pData, link)) {
-      refused = true;
-      break;
-    }
-    GROUP_BODY b = s_body(pData, link);
-    if (NAV_bIsChainLink(b.u16NextIndex) && NAV_u32GroupSlotOf(b.u16NextIndex) == NAV_u32GroupSlotOf(link)) {
-      refused = true;
-      break;
-    }
-    for (int i = 0; i < 12; i++) {
-      if (b.u16Item[i] == u16Link) {
-        s_unlock();
-        return FALSE;
-      }
-      if (b.u16Item[i] == NAV_NO_INDEX && blankPlace < 0) {
-        blankBody = link;
-        blankPlace = i;
-      }
-    }
-    last = link;
-    if (b.u16NextIndex == NAV_NO_INDEX || b.u16NextIndex == NAV_LINK_SHARE_LOCK) break;
-    if (!T_NAV_GROUP_DATA_bIsUniqueLinkedGroupBodyEX(pData, b.u16NextIndex)) {
-      b.u16NextIndex = NAV_NO_INDEX;  // cut where the chain runs into a body met before
-      s_bWriteBody(pData, link, b);
-      break;
-    }
-    link = b.u16NextIndex;
+  const NAV_GROUP_ADD_WALK walk = T_NAV_GROUP_DATA_tAddWalk(pData, start, u16Link, true);
+  if (walk.bPresent) {
+    s_unlock();
+    return FALSE;
   }
+  const U16 last = walk.u16Last, blankBody = walk.u16BlankBody;
+  const int blankPlace = walk.nBlankPlace;
+  const bool refused = walk.bRefused;
   if (blankPlace >= 0) {
     GROUP_BODY b = s_body(pData, blankBody);
     b.u16Item[blankPlace] = u16Link;
@@ -232,7 +248,7 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLinkEX(NAV_DATA_SPACE* pData, U16 u16IndexGroup, U1
   const U16 lastNext = last == NAV_NO_INDEX ? NAV_NO_INDEX : s_body(pData, last).u16NextIndex;
   const bool toShareLock = lastNext == NAV_LINK_SHARE_LOCK ||
                            (last == NAV_NO_INDEX && isRoot && !notShared && s_bBody(pData, NAV_LINK_SHARE_LOCK));
-  s_bWriteBody(pData, added, s_newBody(notShared, toShareLock ? NAV_LINK_SHARE_LOCK : NAV_NO_INDEX, u16Link));
+  s_bWriteBody(pData, added, NAV_GROUP_NewBody(notShared, toShareLock ? NAV_LINK_SHARE_LOCK : NAV_NO_INDEX, u16Link));
   if (last == NAV_NO_INDEX) {
     head.u16FirstBodyIndex = added;
     s_bWriteHeader(pData, u16IndexGroup, head);
