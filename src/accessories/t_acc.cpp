@@ -123,7 +123,10 @@ U32 s_u32RunState(void) {
   return v;
 }
 
-void s_vUpdate(SUPPORTED_ACCESSORY* n) {
+}  // namespace
+
+void T_ACC_vUpdateConnectionStatus(SUPPORTED_ACCESSORY* n) {
+  if (n == nullptr) return;
   if (n->unitID != 0) {
     const U32 st = n->unitID < ACC_BUS_UNITS ? s_aUnits[n->unitID].unitStatus : 0;
     n->bConnected = (s_u32RunState() == STATE_POINT_OF_SALE || st == CONNECT_ONLINE || st == CONNECT_GATEWAY) ? TRUE
@@ -192,6 +195,10 @@ void s_vUpdate(SUPPORTED_ACCESSORY* n) {
       break;
   }
 }
+
+SUPPORTED_ACCESSORY* T_ACC_pGetAccoryList(void) { return s_pHead; }
+
+namespace {
 
 // The row's text: the name, the version or the radar's serial.
 void s_vRowName(const SUPPORTED_ACCESSORY* n, char* out, size_t len) {
@@ -282,14 +289,14 @@ void T_ACC_vFindAllSupportedAccessories(void) {
 
 void T_ACC_vUpdateAccessoryStatus(void) {
   std::lock_guard<std::mutex> lock(s_listLock);
-  for (SUPPORTED_ACCESSORY* n = s_pHead; n != nullptr; n = n->next) s_vUpdate(n);
+  for (SUPPORTED_ACCESSORY* n = s_pHead; n != nullptr; n = n->next) T_ACC_vUpdateConnectionStatus(n);
 }
 
 U32 T_ACC_u32Rows(char (*paRows)[96], U32 u32Max) {
   std::lock_guard<std::mutex> lock(s_listLock);
   U32 i = 0;
   for (SUPPORTED_ACCESSORY* n = s_pHead; n != nullptr && i < u32Max; n = n->next, i++) {
-    s_vUpdate(n);
+    T_ACC_vUpdateConnectionStatus(n);
     char name[72];
     s_vRowName(n, name, sizeof name);
     snprintf(paRows[i], 96, "%s|%s", name, n->bConnected ? "CONNECTED" : "UNCONNECTED");
@@ -383,7 +390,7 @@ void T_ACC_vDrawInventoryView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     std::lock_guard<std::mutex> lock(s_listLock);
     S32 y = 531;
     for (SUPPORTED_ACCESSORY* n = s_pHead; n != nullptr && y > 0; n = n->next, y -= 38) {
-      s_vUpdate(n);
+      T_ACC_vUpdateConnectionStatus(n);
       char name[72];
       const char* shown = name;
       if (b16) {

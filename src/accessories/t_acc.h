@@ -41,7 +41,12 @@ void T_ACC_vHandleMessage(void* pMessage);
 void T_ACC_vReset(void);
 void T_ACC_vInitSupportedAccessories(void);
 void T_ACC_vFindAllSupportedAccessories(void);
-void T_ACC_vUpdateAccessoryStatus(void);
+void T_ACC_vUpdateAccessoryStatus(void);  // every node of the list, under the list's lock
+// One node's bConnected from its bus unit or its item (a GPS node may turn into the GPS with
+// heading sensor and back).
+void T_ACC_vUpdateConnectionStatus(SUPPORTED_ACCESSORY* pAccessory);
+// The head of the list (sorted by name), null before it is built; valid until the next rebuild.
+SUPPORTED_ACCESSORY* T_ACC_pGetAccoryList(void);
 void T_ACC_vDrawInventoryView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 // The list's rows as drawn, "name|CONNECTED" (tests and the host verb).
 U32 T_ACC_u32Rows(char (*paRows)[96], U32 u32Max);

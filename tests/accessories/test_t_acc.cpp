@@ -130,6 +130,30 @@ TEST_F(Acc, ConnectionRules) {
   Set(FCID("GPSC"), 0);
 }
 
+TEST_F(Acc, ListHeadAndOneNodesStatus) {
+  // The list from its head: the rows in order.
+  Rows names;
+  SUPPORTED_ACCESSORY* radar = nullptr;
+  for (SUPPORTED_ACCESSORY* n = T_ACC_pGetAccoryList(); n != nullptr; n = n->next) {
+    names.push_back(n->pAccessoryName[0]);
+    if (n->FourCharId == FCID("IRDR")) radar = n;
+  }
+  EXPECT_EQ(names, Names());
+  ASSERT_NE(radar, nullptr);
+  const struct {
+    bool present;
+    U32 value;
+    BOOLEAN connected;
+  } cases[] = {{true, 1, TRUE}, {true, 0, FALSE}, {false, 0, FALSE}, {true, 7, TRUE}};
+  for (const auto& c : cases) {
+    if (c.present) Set(FCID("IRDR"), c.value);
+    else H_DATABASE_vDeleteEntry(FCID("IRDR"));
+    T_ACC_vUpdateConnectionStatus(radar);
+    EXPECT_EQ(radar->bConnected, c.connected) << c.present << " " << c.value;
+  }
+  T_ACC_vUpdateConnectionStatus(nullptr);  // no node: nothing
+}
+
 TEST_F(Acc, MotorRowShowsTheRemoteAndTheControllerVersion) {
   VECTRO_LINK& l = T_VECTRO_Link();
   Set(FCID("IPUF"), 1);

@@ -17,6 +17,7 @@
 #include "n2k/menus/n2k_readout.h"
 #include "n2k/menus/n2k_source_menus.h"
 #include "n2k/menus/n2k_view_select.h"
+#include "n2k/views/n2k_gui.h"
 #include "n2k_view_fixture.h"
 #include "support/child_process.h"
 #include "support/menu_task_rig.h"
@@ -265,6 +266,21 @@ TEST(N2kReadouts, SelectorsGroupsAndEntriesOfTheDataView) {
         EXPECT_TRUE(CReadout::bSelectReadoutDataSource(8));
         EXPECT_EQ(Item("SR62"), 8u);
         EXPECT_TRUE(CReadout::bIsReadoutDataSourceSelected(8));
+        // The menu task's forwarders: the slot under the cursor, its choice, and the withdrawal.
+        GUI_SetReadOutDataSlotIndex(1);
+        EXPECT_EQ(p->u32CurrentSlot(), 1u);
+        EXPECT_FALSE(GUI_bIsReadoutDataSourceSelected(8));  // slot 1 holds another id
+        EXPECT_TRUE(GUI_bSelectReadoutDataSource(65));
+        EXPECT_EQ(Item("SR64"), 65u);
+        EXPECT_EQ(Item("SR62"), 8u);
+        EXPECT_TRUE(GUI_bIsReadoutDataSourceSelected(65));
+        GUI_SetReadOutDataSlotIndex(0);
+        EXPECT_TRUE(GUI_bIsReadoutDataSourceSelected(8));
+        GUI_unRegisterALLReadoutSubMenuItems(0);
+        EXPECT_EQ(Lines("sub\tDepth").size(), 0u);
+        GUI_DataSourceUp(FCID("SR62"), static_cast<DATA_ID>(8), nullptr, D_DEPTH);  // changes nothing
+        GUI_vCheckAlarm(static_cast<DATA_ID>(8), nullptr, 0);
+        EXPECT_EQ(Item("SR62"), 8u);
         // An index item above 7: nothing changes.
         p->vResetActivateSubMenStatus();
         H_DATABASE_bUpdateValueU32(FCID("SR61"), 9, P_NORMAL);

@@ -438,4 +438,27 @@ TEST(NavExchange, RecordsWithoutHeaderConvertByTheGivenType) {
   EXPECT_EQ(Bytes(route.begin() + 28, route.begin() + 31), s_hex("12 34 78"));
 }
 
+TEST(NavExchange, AccessoryByteHelpers) {
+  const Bytes be = s_hex("12 34 56 78");
+  EXPECT_EQ(U_ACCESSORY_vExtractBigendianU16(be.data()), 0x1234);
+  EXPECT_EQ(U_ACCESSORY_vExtractBigendianU32(be.data()), 0x12345678u);
+  // Each slot form: the bytes after reversal, written out by hand; a second reversal restores.
+  const Bytes slot = s_hex("91 05 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 11 12 13 14 15 16 17 18 19 1a");
+  const struct {
+    void (*reverse)(void*);
+    const char* want;
+  } cases[] = {
+      {U_ACCESSORY_vReverseGroupWaypoint, "91 05 02 01 06 05 04 03 0a 09 08 07 0e 0d 0c 0b 0f 10 11 12 13 14 15 16 17 18 19 1a"},
+      {U_ACCESSORY_vReverseGroupHeader, "91 05 02 01 06 05 04 03 08 07 0a 09 0c 0b 0e 0d 0f 10 11 12 13 14 15 16 17 18 19 1a"},
+      {U_ACCESSORY_vReverseGroupBody, "91 05 02 01 04 03 06 05 08 07 0a 09 0c 0b 0e 0d 10 0f 12 11 14 13 16 15 18 17 1a 19"},
+  };
+  for (const auto& c : cases) {
+    Bytes b = slot;
+    c.reverse(b.data());
+    EXPECT_EQ(b, s_hex(c.want)) << c.want;
+    c.reverse(b.data());
+    EXPECT_EQ(b, slot);
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
+#include "nav/task/t_nav_alarm.h"
 #include "gfx/raster/g_pixel.h"
 #include "gfx/text/g_truetype.h"
 #include "gfx/text/u_wstring.h"
@@ -380,6 +381,27 @@ TEST_F(NavManager, GroupsThatContainEachOtherPreviewOnce) {
   const U32 n = T_NAV_GROUP_u32PreviewList(&list);
   EXPECT_EQ(std::vector<U16>(list, list + n), (std::vector<U16>{a, b}));
   EXPECT_EQ(s_incn(), 14);
+}
+
+TEST(NavManagerBusy, BusyNoticeEndsWhenTheItemIsOnScreen) {
+  const NAV_GROUP_MANAGER saved = g;
+  for (U16& id : g.u16ShowItemIDs) id = 0xFFFF;
+  g.u16ShowItemIDs[0] = 0xC005;
+  g.u16ShowItemIDs[31] = 17;  // the last of the 32 rows counts too
+  const struct {
+    BOOLEAN busy;
+    U16 item;
+    BOOLEAN busyAfter;
+  } cases[] = {
+      {TRUE, 0xC005, FALSE}, {TRUE, 17, FALSE}, {TRUE, 18, TRUE}, {FALSE, 17, FALSE},
+  };
+  for (const auto& c : cases) {
+    T_NAV_vSetBusyNotice(c.busy);
+    T_NAV_vCheckShowItemExist(c.item);
+    EXPECT_EQ(T_NAV_bIsBusyNotice(), c.busyAfter) << c.item;
+  }
+  T_NAV_vSetBusyNotice(FALSE);
+  g = saved;
 }
 
 // ---------------------------------------------------------------- notes

@@ -22,6 +22,7 @@
 #include "core/net/u_networkdest.h"
 #include "core/net/u_server_monitor.h"
 #include "sonar/frontend/h_coproc.h"
+#include "sonar/frontend/h_ppi_motor.h"
 #include "sonar/frontend/s_multi_tx.h"
 #include "sonar/frontend/s_transducer.h"
 #include "sonar/ping/t_n_ping.h"
@@ -1349,6 +1350,33 @@ TEST_F(PingTask, SideLookingRangeResetAndLocalSourceUse) {
   EXPECT_TRUE(T_N_PING_bIsLocalSourceUsed());
   Set("SSTS", 0);  // no sources at all
   EXPECT_FALSE(T_N_PING_bIsLocalSourceUsed());
+}
+
+TEST_F(PingTask, RetractOfThe360PodAndTheUartText) {
+  for (BOOLEAN bow : {FALSE, TRUE}) {
+    H_DATABASE_vDeleteEntry(FCID("YMSS"));
+    H_DATABASE_vDeleteEntry(FCID("YMRR"));
+    U_PING_vSetMSSDeployState(TRUE);
+    s_bPodIsBowMounted = bow;
+    s_bSystemPinging = !bShouldSystemPing();
+    T_N_PING_vRetract();
+    EXPECT_FALSE(U_PING_bGetMSSDeployState()) << bow;
+    EXPECT_EQ(s_bSystemPinging, bShouldSystemPing()) << bow;
+    EXPECT_TRUE(H_PPI_MOTOR_GetState().bInitialized) << bow;
+    // Only a bow-mounted pod reports its state: 1, not rotating.
+    EXPECT_EQ(ItemU32(FCID("YMSS")), bow ? 1u : 0xDEADBEEFu) << bow;
+    EXPECT_EQ(ItemU32(FCID("YMRR")), bow ? 0u : 0xDEADBEEFu) << bow;
+  }
+  s_bPodIsBowMounted = FALSE;
+  L_QUEUE_Purge(Q_TRANSMIT_UART1);
+  U8 text[] = "$P\r";
+  T_N_PING_vSendString(text);
+  std::string sent;
+  U8 c = 0;
+  while (L_QUEUE_Get(Q_TRANSMIT_UART1, &c) == lsSUCCESS) sent.push_back(static_cast<char>(c));
+  EXPECT_EQ(sent, "$P\r");
+  T_N_PING_vSendString(nullptr);
+  EXPECT_EQ(L_QUEUE_Inquire(Q_TRANSMIT_UART1), 0);
 }
 
 TEST_F(PingTask, ThePingRecordOfTheStreamFieldByField) {

@@ -314,3 +314,10 @@ void GUI_pGetCurrentItemName(U32 u32Index, DB_TEXT_TABLE* ppName) {
 void GUI_vUpdateReadoutMenuItems(void) { CReadout::pGetInstance()->UpdateMenuItems(); }
 void GUI_vResetReadoutSubMenuStatus(void) { CReadout::pGetInstance()->vResetActivateSubMenStatus(); }
 void GUI_vRegisterReadoutSubMenuItems(U32 u32Index) { CReadout::pGetInstance()->vRegisterReadoutItems(u32Index); }
+void GUI_unRegisterALLReadoutSubMenuItems(U32 u32View) { CReadout::pGetInstance()->unRegisterALLReadoutSubMenuItems(u32View); }
+BOOLEAN GUI_bIsReadoutDataSourceSelected(U32 u32Context) { return CReadout::bIsReadoutDataSourceSelected(u32Context); }
+BOOLEAN GUI_bSelectReadoutDataSource(U32 u32Context) {
+  CReadout::bSelectReadoutDataSource(u32Context);
+  return TRUE;
+}
+void GUI_SetReadOutDataSlotIndex(U32 u32Index) { CReadout::pGetInstance()->SetDataSlot(u32Index); }

@@ -78,3 +78,7 @@ void GUI_pGetCurrentItemName(U32 u32Index, DB_TEXT_TABLE* ppName);
 void GUI_vUpdateReadoutMenuItems(void);
 void GUI_vResetReadoutSubMenuStatus(void);
 void GUI_vRegisterReadoutSubMenuItems(U32 u32Index);
+void GUI_unRegisterALLReadoutSubMenuItems(U32 u32View);
+BOOLEAN GUI_bIsReadoutDataSourceSelected(U32 u32Context);
+BOOLEAN GUI_bSelectReadoutDataSource(U32 u32Context);  // TRUE
+void GUI_SetReadOutDataSlotIndex(U32 u32Index);

@@ -121,6 +121,11 @@ void CDigitalGauge::DrawFixedPointer(BITMAP* pBitmap, U32 u32Index, float fValue
 }
 
 void CDigitalGauge::DrawOnlyFloatPointer(BITMAP* pBitmap, const IMAGE32* pImage32, U32 u32Index, float fValue) {
+  DrawOnlyFloatPointer(pBitmap, pImage32, 0, u32Index, fValue);
+}
+
+void CDigitalGauge::DrawOnlyFloatPointer(BITMAP* pBitmap, const IMAGE32* pImage32, S32 s32Radius, U32 u32Index,
+                                         float fValue) {
   if (m_pGaugeProgertyArray == nullptr || u32Index >= m_u32TotalCount) return;
   const GAUGEPROPERTY& g = m_pGaugeProgertyArray[u32Index];
   float angle = fValueAngle(u32Index, fValue);
@@ -130,8 +135,15 @@ void CDigitalGauge::DrawOnlyFloatPointer(BITMAP* pBitmap, const IMAGE32* pImage3
   anchor.x = g.radius.CirclePoint.x;
   anchor.y = SCREEN_H - g.radius.CirclePoint.y;
   centre.x = pImage32->s32Width / 2;
-  centre.y = 0;
+  centre.y = -s32Radius;
   G_IMAGE32_vPutRotated(pBitmap, pImage32, &anchor, &centre, s_dTurn(g.mark.s32RotationDirection, angle));
+}
+
+void CDigitalGauge::DrawFloatPointer(BITMAP* pBitmap, U32 u32Index, float fValue) {
+  if (m_pGaugeProgertyArray == nullptr || u32Index >= m_u32TotalCount) return;
+  DrawOnlyFloatPointer(pBitmap, m_pGaugeProgertyArray[u32Index].pointer.Image32Pointer, 0, u32Index, fValue);
+  DrawMark(pBitmap, u32Index);
+  DrawText(pBitmap, u32Index);
 }
 
 void CDigitalGauge::DrawDynamicFill(BITMAP* pBitmap, const IMAGE32* pImageFill, U32 u32Index,

@@ -70,6 +70,10 @@ class CDigitalGauge : public CWnd {
   void DrawText(BITMAP* pBitmap, U32 u32Index);
   void DrawFixedPointer(BITMAP* pBitmap, U32 u32Index, float fValue);
   void DrawOnlyFloatPointer(BITMAP* pBitmap, const IMAGE32* pImage32, U32 u32Index, float fValue);
+  // The same turned about the image's point (width / 2, -s32Radius).
+  void DrawOnlyFloatPointer(BITMAP* pBitmap, const IMAGE32* pImage32, S32 s32Radius, U32 u32Index, float fValue);
+  // The table's pointer image at the value, then the gauge's marks and numbers.
+  void DrawFloatPointer(BITMAP* pBitmap, U32 u32Index, float fValue);
   void DrawDynamicFill(BITMAP* pBitmap, const IMAGE32* pImageFill, U32 u32Index, float fValueFromReadout);
   BOOLEAN SetSourceFromCSV(DATA_ID dataid, U32 index);
   // The angle of a value on a gauge row (degrees).

@@ -1,5 +1,6 @@
 #include "n2k/views/n2k_digital_wnd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr U32 STYLE = 2;
 constexpr U32 SCREEN_H = 600;
+constexpr double PI = 3.14159265358979323846;
 N2K_TEXT_OBSERVER s_pfnObserver = nullptr;
 U32 s_u32NoonRedraws = 0;
 
@@ -189,6 +191,87 @@ void CDigitalWnd::DrawValue(BITMAP* pBitmap, const char* pChar, U32, U32 u32Inde
   pt.y = static_cast<S32>(SCREEN_H) - static_cast<S32>(w.u32dy);
   if (pBitmap != nullptr && size != 0) G_TRUETYPE_vPutNumWidthFixed(pBitmap, pChar, &pt, w.dColor, size, STYLE);
   s_vNotify(u32Index, N2K_PART_VALUE, pChar);
+}
+
+void CDigitalWnd::DrawValue(BITMAP* pBitmap, float fValue, U32 u32Index) {
+  char text[N2K_TEXT_SIZE];
+  std::snprintf(text, sizeof text, "%0.1f", static_cast<double>(fValue));
+  DrawValue(pBitmap, text, 0u, u32Index);
+}
+
+void CDigitalWnd::DrawValue(BITMAP* pBitmap, U32 u32Value, U32 u32Index) {
+  char text[N2K_TEXT_SIZE];
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(u32Value));
+  DrawValue(pBitmap, text, 0u, u32Index);
+}
+
+void CDigitalWnd::DrawValue(BITMAP* pBitmap, const char* pChar, U32 u32Font, U32 u32Index, BOOLEAN bHaveChar) {
+  if (!bHaveChar) {
+    DrawValue(pBitmap, pChar, u32Font, u32Index);
+    return;
+  }
+  if (m_pGaugeTextArray == nullptr || u32Index >= m_u32TotalCount || pChar == nullptr) return;
+  CalcFontSize(u32Index, pChar);
+  char text[N2K_TEXT_SIZE * 2] = {};
+  std::strncpy(text, pChar, N2K_TEXT_SIZE - 1);
+  U_WSTRING_vReplaceNarrowWithWide(text);
+  const tGAUGE_TEXT& w = m_pGaugeTextArray[u32Index];
+  vPut(pBitmap, text, w.u32dx, w.u32dy, w.dJustified, w.dColor, w.u32dfontreal, u32Index, N2K_PART_VALUE);
+}
+
+void CDigitalWnd::DrawValue(BITMAP* pBitmap, const char* pChar, U32 u32Index) {
+  if (m_pGaugeTextArray == nullptr || u32Index >= m_u32TotalCount) return;
+  const tGAUGE_TEXT& w = m_pGaugeTextArray[u32Index];
+  vPut(pBitmap, pChar, w.u32dx, w.u32dy, w.dJustified, w.dColor, w.u32dfont, u32Index, N2K_PART_VALUE);
+}
+
+void CDigitalWnd::DrawRotatedPointer(BITMAP* pBitmap, const IMAGE32* pImage32, const POINT* pPoint, S32 s32Radius,
+                                     U32 u32Angle) {
+  if (pBitmap == nullptr || pImage32 == nullptr || pPoint == nullptr) return;
+  POINT anchor = *pPoint, centre;
+  centre.x = pImage32->s32Width / 2;
+  centre.y = -s32Radius;
+  G_IMAGE32_vPutRotated(pBitmap, pImage32, &anchor, &centre, static_cast<double>(u32Angle) * PI / 180.0);
+}
+
+namespace {
+void s_vMarkAt(BITMAP* pBitmap, const IMAGE32* pImage, const POINT& at, S32 radius, S32 angle) {
+  if (pImage == nullptr) return;
+  POINT anchor = at, centre;
+  centre.x = pImage->s32Width / 2;
+  centre.y = -radius;
+  G_IMAGE32_vPutRotated(pBitmap, pImage, &anchor, &centre, static_cast<double>(angle) * PI / 180.0);
+}
+}  // namespace
+
+void CDigitalWnd::DrawRotatedMark(BITMAP* pBitmap, const IMAGE32* pMajorMarkImage32, const IMAGE32* pMinorMarkImage32,
+                                  const MARK* pMark) {
+  if (pBitmap == nullptr || pMark == nullptr || pMark->S32MajorMarkAngleGap <= 0) return;
+  const S32 maxAngle = static_cast<S32>(std::min<U32>(pMark->u32MaxAngle, 360));
+  const S32 gap = pMark->S32MajorMarkAngleGap;
+  const S32 first = pMark->bMiddleTopIsMajor ? 0 : gap / 2;
+  auto isMajor = [&](S32 a) { return a >= first && (a - first) % gap == 0; };
+  for (S32 a = first; a <= maxAngle; a += gap) {
+    s_vMarkAt(pBitmap, pMajorMarkImage32, pMark->Point, pMark->s32MajorMarkRadius, a);
+    if (a != 0) s_vMarkAt(pBitmap, pMajorMarkImage32, pMark->Point, pMark->s32MajorMarkRadius, -a);
+  }
+  if (pMark->S32MinorMarkAngleGap <= 0) return;
+  for (S32 a = 0; a <= maxAngle; a += pMark->S32MinorMarkAngleGap) {
+    if (isMajor(a)) continue;
+    s_vMarkAt(pBitmap, pMinorMarkImage32, pMark->Point, pMark->s32MinorMarkRadius, a);
+    if (a != 0) s_vMarkAt(pBitmap, pMinorMarkImage32, pMark->Point, pMark->s32MinorMarkRadius, -a);
+  }
+}
+
+void CDigitalWnd::DrawRotatedCntMark(BITMAP* pBitmap, const IMAGE32* pMarkImage32, const MARK* pMark, U32 u32AngleGap,
+                                     U32 u32TotalCntMark, U32 u32RotatedAngle) {
+  if (pBitmap == nullptr || pMark == nullptr || pMarkImage32 == nullptr) return;
+  const S32 at = static_cast<S32>(u32RotatedAngle % 360), gap = static_cast<S32>(u32AngleGap % 360);
+  s_vMarkAt(pBitmap, pMarkImage32, pMark->Point, pMark->s32MajorMarkRadius, at);
+  for (U32 k = 1; k <= std::min<U32>(u32TotalCntMark, 360) && gap != 0; k++) {
+    s_vMarkAt(pBitmap, pMarkImage32, pMark->Point, pMark->s32MajorMarkRadius, at + static_cast<S32>(k) * gap);
+    s_vMarkAt(pBitmap, pMarkImage32, pMark->Point, pMark->s32MajorMarkRadius, at - static_cast<S32>(k) * gap);
+  }
 }
 
 void CDigitalWnd::DrawDashForInvalidData(BITMAP* pBitmap, U32 u32Index) {

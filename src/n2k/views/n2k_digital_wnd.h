@@ -32,6 +32,19 @@ typedef struct _tag_GaugeText {
   U32 u32dvalstrcnt;
 } tGAUGE_TEXT;
 
+// The marks of a round scale drawn with the mark helpers: a centre and the radii of the major
+// and minor marks, the widest angle from the top, whether the top itself carries a major mark,
+// and the angle gaps (degrees) between major and between minor marks.
+typedef struct _tag_Mark {
+  POINT Point;
+  S32 s32MajorMarkRadius;
+  S32 s32MinorMarkRadius;
+  U32 u32MaxAngle;
+  BOOLEAN bMiddleTopIsMajor;
+  S32 S32MajorMarkAngleGap;
+  S32 S32MinorMarkAngleGap;
+} MARK;
+
 typedef struct _tag_Text {
   U32 u32tfont, u32tx, u32ty;
   FONT_JUSTFIED tJustified;
@@ -57,6 +70,26 @@ class CDigitalWnd : public CWnd {
   void DrawUnit(BITMAP* pBitmap, const char* pChar, U32 u32Index, U32 u32FontSize);
   void DrawValue(BITMAP* pBitmap, DB_DATA_TYPE* pData, DATA_TYPE eDT, U32 u32Index, DATA_ID dataId);
   void DrawValue(BITMAP* pBitmap, const char* pChar, U32 u32Font, U32 u32Index);
+  // A number as "%0.1f" or "%d", drawn as the text form above.
+  void DrawValue(BITMAP* pBitmap, float fValue, U32 u32Index);
+  void DrawValue(BITMAP* pBitmap, U32 u32Value, U32 u32Index);
+  // bHaveChar: the text is fitted, made 16-bit in a 16-bit language and drawn proportionally in
+  // the fitted size; otherwise as the text form above.
+  void DrawValue(BITMAP* pBitmap, const char* pChar, U32 u32Font, U32 u32Index, BOOLEAN bHaveChar);
+  // A constant text at the value position, proportionally in the table's value size.
+  void DrawValue(BITMAP* pBitmap, const char* pChar, U32 u32Index);
+  // An image turned by u32Angle degrees (counter-clockwise) about its point (width / 2,
+  // -s32Radius), that point placed at *pPoint (bottom-left coordinates).
+  void DrawRotatedPointer(BITMAP* pBitmap, const IMAGE32* pImage32, const POINT* pPoint, S32 s32Radius, U32 u32Angle);
+  // Major marks every S32MajorMarkAngleGap degrees out to u32MaxAngle on both sides of the top
+  // (from the top itself when bMiddleTopIsMajor, else from half a gap beside it), then minor
+  // marks every S32MinorMarkAngleGap degrees where no major mark stands.
+  void DrawRotatedMark(BITMAP* pBitmap, const IMAGE32* pMajorMarkImage32, const IMAGE32* pMinorMarkImage32,
+                       const MARK* pMark);
+  // One mark at u32RotatedAngle and u32TotalCntMark more every u32AngleGap degrees on each side,
+  // at the major radius.
+  void DrawRotatedCntMark(BITMAP* pBitmap, const IMAGE32* pMarkImage32, const MARK* pMark, U32 u32AngleGap,
+                          U32 u32TotalCntMark, U32 u32RotatedAngle);
   void DrawDashForInvalidData(BITMAP* pBitmap, U32 u32Index);
   void DrawPositionValue(BITMAP* pBitmap, const char* pCharI, const char* pCharL, U32 u32Font, U32 u32Index);
   void DrawUnitSpacer(BITMAP* pBitmap, const IMAGE32* pImage32Spacer, const IMAGE* pImage24Spacer, const char* pChar,

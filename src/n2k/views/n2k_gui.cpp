@@ -504,6 +504,8 @@ void GUI_vSetUIError(const char* const (*pMessageText)[DB_LANGUAGE_COUNT], ALARM
 }
 
 void GUI_vSaveN2KViewsVisibility(void) {}
+void GUI_DataSourceUp(FOURCHARID, DATA_ID, char*, DATA_TYPE) {}
+void GUI_vCheckAlarm(DATA_ID, void*, U8) {}
 BOOLEAN GUI_bIsSourceAvailable(U32) { return TRUE; }
 
 void N2K_GUI_vReset(void) {

@@ -20,6 +20,11 @@ void GUI_vSetRedrawStaticPart(void);
 void GUI_vRestoreSlotsDefault(void);
 void GUI_vSetUIError(const char* const (*pMessageText)[DB_LANGUAGE_COUNT], ALARM_PRIORITY myPriority);
 void GUI_vSaveN2KViewsVisibility(void);
+// A source coming up and a value to check for alarms: the views take both from the data store
+// and the source lists on their tick (and the alarms of CNMEA2KAlarm), so these calls change
+// nothing.
+void GUI_DataSourceUp(FOURCHARID fcid, DATA_ID dataId, char* pSourceInfo, DATA_TYPE dataType);
+void GUI_vCheckAlarm(DATA_ID DataId, void* pData, U8 u8Instance);
 BOOLEAN GUI_bIsSourceAvailable(U32 u32Context);
 
 // The slot items of a view layer (156-159) with their count, null for another layer.

@@ -21,6 +21,7 @@
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/overlay/t_nav_overlay_waypoints.h"
 #include "nav/store/t_nav_twr.h"
+#include "nav/task/t_nav_alarm.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "ui/dialog/u_dialog.h"
 #include "ui/info/t_info_box.h"
@@ -444,4 +445,13 @@ BOOLEAN T_NAV_GROUP_bItemName(U16 u16Id, char* pName, U32 u32Size) {
 BOOLEAN T_NAV_GROUP_bLastFrame(T_NAV_GROUP_FRAME_REPORT* pReport) {
   if (pReport != nullptr) *pReport = s_report;
   return TRUE;
+}
+
+void T_NAV_vCheckShowItemExist(U16 u16Item) {
+  if (!T_NAV_bIsBusyNotice()) return;
+  for (U16 id : g.u16ShowItemIDs) {
+    if (id != u16Item) continue;
+    T_NAV_vSetBusyNotice(FALSE);
+    return;
+  }
 }

@@ -28,6 +28,8 @@ void T_NAV_GROUP_vComputeChartScale(void);
 // Appends a group's members to the preview list (each group once per computation).
 void T_NAV_GROUP_vShowGroupList(U16 u16Group);
 void T_NAV_GROUP_vComputeCenterPosition(POINT* pCentre, POINT* pMin, POINT* pMax);
+// The busy notice goes once an item it waited for is among the rows on screen.
+void T_NAV_vCheckShowItemExist(U16 u16Item);
 // The zoom index for an extent of the preview (metres; 8 to 25).
 S32 T_NAV_GROUP_s32ZoomForExtent(S64 s64Dx, S64 s64Dy);
 // The position of a waypoint of any bank; FALSE when its slot holds no waypoint.

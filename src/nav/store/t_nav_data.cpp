@@ -742,20 +742,14 @@ void s_vMergeWaypoint(const WAYPOINT& src, U16 parent) {
   else if (fresh) s_nWaypointsLoadedFromMMC++;
 }
 
-// Same name, date, count, flags and waypoints (the import's resolved in the import buffer).
+// Same name, date, count and flags, and point by point the same waypoint (the import's resolved
+// in the import buffer).
 bool s_bSameRoute(const ROUTE& imp, const ROUTE& unit) {
   const T_NAV_GROUP_INDEX_QUIET quiet;  // reads only
-  if (imp.nCount != unit.nCount || imp.u32DateTime != unit.u32DateTime || imp.bRtNotShared != unit.bRtNotShared ||
-      U_WSTRING_s32w_strncmp(imp.sName, unit.sName, sizeof imp.sName) != 0) {
-    return false;
-  }
-  for (U32 j = 0; j < std::min<U32>(imp.nCount, NAV_MAX_ROUTE_POINTS); j++) {
-    const WAYPOINT* a = imp.anWaypoint[j] < NAV_WAYPOINT_SLOTS ? s_pImportSlot(imp.anWaypoint[j]) : nullptr;
-    const WAYPOINT* b = unit.anWaypoint[j] < NAV_WAYPOINT_SLOTS ? &T_NAV_TWR_pBank0()[unit.anWaypoint[j]] : nullptr;
-    if ((a == nullptr) != (b == nullptr)) return false;
-    if (a != nullptr && !T_NAV_bWaypointCompare(a, b)) return false;
-  }
-  return true;
+  NAV_DATA_SPACE card = {T_NAV_pGetWaypointDataSpaceOnMMC(), T_NAV_pGetRouteFromMMC(0), T_NAV_pGetTrackHeaderFromMMC(0),
+                         T_NAV_pGetRoveloHeaderFromMMC(0), NAV_SPACE_ITEMS, NAV_SPACE_SLOTS, NAV_SPACE_ITEMS,
+                         NAV_SPACE_ITEMS};
+  return imp.bRtNotShared == unit.bRtNotShared && T_NAV_bCompareRoutesEX(&unit, &imp, &card);
 }
 
 void s_vMergeRoute(U32 index, U16 parent) {

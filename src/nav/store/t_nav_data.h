@@ -61,6 +61,14 @@ void T_NAV_DATA_vBigEndianToHost(NAV_DATA_STRUCTURE_HEADER* pHeader, U8* pSource
 // 16, 17, 3 (route, current layout), 1 (track, current layout).
 void T_NAV_DATA_vGNDHostToBigEndian(U8 DataType, U8* pSource);
 void T_NAV_DATA_vGNDBigEndianToHost(U8 dataVersion, U8 dataType, U8* pSource);
+// Byte helpers of the accessory links: a big-endian 16- or 32-bit value read from a buffer, and
+// the 16- and 32-bit fields of a 28-byte slot reversed in place in its waypoint, group-header or
+// group-body form (the fields the slot conversion above turns; status byte, icon and name stay).
+U16 U_ACCESSORY_vExtractBigendianU16(const U8* pu8Buffer);
+U32 U_ACCESSORY_vExtractBigendianU32(const U8* pu8Buffer);
+void U_ACCESSORY_vReverseGroupWaypoint(void* pSlot);
+void U_ACCESSORY_vReverseGroupHeader(void* pSlot);
+void U_ACCESSORY_vReverseGroupBody(void* pSlot);
 
 // ---- Older versions
 // A host-order record of an older version (8-byte header, then the record, at pSource) into the

@@ -224,6 +224,24 @@ void T_NAV_DATA_vBigEndianToHost(NAV_DATA_STRUCTURE_HEADER* pHeader, U8* p) {
   }
 }
 
+U16 U_ACCESSORY_vExtractBigendianU16(const U8* pu8Buffer) {
+  return pu8Buffer == nullptr ? 0 : static_cast<U16>((pu8Buffer[0] << 8) | pu8Buffer[1]);
+}
+U32 U_ACCESSORY_vExtractBigendianU32(const U8* pu8Buffer) {
+  if (pu8Buffer == nullptr) return 0;
+  return (static_cast<U32>(pu8Buffer[0]) << 24) | (static_cast<U32>(pu8Buffer[1]) << 16) |
+         (static_cast<U32>(pu8Buffer[2]) << 8) | pu8Buffer[3];
+}
+void U_ACCESSORY_vReverseGroupWaypoint(void* pSlot) {
+  if (pSlot != nullptr) s_vSlotAs(static_cast<U8*>(pSlot), NAV_KIND_SAVED);
+}
+void U_ACCESSORY_vReverseGroupHeader(void* pSlot) {
+  if (pSlot != nullptr) s_vSlotAs(static_cast<U8*>(pSlot), NAV_KIND_GROUP_HEADER);
+}
+void U_ACCESSORY_vReverseGroupBody(void* pSlot) {
+  if (pSlot != nullptr) s_vSlotAs(static_cast<U8*>(pSlot), NAV_KIND_GROUP_BODY);
+}
+
 void T_NAV_DATA_vGNDHostToBigEndian(U8 DataType, U8* pSource) {
   if (pSource == nullptr) return;
   switch (DataType) {

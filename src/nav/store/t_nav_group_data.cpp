@@ -11,6 +11,7 @@
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
 #include "core/store/h_language.h"
+#include "nav/store/t_nav_group_data_ex.h"
 #include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
@@ -75,30 +76,14 @@ bool s_bWriteBody(U16 link, const GROUP_BODY& b) {
   slot.body = b;
   return T_NAV_bSetGroupSlot(link, &slot);
 }
-GROUP_BODY s_newBody(bool notShared, U16 next) {
-  GROUP_BODY b;
-  std::memset(&b, 0, sizeof b);
-  b.u8Status = NAV_KIND_GROUP_BODY;
-  b.bWpNotShared = notShared ? 1 : 0;
-  b.u16NextIndex = next;
-  for (U16& item : b.u16Item) item = NAV_NO_INDEX;
-  return b;
-}
+GROUP_BODY s_newBody(bool notShared, U16 next) { return NAV_GROUP_NewBody(notShared, next, NAV_NO_INDEX); }
 
 // Visit-list step: may the walk follow this next link?
 void s_vResetVisits(U16 start) {
   s_u16GroupBodyArray[0] = start;
   s_iTotalGroupBodyCount = 1;
 }
-bool s_bMayFollow(U16 next) {
-  if (next == NAV_NO_INDEX) return true;
-  if (!s_bIsBody(next)) return false;
-  for (U32 i = 0; i < s_iTotalGroupBodyCount; i++)
-    if (s_u16GroupBodyArray[i] == next) return false;
-  if (s_iTotalGroupBodyCount >= NAV_GROUP_VISIT_MAX) return false;
-  s_u16GroupBodyArray[s_iTotalGroupBodyCount++] = next;
-  return true;
-}
+bool s_bMayFollow(U16 next) { return T_NAV_GROUP_DATA_bIsUniqueLinkedGroupBodyEX(nullptr, next) != FALSE; }
 
 void s_vSetParent(U16 group, U16 parent) {
   if (!NAV_bIsGroupLink(group) || !s_bIsHeader(group)) return;
@@ -120,6 +105,31 @@ U16 s_u16TrackUnit(U16 link) { return link & 0x17C0; }
 
 }  // namespace
 
+// ---------------------------------------------------------------- the visit-list step
+void T_NAV_GROUP_DATA_vResetBodyVisits(U16 u16Start) { s_vResetVisits(u16Start); }
+
+BOOLEAN T_NAV_GROUP_DATA_bIsUniqueLinkedGroupBodyEX(NAV_DATA_SPACE* pData, U16 u16GroupBody) {
+  if (u16GroupBody == NAV_NO_INDEX) return TRUE;
+  if (u16GroupBody != NAV_LINK_SHARE_LOCK && !NAV_bIsGroupLink(u16GroupBody)) return FALSE;
+  const U32 slot = NAV_u32GroupSlotOf(u16GroupBody);
+  const WAYPOINT* p = nullptr;
+  if (pData == nullptr) {
+    p = s_pSlotOf(u16GroupBody);
+  } else {
+    if (pData->pWaypoint == nullptr) return FALSE;
+    // A space too small for the not-shared chain's body has no such chain to follow.
+    if (slot >= pData->u16WaypointCount) return u16GroupBody == NAV_LINK_SHARE_LOCK ? TRUE : FALSE;
+    p = &pData->pWaypoint[slot];
+  }
+  if (p == nullptr || p->u8Status != NAV_KIND_GROUP_BODY) return FALSE;
+  // 0xCFFF and the group form of slot 2999 name one body: the list is compared by slot.
+  for (U32 i = 0; i < s_iTotalGroupBodyCount; i++)
+    if (s_u16GroupBodyArray[i] != NAV_NO_INDEX && NAV_u32GroupSlotOf(s_u16GroupBodyArray[i]) == slot) return FALSE;
+  if (s_iTotalGroupBodyCount >= NAV_GROUP_VISIT_MAX) return FALSE;
+  s_u16GroupBodyArray[s_iTotalGroupBodyCount++] = u16GroupBody;
+  return TRUE;
+}
+
 // ---------------------------------------------------------------- root, default, unit id
 U16 T_NAV_GROUP_DATA_nGetRootGroup(void) { return s_IdRootGroup; }
 U16 T_NAV_GROUP_DATA_vGetRootGroupIndex(void) { return s_IdRootGroup; }
@@ -136,8 +146,8 @@ BOOLEAN T_NAV_GROUP_DATA_bSetDefaultGroup(U16 u16GroupID) {
   return TRUE;
 }
 
-BOOLEAN T_NAV_GROUP_DATA_bBuildRootGroup(void) {
-  s_lock();
+namespace {
+GROUP_HEADER s_rootHeader(void) {
   GROUP_HEADER h;
   std::memset(&h, 0, sizeof h);
   h.u8Status = NAV_KIND_GROUP_HEADER;
@@ -145,15 +155,25 @@ BOOLEAN T_NAV_GROUP_DATA_bBuildRootGroup(void) {
   h.u16ParentIndex = NAV_NO_INDEX;
   h.u16FirstBodyIndex = NAV_NO_INDEX;
   s_vHomeName(h.sName);
+  return h;
+}
+
+void s_vSetRootAndDefault(U16 root) {
+  s_IdRootGroup = root;
+  s_DefaultGroupID = root;
+  H_DATABASE_bUpdateValueU32(FCID("SNDG"), root, P_NORMAL);
+}
+}  // namespace
+
+BOOLEAN T_NAV_GROUP_DATA_bBuildRootGroup(void) {
+  s_lock();
   const U16 root = T_NAV_nAllocGroupSlot(FALSE);
   if (root == NAV_NO_INDEX) {
     s_unlock();
     return FALSE;
   }
-  s_bWriteHeader(root, h);
-  s_IdRootGroup = root;
-  s_DefaultGroupID = root;
-  H_DATABASE_bUpdateValueU32(FCID("SNDG"), root, P_NORMAL);
+  s_bWriteHeader(root, s_rootHeader());
+  s_vSetRootAndDefault(root);
   const BOOLEAN ok = T_NAV_GROUP_DATA_bAddShareLockBody(root);
   s_unlock();
   return ok;
@@ -182,6 +202,30 @@ BOOLEAN T_NAV_GROUP_DATA_bAddShareLockBody(U16 u16IndexGroup) {
   s_bWriteHeader(u16IndexGroup, h);
   s_unlock();
   return lock != NAV_NO_INDEX ? TRUE : FALSE;
+}
+
+
+BOOLEAN T_NAV_GROUP_DATA_bCreateRootGroupForLoading(void) {
+  s_lock();
+  const U16 root = T_NAV_nAllocGroupSlot(FALSE);
+  if (root == NAV_NO_INDEX || !s_bWriteHeader(root, s_rootHeader())) {
+    if (root != NAV_NO_INDEX) T_NAV_vFreeGroupSlot(root);
+    s_unlock();
+    return FALSE;
+  }
+  s_vSetRootAndDefault(root);
+  s_unlock();
+  return TRUE;
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bLoadRootGroup(void) {
+  // The root of loaded data is the header in slot 0; anything else there is no root to take.
+  const U16 root = NAV_LINK_GROUP_BASE;
+  s_lock();
+  const bool isRoot = s_bIsHeader(root) && s_header(root).u16ParentIndex == NAV_NO_INDEX;
+  if (isRoot) s_vSetRootAndDefault(root);
+  s_unlock();
+  return isRoot ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------- groups
@@ -346,34 +390,16 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16Link) {
       link = start;
     }
   }
-  s_vResetVisits(start);
-  while (link != NAV_NO_INDEX) {
-    if (!s_bIsBody(link)) {
-      refused = true;
-      break;
+  if (link != NAV_NO_INDEX) {
+    const NAV_GROUP_ADD_WALK walk = T_NAV_GROUP_DATA_tAddWalk(nullptr, start, u16Link, false);
+    if (walk.bPresent) {
+      s_unlock();
+      return FALSE;
     }
-    const GROUP_BODY b = s_body(link);
-    if (b.u16NextIndex == link) {
-      refused = true;
-      break;
-    }
-    for (int i = 0; i < 12; i++) {
-      if (b.u16Item[i] == u16Link) {
-        s_unlock();
-        return FALSE;
-      }
-      if (b.u16Item[i] == NAV_NO_INDEX && blankPlace < 0) {
-        blankBody = link;
-        blankPlace = i;
-      }
-    }
-    last = link;
-    if (b.u16NextIndex == NAV_NO_INDEX || b.u16NextIndex == NAV_LINK_SHARE_LOCK) break;
-    if (!s_bMayFollow(b.u16NextIndex)) {
-      refused = true;
-      break;
-    }
-    link = b.u16NextIndex;
+    last = walk.u16Last;
+    blankBody = walk.u16BlankBody;
+    blankPlace = walk.nBlankPlace;
+    refused = walk.bRefused;
   }
   if (blankPlace >= 0) {
     // A group gets its parent before the place that links it is written: a reset in between
@@ -599,6 +625,28 @@ BOOLEAN T_NAV_GROUP_DATA_bReplaceLink(U16 u16IndexGroup, U16 u16Remove, U16 u16A
   return FALSE;
 }
 
+namespace {
+// The waypoint a route takes in its own half: the waypoint itself, or a copy with the route's
+// not-shared bit; 0xFFFF when the route already holds one of equal content or the copy finds no
+// room. Under the lock.
+U16 s_u16InRouteHalf(U16 u16Route, const ROUTE& route, U16 u16Waypoint) {
+  const WAYPOINT* pw = &T_NAV_TWR_pBank0()[u16Waypoint];
+  if (pw->bWpNotShared == route.bRtNotShared) return u16Waypoint;
+  if (T_NAV_bHasSameContentLinkInTargetRoute(u16Route, u16Waypoint)) return NAV_NO_INDEX;
+  WAYPOINT copy = *pw;
+  copy.bWpNotShared = route.bRtNotShared;
+  return T_NAV_nAddWaypoint(&copy, TRUE);
+}
+
+// The same slot, or two slots equal but for their status byte.
+bool s_bSamePoint(U16 a, U16 b) {
+  if (a == b) return true;
+  if (a >= NAV_WAYPOINT_SLOTS || b >= NAV_WAYPOINT_SLOTS) return false;
+  const WAYPOINT* bank = T_NAV_TWR_pBank0();
+  return std::memcmp(reinterpret_cast<const U8*>(&bank[a]) + 1, reinterpret_cast<const U8*>(&bank[b]) + 1, 27) == 0;
+}
+}  // namespace
+
 BOOLEAN T_NAV_GROUP_DATA_bRouteAddLink(U16 u16IndexRoute, U16 u16Waypoint) {
   if (u16Waypoint >= NAV_WAYPOINT_SLOTS || !NAV_bIsRouteLink(u16IndexRoute)) return FALSE;
   const U32 n = u16IndexRoute & 0x37FF;
@@ -610,35 +658,81 @@ BOOLEAN T_NAV_GROUP_DATA_bRouteAddLink(U16 u16IndexRoute, U16 u16Waypoint) {
     return FALSE;
   }
   ROUTE route = *pRoute;
-  if (pw->bWpNotShared != route.bRtNotShared) {
-    if (T_NAV_bHasSameContentLinkInTargetRoute(u16IndexRoute, u16Waypoint)) {
-      s_unlock();
-      return FALSE;
-    }
-    WAYPOINT copy = *pw;
-    copy.bWpNotShared = route.bRtNotShared;
-    const U16 added = T_NAV_nAddWaypoint(&copy, TRUE);
-    if (added == NAV_NO_INDEX) {
-      s_unlock();
-      return FALSE;
-    }
-    u16Waypoint = added;
-    pw = &T_NAV_TWR_pBank0()[u16Waypoint];
-  }
-  if (route.nCount > 0) {
-    const U16 lastPoint = route.anWaypoint[route.nCount - 1];
-    const WAYPOINT* pl = lastPoint < NAV_WAYPOINT_SLOTS ? &T_NAV_TWR_pBank0()[lastPoint] : nullptr;
-    if (lastPoint == u16Waypoint || (pl != nullptr && std::memcmp(reinterpret_cast<const U8*>(pl) + 1,
-                                                                  reinterpret_cast<const U8*>(pw) + 1, 27) == 0)) {
-      s_unlock();
-      return FALSE;
-    }
+  u16Waypoint = s_u16InRouteHalf(u16IndexRoute, route, u16Waypoint);
+  if (u16Waypoint == NAV_NO_INDEX || (route.nCount > 0 && s_bSamePoint(route.anWaypoint[route.nCount - 1], u16Waypoint))) {
+    s_unlock();
+    return FALSE;
   }
   route.anWaypoint[route.nCount] = u16Waypoint;
   route.nCount = route.nCount + 1;
   const BOOLEAN ok = T_NAV_bSaveRoute(n, &route, FALSE);
   s_unlock();
   return ok;
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bRemoveLinks(U16, U16*, U32) { return FALSE; }
+
+U16 T_NAV_GROUP_DATA_nGetGroupChildList(U16 u16IndexGroup, U16 u16StartChild, U16* pChildList, U32 u32LenList) {
+  if (pChildList == nullptr || u32LenList == 0 || !NAV_bIsGroupLink(u16IndexGroup)) return 0;
+  s_lock();
+  if (!s_bIsHeader(u16IndexGroup)) {
+    s_unlock();
+    return 0;
+  }
+  // The items in chain order (the root's shared chain runs on into its not-shared chain),
+  // skipping the first u16StartChild of them.
+  U32 seen = 0, filled = 0;
+  const U16 start = s_header(u16IndexGroup).u16FirstBodyIndex;
+  s_vResetVisits(start);
+  for (U16 link = start; link != NAV_NO_INDEX && s_bIsBody(link) && filled < u32LenList;) {
+    const GROUP_BODY b = s_body(link);
+    for (U16 item : b.u16Item) {
+      if (item == NAV_NO_INDEX || filled >= u32LenList) continue;
+      if (seen++ >= u16StartChild) pChildList[filled++] = item;
+    }
+    if (b.u16NextIndex == link || !s_bMayFollow(b.u16NextIndex)) break;
+    link = b.u16NextIndex;
+  }
+  s_unlock();
+  return static_cast<U16>(filled);
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bRouteAddLinkOnline(U16 u16IndexRoute, U16 u16Waypoint, U32 nCount, U32* pIndex,
+                                             U16* pLastIndex) {
+  if (u16Waypoint >= NAV_WAYPOINT_SLOTS) {
+    char note[] = "CANNOT ADD this data!";
+    T_NAV_TWR_pSeams()->pfnRawNoteWithTimeout(note, 2);
+    return FALSE;
+  }
+  if (pIndex == nullptr || pLastIndex == nullptr || !NAV_bIsRouteLink(u16IndexRoute)) return FALSE;
+  const U32 n = u16IndexRoute & 0x37FF;
+  s_lock();
+  const ROUTE* pRoute = s_pRouteInUse(u16IndexRoute);
+  const WAYPOINT* pw = &T_NAV_TWR_pBank0()[u16Waypoint];
+  // The position is the caller's; past the route's 50 places nothing is written.
+  if (pRoute == nullptr || *pIndex >= NAV_MAX_ROUTE_POINTS || !s_bWaypointKind(pw->u8Status)) {
+    s_unlock();
+    return FALSE;
+  }
+  ROUTE route = *pRoute;
+  u16Waypoint = s_u16InRouteHalf(u16IndexRoute, route, u16Waypoint);
+  if (u16Waypoint == NAV_NO_INDEX) {
+    s_unlock();
+    return FALSE;
+  }
+  if (nCount != 0 && s_bSamePoint(*pLastIndex, u16Waypoint)) {
+    // The same point twice in a row is kept once: the route holds one point less.
+    if (route.nCount > 0) route.nCount = route.nCount - 1;
+    T_NAV_vRouteStore(n, &route, TRUE, FALSE);
+    s_unlock();
+    return FALSE;
+  }
+  route.anWaypoint[*pIndex] = u16Waypoint;
+  (*pIndex)++;
+  *pLastIndex = u16Waypoint;
+  T_NAV_vRouteStore(n, &route, TRUE, FALSE);
+  s_unlock();
+  return TRUE;
 }
 
 BOOLEAN T_NAV_GROUP_DATA_bRouteRemoveLink(U16 u16IndexRoute, U16 u16Waypoint) {
@@ -1251,6 +1345,66 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
     H_DATABASE_bUpdateValueU32(FCID("SNDG"), s_IdRootGroup, P_NORMAL);
   }
   s_unlock();
+}
+
+void T_NAV_GROUP_DATA_vReloadGroups(void) {
+  s_lock();
+  // The tree made anew around every stored item: the old group slots go, a root with both its
+  // chains is built and every item linked into it.
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++)
+    if (NAV_bIsGroupKind(bank[s].u8Status)) T_NAV_vFreeGroupSlot(static_cast<U16>(NAV_LINK_GROUP_BASE + s));
+  s_IdRootGroup = s_DefaultGroupID = NAV_NO_INDEX;
+  T_NAV_TWR_vStatisticWaypointStore(FALSE);
+  T_NAV_TWR_vStatisticRouteStore(FALSE);
+  if (T_NAV_GROUP_DATA_bBuildRootGroup()) T_NAV_GROUP_DATA_vLinkAllTwrIntoRootGroup();
+  s_unlock();
+}
+
+namespace {
+bool s_bStep(U32* pSteps) { return ++*pSteps <= NAV_GROUP_SEARCH_STEPS; }
+}  // namespace
+
+BOOLEAN T_NAV_GROUP_DATA_bChangeu7UnitIDInGroup(U16 u16Group, U16 u16UnitID, U32* pSteps) {
+  if (pSteps == nullptr || !s_bStep(pSteps)) return FALSE;
+  if (!NAV_bIsGroupLink(u16Group) || !s_bIsHeader(u16Group)) return FALSE;
+  std::vector<bool> bodies(NAV_WAYPOINT_SLOTS, false);
+  for (U16 link = s_header(u16Group).u16FirstBodyIndex; link != NAV_NO_INDEX;) {
+    if (!s_bIsBody(link) || bodies[NAV_u32GroupSlotOf(link)]) return TRUE;  // the chain ends here
+    bodies[NAV_u32GroupSlotOf(link)] = true;
+    if (!s_bStep(pSteps)) return FALSE;
+    GROUP_BODY b = s_body(link);
+    bool changed = false;
+    for (U16& item : b.u16Item) {
+      if (!s_bStep(pSteps)) return FALSE;
+      if (NAV_bIsTrackLink(item) && s_u16TrackUnit(item) == s_u7UnitID) {
+        item = static_cast<U16>(NAV_LINK_TRACK_BASE | u16UnitID | (item & 0x3F));
+        changed = true;
+      } else if (NAV_bIsGroupLink(item) && s_bIsHeader(item) &&
+                 !T_NAV_GROUP_DATA_bChangeu7UnitIDInGroup(item, u16UnitID, pSteps)) {
+        if (changed) s_bWriteBody(link, b);
+        return FALSE;
+      }
+    }
+    // Written, not only changed in memory: after a restart the links still name this unit.
+    if (changed) s_bWriteBody(link, b);
+    if (b.u16NextIndex == link) return TRUE;
+    link = b.u16NextIndex;
+  }
+  return TRUE;
+}
+
+BOOLEAN T_NAV_GROUP_DATA_bChangeu7UnitID(U16 u16UnitID) {
+  if (s_IdRootGroup == NAV_NO_INDEX) return FALSE;
+  if (u16UnitID < 64 || u16UnitID > 1984 || u16UnitID % 64 != 0) return FALSE;
+  const T_NAV_NVRAM_CHANGE change;  // every body it rewrites, as one step
+  s_lock();
+  U32 steps = 0;
+  const BOOLEAN ok = T_NAV_GROUP_DATA_bChangeu7UnitIDInGroup(s_IdRootGroup, u16UnitID, &steps);
+  s_u7UnitID = u16UnitID;
+  H_DATABASE_bUpdateValueU32(FCID("SUID"), u16UnitID, P_NORMAL);
+  s_unlock();
+  return ok;
 }
 
 // ---------------------------------------------------------------- trolling-motor lists

@@ -22,6 +22,7 @@
 #include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr_bulk.h"
+#include "nav/task/t_nav.h"
 #include "gfx/text/u_wstring.h"
 
 namespace {
@@ -1325,6 +1326,60 @@ U16 T_NAV_u16FindRouteByPts(ROUTE* pRoute) {
     if (s_Route[i].nCount == pRoute->nCount && s_bSamePoints(s_Route[i], *pRoute, pRoute->nCount)) return static_cast<U16>(i);
   }
   return NAV_NO_INDEX;
+}
+
+BOOLEAN T_NAV_bCompareRoutesEX(const ROUTE* pStored, const ROUTE* pOther, NAV_DATA_SPACE* pData) {
+  if (pStored == nullptr || pOther == nullptr) return FALSE;
+  if (pData == nullptr) return T_NAV_bCompareRoutes(pStored, pOther);
+  // A route of a space: its points are slots of that space, compared with the stored route's
+  // waypoints by their 28 bytes; the hide and not-shared bits of the routes do not count.
+  if (pStored->nCount != pOther->nCount || pStored->nCount > NAV_MAX_ROUTE_POINTS ||
+      pStored->u32DateTime != pOther->u32DateTime || !s_bSameNames(pStored->sName, pOther->sName)) {
+    return FALSE;
+  }
+  for (U32 i = 0; i < pStored->nCount; i++) {
+    const U16 own = pStored->anWaypoint[i], theirs = pOther->anWaypoint[i];
+    const WAYPOINT* a = own == NAV_NO_INDEX ? nullptr : T_NAV_pGetWaypoint(own);  // widened first
+    const WAYPOINT* b = theirs == NAV_NO_INDEX || pData->pWaypoint == nullptr || theirs >= pData->u16WaypointCount ||
+                                theirs >= NAV_WAYPOINT_SLOTS
+                            ? nullptr
+                            : &pData->pWaypoint[theirs];
+    if ((a == nullptr) != (b == nullptr)) return FALSE;
+    if (a == nullptr) continue;
+    U8 x[NAV_SLOT_BYTES], y[NAV_SLOT_BYTES];
+    NAV_vWaypointToBytes(a, x);
+    NAV_vWaypointToBytes(b, y);
+    if (std::memcmp(x, y, NAV_SLOT_BYTES) != 0) return FALSE;
+  }
+  return TRUE;
+}
+
+U16 T_NAV_u16FindRouteEx(ROUTE* pRoute, NAV_DATA_SPACE* pData) {
+  if (pRoute == nullptr) return NAV_NO_INDEX;
+  for (U32 i = 0; i < NAV_MAX_ROUTES; i++)
+    if (!s_bRouteFree(s_Route[i]) && T_NAV_bCompareRoutesEX(&s_Route[i], pRoute, pData)) return static_cast<U16>(i);
+  return NAV_NO_INDEX;
+}
+
+BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute) {
+  const ROUTE* current = T_NAV_pCurrentRoute();
+  if (pRoute == nullptr || current == nullptr) return FALSE;
+  if (pRoute->nCount + 1 != current->nCount || current->nCount > NAV_MAX_ROUTE_POINTS) return TRUE;
+  // The current route's temporary points, taken as saved, against the route's points one place
+  // earlier (the route lacks the current route's first point).
+  for (U32 i = 1; i < current->nCount; i++) {
+    const WAYPOINT* cur = s_pSlot(current->anWaypoint[i]);
+    if (cur == nullptr || cur->u8Status != NAV_KIND_TEMPORARY) continue;
+    WAYPOINT asSaved = *cur;
+    asSaved.u8Status = NAV_KIND_SAVED;
+    const WAYPOINT* own = s_pSlot(pRoute->anWaypoint[i - 1]);
+    if (own == nullptr) return FALSE;
+    U8 x[NAV_SLOT_BYTES], y[NAV_SLOT_BYTES];
+    NAV_vWaypointToBytes(&asSaved, x);
+    NAV_vWaypointToBytes(own, y);
+    if (std::memcmp(x, y, NAV_SLOT_BYTES) != 0) return FALSE;
+  }
+  return TRUE;
 }
 
 void T_NAV_vGetRoutes(U32* pu32Count, U16* pu16Indexes) {

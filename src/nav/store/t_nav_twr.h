@@ -110,6 +110,14 @@ U16 T_NAV_u16FindRoute(ROUTE* pRoute);
 U16 T_NAV_u16FindRouteByPts(ROUTE* pRoute);
 BOOLEAN T_NAV_bCompareRoutes(const ROUTE* pA, const ROUTE* pB);
 BOOLEAN T_NAV_bCompareRoutes1(const ROUTE* pA, const ROUTE* pB);
+// Equality of a stored route and a route of a data space (null: T_NAV_bCompareRoutes): equal
+// count, date and name, and point by point the stored waypoint and the space's slot equal in
+// their 28 bytes, or both absent (0xFFFF, or a slot past the space).
+BOOLEAN T_NAV_bCompareRoutesEX(const ROUTE* pStored, const ROUTE* pOther, NAV_DATA_SPACE* pData);
+U16 T_NAV_u16FindRouteEx(ROUTE* pRoute, NAV_DATA_SPACE* pData);  // first equal stored route, 0xFFFF none
+// Whether a route matches the current route without its first point: TRUE unless the counts fit
+// and a temporary point of the current route (taken as saved) differs from the route's point.
+BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute);
 void T_NAV_vGetRoutes(U32* pu32Count, U16* pu16Indexes);
 U16 T_NAV_TWR_u16GetMaxUsedRoute(void);
 BOOLEAN T_NAV_bScanRoutes(S32* ps32Index, ROUTE** ppRoute);

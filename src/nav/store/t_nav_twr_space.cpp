@@ -506,7 +506,26 @@ void s_vWalk(NAV_DATA_SPACE* pData, SpaceMarks& m, U32 header, U16 unitId, U32 d
   }
 }
 
+void s_vMarkFromRoot(NAV_DATA_SPACE* pData, const GROUP_SLOT* root, SpaceMarks& marks) {
+  const U32 rootSlot = static_cast<U32>(reinterpret_cast<const WAYPOINT*>(root) - pData->pWaypoint);
+  s_vWalk(pData, marks, rootSlot, T_NAV_GROUP_DATA_u16Getu7UnitID(), 0);
+}
+
 }  // namespace
+
+BOOLEAN T_NAV_bMarkSpaceReached(NAV_DATA_SPACE* pData, U8* pu8Check) {
+  if (pData == nullptr || pData->pWaypoint == nullptr || pu8Check == nullptr) return FALSE;
+  const GROUP_SLOT* root = T_NAV_pGetRootGroupSlotEX(pData);
+  if (root == nullptr) return FALSE;
+  SpaceMarks marks;
+  s_vMarkFromRoot(pData, root, marks);
+  std::memset(pu8Check, 0, NAV_SPACE_CHECK_BYTES);
+  std::memcpy(pu8Check, marks.slots.data(), NAV_SPACE_SLOTS);
+  std::memcpy(pu8Check + NAV_SPACE_SLOTS, marks.routes, NAV_SPACE_ITEMS);
+  std::memcpy(pu8Check + NAV_SPACE_SLOTS + NAV_SPACE_ITEMS, marks.tracks, NAV_SPACE_ITEMS);
+  std::memcpy(pu8Check + NAV_SPACE_SLOTS + 2 * NAV_SPACE_ITEMS, marks.rovelos, NAV_SPACE_ITEMS);
+  return TRUE;
+}
 
 void T_NAV_GROUP_DATA_vScanGroupForGarbageCollectionEX(NAV_DATA_SPACE* pData, U16 u16GroupID) {
   if (u16GroupID == NAV_LINK_NONE) return;
@@ -523,8 +542,7 @@ void T_NAV_GROUP_DATA_vScanGroupForGarbageCollectionEX(NAV_DATA_SPACE* pData, U1
     return;
   }
   SpaceMarks marks;
-  const U32 rootSlot = static_cast<U32>(reinterpret_cast<const WAYPOINT*>(root) - pData->pWaypoint);
-  s_vWalk(pData, marks, rootSlot, T_NAV_GROUP_DATA_u16Getu7UnitID(), 0);
+  s_vMarkFromRoot(pData, root, marks);
   for (U32 i = 0; i < s_u32Slots(pData); i++)
     if (marks.slots[i] == 0 && pData->pWaypoint[i].u8Status != NAV_KIND_FREE) T_NAV_bDeleteWaypointEX(pData, i, FALSE);
   for (U32 i = 0; i < s_u32Routes(pData); i++)

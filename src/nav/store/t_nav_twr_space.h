@@ -79,3 +79,8 @@ U16 T_NAV_nAddRoveloHeaderFromMMC(ROVELO_HEADER* pHeader, U32 u32Date, const cha
 // every slot, route, track header and recorded-track header its tree does not reach is deleted.
 // Null is the unit's collection; 0xFFFF does nothing; a space without a root is left alone.
 void T_NAV_GROUP_DATA_vScanGroupForGarbageCollectionEX(NAV_DATA_SPACE* pData, U16 u16GroupID);
+// What a space's tree reaches from its root: one byte per slot (3,000), then per route, saved
+// track and recorded track (50 each, from byte 3,000, 3,050 and 3,100), 1 when reached. FALSE
+// (nothing written) for a space without a root.
+constexpr U32 NAV_SPACE_CHECK_BYTES = 3150;
+BOOLEAN T_NAV_bMarkSpaceReached(NAV_DATA_SPACE* pData, U8* pu8Check);

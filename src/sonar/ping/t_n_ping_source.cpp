@@ -10,11 +10,14 @@
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/net/u_server_monitor.h"
+#include "core/service/l_queue.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_slp_client_connect.h"
+#include "sonar/frontend/h_ppi_motor.h"
 #include "sonar/frontend/s_transducer.h"
 #include "sonar/ping/t_n_ping_int.h"
 #include "sonar/ping/t_n_ping_sched.h"
+#include "sonar/ping/u_ping.h"
 #include "ui/alarm/u_alarm.h"
 
 namespace {
@@ -269,6 +272,23 @@ void T_N_PING_vResetSIRange(void) {
     H_DATABASE_bUpdateEverythingFloat(id, f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_EXPIRES);
   }
 }
+
+void T_N_PING_vRetract(void) {
+  U_PING_vSetMSSDeployState(FALSE);
+  s_bSystemPinging = bShouldSystemPing();
+  H_PPI_MOTOR_vInitialize();
+  if (s_bPodIsBowMounted) {
+    H_DATABASE_bUpdateValueU32(FCID("YMSS"), 1, P_NORMAL);
+    H_DATABASE_bUpdateValueBoolean(FCID("YMRR"), FALSE, P_NORMAL);
+  }
+}
+
+void T_N_PING_vSendString(U8* pu8String) {
+  if (pu8String == nullptr) return;
+  for (const U8* p = pu8String; *p != 0; p++) L_QUEUE_PutWait(Q_TRANSMIT_UART1, p);
+}
+
+void T_N_PING_vSetSideBeamRange(float) {}
 
 void T_N_PING_vResetSourcesForTest(void) {
   for (U32& m : s_u32SonarSourceMAC) m = NO_SOURCE;

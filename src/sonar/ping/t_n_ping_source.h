@@ -30,6 +30,13 @@ BOOLEAN T_N_PING_bIsLocalSourceUsed(void);
 void T_N_PING_vModifyPingDepth(float* pfDepthToPing, float* pfDepthToListen);
 // The side-looking range items back to 30 m (100 ft on a domestic model).
 void T_N_PING_vResetSIRange(void);
+// The 360 pod retracted: not deployed, the ping decision and the pod motor made anew; a bow-mounted
+// pod reports state 1 and no rotation ("YMSS", "YMRR").
+void T_N_PING_vRetract(void);
+// Every character of a zero-ended text into the UART 1 transmit queue, waiting for room.
+void T_N_PING_vSendString(U8* pu8String);
+// The side-looking range follows "SSSR" (the settings task takes it): nothing to set here.
+void T_N_PING_vSetSideBeamRange(float fSideBeamRange);
 // The selected transducer: "SSTS", or the default transducer where it is missing.
 U32 T_N_PING_u32SelectedTransducer(void);
 // A kind's chosen source (low 24 bits), 0x00FFFFFF for none.
