@@ -48,7 +48,7 @@
 // left, bottom, right and top (y up); the chart task renders the popup ("INCN", 16 unless given
 // with --item) and the popup is drawn twice at --at, then "view popup ..." is printed.
 // --item writes a 32-bit data-store item (a setting such as "SCLG" or "SCMB") before the chart
-// task starts.
+// task starts; the run state "CCST" is the normal run's 3 unless an --item gives it.
 // --nav loads the navigation store of the board folder ("/usr/tolvin/wpts", "routes", "tracks",
 // "rovelos" and the current-track journal "cr_track") with the store's own start-up load before
 // the panes are drawn, and prints, in drawing order, one line per navigation overlay item of the
@@ -961,6 +961,9 @@ int main(int argc, char** argv) {
       // The manager draws the popup every frame, which gives the chart task its centre.
       s_ChartInPopupWindowCenterMM = boat;
     }
+    // The unit's normal run state ("CCST" 3), as the chart and navigation tasks see it after the
+    // start-up (the current-track journal is read only then), unless --item says otherwise.
+    U("CCST", 3);
     for (const auto& item : items) {
       const char id[5] = {item.first[0], item.first[1], item.first[2], item.first[3], '\0'};
       H_DATABASE_bUpdateEverythingU32(FCID(id), item.second, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);

@@ -84,14 +84,25 @@ void s_vLamp(const char* which, BOOLEAN on) { s_lamps.emplace_back(which, on != 
 U32 s_u32HeldClock(void) { return HELD_CLOCK; }
 void s_vNoSleep(U32) {}
 BOOLEAN s_bReady(void) { return TRUE; }
-void s_vNoOffer(const char*, U32, U32, U32, U32, U32, BOOLEAN, BOOLEAN, const char*) {}
+// A GPS source offered to the network-source list: listed as the Ethernet task lists a gateway
+// GPS (its number from the text's last line, its slot), which lets the source be chosen as on the
+// unit (no Ethernet task runs here).
+void s_vOfferGps(const char* pcName, U32, U32, U32 u32Slot, U32, U32, BOOLEAN, BOOLEAN, const char*) {
+  char text[64] = {};
+  std::memcpy(text, pcName, strnlen(pcName, sizeof text - 1));
+  const char* last = std::strrchr(text, '\n');
+  U32 number = 0;
+  for (const char* p = last == nullptr ? text + sizeof text - 1 : last + 1; *p >= '0' && *p <= '9'; p++)
+    number = number * 10 + static_cast<U32>(*p - '0');
+  T_ETHBCAST_vAddGPSinfo(text, number, static_cast<U8>(u32Slot));
+}
 void s_vNoStatus(BOOLEAN, U8) {}
 ERC s_eDrop(MBOX, void* pMessage, PRIORITY, SEMA) {
   H_MEMORY_vFree(pMessage);
   return 0;
 }
 BOOLEAN s_bListed(const char*) { return TRUE; }
-const T_ETHBCAST_SEAMS kSeams = {s_u32HeldClock, s_vNoSleep, s_bReady, s_vNoOffer, s_vNoStatus, s_eDrop, 0, s_bListed};
+const T_ETHBCAST_SEAMS kSeams = {s_u32HeldClock, s_vNoSleep, s_bReady, s_vOfferGps, s_vNoStatus, s_eDrop, 0, s_bListed};
 
 bool s_bParseValue(const std::string& text, DB_DATA_TYPE* pValue, char* pKind) {
   if (text.size() < 3 || text[1] != ':') return false;
@@ -239,7 +250,10 @@ int main(int argc, char** argv) {
     const char* source = second ? "N2KVIEW\nTolvin,VIEW,Instance 1\n2" : "N2KVIEW\nTolvin,VIEW,Instance 0\n1";
     U32 index = 0;
     U8 instance = 0;
-    NMEA2kSource_bSaveSource(id, source, &index, &instance);  // TRUE only when it lists the source
+    // TRUE only when it lists the source. A new GPS source is offered to the network-source list
+    // and chosen there; its record, like the gateway's next one, then finds it chosen.
+    if (NMEA2kSource_bSaveSource(id, source, &index, &instance) && instance == 0)
+      NMEA2kSource_bSaveSource(id, source, &index, &instance);
     if (!NMEA2kSource_bUpdateData(index, instance, id, v.kind == 'f' ? D_FLOAT : D_UNSIGNED32, v.value.u32Val)) {
       std::fprintf(stderr, "n2kview: the value of %u was not stored\n", static_cast<unsigned>(v.dataId));
     }

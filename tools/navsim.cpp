@@ -8,7 +8,8 @@
 // question box prints "ask TEXT" and waits for "answer yes|no". "mark" runs the Mark key's
 // handling, "target N" and "grid N" put target rings or a grid on slot N, "key NAME down|up
 // [COUNT]" hands a key event to the task's key handler (a cursor release's 600 ms snap timer
-// fires after the command); key clicks print "click good" or "click bad". "circle LAT LON" plans
+// fires after the command; an Info release, which the keyboard task never hands the navigation
+// task, prints "key filtered"); key clicks print "click good" or "click bad". "circle LAT LON" plans
 // a circle there with the radius "SPCR" (it needs a fix and a heading) and prints its centre,
 // step and current index, its 360 points ("cpt B X Y") and the circle indexes of its two
 // navigation lists ("cnav ccw ...", "cnav cw ..."); "pattern DIR START PASSED RADIUS CX CY"
@@ -967,6 +968,12 @@ void s_vHandle(const std::string& raw) {
     const bool bDown = w[2] == "down";
     long long count = bDown ? 1 : 0;
     if (w.size() == 4 && (!s_bInteger(w[3], &count) || count < 0 || count > 0xFFFFll)) s_vBad(raw, "bad count");
+    // The keyboard task hands the navigation task Info on its press only (the task registers it
+    // for KEY_DOWN wherever it takes it): a release never reaches the task on the unit.
+    if (pKey->u32Key == KEY_BIT_INFO && !bDown) {
+      std::fprintf(s_out, "key filtered\n");
+      return;
+    }
     MSG_KEY_CHANGE msg = {};
     msg.header.Cmd = CMD_ID_KEY_CHANGE;
     msg.key = pKey->u32Key;

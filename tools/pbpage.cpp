@@ -211,7 +211,7 @@ int main(int argc, char* argv[]) {
     for (long s = 0; s < steps; ++s) {
       T_HTML_vActivateNextLink();
       switch (b.eLinkState) {
-        case LINK_STATE_HYPERLINK: std::printf("state link %d\n", b.PageInfo.current_info.active_hlink_index); break;
+        case LINK_STATE_HYPERLINK: std::printf("state link %d\n", b.Page().current_info.active_hlink_index); break;
         case LINK_STATE_PREVIOUS: std::printf("state previous\n"); break;
         case LINK_STATE_HOME: std::printf("state home\n"); break;
         case LINK_STATE_NEXT: std::printf("state next\n"); break;

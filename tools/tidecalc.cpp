@@ -52,9 +52,13 @@ struct BadArgs {
   std::string why;
 };
 
+// Decimal, leading zeros allowed (dates, times and offsets are written 050824, -040000); hexadecimal
+// only with an explicit 0x.
 long long Int(const std::string& s) {
+  const size_t digits = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+  const bool hex = s.size() > digits + 2 && s[digits] == '0' && (s[digits + 1] == 'x' || s[digits + 1] == 'X');
   char* end = nullptr;
-  const long long v = std::strtoll(s.c_str(), &end, 0);
+  const long long v = std::strtoll(s.c_str(), &end, hex ? 16 : 10);
   if (s.empty() || *end != '\0') throw BadArgs{"bad number " + s};
   return v;
 }

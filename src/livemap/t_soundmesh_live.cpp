@@ -251,11 +251,14 @@ void s_vRecordingTick(BOOLEAN bSimulation) {
   if (bDepth && fDpt > 0.0f && fDpt < s_fMaxDpt) {
     g_SoundmeshLiveWords.s32HasLiveDataCnt = kLiveDataTicks;
     float fLat = 0.0f, fLong = 0.0f;
-    s_bFetchFloat(FCID("ILTD"), &fLat);
-    s_bFetchFloat(FCID("ILND"), &fLong);
+    // A sounding is logged only at a valid position: a lost fix (the items timed out) would log
+    // it at 0 degrees 0 degrees and stretch the log's box across the world.
+    const bool bFix = s_bFetchFloat(FCID("ILTD"), &fLat) && s_bFetchFloat(FCID("ILND"), &fLong) &&
+                      std::isfinite(fLat) && std::isfinite(fLong) && std::fabs(fLat) <= 90.0f &&
+                      std::fabs(fLong) <= 180.0f;
     const BOOLEAN bMoved =
-        std::fabs(fLat - s_fLatPrev) > static_cast<float>(kMovedDeg) ||
-        std::fabs(fLong - s_fLongPrev) > kMovedDeg / std::cos(fLat * 0.017453333333333335);
+        bFix && (std::fabs(fLat - s_fLatPrev) > static_cast<float>(kMovedDeg) ||
+                 std::fabs(fLong - s_fLongPrev) > kMovedDeg / std::cos(fLat * 0.017453333333333335));
     if (bMoved) {
       s_fLatPrev = fLat;
       s_fLongPrev = fLong;

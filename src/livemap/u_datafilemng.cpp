@@ -406,11 +406,18 @@ void U_DATAFILEMNG_vSetActiveLogPath(S32 s32DeviceNum) {
     snprintf(path, sizeof path, "%s/", SIMULATION_PATH);
   } else {
     snprintf(path, sizeof path, "%s/", INTERNAL_PATH);
-    if (s32DeviceNum >= 0 && s32DeviceNum <= 1) {
+    const bool bCard = s32DeviceNum >= 0 && s32DeviceNum <= 1;
+    BOOLEAN bShoreline = FALSE;
+    if (bCard) {
       snprintf(path, sizeof path, "/mnt/mmc%d/zrdata/", static_cast<int>(s32DeviceNum));
       U_SOCIALDATAMNG_vSetCardPaths(s32DeviceNum);
-      seams.U_QSVSLWRAPPER_bLoadCardOfSlot(s32DeviceNum);
+      bShoreline = seams.U_QSVSLWRAPPER_bLoadCardOfSlot(s32DeviceNum);
       seams.U_SOCIALDATAMNG_s32ScanSocialData();
+    }
+    // "Shoreline Reference" is offered whenever a slot holds a blank charting card, whatever the
+    // save location: without one at the save location, the first slot that holds one gives it.
+    for (S32 slot = 0; slot <= 1 && !bShoreline; ++slot) {
+      if (!bCard || slot != s32DeviceNum) bShoreline = seams.U_QSVSLWRAPPER_bLoadCardOfSlot(slot);
     }
   }
   if (strlen(path) < sizeof m.cBasePath) snprintf(m.cBasePath, sizeof m.cBasePath, "%s", path);

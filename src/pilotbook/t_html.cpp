@@ -118,7 +118,7 @@ bool s_bFileExists(const char* url, const char* base) {
 
 bool s_bMine(void) { return T_HTML_bIsMyView(static_cast<LAYER_ID>(-3), UNKNOWN_SPLIT) && B().bInit; }
 
-S32 s_s32Window(void) { return B().PageInfo.displayinfo.page_details.winDim.ph; }
+S32 s_s32Window(void) { return B().Page().displayinfo.page_details.winDim.ph; }
 
 // The active link's top lies in the window.
 enum class Where { Above, Inside, Below };
@@ -140,7 +140,7 @@ bool s_bEnabled(LINK_STATE s) {
 
 // One step east of the selection ring.
 LINK_STATE s_eStepNext(LINK_STATE s) {
-  HTML_PAGE_INFO* page = &B().PageInfo;
+  HTML_PAGE_INFO* page = &B().Page();
   switch (s) {
     case LINK_STATE_INACTIVE:
     case LINK_STATE_NEXT:
@@ -161,7 +161,7 @@ LINK_STATE s_eStepNext(LINK_STATE s) {
 
 // One step west of the selection ring.
 LINK_STATE s_eStepPrev(LINK_STATE s) {
-  HTML_PAGE_INFO* page = &B().PageInfo;
+  HTML_PAGE_INFO* page = &B().Page();
   switch (s) {
     case LINK_STATE_INACTIVE: return LINK_STATE_NEXT;
     case LINK_STATE_NEXT: return LINK_STATE_HOME;
@@ -325,7 +325,8 @@ BOOLEAN T_HTML_bIsMyView(LAYER_ID view, SPLIT_WINDOW_TYPE split) {
 
 void T_HTML_vReset(void) {
   HTML_BROWSER_INFO& b = B();
-  htk_initHtml_Page_Info(&b.PageInfo);
+  for (HTML_PAGE_INFO& page : b.aPages) htk_initHtml_Page_Info(&page);
+  b.u32Shown = 0;
   b.bInit = FALSE;
   b.bActiveBitmapValid = FALSE;
   b.DrawResource = RES_HTML;
@@ -362,7 +363,7 @@ void T_HTML_vHandleMail(void* pMessage) {
   const GENERIC_MESSAGE* h = static_cast<const GENERIC_MESSAGE*>(pMessage);
   switch (h->Cmd) {
     case CMD_ID_SHUTDOWN:
-      htk_initHtml_Page_Info(&B().PageInfo);
+      for (HTML_PAGE_INFO& page : B().aPages) htk_initHtml_Page_Info(&page);
       htk_shutdownToolKit();
       s_bShutdown = TRUE;
       break;
@@ -531,7 +532,9 @@ BOOLEAN T_HTML_bLoadPage(S32 browser, char* url, HTML_DEVICE device, char* comme
     log_me("pilot book: %s lies outside the card at %s, refused", local, root);
     return FALSE;
   }
-  HTML_PAGE_INFO* page = &b.PageInfo;
+  // The page is laid out into the spare record: the page shown stays whole until the new one is
+  // accepted.
+  HTML_PAGE_INFO* page = &b.Spare();
   htk_initHtml_Page_Info(page);
   htk_setFgColor(page, 15);
   htk_setBgColor(page, 0x80003A08u);
@@ -544,36 +547,51 @@ BOOLEAN T_HTML_bLoadPage(S32 browser, char* url, HTML_DEVICE device, char* comme
   htk_setLMargin(d, b.s32LeftBitmapMargin + 13);
   htk_setRMargin(d, b.s32RightBitmapMargin + 19);
   ERRORCODE rc = 0;
+  // A refused page gives its record back at once (its attribute lists are heap blocks).
+  const auto refuse = [page]() -> BOOLEAN {
+    htk_initHtml_Page_Info(page);
+    return FALSE;
+  };
   try {
     (void)s_seams.U_CHART_CACHE_pJumpBuffer();
     const PIXELDIM window = b.GrContext.pixdim;
     rc = htk_loadPage(&window, local, page);
   } catch (const CH2_READ_ESCAPE&) {
-    log_me("pilot book: reading %s escaped", local);
-    htk_initHtml_Page_Info(page);
-    return FALSE;
+    log_me("pilot book: reading %s escaped; the page shown stays", local);
+    return refuse();
   }
   if (page->displayinfo.num_display_elements == 0) {
     if (bFallback) {
       log_me("pilot book: the fallback page %s shows nothing either; the page shown stays", local);
-      return FALSE;
+      return refuse();
     }
     log_me("pilot book: %s shows nothing; falling back to the index", local);
     s_vPost(browser, s_pcCopy("../index.pbp"), b.eDevice, nullptr, TRUE, TRUE);
-    return FALSE;
+    return refuse();
   }
-  if (rc != HTK_OK) {
-    log_me("pilot book: %s laid out with %08X", local, rc);
-    return FALSE;
+  // A page larger than the model is shown as far as it was laid out, and the cut is said.
+  switch (rc) {
+    case HTK_OK: break;
+    case HTK_PAGE_CUT: log_me("pilot book: %s is cut: it is shown as far as the page model holds it", local); break;
+    case HTK_MANY_LINKS: log_me("pilot book: %s is shown with its first %d links only", local, HTK_MAX_LINKS); break;
+    case HTK_MANY_COMMENTS:
+      log_me("pilot book: %s is shown with its first %d comments only", local, HTK_MAX_COMMENTS);
+      break;
+    default:
+      log_me("pilot book: %s cannot be laid out (%08X); the page shown stays", local, rc);
+      return refuse();
   }
   char* www = HTLocalToWWW(local);
   if (www == nullptr || std::strlen(www) >= T_HTML_URL_SIZE) {
-    log_me("pilot book: the URL of %s does not fit", local);
+    log_me("pilot book: the URL of %s does not fit; the page shown stays", local);
     std::free(www);
-    return FALSE;
+    return refuse();
   }
   std::strcpy(b.cURL, www);
   std::free(www);
+  // The new page becomes the page shown; the old record is given back.
+  b.u32Shown ^= 1;
+  htk_initHtml_Page_Info(&b.Spare());
   b.eDevice = device;
   s_vUpdateLinkState();
   if (b.eLinkState == LINK_STATE_HYPERLINK || !s_bEnabled(b.eLinkState)) b.eLinkState = LINK_STATE_INACTIVE;
@@ -653,7 +671,7 @@ namespace {
 void s_vScroll(S32 step) {
   if (!s_bMine()) return;
   HTML_BROWSER_INFO& b = B();
-  const S32 h = s_s32Window(), m = b.PageInfo.displayinfo.page_details.max_height;
+  const S32 h = s_s32Window(), m = b.Page().displayinfo.page_details.max_height;
   S32& y = b.StartPos.py;
   if (step < 0) {
     if (y <= 0) {

@@ -72,7 +72,13 @@ struct HTML_BROWSER_INFO {
   LAYER_ID eView;
   SPLIT_WINDOW_TYPE eSplit;
   FOURCHARID fcidSplitPos;
-  HTML_PAGE_INFO PageInfo;
+  // Two page records: the page shown and the one the next load lays out into. A load that is
+  // refused leaves the page shown whole (model, layout, URL); an accepted one makes its record
+  // the page shown.
+  HTML_PAGE_INFO aPages[2];
+  U32 u32Shown;
+  HTML_PAGE_INFO& Page() { return aPages[u32Shown & 1]; }
+  HTML_PAGE_INFO& Spare() { return aPages[(u32Shown & 1) ^ 1]; }
   PIXELPOS StartPos;
   HYPER_LINK_INFO LinkInfo;
   BOOLEAN bInit;

@@ -53,7 +53,7 @@ void s_vDrawScrollBar(HTML_BROWSER_INFO& b) {
   BITMAP* bmp = &b.HtmlInactiveBitmap;
   const S32 W = b.s32DrawBitmapWidth, R = b.s32RightBitmapMargin, x = W - 6 - R;
   s_vBox(bmp, 239, x, 42, 6, 509);
-  const PAGE_DETAILS& d = b.PageInfo.displayinfo.page_details;
+  const PAGE_DETAILS& d = b.Page().displayinfo.page_details;
   const S32 ph = d.winDim.ph, M = d.max_height;
   if (ph <= 0 || ph >= M) return;
   S32 P = 100 - b.StartPos.py * 100 / (M - ph);
@@ -126,7 +126,7 @@ void T_HTML_vDrawPage(U32 browser) {
   if (browser != 0 || !b.bInit || b.HtmlInactiveBitmap.pBuffer == nullptr) return;
   BITMAP* bmp = &b.HtmlInactiveBitmap;
   s_vBox(bmp, 238, 0, 0, b.s32DrawBitmapWidth, HTML_BITMAP_ROWS);
-  htk_drawPage(&b.PageInfo, &b.GrContext, &b.StartPos, nullptr, b.eLinkState == LINK_STATE_HYPERLINK ? TRUE : FALSE);
+  htk_drawPage(&b.Page(), &b.GrContext, &b.StartPos, nullptr, b.eLinkState == LINK_STATE_HYPERLINK ? TRUE : FALSE);
   s_vDrawTitle(b);
   s_vDrawScrollBar(b);
   s_vDrawNavigation(b);

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <sys/syscall.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "board/host/hostfs.h"
 #include "board/devices/h_region.h"
@@ -44,7 +46,13 @@ tsTVertex s_TVerts[6];
 tsVertex s_SVerts[6];
 
 BOOLEAN s_bShutdown = FALSE;
-BOOLEAN s_bFreezeLayer = FALSE;
+// The freeze of the 3D layer. The requester sets it directly and waits only while a frame is
+// being drawn, never for the task's mailbox: the task may be in dataset discovery, which waits
+// up to 10 s for the chart's set-up inside its mailbox handling.
+std::mutex s_FreezeLock;
+std::condition_variable s_FreezeFrameDone;
+BOOLEAN s_bFreezeLayer = FALSE;  // under s_FreezeLock
+bool s_bInFrame = false;         // under s_FreezeLock: a frame is being drawn
 BOOLEAN s_bHasGL = FALSE;
 PRIORITY s_TaskPriority = 100;
 TIMER_INFO* s_pRenderTimer = nullptr;
@@ -121,8 +129,7 @@ void s_vHandle(void* pMessage) {
       H_DATABASE_bRegisterForDataWithConditions(FCID("CSD1"), M_CHART3D, TRUE, FALSE, FALSE);
       break;
     case CMD_ID_FREEZE_3D_LAYER:
-      s_bFreezeLayer = static_cast<const MSG_FREEZE_3D_LAYER*>(pMessage)->bFreeze;
-      break;
+      break;  // a wake-up only: the requester has set the freeze itself
     default:
       break;
   }
@@ -150,9 +157,19 @@ void s_vRenderPass(void) {
   pass->b3DDataAvailable = TRUE;
   static const SEMA waitList[] = {SEMA_MBOX_CHART3D, SEMA_TIMER_CHART3D_CURSOR, SEMA_TIMER_CHART3D_RENDER, 0};
   while (pass->bRenderInProgress) {
-    bool bWait = s_bFreezeLayer != FALSE;
+    bool bWait = false;
+    {
+      std::lock_guard<std::mutex> lock(s_FreezeLock);
+      bWait = s_bFreezeLayer != FALSE;
+      s_bInFrame = !bWait && !s_bShutdown;
+    }
     if (!bWait && !s_bShutdown) {
       T_CHART_3D_vRenderFrame(T_CHART_3D_psTopView());
+      {
+        std::lock_guard<std::mutex> lock(s_FreezeLock);
+        s_bInFrame = false;
+      }
+      s_FreezeFrameDone.notify_all();
       bWait = pass->bGuiActivity != FALSE;
     }
     if (bWait) {
@@ -287,13 +304,21 @@ void T_CHART_3D_vMain(void) {
 }
 
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze) {
-  MSG_FREEZE_3D_LAYER* m = static_cast<MSG_FREEZE_3D_LAYER*>(H_MEMORY_pvMalloc(sizeof(MSG_FREEZE_3D_LAYER)));
+  {
+    // Once this returns with TRUE no frame is drawn until the freeze ends: a frame being drawn
+    // is waited for (a frame, never the task's discovery of datasets).
+    std::unique_lock<std::mutex> lock(s_FreezeLock);
+    s_bFreezeLayer = bFreeze;
+    if (bFreeze) s_FreezeFrameDone.wait(lock, [] { return !s_bInFrame; });
+  }
+  // The task is woken through its mailbox (an end of the freeze resumes drawing at once); the
+  // message is a wake-up only, freed by the task, and none is needed when the pool is empty.
+  MSG_FREEZE_3D_LAYER* m = static_cast<MSG_FREEZE_3D_LAYER*>(H_MEMORY_pvMallocNoWait(sizeof(MSG_FREEZE_3D_LAYER)));
+  if (m == nullptr) return;
   std::memset(static_cast<void*>(m), 0, sizeof(MSG_FREEZE_3D_LAYER));
   m->header.Cmd = CMD_ID_FREEZE_3D_LAYER;
   m->bFreeze = bFreeze;
-  // The task acknowledges instead of freeing: the block comes back here.
-  L_MBOX_SendWait(M_CHART3D, m, 3, SEMA_3D_FREEZE);
-  H_MEMORY_vFree(m);
+  if (L_MBOX_Send(M_CHART3D, m, 3, static_cast<SEMA>(0)) != 0) H_MEMORY_vFree(m);
 }
 
 void T_CHART_3D_vDumpActiveDisplayBuffer(U32* pu32Buffer) {

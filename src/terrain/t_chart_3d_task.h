@@ -17,7 +17,8 @@ void T_CHART_3D_vMain(void);
 // the centre (loaded), zoom step 16 to 21, exaggeration (1 when invalid), the pane, the
 // perspective parameters, rotation and data origin. FALSE: the task idles.
 BOOLEAN T_CHART_3D_bPrepareView(NAV_VIEW_INFO* pNVI);
-// Posts the freeze request to the task and returns once the task has read it.
+// Freezes (TRUE) or resumes (FALSE) the 3D layer's drawing. A freeze returns once no frame is
+// being drawn; it never waits for the task's mailbox (the task may be discovering datasets).
 void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze);
 // The host framebuffer's 1024 x 600 RGB565 bytes into the caller's buffer (nothing when the
 // device does not open).

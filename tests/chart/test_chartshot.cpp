@@ -583,7 +583,9 @@ TEST_F(ChartshotRun, TheNavigationItemsOfTheOverlay) {
     f << "wpt -8924974 5514878 ALPHA icon=3 date=100\n"     // +3200, +1600: pixel (612, 350)
       << "wpt -8931374 5511678 BRAVO icon=200 date=100\n"   // -3200, -1600: (412, 250), icon 0
       << "wpt -8926574 5510078 CHARLIE date=100\n"          // +1600, -3200: (562, 200)
-      << "route R1 2 3 4 date=100\n";
+      << "route R1 2 3 4 date=100\n"
+      // The current track's journal: three points west of the centre.
+      << "cur -8934174 5513278 10\ncur -8933174 5513278 11\ncur -8932174 5513278 12\n";
   }
   ASSERT_EQ(std::system(("TOLVIN_BOARD=" + board + " " + NAVEDIT_BIN + " <" + script + " >/dev/null 2>&1").c_str()), 0);
   const std::string png = Dir() + "/items.png";
@@ -595,7 +597,9 @@ TEST_F(ChartshotRun, TheNavigationItemsOfTheOverlay) {
                            "overlay waypoint 4 562 200 icon 0 label CHARLIE\n",
                            // A statute mile, 1609 m x 1435 / 1024 = 2254 Mercator metres at 44.5 N, 70 pixels.
                            "overlay rings 2 612 350 70\n", "overlay ringlabel 1 612 280 1\n", "overlay grid 3 412 250 70 45\n",
-                           "overlay route current 2 1\n", "overlay route saved 0 label R1\n", "overlay ownvector 512 300\n"})
+                           "overlay route current 2 1\n", "overlay route saved 0 label R1\n", "overlay ownvector 512 300\n",
+                           // The journal navedit wrote, read by the store's start-up load.
+                           "overlay current style 0 colour 0 points 3 "})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   EXPECT_NE(r.out.find(" icon start label "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" family tug variant red turn 5 label 316001234\n"), std::string::npos) << r.out;

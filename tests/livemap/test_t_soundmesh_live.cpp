@@ -239,6 +239,52 @@ TEST_F(LiveTask, DepthHardnessAndMovementRules) {
   EXPECT_EQ(DataFileMng.fActiveLogWeed[0], -1.0f);  // no vegetation item
 }
 
+// The fix lost while the depth stays valid: no sounding is logged (never one at 0 degrees 0
+// degrees), the live data stays on; once the fix is back the soundings are logged again, and every
+// logged point, so the log's box, stays where the boat is.
+U64 s_u64StoreMs = 1000000;
+TEST_F(LiveTask, SoundingsAreLoggedOnlyWithAValidPosition) {
+  H_DATABASE_vSetClocks([]() -> U64 { return s_u64StoreMs; }, nullptr);
+  RecordOn();
+  SetFloat("IDEP", 5.0f);
+  SetFloat("ILTD", 45.0f);
+  SetFloat("ILND", 10.0f);
+  Second();
+  ASSERT_EQ(Points(), 1);
+  const struct {
+    FOURCHARID lost;  // the item that is lost, 0: both valid
+    bool deleted;     // gone from the store rather than timed out
+    float lat;
+    S32 points;
+  } cases[] = {
+      {FCID("ILTD"), false, 45.0001f, 1}, {FCID("ILND"), false, 45.0002f, 1}, {FCID("ILTD"), true, 45.0003f, 1},
+      {0, false, 45.0004f, 2},            {FCID("ILND"), true, 45.0005f, 2},  {0, false, 45.0006f, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lost) + " " + std::to_string(c.deleted) + " " + std::to_string(c.lat));
+    g_SoundmeshLiveWords.s32HasLiveDataCnt = 0;
+    SetFloat("ILTD", c.lat);
+    SetFloat("ILND", 10.0f);
+    if (c.lost != 0) {
+      if (c.deleted) {
+        H_DATABASE_vDeleteEntry(c.lost);
+      } else {  // timed out: written with a 1 s time-out, then 2 s pass on the store's clock
+        H_DATABASE_bUpdateEverythingFloat(c.lost, c.lat, 2, D_UNKNOWN, nullptr, 1);
+        s_u64StoreMs += 2000;
+      }
+      Pump();
+    }
+    Second();
+    EXPECT_EQ(Points(), c.points);
+    EXPECT_EQ(g_SoundmeshLiveWords.s32HasLiveDataCnt, 55);
+  }
+  for (S32 i = 0; i < Points(); ++i) {
+    EXPECT_NEAR(DataFileMng.dActiveLogLat[i], 45.0, 0.001) << i;
+    EXPECT_NEAR(DataFileMng.dActiveLogLong[i], 10.0, 0.001) << i;
+  }
+  H_DATABASE_vSetClocks(nullptr, nullptr);
+}
+
 TEST_F(LiveTask, SaveLocationChanges) {
   SetU32("SACS", 1);  // internal -> card: message 5, files moved
   EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), SMX_SAVE_LOCATION_CHANGE);

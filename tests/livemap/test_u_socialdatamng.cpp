@@ -69,7 +69,8 @@ class Social : public ::testing::Test {
 
 // A card slot chosen as the save location takes in its archives and its blank card before the
 // navigation task's layer menu is updated (which shows the community rows by
-// U_SOCIALDATAMNG_bHasSocialData); the internal location forgets both.
+// U_SOCIALDATAMNG_bHasSocialData); the internal location forgets the archives and keeps the
+// shoreline of the slot's blank card ("Shoreline Reference" is offered while the slot holds it).
 std::vector<int> g_menuSawCommunity;
 TEST_F(Social, SaveLocationOnACardTakesInArchivesAndTheBlankCard) {
   Write("zrs1abcd.zip", LIVE_Zip({{LIVE_SocialTileName(3, 4), LIVE_SocialTile({{1, 2, 3}}, 1.0f), 8}}));
@@ -93,11 +94,50 @@ TEST_F(Social, SaveLocationOnACardTakesInArchivesAndTheBlankCard) {
   EXPECT_TRUE(U_SHORELINEEXTRACTOR_bNullmarkSLAviable());
   EXPECT_EQ(std::string(SocialDataMng.cBasePath), "/mnt/mmc0/zrsocial/");
   U_DATAFILEMNG_vSetActiveLogPath(-1);
-  EXPECT_FALSE(U_SHORELINEEXTRACTOR_bNullmarkSLAviable());
+  EXPECT_TRUE(U_SHORELINEEXTRACTOR_bNullmarkSLAviable());
   EXPECT_FALSE(U_SOCIALDATAMNG_bHasZRSocialData());
   EXPECT_EQ(g_menuSawCommunity, (std::vector<int>{1, 0}));
   U_DATAFILEMNG_vExit();
   T_SOUNDMESH_LIVE_vSetSeams(nullptr);
+}
+
+// The shoreline of a blank charting card loads whenever a slot holds one: with the internal save
+// location, and with a save location on the other slot's plain card; without one it stays off.
+TEST_F(Social, TheShorelineOfABlankCardInAnySlotLoads) {
+  const std::string other = ::testing::TempDir() + "/socialcard1";
+  std::filesystem::remove_all(other);
+  std::filesystem::create_directories(other);
+  ASSERT_TRUE(NAV_CARD_bInsert(1, other, false));
+  LIVE_vInstallDoubles();
+  U_DATAFILEMNG_vSetSimulationMode(FALSE);
+  U_DATAFILEMNG_vInit();
+  T_SOUNDMESH_LIVE_SEAMS seams = {};
+  seams.U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard = U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard;
+  seams.U_QSVSLWRAPPER_bLoadCardOfSlot = U_QSVSLWRAPPER_bLoadCardOfSlot;
+  T_SOUNDMESH_LIVE_vSetSeams(&seams);
+  const struct {
+    bool blank0, blank1;
+    S32 device;
+    bool shoreline;
+    const char* folder;
+  } cases[] = {
+      {false, false, -1, false, ""},  {false, true, -1, true, "/mnt/mmc1/Shoalcft"},
+      {false, true, 0, true, "/mnt/mmc1/Shoalcft"}, {true, false, -1, true, "/mnt/mmc0/Shoalcft"},
+      {true, true, 1, true, "/mnt/mmc1/Shoalcft"},  {false, false, 0, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.blank0) + std::to_string(c.blank1) + " save " + std::to_string(c.device));
+    std::filesystem::remove_all(m_card + "/Shoalcft");
+    std::filesystem::remove_all(other + "/Shoalcft");
+    if (c.blank0) LIVE_WriteBlankCard(m_card, LiveBlankCard{});
+    if (c.blank1) LIVE_WriteBlankCard(other, LiveBlankCard{});
+    U_DATAFILEMNG_vSetActiveLogPath(c.device);
+    EXPECT_EQ(U_SHORELINEEXTRACTOR_bNullmarkSLAviable() != FALSE, c.shoreline);
+    if (c.shoreline) EXPECT_EQ(std::string(QsvSLWrapper.strShoalcftPath), c.folder);
+  }
+  U_DATAFILEMNG_vExit();
+  T_SOUNDMESH_LIVE_vSetSeams(nullptr);
+  NAV_CARD_vRemove(1);
 }
 
 TEST(SocialNames, ArchiveAndTileNames) {

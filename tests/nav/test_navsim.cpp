@@ -435,6 +435,18 @@ TEST_F(NavSim, TargetAndGridCommandsAndKeyClicks) {
     EXPECT_EQ(run(script).status, 2) << script;
 }
 
+// A release of Info never reaches the navigation task on the unit (it takes Info on the press
+// only): the tool filters it as the keyboard task does, and goes on.
+TEST_F(NavSim, AnInfoReleaseIsFiltered) {
+  const ChildResult r = run("fix 34.325 -83.95 3 0\nkey INFO up\nkey INFO up 3\nshow SNCS\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = TEST_Lines(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[0], "key filtered");
+  EXPECT_EQ(lines[1], "key filtered");
+  EXPECT_EQ(lines[2].rfind("item SNCS ", 0), 0u) << lines[2];
+}
+
 // The planned circle's points: the destination on the sphere of 6,378,388 m at each whole
 // bearing, as Mercator metres.
 POINT s_circlePoint(double lat, double lon, double metres, double bearing) {

@@ -328,7 +328,7 @@ TEST_F(Browser, ScrollingStopsAtTheEndsWithTheBadClick) {
   EXPECT_EQ(Count(SEMA_KEYCLICK_BAD), 2);
 
   Load("file:///mnt/mmc0/vendor/charts/pb/2.pbp");
-  const S32 M = B().PageInfo.displayinfo.page_details.max_height;
+  const S32 M = B().Page().displayinfo.page_details.max_height;
   ASSERT_GT(M, 2 * 489);
   g.signals.clear();
   Key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_SOUTH);
@@ -395,8 +395,8 @@ TEST_F(Browser, PaneGeometryForEverySide) {
   T_HTML_vUpdateBrowserGraphicsContext(0);
   T_HTML_vRefreshPage(0);
   Pump();
-  EXPECT_EQ(B().PageInfo.displayinfo.page_details.left_margin, 14);
-  EXPECT_EQ(B().PageInfo.displayinfo.page_details.right_margin, 19);
+  EXPECT_EQ(B().Page().displayinfo.page_details.left_margin, 14);
+  EXPECT_EQ(B().Page().displayinfo.page_details.right_margin, 19);
   // A new split position: the geometry at once, then the page laid out again for it.
   g.rightWidth = 300;
   const int before = g.loads;
@@ -404,7 +404,7 @@ TEST_F(Browser, PaneGeometryForEverySide) {
   Pump();
   EXPECT_EQ(g.loads, before + 1);
   EXPECT_EQ(B().s32DrawBitmapWidth, 300);
-  EXPECT_EQ(B().PageInfo.displayinfo.page_details.winDim.pw, 300);
+  EXPECT_EQ(B().Page().displayinfo.page_details.winDim.pw, 300);
   EXPECT_TRUE(B().bActiveBitmapValid);
 }
 
@@ -518,6 +518,70 @@ TEST_F(Browser, AnEmptyFallbackEndsTheLoadAndThePageShownStays) {
   EXPECT_EQ(Count(SEMA_VIEW_UPDATE), 1);
 }
 
+// A page that cannot be loaded (nothing to show, its fallback to the index neither) leaves the
+// page shown whole: its URL, its model (links and elements) and its picture; the next link step
+// follows the page shown, resolved against its URL. A page larger than the page model (its element
+// list or a pool full), or with more links or comments than it records, is shown as far as it fits.
+TEST_F(Browser, ARefusedPageLeavesThePageShownWholeAndACutPageIsShown) {
+  std::string pool, links, comments, text;
+  for (int i = 0; i < 20; ++i) pool += "<a href=\"" + std::string(190, 'p') + std::to_string(i) + ".pbp\">p</a> ";
+  for (int i = 0; i < 610; ++i) links += "<a href=\"" + std::to_string(i % 10) + "\">l</a>";
+  for (int i = 0; i < 130; ++i) comments += "<!--c" + std::to_string(i) + "-->c ";
+  for (int i = 0; i < 2500; ++i) text += "<b>w" + std::to_string(i) + "</b> ";
+  Page("index.pbp", "Harbours");
+  Page("ports/1.pbp", "one <a href=\"2.pbp\">two</a>");
+  Page("ports/2.pbp", "two");
+  Page("other/empty.pbp", "");
+  Page("other/pool.pbp", "<a href=\"9.pbp\">nine</a> " + pool);
+  Page("other/links.pbp", links);
+  Page("other/comments.pbp", comments);
+  Page("other/text.pbp", text);
+  Run();
+  Page("index.pbp", "");  // the fallback shows nothing either
+  const std::string one = "file:///mnt/mmc0/vendor/charts/pb/ports/1.pbp";
+  const struct {
+    const char* page;
+    bool shown, cut;
+    int links;  // -1: some
+  } cases[] = {
+      {"other/empty.pbp", false, false, 1},       {"other/missing.pbp", false, false, 1},
+      {"other/pool.pbp", true, true, -1},         {"other/links.pbp", true, false, HTK_MAX_LINKS},
+      {"other/comments.pbp", true, false, 0},     {"other/text.pbp", true, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    Load(one);
+    ASSERT_EQ(Url(), one);
+    const SINT elements = B().Page().displayinfo.num_display_elements;
+    ASSERT_GT(elements, 0);
+    g.signals.clear();
+    Load(std::string("file:///mnt/mmc0/vendor/charts/pb/") + c.page);
+    const HTML_DISPLAY_INFO& d = B().Page().displayinfo;
+    if (!c.shown) {
+      EXPECT_EQ(Url(), one);
+      EXPECT_EQ(d.num_display_elements, elements);
+      ASSERT_EQ(d.num_hyper_links, c.links);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.hyper_links[0].link), d.hyper_links[0].len), "2.pbp");
+      EXPECT_EQ(Count(SEMA_VIEW_UPDATE), 0);
+      // The next step follows the page shown: its link, against its URL.
+      East();
+      ASSERT_EQ(B().eLinkState, LINK_STATE_HYPERLINK);
+      Key(KEY_BIT_GOTO);
+      EXPECT_EQ(Url(), "file:///mnt/mmc0/vendor/charts/pb/ports/2.pbp");
+    } else {
+      EXPECT_EQ(Url(), std::string("file:///mnt/mmc0/vendor/charts/pb/") + c.page);
+      EXPECT_GT(d.num_display_elements, 0);
+      if (c.links >= 0) {
+        EXPECT_EQ(d.num_hyper_links, c.links);
+      } else {
+        EXPECT_GT(d.num_hyper_links, 0);
+      }
+      EXPECT_EQ(B().Page().htcontext.bCut != FALSE, c.cut);
+      EXPECT_EQ(Count(SEMA_VIEW_UPDATE), 1);
+    }
+  }
+}
+
 TEST_F(Browser, ALinkOffTheCardIsRefused) {
   ASSERT_FALSE(WriteUnitFile("/usr/tolvin/nvr_entries.dat", "<body>secret</body>").empty());
   Page("index.pbp", "<a href=\"../../../../usr/tolvin/nvr_entries.dat\">x</a>");
@@ -528,7 +592,7 @@ TEST_F(Browser, ALinkOffTheCardIsRefused) {
   Key(KEY_BIT_GOTO);
   EXPECT_EQ(g.loads, before + 1);  // refused, no fallback either
   EXPECT_EQ(Url(), kIndexUrl);
-  EXPECT_EQ(B().PageInfo.displayinfo.num_hyper_links, 1);
+  EXPECT_EQ(B().Page().displayinfo.num_hyper_links, 1);
   // A page of the other card's slot under this load's device.
   Page("index.pbp", "other card", "/mnt/mmc1/vendor/charts/pb/");
   Load("file:///mnt/mmc1/vendor/charts/pb/index.pbp");

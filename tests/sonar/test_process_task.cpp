@@ -454,6 +454,37 @@ TEST_F(ProcessTask, RealPingsFindTheBottomAndMeasureThePingRate) {
   EXPECT_TRUE(calls.returnedBeforePace);
 }
 
+// The bottom-hardness model learns from real pings only: simulated pings of the same echoes leave
+// "ITWE" and "ITVE" at -1, real ones give a hardness from the eleventh ping on.
+TEST_F(ProcessTask, OnlyRealPingsReachTheBottomHardnessModel) {
+  T_N_PROCESS_SEAMS seams = kDoubles;
+  seams.InvalidBtData = nullptr;  // the model itself
+  seams.BTUpdate = nullptr;
+  T_N_PROCESS_vSetSeams(&seams);
+  Start();
+  const struct {
+    BOOLEAN simulated;
+    bool hardness;
+  } cases[] = {{TRUE, false}, {FALSE, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.simulated);
+    // More pings than the model keeps a value without an update.
+    for (int k = 0; k < 30; k++) {
+      PING_DESCRIPTOR p = Ping(BEAM_200KHZ, 6.0f);
+      p.bSimulated = c.simulated;
+      p.fDepthMetres = 6.0f;
+      Run(&p);
+    }
+    EXPECT_NEAR(Float("IDEP"), 6.0f, 0.1f);
+    if (c.hardness) {
+      EXPECT_GE(Float("ITWE"), 0.0f);
+    } else {
+      EXPECT_EQ(Float("ITWE"), -1.0f);
+      EXPECT_EQ(Float("ITVE"), -1.0f);
+    }
+  }
+}
+
 TEST_F(ProcessTask, ShutdownReturnsTheQueuedDescriptors) {
   Start();
   Set("CSRE", 1);

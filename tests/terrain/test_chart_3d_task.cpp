@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "board/host/hostfs.h"
 #include "core/gen/service_tables.h"
+#include "core/service/l_sema.h"
 #include "core/store/h_database.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
@@ -47,8 +49,18 @@ TEST(Chart3DTask, StartsAnswersFreezesAndLooksForDatasetsWithoutASetUp) {
   EXPECT_TRUE(FreezeAnswered(TRUE, 10000));
   EXPECT_TRUE(FreezeAnswered(FALSE, 10000));
   // A map source change without a chart set-up: discovery waits at most 10 s for one, then
-  // looks anyway; the freeze is answered after it.
+  // looks anyway. A freeze meanwhile is answered at once, within the view task's frame budget of
+  // 100 ms: it never waits for the discovery.
   H_DATABASE_bUpdateValueU32(FCID("SCSL"), 2, 2);  // the item exists: the task subscribed to it
+  ASSERT_TRUE(TEST_WaitFor("discovery waiting for the set-up",
+                           [] { return L_SEMA_GetWaitingTaskID(SEMA_CHART3D_SETUP) > 0; }, 10000));
+  for (BOOLEAN bFreeze : {TRUE, FALSE, TRUE, FALSE}) {
+    const auto start = std::chrono::steady_clock::now();
+    T_CHART_3D_vToggleDisplayUpdateFreeze(bFreeze);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 100) << "freeze " << bFreeze;
+  }
+  EXPECT_EQ(log.count("3D chart: no chart set-up, looking for datasets"), 0u) << "the discovery ended first";
   EXPECT_TRUE(TEST_WaitFor("discovery after the bound",
                            [&] { return log.count("3D chart: no chart set-up, looking for datasets") >= 1; }, 30000));
   EXPECT_TRUE(FreezeAnswered(TRUE, 20000));

@@ -152,18 +152,27 @@ BOOLEAN s_ring(double x, double y, const Circle& c, double width) {
   return (d >= c.r - width && d <= c.r) ? TRUE : FALSE;
 }
 
-// A small triangle pointing down onto a compass card from its top.
+// A small triangle hanging from a compass card's rim, pointing down at its numbers: inside the
+// card, clear of the dial above (whose unit ends just above the rim).
 BOOLEAN s_lubber(double x, double y, const Circle& c) {
-  double top = c.cy + c.r - 4;
-  if (y > top + 22 || y < top) return FALSE;
-  return std::fabs(x - c.cx) <= (y - top) * 0.45 ? TRUE : FALSE;
+  const double rim = c.cy + c.r - 4, tip = rim - 18;
+  if (y > rim || y < tip) return FALSE;
+  return std::fabs(x - c.cx) <= (y - tip) * 0.45 ? TRUE : FALSE;
 }
+
+// The dials of the gauge view turn through 220 degrees over their top, from 20 degrees below the
+// horizontal on the left to as far on the right: their face and rim end at the chord across the
+// open bottom, where the next dial's scale and the compass card below begin (a whole circle would
+// run through their numbers).
+constexpr double kDialOpenBelow = 0.3420201433256687;  // sin 20 degrees
+BOOLEAN s_bInDialSweep(double y, const Circle& c) { return y >= c.cy - c.r * kDialOpenBelow ? TRUE : FALSE; }
 
 N2K_ART s_art;
 
 void s_vGauge(N2K_ART& a) {
   a.TORVA10_G_background = s_image16(1024, 600, [](int x, int y) {
-    for (const Circle& c : kGaugeDials) if (s_dist(x, y, c.cx, c.cy) <= c.r) return FACE;
+    for (const Circle& c : kGaugeDials)
+      if (s_dist(x, y, c.cx, c.cy) <= c.r && s_bInDialSweep(y, c)) return FACE;
     for (const Circle& c : kGaugeCompass) if (s_dist(x, y, c.cx, c.cy) <= c.r) return FACE;
     if ((x < 77 || x >= 947) && y >= 152 && y < 532) return RGBA{16, 26, 44, 255};
     return s_background(x, y);
@@ -175,7 +184,7 @@ void s_vGauge(N2K_ART& a) {
     return RGBA{6, 14, 30, 235};
   }, true);
   a.ZZ_TORVA10_gauge_merge = s_image32(1024, 600, [](int x, int y) {
-    for (const Circle& c : kGaugeDials) if (s_ring(x, y, c, 4)) return RIM;
+    for (const Circle& c : kGaugeDials) if (s_ring(x, y, c, 4) && s_bInDialSweep(y, c)) return RIM;
     for (const Circle& c : kGaugeCompass) {
       if (s_ring(x, y, c, 4)) return RIM;
       if (s_lubber(x, y, c)) return AMBER;

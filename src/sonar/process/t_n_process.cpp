@@ -189,7 +189,8 @@ void FindAndPublishDepth(PING_DESCRIPTOR* pPing, float fOffsetMetres) {
     depth = static_cast<float>(SpeedOfSound() * 5e-7 * us);
   }
   s_fLastBeamDepth = depth;
-  if (item != 0 && pPing->u32TransmitFrequencyHertz == 200000 && depth > 0.0f)
+  // The bottom-hardness model learns from real echoes only: a simulated ping's samples are made up.
+  if (item != 0 && pPing->bSimulated == FALSE && pPing->u32TransmitFrequencyHertz == 200000 && depth > 0.0f)
     s_Seams.BTUpdate(pPing, depth, s.u32WaterType);
 
   if (s.bReverseScroll != FALSE && s.u32SystemState == STATE_PLAYBACK) {

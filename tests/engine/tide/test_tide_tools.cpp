@@ -204,4 +204,30 @@ TEST(TideTools, RotaryValueOfAPortsFile) {
   rmdir(dir);
 }
 
+// Dates, times and offsets are decimal with leading zeros allowed: each call with a leading zero
+// answers what the same call without it answers (a leading zero never reads as octal).
+TEST(TideTools, LeadingZerosAreDecimal) {
+  const std::string card = DEMO_CHART;
+  const struct {
+    std::string padded, plain;
+  } cases[] = {
+      {"moonrise -33.9 151.2 050824 36000", "moonrise -33.9 151.2 50824 36000"},
+      {"sun -33.9 151.2 010624 036000", "sun -33.9 151.2 10624 36000"},
+      {"moonrise 50.1 -4.2 010624 -03600", "moonrise 50.1 -4.2 10624 -3600"},
+      {"port " + card + " 3 --offset -040000 daily 180626", "port " + card + " 3 --offset -40000 daily 180626"},
+      {"port " + card + " 3 --offset 0090000 tides 080626 000000 25 5",
+       "port " + card + " 3 --offset 90000 tides 80626 0 25 5"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun padded = Tidecalc(c.padded), plain = Tidecalc(c.plain);
+    EXPECT_EQ(plain.status, 0) << c.plain;
+    ASSERT_FALSE(plain.lines.empty()) << c.plain;
+    EXPECT_EQ(padded.status, plain.status) << c.padded;
+    EXPECT_EQ(padded.lines, plain.lines) << c.padded;
+  }
+  // An offset of -4 h is not the -16384 s an octal reading gives: the day's times differ.
+  EXPECT_NE(Tidecalc("port " + card + " 3 --offset -040000 daily 180626").lines,
+            Tidecalc("port " + card + " 3 --offset -16384 daily 180626").lines);
+}
+
 }  // namespace
