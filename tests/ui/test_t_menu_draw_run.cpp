@@ -10,6 +10,7 @@
 // drawing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -203,6 +204,10 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
     return "key tap DOWN\n" + nextDump();
   };
   ChildResult r = TEST_RunUnitDriven(board, next, {}, 180000);
+  if (FILE* log = std::fopen((board + "/host/unit.log").c_str(), "w")) {  // kept for a failed run
+    std::fwrite(r.out.data(), 1, r.out.size(), log);
+    std::fclose(log);
+  }
   EXPECT_LE(taps, 24) << "the snapshot view never came up\n" << r.out;
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator
