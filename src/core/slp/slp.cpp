@@ -323,11 +323,17 @@ SLPError s_eTransact(SLPHandle h, SLP_MESSAGE rq, OnReply onReply) {
     size_t heardBefore = heard.size();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(st.waitMs);
     bool bAnswered = false;
+    int late = 0;
     for (;;) {
+      // Past the deadline the replies already queued are still read (up to a round's worth): a
+      // searching task that got the processor late must not drop what came back in time.
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0) break;
+      if (left <= 0 && ++late > 64) break;
       pollfd pfd{fd, POLLIN, 0};
-      if (::poll(&pfd, 1, static_cast<int>(left)) <= 0) continue;
+      if (::poll(&pfd, 1, static_cast<int>(left > 0 ? left : 0)) <= 0) {
+        if (left <= 0) break;
+        continue;
+      }
       sockaddr_in from{};
       socklen_t fromLen = sizeof from;
       ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
