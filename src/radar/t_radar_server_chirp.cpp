@@ -585,6 +585,10 @@ void T_RADAR_SERVER_CHIRP_vHandleNewData(U32 id, U32 v) {
     log_me("kbz [%d] %s sending IR= %d\n", __LINE__, "T_RADAR_SERVER_CHIRP_vHandleNewData", static_cast<int>(v));
     U_RADAR_SERVER_CHIRP_vSendQuantumInterferenceRejection(s_u8IR);
   } else if (id == FCID("CRRG")) {
+    // Until a CHIRP scanner is known (announced, or simulated) the range items belong to the pulse
+    // server: "CRRG" is a pulse range and "SRRI" its pulse index, which a CHIRP index written over
+    // it would turn into another range on the pulse scanner.
+    if (s_u32ModelCode != RADAR_MODEL_CHIRP) return;
     s_fRangeInNM = BitsFloat(v);
     const U32 u32Idx = U_RADAR_SERVER_CHIRP_u8ConvertRangeToIdx(s_fRangeInNM);
     log_me("kbz [%d] %s CRRG RangeInNM %f   rangeIdx %d", __LINE__, "T_RADAR_SERVER_CHIRP_vHandleNewData",

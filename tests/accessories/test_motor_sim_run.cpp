@@ -412,6 +412,10 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
   // sonar's "Transducer not connected" takes the alarm bar at the start.
   std::ofstream(board + ".scene") << "depth 8.5\n";
   const ChildResult r = TEST_RunUnitDriven(board, next, {"TOLVIN_SONAR_SCENE=" + board + ".scene"}, 540000);
+  if (FILE* log = std::fopen((board + "/host/unit.log").c_str(), "w")) {  // kept for a failed run
+    std::fwrite(r.out.data(), 1, r.out.size(), log);
+    std::fclose(log);
+  }
   EXPECT_EQ(failure, "") << TEST_Ending(r);
   EXPECT_EQ(r.status, 2) << TEST_Ending(r);
   EXPECT_EQ(TEST_FailedScriptSteps(r.out), "") << TEST_Ending(r);

@@ -4,10 +4,13 @@
 
 #include <arpa/inet.h>
 #include <net/if.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -388,6 +391,41 @@ TEST(SlpDiscovery, TwoRespondersFindEachOthersServices) {
   Found none;
   EXPECT_EQ(SLPFindSrvs(a, "service:client.quellwave", "", "", UrlCallback, &none), SLP_NETWORK_TIMED_OUT);
   EXPECT_EQ(none.last, SLP_NETWORK_TIMED_OUT);
+  SLPClose(a);
+  SLPClose(b);
+}
+
+// A searching task that gets the processor back only after its window has ended still takes
+// the answers that came back within it (a loaded machine lost peers so).
+TEST(SlpDiscovery, AnswersQueuedWhileTheSearcherWasLateAreTaken) {
+  SLPHandle a = nullptr, b = nullptr;
+  ASSERT_EQ(SLP_eOpenAt("127.0.0.2", &a), SLP_OK);
+  ASSERT_EQ(SLP_eOpenAt("127.0.0.3", &b), SLP_OK);
+  SLPError err = SLP_PARAMETER_BAD;
+  ASSERT_EQ(SLPReg(a, kUrl2.c_str(), 65535, "", "(service=client),(instance=base),", SLP_TRUE, RegReport, &err), SLP_OK);
+  setenv("TOLVIN_SLP_WAIT_MS", "1", 1);
+  // The searcher is off the processor from its send until the answer is in its socket (at most
+  // 10 s) and its 1 ms window is over.
+  SLP_vSetSentHook([](int fd) {
+    const auto windowOver = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+    pollfd pfd{fd, POLLIN, 0};
+    ::poll(&pfd, 1, 10000);
+    std::this_thread::sleep_until(windowOver);
+  });
+  struct Case {
+    const char* what;
+    const char* address;  // directed to it, or nullptr: to the group
+  };
+  for (const Case& c : {Case{"to the group", nullptr}, Case{"directed", "127.0.0.2"}}) {
+    ASSERT_EQ(SLPAssociateIP(b, c.address), SLP_OK);
+    Found found;
+    EXPECT_EQ(SLPFindSrvs(b, "service:client.quellwave", "", "", UrlCallback, &found), SLP_OK) << c.what;
+    EXPECT_EQ(found.items, std::vector<std::string>{kUrl2}) << c.what;
+  }
+  SLP_vSetSentHook(nullptr);
+  setenv("TOLVIN_SLP_WAIT_MS", "300", 1);
+  ASSERT_EQ(SLPAssociateIP(b, nullptr), SLP_OK);
+  SLPDereg(a, kUrl2.c_str(), RegReport, &err);
   SLPClose(a);
   SLPClose(b);
 }

@@ -453,6 +453,42 @@ TEST_F(ChirpServer, BeforeTheAnnouncementNothingIsSent) {
   EXPECT_TRUE(g_sent.empty());
 }
 
+// The pulse server writes "CRRG" at start (0.125 nm, its index 0 in "SRRI"); the CHIRP server
+// hears it too. Until a CHIRP scanner is known the range is the pulse server's: converted with
+// the CHIRP table it would put CHIRP index 1 into "SRRI", which the pulse side reads as 0.25 nm.
+TEST_F(ChirpServer, RangeItemsAreThePulseServersUntilAChirpScannerIsKnown) {
+  struct Case {
+    const char* what;
+    U32 headUnit;   // "SMDL"
+    U32 runState;   // "CCST"
+    U32 model;      // "SRMC" as the pulse server left it
+    bool announce;  // a CHIRP scanner announces itself
+    U32 wantIdx;    // "SRRI" after "CRRG" 0.125 nm
+  };
+  const Case cases[] = {
+      {"normal run, no scanner announced", 481, 3, 0, false, 7},
+      {"normal run, a pulse scanner reported", 481, 3, 6, false, 7},
+      {"pulse simulation", 477, 4, 6, false, 7},
+      {"normal run, CHIRP scanner announced", 481, 3, 0, true, 1},
+  };
+  for (const Case& c : cases) {
+    T_RADAR_SERVER_CHIRP_vInit(FALSE);
+    H_DATABASE_bUpdateValueU32(FCID("SMDL"), c.headUnit, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("SRMC"), c.model, P_NORMAL);
+    Run(c.runState);
+    if (c.announce) In(Service42());
+    H_DATABASE_bUpdateValueU32(FCID("SRRI"), 7, P_NORMAL);  // a value the CHIRP server never writes here
+    Clear();
+    Notice("CRRG", Bits(0.125f));
+    EXPECT_EQ(Item("SRRI"), c.wantIdx) << c.what;
+    if (c.announce)
+      EXPECT_EQ(SentBytes(), (std::vector<B>{{0x01, 0x01, 0x28, 0x00, 0x00, 0x02}})) << c.what;
+    else
+      EXPECT_TRUE(g_sent.empty()) << c.what;
+  }
+  H_DATABASE_bUpdateValueU32(FCID("SMDL"), 481, P_NORMAL);
+}
+
 TEST_F(ChirpServer, TransmissionOnAndOffInTheNormalRun) {
   Announced();
   Notice("CRXM", 1);

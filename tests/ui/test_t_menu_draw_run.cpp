@@ -10,6 +10,7 @@
 // drawing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -69,10 +70,12 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
         // The main menu's Setup list has the speed task's rows once the simulated GPS gives a
         // speed.
         << "key tap EXIT\nawait item IPFI = 2 60000\nawait item ISOG > 0 60000\n"
-        // The factory settings of a first start reach the sonar history late: it registers its
-        // items (and views) again, and the view moves on from the one that went. Only then is
-        // the view known.
-        << "await log 60000 vRegisterDatabaseItems: update YST2 to\n"
+        // The sonar history has registered its items (and views) once. The factory settings of
+        // a first start may reach it later, or not at all when they went out before its mailbox
+        // was known: it then registers them again and the view may move on from the one that
+        // went. So the view is not known for good here: a MENU that finds a view without a hot
+        // menu opens the main menu, which the walk below closes before it looks for the view
+        // again.
         << "await log 60000 vRegisterDatabaseItems: update YST2 to\n"
         << "item CVEW\n";
   // The snapshot view's hot menu, the main menu's Setup tab and its first row, each menu taken
@@ -125,8 +128,8 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   bool started = false;
   size_t seen = 0;
   int taps = 0;
-  enum { VIEWS, HOT, MAIN, TO_USER_MODE, TO_RESTORE, DONE } phase = VIEWS;
-  int dumps = 0, polls = 0, downs = 0, menuTaps = 0;
+  enum { VIEWS, HOT, CLOSE, MAIN, TO_USER_MODE, TO_RESTORE, DONE } phase = VIEWS;
+  int dumps = 0, polls = 0, downs = 0, menuTaps = 0, closes = 0, exits = 0;
   std::string before, trail;  // the active row before the last DOWN; the rows passed
   auto nextDump = [&]() { return "menu dump " + dump + std::to_string(++dumps) + ".txt\n"; };
   auto next = [&](const std::string& out) -> std::string {
@@ -151,6 +154,36 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
     // Read the last dump asked for.
     const std::string row = activeRow(TEST_ReadFile(dump + std::to_string(dumps) + ".txt"));
     if (row.empty()) return "";
+    if (phase == CLOSE) {
+      // The main menu EXITed (one level a tap) until no menu is open; then the view again.
+      if (row == "?") {
+        trail += "closed\n";
+        phase = VIEWS;
+        seen = TEST_ItemValues(TEST_ReadFile(board + "/host/items.log"), "CVEW").size();
+        taps = polls = 0;
+        before.clear();
+        return "item CVEW\n";
+      }
+      if (row == before && ++polls < 40) return "wait 50\n" + nextDump();
+      if (++exits > 8) {
+        trail += "lost at " + row + "\n";
+        phase = DONE;
+        return "term\n";
+      }
+      before = row;
+      polls = 0;
+      return "key tap EXIT\n" + nextDump();
+    }
+    if (phase == HOT && row.rfind("main|", 0) == 0 && ++closes <= 3) {
+      // The view under MENU had no hot menu (it moved on after the walk saw the snapshot view,
+      // or a MENU pressed again found the hot menu open): close it and find the view again.
+      trail += "main menu instead of the hot menu: " + row + "\n";
+      phase = CLOSE;
+      before = row;
+      polls = exits = 0;
+      menuTaps = 0;
+      return "key tap EXIT\n" + nextDump();
+    }
     if (phase == HOT || phase == MAIN) {
       const std::string want = phase == HOT ? "hot|" : "main|";
       if (row.rfind(want, 0) == 0) {
@@ -203,6 +236,10 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
     return "key tap DOWN\n" + nextDump();
   };
   ChildResult r = TEST_RunUnitDriven(board, next, {}, 180000);
+  if (FILE* log = std::fopen((board + "/host/unit.log").c_str(), "w")) {  // kept for a failed run
+    std::fwrite(r.out.data(), 1, r.out.size(), log);
+    std::fclose(log);
+  }
   EXPECT_LE(taps, 24) << "the snapshot view never came up\n" << r.out;
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("run state 4"), std::string::npos) << r.out;  // the simulator

@@ -54,6 +54,7 @@ std::mutex s_respondersLock;
 // Responders live as long as the process; their threads are detached.
 std::map<U32, Responder*>* s_pResponders = nullptr;
 std::atomic<U32> s_xid{static_cast<U32>(::getpid()) * 2654435761u};
+std::atomic<SLP_SENT_HOOK> s_pfnSentHook{nullptr};
 
 Settings s_settings(void) {
   Settings s{};
@@ -322,12 +323,19 @@ SLPError s_eTransact(SLPHandle h, SLP_MESSAGE rq, OnReply onReply) {
     s_vSend(fd, bytes, to);
     size_t heardBefore = heard.size();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(st.waitMs);
+    if (SLP_SENT_HOOK pfnHook = s_pfnSentHook.load()) pfnHook(fd);
     bool bAnswered = false;
+    int late = 0;
     for (;;) {
+      // Past the deadline the replies already queued are still read (up to a round's worth): a
+      // searching task that got the processor late must not drop what came back in time.
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0) break;
+      if (left <= 0 && ++late > 64) break;
       pollfd pfd{fd, POLLIN, 0};
-      if (::poll(&pfd, 1, static_cast<int>(left)) <= 0) continue;
+      if (::poll(&pfd, 1, static_cast<int>(left > 0 ? left : 0)) <= 0) {
+        if (left <= 0) break;
+        continue;
+      }
       sockaddr_in from{};
       socklen_t fromLen = sizeof from;
       ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
@@ -604,6 +612,8 @@ SLPError SLPParseAttrs(const char* pcAttrList, const char* pcAttrId, char** ppcA
 }
 
 void SLPFree(void* pvMem) { std::free(pvMem); }
+
+void SLP_vSetSentHook(SLP_SENT_HOOK pfnHook) { s_pfnSentHook = pfnHook; }
 
 BOOLEAN SLP_bRespond(SLPHandle hSLP, const U8* pData, size_t nLen, BOOLEAN bMulticast, std::vector<U8>* pReply) {
   if (hSLP == nullptr || pData == nullptr || pReply == nullptr) return FALSE;

@@ -94,3 +94,7 @@ U32 SLP_u32InterfaceAddress(const char* pcInterface);
 // What the handle's responder answers to one datagram (bMulticast: it came to the group), as
 // its thread would send it; FALSE when it stays silent.
 BOOLEAN SLP_bRespond(SLPHandle hSLP, const U8* pData, size_t nLen, BOOLEAN bMulticast, std::vector<U8>* pReply);
+// Called with a search's socket right after each request went out (nullptr: none): a test
+// stands in there for a searching task that gets the processor back late.
+using SLP_SENT_HOOK = void (*)(int fd);
+void SLP_vSetSentHook(SLP_SENT_HOOK pfnHook);
