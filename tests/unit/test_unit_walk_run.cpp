@@ -94,9 +94,18 @@ class Walk {
   U32 After(const std::string& lines, const std::string& id, int timeoutMs = 3 * kStepMs) {
     trail_ += "  " + lines + "\n";
     if (!unit_.Control(lines)) return ~0u;
-    const TestItem item = unit_.Item(id, timeoutMs);
-    trail_ += "  " + id + " " + item.text + "\n";
-    return item.u32;
+    // Asked in turns of 10 s, so that a unit a race report ended is seen at once.
+    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < until) {
+      const TestItem item = unit_.Item(id, 10000);
+      if (item.text != "?") {
+        trail_ += "  " + id + " " + item.text + "\n";
+        return item.u32;
+      }
+      if (!unit_.Control("")) break;
+    }
+    trail_ += "  " + id + ": no answer\n";
+    return ~0u;
   }
   bool Alive() { return unit_.Control("item CCST"); }
   std::string& Trail() { return trail_; }
