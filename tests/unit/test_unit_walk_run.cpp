@@ -66,7 +66,16 @@ class Walk {
   std::string Active() {
     const std::string file = stem_ + std::to_string(++dumps_) + ".txt";
     if (!unit_.Control("menu dump " + file)) return "";
-    if (!TEST_WaitFor([&] { return access(file.c_str(), F_OK) == 0; }, kStepMs)) return "";
+    // A unit that ended (a race report ends it) is seen at once: its control FIFO has no reader.
+    bool gone = false;
+    auto asked = Clock::now();
+    TEST_WaitFor([&] {
+      if (access(file.c_str(), F_OK) == 0) return true;
+      if (Clock::now() - asked < std::chrono::seconds(1)) return false;
+      asked = Clock::now();
+      return gone = !unit_.Control("");
+    }, kStepMs);
+    if (gone || access(file.c_str(), F_OK) != 0) return "";
     last_ = TEST_LastLine(TEST_ReadFile(file));
     unlink(file.c_str());
     trail_ += last_ + "\n";
