@@ -177,7 +177,12 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
   };
   ASSERT_TRUE(unit.WaitForControl()) << report();
   ASSERT_EQ(walk.After("await item SQCD = 1 600000", "SQCD", 660000), 1u) << report();
-  walk.After("await item IPFI = 2 " + std::to_string(kStepMs), "IPFI");
+  // The unit settled: the simulated GPS gives a speed, and the factory settings of a first start
+  // have reached the sonar history, which registers its items and views again (twice).
+  walk.After("await item IPFI = 2 " + std::to_string(kStepMs) + "\nawait item ISOG > 0 " + std::to_string(kStepMs) +
+                 "\nawait log " + std::to_string(kStepMs) + " vRegisterDatabaseItems: update YST2 to\nawait log " +
+                 std::to_string(kStepMs) + " vRegisterDatabaseItems: update YST2 to",
+             "ISOG");
 
   // Every view by VIEW, until the first one comes round again.
   std::vector<U32> views = {walk.After("", "CVEW")};
@@ -194,7 +199,7 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
 
   // The main menu (MENU again past a view's hot menu) and each of its tabs, then closed.
   walk.Active();
-  ASSERT_TRUE(walk.PressUntil("MENU", "active\tmain\t", 3)) << report();
+  ASSERT_TRUE(walk.PressUntil("MENU", "active\tmain\t", 4)) << report();
   std::set<std::string> tabs;
   for (int press = 0; press < 12; press++) {
     const std::vector<std::string> f = TEST_TabFields(walk.Press("RIGHT"));
