@@ -12,6 +12,7 @@
 // AddressSanitizer build), else from the unit's own build folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -58,6 +59,14 @@ std::string s_Reports(const std::string& err) {
   return out;
 }
 
+// The unit reads its control FIFO (it runs): asked at once, without the retries of a write.
+bool s_bReading(const std::string& board) {
+  const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 class Walk {
  public:
   Walk(TestUnit& unit, const std::string& stem) : unit_(unit), stem_(stem) {}
@@ -65,7 +74,7 @@ class Walk {
   // The last line of a fresh menu dump ("" when the unit wrote none in time).
   std::string Active() {
     const std::string file = stem_ + std::to_string(++dumps_) + ".txt";
-    if (!unit_.Control("menu dump " + file)) return "";
+    if (!s_bReading(unit_.board) || !unit_.Control("menu dump " + file)) return "";
     // A unit that ended (a race report ends it) is seen at once: its control FIFO has no reader.
     bool gone = false;
     auto asked = Clock::now();
@@ -73,7 +82,7 @@ class Walk {
       if (access(file.c_str(), F_OK) == 0) return true;
       if (Clock::now() - asked < std::chrono::seconds(1)) return false;
       asked = Clock::now();
-      return gone = !unit_.Control("");
+      return gone = !s_bReading(unit_.board);
     }, kStepMs);
     if (gone || access(file.c_str(), F_OK) != 0) return "";
     last_ = TEST_LastLine(TEST_ReadFile(file));
@@ -85,7 +94,7 @@ class Walk {
   std::string Press(const std::string& key) {
     const std::string before = last_;
     for (int t = 0; t < 4; t++) {
-      if (!unit_.Control("key tap " + key)) break;
+      if (!s_bReading(unit_.board) || !unit_.Control("key tap " + key)) break;
       trail_ += "  key " + key + "\n";
       if (TEST_WaitFor([&] { return Active() != before; }, 3000)) return last_;
     }
@@ -102,7 +111,7 @@ class Walk {
   // unit is gone.
   U32 After(const std::string& lines, const std::string& id, int timeoutMs = 3 * kStepMs) {
     trail_ += "  " + lines + "\n";
-    if (!unit_.Control(lines)) return ~0u;
+    if (!s_bReading(unit_.board) || !unit_.Control(lines)) return ~0u;
     // Asked in turns of 10 s, so that a unit a race report ended is seen at once.
     const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < until) {
@@ -111,12 +120,12 @@ class Walk {
         trail_ += "  " + id + " " + item.text + "\n";
         return item.u32;
       }
-      if (!unit_.Control("")) break;
+      if (!s_bReading(unit_.board)) break;
     }
     trail_ += "  " + id + ": no answer\n";
     return ~0u;
   }
-  bool Alive() { return unit_.Control("item CCST"); }
+  bool Alive() { return s_bReading(unit_.board); }
   std::string& Trail() { return trail_; }
 
  private:
