@@ -339,7 +339,7 @@ BOOLEAN U_DATAFILEMNG_bAddPointToActiveLog(double dLat, double dLong, float fDpt
   DataFileMng_Struct& m = DataFileMng;
   U32 tick = T_SOUNDMESH_LIVE_Seams().u32Milliseconds();
   if (U_DATAFILEMNG_bGetSimulationMode()) {
-    if (m.s32ActiveLogIndex >= 2 * m.s32SimLogMax || m.s32ActiveLogIndex >= DATAFILEMNG_ACTIVE_POINTS) return TRUE;
+    if (m.s32ActiveLogIndex >= 2 * U_DATAFILEMNG_s32SimulationTrackLast() || m.s32ActiveLogIndex >= DATAFILEMNG_ACTIVE_POINTS) return TRUE;
   } else if (m.s32ActiveLogIndex > DATAFILEMNG_ACTIVE_POINTS - 1) {
     log_me("[%d]%s: End of act log buffer reached, starting new log", __LINE__, __func__);
     if (!U_DATAFILEMNG_bStartNewLog()) {

@@ -146,6 +146,8 @@ void U_DATAFILEMNG_vSetSimulationPosition(double dLat, double dLong);
 void U_DATAFILEMNG_vGetSimulationPosition(double* pdLat, double* pdLong);
 BOOLEAN U_DATAFILEMNG_bGetNextSimulationData(double* pdLat, double* pdLong, float* fDepth);
 void U_DATAFILEMNG_vInitSimulation(void);
+// The index of the simulation track's last point, 0 when there is no track.
+S32 U_DATAFILEMNG_s32SimulationTrackLast(void);
 // The load box around a centre (also used by the deletion code).
 void U_DATAFILEMNG_vSetLoadBox(double dLat, double dLong);
 // "YYMMDD" of a time stamp in local time (7 bytes with the terminator).

@@ -1,7 +1,9 @@
 // The data-file manager's loading of stored points around a map centre, its initialisation and
 // the simulation source (see u_datafilemng.h).
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "core/service/log_me.h"
 #include "core/store/h_database.h"
@@ -21,7 +23,11 @@ constexpr double TRACK_REF_LONG = 11.6242166;
 constexpr S32 ADD_MARGIN = DATAFILEMNG_ADD_POINTS - 100 - 1;  // 431899
 constexpr S32 SIM_SHOWN = 500;
 
-BOOLEAN s_bSMXSimulationMode = FALSE;
+// The simulation track is filled by the task that places the simulated boat (the navigation
+// task) as well as by the live-charting task, which reads it: the track, its read index, its
+// length and the position it is placed at are written and read under this lock.
+std::mutex s_SimTrackLock;
+std::atomic<BOOLEAN> s_bSMXSimulationMode{FALSE};
 double s_dSimulationLat = 34.10404;
 double s_dSimulationLong = -84.20632;
 BOOLEAN s_bUseSocialData = FALSE;
@@ -45,15 +51,18 @@ float s_fGet(const U8* p) {
   return f;
 }
 
+// The caller holds s_SimTrackLock. The track is read by index: no read position is shared with
+// anybody else reading it.
 void s_vFillTrack(void) {
   DataFileMng_Struct& m = DataFileMng;
-  vInitTestData();
   int last = GetTestDataCount();
   if (last >= DATAFILEMNG_ACTIVE_POINTS) last = DATAFILEMNG_ACTIVE_POINTS - 1;
   for (int i = 0; i <= last; ++i) {
-    m.dSimLogLat[i] = s_dSimulationLat - TRACK_REF_LAT + GetLat();
-    m.dSimLogLong[i] = s_dSimulationLong - TRACK_REF_LONG + GetLong();
-    m.fSimLogDpt[i] = static_cast<float>(GetDpt());
+    double lat = 0.0, lon = 0.0, dpt = 0.0;
+    GetTestDataRecord(i, &lat, &lon, &dpt);
+    m.dSimLogLat[i] = s_dSimulationLat - TRACK_REF_LAT + lat;
+    m.dSimLogLong[i] = s_dSimulationLong - TRACK_REF_LONG + lon;
+    m.fSimLogDpt[i] = static_cast<float>(dpt);
   }
   m.s32SimLogIndex = -1;
   m.s32SimLogMax = last;
@@ -64,7 +73,8 @@ BOOLEAN s_bInLoadBox(double lat, double lon) {
   return lat >= m.dLoadLatMin && lat <= m.dLoadLatMax && lon >= m.dLoadLongMin && lon <= m.dLoadLongMax;
 }
 
-// The first 500 track points inside the load box; the number taken.
+// The first 500 track points inside the load box; the number taken. The caller holds
+// s_SimTrackLock.
 S32 s_s32AddSimulationPoints(void) {
   DataFileMng_Struct& m = DataFileMng;
   S32 taken = 0;
@@ -133,8 +143,11 @@ void U_DATAFILEMNG_vInit(void) {
   m.dLatLastAddLoad = 0;
   m.dLongLastAddLoad = 0;
   m.s32ActiveLogIndex = 0;
-  m.s32SimLogIndex = 0;
-  m.s32SimLogMax = 0;
+  {
+    std::lock_guard<std::mutex> lock(s_SimTrackLock);
+    m.s32SimLogIndex = 0;
+    m.s32SimLogMax = 0;
+  }
   m.s32AddIndex = 0;
   m.s32AddDataSize = 0;
   m.s32AddDataPointsFromFileBeforeSD = 0;
@@ -150,7 +163,7 @@ void U_DATAFILEMNG_vInit(void) {
   m.pfActiveLogBT = m.fActiveLogHardness;
   m.s32BTDataSelector = 1;
   m.fBTGain = 1.0f;
-  SocialDataMng.bHasInventory = FALSE;
+  U_SOCIALDATAMNG_s32ClearSocialData();
   SocialDataMng.bDisplaySocialFrames = FALSE;
   m.s32ReqestedDataMode = SOUNDMESH_DATA_USE_MODE_LOCAL;
   m.s32InUseDataMode = SOUNDMESH_DATA_USE_MODE_LOCAL;
@@ -228,6 +241,7 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData_GetFiles(U32 u32TimeOut) {
   const T_SOUNDMESH_LIVE_SEAMS& seams = T_SOUNDMESH_LIVE_Seams();
   U32 deadline = seams.u32Milliseconds() + u32TimeOut;
   if (s_bSMXSimulationMode) {
+    std::lock_guard<std::mutex> lock(s_SimTrackLock);
     s_s32AddSimulationPoints();
     if (m.s32SimLogIndex < 0) m.s32SimLogIndex = SIM_SHOWN;
     m.s32AddDataSize = m.s32AddIndex * 20;
@@ -409,6 +423,7 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData(double dSetLat, double dSetLong) {
   m.s32InUseDataMode = SOUNDMESH_DATA_USE_MODE_LOCAL;
   U_DATAFILEMNG_vSetLoadBox(dSetLat, dSetLong);
   if (s_bSMXSimulationMode) {
+    std::lock_guard<std::mutex> lock(s_SimTrackLock);
     S32 taken = s_s32AddSimulationPoints();
     if (m.s32SimLogIndex < 0) m.s32SimLogIndex = 0;
     m.s32SimLogIndex += taken;
@@ -439,27 +454,35 @@ BOOLEAN U_DATAFILEMNG_bGetSimulationMode(void) {
 }
 
 void U_DATAFILEMNG_vSetSimulationMode(BOOLEAN bSimulation) {
-  DataFileMng.s32SimLogMax = 0;
-  s_bSMXSimulationMode = bSimulation ? TRUE : FALSE;
-  if (s_bSMXSimulationMode) s_vFillTrack();
+  {
+    std::lock_guard<std::mutex> lock(s_SimTrackLock);
+    DataFileMng.s32SimLogMax = 0;
+    s_bSMXSimulationMode = bSimulation ? TRUE : FALSE;
+    if (s_bSMXSimulationMode) s_vFillTrack();
+  }
   log_me("[%d]%s: simulation mode %s", __LINE__, __func__, s_bSMXSimulationMode ? "ON" : "OFF");
 }
 
 void U_DATAFILEMNG_vSetSimulationPosition(double dLat, double dLong) {
-  s_dSimulationLat = dLat;
-  s_dSimulationLong = dLong;
-  DataFileMng.s32SimLogMax = 0;
-  if (s_bSMXSimulationMode) s_vFillTrack();
+  {
+    std::lock_guard<std::mutex> lock(s_SimTrackLock);
+    s_dSimulationLat = dLat;
+    s_dSimulationLong = dLong;
+    DataFileMng.s32SimLogMax = 0;
+    if (s_bSMXSimulationMode) s_vFillTrack();
+  }
   log_me("[%d]%s: sim lat %f, sim long %f", __LINE__, __func__, dLat, dLong);
 }
 
 void U_DATAFILEMNG_vGetSimulationPosition(double* pdLat, double* pdLong) {
+  std::lock_guard<std::mutex> lock(s_SimTrackLock);
   *pdLat = s_dSimulationLat;
   *pdLong = s_dSimulationLong;
 }
 
 BOOLEAN U_DATAFILEMNG_bGetNextSimulationData(double* pdLat, double* pdLong, float* fDepth) {
   DataFileMng_Struct& m = DataFileMng;
+  std::lock_guard<std::mutex> lock(s_SimTrackLock);
   if (m.s32SimLogMax < 1) return FALSE;
   if (m.s32SimLogIndex < 0 || m.s32SimLogIndex > m.s32SimLogMax) m.s32SimLogIndex = 0;
   S32 i = m.s32SimLogIndex;
@@ -470,6 +493,12 @@ BOOLEAN U_DATAFILEMNG_bGetNextSimulationData(double* pdLat, double* pdLong, floa
   return TRUE;
 }
 
+S32 U_DATAFILEMNG_s32SimulationTrackLast(void) {
+  std::lock_guard<std::mutex> lock(s_SimTrackLock);
+  return DataFileMng.s32SimLogMax;
+}
+
 void U_DATAFILEMNG_vInitSimulation(void) {
+  std::lock_guard<std::mutex> lock(s_SimTrackLock);
   if (s_bSMXSimulationMode && DataFileMng.s32SimLogMax == 0) s_vFillTrack();
 }

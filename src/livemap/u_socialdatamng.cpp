@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "board/host/hostfs.h"
 #include "board/util/u_aes.h"
@@ -20,6 +22,11 @@ namespace {
 U32 s_au32SocialDataDecryptRkey[U_AES_MAX_SCHEDULE_WORDS] = {};
 int s_nRounds = 0;
 U32 nSocialQKeyMask = 0xFFFFFFFFu;
+// The inventory is scanned by the live-charting task while the chart's tile-border walk looks
+// tiles up in it on the view task: the inventory (its keys, count and flag) and the look-up's key
+// mask are read and written under this lock. A scan reads the folder first and only then swaps
+// the new inventory in.
+std::mutex s_InventoryLock;
 
 constexpr double kInv180 = 0.005555555555555556;
 constexpr double kInv2Pi = 0.15915494309189535;
@@ -132,25 +139,31 @@ int U_SOCIALDATAMNG_u32CompFun(const void* a, const void* b) {
 }
 
 S32 U_SOCIALDATAMNG_s32ClearSocialData(void) {
+  std::lock_guard<std::mutex> lock(s_InventoryLock);
   SocialDataMng.bHasInventory = FALSE;
   SocialDataMng.u32InventoryEntries = 0;
   return 0;
 }
 
 BOOLEAN U_SOCIALDATAMNG_bHasSocialData(void) {
+  std::lock_guard<std::mutex> lock(s_InventoryLock);
   return SocialDataMng.bHasInventory && SocialDataMng.u32InventoryEntries > 0 ? TRUE : FALSE;
 }
 
 S32 U_SOCIALDATAMNG_s32ScanSocialData(void) {
   SocialDataMng_Struct& m = SocialDataMng;
   U_SOCIALDATAMNG_vProcessZipFiles();
-  m.u32InventoryEntries = 0;
   TOLVIN_DIR* dir = m.cBasePath[0] != '\0' ? FS_OpenDir(m.cBasePath) : nullptr;
-  m.bHasInventory = TRUE;
   if (dir == nullptr) {
+    {
+      std::lock_guard<std::mutex> lock(s_InventoryLock);
+      m.u32InventoryEntries = 0;
+      m.bHasInventory = TRUE;
+    }
     log_me("[%d]%s: scan, no social data", __LINE__, __func__);
     return 0;
   }
+  std::vector<U32> keys;
   char name[FS_NAME_SIZE];
   U32 seen = 0;
   while (TOLVIN_DIRENT* e = FS_ReadDir(dir)) {
@@ -158,15 +171,21 @@ S32 U_SOCIALDATAMNG_s32ScanSocialData(void) {
     const size_t len = strlen(name);
     if (len < 5 || len > 128 || !s_bEndsZrs(name, len)) continue;
     seen++;
-    if (m.u32InventoryEntries < SOCIALDATAMNG_MAX_INVENTORY)
-      m.u32InventoryQK[m.u32InventoryEntries++] = U_SOCIALDATAMNG_u32XY2QK(U_SOCIALDATAMNG_u32TileNameKey(name));
+    if (keys.size() < SOCIALDATAMNG_MAX_INVENTORY)
+      keys.push_back(U_SOCIALDATAMNG_u32XY2QK(U_SOCIALDATAMNG_u32TileNameKey(name)));
   }
   FS_CloseDir(dir);
-  if (m.u32InventoryEntries >= 2)
-    qsort(m.u32InventoryQK, m.u32InventoryEntries, sizeof(U32), U_SOCIALDATAMNG_u32SortFun);
+  if (keys.size() >= 2) qsort(keys.data(), keys.size(), sizeof(U32), U_SOCIALDATAMNG_u32SortFun);
+  const U32 entries = static_cast<U32>(keys.size());
+  {
+    std::lock_guard<std::mutex> lock(s_InventoryLock);
+    if (entries > 0) memcpy(m.u32InventoryQK, keys.data(), entries * sizeof(U32));
+    m.u32InventoryEntries = entries;
+    m.bHasInventory = TRUE;
+  }
   log_me("[%d]%s: social tiles %u, inventory %u", __LINE__, __func__, static_cast<unsigned>(seen),
-         static_cast<unsigned>(m.u32InventoryEntries));
-  return static_cast<S32>(m.u32InventoryEntries);
+         static_cast<unsigned>(entries));
+  return static_cast<S32>(entries);
 }
 
 BOOLEAN U_SOCIALDATAMNG_bHasZRSocialData(void) {
@@ -312,6 +331,7 @@ BOOLEAN U_SOCIALDATAMNG_bLoadNextTileFile(double* pdAddLat, double* pdAddLong, f
 
 BOOLEAN U_SOCIALDATAMNG_bInventoryLookUpQK(U32 kx, U32 ky, U32 nShift) {
   SocialDataMng_Struct& m = SocialDataMng;
+  std::lock_guard<std::mutex> lock(s_InventoryLock);
   if (!m.bHasInventory || m.u32InventoryEntries == 0 || nShift > 15) return FALSE;
   const U32 key = U_SOCIALDATAMNG_u32XY2QK(((kx << nShift) & 0xFFFFu) << 16 | ((ky << nShift) & 0xFFFFu));
   nSocialQKeyMask = 2 * nShift >= 32 ? 0 : 0xFFFFFFFFu << (2 * nShift);

@@ -8,6 +8,8 @@
 #include "board/devices/h_region.h"
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_seams.h"
+#include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
 #include "core/store/h_database.h"
 #include "engine/ch2/ch2_mapview.h"
 #include "gfx/raster/color.h"
@@ -118,8 +120,10 @@ void T_CHART_PLACEMENT_vResetForTest(void) {
   s_s32hasSoundmeshOnChartImageMain = s_s32hasSoundmeshOnChartImageRight = 0;
 }
 
-BOOLEAN T_CHART_bRenderingAvailable(NAV_VIEW_INFO* pNVI, S32 nClipLeft, S32 nClipBottom, BOOLEAN* pbOverzoom,
-                                    BOOLEAN* pbCovered, BOOLEAN* pbComplete, BOOLEAN bHasOffset, BOOLEAN nLeftPane) {
+namespace {
+
+BOOLEAN s_bRenderingAvailable(NAV_VIEW_INFO* pNVI, S32 nClipLeft, S32 nClipBottom, BOOLEAN* pbOverzoom,
+                              BOOLEAN* pbCovered, BOOLEAN* pbComplete, BOOLEAN bHasOffset, BOOLEAN nLeftPane) {
   const T_CHART_SEAMS& seams = T_CHART_Seams();
   if (!s_bChartsAvailable.load()) return FALSE;
   s_report = T_CHART_PLACEMENT_REPORT{};
@@ -264,4 +268,18 @@ BOOLEAN T_CHART_bRenderingAvailable(NAV_VIEW_INFO* pNVI, S32 nClipLeft, S32 nCli
   if (pbOverzoom != nullptr) *pbOverzoom = pImage->MapContext.sChartView.iScaling < 0 ? TRUE : FALSE;
   if (pbComplete != nullptr) *pbComplete = pImage->bRenderComplete;
   return TRUE;
+}
+
+}  // namespace
+
+// The image found is used (its fields, its pixels, the fishing result drawn into it) while the
+// chart task may take it back for a new picture or start the pool again: the whole placement
+// holds the images' lock, which the chart task takes for every change of an image.
+BOOLEAN T_CHART_bRenderingAvailable(NAV_VIEW_INFO* pNVI, S32 nClipLeft, S32 nClipBottom, BOOLEAN* pbOverzoom,
+                                    BOOLEAN* pbCovered, BOOLEAN* pbComplete, BOOLEAN bHasOffset, BOOLEAN nLeftPane) {
+  L_MUTEX_LockWait(RES_CHART_IMAGES);
+  const BOOLEAN bAvailable =
+      s_bRenderingAvailable(pNVI, nClipLeft, nClipBottom, pbOverzoom, pbCovered, pbComplete, bHasOffset, nLeftPane);
+  L_MUTEX_Unlock(RES_CHART_IMAGES);
+  return bAvailable;
 }

@@ -424,7 +424,7 @@ U32 T_NMEA_u32GetGPSType(BOOLEAN bExternal) {
 }
 U32 T_NMEA_u32GetExternalDataTimeout(void) {
   const NMEA_PORT_INFO* pPort = T_NMEA_pPortOfSource(ID_EXTERNAL_GPS);
-  return pPort != nullptr ? static_cast<U32>(pPort->nDataTimeout) : 0;
+  return pPort != nullptr ? static_cast<U32>(pPort->nDataTimeout.load()) : 0;
 }
 
 DB_TEXT_TABLE T_NMEA_pGPSSource(void) {

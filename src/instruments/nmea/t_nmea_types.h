@@ -2,6 +2,8 @@
 // receive state of a serial port.
 #pragma once
 
+#include <atomic>
+
 #include "core/store/h_database.h"
 #include "base/types.h"
 
@@ -169,7 +171,9 @@ struct NMEA_PORT_INFO {
   BOOLEAN bReceivedVELNED;
   float fLastCOG;
   FOURCHARID fcidGPSStatus;
-  int nDataTimeout;
+  // Ticks since the port's last data: counted by the NMEA task, read by others (the network
+  // service client asks for the external receiver's).
+  std::atomic<int> nDataTimeout;
   int nStateTimeout;
   int nWarmStarts;
   U32 u32PFI;

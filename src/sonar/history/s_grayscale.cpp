@@ -1,6 +1,9 @@
 #include "sonar/history/s_grayscale.h"
 
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <shared_mutex>
 
 #include "core/service/h_memory.h"
 #include "gfx/raster/color.h"
@@ -46,6 +49,12 @@ const U8 s_u8Sensitivity1200KhzLE[CLIP_ROWS] = {45, 45, 45, 45, 45, 45, 45, 45, 
 #include "sonar/history/s_grayscale_ds.inc"
 
 GRAYSCALE_BLOCK_SOURCE* s_pBlockSource = nullptr;
+
+// The tables are rebuilt by the history task (and the view task on a new layout) while the column
+// adder, the rebuild of a window and the zoom windows map columns through them on other tasks. A
+// table is built aside and copied in under this lock taken alone; every mapping reads it under
+// the lock shared, so a column never mixes two tables and readers never wait for each other.
+std::shared_mutex s_TablesLock;
 
 U32 s_u32ClipRow(U32 s) { return s < CLIP_ROWS ? s : CLIP_ROWS - 1; }
 
@@ -184,8 +193,28 @@ const U8 (*S_GRAYSCALE_pau8DynamicTable(BOOLEAN bDownLooking, BOOLEAN bUpper))[G
   return bUpper ? s_u8SISensitivity1200KhzUE_DS : s_u8SISensitivity1200KhzLE_DS;
 }
 
-void S_GRAYSCALE_vRecalulateGrayScaleTable(GRAYSCALE_TABLE* pTable, U8 u8Sensitivity, U8 u8Gamma, U8 u8Contrast,
-                                           POST_PROCESS_MODE ePostProcessMode, U8 u8PalebarLevel, U8 u8Flags) {
+namespace {
+
+// Builds into a table of the same form as pTable (with an index table when it has one) and copies
+// the result into pTable under the tables' lock.
+template <typename BUILD>
+void s_vRebuild(GRAYSCALE_TABLE* pTable, BUILD build) {
+  S32 as32Index[256] = {};
+  GRAYSCALE_TABLE built = {};
+  {
+    std::shared_lock<std::shared_mutex> lock(s_TablesLock);
+    built.ps32IndexTable = pTable->ps32IndexTable != nullptr ? as32Index : nullptr;
+  }
+  build(&built);
+  std::unique_lock<std::shared_mutex> lock(s_TablesLock);
+  memcpy(pTable->acColor, built.acColor, sizeof pTable->acColor);
+  if (pTable->ps32IndexTable != nullptr && built.ps32IndexTable != nullptr)
+    memcpy(pTable->ps32IndexTable, as32Index, sizeof as32Index);
+  pTable->ePostProcessMode = built.ePostProcessMode;
+}
+
+void s_vRecalculate(GRAYSCALE_TABLE* pTable, U8 u8Sensitivity, U8 u8Gamma, U8 u8Contrast,
+                    POST_PROCESS_MODE ePostProcessMode, U8 u8PalebarLevel, U8 u8Flags) {
   U32 transducer = 0;
   FOURCHARID frequency = FCID("SSF4");
   U32 generation = 0;
@@ -263,8 +292,8 @@ void S_GRAYSCALE_vRecalulateGrayScaleTable(GRAYSCALE_TABLE* pTable, U8 u8Sensiti
   s_vCreateSideScanTable(pTable, lower, upper, u8Gamma, u8Contrast);
 }
 
-void S_GRAYSCALE_vRecalulateGrayScaleTableDirect(GRAYSCALE_TABLE* pTable, POST_PROCESS_MODE ePostProcessMode,
-                                                 U8 u8LowerClip, U8 u8UpperClip, U8 u8PalebarLevel) {
+void s_vRecalculateDirect(GRAYSCALE_TABLE* pTable, POST_PROCESS_MODE ePostProcessMode, U8 u8LowerClip,
+                          U8 u8UpperClip, U8 u8PalebarLevel) {
   pTable->ePostProcessMode = ePostProcessMode;
   if (ePostProcessMode == POST_PROCESS_PALEBAR) {
     s_vCreateGrayScaleTableContrast(pTable, u8LowerClip, u8UpperClip, 20);
@@ -276,8 +305,30 @@ void S_GRAYSCALE_vRecalulateGrayScaleTableDirect(GRAYSCALE_TABLE* pTable, POST_P
   }
 }
 
+}  // namespace
+
+void S_GRAYSCALE_vRecalulateGrayScaleTable(GRAYSCALE_TABLE* pTable, U8 u8Sensitivity, U8 u8Gamma, U8 u8Contrast,
+                                           POST_PROCESS_MODE ePostProcessMode, U8 u8PalebarLevel, U8 u8Flags) {
+  s_vRebuild(pTable, [&](GRAYSCALE_TABLE* pBuilt) {
+    s_vRecalculate(pBuilt, u8Sensitivity, u8Gamma, u8Contrast, ePostProcessMode, u8PalebarLevel, u8Flags);
+  });
+}
+
+void S_GRAYSCALE_vRecalulateGrayScaleTableDirect(GRAYSCALE_TABLE* pTable, POST_PROCESS_MODE ePostProcessMode,
+                                                 U8 u8LowerClip, U8 u8UpperClip, U8 u8PalebarLevel) {
+  s_vRebuild(pTable, [&](GRAYSCALE_TABLE* pBuilt) {
+    s_vRecalculateDirect(pBuilt, ePostProcessMode, u8LowerClip, u8UpperClip, u8PalebarLevel);
+  });
+}
+
+COLOR S_GRAYSCALE_colColor(const GRAYSCALE_TABLE* pTable, U8 u8Amplitude) {
+  std::shared_lock<std::shared_mutex> lock(s_TablesLock);
+  return pTable->acColor[u8Amplitude];
+}
+
 void S_GRAYSCALE_vCategorize(const U8* pu8ReturnData, COLOR* pCategorizedData, S32* pIndexData, U32 u32Length,
                              const GRAYSCALE_TABLE* pTable, U32 u32BottomBlackStartIndex, S8 s8GainAdjustment) {
+  std::shared_lock<std::shared_mutex> lock(s_TablesLock);
   U32 stop = u32Length;
   if (pTable->ePostProcessMode == POST_PROCESS_BOTTOM_BLACK && u32BottomBlackStartIndex > 0 &&
       u32BottomBlackStartIndex < u32Length)

@@ -54,7 +54,8 @@ extern GRAYSCALE_TABLE SweepscanGrayScaleTable;
 void S_GRAYSCALE_vRecalulateGrayScaleTable(GRAYSCALE_TABLE* pTable, U8 u8Sensitivity, U8 u8Gamma, U8 u8Contrast,
                                            POST_PROCESS_MODE ePostProcessMode, U8 u8PalebarLevel, U8 u8Flags);
 
-// Builds a table from explicit clips.
+// Builds a table from explicit clips. Both rebuilds build the table aside and copy it in at once:
+// a mapping on another task sees the old table or the new one, never a mix.
 void S_GRAYSCALE_vRecalulateGrayScaleTableDirect(GRAYSCALE_TABLE* pTable, POST_PROCESS_MODE ePostProcessMode,
                                                  U8 u8LowerClip, U8 u8UpperClip, U8 u8PalebarLevel);
 
@@ -72,6 +73,9 @@ void S_GRAYSCALE_vCategorize(const U8* pu8ReturnData, COLOR* pCategorizedData, S
 // The 32-byte threshold table of a contrast below 10 comes from the block pools; tests may
 // replace the source (nullptr restores the pools). A source answering nullptr builds the table
 // as for contrast 10.
+// The colour of one amplitude in a table (read as a mapping reads it).
+COLOR S_GRAYSCALE_colColor(const GRAYSCALE_TABLE* pTable, U8 u8Amplitude);
+
 typedef void* GRAYSCALE_BLOCK_SOURCE(U32 u32Size);
 void S_GRAYSCALE_vSetBlockSource(GRAYSCALE_BLOCK_SOURCE* pSource);
 

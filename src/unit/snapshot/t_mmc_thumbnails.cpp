@@ -205,6 +205,9 @@ THUMBNAIL_TYPE s_eEnd(char* pName, U32* pPos, bool bFirst, THUMBNAIL_TYPE eOnly)
   return THUMBNAIL_NONE;
 }
 
+// The lock of the slots the loaders fill (see T_MMC_vLockThumbnailSlots).
+std::recursive_mutex s_SlotLock;
+
 void s_vCardSizes(const char* pcFileName, THUMBNAIL_HEADER_TYPE* pInfo) {
   char device[U_FILE_PATH_BLOCK];
   std::snprintf(device, sizeof device, "%s", pcFileName);
@@ -407,18 +410,26 @@ void T_MMC_vLoad_Snapshot_Thumbnail(char* pFileName, THUMBNAIL_HEADER_TYPE* pFil
   std::vector<U8> bytes(THUMBNAIL_DATA_FILE_BYTES, 0);
   long lSize = -1;
   const long got = s_lReadFile(pFileName, bytes.data(), bytes.size(), &lSize);
-  if (got < 0) {
-    pFileInfo->bWrongSizeThumbnail = TRUE;
-  } else {
-    THUMBNAIL_DATA_FILE* pData = pFileInfo->snapshot;
-    if (got >= static_cast<long>(THUMBNAIL_FILE_HEADER_BYTES)) T_MMC_vParseThumbnailHeader(bytes.data(), &pData->Header);
-    const long pixels = got > static_cast<long>(THUMBNAIL_FILE_HEADER_BYTES)
-                            ? (got - static_cast<long>(THUMBNAIL_FILE_HEADER_BYTES)) / 2
-                            : 0;
-    for (long i = 0; i < pixels; i++) pData->ImageData[i] = s_u16Be(bytes.data() + THUMBNAIL_FILE_HEADER_BYTES + 2 * i);
-    if (lSize != static_cast<long>(THUMBNAIL_DATA_FILE_BYTES)) pFileInfo->bWrongSizeThumbnail = TRUE;
+  THUMBNAIL_HEADER_TYPE sizes = {};
+  s_vCardSizes(pFileName, &sizes);
+  {
+    std::lock_guard<std::recursive_mutex> lock(s_SlotLock);
+    if (got < 0) {
+      pFileInfo->bWrongSizeThumbnail = TRUE;
+    } else {
+      THUMBNAIL_DATA_FILE* pData = pFileInfo->snapshot;
+      if (got >= static_cast<long>(THUMBNAIL_FILE_HEADER_BYTES))
+        T_MMC_vParseThumbnailHeader(bytes.data(), &pData->Header);
+      const long pixels = got > static_cast<long>(THUMBNAIL_FILE_HEADER_BYTES)
+                              ? (got - static_cast<long>(THUMBNAIL_FILE_HEADER_BYTES)) / 2
+                              : 0;
+      for (long i = 0; i < pixels; i++)
+        pData->ImageData[i] = s_u16Be(bytes.data() + THUMBNAIL_FILE_HEADER_BYTES + 2 * i);
+      if (lSize != static_cast<long>(THUMBNAIL_DATA_FILE_BYTES)) pFileInfo->bWrongSizeThumbnail = TRUE;
+    }
+    pFileInfo->u32CardSizeKB = sizes.u32CardSizeKB;
+    pFileInfo->u32CardAvailableKB = sizes.u32CardAvailableKB;
   }
-  s_vCardSizes(pFileName, pFileInfo);
   H_MEMORY_vFree(pFileName);
 }
 
@@ -430,14 +441,23 @@ void T_MMC_vLoad_Recording_Header(char* pFileName, THUMBNAIL_HEADER_TYPE* pFileI
   }
   U8 bytes[SONAR_RECORD_THUMB_HEADER_BYTES] = {};
   const long got = s_lReadFile(pFileName, bytes, sizeof bytes, nullptr);
-  // A header cut short counts as one without a waypoint.
-  if (got >= 0) {
-    T_MMC_vParseRecordingHeader(bytes, pFileInfo->recording);
-    if (got < static_cast<long>(SONAR_RECORD_THUMB_HEADER_BYTES)) pFileInfo->recording->bWaypointValid = FALSE;
+  THUMBNAIL_HEADER_TYPE sizes = {};
+  s_vCardSizes(pFileName, &sizes);
+  {
+    std::lock_guard<std::recursive_mutex> lock(s_SlotLock);
+    // A header cut short counts as one without a waypoint.
+    if (got >= 0) {
+      T_MMC_vParseRecordingHeader(bytes, pFileInfo->recording);
+      if (got < static_cast<long>(SONAR_RECORD_THUMB_HEADER_BYTES)) pFileInfo->recording->bWaypointValid = FALSE;
+    }
+    pFileInfo->u32CardSizeKB = sizes.u32CardSizeKB;
+    pFileInfo->u32CardAvailableKB = sizes.u32CardAvailableKB;
   }
-  s_vCardSizes(pFileName, pFileInfo);
   H_MEMORY_vFree(pFileName);
 }
+
+void T_MMC_vLockThumbnailSlots(void) { s_SlotLock.lock(); }
+void T_MMC_vUnlockThumbnailSlots(void) { s_SlotLock.unlock(); }
 
 void T_MMC_vLoadThumbnail(GENERIC_MESSAGE* pMessage) {
   auto* p = reinterpret_cast<MSG_LOAD_THUMBNAIL*>(pMessage);

@@ -116,6 +116,11 @@ THUMBNAIL_HEADER_TYPE* T_MMC_pFindThumbNailInListByLocation(U32 nWaypoint);
 void T_MMC_vLoad_Snapshot_Thumbnail(char* pFileName, THUMBNAIL_HEADER_TYPE* pFileInfo);
 // Loads a recording header into pFileInfo->recording and frees pFileName.
 void T_MMC_vLoad_Recording_Header(char* pFileName, THUMBNAIL_HEADER_TYPE* pFileInfo);
+// The slots a view hands to the loaders are written by the card task and read by the view task
+// while it draws: the loaders fill a slot under this lock (after reading the file), and the view
+// holds it while it reads or resets its slots. Nestable on one thread.
+void T_MMC_vLockThumbnailSlots(void);
+void T_MMC_vUnlockThumbnailSlots(void);
 
 // What the list and the snapshot code call outside the card area; tests install recorders.
 struct T_MMC_PICTURE_SEAMS {

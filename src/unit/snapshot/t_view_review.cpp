@@ -93,6 +93,15 @@ const T_VIEW_REVIEW_SEAMS s_product = {T_MMC_bOpenPlaybackFile, S_TRANSDUCER_vUp
 std::atomic<const T_VIEW_REVIEW_SEAMS*> s_pSeams{&s_product};
 const T_VIEW_REVIEW_SEAMS& seams(void) { return *s_pSeams.load(); }
 
+// The card task fills the slots while this task draws them: slots are read and reset under the
+// loaders' lock.
+struct SlotLock {
+  SlotLock() { T_MMC_vLockThumbnailSlots(); }
+  ~SlotLock() { T_MMC_vUnlockThumbnailSlots(); }
+  SlotLock(const SlotLock&) = delete;
+  SlotLock& operator=(const SlotLock&) = delete;
+};
+
 Slot s_slots[3];
 int s_aRole[3] = {0, 1, 2};  // current, next, next-next
 U32 s_au32Pos[3] = {0, 0, 0};  // top, middle, bottom
@@ -154,6 +163,7 @@ BOOLEAN s_bCardMailbox(MBOX* pMailbox) {
 }
 
 void s_vEmpty(int role) {
+  SlotLock lock;
   THUMBNAIL_HEADER_TYPE& h = hdr(role);
   h.eType = THUMBNAIL_NONE;
   h.sName[0] = '\0';
@@ -162,19 +172,22 @@ void s_vEmpty(int role) {
 
 void s_vRequestLoad(int role) {
   THUMBNAIL_HEADER_TYPE& h = hdr(role);
-  if (h.eType == THUMBNAIL_NONE) return;
-  h.bWrongSizeThumbnail = FALSE;
-  h.u32CardSizeKB = 0;
-  h.u32CardAvailableKB = 0;
   CMD_ID cmd = CMD_ID_LOAD_THUMBNAIL;
-  if (h.eType == THUMBNAIL_RECORDING_TYPE) {
-    h.recording->bWaypointValid = FALSE;
-    h.recording->u32NumberOfPings = 0;
-    std::memset(h.recording->RecordingStartWaypoint.sName, 0, sizeof h.recording->RecordingStartWaypoint.sName);
-    cmd = CMD_ID_LOAD_RECORDING;
-  } else {
-    h.snapshot->Header.WaypointValid = FALSE;
-    for (COLOR& c : h.snapshot->ImageData) c = col(34);
+  {
+    SlotLock lock;
+    if (h.eType == THUMBNAIL_NONE) return;
+    h.bWrongSizeThumbnail = FALSE;
+    h.u32CardSizeKB = 0;
+    h.u32CardAvailableKB = 0;
+    if (h.eType == THUMBNAIL_RECORDING_TYPE) {
+      h.recording->bWaypointValid = FALSE;
+      h.recording->u32NumberOfPings = 0;
+      std::memset(h.recording->RecordingStartWaypoint.sName, 0, sizeof h.recording->RecordingStartWaypoint.sName);
+      cmd = CMD_ID_LOAD_RECORDING;
+    } else {
+      h.snapshot->Header.WaypointValid = FALSE;
+      for (COLOR& c : h.snapshot->ImageData) c = col(34);
+    }
   }
   MBOX mailbox = 0;
   if (!s_bCardMailbox(&mailbox)) return;
@@ -453,6 +466,7 @@ void s_vDrawThumbnail(BITMAP* b, int place) {
 }
 
 void s_vRecordingFigures(void) {
+  SlotLock lock;
   const THUMBNAIL_HEADER_TYPE& h = hdr(0);
   if (h.eType != THUMBNAIL_RECORDING_TYPE) return;
   s_fig.timeFromStartMs = 0;
@@ -902,7 +916,12 @@ void s_vPlaybackStep(BOOLEAN bRight) {
 void s_vCursorRight(void) {
   s_eScroll = THUMBNAIL_SCROLL_STATE_RIGHT;
   if (s_eState == SR_VIEW_THUMBNAILS && hdr(0).eType == THUMBNAIL_IMAGE_TYPE) {
-    if (hdr(0).bWrongSizeThumbnail) return s_vBad();
+    BOOLEAN bWrongSize = FALSE;
+    {
+      SlotLock lock;
+      bWrongSize = hdr(0).bWrongSizeThumbnail;
+    }
+    if (bWrongSize) return s_vBad();
     char name[THUMBNAIL_PATH_NAME_BYTES];
     s_ePrevImageType = T_MMC_eFindPreviousThumbNailImage(hdr(0).sName, name, nullptr);
     s_eNextImageType = T_MMC_eFindNextThumbNailImage(hdr(0).sName, name, nullptr);
@@ -919,7 +938,12 @@ void s_vCursorRight(void) {
     if (!seams().pfnOpenPlaybackFile(TRUE, name.c_str())) return s_vBad();
     std::snprintf(s_acPlaybackFile, sizeof s_acPlaybackFile, "%s", name.c_str());
     T_VIEW_vSetSRViewState(SR_VIEW_PLAYBACK);
-    T_VIEW_vSetupPlaybackSonar(hdr(0).recording->u32BeamMask);
+    U32 u32BeamMask = 0;
+    {
+      SlotLock lock;
+      u32BeamMask = hdr(0).recording->u32BeamMask;
+    }
+    T_VIEW_vSetupPlaybackSonar(u32BeamMask);
     s_vGood();
   } else if (s_eState == SR_VIEW_PLAYBACK) {
     s_vPlaybackStep(TRUE);
@@ -988,7 +1012,11 @@ void T_VIEW_vSetSRViewState(SR_VIEW_STATE eNew) {
     s_u32SavedState = s_u32Fetch(FCID("CCST"), STATE_NORMAL_RUN);
     s_vUpdate(FCID("CCST"), STATE_PLAYBACK);
     s_vUpdate(FCID("CPSP"), PB_FWD);
-    const U32 u32Start = hdr(0).eType == THUMBNAIL_RECORDING_TYPE ? hdr(0).recording->RecordingStartWaypoint.u32DateTime : 0;
+    U32 u32Start = 0;
+    {
+      SlotLock lock;
+      if (hdr(0).eType == THUMBNAIL_RECORDING_TYPE) u32Start = hdr(0).recording->RecordingStartWaypoint.u32DateTime;
+    }
     H_DATABASE_bUpdateEverythingU32(FCID("CRST"), u32Start, PRIORITY_2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     log_me("[%d]%s: update CVEW to %d", __LINE__, __func__, PLAYBACK_VIEW);
     H_DATABASE_bUpdateValueS32(FCID("CVEW"), PLAYBACK_VIEW, PRIORITY_2);
@@ -1263,6 +1291,7 @@ void T_VIEW_vSetupPlaybackSonar(U32 B) {
 }
 
 void T_VIEW_vDrawCaptureReviewView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  SlotLock lock;
   switch (s_eState) {
     case SR_VIEW_FULLIMAGE:
       s_vDrawFullImage(pBitmap);

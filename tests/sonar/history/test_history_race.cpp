@@ -121,6 +121,51 @@ TEST(HistoryRace, ColumnsAddedWhileTheViewLaysOutAndCopiesLandWhole) {
   EXPECT_EQ(TSUStore[BEAM_200KHZ].u32NextFreeColumn, COLUMNS);
 }
 
+// The grey tables rebuilt by the history task on a setting change while another task maps columns
+// through them: every mapped column is wholly the old table's or wholly the new one's.
+TEST(HistoryRace, ColumnsMappedWhileTheGreyTableIsRebuiltTakeOneWholeTable) {
+  TEST_vServiceInit();
+  H_DATABASE_vInit();
+  for (U32 k = 0; k < COLOR_TABLE_SIZE; k++) gCOLOR_pcolColorTable[k] = static_cast<COLOR>(k + 1);
+  H_DATABASE_bUpdateValueU32(FCID("YTVG"), 1, P_NORMAL);
+  static S32 s_as32Index[256];
+  static GRAYSCALE_TABLE shared = {{}, s_as32Index, POST_PROCESS_NONE};
+  // Two settings far apart: sensitivity 2 and 18, the second in Palebar mode.
+  auto build = [](GRAYSCALE_TABLE* t, bool second) {
+    S_GRAYSCALE_vRecalulateGrayScaleTable(t, second ? 18 : 2, second ? 30 : 10, 10,
+                                          second ? POST_PROCESS_PALEBAR : POST_PROCESS_NONE, 200, GRAYSCALE_FLAGS_2D);
+  };
+  S32 aIndexA[256], aIndexB[256];
+  GRAYSCALE_TABLE a = {{}, aIndexA, POST_PROCESS_NONE}, b = {{}, aIndexB, POST_PROCESS_NONE};
+  build(&a, false);
+  build(&b, true);
+  U8 amplitudes[256];
+  for (U32 i = 0; i < 256; i++) amplitudes[i] = static_cast<U8>(i);
+  std::vector<COLOR> colA(256), colB(256);
+  std::vector<S32> idxA(256), idxB(256);
+  S_GRAYSCALE_vCategorize(amplitudes, colA.data(), idxA.data(), 256, &a, 0, 0);
+  S_GRAYSCALE_vCategorize(amplitudes, colB.data(), idxB.data(), 256, &b, 0, 0);
+  ASSERT_NE(colA, colB);
+  build(&shared, false);
+
+  constexpr int ROUNDS = 10000;
+  std::atomic<bool> rebuilding{true};
+  std::thread history([&] {
+    for (int r = 0; r < ROUNDS; r++) build(&shared, (r & 1) == 0);
+    rebuilding.store(false);
+  });
+  U32 mixed = 0, mapped = 0;
+  std::vector<COLOR> col(256);
+  std::vector<S32> idx(256);
+  for (int r = 0; r < ROUNDS || rebuilding.load(); r++) {
+    S_GRAYSCALE_vCategorize(amplitudes, col.data(), idx.data(), 256, &shared, 0, 0);
+    mapped++;
+    if (!((col == colA && idx == idxA) || (col == colB && idx == idxB))) mixed++;
+  }
+  history.join();
+  EXPECT_EQ(mixed, 0u) << "of " << mapped << " columns";
+}
+
 TEST(HistoryRace, TheViewsFusionAndViewCheckSeeOneWholeLayOut) {
   s_vInitHistory();
   T_N_HISTORY_vSetAddSeams(nullptr);

@@ -247,7 +247,7 @@ void T_N_HISTORY_vPPIAlphaClasses(S32* ps32Edge1, S32* ps32Edge2) {
 void T_N_HISTORY_vPaintPPIMaps(BITMAP* pBitmap) {
   const U32 setting = s_MSSObject.SweepingSetting;
   if (setting > QUICK_SWEEP_IN_ISOLATE_ON) return;
-  const COLOR first = SweepscanGrayScaleTable.acColor[0];
+  const COLOR first = S_GRAYSCALE_colColor(&SweepscanGrayScaleTable, 0);
   const S32 left = std::max(pBitmap->s32ClipLeft, 0), right = std::min(pBitmap->s32ClipRight, G_SCREEN_WIDTH - 1);
   const S32 bottom = std::max(pBitmap->s32ClipBottom, 0), top = std::min(pBitmap->s32ClipTop, G_SCREEN_HEIGHT - 1);
   const S32 maxX = std::min(right, pBitmap->pixels_wide_full_screen - 1);

@@ -1,0 +1,120 @@
+// The review view's slots against the card task, as in the unit: the card task loads a
+// recording's header into the slot the view handed it while the view task draws that slot. Every
+// load lands whole, and under ThreadSanitizer the pair shows no data race.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "core/store/h_database.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/view/t_view.h"
+#include "gfx/view/t_view_frame.h"
+#include "support/card_doubles.h"
+#include "support/picture_cards.h"
+#include "support/png_fixtures.h"
+#include "support/view_doubles.h"
+#include "unit/snapshot/t_mmc_thumbnails.h"
+#include "unit/snapshot/t_view_review.h"
+#include "unit/startup/t_startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+BOOLEAN s_bOpen(BOOLEAN, const char*) { return TRUE; }
+void s_vNothing(void) {}
+void s_vImaging(U32) {}
+void s_vDialog(BITMAP*, const char*, const FONT_DEF*, const ICON*, const ICON*, JUSTIFICATION, JUSTIFICATION) {}
+const T_VIEW_REVIEW_SEAMS s_Quiet = {s_bOpen, s_vNothing, s_vImaging, s_vImaging, s_vDialog};
+
+class ReviewRace : public PictureCards {
+ protected:
+  void SetUp() override {
+    PictureCards::SetUp();
+    H_DATABASE_vInit();
+    T_VIEW_vReset();
+    TEST_vInstallViewDoubles();
+    TEST_vFreshDisplay();
+    COLOR_vSetStandardPalette();
+    T_VIEW_vSetReviewSeams(&s_Quiet);
+    T_MMC_vSetPictureSeams(nullptr);
+    T_VIEW_vStart();
+    H_DATABASE_bUpdateEverythingU32(FCID("TMMC"), M_MMC, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingU32(FCID("CCST"), STATE_SIMULATION, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingS32(FCID("CVEW"), 155, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_VIEW_pWindowSpec()->currentLayer = static_cast<LAYER_ID>(155);
+    frame_ = G_BUFFERS_pCreateFullScreenBitmap();
+  }
+  void TearDown() override {
+    G_BUFFERS_vFreeFullScreenBitmap(frame_);
+    while (void* m = L_MBOX_Receive(M_MMC)) H_MEMORY_vDumpMail(m);
+    while (void* m = L_MBOX_Receive(M_VIEW)) H_MEMORY_vDumpMail(m);
+    T_VIEW_vReset();
+    T_VIEW_vSetReviewSeams(nullptr);
+    TEST_vRemoveViewDoubles();
+    PictureCards::TearDown();
+  }
+  BITMAP* frame_ = nullptr;
+};
+
+TEST_F(ReviewRace, ARecordingHeaderLoadedWhileTheViewDrawsItLandsWhole) {
+  card(0, "review-race");
+  fs::create_directories(host(0, "RECORD"));
+  TestRecording r;
+  r.waypointValid = true;
+  r.waypoint.time = 1000;
+  r.waypoint.name = "R00001";
+  r.pings = 1000;
+  r.pingBytes = 4096;
+  r.totalMs = 90000;
+  r.firstPeriodMs = 50;
+  r.beamMask = 3;
+  TEST_WriteHostFile(host(0, "RECORD/R00001.DAT"), TEST_RecordingHeaderBytes(r));
+
+  // The first frame finds the recording and asks the card task for its header.
+  T_VIEW_vDrawCaptureReviewView(frame_, T_VIEW_pWindowSpec());
+  THUMBNAIL_HEADER_TYPE* slot = nullptr;
+  std::string name;
+  while (void* m = L_MBOX_Receive(M_MMC)) {
+    auto* load = static_cast<MSG_LOAD_THUMBNAIL*>(m);
+    if (load->header.Cmd == CMD_ID_LOAD_RECORDING) {
+      slot = load->pThumbnailDestination;
+      name = load->pFilename;
+    }
+    H_MEMORY_vDumpMail(m);
+  }
+  ASSERT_NE(slot, nullptr);
+  ASSERT_EQ(name, "/mnt/mmc0/RECORD/R00001.DAT");
+
+  constexpr int DRAWS = 150;
+  std::atomic<bool> drawing{true};
+  std::atomic<U32> loads{0};
+  std::thread cardTask([&] {
+    while (drawing.load() || loads.load() == 0) {
+      char* pName = static_cast<char*>(H_MEMORY_pvMalloc(50));
+      std::snprintf(pName, 50, "%s", name.c_str());
+      T_MMC_vLoad_Recording_Header(pName, slot);
+      loads++;
+    }
+  });
+  for (int d = 0; d < DRAWS; d++) T_VIEW_vDrawCaptureReviewView(frame_, T_VIEW_pWindowSpec());
+  drawing.store(false);
+  cardTask.join();
+  EXPECT_GT(loads.load(), 0u);
+  T_MMC_vLockThumbnailSlots();
+  EXPECT_TRUE(slot->recording->bWaypointValid);
+  EXPECT_EQ(slot->recording->u32NumberOfPings, 1000u);
+  EXPECT_EQ(slot->recording->u32BeamMask, 3u);
+  EXPECT_STREQ(slot->recording->RecordingStartWaypoint.sName, "R00001");
+  T_MMC_vUnlockThumbnailSlots();
+}
+
+}  // namespace
