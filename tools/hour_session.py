@@ -144,6 +144,10 @@ class Unit:
     def press(self, key):
         """Presses key until the active line changes (at most three times, each given 2 s: a
         key that arrives while a menu is still opening is not taken); the new active line."""
+        if key in ("LEFT", "RIGHT"):
+            # The menus ignore a sideways key for 500 ms after a hot menu opened or the
+            # highlight moved up or down; a person's press comes later than that.
+            time.sleep(0.6)
         before, _ = self.active()
         line = before
         for _ in range(3):
