@@ -131,6 +131,34 @@ TEST_F(Pools, WaitingAllocationWakesWhenABlockIsFreed) {
   for (size_t i = 1; i < taken.size(); i++) H_MEMORY_vFree(taken[i]);
 }
 
+// The bounded wait: null once the time is up while the pools stay empty, a block freed within
+// the time is taken, no wait at all with 0, null for a request no block can hold.
+TEST_F(Pools, BoundedWaitGivesUpOrTakesTheFreedBlock) {
+  std::vector<void*> taken;
+  while (void* p = H_MEMORY_pvMallocNoWait(60000)) taken.push_back(p);  // pools 7 and 8
+  const U64 t0 = L_CLOCK_qwGetTimeInMillis();
+  EXPECT_EQ(H_MEMORY_pvMallocWithin(60000, 200), nullptr);
+  EXPECT_GE(L_CLOCK_qwGetTimeInMillis() - t0, 190u);
+  const U64 t1 = L_CLOCK_qwGetTimeInMillis();
+  EXPECT_EQ(H_MEMORY_pvMallocWithin(60000, 0), nullptr);
+  EXPECT_LT(L_CLOCK_qwGetTimeInMillis() - t1, 150u);
+  EXPECT_EQ(H_MEMORY_pvMallocWithin(H_MEMORY_MAX_BLOCK + 1, 0), nullptr);
+  std::atomic<void*> got{nullptr};
+  std::atomic<bool> done{false};
+  std::thread waiter([&] {
+    got = H_MEMORY_pvMallocWithin(60000, 60000);
+    done = true;
+  });
+  L_CLOCK_Sleep(50);
+  EXPECT_FALSE(done.load());
+  void* first7 = taken.front();
+  H_MEMORY_vFree(first7);
+  waiter.join();
+  EXPECT_EQ(got.load(), first7);
+  H_MEMORY_vFree(got.load());
+  for (size_t i = 1; i < taken.size(); i++) H_MEMORY_vFree(taken[i]);
+}
+
 TEST(PoolsFatal, TooLargeARequestEndsTheUnit) {
   ChildResult r = TEST_RunInChild([] {
     TEST_vServiceInit();

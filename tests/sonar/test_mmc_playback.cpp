@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -658,6 +659,70 @@ TEST_F(PlaybackTask, PingsGoToTheDirectorAndTheBeamMaskFollows) {
   EXPECT_EQ(calls_.returned, 2);
   EXPECT_EQ(calls_.sleeps, (std::vector<U32>{50, 10, 40, 300}));  // the first wait is 0: no sleep
   EXPECT_EQ(calls_.free.size(), 3u);
+}
+
+// A damaged recording on the card pauses the playback at the damage with a message, and every
+// descriptor the task took is back: a data file cut short inside a record (its later index
+// entries point past its end), records whose sample counts run past the file, records whose
+// magic is wrong.
+TEST_F(PlaybackTask, ADamagedRecordingPausesWithAMessageAndGivesEverythingBack) {
+  struct Case {
+    const char* what;
+    std::function<TestBeamFiles()> files;
+  };
+  const Case cases[] = {
+      {"data file cut short",
+       [] {
+         TestBeamFiles f;
+         for (U32 k = 0; k < 6; k++) {
+           TestRecord r;
+           r.ms = k * 100;
+           r.number = k;
+           f.add(r);
+         }
+         f.son.resize(f.son.size() / 2 - 10);  // inside the third of six records
+         return f;
+       }},
+      {"sample counts beyond the file",
+       [] {
+         TestBeamFiles f;
+         for (U32 k = 0; k < 14; k++) {
+           TestRecord r;
+           r.ms = k * 100;
+           r.samples = 50000;  // holds 16
+           f.add(r);
+         }
+         return f;
+       }},
+      {"wrong magic",
+       [] {
+         TestBeamFiles f;
+         for (U32 k = 0; k < 14; k++) {
+           TestRecord r;
+           r.ms = k * 100;
+           r.magic = 0x12345678;
+           f.add(r);
+         }
+         return f;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    T_MMC_vResetPlayback();
+    T_MMC_vSetStatus(SUCCESS);
+    calls_.statusLayers = 0;
+    beam(1, c.files());
+    ASSERT_TRUE(open());
+    H_DATABASE_bUpdateValueU32(FCID("CPSP"), PLAYBACK_MODE_FORWARD, P_NORMAL);
+    for (int k = 0; k < 20 && item(FCID("CPSP")) == PLAYBACK_MODE_FORWARD; k++) T_N_PING_vRecordPlayback();
+    EXPECT_EQ(item(FCID("CPSP")), U32(PLAYBACK_MODE_PAUSED));
+    EXPECT_EQ(T_MMC_eGetStatus(), MMC_READ_ERROR);
+    EXPECT_GE(calls_.statusLayers, 1);
+    EXPECT_EQ(calls_.free.size(), 3u) << "a descriptor was kept";
+    // Paused, the task idles and takes nothing.
+    T_N_PING_vRecordPlayback();
+    EXPECT_EQ(calls_.free.size(), 3u);
+  }
 }
 
 TEST_F(PlaybackTask, TheMaskKeepsASilentBeamForTwelvePings) {

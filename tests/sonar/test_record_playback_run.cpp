@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,6 +178,123 @@ TEST(RecordPlaybackRun, RecordedPositionsPlaybackEndAndTheLiveUnitAfterwards) {
         << line;
   }
   EXPECT_GT(pings, 100);
+}
+
+// The figures of the "mem" verb ("pools N" among them); empty when the unit did not answer.
+std::map<std::string, long long> s_mem(TestUnit& unit, const std::string& stem) {
+  static int n = 0;
+  const std::string file = stem + "mem" + std::to_string(++n) + ".txt";
+  std::map<std::string, long long> figures;
+  unit.Control("mem " + file);
+  if (!TEST_WaitFor([&] { return access(file.c_str(), F_OK) == 0; }, 60000)) return figures;
+  for (const std::string& line : s_split(TEST_ReadFile(file), '\n')) {
+    const size_t blank = line.find(' ');
+    if (blank != std::string::npos) figures[line.substr(0, blank)] = std::atoll(line.c_str() + blank + 1);
+  }
+  unlink(file.c_str());
+  return figures;
+}
+
+// The run that froze the unit: a short recording played back, the hot menu opened, the playback
+// stopped, the connected transducer changed twice, every view passed with VIEW. After every step
+// the menu dump answers within its deadline, and at the end the pools hold what they held before
+// the recording, within one block.
+TEST(RecordPlaybackRun, TheFreezeRecipeAnswersThroughoutAndGivesThePoolsBack) {
+  const std::string board = TEST_FreshBoard("-freeze-recipe");
+  const std::string card = board + "-card";
+  std::filesystem::remove_all(card);
+  std::filesystem::create_directories(card);
+  const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
+  const std::string sim = board + "/usr/tolvin/SONARSIM";
+  std::filesystem::create_directories(sim);
+  ASSERT_EQ(std::system((tools + "/make_sonarsim " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
+  const std::string script = board + ".sim.ctl";
+  {
+    FILE* f = fopen(script.c_str(), "w");
+    const std::string text = TEST_SimulatorScript() + "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\n" +
+                             "sd insert 0 " + card + "\nawait item CSD0 = 1 60000\n" +
+                             "item set CVEW 155\nawait item CVEW = 155 60000\n";
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+  }
+  TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 1200000);
+  ASSERT_TRUE(unit.WaitForControl());
+  HotMenu menu(unit, board + "/dump");
+  auto heldSince = std::chrono::steady_clock::now();
+  bool seen = false;
+  ASSERT_TRUE(TEST_WaitFor([&] {
+    if (unit.Item("CVEW").u32 != 155) {
+      unit.Control("item set CVEW 155");
+      seen = false;
+      return false;
+    }
+    if (!seen) heldSince = std::chrono::steady_clock::now();
+    seen = true;
+    return std::chrono::steady_clock::now() - heldSince >= std::chrono::seconds(3);
+  }, 120000)) << unit.Tail();
+  // Each step ends with the dump answering (HotMenu::Active waits at most 60 s for it).
+  auto answers = [&](const char* step) { EXPECT_NE(menu.Active(), "") << "no menu dump after " << step; };
+  answers("the start");
+  const long long start = s_mem(unit, board + "/").at("pools");
+
+  // About 5 s recorded.
+  ASSERT_EQ(menu.Press("MENU"), "active\thot\t155/1\tStart Recording\t-") << menu.Trail();
+  ASSERT_EQ(menu.Press("RIGHT"), "active\thot\t155/1\tStop Recording\t-") << menu.Trail();
+  unit.Control("await item CRTS >= 5000 120000");
+  ASSERT_GE(unit.Item("CRTS", 180000).u32, 5000u);
+  ASSERT_EQ(menu.Press("RIGHT"), "active\thot\t155/1\tStart Recording\t-") << menu.Trail();
+  ASSERT_EQ(menu.Press("EXIT"), "active\tnone") << menu.Trail();
+  ASSERT_TRUE(TEST_WaitFor([&] { return unit.Item("CSRE").u32 == 0; }, 60000));
+  answers("the recording");
+
+  // Played back.
+  unit.Control("key tap RIGHT\nawait item CCST = 11 60000\nawait item CPSP = 8 60000");
+  ASSERT_EQ(unit.Item("CCST", 180000).u32, 11u);
+  answers("the start of the playback");
+
+  // The hot menu, and "Stop Playback".
+  menu.Active();
+  std::string hot = menu.Press("MENU");
+  for (int down = 0; down < 16 && hot.find("\tStop Playback\t") == std::string::npos; down++) {
+    const std::string before = hot;
+    hot = menu.Press("DOWN");
+    if (hot == before) break;
+  }
+  ASSERT_NE(hot.find("\tStop Playback\t"), std::string::npos) << menu.Trail();
+  menu.Press("RIGHT");
+  EXPECT_TRUE(TEST_WaitFor([&] { return unit.Item("CCST").u32 == 4u; }, 60000)) << menu.Trail();
+  answers("the end of the playback");
+
+  // The connected transducer changed twice, as its setting is written.
+  const U32 transducer = unit.Item("SSTS").u32;
+  for (U32 other : {transducer == 2u ? 1u : 2u, transducer}) {
+    unit.Control("item set SSTS " + std::to_string(other));
+    EXPECT_TRUE(TEST_WaitFor([&] { return unit.Item("SSTS").u32 == other; }, 60000));
+    answers("a transducer change");
+  }
+
+  // Every view, VIEW after VIEW, until the first comes again.
+  menu.Press("EXIT");
+  const U32 first = unit.Item("CVEW").u32;
+  std::vector<U32> views = {first};
+  for (int press = 0; press < 40; press++) {
+    const U32 before = unit.Item("CVEW").u32;
+    unit.Control("key tap VIEW");
+    TEST_WaitFor([&] { return unit.Item("CVEW").u32 != before; }, 20000);
+    answers("VIEW");
+    const U32 now = unit.Item("CVEW").u32;
+    if (now == first) break;
+    views.push_back(now);
+  }
+  EXPECT_GE(views.size(), 3u);
+
+  // The pools come back to where they were before the recording, within one block of 64 KB.
+  long long end = 0;
+  EXPECT_TRUE(TEST_WaitFor([&] {
+    end = s_mem(unit, board + "/").at("pools");
+    return end >= start - 65552;
+  }, 120000)) << "pools " << start << " before, " << end << " after";
+  EXPECT_EQ(unit.Stop(), 2) << unit.Tail();
 }
 
 }  // namespace

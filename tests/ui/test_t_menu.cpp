@@ -161,6 +161,38 @@ TEST(MenuRegistry, ItemsForEveryHotMenu) {
   });
 }
 
+// What a playback does to the registry: two items for every hot menu, kept once per declared
+// hot menu (here 70), and taken out again at its end. Items are packed into shared blocks: the
+// pair costs a few blocks, not one block per copy (which ran the pools dry once the 80 blocks
+// of the item's own size were taken), and every byte comes back when they are taken out.
+TEST(MenuRegistry, ItemsForEveryHotMenuArePackedAndGiveTheirBlocksBack) {
+  s_vRunCase([] {
+    constexpr int kViews = 70;
+    for (int v = 0; v < kViews; v++) U_MENU_bRegisterEvivereMenu(static_cast<LAYER_ID>(100 + v), SPLIT_FULL_WINDOW);
+    TEST_MENU_vSync();
+    const std::vector<S32> before = s_pools();
+    const DB_TEXT_TABLE stop = TEST_MENU_Text("Stop Playback");
+    const DB_TEXT_TABLE speed = TEST_MENU_Text("Playback Speed");
+    U_MENU_bRegisterHotActionMenu(stop, nullptr, MENU_PRIORITY_1, nullptr, FALSE, M_BASIC, USED_BY_ALL,
+                                  SPLIT_FULL_WINDOW);
+    U_MENU_bRegisterHotActionMenu(speed, nullptr, MENU_PRIORITY_2, nullptr, FALSE, M_BASIC, USED_BY_ALL,
+                                  SPLIT_FULL_WINDOW);
+    const T_MENU_SNAPSHOT& s = TEST_MENU_Snapshot();
+    for (int slot = 0; slot < kViews; slot++) ASSERT_EQ(TEST_MENU_Titles(s.hotMenus[slot]), "Stop Playback,Playback Speed");
+    // Bytes of pool blocks the 2 x 71 copies hold now.
+    const std::vector<S32> during = s_pools();
+    const U32 blockBytes[H_MEMORY_POOLS] = {64, 192, 1040, 4112, 8816, 16400, 65552, 1400016};
+    long long held = 0;
+    for (U32 k = 0; k < H_MEMORY_POOLS; k++) held += static_cast<long long>(before[k] - during[k]) * blockBytes[k];
+    EXPECT_GT(held, 0);
+    EXPECT_LE(held, 2LL * (kViews + 1) * static_cast<long long>(sizeof(menu_item)) + 2 * 4112) << held;
+    U_MENU_bUnregisterHotMenuItem(stop, USED_BY_ALL, SPLIT_FULL_WINDOW);
+    U_MENU_bUnregisterHotMenuItem(speed, USED_BY_ALL, SPLIT_FULL_WINDOW);
+    TEST_MENU_Snapshot();
+    EXPECT_EQ(s_pools(), before);
+  });
+}
+
 TEST(MenuRegistry, HotItemDeclaresItsViewAndTableLimit) {
   s_vRunCase([] {
     const DB_TEXT_TABLE item = TEST_MENU_Text("item");

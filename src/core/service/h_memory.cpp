@@ -96,6 +96,14 @@ void* s_allocate(int first) {
   return block != nullptr ? s_stamp(block, s_partitions[first].map) : nullptr;
 }
 
+// As s_allocate, waiting at most u32WaitMs for the fitting pool.
+void* s_allocateWithin(int first, U32 u32WaitMs) {
+  if (void* pointer = s_tryFrom(first)) return pointer;
+  if (u32WaitMs == 0) return nullptr;
+  void* block = L_MEM_AllocateWaitTicks(s_partitions[first].map, u32WaitMs);
+  return block != nullptr ? s_stamp(block, s_partitions[first].map) : nullptr;
+}
+
 MAP s_mapOf(const void* pointer) {
   const U8* bytes = static_cast<const U8*>(pointer) - H_MEMORY_HEADER;
   return static_cast<MAP>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<U32>(bytes[3]) << 24));
@@ -133,6 +141,13 @@ void* H_MEMORY_pvMallocNoWait(U32 size) {
   int first = s_fittingPool(size);
   if (first < 0) return nullptr;
   return s_tryFrom(first);
+}
+
+void* H_MEMORY_pvMallocWithin(U32 size, U32 u32WaitMs) {
+  s_ensurePools();
+  int first = s_fittingPool(size);
+  if (first < 0) return nullptr;
+  return s_allocateWithin(first, u32WaitMs);
 }
 
 void* H_MEMORY_pvCalloc(U32 count, U32 size) {

@@ -11,6 +11,11 @@ constexpr U32 H_MEMORY_HEADER = 16;
 
 void* H_MEMORY_pvMalloc(U32 size);
 void* H_MEMORY_pvMallocNoWait(U32 size);
+// As H_MEMORY_pvMalloc, but waits at most u32WaitMs for a block to be freed: null when none
+// came (or the request is larger than any block). For a caller that holds a lock others need,
+// or serves other tasks, and may fail instead: it logs one line naming what was not done and
+// goes on.
+void* H_MEMORY_pvMallocWithin(U32 size, U32 u32WaitMs);
 void* H_MEMORY_pvCalloc(U32 count, U32 size);
 void* H_MEMORY_pvRealloc(void* pointer, U32 size);
 void H_MEMORY_vFree(void* pointer);

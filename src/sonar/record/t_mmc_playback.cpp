@@ -198,6 +198,16 @@ S32 s_s32Scaled(S32 ms, U32 mode) {
 
 void s_vSetMode(U32 mode) { H_DATABASE_bUpdateValueU32(FCID("CPSP"), mode, P_NORMAL); }
 
+// A recording that cannot be read on (its data file cut short, or ten damaged records in a
+// row) pauses the playback where it is and says so; the playback task then idles, and the
+// boater plays on past the damage or stops the playback.
+void s_vDamaged(U32 b, const char* what) {
+  log_me("sonar playback: beam %u of the recording %s: playback stopped", static_cast<unsigned>(b), what);
+  s_vSetMode(PLAYBACK_MODE_PAUSED);
+  T_MMC_vSetStatus(MMC_READ_ERROR);
+  s_seams.pfnShowStatusLayer();
+}
+
 // Reads one byte or one big-endian word of a record; FALSE at the end of the file.
 BOOLEAN s_bByte(FILE* f, U8* p) {
   const int c = std::fgetc(f);
@@ -518,9 +528,13 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* pPing, S32* ps32PingDelayMs, PLAYB
     FILE* idx = s_apIdx[b];
     const long size = s_alIdxSize[b];
     U32 u32Offset = 0;
-    if (s_alIdxPos[b] >= size || !s_bWordAt(idx, size, s_alIdxPos[b], &u32Offset) ||
-        static_cast<long>(u32Offset) >= s_alSonSize[b] || u32Offset > 0x7FFFFFFFu) {
+    if (s_alIdxPos[b] >= size || !s_bWordAt(idx, size, s_alIdxPos[b], &u32Offset)) {
       s_vSetMode(PLAYBACK_MODE_PAUSED);
+      *pWait = 300;
+      return PLAYBACK_READ_NONE;
+    }
+    if (static_cast<long>(u32Offset) >= s_alSonSize[b] || u32Offset > 0x7FFFFFFFu) {
+      s_vDamaged(static_cast<U32>(b), "ends before its index");
       *pWait = 300;
       return PLAYBACK_READ_NONE;
     }
@@ -562,7 +576,10 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* pPing, S32* ps32PingDelayMs, PLAYB
     }
     if (s32Parsed < 0) {
       if (++s_u32Errors >= MAX_BAD_RECORDS || bSwitchedToBlank) {
-        if (s_u32Errors >= MAX_BAD_RECORDS) s_u32Errors = 0;
+        if (s_u32Errors >= MAX_BAD_RECORDS) {
+          s_u32Errors = 0;
+          s_vDamaged(static_cast<U32>(b), "holds ten damaged records in a row");
+        }
         *pWait = 100;
         return PLAYBACK_READ_NONE;
       }

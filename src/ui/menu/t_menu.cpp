@@ -1,9 +1,12 @@
 #include "ui/menu/t_menu.h"
 
+#include <atomic>
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "board/devices/model.h"
 #include "core/gen/service_tables.h"
@@ -70,24 +73,97 @@ bool s_bEnglishIs(DB_TEXT_TABLE table, const char* text) {
   return table != nullptr && table[LANGUAGE_ENGLISH] != nullptr && strcmp(table[LANGUAGE_ENGLISH], text) == 0;
 }
 
+// Menu items live in slabs: one pool block holds MENU_SLAB_ITEMS items. An item (a few hundred
+// bytes) has no pool of its own size: the pool above it has 80 blocks, and once those are taken
+// every item would take a 4,096- or 8,796-byte block. An item registered for every hot menu is
+// kept once per declared hot menu, so a playback's two such items alone took hundreds of large
+// blocks; packed, they take a tenth. A slab goes back to the pools when its last item is freed.
+constexpr U32 MENU_SLAB_BYTES = 4096;
+constexpr U32 MENU_SLAB_ITEMS = (MENU_SLAB_BYTES - 16) / sizeof(menu_item);
+struct MENU_SLAB {
+  MENU_SLAB* pNext;
+  U32 u32Used;
+  U32 u32FreeMask;  // bit k set: slot k is free
+  menu_item aItems[MENU_SLAB_ITEMS];
+};
+static_assert(sizeof(MENU_SLAB) <= MENU_SLAB_BYTES, "a slab fits its block");
+static_assert(MENU_SLAB_ITEMS >= 8 && MENU_SLAB_ITEMS <= 32, "a slab's free mask is one word");
+constexpr U32 MENU_SLAB_ALL_FREE = MENU_SLAB_ITEMS == 32 ? 0xFFFFFFFFu : (1u << MENU_SLAB_ITEMS) - 1;
+
+std::mutex s_slabMutex;
+MENU_SLAB* s_pSlabs = nullptr;
+
+// A zeroed item from a slab with a free slot, or from a new slab; null when the pools give no
+// block for a new slab.
+menu_item* s_pSlabItem(void) {
+  std::lock_guard<std::mutex> lock(s_slabMutex);
+  MENU_SLAB* slab = s_pSlabs;
+  while (slab != nullptr && slab->u32FreeMask == 0) slab = slab->pNext;
+  if (slab == nullptr) {
+    slab = static_cast<MENU_SLAB*>(H_MEMORY_pvMallocNoWait(MENU_SLAB_BYTES));
+    if (slab == nullptr) return nullptr;
+    slab->pNext = s_pSlabs;
+    slab->u32Used = 0;
+    slab->u32FreeMask = MENU_SLAB_ALL_FREE;
+    s_pSlabs = slab;
+  }
+  const U32 k = static_cast<U32>(__builtin_ctz(slab->u32FreeMask));
+  slab->u32FreeMask &= ~(1u << k);
+  slab->u32Used++;
+  menu_item* item = &slab->aItems[k];
+  memset(item, 0, sizeof(menu_item));
+  return item;
+}
+
+void s_vFreeItem(menu_item* item) {
+  if (item == nullptr) return;
+  std::lock_guard<std::mutex> lock(s_slabMutex);
+  for (MENU_SLAB** link = &s_pSlabs; *link != nullptr; link = &(*link)->pNext) {
+    MENU_SLAB* slab = *link;
+    if (item < &slab->aItems[0] || item >= &slab->aItems[0] + MENU_SLAB_ITEMS) continue;
+    const U32 k = static_cast<U32>(item - &slab->aItems[0]);
+    if ((slab->u32FreeMask & (1u << k)) != 0) {
+      log_me("[%d]%s: menu item %p freed twice", __LINE__, __func__, static_cast<void*>(item));
+      return;
+    }
+    slab->u32FreeMask |= 1u << k;
+    if (--slab->u32Used == 0) {
+      *link = slab->pNext;
+      H_MEMORY_vFree(slab);
+    }
+    return;
+  }
+  log_me("[%d]%s: %p is no menu item", __LINE__, __func__, static_cast<void*>(item));
+}
+
 void s_vFreeList(menu_item** ppHead, menu_item** ppTail) {
   for (menu_item* item = *ppHead; item != nullptr;) {
     menu_item* next = item->pNextMenu;
-    H_MEMORY_vFree(item);
+    s_vFreeItem(item);
     item = next;
   }
   *ppHead = nullptr;
   *ppTail = nullptr;
 }
 
+// The menu task takes item blocks under the menu lock while every other task's registration
+// waits for it to drain its mailbox: it never waits for a block. Without one the item is not
+// kept (one log line per burst) and the task goes on with its mailbox, whose messages give
+// their blocks back.
 menu_item* s_pNewItem(void) {
-  void* block = H_MEMORY_pvMalloc(sizeof(menu_item));
-  memset(block, 0, sizeof(menu_item));
-  return static_cast<menu_item*>(block);
+  static std::atomic<bool> s_bShort{false};
+  menu_item* item = s_pSlabItem();
+  if (item == nullptr) {
+    if (!s_bShort.exchange(true)) log_me("[%d]%s: no memory block for a menu item: not registered", __LINE__, __func__);
+    return nullptr;
+  }
+  s_bShort.store(false, std::memory_order_relaxed);
+  return item;
 }
 
 menu_item* s_pCopyItem(const menu_item* pItem) {
   menu_item* copy = s_pNewItem();
+  if (copy == nullptr) return nullptr;
   memcpy(copy, pItem, sizeof(menu_item));
   copy->pNextMenu = nullptr;
   return copy;
@@ -104,7 +180,7 @@ bool s_bTakeOut(menu_item** ppHead, menu_item** ppTail, S16* pCount, DB_TEXT_TAB
       previous->pNextMenu = item->pNextMenu;
     }
     if (*ppTail == item) *ppTail = previous;
-    H_MEMORY_vFree(item);
+    s_vFreeItem(item);
     (*pCount)--;
     return true;
   }
@@ -116,6 +192,7 @@ void s_vTakeOutAndRebuild(menu_item** ppHead, menu_item** ppTail, S16* pCount, D
 }
 
 void s_vInsertCounted(menu_item** ppHead, menu_item** ppTail, S16* pCount, menu_item* pItem, bool bRebuild) {
+  if (pItem == nullptr) return;
   if (T_MENU_bInsertItem(ppHead, ppTail, pItem)) {
     (*pCount)++;
     if (bRebuild) T_MENU_vUpdateActiveMenuList();
@@ -139,6 +216,7 @@ void s_vRegisterInto(menu_item** ppHead, menu_item** ppTail, S16* pCount, const 
     return;
   }
   menu_item* item = s_pNewItem();
+  if (item == nullptr) return;
   memcpy(item, &filled, sizeof(menu_item));
   s_vInsertCounted(ppHead, ppTail, pCount, item, bRebuild);
 }
@@ -369,6 +447,7 @@ void s_vFillSingleCentered(const menu_item* pItem, BOOLEAN bLoopSelection) {
   s_vFreeList(&menu.pFirstItem, &menu.pLastItem);
   menu.numMenuItems = 0;
   menu_item* copy = s_pCopyItem(pItem);
+  if (copy == nullptr) return;
   T_MENU_vUpdateDisplayStrings(copy, TRUE);
   copy->bActive = TRUE;
   s_vInsertCounted(&menu.pFirstItem, &menu.pLastItem, &menu.numMenuItems, copy, false);
@@ -382,7 +461,7 @@ void s_vRegisterSingleCenteredItem(const MSG_ADD_SINGLE_CENTERED_MENU_ITEM* m) {
   menu_item* item = T_MENU_pMenuItemInitEntry(&asItem);
   if (item == nullptr) return;
   s_vFillSingleCentered(item, m->bLoopSelection);
-  H_MEMORY_vFree(item);
+  s_vFreeItem(item);
   T_MENU_vActivateSingleCenteredMenu(m->bDisplayMenu);
 }
 
@@ -820,8 +899,9 @@ BOOLEAN T_MENU_bMenuItemFill(menu_item* item, const MSG_ADD_MENU_ITEM* pMessage)
 
 menu_item* T_MENU_pMenuItemInitEntry(const MSG_ADD_MENU_ITEM* pMessage) {
   menu_item* item = s_pNewItem();
+  if (item == nullptr) return nullptr;
   if (!T_MENU_bMenuItemFill(item, pMessage)) {
-    H_MEMORY_vFree(item);
+    s_vFreeItem(item);
     return nullptr;
   }
   return item;
@@ -833,7 +913,7 @@ BOOLEAN T_MENU_bInsertItem(menu_item** ppHead, menu_item** ppTail, menu_item* pI
     menu_item* next = existing->pNextMenu;
     memcpy(existing, pItem, sizeof(menu_item));
     existing->pNextMenu = next;
-    H_MEMORY_vFree(pItem);
+    s_vFreeItem(pItem);
     T_MENU_vUpdateDisplayStrings(existing, FALSE);
     return FALSE;
   }

@@ -7,6 +7,7 @@
 
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_task.h"
 #include "core/service/log_me.h"
@@ -74,23 +75,51 @@ void s_vAwaitRoom(MBOX mailbox) {
   }
 }
 
-// A zeroed message block with its command.
+// A registration is a request the caller may see refused, and the caller often holds a lock
+// (the menu task itself holds the menu lock while an action it runs registers items). So a
+// message block is waited for at most MENU_MESSAGE_WAIT_MS, and not at all in the menu task,
+// which would otherwise wait for blocks that only its own draining gives back. Once a wait has
+// run out, requests for the next MENU_REFUSE_MS are refused at once (a block free at that
+// moment is still taken), so that a burst of registrations costs its task one wait, not one
+// per item; each such spell is logged once.
+constexpr U32 MENU_MESSAGE_WAIT_MS = 2000;
+constexpr U64 MENU_REFUSE_MS = 10000;
+std::atomic<U64> s_u64RefuseUntilMs{0};
+
+void* s_pvMessageBlock(U32 size, CMD_ID cmd) {
+  const U64 now = L_CLOCK_qwGetTimeInMillis();
+  const bool bNoWait = L_TASK_GetID(0) == TASK_MENUTASK || now < s_u64RefuseUntilMs.load(std::memory_order_relaxed);
+  const U32 wait = bNoWait ? 0 : MENU_MESSAGE_WAIT_MS;
+  void* block = H_MEMORY_pvMallocWithin(size, wait);
+  if (block == nullptr) {
+    const U64 until = L_CLOCK_qwGetTimeInMillis() + MENU_REFUSE_MS;
+    if (s_u64RefuseUntilMs.exchange(until) < now) {
+      log_me("[%d]%s: no memory block for menu command %d within %u ms: requests refused for %u ms", __LINE__,
+             __func__, static_cast<int>(cmd), wait, static_cast<unsigned>(MENU_REFUSE_MS));
+    }
+    return nullptr;
+  }
+  memset(block, 0, size);
+  return block;
+}
+
+// A zeroed message block with its command; null when the pools gave none in time.
 template <typename T>
 T* s_pNewMessage(CMD_ID cmd) {
-  void* block = H_MEMORY_pvMalloc(sizeof(T));
-  memset(block, 0, sizeof(T));
-  T* message = static_cast<T*>(block);
-  message->header.Cmd = cmd;
+  T* message = static_cast<T*>(s_pvMessageBlock(sizeof(T), cmd));
+  if (message != nullptr) message->header.Cmd = cmd;
   return message;
 }
 
-// Builds a message with fill and posts it; FALSE (nothing built) without the menu task.
+// Builds a message with fill and posts it; FALSE (nothing built) without the menu task or
+// without a block.
 template <typename T, typename FILL>
 BOOLEAN s_bPost(CMD_ID cmd, FILL fill) {
   MBOX mailbox = 0;
   if (!s_bMenuMailbox(&mailbox)) return FALSE;
   s_vAwaitRoom(mailbox);
   T* message = s_pNewMessage<T>(cmd);
+  if (message == nullptr) return FALSE;
   fill(*message);
   L_MBOX_Send(mailbox, message, NORMAL_PRIORITY, 0);
   return TRUE;
@@ -101,8 +130,8 @@ void s_vPostBare(CMD_ID cmd) {
   MBOX mailbox = 0;
   if (!s_bMenuMailbox(&mailbox)) return;
   s_vAwaitRoom(mailbox);
-  void* block = H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE));
-  memset(block, 0, sizeof(GENERIC_MESSAGE));
+  void* block = s_pvMessageBlock(sizeof(GENERIC_MESSAGE), cmd);
+  if (block == nullptr) return;
   static_cast<GENERIC_MESSAGE*>(block)->Cmd = cmd;
   L_MBOX_Send(mailbox, block, NORMAL_PRIORITY, 0);
 }
@@ -885,6 +914,7 @@ BOOLEAN U_MENU_bUnregisterSubMenuItemWait(DB_TEXT_TABLE pSubMenuName, DB_TEXT_TA
   MBOX mailbox = 0;
   if (!s_bMenuMailbox(&mailbox)) return FALSE;
   MSG_REMOVE_MENU* m = s_pNewMessage<MSG_REMOVE_MENU>(CMD_ID_UNREGISTER_MENU_ITEM);
+  if (m == nullptr) return FALSE;
   m->pMenuName = pSubMenuItemName;
   m->pSubMenuName = pSubMenuName;
   m->view = USED_BY_ALL;

@@ -30,6 +30,9 @@ enum SAVE_STATUS : U32 {
   MMC_CREATE_ERROR = 11,
   MMC_WRITE_ERROR = 12,
   MMC_FILE_TOO_BIG = 13,
+  // A recording being played back cannot be read on (its data file cut short, its records
+  // damaged): the playback has stopped at the damage.
+  MMC_READ_ERROR = 14,
 };
 
 // The bits of a slot's CARD_FLAGS byte.

@@ -44,6 +44,7 @@ const char* const s_kMMC_Create_Error_BT_transfer =
     "Error creating file.  Recording has stopped.  Unit cannot write to an SD card with an active Lurewatch Transfer.";
 const char* const s_kMMC_Create_Error = "Error creating file.  Recording has stopped.";
 const char* const s_kMMC_Write_Error = "Error writing to MMC card.  Recording has stopped.";
+const char* const s_kMMC_Read_Error = "Error reading the sonar recording.  Playback has stopped.";
 const char* const s_kMMC_File_Too_Big =
     "The sonar recording has reached maximum length and stopped. Start a new recording to continue.";
 const char* const s_kImporting_Not_Allowed_While_Navigating =
@@ -238,6 +239,7 @@ void T_MMC_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
       break;
     case MMC_WRITE_ERROR: snprintf(text, sizeof text, "%s", s_kMMC_Write_Error); size = 14; break;
     case MMC_FILE_TOO_BIG: snprintf(text, sizeof text, "%s", s_kMMC_File_Too_Big); break;
+    case MMC_READ_ERROR: snprintf(text, sizeof text, "%s", s_kMMC_Read_Error); size = 14; break;
   }
   s_vPublishText(text);
   s_seams().pfnDrawDialog(pBitmap, s_cMisc, s_pFont(size));
