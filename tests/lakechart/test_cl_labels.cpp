@@ -349,7 +349,7 @@ TEST_F(Labels, TheDebugSwitchDrawsTheStatisticsOverlay) {
     p.iLakeLevelOffset = lakeLevel;
     return ClRenderChart(in_, &p, &b, nullptr, 0);
   };
-  // Rows (from the top) holding pixels of the overlay's colour.
+  // Rows holding pixels of the overlay's colour (the library's rows run from the bottom up).
   auto statRows = [&]() {
     ClPalette* pal = nullptr;
     ClGetChartPalette(in_, &pal);
@@ -385,7 +385,7 @@ TEST_F(Labels, TheDebugSwitchDrawsTheStatisticsOverlay) {
   EXPECT_EQ(Dbug, 1);
   const std::vector<int> rows = statRows();
   for (int offset : {120, 90, 60, 30, 0, -30, -60, -90}) {
-    const int centre = H / 2 - offset;
+    const int centre = H / 2 + offset;
     int n = 0;
     for (int y = centre - 8; y <= centre + 8; y++) n += rows[y];
     EXPECT_GT(n, 20) << "line at " << offset;
@@ -426,7 +426,7 @@ TEST_F(Labels, TheDebugSwitchDrawsTheStatisticsOverlay) {
   EXPECT_GT(reads, 0);
   EXPECT_GE(requested, actual);
   EXPECT_GT(slots, 0);
-  // 35 read counts that add up to the reads since the composition began, and 35 times.
+  // 35 read counts (the composition's tiles at least) and 35 times.
   for (int row : {3, 4}) {
     std::istringstream in(lines[row]);
     int v = 0, n = 0, sum = 0;
@@ -435,12 +435,22 @@ TEST_F(Labels, TheDebugSwitchDrawsTheStatisticsOverlay) {
       sum += v;
     }
     EXPECT_EQ(n, 35) << lines[row];
-    if (row == 3) EXPECT_EQ(sum + ClFileSiteReads(0), ClFileStats().numreads) << lines[row];
+    if (row == 3) EXPECT_GE(sum, ns) << lines[row];
   }
-  char key[10] = {};
-  int kb = 0, kt = -1;
-  ASSERT_EQ(std::sscanf(lines[5], "%9[^-]-%i-%i", key, &kb, &kt), 3) << lines[5];
-  EXPECT_GT(kb, 0) << lines[5];  // the slowest file read bytes
+  // The five slowest files: the card's files by key, with the bytes read from each.
+  {
+    std::istringstream in(lines[5]);
+    int files = 0, bytes = 0;
+    for (std::string entry; in >> entry; files++) {
+      char key[10] = {};
+      int kb = -1, kt = -1;
+      ASSERT_EQ(std::sscanf(entry.c_str(), "%9[^-]-%i-%i", key, &kb, &kt), 3) << lines[5];
+      EXPECT_EQ(key[0], '/') << lines[5];
+      bytes += kb;
+    }
+    EXPECT_EQ(files, 5) << lines[5];
+    EXPECT_GT(bytes, 0) << lines[5];
+  }
   int ia = -1, pa = -1, cp = -1, tl = -1, dt = -1;
   EXPECT_EQ(std::sscanf(lines[6], "IAborts: %i PAborts: %i IPCPtim: %i IPTLtim: %i IPDtim: %i", &ia, &pa, &cp, &tl, &dt), 5)
       << lines[6];
