@@ -87,6 +87,20 @@ class Labels : public LakeTest {
     return QSVPostRotationProcessing(&ctx_, ctx_.output.width, ctx_.output.height, ctx_.centreX, ctx_.centreY, m, 0, 0, 1,
                                      1, 0, 0, 0, 0, abort);
   }
+  // A whole render of the lake's middle into b, north up for heading 0, with depth colours and
+  // contour lines; the lake names in LAKE_COLOUR.
+  int render(ClBitmap* b, double scale, int heading = 0, int lakeLevel = 0, ClAbortCallback abort = nullptr) {
+    ClRenderChartParams p{};
+    UTMtoLL(CL_WGS84, N0 + 256, E0 + 256, 17, 1, &p.dblLatitude, &p.dblLongitude);
+    p.dblScale = scale;
+    p.bIsNorthUp = heading == 0 ? 1 : 0;
+    p.iHeadingRotation = heading;
+    p.iWantDepthColors = 1;
+    p.iWantContourLines = 1;
+    p.iLakeLevelOffset = lakeLevel;
+    g_ClParams.LakeTextColor = LAKE_COLOUR;
+    return ClRenderChart(in_, &p, b, abort, 0);
+  }
   // Output pixels of a colour (red + green x 256 + blue x 65536).
   int count(U32 colour) const {
     int n = 0;
@@ -258,22 +272,8 @@ BOOLEAN abortInLabels(void) { return g_bIsChartPostProcessing != 0 ? TRUE : FALS
 
 TEST_F(Labels, AnAbortDuringTheContourLabelsDrawsNoName) {
   open();
-  double lat = 0, lon = 0;
-  UTMtoLL(CL_WGS84, N0 + 256, E0 + 256, 17, 1, &lat, &lon);
   std::vector<U8> px(200 * 200, 0);
   ClBitmap b{200, 200, px.data()};
-  auto render = [&](ClAbortCallback abort, int heading) {
-    ClRenderChartParams p{};
-    p.dblLatitude = lat;
-    p.dblLongitude = lon;
-    p.dblScale = 2;
-    p.bIsNorthUp = heading == 0 ? 1 : 0;
-    p.iHeadingRotation = heading;
-    p.iWantDepthColors = 1;
-    p.iWantContourLines = 1;
-    g_ClParams.LakeTextColor = LAKE_COLOUR;
-    return ClRenderChart(in_, &p, &b, abort, 0);
-  };
   auto lakePixels = [&]() {
     ClPalette* pal = nullptr;
     ClGetChartPalette(in_, &pal);
@@ -285,14 +285,14 @@ TEST_F(Labels, AnAbortDuringTheContourLabelsDrawsNoName) {
     return n;
   };
   const int aborts = nPRTAborts, cells = nCellsRead;
-  EXPECT_EQ(render(abortInLabels, 0), clError_ChartRenderAbort);
+  EXPECT_EQ(render(&b, 2, 0, 0, abortInLabels), clError_ChartRenderAbort);
   EXPECT_EQ(lakePixels(), 0);
   EXPECT_EQ(nPRTAborts, aborts + 1);
   EXPECT_EQ(nCellsRead, cells + 1);  // stopped after the first cell of contour labels
   // Without the abort the name is drawn, north up and with the chart turned.
   for (int heading : {0, 45, 200}) {
     std::fill(px.begin(), px.end(), 0);
-    EXPECT_EQ(render(nullptr, heading), 0) << heading;
+    EXPECT_EQ(render(&b, 2, heading), 0) << heading;
     EXPECT_GT(lakePixels(), 20) << heading;
   }
 }
@@ -339,15 +339,9 @@ TEST_F(Labels, TheDebugSwitchDrawsTheStatisticsOverlay) {
   constexpr U32 STAT_COLOUR = 0xA4;
   std::vector<U8> px(W * H, 0);
   ClBitmap b{W, H, px.data()};
-  auto render = [&](int lakeLevel, double scale) {
+  auto draw = [&](int lakeLevel, double scale) {
     std::fill(px.begin(), px.end(), 0);
-    ClRenderChartParams p{};
-    UTMtoLL(CL_WGS84, N0 + 256, E0 + 256, 17, 1, &p.dblLatitude, &p.dblLongitude);
-    p.dblScale = scale;
-    p.bIsNorthUp = 1;
-    p.iWantDepthColors = 1;
-    p.iLakeLevelOffset = lakeLevel;
-    return ClRenderChart(in_, &p, &b, nullptr, 0);
+    return render(&b, scale, 0, lakeLevel);
   };
   // Rows holding pixels of the overlay's colour (the library's rows run from the bottom up).
   auto statRows = [&]() {
@@ -374,14 +368,14 @@ TEST_F(Labels, TheDebugSwitchDrawsTheStatisticsOverlay) {
   } off[] = {{0, -1, 2.0}, {1, 0, 2.5}, {0, 0, 3.0}};
   for (const auto& k : off) {
     g_ClParams.AllowDbug = k.allow;
-    ASSERT_EQ(render(k.lakeLevel, k.scale), 0) << k.allow << " " << k.lakeLevel;
+    ASSERT_EQ(draw(k.lakeLevel, k.scale), 0) << k.allow << " " << k.lakeLevel;
     EXPECT_EQ(Dbug, 0) << k.allow << " " << k.lakeLevel;
     EXPECT_EQ(total(statRows()), 0) << k.allow << " " << k.lakeLevel;
   }
   // On: the eight lines, each centred on its row.
   g_ClParams.AllowDbug = 1;
   const int calls = NumImageCalls;
-  ASSERT_EQ(render(-1, 2.0), 0);
+  ASSERT_EQ(draw(-1, 2.0), 0);
   EXPECT_EQ(Dbug, 1);
   const std::vector<int> rows = statRows();
   for (int offset : {120, 90, 60, 30, 0, -30, -60, -90}) {
@@ -465,7 +459,7 @@ TEST_F(Labels, TheDebugSwitchDrawsTheStatisticsOverlay) {
   U8 scratch[4];
   for (int i = 0; i < PILE; i++) db_fread(scratch, 0, 4, nullptr);
   ASSERT_GE(ClFileStats().numreads, PILE);
-  ASSERT_EQ(render(-1, 3.0), 0);
+  ASSERT_EQ(draw(-1, 3.0), 0);
   EXPECT_GT(total(statRows()), 100);
   read();
   int ic2 = 0;
