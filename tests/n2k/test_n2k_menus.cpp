@@ -331,7 +331,7 @@ MENU_FUNCTION Action(const char* group, const char* title) {
 }
 
 // The slot icons: for every view and slot, a 28 x 28 miniature of the screen in which the slot's
-// own window is amber and every other window grey; the windows are where the view's layout
+// own window is amber and every other window grey, apart from each other; the windows are where the view's layout
 // puts each slot's title, and the amber region lies on the slot's window.
 TEST(N2kReadouts, SlotIconsShowTheSlotsWindowInTheViewsMiniature) {
   const struct {
@@ -372,7 +372,7 @@ TEST(N2kReadouts, SlotIconsShowTheSlotsWindowInTheViewsMiniature) {
         const int i = y * 28 + x;
         return static_cast<U8>(i % 2 == 0 ? bytes[i / 2] >> 4 : bytes[i / 2] & 0x0F);
       };
-      int amber = 0, grey = 0;
+      int amber = 0, grey = 0, clear = 0;
       double sx = 0, sy = 0;
       for (int y = 0; y < 28; ++y)
         for (int x = 0; x < 28; ++x) {
@@ -384,15 +384,16 @@ TEST(N2kReadouts, SlotIconsShowTheSlotsWindowInTheViewsMiniature) {
             sy += y + 0.5;
           }
           grey += p == WINDOW ? 1 : 0;
+          clear += p == TRANSPARENT ? 1 : 0;
         }
-      EXPECT_EQ(at(0, 0), TRANSPARENT);  // above the screen
-      EXPECT_EQ(at(0, 5), FRAME);
-      EXPECT_EQ(at(27, 22), FRAME);
+      EXPECT_EQ(at(0, 0), FRAME);
+      EXPECT_EQ(at(27, 27), FRAME);
+      EXPECT_GT(clear, 0);  // the gaps between windows
       ASSERT_GT(amber, 0);
       EXPECT_GT(grey, amber / 4);  // the other windows
-      // The amber region's middle, back on the screen (columns 1..26, rows 6..21 of the icon),
-      // lies on the slot's window.
-      const double mx = (sx / amber - 1) * 1024 / 26, my = (sy / amber - 6) * 600 / 16;
+      // The amber region's middle, back on the screen (columns and rows 1..26 of the icon), lies
+      // on the slot's window.
+      const double mx = (sx / amber - 1) * 1024 / 26, my = (sy / amber - 1) * 600 / 26;
       EXPECT_TRUE(mx >= b.x0 && mx < b.x1 && my >= b.y0 && my < b.y1) << mx << "," << my;
       seen.insert(std::string(reinterpret_cast<const char*>(bytes), 28 * 28 / 2));
     }

@@ -12,9 +12,9 @@ namespace {
 constexpr int S = N2K_SLOT_ICON_SIZE;
 constexpr int BYTES = S * S / 2;  // two pixels a byte, high nibble first, top row first
 constexpr U8 FRAME = 0x3, WINDOW = 0x2, CHOSEN = 0x7, CLEAR = 0xF;
-// The 1024 x 600 screen maps onto icon columns 1 .. 26 and rows 6 .. 21, inside a frame on
-// columns 0 and 27 and rows 5 and 22.
-constexpr int LEFT = 1, TOP = 6, WIDE = 26, HIGH = 16;
+// The 1024 x 600 screen maps onto icon columns and rows 1 .. 26, inside a frame on columns and
+// rows 0 and 27 (taller than the screen, so that its rows of windows stay apart).
+constexpr int LEFT = 1, TOP = 1, WIDE = 26, HIGH = 26;
 
 constexpr N2K_SLOT_BOX B(int x0, int y0, int x1, int y1) {
   return N2K_SLOT_BOX{static_cast<S16>(x0), static_cast<S16>(y0), static_cast<S16>(x1), static_cast<S16>(y1)};
@@ -44,12 +44,15 @@ constexpr void put(std::array<U8, BYTES>& px, int x, int y, U8 v) {
   b = static_cast<U8>(i % 2 == 0 ? (b & 0x0F) | (v << 4) : (b & 0xF0) | v);
 }
 
-// The box's icon pixels: both edges rounded to the nearest pixel edge, so that windows apart on
-// the screen stay apart in the icon; at least one pixel each way.
+// The box's icon pixels: both edges rounded to the nearest pixel edge, then the last column and
+// row left free where the box keeps three or more, so that neighbouring windows show apart; at
+// least one pixel each way.
 constexpr int edge(int v, int span, int full) { return (v * span + full / 2) / full; }
 constexpr void fill(std::array<U8, BYTES>& px, const N2K_SLOT_BOX& b, U8 v) {
   const int x0 = LEFT + edge(b.x0, WIDE, 1024), y0 = TOP + edge(b.y0, HIGH, 600);
   int x1 = LEFT + edge(b.x1, WIDE, 1024) - 1, y1 = TOP + edge(b.y1, HIGH, 600) - 1;
+  if (x1 - x0 >= 2) x1--;
+  if (y1 - y0 >= 2) y1--;
   if (x1 < x0) x1 = x0;
   if (y1 < y0) y1 = y0;
   for (int y = y0; y <= y1; y++)
