@@ -429,7 +429,9 @@ TEST_F(Labels, TheDebugSwitchDrawsTheStatisticsOverlay) {
       sum += v;
     }
     EXPECT_EQ(n, 35) << lines[row];
-    if (row == 3) EXPECT_GE(sum, ns) << lines[row];
+    if (row == 3) {
+      EXPECT_GE(sum, ns) << lines[row];
+    }
   }
   // The five slowest files: the card's files by key, with the bytes read from each.
   {
