@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "lake_test.h"
 #include "lakechart/card/cl_card.h"
@@ -14,6 +15,7 @@
 #include "lakechart/card/cl_geo.h"
 #include "lakechart/objects/cl_labels.h"
 #include "lakechart/objects/cl_objects.h"
+#include "lakechart/follow/cl_vectro.h"
 
 extern int g_bIsChartPostProcessing;
 
@@ -43,6 +45,7 @@ class Labels : public LakeTest {
     DoFilter = 1;
     FlipText = 1;
     DepthOffset = 0;
+    Dbug = 0;
     LakeTest::TearDown();
   }
   // The small lake (20 feet, radius 200 m) with its name, a city, contour labels every 5 feet
@@ -83,6 +86,20 @@ class Labels : public LakeTest {
     DisplayContourText = 1;
     return QSVPostRotationProcessing(&ctx_, ctx_.output.width, ctx_.output.height, ctx_.centreX, ctx_.centreY, m, 0, 0, 1,
                                      1, 0, 0, 0, 0, abort);
+  }
+  // A whole render of the lake's middle into b, north up for heading 0, with depth colours and
+  // contour lines; the lake names in LAKE_COLOUR.
+  int render(ClBitmap* b, double scale, int heading = 0, int lakeLevel = 0, ClAbortCallback abort = nullptr) {
+    ClRenderChartParams p{};
+    UTMtoLL(CL_WGS84, N0 + 256, E0 + 256, 17, 1, &p.dblLatitude, &p.dblLongitude);
+    p.dblScale = scale;
+    p.bIsNorthUp = heading == 0 ? 1 : 0;
+    p.iHeadingRotation = heading;
+    p.iWantDepthColors = 1;
+    p.iWantContourLines = 1;
+    p.iLakeLevelOffset = lakeLevel;
+    g_ClParams.LakeTextColor = LAKE_COLOUR;
+    return ClRenderChart(in_, &p, b, abort, 0);
   }
   // Output pixels of a colour (red + green x 256 + blue x 65536).
   int count(U32 colour) const {
@@ -255,22 +272,8 @@ BOOLEAN abortInLabels(void) { return g_bIsChartPostProcessing != 0 ? TRUE : FALS
 
 TEST_F(Labels, AnAbortDuringTheContourLabelsDrawsNoName) {
   open();
-  double lat = 0, lon = 0;
-  UTMtoLL(CL_WGS84, N0 + 256, E0 + 256, 17, 1, &lat, &lon);
   std::vector<U8> px(200 * 200, 0);
   ClBitmap b{200, 200, px.data()};
-  auto render = [&](ClAbortCallback abort, int heading) {
-    ClRenderChartParams p{};
-    p.dblLatitude = lat;
-    p.dblLongitude = lon;
-    p.dblScale = 2;
-    p.bIsNorthUp = heading == 0 ? 1 : 0;
-    p.iHeadingRotation = heading;
-    p.iWantDepthColors = 1;
-    p.iWantContourLines = 1;
-    g_ClParams.LakeTextColor = LAKE_COLOUR;
-    return ClRenderChart(in_, &p, &b, abort, 0);
-  };
   auto lakePixels = [&]() {
     ClPalette* pal = nullptr;
     ClGetChartPalette(in_, &pal);
@@ -282,14 +285,14 @@ TEST_F(Labels, AnAbortDuringTheContourLabelsDrawsNoName) {
     return n;
   };
   const int aborts = nPRTAborts, cells = nCellsRead;
-  EXPECT_EQ(render(abortInLabels, 0), clError_ChartRenderAbort);
+  EXPECT_EQ(render(&b, 2, 0, 0, abortInLabels), clError_ChartRenderAbort);
   EXPECT_EQ(lakePixels(), 0);
   EXPECT_EQ(nPRTAborts, aborts + 1);
   EXPECT_EQ(nCellsRead, cells + 1);  // stopped after the first cell of contour labels
   // Without the abort the name is drawn, north up and with the chart turned.
   for (int heading : {0, 45, 200}) {
     std::fill(px.begin(), px.end(), 0);
-    EXPECT_EQ(render(nullptr, heading), 0) << heading;
+    EXPECT_EQ(render(&b, 2, heading), 0) << heading;
     EXPECT_GT(lakePixels(), 20) << heading;
   }
 }
@@ -325,6 +328,149 @@ TEST_F(Labels, AMissingSymbolBitmapIsTheRenderResultWithThePictureDrawn) {
   }
   EXPECT_GT(lake, 20);     // the names are still drawn
   EXPECT_GT(shades, 1000);  // over the depth picture
+}
+
+// The statistics overlay: drawn only once a render with the lake-level offset -1 has switched the
+// debug timing on, which needs "DBUG=" in the card's parameters; eight lines in colour 0xA4, one
+// 30 pixels apart from 120 above to 90 below the centre, whose counters follow the renders.
+TEST_F(Labels, TheDebugSwitchDrawsTheStatisticsOverlay) {
+  open();
+  constexpr int W = 320, H = 320;
+  constexpr U32 STAT_COLOUR = 0xA4;
+  std::vector<U8> px(W * H, 0);
+  ClBitmap b{W, H, px.data()};
+  auto draw = [&](int lakeLevel, double scale) {
+    std::fill(px.begin(), px.end(), 0);
+    return render(&b, scale, 0, lakeLevel);
+  };
+  // Rows holding pixels of the overlay's colour (the library's rows run from the bottom up).
+  auto statRows = [&]() {
+    ClPalette* pal = nullptr;
+    ClGetChartPalette(in_, &pal);
+    std::vector<int> rows(H, 0);
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        const U8 v = px[static_cast<size_t>(y) * W + x];
+        const ClColor& c = pal->colors[v];
+        rows[y] += v < pal->nColorCount && static_cast<U32>(c.ucRed | c.ucGreen << 8 | c.ucBlue << 16) == STAT_COLOUR;
+      }
+    return rows;
+  };
+  auto total = [](const std::vector<int>& rows) {
+    int n = 0;
+    for (int r : rows) n += r;
+    return n;
+  };
+  // Off: without the parameter, or without the offset -1, nothing is drawn and the switch stays off.
+  const struct {
+    int allow, lakeLevel;
+    double scale;
+  } off[] = {{0, -1, 2.0}, {1, 0, 2.5}, {0, 0, 3.0}};
+  for (const auto& k : off) {
+    g_ClParams.AllowDbug = k.allow;
+    ASSERT_EQ(draw(k.lakeLevel, k.scale), 0) << k.allow << " " << k.lakeLevel;
+    EXPECT_EQ(Dbug, 0) << k.allow << " " << k.lakeLevel;
+    EXPECT_EQ(total(statRows()), 0) << k.allow << " " << k.lakeLevel;
+  }
+  // On: the eight lines, each centred on its row.
+  g_ClParams.AllowDbug = 1;
+  const int calls = NumImageCalls;
+  ASSERT_EQ(draw(-1, 2.0), 0);
+  EXPECT_EQ(Dbug, 1);
+  const std::vector<int> rows = statRows();
+  for (int offset : {120, 90, 60, 30, 0, -30, -60, -90}) {
+    const int centre = H / 2 + offset;
+    int n = 0;
+    for (int y = centre - 8; y <= centre + 8; y++) n += rows[y];
+    EXPECT_GT(n, 20) << "line at " << offset;
+    EXPECT_EQ(rows[centre - 14] + rows[centre + 14], 0) << "gap around " << offset;  // the lines are apart
+  }
+  // The lines, from the counters of that render.
+  char lines[CL_STAT_LINES][CL_STAT_LINE_CHARS];
+  auto read = [&]() {
+    ClStatisticsLines(lines, static_cast<S32>(E0 + 256), static_cast<S32>(N0 + 256), W, H, 2.0);
+  };
+  read();
+  int x = 0, y = 0, iw = 0, ih = 0, lev = -9, ab = -1, ic = 0;
+  float scl = 0;
+  ASSERT_EQ(std::sscanf(lines[0], "PARM  X-%i  Y-%i  IW-%i  IH-%i  SCL-%f LEV-%i AB-%i IC-%i", &x, &y, &iw, &ih, &scl,
+                        &lev, &ab, &ic),
+            8)
+      << lines[0];
+  EXPECT_EQ(x, static_cast<int>(E0 + 256));
+  EXPECT_EQ(y, static_cast<int>(N0 + 256));
+  EXPECT_EQ(iw, W);
+  EXPECT_EQ(ih, H);
+  EXPECT_FLOAT_EQ(scl, 2.0f);
+  EXPECT_GE(lev, 0);
+  EXPECT_EQ(ic, calls + 1);
+  int nc = 0, ti = -1, ns = 0, ts = -1, pr = -1, rd = -1, ex = -1;
+  ASSERT_EQ(std::sscanf(lines[1], "DBTIMES  NC-%i  TI-%i  NS-%i  TS-%i  PR-%i RD-%i EX-%i", &nc, &ti, &ns, &ts, &pr, &rd,
+                        &ex),
+            7)
+      << lines[1];
+  EXPECT_GT(ns, 0);  // tiles stretched into the image
+  EXPECT_GE(ti, ts);
+  int opens = 0, maxOpen = -1, seeks = -1, maxSeek = -1, reads = 0, requested = 0, actual = -1, notNeeded = -1, slots = 0;
+  ASSERT_EQ(std::sscanf(lines[2], "IO  opens %i maxopentime %i seeks %i  maxtime %i  reads %i  totread %i:%i  nnread %i no %i",
+                        &opens, &maxOpen, &seeks, &maxSeek, &reads, &requested, &actual, &notNeeded, &slots),
+            9)
+      << lines[2];
+  EXPECT_GT(opens, 0);
+  EXPECT_GT(reads, 0);
+  EXPECT_GE(requested, actual);
+  EXPECT_GT(slots, 0);
+  // 35 read counts (the composition's tiles at least) and 35 times.
+  for (int row : {3, 4}) {
+    std::istringstream in(lines[row]);
+    int v = 0, n = 0, sum = 0;
+    while (in >> v) {
+      n++;
+      sum += v;
+    }
+    EXPECT_EQ(n, 35) << lines[row];
+    if (row == 3) {
+      EXPECT_GE(sum, ns) << lines[row];
+    }
+  }
+  // The five slowest files: the card's files by key, with the bytes read from each.
+  {
+    std::istringstream in(lines[5]);
+    int files = 0, bytes = 0;
+    for (std::string entry; in >> entry; files++) {
+      char key[10] = {};
+      int kb = -1, kt = -1;
+      ASSERT_EQ(std::sscanf(entry.c_str(), "%9[^-]-%i-%i", key, &kb, &kt), 3) << lines[5];
+      EXPECT_EQ(key[0], '/') << lines[5];
+      bytes += kb;
+    }
+    EXPECT_EQ(files, 5) << lines[5];
+    EXPECT_GT(bytes, 0) << lines[5];
+  }
+  int ia = -1, pa = -1, cp = -1, tl = -1, dt = -1;
+  EXPECT_EQ(std::sscanf(lines[6], "IAborts: %i PAborts: %i IPCPtim: %i IPTLtim: %i IPDtim: %i", &ia, &pa, &cp, &tl, &dt), 5)
+      << lines[6];
+  EXPECT_EQ(ia, nImageAborts);
+  EXPECT_EQ(pa, nPRTAborts);
+  int o1 = -1, o3 = -1, oo = -1, tr = -1;
+  EXPECT_EQ(std::sscanf(lines[7], "IPOpt1: %i IPOpt3: %i IPOOff: %i IPTrk: %i", &o1, &o3, &oo, &tr), 4) << lines[7];
+  // Another composition: the call count moves, the per-composition counters start afresh (the
+  // reads piled up in between are gone).
+  constexpr int PILE = 5000;
+  ASSERT_LT(reads, PILE);
+  U8 scratch[4];
+  for (int i = 0; i < PILE; i++) db_fread(scratch, 0, 4, nullptr);
+  ASSERT_GE(ClFileStats().numreads, PILE);
+  ASSERT_EQ(draw(-1, 3.0), 0);
+  EXPECT_GT(total(statRows()), 100);
+  read();
+  int ic2 = 0;
+  ASSERT_EQ(std::sscanf(lines[0], "PARM  X-%*i  Y-%*i  IW-%*i  IH-%*i  SCL-%*f LEV-%*i AB-%*i IC-%i", &ic2), 1);
+  EXPECT_EQ(ic2, ic + 1);
+  int reads2 = 0;
+  ASSERT_EQ(std::sscanf(lines[2], "IO  opens %*i maxopentime %*i seeks %*i  maxtime %*i  reads %i", &reads2), 1);
+  EXPECT_GT(reads2, 0);
+  EXPECT_LT(reads2, PILE);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ class VectroWalk : public LakeTest {
     if (in_ != nullptr) ClDestroyInstance(in_);
     in_ = nullptr;
     DepthOffset = 0;
+    Dbug = 0;
     LakeTest::TearDown();
   }
   void card(const Raster& r) {
@@ -213,6 +214,33 @@ TEST_F(VectroWalk, AKindOneTrackLiesOnTheRingAndAnOffsetTrackInDeeperWater) {
   VECTRO* o = request(v, 1, 6.0 * deeper_[0]);
   ASSERT_NE(o, nullptr);
   for (const DPOINT& p : track(o)) EXPECT_NEAR(radiusOf(p), R * MPP - 6, 1.5 * MPP);
+}
+
+// The debug timers of contour following: cleared by a pick, left at 0 while the debug switch
+// is off, and with it on the parts of a track request never add up to more than the request.
+TEST_F(VectroWalk, TheDebugTimersAreClearedByAPickAndCountOnlyWithTheSwitchOn) {
+  card(ring());
+  int* timers[] = {&ipOpt1Time, &ipOpt3Time, &ipcptime, &ipOffTime, &ipTrkTime, &ipdeptime, &iptltime};
+  for (int* t : timers) *t = 1000;
+  Dbug = 0;
+  VECTRO* v = pick(CX + R + 3, CY, 20, 8.0);
+  ASSERT_NE(v, nullptr);
+  for (int* t : timers) EXPECT_EQ(*t, 0);
+  ASSERT_NE(request(v, 1, 3.0), nullptr);
+  for (int* t : timers) EXPECT_EQ(*t, 0);  // no clock while the switch is off
+  Dbug = 1;
+  for (int* t : timers) *t = 1000;
+  VECTRO* w = pick(CX + R + 3, CY, 20, 8.0);
+  ASSERT_NE(w, nullptr);
+  EXPECT_GE(ipOpt1Time, 0);
+  EXPECT_LT(ipOpt1Time, 1000);  // cleared, then the pick's own time
+  for (int k = 0; k < 3; k++) ASSERT_NE(request(w, 1, 3.0), nullptr);
+  EXPECT_GE(ipOffTime, 0);
+  EXPECT_GE(ipTrkTime, 0);
+  EXPECT_GE(ipdeptime, 0);
+  EXPECT_LE(ipOffTime + ipTrkTime + ipdeptime + ipOpt3Time, iptltime);
+  EXPECT_EQ(ipcptime, 0);  // nothing painted without a render
+  Dbug = 0;
 }
 
 TEST_F(VectroWalk, ARingTracedAllRoundIsContinuous) {

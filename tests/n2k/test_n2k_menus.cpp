@@ -3,6 +3,8 @@
 // the views hot menu. Menu callbacks are called directly.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "gfx/view/t_view_list.h"
 #include "gfx/view/u_view.h"
 #include "n2k/menus/n2k_readout.h"
+#include "n2k/menus/n2k_readout_icons.h"
+#include "n2k/views/n2k_layouts.h"
 #include "n2k/menus/n2k_source_menus.h"
 #include "n2k/menus/n2k_view_select.h"
 #include "n2k/views/n2k_gui.h"
@@ -229,6 +233,7 @@ TEST(N2kReadouts, SelectorsGroupsAndEntriesOfTheDataView) {
         p->unRegisterALLReadoutSubMenuItems(0);
         p->UpdateMenuItems();
         EXPECT_EQ(Joined(Lines("main\tSetup\t162")), "main\tSetup\t162\tsub_menu\t-\tSelect Readouts\n");
+        EXPECT_EQ(p->pSlotIcons(), aNMEA2KReadoutsDataIcons);  // handed to the selectors
         const char* items[18] = {"SR61", "SR63", "SR65", "SR67", "SR69", "SR71", "SR73", "SR75", "SR77",
                                  "SR79", "SR81", "SR83", "SR85", "SR87", "SR89", "SR91", "SR95", "SR97"};
         std::string want;
@@ -308,6 +313,7 @@ TEST(N2kReadouts, SelectorsGroupsAndEntriesOfTheDataView) {
         p->UpdateMenuItems();
         EXPECT_EQ(Lines("sub\tSelect Readouts").size(), 0u);
         EXPECT_EQ(p->u32SlotCount(), 0u);
+        EXPECT_EQ(p->pSlotIcons(), nullptr);
         EXPECT_STREQ(p->pGroupChoices()[0][0], "Off");
         name = nullptr;
         p->pGetCurrentItemName(0, &name);  // no table: nothing
@@ -338,6 +344,77 @@ MENU_FUNCTION Action(const char* group, const char* title) {
     }
   }
   return nullptr;
+}
+
+// The slot icons: for every view and slot, a 28 x 28 miniature of the screen in which the slot's
+// own window is amber and every other window grey, apart from each other; the windows are where the view's layout
+// puts each slot's title, and the amber region lies on the slot's window.
+TEST(N2kReadouts, SlotIconsShowTheSlotsWindowInTheViewsMiniature) {
+  const struct {
+    U32 layer;
+    const ICON* const* table;
+    U32 slots;
+    const tGAUGE_TEXT* layout;
+  } views[] = {{156, aNMEA2KReadoutsGaugeIcons, 14, sCVorloGaugeDynamicTextLayout},
+               {157, aNMEA2KReadoutsEngineIcons, 7, CVorloOneEngineTextLayout},
+               {158, aNMEA2KReadoutsEngineIcons, 7, sCVorloEngineDynamicTextLayout},
+               {159, aNMEA2KReadoutsDataIcons, 18, sCVorloDataDynamicTextLayout}};
+  constexpr U8 TRANSPARENT = 0xF, FRAME = 0x3, WINDOW = 0x2, AMBER = 0x7;
+  EXPECT_EQ(N2K_READOUT_pSlotIcons(155), nullptr);
+  EXPECT_EQ(N2K_READOUT_pSlotIcons(160), nullptr);
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.layer);
+    EXPECT_EQ(N2K_READOUT_pSlotIcons(v.layer), v.table);
+    U32 n = 0;
+    const N2K_SLOT_BOX* boxes = N2K_READOUT_pSlotBoxes(v.layer, &n);
+    ASSERT_EQ(n, v.slots);
+    std::set<std::string> seen;
+    for (U32 j = 0; j < n; ++j) {
+      SCOPED_TRACE(j);
+      const N2K_SLOT_BOX& b = boxes[j];
+      // The window holds its slot's title anchor.
+      EXPECT_TRUE(v.layout[j].u32tx >= static_cast<U32>(b.x0) && v.layout[j].u32tx < static_cast<U32>(b.x1) &&
+                  v.layout[j].u32ty >= static_cast<U32>(b.y0) && v.layout[j].u32ty < static_cast<U32>(b.y1))
+          << v.layout[j].u32tx << "," << v.layout[j].u32ty;
+      const ICON* icon = v.table[j];
+      ASSERT_NE(icon, nullptr);
+      ASSERT_EQ(icon->nWidth, 28);
+      ASSERT_EQ(icon->nHeight, 28);
+      ASSERT_EQ(icon->eCompression, ICON_TRANSPARENT_COLOR);
+      ASSERT_NE(icon->pMask, nullptr);
+      EXPECT_EQ(*static_cast<const U8*>(icon->pMask), TRANSPARENT);
+      const U8* bytes = static_cast<const U8*>(icon->pBitmap);
+      auto at = [&](int x, int y) {
+        const int i = y * 28 + x;
+        return static_cast<U8>(i % 2 == 0 ? bytes[i / 2] >> 4 : bytes[i / 2] & 0x0F);
+      };
+      int amber = 0, grey = 0, clear = 0;
+      double sx = 0, sy = 0;
+      for (int y = 0; y < 28; ++y)
+        for (int x = 0; x < 28; ++x) {
+          const U8 p = at(x, y);
+          EXPECT_TRUE(p == TRANSPARENT || p == FRAME || p == WINDOW || p == AMBER) << x << "," << y;
+          if (p == AMBER) {
+            amber++;
+            sx += x + 0.5;
+            sy += y + 0.5;
+          }
+          grey += p == WINDOW ? 1 : 0;
+          clear += p == TRANSPARENT ? 1 : 0;
+        }
+      EXPECT_EQ(at(0, 0), FRAME);
+      EXPECT_EQ(at(27, 27), FRAME);
+      EXPECT_GT(clear, 0);  // the gaps between windows
+      ASSERT_GT(amber, 0);
+      EXPECT_GT(grey, amber / 4);  // the other windows
+      // The amber region's middle, back on the screen (columns and rows 1..26 of the icon), lies
+      // on the slot's window.
+      const double mx = (sx / amber - 1) * 1024 / 26, my = (sy / amber - 1) * 600 / 26;
+      EXPECT_TRUE(mx >= b.x0 && mx < b.x1 && my >= b.y0 && my < b.y1) << mx << "," << my;
+      seen.insert(std::string(reinterpret_cast<const char*>(bytes), 28 * 28 / 2));
+    }
+    EXPECT_EQ(seen.size(), n);  // every slot has its own picture
+  }
 }
 
 TEST(N2kViewSelect, OnlyRegisteredLayersAndTheGroupsOfTheMoment) {

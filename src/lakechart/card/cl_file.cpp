@@ -366,7 +366,35 @@ void QSVErrorTrace(const char*) {}
 
 CL_FILE_STATS ClFileStats(void) {
   return CL_FILE_STATS{s_numopen,   s_nOpenFiles,     s_numseek,         s_numreads,      s_totread,
-                       s_actualRead, s_nInBuffer,     s_NumOpenedFiles,  s_CurrentOpenFile, READ_BUFFER_SIZE};
+                       s_actualRead, s_nInBuffer,     s_NumOpenedFiles,  s_CurrentOpenFile, READ_BUFFER_SIZE,
+                       s_maxopentime, s_maxseektime,  s_totreadtime};
+}
+
+int ClFileSiteReads(int site) { return site >= 0 && site < SITES ? s_readloc[site] : 0; }
+int ClFileSiteTime(int site) { return site >= 0 && site < SITES ? s_readtim[site] : 0; }
+
+bool ClFileSlowest(int k, char key[10], int* bytes, int* time) {
+  key[0] = '\0';
+  *bytes = 0;
+  *time = 0;
+  if (k < 0 || k >= 8) return false;
+  const int slot = s_ord[k];
+  if (slot < 0 || slot >= s_NumOpenedFiles || slot >= MAX_SLOTS) return false;
+  std::memcpy(key, s_OpenedFiles[slot], 10);
+  key[9] = '\0';
+  *bytes = s_filecnt[slot];
+  *time = s_filetim[slot];
+  return true;
+}
+
+void ClFileResetStats(void) {
+  s_numopen = s_maxopentime = s_numseek = s_maxseektime = s_numreads = 0;
+  s_totread = s_totreadtime = s_actualRead = s_numS32 = 0;
+  std::memset(s_filecnt, 0, sizeof s_filecnt);
+  std::memset(s_filetim, 0, sizeof s_filetim);
+  std::memset(s_readloc, 0, sizeof s_readloc);
+  std::memset(s_readtim, 0, sizeof s_readtim);
+  for (int& o : s_ord) o = s_NumOpenedFiles;
 }
 
 int ClFileSlotOfKey(const char* key) {

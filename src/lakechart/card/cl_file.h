@@ -84,8 +84,21 @@ struct CL_FILE_STATS {
   int NumOpenedFiles; // slots in use
   int CurrentOpenFile;
   int READ_BUFFER_SIZE;
+  int maxopentime;    // milliseconds; the times stay 0 while Dbug is off
+  int maxseektime;
+  int totreadtime;
 };
 CL_FILE_STATS ClFileStats(void);
+constexpr int CL_READ_SITES = 36;
+// Reads and their time per call site (site below CL_READ_SITES; 0 for any other).
+int ClFileSiteReads(int site);
+int ClFileSiteTime(int site);
+// The k-th (0 .. 7) slowest file as SortFileTimes last ranked them: its key, bytes read and
+// read time; false when that place holds no file.
+bool ClFileSlowest(int k, char key[10], int* bytes, int* time);
+// Clears the counters of opens, seeks, reads and times (a composition starts afresh); the
+// cache and the slots stay.
+void ClFileResetStats(void);
 // The slot of a key, or -1.
 int ClFileSlotOfKey(const char* key);
 

@@ -12,6 +12,9 @@ VECTRO* activeVectros[VECTRO_MAX_ACTIVE];
 int numActiveVectros;
 VECTRO* VectroCreateSelectionImage;
 U32 VectroPaintChanges;
+int ipOpt1Time, ipOpt3Time, ipcptime, ipOffTime, ipTrkTime, ipdeptime, iptltime;
+
+void VectroResetTimers(void) { ipOpt1Time = ipOpt3Time = ipcptime = ipOffTime = ipTrkTime = ipdeptime = iptltime = 0; }
 
 namespace {
 

@@ -80,6 +80,18 @@ extern VECTRO* VectroCreateSelectionImage;
 // Counts the changes of what a render paints (the context, its command, colours or width): a
 // render keeps its previous image only while this is unchanged.
 extern U32 VectroPaintChanges;
+// Contour-follow timers for the chart's debug overlay (milliseconds, summed only while Dbug is
+// on; a new pick clears them): the pick's search of the two directions, the trace, the
+// painting of a context into the chart tiles, and of a track request the offset, the
+// resampling and conversion to latitude and longitude, the depth look-ups and the whole request.
+extern int ipOpt1Time;
+extern int ipOpt3Time;
+extern int ipcptime;
+extern int ipOffTime;
+extern int ipTrkTime;
+extern int ipdeptime;
+extern int iptltime;
+void VectroResetTimers(void);
 
 // A new zero-filled context with an empty pixel list of VECTRO_PIXEL_CAPACITY entries, put on
 // the active list while it has room; null when the heap cannot hold it (nothing kept).

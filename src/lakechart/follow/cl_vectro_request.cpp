@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "lakechart/card/cl_card.h"
+#include "lakechart/card/cl_file.h"
 #include "lakechart/card/cl_geo.h"
 #include "lakechart/card/cl_heap.h"
 #include "lakechart/cl_instance.h"
@@ -46,13 +47,17 @@ void s_vFree(void* p) {
 // Steps 1 to 5 of a request on the traced (or copied) polyline of v.
 bool s_bBuildTrack(VECTRO* v, int wantDepths) {
   CL_OFFSET_TRACK o{v->source, v->nSource, v->offset, v->knotWindow, v->smoothing, nullptr, 0};
-  if (!OffsetTrackPoints(&o) || o.track == nullptr || o.nTrack < 1) {
+  U32 t0 = GetClockTicks();
+  const bool offsetOk = OffsetTrackPoints(&o);
+  ipOffTime += static_cast<int>(GetClockTicks() - t0);
+  if (!offsetOk || o.track == nullptr || o.nTrack < 1) {
     s_vFree(o.track);
     return false;
   }
   v->offsetTrack = o.track;
   v->nOffset = o.nTrack;
   const int wanted = v->maxPoints > 0 ? v->maxPoints : v->nOffset;
+  t0 = GetClockTicks();
   const int n = ReSampleToOriginalSpacing(v->nOffset, &v->offsetTrack, wanted);
   v->nOffset = n > 0 ? n : v->nOffset;
   const int count = v->nOffset;
@@ -63,7 +68,11 @@ bool s_bBuildTrack(VECTRO* v, int wantDepths) {
     v->depths = static_cast<int*>(cl_trymalloc(static_cast<size_t>(count) * sizeof(int)));
     if (v->rawDepths == nullptr || v->depths == nullptr) return false;
     NoDepthOffset level;
+    const U32 d0 = GetClockTicks();
     for (int i = 0; i < count; i++) v->rawDepths[i] = static_cast<int>(GetDepthAtPoint(v->offsetTrack[i]) * 10);
+    const int dt = static_cast<int>(GetClockTicks() - d0);
+    ipdeptime += dt;
+    t0 += static_cast<U32>(dt);  // the depths are not the track's time
   }
   for (int i = 0; i < count; i++) {
     double lat = 0, lon = 0;
@@ -72,6 +81,7 @@ bool s_bBuildTrack(VECTRO* v, int wantDepths) {
     v->track[2 * i + 1] = static_cast<S32>(lon * 1e6);
   }
   v->trackCount = count;
+  ipTrkTime += static_cast<int>(GetClockTicks() - t0);
   cl_free(v->offsetTrack);
   v->offsetTrack = nullptr;
   v->nOffset = 0;
@@ -104,6 +114,7 @@ VECTRO* QSVVectroInit(S32 x, S32 y, double scale, int maxTrackPoints, double tra
                       int* pickDepth, int azimuthFromStart[2], int deeperFlag[2], int userPicked[2]) {
   const double imageScale = VectroPickScale();
   if (!(imageScale > 0) || !std::isfinite(scale)) return nullptr;
+  VectroResetTimers();
   VECTRO* v = NewVectro();
   if (v == nullptr) return nullptr;
   v->command = VECTRO_PICK;
@@ -144,8 +155,22 @@ void* ClQSVPilotInit(ClInstance instance, double latitude, double longitude, dou
                        pickText, pickDepth, azimuthFromStart, deeperFlag, userPicked);
 }
 
+namespace {
+void* s_pRequestTrack(void* context, int kind, double longitude, double latitude, double offset, int knotWindow,
+                      int smoothing, int wantDepths);
+}  // namespace
+
 void* QSVVectroRequestTrack(void* context, int kind, double longitude, double latitude, double, double,
                             double offset, int knotWindow, int smoothing, int wantDepths) {
+  const U32 t0 = GetClockTicks();
+  void* v = s_pRequestTrack(context, kind, longitude, latitude, offset, knotWindow, smoothing, wantDepths);
+  iptltime += static_cast<int>(GetClockTicks() - t0);
+  return v;
+}
+
+namespace {
+void* s_pRequestTrack(void* context, int kind, double longitude, double latitude, double offset, int knotWindow,
+                      int smoothing, int wantDepths) {
   auto* from = static_cast<VECTRO*>(context);
   if (from == nullptr || kind < 1 || kind > 7) return nullptr;
   if (VectroCreateSelectionImage != nullptr) VectroPaintChanges++;
@@ -208,3 +233,5 @@ void* QSVVectroRequestTrack(void* context, int kind, double longitude, double la
   }
   return v;
 }
+
+}  // namespace

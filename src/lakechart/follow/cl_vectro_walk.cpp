@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "lakechart/card/cl_card.h"
+#include "lakechart/card/cl_file.h"
 #include "lakechart/card/cl_geo.h"
 #include "lakechart/card/cl_grid.h"
 #include "lakechart/card/cl_heap.h"
@@ -445,14 +446,19 @@ int ProcessVectroCommand(VECTRO* v, double imageScale) {
       s_vBounds(v, imageScale, 512, 200000);
       s_vReleaseTiles();
       v->pixelCount = 0;
+      const U32 t0 = GetClockTicks();
       s_vTrace(v);
+      ipOpt3Time += static_cast<int>(GetClockTicks() - t0);
       result = 1;
       break;
     }
     if (v->command != VECTRO_PICK && (v->command < VECTRO_EXTEND || v->command > VECTRO_RETRACE_BACK)) break;
     const int command = v->command;
     const DPOINT reference = command <= VECTRO_REVERSE ? v->beforeEnd : v->end;
-    if (!s_nPickDirections(v, imageScale)) break;
+    const U32 t0 = GetClockTicks();
+    const int found = s_nPickDirections(v, imageScale);
+    ipOpt1Time += static_cast<int>(GetClockTicks() - t0);
+    if (!found) break;
     if (command == VECTRO_PICK) {
       result = 1;
       break;

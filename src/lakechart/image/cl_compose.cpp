@@ -12,6 +12,12 @@
 #include "lakechart/image/cl_tiles.h"
 
 int DisplayContourText = 0;
+int NumImageCalls = 0;
+int nImageAborts = 0;
+int NumStretchCalls = 0;
+U32 TotStretchTime = 0;
+U32 TotImageTime = 0;
+int NotNeededReads = 0;
 
 namespace {
 
@@ -125,14 +131,24 @@ int ShoalcraftToSkerrImage2(cl_instance_tag* instance, int width, int height, S3
       // The followed contour or the choice of directions, painted while the palette still holds
       // the card's colour codes; the markers take their colours after the conversion.
       VECTRO* painted = VectroCreateSelectionImage;
-      if (painted != nullptr) ProcessVectroCrossingPoints(painted, t);
+      if (painted != nullptr) {
+        const U32 t0 = GetClockTicks();
+        ProcessVectroCrossingPoints(painted, t);
+        ipcptime += static_cast<int>(GetClockTicks() - t0);
+      }
       ConvertSkerrColors(t->paletteCount, t->palette);
       if (painted != nullptr) VectroSetMarkerColours(painted, t);
-      *pixelsDrawn += clippedArea(t, width, height);
+      const long area = clippedArea(t, width, height);
+      *pixelsDrawn += area;
+      if (area == 0) NotNeededReads++;
       s_stats.tiles++;
-      if (instance != nullptr)
+      if (instance != nullptr) {
+        const U32 t0 = GetClockTicks();
+        NumStretchCalls++;
         StretchYvBits(&instance->work, t->dstX, t->dstY, t->dstW, t->dstH, t->srcX, t->srcY, t->srcW, t->srcH, t->pixels,
                       t->width, t->height, t->paletteCount, t->palette);
+        TotStretchTime += GetClockTicks() - t0;
+      }
       cl_free(t);
       if (abort != nullptr && abort()) {
         GetQSVImageTerminate();
@@ -155,7 +171,14 @@ int ShoalcraftToSkerrImage(cl_instance_tag* instance, int width, int height, S32
   DepthFactor = depthColours > 1 ? depthColours : 1;
   *error = 0;
   s_stats = CL_COMPOSE_STATS{};
+  ClFileResetStats();
+  NumStretchCalls = 0;
+  TotStretchTime = 0;
+  TotImageTime = 0;
+  NotNeededReads = 0;
+  NumImageCalls++;
   if (lakeLevelOffset == -1 && g_ClParams.AllowDbug != 0) Dbug = 1;
+  const U32 started = GetClockTicks();
   ShowHazardAreas = safetyOn;
   HazardDepth = safetyDepth;
   const bool wanted = contourLines != 0;
@@ -181,5 +204,7 @@ int ShoalcraftToSkerrImage(cl_instance_tag* instance, int width, int height, S32
     if (coarser < 0) break;
     level = coarser;
   }
+  TotImageTime = GetClockTicks() - started;
+  if (result == 0) nImageAborts++;
   return result;
 }

@@ -31,3 +31,13 @@ struct CL_COMPOSE_STATS {
 };
 CL_COMPOSE_STATS ClComposeStats(void);
 extern int DisplayContourText;
+// The statistics of the compositions for the debug overlay. NumImageCalls and nImageAborts
+// count every composition and every one that ended without a result; the others (and the card
+// file layer's counters) are those of the last composition. Times are milliseconds, 0 while
+// Dbug is off.
+extern int NumImageCalls;
+extern int nImageAborts;
+extern int NumStretchCalls;
+extern U32 TotStretchTime;
+extern U32 TotImageTime;
+extern int NotNeededReads;  // tiles read that put no pixel into the image

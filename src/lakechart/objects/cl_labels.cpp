@@ -13,6 +13,7 @@
 #include "lakechart/card/cl_file.h"
 #include "lakechart/card/cl_geo.h"
 #include "lakechart/card/cl_heap.h"
+#include "lakechart/follow/cl_vectro.h"
 #include "lakechart/objects/cl_objects.h"
 #include "lakechart/image/cl_text.h"
 #include "lakechart/image/cl_tiles.h"
@@ -326,6 +327,53 @@ int abandon(Pass& p) {
 
 }  // namespace
 
+void ClStatisticsLines(char lines[CL_STAT_LINES][CL_STAT_LINE_CHARS], S32 cx, S32 cy, int width, int height, double m) {
+  const CL_FILE_STATS f = ClFileStats();
+  const CL_COMPOSE_STATS cs = ClComposeStats();
+  const int level = cs.nLevels > 0 ? cs.levels[0] : -1;
+  std::snprintf(lines[0], CL_STAT_LINE_CHARS, "PARM  X-%i  Y-%i  IW-%i  IH-%i  SCL-%f LEV-%i AB-%i IC-%i",
+                static_cast<int>(cx), static_cast<int>(cy), width, height, m, level, nImageAborts, NumImageCalls);
+  std::snprintf(lines[1], CL_STAT_LINE_CHARS, "DBTIMES  NC-%i  TI-%i  NS-%i  TS-%i  PR-%i RD-%i EX-%i", nCellsRead,
+                static_cast<int>(TotImageTime), NumStretchCalls, static_cast<int>(TotStretchTime),
+                static_cast<int>(TotPRTime), f.totreadtime, nDisplayed);
+  std::snprintf(lines[2], CL_STAT_LINE_CHARS,
+                "IO  opens %i maxopentime %i seeks %i  maxtime %i  reads %i  totread %i:%i  nnread %i no %i", f.numopen,
+                f.maxopentime, f.numseek, f.maxseektime, f.numreads, f.totread, f.actualRead, NotNeededReads,
+                f.NumOpenedFiles);
+  // Reads and read times of the call sites 1 to 35.
+  for (int row = 0; row < 2; row++) {
+    char* out = lines[3 + row];
+    int used = 0;
+    out[0] = '\0';
+    for (int site = 1; site < CL_READ_SITES && used < CL_STAT_LINE_CHARS; site++) {
+      const int v = row == 0 ? ClFileSiteReads(site) : ClFileSiteTime(site);
+      const int n = std::snprintf(out + used, static_cast<size_t>(CL_STAT_LINE_CHARS - used), site > 1 ? " %i" : "%i", v);
+      if (n < 0) break;
+      used += n;
+    }
+  }
+  SortFileTimes();
+  char key[5][10];
+  int bytes[5], time[5];
+  for (int k = 0; k < 5; k++) ClFileSlowest(k, key[k], &bytes[k], &time[k]);
+  std::snprintf(lines[5], CL_STAT_LINE_CHARS, "%s-%i-%i   %s-%i-%i   %s-%i-%i   %s-%i-%i   %s-%i-%i", key[0], bytes[0],
+                time[0], key[1], bytes[1], time[1], key[2], bytes[2], time[2], key[3], bytes[3], time[3], key[4], bytes[4],
+                time[4]);
+  std::snprintf(lines[6], CL_STAT_LINE_CHARS, "IAborts: %i PAborts: %i IPCPtim: %i IPTLtim: %i IPDtim: %i", nImageAborts,
+                nPRTAborts, ipcptime, iptltime, ipdeptime);
+  std::snprintf(lines[7], CL_STAT_LINE_CHARS, "IPOpt1: %i IPOpt3: %i IPOOff: %i IPTrk: %i", ipOpt1Time, ipOpt3Time,
+                ipOffTime, ipTrkTime);
+}
+
+void ClDrawStatistics(CL_LABEL_CONTEXT* c, S32 cx, S32 cy, int width, int height, double m) {
+  char lines[CL_STAT_LINES][CL_STAT_LINE_CHARS];
+  ClStatisticsLines(lines, cx, cy, width, height, m);
+  static constexpr int OFFSET[CL_STAT_LINES] = {120, 90, 60, 30, 0, -30, -60, -90};
+  for (int i = 0; i < CL_STAT_LINES; i++)
+    YvDisplayTextChar(c, lines[i], static_cast<int>(std::strlen(lines[i])), cx, cy + static_cast<S32>(OFFSET[i] * m), 0,
+                      16, 0xA4, 0xFFFFFF);
+}
+
 int QSVPostRotationProcessing(CL_LABEL_CONTEXT* c, int width, int height, S32 cx, S32 cy, double m, int, int, int,
                               int contourLines, int, int, int, int, ClAbortCallback abort) {
   const auto started = std::chrono::steady_clock::now();
@@ -425,5 +473,6 @@ int QSVPostRotationProcessing(CL_LABEL_CONTEXT* c, int width, int height, S32 cx
   InitCalled = 0;
   TotPRTime = static_cast<U32>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+  if (Dbug != 0) ClDrawStatistics(c, cx, cy, width, height, m);
   return 1;
 }

@@ -41,6 +41,17 @@ extern int nDisplayed;
 extern int nCellsRead;
 extern U32 TotPRTime;
 
+// The debug statistics overlay: eight text lines drawn over the chart while Dbug is on.
+constexpr int CL_STAT_LINES = 8;
+constexpr int CL_STAT_LINE_CHARS = 512;
+// Formats the eight lines from the counters of the last composition, label pass and card
+// reads, and of the contour-follow timers, for a pass centred on world (cx, cy) over a
+// width x height image at m world units a pixel.
+void ClStatisticsLines(char lines[CL_STAT_LINES][CL_STAT_LINE_CHARS], S32 cx, S32 cy, int width, int height, double m);
+// Draws them centred on the image's middle column, 30 pixels apart from 120 above to 90 below
+// the centre.
+void ClDrawStatistics(CL_LABEL_CONTEXT* context, S32 cx, S32 cy, int width, int height, double m);
+
 // The contour-label list of one sub-file: allocated and emptied, freed.
 int ClLabelListStart(void);
 void ClLabelListEnd(void);

@@ -4,6 +4,7 @@
 #include "core/service/l_clock.h"
 #include "core/service/l_sema.h"
 #include "gfx/text/u_wstring.h"
+#include "n2k/menus/n2k_readout_icons.h"
 #include "n2k/views/n2k_data_dict.h"
 #include "n2k/views/n2k_gui.h"
 #include "ui/info/t_info.h"
@@ -239,6 +240,7 @@ void CReadout::vRegisterSlotEntries(U32 u32Slot) {
 void CReadout::UpdateMenuItems(void) {
   m_bSubMenuItemActivated = FALSE;
   InitMenuItems();
+  m_pIcon = nullptr;
   S32 view = 0;
   H_DATABASE_bFetchS32(FCID("CVEW"), &view, nullptr, nullptr);
   m_u32CurrentView = static_cast<U32>(view);
@@ -251,12 +253,13 @@ void CReadout::UpdateMenuItems(void) {
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
     return;
   }
+  m_pIcon = N2K_READOUT_pSlotIcons(m_u32CurrentView);
   for (U32 i = 0; i < m_u32SlotCount; ++i) m_ItemMap[i] = aSubMenuItems[i];
   const DB_TEXT_TABLE* names = T_INFO_pSelectReadoutsNames();
-  U_MENU_bRegisterMainSubMenu(names[0], menu_text::Setup, MENU_DIGITAL_READOUTS, names, names, nullptr, 1,
+  U_MENU_bRegisterMainSubMenu(names[0], menu_text::Setup, MENU_DIGITAL_READOUTS, names, names, m_pIcon, 1,
                               M_ADVANCED);
   for (U32 j = 0; j < m_u32SlotCount; ++j) {
-    U_MENU_bRegisterSubMenuSelectorMenu(aSubMenuItems[j], names[0], nullptr,
+    U_MENU_bRegisterSubMenuSelectorMenu(aSubMenuItems[j], names[0], m_pIcon != nullptr ? m_pIcon[j] : nullptr,
                                         static_cast<MENU_PRIORITY>(MENU_NMEA2K_DATA_BOX1 + j), m_Fcid[j].IndexFCID,
                                         m_u32ChoicesB, m_BoxBChoices, m_u32BoxBValues, M_BASIC);
   }

@@ -8,6 +8,7 @@
 
 #include "base/types.h"
 #include "core/store/h_database.h"
+#include "gfx/image/g_image_types.h"
 #include "n2k/n2k_types.h"
 #include "n2k/views/n2k_map.h"
 #include "n2k/views/n2k_object.h"
@@ -50,6 +51,8 @@ class CReadout : public CObject {
   BOOLEAN bGetSubMenuStatus(void) const { return m_bSubMenuItemActivated; }
   U32 u32SlotCount(void) const { return m_u32SlotCount; }
   U32 u32CurrentSlot(void) const { return m_CurrentSlotIndex; }
+  // The current view's slot icons (null for a view without slots).
+  const ICON* const* pSlotIcons(void) const { return m_pIcon; }
   // The group choice texts as filled last (8).
   const DB_TEXT_TABLE* pGroupChoices(void) const { return m_BoxBChoices; }
   // Back to the state of a first start (tests): the singleton released.
@@ -61,6 +64,7 @@ class CReadout : public CObject {
   void vRegisterSlotEntries(U32 u32Slot);
   U32 m_u32SlotCount = 0;
   const READOUT_FCID* m_Fcid = nullptr;
+  const ICON* const* m_pIcon = nullptr;
   U32 m_CurrentSlotIndex = 0;
   DB_TEXT_TABLE m_BoxBChoices[50] = {};
   U32 m_u32BoxBValues[50] = {};
