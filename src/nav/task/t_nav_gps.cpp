@@ -28,9 +28,6 @@
 #include "gfx/text/u_wstring.h"
 
 namespace nav_menu_text {
-TABLE Nav_Tab = U_WSTRING_ENGLISH_TEXTS("Nav");
-TABLE Chart_Tab = U_WSTRING_ENGLISH_TEXTS("Chart");
-TABLE Yv_Chart_Tab = U_WSTRING_ENGLISH_TEXTS("Yv Chart");
 }  // namespace nav_menu_text
 
 namespace {
