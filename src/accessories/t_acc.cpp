@@ -312,9 +312,11 @@ void T_ACC_vStart(void) {
   }
   H_ACCPOWER_vPowerOn();
   L_MBOX_DefineSema(M_ACC_REPLY, SEMA_ACC_REPLY);
-  U32 svac = 0;
-  if (!H_DATABASE_bFetchU32(FCID("SVAC"), &svac, nullptr, nullptr))
-    H_DATABASE_bUpdateEverythingU32(FCID("SVAC"), FALSE, P_NORMAL, D_UNKNOWN, Accessory_Test, DB_NEVER_EXPIRES);
+  // FALSE when absent; a value the settings restored is kept, and given its text, which the
+  // view list's menu row needs.
+  U32 svac = FALSE;
+  if (!H_DATABASE_bFetchU32(FCID("SVAC"), &svac, nullptr, nullptr)) svac = FALSE;
+  H_DATABASE_bUpdateEverythingU32(FCID("SVAC"), svac, P_NORMAL, D_UNKNOWN, Accessory_Test, DB_NEVER_EXPIRES);
   U_VIEW_bRegisterLayer(T_ACC_vDrawInventoryView, DIAGNOSTIC_ACCESSORY_CATALOG, USED_BY_NONE, 0, FCID("SVAC"), FALSE,
                         Playback, Simulation, Simulation);
   U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, INFO_ACCESSORY_LAYER,

@@ -16,6 +16,7 @@
 #include "net/host/net_ctl.h"
 #include "net/t_ethernet_menu.h"
 #include "ui/menu/menu_dump.h"
+#include "ui/dialog/t_messagebox.h"
 #include "net/host/sudp_ctl.h"
 #include "net/host/net_link.h"
 #include "board/host/paddle_dev.h"
@@ -27,6 +28,18 @@
 #include "board/host/sd_slots.h"
 #include "board/host/std_fds.h"
 #include "board/host/sysfs_files.h"
+
+namespace {
+
+// The question a person has to answer now: the network's own, else the front message box while
+// it holds the keys (its statement as the first sentence).
+BOOLEAN s_bShownQuestion(std::string* pFirst, std::string* pSecond) {
+  if (T_ETHERNET_bShownQuestion(pFirst, pSecond)) return TRUE;
+  pSecond->clear();
+  return T_MESSAGEBOX_bShownQuestion(pFirst);
+}
+
+}  // namespace
 
 void HOST_vStartBoard(void) {
   // First, so that scripts can wait for anything the board's start logs.
@@ -55,7 +68,7 @@ void HOST_vStartBoard(void) {
   VECTRO_VERB_vStart();
   LIVEMAP_VERB_vStart();
   NAVMGR_VERB_vStart();
-  MENU_DUMP_vSetQuestion(T_ETHERNET_bShownQuestion);
+  MENU_DUMP_vSetQuestion(s_bShownQuestion);
   MENU_DUMP_vStart();
   SUDP_CTL_vStart();
   NET_LINK_vStart();

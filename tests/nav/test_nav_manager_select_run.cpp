@@ -47,155 +47,6 @@ std::string s_tool(const std::string& name) {
   return (std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools" / name).string();
 }
 
-// One entry of the manager's open popup menu.
-struct MgrMenu {
-  int level = 0;
-  int index = 0;
-  std::string text, state;
-};
-
-// What the "navmgr" verb wrote, taken apart.
-struct MgrView {
-  bool ok = false;
-  int box = 0;  // confirmations waiting in the message box
-  bool boxKeys = false;
-  int state = -1;  // 1 the item list, 2 the lower bar
-  int high = -1;
-  std::map<std::string, std::string> rows;  // name -> link
-  std::vector<std::string> order;           // names by row
-  std::vector<MgrMenu> menu;
-  std::string instr, barLower, raw;
-  std::vector<std::string> sel, info;
-};
-
-std::string s_after(const std::string& line, size_t words) {
-  size_t at = 0;
-  for (size_t w = 0; w < words && at != std::string::npos; w++) {
-    at = line.find(' ', at);
-    if (at != std::string::npos) at++;
-  }
-  return at == std::string::npos ? std::string() : line.substr(at);
-}
-
-MgrView s_parse(const std::string& text) {
-  MgrView v;
-  v.raw = text;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream w(line);
-    std::string head;
-    w >> head;
-    if (head == "box") {
-      int keys = 0;
-      w >> v.box >> keys;
-      v.boxKeys = keys != 0;
-    } else if (head == "mgr") {
-      std::string k, value;
-      while (w >> k >> value) {
-        if (k == "state") v.state = std::atoi(value.c_str());
-        if (k == "high") v.high = value == "-" ? -1 : std::atoi(value.c_str());
-      }
-      v.ok = true;
-    } else if (head == "row") {
-      std::string k, link;
-      w >> k >> link;
-      const std::string name = s_after(line, 3);
-      v.rows[name] = link;
-      v.order.push_back(name);
-    } else if (head == "menu") {
-      MgrMenu m;
-      w >> m.level >> m.index;
-      const std::string rest = s_after(line, 3);
-      const size_t blank = rest.rfind(' ');
-      m.text = rest.substr(0, blank);
-      m.state = blank == std::string::npos ? "" : rest.substr(blank + 1);
-      v.menu.push_back(m);
-    } else if (head == "instr") {
-      v.instr = s_after(line, 1);
-    } else if (head == "bar" && line.rfind("bar lower ", 0) == 0) {
-      v.barLower = s_after(line, 2);
-    } else if (head == "sel") {
-      v.sel.push_back(line);
-    } else if (head == "info") {
-      v.info.push_back(line);
-    }
-  }
-  return v;
-}
-
-class ManagerDriver {
- public:
-  ManagerDriver(TestUnit& unit, std::string path) : unit_(unit), path_(std::move(path)) {}
-
-  MgrView Look() {
-    unlink(path_.c_str());
-    unit_.Control("navmgr " + path_);
-    std::string text;
-    if (!TEST_WaitFor([&] { return !(text = TEST_ReadFile(path_)).empty(); }, 30000)) return MgrView{};
-    return s_parse(text);
-  }
-  // Keys until decide answers "" (TRUE) or "FAIL" or maxSteps keys went (FALSE); "LOOK" only
-  // looks again. After a key the view is looked at until it changes (a few seconds), then decide
-  // is asked again, so a key the unit dropped is sent once more.
-  bool Drive(const std::function<std::string(const MgrView&)>& decide, int maxSteps = 80) {
-    MgrView v = Look();
-    for (int step = 0; step < maxSteps; step++) {
-      if (!v.ok) return false;
-      const std::string key = decide(v);
-      if (key.empty()) return true;
-      if (key == "FAIL") return false;
-      if (key != "LOOK") {
-        seen_.push_back(key);
-        unit_.Control("key tap " + key);
-      }
-      const std::string before = v.raw;
-      TEST_WaitFor([&] {
-        v = Look();
-        return !v.ok || v.raw != before;
-      }, 5000);
-    }
-    return false;
-  }
-  std::string Keys() const {
-    std::string s;
-    for (const std::string& k : seen_) s += k + " ";
-    return s;
-  }
-
- private:
-  TestUnit& unit_;
-  std::string path_;
-  std::vector<std::string> seen_;
-};
-
-// The key toward path in the open popup menu: on the deepest level shown, DOWN or UP to the
-// entry of that level, RIGHT on it.
-std::string s_menuKey(const MgrView& v, const std::vector<std::string>& path) {
-  int deepest = 0;
-  for (const MgrMenu& m : v.menu) deepest = std::max(deepest, m.level);
-  if (static_cast<size_t>(deepest) >= path.size()) return "FAIL";
-  int at = -1, want = -1;
-  for (const MgrMenu& m : v.menu) {
-    if (m.level != deepest) continue;
-    if (m.state != "idle") at = m.index;
-    if (m.text == path[static_cast<size_t>(deepest)]) want = m.index;
-  }
-  if (want < 0) return "FAIL";
-  if (at < 0 || at < want) return "DOWN";
-  return at > want ? "UP" : "RIGHT";
-}
-
-// The key toward the row of name in the item list (from the lower bar: DOWN to row 0).
-std::string s_rowKey(const MgrView& v, const std::string& name) {
-  if (v.state != 1) return "DOWN";
-  const auto it = std::find(v.order.begin(), v.order.end(), name);
-  if (it == v.order.end()) return "FAIL";
-  const int row = static_cast<int>(it - v.order.begin());
-  if (v.high == row) return "RIGHT";
-  return v.high < row ? "DOWN" : "UP";
-}
-
 POINT s_at(double lat, double lon) {
   const POSITION p = {lat, lon};
   POINT m = {};
@@ -423,8 +274,8 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
     ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
       if (v.state == 0) return "";
       if (!v.info.empty()) return "EXIT";
-      if (!v.menu.empty()) return s_menuKey(v, {"Cursor To"});
-      return s_rowKey(v, "E");
+      if (!v.menu.empty()) return TEST_MgrMenuKey(v, {"Cursor To"});
+      return TEST_MgrRowKey(v, "E");
     })) << mgr.Keys() << "\n" << mgr.Look().raw;
     ASSERT_TRUE(TEST_WaitFor("the cursor", [&] { return unit->Item("ICAC").u32 == 1; }, 60000)) << unit->Tail();
   };
@@ -443,7 +294,7 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
   // "Select Multiple and . . .", "Export" from the lower bar's options.
   ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
     if (v.instr == "Select items to Export") return "";
-    if (!v.menu.empty()) return s_menuKey(v, {"Select Multiple and . . .", "Export"});
+    if (!v.menu.empty()) return TEST_MgrMenuKey(v, {"Select Multiple and . . .", "Export"});
     return v.state == 2 ? "RIGHT" : "EXIT";
   })) << mgr.Keys() << "\n" << mgr.Look().raw;
   // A, B, C and R picked one by one.
@@ -453,7 +304,7 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
       if (it == v.rows.end()) return "FAIL";
       for (const std::string& s : v.sel)
         if (s.rfind("sel " + it->second + " ", 0) == 0) return "";
-      return s_rowKey(v, name);
+      return TEST_MgrRowKey(v, name);
     })) << name << ": " << mgr.Keys() << "\n" << mgr.Look().raw;
   }
   const MgrView picked = mgr.Look();
@@ -494,8 +345,8 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
   // R's menu, "Info": the route information window.
   ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
     if (!v.info.empty()) return "";
-    if (!v.menu.empty()) return s_menuKey(v, {"Info"});
-    return s_rowKey(v, "R");
+    if (!v.menu.empty()) return TEST_MgrMenuKey(v, {"Info"});
+    return TEST_MgrRowKey(v, "R");
   })) << mgr.Keys() << "\n" << mgr.Look().raw;
   const MgrView info = mgr.Look();
   ASSERT_GE(info.info.size(), 7u) << info.raw;
@@ -533,14 +384,14 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
   ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
     if (v.instr == "Select items to Hide") return "";
     if (!v.info.empty()) return "EXIT";
-    if (!v.menu.empty()) return s_menuKey(v, {"Select Multiple and . . .", "Hide"});
+    if (!v.menu.empty()) return TEST_MgrMenuKey(v, {"Select Multiple and . . .", "Hide"});
     return v.state == 2 ? "RIGHT" : "EXIT";
   })) << mgr.Keys() << "\n" << mgr.Look().raw;
   ASSERT_TRUE(mgr.Drive([&](const MgrView& v) -> std::string {
     for (const std::string& s : v.sel)
       if (s.rfind("sel " + group + " ", 0) == 0) return "";
-    if (!v.menu.empty()) return s_menuKey(v, {"Select"});
-    return s_rowKey(v, "G");
+    if (!v.menu.empty()) return TEST_MgrMenuKey(v, {"Select"});
+    return TEST_MgrRowKey(v, "G");
   })) << mgr.Keys() << "\n" << mgr.Look().raw;
   ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
     if (v.box > 0) return v.boxKeys ? "RIGHT" : "LOOK";

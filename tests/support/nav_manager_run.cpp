@@ -1,11 +1,15 @@
 // The data manager in the running unit's tests.
 #include "support/nav_manager_run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <sstream>
 #include <filesystem>
 #include <fstream>
 
 #include "gfx/raster/color.h"
+#include "support/service_fixture.h"
 #include "support/unit_run.h"
 
 namespace {
@@ -21,7 +25,124 @@ U32 s_run(const TestPng& p, U32 n, S32 y) {
   return best;
 }
 
+std::string s_after(const std::string& line, size_t words) {
+  size_t at = 0;
+  for (size_t w = 0; w < words && at != std::string::npos; w++) {
+    at = line.find(' ', at);
+    if (at != std::string::npos) at++;
+  }
+  return at == std::string::npos ? std::string() : line.substr(at);
+}
+
 }  // namespace
+
+MgrView TEST_ParseNavMgr(const std::string& text) {
+  MgrView v;
+  v.raw = text;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string head;
+    w >> head;
+    if (head == "box") {
+      int keys = 0;
+      w >> v.box >> keys;
+      v.boxKeys = keys != 0;
+    } else if (head == "mgr") {
+      std::string k, value;
+      while (w >> k >> value) {
+        if (k == "state") v.state = std::atoi(value.c_str());
+        if (k == "high") v.high = value == "-" ? -1 : std::atoi(value.c_str());
+      }
+      v.ok = true;
+    } else if (head == "row") {
+      std::string k, link;
+      w >> k >> link;
+      const std::string name = s_after(line, 3);
+      v.rows[name] = link;
+      v.order.push_back(name);
+    } else if (head == "menu") {
+      MgrMenu m;
+      w >> m.level >> m.index;
+      const std::string rest = s_after(line, 3);
+      const size_t blank = rest.rfind(' ');
+      m.text = rest.substr(0, blank);
+      m.state = blank == std::string::npos ? "" : rest.substr(blank + 1);
+      v.menu.push_back(m);
+    } else if (head == "path") {
+      v.path = s_after(line, 1);
+    } else if (head == "instr") {
+      v.instr = s_after(line, 1);
+    } else if (head == "bar" && line.rfind("bar lower ", 0) == 0) {
+      v.barLower = s_after(line, 2);
+    } else if (head == "sel") {
+      v.sel.push_back(line);
+    } else if (head == "info") {
+      v.info.push_back(line);
+    }
+  }
+  return v;
+}
+
+MgrView ManagerDriver::Look() {
+  unlink(path_.c_str());
+  unit_.Control("navmgr " + path_);
+  std::string text;
+  if (!TEST_WaitFor([&] { return !(text = TEST_ReadFile(path_)).empty(); }, 30000)) return MgrView{};
+  return TEST_ParseNavMgr(text);
+}
+
+bool ManagerDriver::Drive(const std::function<std::string(const MgrView&)>& decide, int maxSteps) {
+  MgrView v = Look();
+  for (int step = 0; step < maxSteps; step++) {
+    if (!v.ok) return false;
+    const std::string key = decide(v);
+    if (key.empty()) return true;
+    if (key == "FAIL") return false;
+    if (key != "LOOK") {
+      seen_.push_back(key);
+      unit_.Control("key tap " + key);
+    }
+    const std::string before = v.raw;
+    TEST_WaitFor([&] {
+      v = Look();
+      return !v.ok || v.raw != before;
+    }, 5000);
+  }
+  return false;
+}
+
+std::string ManagerDriver::Keys() const {
+  std::string s;
+  for (const std::string& k : seen_) s += k + " ";
+  return s;
+}
+
+std::string TEST_MgrMenuKey(const MgrView& v, const std::vector<std::string>& path) {
+  int deepest = 0;
+  for (const MgrMenu& m : v.menu) deepest = std::max(deepest, m.level);
+  if (static_cast<size_t>(deepest) >= path.size()) return "FAIL";
+  int at = -1, want = -1;
+  for (const MgrMenu& m : v.menu) {
+    if (m.level != deepest) continue;
+    if (m.state != "idle") at = m.index;
+    if (m.text == path[static_cast<size_t>(deepest)]) want = m.index;
+  }
+  if (want < 0) return "FAIL";
+  if (at < 0 || at < want) return "DOWN";
+  return at > want ? "UP" : "RIGHT";
+}
+
+std::string TEST_MgrRowKey(const MgrView& v, const std::string& name) {
+  if (v.state != 1) return "DOWN";
+  const auto it = std::find(v.order.begin(), v.order.end(), name);
+  if (it == v.order.end()) return "FAIL";
+  const int row = static_cast<int>(it - v.order.begin());
+  if (v.high == row) return "RIGHT";
+  return v.high < row ? "DOWN" : "UP";
+}
+
 
 ChildResult TEST_NavEdit(const std::string& board, const std::string& commands) {
   const std::string input = board + "-navedit.txt";

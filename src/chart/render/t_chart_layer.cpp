@@ -1,4 +1,5 @@
 // Chart layer groups and the custom chart layers.
+#include "ui/menu/menu_texts.h"
 #include "chart/render/t_chart_layer.h"
 
 #include <cstring>
@@ -88,7 +89,6 @@ ROW_TITLE(t26, "Outdoor POI");
 ROW_TITLE(t27, "Outdoor POI");
 #undef ROW_TITLE
 TEXT_TABLE Custom_Chart_Layers = U_WSTRING_ENGLISH_TEXTS("Custom Chart Layers");
-TEXT_TABLE Chart_Tab = U_WSTRING_ENGLISH_TEXTS("Chart");
 TEXT_TABLE Off_Text = U_WSTRING_ENGLISH_TEXTS("Off");
 TEXT_TABLE On_Text = U_WSTRING_ENGLISH_TEXTS("On");
 
@@ -225,7 +225,7 @@ void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN bAddMenu) {
   static const DB_TEXT_TABLE s_aChoices[2] = {Off_Text, On_Text};
   static const U32 s_aValues[2] = {0, 1};
   if (bAddMenu && !s_bMenuIsUp) {
-    s_seams.U_MENU_bRegisterMainSubMenu(Custom_Chart_Layers, Chart_Tab, MENU_CUSTOM_DETAIL_SETUP, nullptr, nullptr,
+    s_seams.U_MENU_bRegisterMainSubMenu(Custom_Chart_Layers, menu_text::Chart, MENU_CUSTOM_DETAIL_SETUP, nullptr, nullptr,
                                         nullptr, 0, M_BASIC);
     const U32 u32Mask = s_u32Mask();
     for (U32 r = 0; r + 1 < T_CHART_LAYER_ROWS; r++) {
@@ -240,7 +240,7 @@ void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN bAddMenu) {
     for (U32 r = 0; r + 1 < T_CHART_LAYER_ROWS; r++) {
       s_seams.U_MENU_bUnregisterSubMenuItem(Custom_Chart_Layers, s_sWyqLayerGroups[r].pTitle);
     }
-    s_seams.U_MENU_bUnregisterMainMenuItem(Custom_Chart_Layers, Chart_Tab);
+    s_seams.U_MENU_bUnregisterMainMenuItem(Custom_Chart_Layers, menu_text::Chart);
     s_bMenuIsUp = FALSE;
   }
 }

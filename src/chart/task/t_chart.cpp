@@ -1,4 +1,5 @@
 // The chart task.
+#include "ui/menu/menu_texts.h"
 #include "chart/task/t_chart.h"
 
 #include <cstring>
@@ -61,7 +62,6 @@ BOOLEAN s_bCorvale = FALSE;
 namespace {
 
 typedef const char* const TEXT_TABLE[DB_LANGUAGE_COUNT];
-TEXT_TABLE Yv_Chart = U_WSTRING_ENGLISH_TEXTS("Yv Chart");
 TEXT_TABLE Base_Layer = U_WSTRING_ENGLISH_TEXTS("Base Layer");
 TEXT_TABLE Overlay_Transparency = U_WSTRING_ENGLISH_TEXTS("Overlay Transparency");
 TEXT_TABLE Overlay = U_WSTRING_ENGLISH_TEXTS("Overlay");
@@ -160,9 +160,9 @@ void s_vHandleItem(const MESSAGE_NEW_DATA* pData, BOOLEAN bInRender) {
     case FCID("SCSL"):
       s_Mapwright.store(u32);
       log_me("[%d]%s: s_Mapwright = %d\n", __LINE__, __func__, static_cast<int>(u32));
-      U_MENU_bUnregisterMainMenuItem(Base_Layer, Yv_Chart);
-      U_MENU_bUnregisterMainMenuItem(Overlay_Transparency, Yv_Chart);
-      U_MENU_bUnregisterMainMenuItem(Overlay, Yv_Chart);
+      U_MENU_bUnregisterMainMenuItem(Base_Layer, menu_text::Yv_Chart);
+      U_MENU_bUnregisterMainMenuItem(Overlay_Transparency, menu_text::Yv_Chart);
+      U_MENU_bUnregisterMainMenuItem(Overlay, menu_text::Yv_Chart);
       s_vReloadFromMail(bInRender);
       seams.T_NAV_vRegisterChartDetailMenuItem();
       s_vRedraw(bInRender, true);

@@ -1,4 +1,5 @@
 // Chart layer choice, card changes, the base-map update and the map source selector.
+#include "ui/menu/menu_texts.h"
 #include "chart/task/t_chart_cards.h"
 
 #include <cstring>
@@ -38,7 +39,6 @@ T_CHART_CARDS_SEAMS s_seams = s_real;
 
 typedef const char* const TEXT_TABLE[DB_LANGUAGE_COUNT];
 TEXT_TABLE Map_Source = U_WSTRING_ENGLISH_TEXTS("Map Source");
-TEXT_TABLE Chart_Tab = U_WSTRING_ENGLISH_TEXTS("Chart");
 TEXT_TABLE Auto = U_WSTRING_ENGLISH_TEXTS("Auto");
 TEXT_TABLE Corvale = U_WSTRING_ENGLISH_TEXTS("Corvale");
 TEXT_TABLE Velmap = U_WSTRING_ENGLISH_TEXTS("Velmap");
@@ -307,7 +307,7 @@ void T_CHART_vRegisterMapwrightMenuItem(void) {
     if (T_CHART_READB_bIsFishNChipCard(1)) add(Right_FishNChip_Card, CHART_SELECT_TOPFISHNCHIP);
   }
   add(Skerrymoor_Basemap, CHART_SELECT_RAVICK_BASEMAP);
-  s_seams.U_MENU_bRegisterMainSelectorMenu(Map_Source, Chart_Tab, MENU_CHART_SELECT, FCID("SCSL"), n, texts, values,
+  s_seams.U_MENU_bRegisterMainSelectorMenu(Map_Source, menu_text::Chart, MENU_CHART_SELECT, FCID("SCSL"), n, texts, values,
                                            M_BASIC);
 }
 

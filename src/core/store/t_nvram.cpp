@@ -253,6 +253,9 @@ void s_vServe(GENERIC_MESSAGE* message) {
       request->bSuccess = s_bSavingStopped.load() ? FALSE : H_NVRAM_bWritePersonalizationData(request->pPersonData);
       break;
     }
+    case CMD_ID_RUN_SYSTEM:
+      // The start-up task's start of the run: the settings were loaded at the task's own start.
+      break;
     default:
       log_me("[%d]%s: unexpected command %d", __LINE__, __func__, static_cast<int>(message->Cmd));
       break;

@@ -35,7 +35,6 @@
 #include "gfx/text/u_wstring.h"
 
 namespace nmea_text {
-TABLE Nav = U_WSTRING_ENGLISH_TEXTS("Nav");
 TABLE GPS_Receiver_Override = U_WSTRING_ENGLISH_TEXTS("GPS Receiver Override");
 TABLE Auto = U_WSTRING_ENGLISH_TEXTS("Auto");
 TABLE External_GPS = U_WSTRING_ENGLISH_TEXTS("External GPS");

@@ -9,6 +9,7 @@
 
 #include "core/service/l_mbox.h"
 #include "instruments/nmea/t_nmea_types.h"
+#include "ui/menu/menu_texts.h"
 
 void T_NMEA_vMain(void);
 
@@ -124,7 +125,8 @@ BOOLEAN T_NMEA_bInitRequestAllowed(void);
 // their table).
 namespace nmea_text {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
-extern TABLE Nav, GPS_Receiver_Override, Auto, External_GPS, Internal_GPS, GPS_Diagnostic_View;
+inline constexpr const TABLE& Nav = menu_text::Nav;  // the tab, shared with the navigation task
+extern TABLE GPS_Receiver_Override, Auto, External_GPS, Internal_GPS, GPS_Diagnostic_View;
 extern TABLE NMEA_0183_Output, Configure_NMEA_Talker_ID, Talker_IN, Talker_GP, GPS_Output, Rate_5Hz, Rate_10Hz,
     GPS_GLONASS, Off, On, Playback, Simulation;
 }  // namespace nmea_text

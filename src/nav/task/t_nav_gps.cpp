@@ -10,6 +10,7 @@
 #include "unit/startup/t_startup.h"
 #include "unit/startup/t_startup_states.h"
 #include "chart/render/t_chart_pane.h"
+#include "chart/task/t_chart_cards.h"
 #include "chart/sources/u_chart_generic_lakes.h"
 #include "gfx/icons_generated.h"
 #include "gfx/view/u_view.h"
@@ -28,9 +29,6 @@
 #include "gfx/text/u_wstring.h"
 
 namespace nav_menu_text {
-TABLE Nav_Tab = U_WSTRING_ENGLISH_TEXTS("Nav");
-TABLE Chart_Tab = U_WSTRING_ENGLISH_TEXTS("Chart");
-TABLE Yv_Chart_Tab = U_WSTRING_ENGLISH_TEXTS("Yv Chart");
 }  // namespace nav_menu_text
 
 namespace {
@@ -163,6 +161,8 @@ void T_NAV_vHandleGPSDetected(void) {
   if (!bNavAndChartTabsRegistered) {
     g_NavSeams.U_MENU_bRegisterTab(Nav_Tab, NAV_TAB_PRIORITY, &Navtab_icon, M_BASIC);
     g_NavSeams.U_MENU_bRegisterTab(Chart_Tab, CHART_TAB_PRIORITY, &ChartTab_icon, M_BASIC);
+    // The chart's "Map Source" row, which its set-up could not add before the tab was there.
+    T_CHART_vCallRegisterMapwrightMenuItem();
   }
   if (!bYvCartographTabRegistered) {
     bYvCartographTabRegistered = TRUE;

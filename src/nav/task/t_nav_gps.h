@@ -4,6 +4,7 @@
 
 #include "base/types.h"
 #include "core/store/h_database.h"
+#include "ui/menu/menu_texts.h"
 #include "ui/menu/u_menu.h"
 
 // The titles of the tabs and rows that another task opens by name (the wireless remote opens a
@@ -11,7 +12,10 @@
 // own, so both sides name these tables.
 namespace nav_menu_text {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
-extern TABLE Nav_Tab, Chart_Tab, Yv_Chart_Tab;
+// The tabs, shared with every task that adds a row to them.
+inline constexpr const TABLE& Nav_Tab = menu_text::Nav;
+inline constexpr const TABLE& Chart_Tab = menu_text::Chart;
+inline constexpr const TABLE& Yv_Chart_Tab = menu_text::Yv_Chart;
 extern TABLE Casting_Rings, Chart_Orientation, Shaded_Depth, Chart_Detail_Level;
 extern TABLE Depth_Colors, Depth_Highlight, Shallow_Water_Highlight;
 }  // namespace nav_menu_text

@@ -986,6 +986,12 @@ BOOLEAN T_MESSAGEBOX_bKeysRegistered(void) {
   Lock lock;
   return s_bKeysRegistered;
 }
+BOOLEAN T_MESSAGEBOX_bShownQuestion(std::string* pStatement) {
+  Lock lock;
+  if (s_pConf == nullptr || !s_bKeysRegistered || s_bLocalKeysRegistered || s_pConf->pStatement == nullptr) return FALSE;
+  pStatement->assign(s_pConf->pStatement);
+  return TRUE;
+}
 BOOLEAN T_MESSAGEBOX_bLocalKeysRegistered(void) {
   Lock lock;
   return s_bLocalKeysRegistered;

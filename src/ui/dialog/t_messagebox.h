@@ -15,6 +15,7 @@
 // must stay valid while the box waits.
 #pragma once
 
+#include <string>
 #include "core/store/h_database.h"
 #include "core/service/l_sema.h"
 #include "base/types.h"
@@ -186,6 +187,9 @@ U32 T_MESSAGEBOX_u32LocalCount(void);
 BOOLEAN T_MESSAGEBOX_bFrontConf(MESSAGEBOX_CONF_NODE* pCopy);
 BOOLEAN T_MESSAGEBOX_bFrontLocal(MESSAGEBOX_LOCAL_CONF_NODE* pCopy);
 BOOLEAN T_MESSAGEBOX_bKeysRegistered(void);
+// The statement of the front confirmation box while it holds the keys (a copy taken under the
+// lock); FALSE while no such box is shown.
+BOOLEAN T_MESSAGEBOX_bShownQuestion(std::string* pStatement);
 BOOLEAN T_MESSAGEBOX_bLocalKeysRegistered(void);
 // The base-map text last built (8-bit).
 const char* T_MESSAGEBOX_pcBaseMapText(void);

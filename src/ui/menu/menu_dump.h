@@ -17,7 +17,7 @@ std::string MENU_DUMP_sText(const T_MENU_SNAPSHOT& snapshot);
 // file cannot be written.
 BOOLEAN MENU_DUMP_bWrite(const char* hostPath);
 // A question of a higher floor that takes the keys while it is shown but is no menu (the
-// network's "... Source not found." question): TRUE while one is shown, with its first and
+// network's "... Source not found." question, a message box holding the keys): TRUE while one is shown, with its first and
 // second sentence. While it is shown the dump's last line is
 // "active question <first sentence> <second sentence> No|Yes" (LEFT answers No, RIGHT Yes).
 typedef BOOLEAN (*MENU_DUMP_QUESTION_PFN)(std::string* pFirst, std::string* pSecond);

@@ -6,7 +6,7 @@
 
 namespace menu_text {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
-extern TABLE Views, Alarms, Setup, Accessories;
+extern TABLE Views, Alarms, Setup, Accessories, Nav, Chart, Yv_Chart;
 extern TABLE Language, Sonar, Water_Type, Max_Depth, Connected_Transducer, Local_Time_Zone, Daylight_Saving_Time;
 extern TABLE Demonstration, Off, Visible;
 extern TABLE Normal, Simulator, System_Status, PC_Connect;

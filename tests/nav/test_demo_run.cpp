@@ -1,0 +1,129 @@
+// The unit as scripts/run starts it for a person trying it (the demonstration files, the board's
+// own copies of the demonstration cards in both slots, the navigation demonstration), driven by
+// keys chosen from what the "menu dump" and "navmgr" verbs show:
+// - the Chart tab offers "Map Source" once the cards are in;
+// - route R travelled from the data manager, then GO TO, "Cancel Navigation" and its
+//   confirmation: the "Save Current Route" question is what the keys answer (the dump's active
+//   line), and No ends the navigation;
+// - inside group G of the data manager, LEFT goes back up to Home with G highlighted, and EXIT
+//   from the list leaves the manager open on its lower bar.
+// Every wait has a deadline.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/menu_walk.h"
+#include "support/nav_manager_run.h"
+#include "support/service_fixture.h"
+#include "support/unit_run.h"
+#include "support/unit_session.h"
+
+namespace {
+
+// The board scripts/run gives the unit, from the build the unit's program is in.
+bool s_bDemoBoard(const std::string& board) {
+  const std::string build = std::filesystem::path(TEST_UnitBinary()).parent_path().string();
+  const ChildResult r = TEST_RunProgram(
+      {"/bin/bash", std::string(TOLVIN_SOURCE_DIR) + "/scripts/demo-board", build, "--nav-demo"},
+      {"TOLVIN_BOARD=" + board, "PATH=/usr/bin:/bin"}, 120000);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  return r.status == 0;
+}
+
+}  // namespace
+
+TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
+  const std::string board = TEST_FreshBoard("-demo");
+  ASSERT_TRUE(s_bDemoBoard(board));
+  for (const char* card : {"lake", "demo"}) ASSERT_TRUE(std::filesystem::is_directory(board + "/cards/" + card)) << card;
+  const std::string script = board + ".run.ctl";
+  std::ofstream(script) << TEST_SimulatorScript() << "sd insert 1 " << board << "/cards/demo\nsd insert 0 " << board
+                        << "/cards/lake\n";
+  TestUnit unit(board, {},
+                {"TOLVIN_SCRIPT=" + script, "TOLVIN_RADAR_MASTER=1",
+                 "TOLVIN_SONAR_SCENE=" + std::string(TOLVIN_SOURCE_DIR) + "/assets/sonar/lake.scene"},
+                900000);
+  ASSERT_TRUE(unit.WaitForControl()) << unit.Tail();
+  ASSERT_TRUE(TEST_WaitFor("the start and both cards", [&] {
+    return unit.Item("SQCD").u32 == 1 && unit.Item("CSD0").u32 == 1 && unit.Item("CSD1").u32 == 1;
+  }, 600000)) << unit.Tail();
+  ASSERT_TRUE(unit.Control("await log 300000 T_NAV_vHandleGPSDetected: GPS detected"));
+  ASSERT_TRUE(TEST_WaitFor("the GPS", [&] { return unit.Item("INIP").valid; }, 300000)) << unit.Tail();
+
+  const std::string dump = board + "/menus.txt";
+  TestMenuWalk walk(unit, dump);
+  // The Chart tab's "Map Source" row.
+  ASSERT_TRUE(TEST_WaitFor("Map Source", [&] {
+    walk.Active();
+    return TEST_ReadFile(dump).find("\tChart\t231\tselection_box\tSCSL\tMap Source\n") != std::string::npos;
+  }, 120000)) << TEST_ReadFile(dump);
+
+  // Route R travelled forward from the data manager.
+  ManagerDriver mgr(unit, board + "/navmgr.txt");
+  const auto openManager = [&] {
+    ASSERT_TRUE(walk.ToMainRow("Nav", "Waypoints, Routes, Tracks")) << walk.Path() << unit.Tail();
+    ASSERT_TRUE(TEST_WaitFor("the manager", [&] {
+      unit.Control("key tap RIGHT");
+      return TEST_WaitFor([&] { return unit.Item("CMNU").u32 == 13; }, 3000);
+    }, 60000)) << walk.Path() << unit.Tail();
+  };
+  openManager();
+  ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
+    if (v.state == 0) return "";
+    if (!v.menu.empty()) return TEST_MgrMenuKey(v, {"Travel", "Forward"});
+    return TEST_MgrRowKey(v, "R");
+  })) << mgr.Keys() << "\n" << mgr.Look().raw;
+  ASSERT_TRUE(TEST_WaitFor("the navigation", [&] { return unit.Item("INIP").u32 == 1; }, 60000)) << unit.Tail();
+
+  // GO TO, "Cancel Navigation", its confirmation: the question holds the keys.
+  std::vector<std::string> last;
+  ASSERT_TRUE(walk.Walk([&](const std::vector<std::string>& a) -> std::string {
+    last = a;
+    if (a.size() >= 2 && a[1] == "question") return "";
+    if (a.size() < 4 || a[1] != "floating" || a[2] != "Go To") return a.size() >= 2 && a[1] == "none" ? "GOTO" : "EXIT";
+    return a[3] == "Cancel Navigation" ? "RIGHT" : "UP";
+  }, 60)) << walk.Path();
+  ASSERT_GE(last.size(), 4u) << walk.Path();
+  EXPECT_EQ(last[2], "Save Current Route") << walk.Path();
+  // No: the navigation ends and no menu is left open.
+  ASSERT_TRUE(unit.Control("key tap LEFT"));
+  EXPECT_TRUE(TEST_WaitFor("the end of the navigation", [&] { return unit.Item("INIP").u32 == 0; }, 60000))
+      << unit.Tail();
+  EXPECT_TRUE(TEST_WaitFor("no question", [&] {
+    const std::vector<std::string> a = walk.Active();
+    return a.size() >= 2 && a[1] != "question";
+  }, 60000)) << walk.Path();
+
+  // Inside group G: LEFT goes back up to Home with G highlighted; EXIT leaves the list for the
+  // lower bar, the manager still open.
+  ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
+  openManager();
+  ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
+    if (v.path.find('G') != std::string::npos && v.state == 1) return "";
+    if (!v.menu.empty()) return TEST_MgrMenuKey(v, {"Open"});
+    return TEST_MgrRowKey(v, "G");
+  })) << mgr.Keys() << "\n" << mgr.Look().raw;
+  const MgrView inG = mgr.Look();
+  EXPECT_EQ(inG.rows.count("F") + inG.rows.count("H"), 2u) << inG.raw;
+  ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
+    if (v.rows.count("G") != 0) return "";
+    return v.state == 1 && v.high >= 0 ? "LEFT" : "DOWN";
+  }, 10)) << mgr.Keys() << "\n" << mgr.Look().raw;
+  const MgrView home = mgr.Look();
+  ASSERT_GE(home.high, 0) << home.raw;
+  ASSERT_LT(static_cast<size_t>(home.high), home.order.size()) << home.raw;
+  EXPECT_EQ(home.order[static_cast<size_t>(home.high)], "G") << home.raw;
+  ASSERT_TRUE(unit.Control("key tap EXIT"));
+  EXPECT_TRUE(TEST_WaitFor("the lower bar", [&] {
+    const MgrView v = mgr.Look();
+    return v.ok && v.state == 2;
+  }, 30000)) << mgr.Look().raw;
+  EXPECT_EQ(unit.Item("CMNU").u32, 13u);
+
+  EXPECT_EQ(unit.Stop(), 2);
+  EXPECT_EQ(TEST_FailedScriptSteps(unit.Result().out), "") << unit.Tail();
+}
