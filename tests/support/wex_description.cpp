@@ -309,6 +309,9 @@ std::vector<std::vector<WPT>> s_ClipRing(const std::vector<WPT>& ring) {
       if (unique.empty() || q.u != unique.back().u || q.v != unique.back().v) unique.push_back(q);
     }
     while (unique.size() > 1 && unique.front().u == unique.back().u && unique.front().v == unique.back().v) unique.pop_back();
+    // Begun where the cut ring begins when that vertex is in it: an ordinary cut stays as it was.
+    const auto at = std::find_if(unique.begin(), unique.end(), [&](const WPT& q) { return q.u == joined[0].u && q.v == joined[0].v; });
+    std::rotate(unique.begin(), at, unique.end());
     rings.push_back(std::move(unique));
   }
   return rings;
