@@ -179,8 +179,11 @@ WPT s_World(double lat, double lon) {
   return WPT{u, 0.5 - north / (2 * pi), true};
 }
 
-// Sutherland-Hodgman against the square [0, 1] x [0, 1] of tile coordinates.
-std::vector<WPT> s_ClipRing(const std::vector<WPT>& ring) {
+// Sutherland-Hodgman against the square [0, 1] x [0, 1] of tile coordinates: one ring, whose
+// parts inside the square are joined by runs along its edges (a run out and back over the same
+// stretch where the ring leaves the square and comes back: no width, but a fill that takes the
+// pixels of both its edges paints it).
+std::vector<WPT> s_ClipRingJoined(const std::vector<WPT>& ring) {
   std::vector<WPT> out = ring;
   for (int edge = 0; edge < 4 && !out.empty(); edge++) {
     auto inside = [edge](const WPT& p) {
@@ -212,7 +215,106 @@ std::vector<WPT> s_ClipRing(const std::vector<WPT>& ring) {
       }
     }
   }
-  return out;
+  // Repeated positions (a vertex on an edge is cut again at itself) say nothing.
+  std::vector<WPT> unique;
+  for (const WPT& p : out) {
+    if (unique.empty() || p.u != unique.back().u || p.v != unique.back().v) unique.push_back(p);
+  }
+  while (unique.size() > 1 && unique.front().u == unique.back().u && unique.front().v == unique.back().v) unique.pop_back();
+  return unique;
+}
+
+// The position of a point of the square's edge along its outline, 0 .. 4 from the corner
+// (0, 0) over (1, 0), (1, 1) and (0, 1).
+double s_dAlongSquare(const WPT& p) {
+  if (p.v == 0) return p.u;
+  if (p.u == 1) return 1 + p.v;
+  if (p.v == 1) return 3 - p.u;
+  return 4 - p.v;
+}
+
+bool s_bOnSquareEdge(const WPT& a, const WPT& b) {
+  return (a.u == 0 && b.u == 0) || (a.u == 1 && b.u == 1) || (a.v == 0 && b.v == 0) || (a.v == 1 && b.v == 1);
+}
+
+// A ring cut to the tile's square: the rings of its parts inside the square, each closed along
+// the square's edges between where the ring leaves the square and where it comes back next, in
+// the ring's own sense, so that no two parts share a run along an edge.
+std::vector<std::vector<WPT>> s_ClipRing(const std::vector<WPT>& ring) {
+  const std::vector<WPT> joined = s_ClipRingJoined(ring);
+  const size_t n = joined.size();
+  if (n < 3) return {};
+  double twiceArea = 0;
+  size_t edgeRuns = 0, inner = 0, start = n;
+  for (size_t i = 0; i < n; i++) {
+    const WPT& a = joined[i];
+    const WPT& b = joined[(i + 1) % n];
+    twiceArea += a.u * b.v - b.u * a.v;
+    const bool onEdge = s_bOnSquareEdge(a, b);
+    edgeRuns += onEdge ? 1 : 0;
+    inner += onEdge ? 0 : 1;
+    if (!onEdge && start == n && s_bOnSquareEdge(joined[(i + n - 1) % n], a)) start = i;
+  }
+  // Wholly inside, or all along the edges (the whole square): nothing is joined.
+  if (edgeRuns == 0 || inner == 0 || start == n || twiceArea == 0) return {joined};
+  // The parts inside: from a point where the ring comes in along an edge to where it goes out.
+  std::vector<std::vector<WPT>> parts;
+  for (size_t k = 0; k < n; k++) {
+    const size_t i = (start + k) % n;
+    const WPT& a = joined[i];
+    const WPT& b = joined[(i + 1) % n];
+    if (s_bOnSquareEdge(a, b)) continue;
+    if (parts.empty() || s_bOnSquareEdge(joined[(i + n - 1) % n], a)) parts.push_back({a});
+    parts.back().push_back(b);
+  }
+  // Counter-clockwise in tile coordinates (twice the area positive) walks the outline upwards.
+  const bool forward = twiceArea > 0;
+  auto gap = [forward](double from, double to) {
+    const double d = forward ? to - from : from - to;
+    return d < 0 ? d + 4 : d;
+  };
+  const WPT corners[4] = {{0, 0, false}, {1, 0, false}, {1, 1, false}, {0, 1, false}};
+  std::vector<std::vector<WPT>> rings;
+  std::vector<char> used(parts.size(), 0);
+  for (size_t first = 0; first < parts.size(); first++) {
+    if (used[first]) continue;
+    std::vector<WPT> r;
+    size_t p = first;
+    for (size_t guard = 0; guard <= parts.size(); guard++) {
+      used[p] = 1;
+      r.insert(r.end(), parts[p].begin(), parts[p].end());
+      const double out = s_dAlongSquare(parts[p].back());
+      size_t next = first;
+      double best = gap(out, s_dAlongSquare(parts[first].front()));
+      for (size_t q = 0; q < parts.size(); q++) {
+        if (used[q]) continue;
+        const double d = gap(out, s_dAlongSquare(parts[q].front()));
+        if (d < best) {
+          best = d;
+          next = q;
+        }
+      }
+      // The corners passed on the way.
+      for (int c = 1; c <= 4; c++) {
+        const double at = forward ? std::floor(out) + c : std::ceil(out) - c;
+        const double d = forward ? at - out : out - at;
+        if (d <= 0 || d >= best) continue;
+        r.push_back(corners[static_cast<int>(std::fmod(at + 8, 4.0))]);
+      }
+      if (next == first) break;
+      p = next;
+    }
+    std::vector<WPT> unique;
+    for (const WPT& q : r) {
+      if (unique.empty() || q.u != unique.back().u || q.v != unique.back().v) unique.push_back(q);
+    }
+    while (unique.size() > 1 && unique.front().u == unique.back().u && unique.front().v == unique.back().v) unique.pop_back();
+    // Begun where the cut ring begins when that vertex is in it: an ordinary cut stays as it was.
+    const auto at = std::find_if(unique.begin(), unique.end(), [&](const WPT& q) { return q.u == joined[0].u && q.v == joined[0].v; });
+    std::rotate(unique.begin(), at, unique.end());
+    rings.push_back(std::move(unique));
+  }
+  return rings;
 }
 
 // Liang-Barsky: the part of segment a-b inside the square, false when none.
@@ -569,58 +671,59 @@ class MODEL {
     for (const auto& r : g.rings) {
       std::vector<WPT> l;
       for (const WPT& p : r) l.push_back(local(p));
-      const std::vector<WPT> clipped = s_ClipRing(l);
-      double twiceArea = 0;
-      for (size_t i = 0; i < clipped.size(); i++) {
-        const WPT& a = clipped[i];
-        const WPT& b = clipped[(i + 1) % clipped.size()];
-        twiceArea += a.u * b.v - b.u * a.v;
-      }
-      // A ring that only touches the tile's edge leaves nothing inside it.
-      if (clipped.size() < 3 || std::fabs(twiceArea) < 1e-12 || tile->rings.size() - static_cast<size_t>(ringBase) >= 65535) continue;
-      const auto first = static_cast<int32_t>(tile->vertices.size());
-      if (hint < 0) {
-        hint = first;
+      for (const std::vector<WPT>& clipped : s_ClipRing(l)) {
+        double twiceArea = 0;
         for (size_t i = 0; i < clipped.size(); i++) {
-          const WPT& p = clipped[i];
-          if (p.original && p.u > 0 && p.u < 1 && p.v > 0 && p.v < 1) {
-            hint = first + static_cast<int32_t>(i);
-            break;
+          const WPT& a = clipped[i];
+          const WPT& b = clipped[(i + 1) % clipped.size()];
+          twiceArea += a.u * b.v - b.u * a.v;
+        }
+        // A ring that only touches the tile's edge leaves nothing inside it.
+        if (clipped.size() < 3 || std::fabs(twiceArea) < 1e-12 || tile->rings.size() - static_cast<size_t>(ringBase) >= 65535) continue;
+        const auto first = static_cast<int32_t>(tile->vertices.size());
+        if (hint < 0) {
+          hint = first;
+          for (size_t i = 0; i < clipped.size(); i++) {
+            const WPT& p = clipped[i];
+            if (p.original && p.u > 0 && p.u < 1 && p.v > 0 && p.v < 1) {
+              hint = first + static_cast<int32_t>(i);
+              break;
+            }
           }
         }
-      }
-      // A ring cut by the tile's square: the runs along the square's edges become chains of
-      // their own flagged as edges (filled, never outlined); a ring wholly inside is one chain.
-      // A run is on an edge when its vertices are stored there (a geometry given along a tile's
-      // edge, as a region ending at a tile's edge, falls a hair inside it in degrees).
-      const size_t n = clipped.size();
-      std::vector<std::pair<uint32_t, uint32_t>> stored;
-      for (const WPT& p : clipped) stored.push_back(Quantise(p, *tile));
-      const std::pair<uint32_t, uint32_t> far = Quantise(WPT{1, 1, false}, *tile);
-      auto onEdge = [&](size_t i) {
-        const auto& a = stored[i];
-        const auto& b = stored[(i + 1) % n];
-        return (a.first == 0 && b.first == 0) || (a.first == far.first && b.first == far.first) || (a.second == 0 && b.second == 0) ||
-               (a.second == far.second && b.second == far.second);
-      };
-      bool anyEdge = false;
-      for (size_t i = 0; i < n; i++) anyEdge = anyEdge || onEdge(i);
-      const auto chainFirst = static_cast<int32_t>(tile->chains.size());
-      for (const auto& q : stored) tile->vertices.push_back(q);
-      if (!anyEdge) {
-        tile->chains.push_back({static_cast<int32_t>(n), 0, first});
-      } else {
-        tile->vertices.push_back(Quantise(clipped[0], *tile));  // the closing vertex
-        size_t start = 0;
-        for (size_t i = 1; i <= n; i++) {
-          if (i == n || onEdge(i) != onEdge(start)) {
-            tile->chains.push_back({static_cast<int32_t>(i - start + 1), static_cast<uint8_t>(onEdge(start) ? 1 : 0),
-                                    first + static_cast<int32_t>(start)});
-            start = i;
+        // A ring cut by the tile's square: the runs along the square's edges become chains of
+        // their own flagged as edges (filled, never outlined); a ring wholly inside is one chain.
+        // A run is on an edge when its vertices are stored there (a geometry given along a tile's
+        // edge, as a region ending at a tile's edge, falls a hair inside it in degrees).
+        const size_t n = clipped.size();
+        std::vector<std::pair<uint32_t, uint32_t>> stored;
+        for (const WPT& p : clipped) stored.push_back(Quantise(p, *tile));
+        const std::pair<uint32_t, uint32_t> far = Quantise(WPT{1, 1, false}, *tile);
+        auto onEdge = [&](size_t i) {
+          const auto& a = stored[i];
+          const auto& b = stored[(i + 1) % n];
+          return (a.first == 0 && b.first == 0) || (a.first == far.first && b.first == far.first) || (a.second == 0 && b.second == 0) ||
+                 (a.second == far.second && b.second == far.second);
+        };
+        bool anyEdge = false;
+        for (size_t i = 0; i < n; i++) anyEdge = anyEdge || onEdge(i);
+        const auto chainFirst = static_cast<int32_t>(tile->chains.size());
+        for (const auto& q : stored) tile->vertices.push_back(q);
+        if (!anyEdge) {
+          tile->chains.push_back({static_cast<int32_t>(n), 0, first});
+        } else {
+          tile->vertices.push_back(Quantise(clipped[0], *tile));  // the closing vertex
+          size_t start = 0;
+          for (size_t i = 1; i <= n; i++) {
+            if (i == n || onEdge(i) != onEdge(start)) {
+              tile->chains.push_back({static_cast<int32_t>(i - start + 1), static_cast<uint8_t>(onEdge(start) ? 1 : 0),
+                                      first + static_cast<int32_t>(start)});
+              start = i;
+            }
           }
         }
+        tile->rings.push_back({static_cast<int32_t>(tile->chains.size()) - chainFirst, chainFirst});
       }
-      tile->rings.push_back({static_cast<int32_t>(tile->chains.size()) - chainFirst, chainFirst});
     }
     const auto count = static_cast<uint16_t>(tile->rings.size() - static_cast<size_t>(ringBase));
     if (count == 0) return;

@@ -303,7 +303,7 @@ TEST(BasemapShore, BasemapgenWritesAreasThatWexgenTakes) {
   std::ofstream(dir / "head.txt") << "theme Day\ncolour 0 0xA8D8F0\ncolour 1 0xF0E0B0\nendtheme\n"
                                      "areadef 0 colour=0\nareadef 1 colour=1\n"
                                      "featuredef land type=general area=1\nfeaturedef water type=general area=0\n"
-                                     "feature land\nfeature water\nlevels 0 8\n";
+                                     "feature land\nfeature water\nlevels 0 6\n";
   std::ofstream(dir / "shore.txt") << "> Shore Bin # 0, Level 1\n-81 25\n-80 25\n-80 26\n-81 26\n-81 25\n"
                                       "> Shore Bin # 1, Level 2\n-80.8 25.2\n-80.5 25.2\n-80.5 25.5\n-80.8 25.2\n";
   const std::string desc = (dir / "map.txt").string();
@@ -312,7 +312,7 @@ TEST(BasemapShore, BasemapgenWritesAreasThatWexgenTakes) {
   ASSERT_EQ(gen.status, 0);
   std::ifstream in(desc);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("feature water\nlevels 0 8\narea 0 tiles=0-3 25.000000000,-81.000000000 "), std::string::npos) << text;
+  EXPECT_NE(text.find("feature water\nlevels 0 6\narea 0 tiles=0-3 25.000000000,-81.000000000 "), std::string::npos) << text;
   EXPECT_NE(text.find("\narea 1 tiles=0-3 25.200000000,-80.800000000 "), std::string::npos) << text;
   EXPECT_NE(text.find("\narea 0 tiles=4-8 "), std::string::npos) << text;
   EXPECT_EQ(Shell(std::string(wexgen) + " " + desc + " " + (dir / "map.wex").string() + " 2>&1").status, 0);
@@ -565,6 +565,75 @@ TEST(BasemapShore, TheDrawnPaneAgreesWithTheShorelines) {
     EXPECT_GE(same, W * H * 98 / 100) << same << " of " << W * H;
     EXPECT_GT(landPixels, W * H / 10);      // both classes in the pane
     EXPECT_LT(landPixels, W * H * 9 / 10);
+  }
+}
+
+// A concave ring whose parts leave a tile's edge and come back: a U of land lying across
+// 78.75 W (an edge of the tiles of level 5 and finer), its bar on one side of the edge, its arms
+// across it, the sea between the arms. The tile holding the arms but not the bar keeps them as
+// two rings (never one joined by a run out and back along its edge, which the fill, taking the
+// pixels of both its edges, paints as a column of land), and a pane on the sea between the arms
+// draws no land; a pane on an arm draws land on both sides of the edge. Either sense of the
+// ring, the bar west or east of the edge.
+TEST(BasemapShore, TheArmsOfALandCutAtATilesEdgeStaySeparateRings) {
+  const char* wexgen = std::getenv("TOLVIN_WEXGEN");
+  const char* wexdump = std::getenv("TOLVIN_WEXDUMP");
+  ASSERT_NE(wexgen, nullptr);
+  ASSERT_NE(wexdump, nullptr);
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "arms";
+  std::filesystem::create_directories(dir);
+  constexpr double kEdge = -78.75;
+  const struct {
+    double side;      // -1: the bar west of the edge, the arms reaching east; 1: the other way
+    bool clockwise;
+    const char* armTile;  // the tile of level 5 holding the arms only
+  } cases[] = {{-1, false, "9,15,5"}, {-1, true, "9,15,5"}, {1, false, "8,15,5"}, {1, true, "8,15,5"}};
+  const COLOR land = Tarvel::WexColorToPixel(0xF0E0B0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.armTile) + (c.clockwise ? " clockwise" : " counter-clockwise"));
+    // The U: the bar 1 to 2 degrees beyond the edge, the arms (2 - 3 N, 5 - 6 N) 1.75 degrees
+    // across it.
+    const double bar = kEdge + c.side * 2, barEnd = kEdge + c.side, tip = kEdge - c.side * 1.75;
+    std::vector<SHORE_POINT> u = {{bar, 2}, {tip, 2}, {tip, 3}, {barEnd, 3}, {barEnd, 5}, {tip, 5}, {tip, 6}, {bar, 6}};
+    if (c.clockwise) std::reverse(u.begin(), u.end());
+    std::string area = "area 0";
+    for (const SHORE_POINT& p : u) area += " " + std::to_string(p.lat) + "," + std::to_string(p.lon);
+    std::ofstream(dir / "map.txt") << "theme Day\ncolour 0 0xF0E0B0\nendtheme\nareadef 0 colour=0\n"
+                                      "featuredef land type=general area=0\nfeature land\nlevels 0 6\n"
+                                   << area << "\n";
+    const std::string wex = (dir / "map.wex").string();
+    ASSERT_EQ(Shell(std::string(wexgen) + " " + (dir / "map.txt").string() + " " + wex + " 2>&1").status, 0);
+    const RUN tile = Shell(std::string(wexdump) + " --tile " + c.armTile + " " + wex + " 2>/dev/null");
+    ASSERT_EQ(tile.status, 0) << tile.out;
+    EXPECT_NE(tile.out.find("\nobject 0 fid 0 "), std::string::npos) << tile.out;
+    EXPECT_NE(tile.out.find("\nring 1 "), std::string::npos) << tile.out;
+    EXPECT_EQ(tile.out.find("\nring 2 "), std::string::npos) << tile.out;
+    // 64 x 64 pixels of 2 km, on the edge: between the arms (4 N), on the northern arm (5.5 N).
+    for (const double lat : {4.0, 5.5}) {
+      SCOPED_TRACE(lat);
+      const std::string png = (dir / "pane.png").string();
+      char at[64];
+      std::snprintf(at, sizeof at, "%.6f,%.6f", lat, kEdge);
+      const RUN r = Shell(std::string(wexdump) + " --render " + at + " 524 64 64 0 --theme Day " + png + " " + wex + " 2>/dev/null");
+      ASSERT_EQ(r.status, 0) << r.out;
+      const TestPng p = TEST_ReadPng(png);
+      ASSERT_EQ(p.width, 64u);
+      int landPixels = 0, westOfEdge = 0, eastOfEdge = 0;
+      for (U32 y = 0; y < 64; y++) {
+        for (U32 x = 0; x < 64; x++) {
+          if (p.at(x, y) != land) continue;
+          landPixels++;
+          westOfEdge += x < 28 ? 1 : 0;
+          eastOfEdge += x > 36 ? 1 : 0;
+        }
+      }
+      if (lat == 4.0) {
+        EXPECT_EQ(landPixels, 0);
+      } else {
+        EXPECT_GT(westOfEdge, 64 * 10);
+        EXPECT_GT(eastOfEdge, 64 * 10);
+      }
+    }
   }
 }
 
