@@ -10,6 +10,8 @@
 //   opj_set_decode_area); in the one-tile image the same place.
 // - The bytes our decoder reads through its read callback (read_MiB), which for a region of
 //   the tiled image are the tile-parts it needs.
+// - A 256 x 256 region of the one-tile image: the bytes of pool our decoder holds at its peak
+//   (pool_bytes), printed beside the whole image's when every case has run.
 // - Peak memory of each case in MiB: ours counted through the allocate callback; libopenjp2's as
 //   the peak of live heap bytes counted by the malloc interposer below during its run (it
 //   includes the decoded image it keeps). The interposer is left out of sanitizer builds,
@@ -222,6 +224,15 @@ Case RegionCase(bool tiled = true) {
   return c;
 }
 
+// A 256 x 256 region inside the one-tile image, away from every edge and code-block corner.
+Case Region256Case(void) {
+  Case c;
+  c.tiled = false;
+  c.x0 = 2917, c.x1 = 2917 + 256;
+  c.y0 = 1309, c.y1 = 1309 + 256;
+  return c;
+}
+
 // The shortest thread CPU time of a run per case and decoder, and its peak memory, kept for
 // the table of ratios printed when the program ends (after every case has run): ours over
 // libopenjp2's, CPU time being what a loaded machine disturbs least.
@@ -245,6 +256,15 @@ struct RatioTable {
                   static_cast<double>(t.ours_read) / (1024.0 * 1024.0),
                   static_cast<double>(t.file_bytes) / (1024.0 * 1024.0));
     }
+    // The pool a region of an untiled image needs beside the whole image's.
+    for (const char* kernel : {"53", "97"}) {
+      auto region = cases.find(std::string(kernel) + "_onetile_region256");
+      auto whole = cases.find(std::string(kernel) + "_onetile_full");
+      if (region == cases.end() || whole == cases.end()) continue;
+      std::printf("%s, one tile of %u x %u: pool bytes of a 256 x 256 region %lld, of the whole image %lld\n", kernel,
+                  kSide, kSide, static_cast<long long>(region->second.ours_peak),
+                  static_cast<long long>(whole->second.ours_peak));
+    }
   }
 };
 
@@ -252,7 +272,7 @@ RatioTable s_ratios;
 
 std::string CaseName(bool irreversible, const Case& c) {
   std::string name = std::string(irreversible ? "97_" : "53_") + (c.tiled ? "" : "onetile_");
-  if (c.x1 > c.x0) return name + "region512";
+  if (c.x1 > c.x0) return name + "region" + std::to_string(c.x1 - c.x0);
   return name + (c.reduce == 0 ? "full" : "reduce" + std::to_string(1u << c.reduce));
 }
 
@@ -321,6 +341,7 @@ void BM_Ours(benchmark::State& state, bool irreversible, Case c) {
   timing.ours_read = read;
   timing.file_bytes = bytes.size();
   Report(state, c, peak);
+  state.counters["pool_bytes"] = static_cast<double>(peak);
   state.counters["read_MiB"] = static_cast<double>(read) / (1024.0 * 1024.0);
 }
 
@@ -376,7 +397,8 @@ Case Reduced(U32 reduce, bool tiled = true) {
   BENCH_JP2_PAIR(kernel##_onetile_full, irreversible, Reduced(0, false))                                        \
   BENCH_JP2_PAIR(kernel##_onetile_reduce2, irreversible, Reduced(1, false))                                     \
   BENCH_JP2_PAIR(kernel##_onetile_reduce4, irreversible, Reduced(2, false))                                     \
-  BENCH_JP2_PAIR(kernel##_onetile_region512, irreversible, RegionCase(false))
+  BENCH_JP2_PAIR(kernel##_onetile_region512, irreversible, RegionCase(false))                                   \
+  BENCH_JP2_PAIR(kernel##_onetile_region256, irreversible, Region256Case())
 
 BENCH_JP2_CASES(53, false)
 BENCH_JP2_CASES(97, true)

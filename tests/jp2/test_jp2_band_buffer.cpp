@@ -115,9 +115,8 @@ struct WindowCase {
 };
 
 // Pulls every line of the band and checks each against the code-blocks: lines inside the
-// window hold the decoded samples in the columns of code-blocks that meet the window and the
-// poison the row buffer was filled with in the others (or 0 right of a code-block without
-// passes in the window, which clears the rest of its row); lines outside it are null.
+// window hold the window's columns, and only those, with the decoded samples of the
+// code-blocks there; lines outside it are null.
 TEST(Jp2BandBuffer, LinesEqualTheDecodedCodeBlocksInsideTheWindow) {
   const WindowCase cases[] = {
       {"LL, whole image, 32-bit", 0, 0, 1, 0, 256, 0, 128},
@@ -162,33 +161,27 @@ TEST(Jp2BandBuffer, LinesEqualTheDecodedCodeBlocksInsideTheWindow) {
         return blk.x0 < bb->decode_right && blk.x1 > bb->decode_left && blk.y0 < bb->decode_bottom &&
                blk.y1 > bb->decode_top;
       };
-      U32 clearedFrom = 0xFFFFFFFFu;  // left edge of the first window code-block without passes
-      for (const Expected::Block& blk : expected.blocks)
-        if (y >= blk.y0 && y < blk.y1 && blk.passes == 0 && meetsWindow(blk)) clearedFrom = std::min(clearedFrom, blk.x0);
-      for (U32 j = 0; j < bandWidth; j++) {
-        U32 x = bandX0 + j;
+      // A line holds the window's columns and no others.
+      ASSERT_EQ(bb->line_left, bb->decode_left) << c.what;
+      ASSERT_EQ(bb->line_width, bb->decode_right - bb->decode_left) << c.what;
+      ASSERT_GE(bb->line_left, bandX0) << c.what;
+      ASSERT_LE(static_cast<U64>(bb->line_left) + bb->line_width, static_cast<U64>(bandX0) + bandWidth) << c.what;
+      for (U32 j = 0; j < bb->line_width; j++) {
+        U32 x = bb->line_left + j;
         bool meets = false;
         for (const Expected::Block& blk : expected.blocks)
           if (x >= blk.x0 && x < blk.x1 && y >= blk.y0 && y < blk.y1) meets = meetsWindow(blk);
+        ASSERT_TRUE(meets) << c.what << ": column " << x << " of a code-block outside the window";
         S64 got = c.wide ? static_cast<S32*>(line)[j] : static_cast<S16*>(line)[j];
         S64 want = expected.samples[{y, x}];
         if (!c.wide) want = static_cast<S16>(static_cast<U16>(want));
-        if (meets) {
-          ASSERT_EQ(got, want) << c.what << " at (" << x << ", " << y << ")";
-        } else {
-          U8 bytes[4];
-          std::memcpy(bytes, static_cast<U8*>(line) + static_cast<size_t>(j) * bb->sample_bytes, bb->sample_bytes);
-          bool cleared = x > clearedFrom && got == 0;
-          for (U32 k = 0; k < bb->sample_bytes && !cleared; k++)
-            ASSERT_EQ(bytes[k], kPoison) << c.what << ": a code-block outside the window was written at (" << x
-                                         << ", " << y << ")";
-        }
+        ASSERT_EQ(got, want) << c.what << " at (" << x << ", " << y << ")";
       }
       // The synthesis writes one sample in front of a line and one behind it: the guard in
       // front of the row buffer and the stride's slack take them (ASan watches the block).
       U8* first = static_cast<U8*>(line);
       std::memset(first - bb->sample_bytes, 0, bb->sample_bytes);
-      std::memset(first + static_cast<size_t>(bandWidth) * bb->sample_bytes, 0, bb->sample_bytes);
+      std::memset(first + static_cast<size_t>(bb->line_width) * bb->sample_bytes, 0, bb->sample_bytes);
     }
     EXPECT_GT(delivered, 0u) << c.what;
     // Below the band only null lines.
@@ -225,6 +218,7 @@ TEST(Jp2BandBuffer, CodeBlocksWithoutPassesInARowReadZero) {
   ASSERT_EQ(JP2_Band_Buffer_New(&bb, rig.d.handle->memory, rig.Image(), 0, 0, 3, 0, 1.0f), JP2_OK);
   std::memset(bb->row_buffer, kPoison, static_cast<size_t>(bb->stride) * bb->max_block_height * bb->sample_bytes);
   U32 bandX0 = res.band_x0[JP2_BAND_HL], bandY0 = res.band_y0[JP2_BAND_HL];
+  ASSERT_EQ(bb->line_left, bandX0);
   U32 nonZero = 0;
   for (U32 y = 0; y < 8; y++) {
     void* line = nullptr;

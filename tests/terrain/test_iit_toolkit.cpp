@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "support/image_files.h"
@@ -333,6 +334,52 @@ TEST_F(IitToolkitTest, Jpeg2000FilesTheToolkitCannotUse) {
   const ItlRect small{0, 0, 128, 128};
   EXPECT_EQ(iitReadImage("/tmp/big.jp2", &u.image, &small, &small), 0);
   EXPECT_EQ(gLwHandle, nullptr);
+}
+
+// Regions of untiled photos: the decoder holds band lines and wavelet rows over the columns
+// the region needs, not over the image's width, so a 256 x 256 region of a photo of any of
+// these widths decodes within the pool, with the pixels of a whole decode (opj_decompress)
+// cut to the region.
+TEST_F(IitToolkitTest, RegionsOfUntiledJpeg2000PhotosDecodeWithinThePool) {
+  struct Case {
+    U32 size;
+    S32 left, top;
+  };
+  const Case cases[] = {
+      {1024, 389, 517}, {1024, 768, 0},   {2048, 1111, 1500}, {2048, 0, 1792},
+      {4096, 2917, 1309}, {4096, 3840, 3840}, {4096, 0, 0},
+  };
+  std::map<U32, std::vector<TEST_JP2_Pgx>> whole;
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.size) + " at " + std::to_string(c.left) + ", " + std::to_string(c.top);
+    const std::string file = Jp2File("terrain-untiled-" + std::to_string(c.size), c.size, 3, 8, {"-r", "40"});
+    ASSERT_FALSE(file.empty()) << what;
+    ASSERT_TRUE(TEST_IMG_Put("/tmp/photo.jp2", TEST_IMG_Read(file))) << what;
+    Target t(256, 256, 0x1234);
+    const ItlRect s{c.left, c.top, 256, 256}, d{0, 0, 256, 256};
+    ASSERT_EQ(iitReadImage("/tmp/photo.jp2", &t.image, &s, &d), 0) << what << ": " << Stats();
+    EXPECT_EQ(gLwHandle, nullptr) << what;
+    // The whole image as opj_decompress decodes it (once per size), cut to the region.
+    std::vector<TEST_JP2_Pgx>& planes = whole[c.size];
+    if (planes.empty()) {
+      const std::string base = TEST_JP2_FixtureFolder() + "/toolkit-untiled-" + std::to_string(c.size);
+      std::string error;
+      ASSERT_TRUE(TEST_JP2_OpjDecompress(file, base + ".pgx", {}, &error)) << error;
+      planes.resize(3);
+      for (U32 ch = 0; ch < 3; ch++)
+        ASSERT_TRUE(TEST_JP2_ReadPgx(base + "_" + std::to_string(ch) + ".pgx", &planes[ch], &error)) << error;
+    }
+    std::vector<U8> rgb(256 * 256 * 3);
+    for (U32 ch = 0; ch < 3; ch++) {
+      const TEST_JP2_Pgx& pgx = planes[ch];
+      ASSERT_EQ(pgx.width, c.size);
+      for (U32 y = 0; y < 256; y++)
+        for (U32 x = 0; x < 256; x++)
+          rgb[(y * 256 + x) * 3 + ch] = static_cast<U8>(
+              pgx.samples[static_cast<size_t>(c.top + y) * pgx.width + static_cast<U32>(c.left) + x]);
+    }
+    EXPECT_EQ(t.px, TEST_IMG_To565(rgb)) << what;
+  }
 }
 
 TEST(IitJp2, MemoryReadsAtTheEndZeroFill) {

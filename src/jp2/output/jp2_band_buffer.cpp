@@ -40,40 +40,39 @@ void s_scaleSteps(JP2_Band* band, float factor) {
   band->scaled_step_q28 = static_cast<S32>(std::clamp(q, 1.0, 2147483647.0));
 }
 
-// Clears lines 0 to height - 1 of the row buffer from column `from` to the end of the
-// code-block columns.
+// Clears lines 0 to height - 1 of the row buffer from column `from` to the end of its line.
 void s_zero(JP2_Band_Buffer* b, U32 height, U32 from) {
-  U64 end = static_cast<U64>(b->max_block_width) * b->block_columns;
+  U64 end = b->line_width;
   if (from >= end) return;
   for (U32 y = 0; y < height; y++)
     std::memset(b->row_buffer + (static_cast<U64>(y) * b->stride + from) * b->sample_bytes, 0,
                 (end - from) * b->sample_bytes);
 }
 
-// Copies the decoded code-block of width w and height h from the work area into the row
-// buffer at fill_column: whole coefficient words in the 32-bit forms, their low 16 bits in the
-// 16-bit ones.
-void s_copy(JP2_Band_Buffer* b, void* work, U32 w, U32 h) {
+// Copies columns skip to skip + n - 1 of the decoded code-block of width w and height h from
+// the work area into the row buffer at fill_column: whole coefficient words in the 32-bit
+// forms, their low 16 bits in the 16-bit ones.
+void s_copy(JP2_Band_Buffer* b, void* work, U32 w, U32 h, U32 skip, U32 n) {
   const U32* coefficients = JP2_EBCOT_Coefficients(work);
   for (U32 y = 0; y < h; y++) {
     U8* line = b->row_buffer + (static_cast<U64>(y) * b->stride + b->fill_column) * b->sample_bytes;
-    const U32* in = coefficients + JP2_EBCOT_Index(w, 0, y);
+    const U32* in = coefficients + JP2_EBCOT_Index(w, skip, y);
     if (b->sample_bytes == 4) {
       S32* out = reinterpret_cast<S32*>(line);
-      for (U32 x = 0; x < w; x++) out[x] = static_cast<S32>(in[x * JP2_EBCOT_CELL_SAMPLES]);
+      for (U32 x = 0; x < n; x++) out[x] = static_cast<S32>(in[x * JP2_EBCOT_CELL_SAMPLES]);
     } else {
       S16* out = reinterpret_cast<S16*>(line);
-      for (U32 x = 0; x < w; x++) out[x] = static_cast<S16>(static_cast<U16>(in[x * JP2_EBCOT_CELL_SAMPLES]));
+      for (U32 x = 0; x < n; x++) out[x] = static_cast<S16>(static_cast<U16>(in[x * JP2_EBCOT_CELL_SAMPLES]));
     }
   }
 }
 
 // The 16-bit form of s_copy a stripe at a time: the four coefficients of a cell lie side by
 // side, so each is read once with its neighbours and the four lines are written together.
-void s_copyShort(JP2_Band_Buffer* b, void* work, U32 w, U32 h) {
+void s_copyShort(JP2_Band_Buffer* b, void* work, U32 w, U32 h, U32 skip, U32 n) {
   const U32* coefficients = JP2_EBCOT_Coefficients(work);
   for (U32 y = 0; y < h; y += JP2_EBCOT_CELL_SAMPLES) {
-    const U32* in = coefficients + JP2_EBCOT_Index(w, 0, y);
+    const U32* in = coefficients + JP2_EBCOT_Index(w, skip, y);
     S16* out[JP2_EBCOT_CELL_SAMPLES];
     for (U32 r = 0; r < JP2_EBCOT_CELL_SAMPLES; r++)
       out[r] = reinterpret_cast<S16*>(b->row_buffer) + static_cast<U64>(y + r) * b->stride + b->fill_column;
@@ -83,7 +82,7 @@ void s_copyShort(JP2_Band_Buffer* b, void* work, U32 w, U32 h) {
       S16* __restrict o2 = out[2];
       S16* __restrict o3 = out[3];
       const U32* cell = in;
-      for (U32 x = 0; x < w; x++, cell += JP2_EBCOT_CELL_SAMPLES) {
+      for (U32 x = 0; x < n; x++, cell += JP2_EBCOT_CELL_SAMPLES) {
         o0[x] = static_cast<S16>(static_cast<U16>(cell[0]));
         o1[x] = static_cast<S16>(static_cast<U16>(cell[1]));
         o2[x] = static_cast<S16>(static_cast<U16>(cell[2]));
@@ -91,7 +90,7 @@ void s_copyShort(JP2_Band_Buffer* b, void* work, U32 w, U32 h) {
       }
     } else {
       for (U32 r = 0; y + r < h; r++) {
-        for (U32 x = 0; x < w; x++) out[r][x] = static_cast<S16>(static_cast<U16>(in[x * JP2_EBCOT_CELL_SAMPLES + r]));
+        for (U32 x = 0; x < n; x++) out[r][x] = static_cast<S16>(static_cast<U16>(in[x * JP2_EBCOT_CELL_SAMPLES + r]));
       }
     }
   }
@@ -100,11 +99,12 @@ void s_copyShort(JP2_Band_Buffer* b, void* work, U32 w, U32 h) {
 // Fills the row buffer with code-block row block_row of precinct row precinct_row, moving on
 // to the first code-block row of the next precinct row while a row has no code-block of
 // non-zero size; when none is left the band is exhausted and delivers null lines from here on.
+// Of a code-block that meets the window, its columns inside the line land at their own column
+// less line_left.
 int s_fillRow(JP2_Band_Buffer* b, JP2_Decomp* d) {
   JP2_Resolution* res = b->resolution;
   JP2_Image* image = d->image;
   for (;;) {
-    b->fill_column = 0;
     b->row_zeroed = 0;
     bool met = false;
     for (U32 px = 0; px < res->nprec_w; px++) {
@@ -119,6 +119,16 @@ int s_fillRow(JP2_Band_Buffer* b, JP2_Decomp* d) {
         if (w == 0) continue;
         if (x < b->decode_right && static_cast<U64>(x) + w > b->decode_left && y < b->decode_bottom &&
             static_cast<U64>(y) + h > b->decode_top) {
+          // The block's columns inside the line: from the later of its left edge and the
+          // line's, to the earlier of their right edges.
+          U32 from = std::max(x, b->line_left);
+          U64 to = std::min<U64>(static_cast<U64>(x) + w, static_cast<U64>(b->line_left) + b->line_width);
+          if (to <= from) {
+            b->row_height = h;
+            met = true;
+            continue;
+          }
+          b->fill_column = from - b->line_left;
           if (JP2_Block_Array_Get_Passes_Read(band->blocks, i) == 0) {
             if (!b->row_zeroed) {
               s_zero(b, h, b->fill_column);
@@ -129,14 +139,14 @@ int s_fillRow(JP2_Band_Buffer* b, JP2_Decomp* d) {
             int result = JP2_EBCOT_Decode_Block(image, b->component, band, i, b->zc_table, b->tile->num_layers,
                                                 d->memory, d->cache);
             if (result != JP2_OK) return result;
+            U32 n = static_cast<U32>(to - from);
             if (b->sample_bytes == 2)
-              s_copyShort(b, image->ebcot_buffer[0], w, h);
+              s_copyShort(b, image->ebcot_buffer[0], w, h, from - x, n);
             else
-              s_copy(b, image->ebcot_buffer[0], w, h);
+              s_copy(b, image->ebcot_buffer[0], w, h, from - x, n);
           }
         }
         b->row_height = h;
-        b->fill_column += w;
         met = true;
       }
     }
@@ -186,6 +196,39 @@ void JP2_Band_Buffer_Synthesis_Reach(bool reversible, U64 lo, U64 hi, U64 a, U64
   if (high[0] >= high[1]) high[0] = high[1] = 0;
 }
 
+void JP2_Band_Buffer_Synthesis_Span(bool reversible, U64 lo, U64 hi, U64 a, U64 b, U64 span[2]) {
+  span[0] = span[1] = 0;
+  U64 low[2], high[2];
+  JP2_Band_Buffer_Synthesis_Reach(reversible, lo, hi, a, b, low, high);
+  // Low-pass sample n sits at position 2n, high-pass sample n at 2n + 1: the span runs from
+  // the first position either window reaches to the last, inside the resolution.
+  U64 first = ~U64{0}, end = 0;
+  if (low[0] < low[1]) first = std::min(first, 2 * low[0]), end = std::max(end, 2 * low[1] - 1);
+  if (high[0] < high[1]) first = std::min(first, 2 * high[0] + 1), end = std::max(end, 2 * high[1]);
+  first = std::max(first, lo), end = std::min(end, hi);
+  if (first < end) span[0] = first, span[1] = end;
+}
+
+void JP2_Band_Buffer_Column_Window(const JP2_Image* image, U32 t, U32 c, U32 r, U64 window[2]) {
+  const JP2_Component& tc = image->tiles[t].components[c];
+  U32 top = std::min<U32>(tc.levels_to_decode, tc.num_levels);
+  U32 below = tc.num_levels - top;
+  U64 xr = image->xrsiz[c];
+  U64 x0 = s_ceilDiv(s_ceilDiv(image->region[0], xr), U64{1} << below);
+  U64 x1 = s_ceilDiv(s_ceilDiv(image->region[1], xr), U64{1} << below);
+  bool reversible = tc.transform != 0;
+  U64 low[2], high[2];
+  for (U32 above = top; above > r; above--) {
+    const JP2_Resolution& from = tc.resolutions[above];
+    JP2_Band_Buffer_Synthesis_Reach(reversible, from.trx0, from.trx1, x0, x1, low, high);
+    x0 = low[0], x1 = low[1];
+  }
+  const JP2_Resolution& res = tc.resolutions[r];
+  x0 = std::max<U64>(x0, res.trx0), x1 = std::min<U64>(x1, res.trx1);
+  if (x0 >= x1) x0 = x1 = 0;
+  window[0] = x0, window[1] = x1;
+}
+
 int JP2_Band_Buffer_New(JP2_Band_Buffer** buffer, JP2_Memory* memory, JP2_Image* image, U32 t, U32 c, U32 r, U32 band,
                         float accumulated_factor) {
   *buffer = nullptr;
@@ -226,22 +269,20 @@ int JP2_Band_Buffer_New(JP2_Band_Buffer** buffer, JP2_Memory* memory, JP2_Image*
   // reads (low-pass or high-pass in each dimension).
   U32 top = std::min<U32>(tc->levels_to_decode, tc->num_levels);
   U32 below = tc->num_levels - top;
-  U64 xr = image->xrsiz[c], yr = image->yrsiz[c];
-  U64 x0 = s_ceilDiv(s_ceilDiv(image->region[0], xr), U64{1} << below);
-  U64 x1 = s_ceilDiv(s_ceilDiv(image->region[1], xr), U64{1} << below);
+  U64 yr = image->yrsiz[c];
+  U64 columns[2];
+  JP2_Band_Buffer_Column_Window(image, t, c, r, columns);
+  U64 x0 = columns[0], x1 = columns[1];
   U64 y0 = s_ceilDiv(s_ceilDiv(image->region[2], yr), U64{1} << below);
   U64 y1 = s_ceilDiv(s_ceilDiv(image->region[3], yr), U64{1} << below);
   bool reversible = tc->transform != 0;
   U64 low[2], high[2];
   for (U32 above = top; above > r; above--) {
     const JP2_Resolution& from = tc->resolutions[above];
-    JP2_Band_Buffer_Synthesis_Reach(reversible, from.trx0, from.trx1, x0, x1, low, high);
-    x0 = low[0], x1 = low[1];
     JP2_Band_Buffer_Synthesis_Reach(reversible, from.try0, from.try1, y0, y1, low, high);
     y0 = low[0], y1 = low[1];
   }
   if (r == 0) {
-    x0 = std::max<U64>(x0, res->trx0), x1 = std::min<U64>(x1, res->trx1);
     y0 = std::max<U64>(y0, res->try0), y1 = std::min<U64>(y1, res->try1);
   } else {
     bool highX = slot == JP2_BAND_HL || slot == JP2_BAND_HH;
@@ -282,16 +323,15 @@ int JP2_Band_Buffer_New(JP2_Band_Buffer** buffer, JP2_Memory* memory, JP2_Image*
     }
   }
 
-  // Geometry over every code-block of the band.
-  U32 widest = 0, tallest = 0, columns = 0;
-  U64 bandTop = 0xFFFFFFFFu, bandBottom = 0;
+  // Geometry over every code-block of the band; a line's columns over the window's columns of
+  // the code-blocks that meet it.
+  U32 widest = 0, tallest = 0;
+  U64 bandTop = 0xFFFFFFFFu, bandBottom = 0, lineLeft = 0xFFFFFFFFu, lineRight = 0;
   bool any = false;
   for (U32 py = 0; py < res->nprec_h; py++) {
-    U64 rowColumns = 0;
     for (U32 px = 0; px < res->nprec_w; px++) {
       JP2_Band* part = s_band(b, static_cast<U64>(py) * res->nprec_w + px);
       if (part == nullptr) continue;
-      rowColumns += part->ncb_w;
       for (U32 i = 0; i < JP2_Band_Num_Blocks(part); i++) {
         U32 x, y, w, h;
         JP2_Block_Array_Get_Position(part->blocks, i, &x, &y, &w, &h);
@@ -300,21 +340,28 @@ int JP2_Band_Buffer_New(JP2_Band_Buffer** buffer, JP2_Memory* memory, JP2_Image*
         bandTop = std::min<U64>(bandTop, y);
         bandBottom = std::max<U64>(bandBottom, static_cast<U64>(y) + h);
         any = true;
+        if (w != 0 && x < b->decode_right && static_cast<U64>(x) + w > b->decode_left) {
+          lineLeft = std::min<U64>(lineLeft, x);
+          lineRight = std::max<U64>(lineRight, static_cast<U64>(x) + w);
+        }
       }
     }
-    columns = std::max(columns, s_clampU32(rowColumns));
   }
+  // Only the window's own columns are kept of them.
+  lineLeft = std::max<U64>(lineLeft, b->decode_left), lineRight = std::min<U64>(lineRight, b->decode_right);
+  if (lineLeft >= lineRight) lineLeft = lineRight = 0;
   b->max_block_width = widest;
   b->max_block_height = (tallest + 3) / 4 * 4;
-  b->block_columns = columns;
+  b->line_left = static_cast<U32>(lineLeft);
+  b->line_width = s_clampU32(lineRight - lineLeft);
   b->band_top = any ? static_cast<U32>(bandTop) : 0;
   b->band_bottom = s_clampU32(bandBottom);
   b->current_line = any ? b->band_top : b->band_bottom;
 
   // The row buffer, with guard samples in front of its first line and the stride's slack
   // behind each line.
-  U64 lineSamples = static_cast<U64>(widest) * columns;
-  U64 stride = lineSamples + (b->sample_bytes == 2 ? 20 : 10);
+  U64 lineSamples = b->line_width;
+  U64 stride = lineSamples + JP2_BAND_BUFFER_SLACK;
   U64 samples = lineSamples * b->max_block_height;
   if (samples != 0) {
     if (stride > 0xFFFFFFFFu) {
@@ -360,6 +407,8 @@ U32 JP2_Band_Buffer_Get_Max_Block_Width(const JP2_Band_Buffer* buffer) { return 
 U32 JP2_Band_Buffer_Get_Max_Block_Height(const JP2_Band_Buffer* buffer) { return buffer->max_block_height; }
 U32 JP2_Band_Buffer_Get_Decode_Left(const JP2_Band_Buffer* buffer) { return buffer->decode_left; }
 U32 JP2_Band_Buffer_Get_Decode_Right(const JP2_Band_Buffer* buffer) { return buffer->decode_right; }
+U32 JP2_Band_Buffer_Get_Line_Left(const JP2_Band_Buffer* buffer) { return buffer->line_left; }
+U32 JP2_Band_Buffer_Get_Line_Width(const JP2_Band_Buffer* buffer) { return buffer->line_width; }
 
 int JP2_Band_Buffer_Get_Next_Line(JP2_Band_Buffer* b, JP2_Decomp* d, void** line) {
   *line = nullptr;

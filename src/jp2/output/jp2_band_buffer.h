@@ -19,6 +19,9 @@ constexpr float JP2_BAND_BUFFER_K = 1.2301741f;
 // Samples reserved in front of the row buffer's first line: the synthesis writes one sample
 // before every band line it is given.
 constexpr U32 JP2_BAND_BUFFER_GUARD = 4;
+// Samples behind each line of the row buffer, for the one written after a line's last. Kept
+// small: the row buffers of a region's finer bands then fit the pool's smaller blocks.
+constexpr U32 JP2_BAND_BUFFER_SLACK = 2;
 
 struct JP2_Band_Buffer {
   U8* row_buffer;  // max_block_height lines of stride samples, 2 or 4 bytes each
@@ -29,8 +32,11 @@ struct JP2_Band_Buffer {
   U32 row_height;
   U32 max_block_width;
   U32 max_block_height;  // rounded up to a multiple of 4
-  U32 block_columns;
-  U32 stride;  // samples per line: max_block_width x block_columns + 20 (16-bit) or + 10 (32-bit)
+  // The columns a line holds: the window's, from band column line_left on, so that a region of
+  // a wide band needs no line of the band's whole width.
+  U32 line_left;
+  U32 line_width;
+  U32 stride;  // samples per line: line_width + JP2_BAND_BUFFER_SLACK
   U32 band_bottom;
   U32 band_top;
   U32 current_line;
@@ -56,6 +62,17 @@ struct JP2_Band_Buffer {
 // coordinates (position 2n holds low-pass sample n, 2n + 1 high-pass sample n), the samples
 // that the symmetric extension mirrors in included. An empty range is [0, 0).
 void JP2_Band_Buffer_Synthesis_Reach(bool reversible, U64 lo, U64 hi, U64 a, U64 b, U64 low[2], U64 high[2]);
+// The columns [window[0], window[1]) of resolution resolution of component of tile that the
+// image's decode region needs: the region's own at the highest resolution decoded, at each
+// resolution below it the low-pass samples that the synthesis of the one above reads. Empty
+// ([0, 0)) when the region misses the tile-component.
+void JP2_Band_Buffer_Column_Window(const JP2_Image* image, U32 tile, U32 component, U32 resolution, U64 window[2]);
+// The samples [span[0], span[1]) of a resolution running over [lo, hi) that one level of the
+// synthesis rebuilds to deliver samples [a, b) correctly: every sample whose band sample the
+// synthesis reads (JP2_Band_Buffer_Synthesis_Reach), so that the level works on this span
+// alone, its low-pass samples at even and its high-pass samples at odd positions lying inside
+// the band windows. Empty ([0, 0)) when [a, b) misses [lo, hi).
+void JP2_Band_Buffer_Synthesis_Span(bool reversible, U64 lo, U64 hi, U64 a, U64 b, U64 span[2]);
 // Creates the band buffer of band (0 LL at resolution 0, else 0 HL, 1 LH, 2 HH) of resolution
 // resolution of component of tile, with the accumulated factor of its resolution, its decode
 // window (the band samples the image's decode region needs), its first window row and its row buffer. 0, or -1
@@ -69,8 +86,11 @@ U32 JP2_Band_Buffer_Get_Max_Block_Width(const JP2_Band_Buffer* buffer);
 U32 JP2_Band_Buffer_Get_Max_Block_Height(const JP2_Band_Buffer* buffer);
 U32 JP2_Band_Buffer_Get_Decode_Left(const JP2_Band_Buffer* buffer);
 U32 JP2_Band_Buffer_Get_Decode_Right(const JP2_Band_Buffer* buffer);
-// The next band line: *line points at its first sample in the row buffer (one sample before it
-// and one after its last may be written), or is null when the line lies outside the window or
+// The band column of a line's first sample, and the number of samples a line holds.
+U32 JP2_Band_Buffer_Get_Line_Left(const JP2_Band_Buffer* buffer);
+U32 JP2_Band_Buffer_Get_Line_Width(const JP2_Band_Buffer* buffer);
+// The next band line: *line points at its first sample (band column line_left) in the row
+// buffer (one sample before it and one after its last may be written), or is null when the line lies outside the window or
 // below the band, or the band has no code-block of non-zero size. The line stays valid until
 // the next call. 0, or the code-block decoder's error (the line is then not delivered). The
 // decoder's image work area (ebcot_buffer) must hold a work area for the band's largest

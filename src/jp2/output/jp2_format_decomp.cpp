@@ -18,38 +18,50 @@ U64 s_ceilDiv(U64 a, U64 b) { return (a + b - 1) / b; }
 // Takes the next line of a tile-component: the 5-3 samples as they are, the 9-7 ones brought
 // back to sample units into real (rounded on delivery, after the colour transform); only the
 // columns the output needs, and nothing of a line it does not need. A line the pipeline leaves
-// out (outside the band windows) reads as zeros.
+// out (outside the band windows), and the columns outside the span a line holds, read as zeros.
 int s_take(JP2_Format_Plane* p) {
   void* line = nullptr;
   int result = JP2_Wavelet_Decomp_Next_Line(p->wavelet, &line);
   if (result != JP2_OK) return result;
   U32 y = p->fetched++;
   if (y < p->top || y >= p->bottom || p->from >= p->to) return JP2_OK;
-  const U32 from = p->from, to = p->to;
-  if (line == nullptr) {
+  U32 from = p->from, to = p->to;
+  const U32 first = p->wavelet->line_first;
+  const U64 end = static_cast<U64>(first) + p->wavelet->line_columns;
+  auto clear = [p](U32 a, U32 b) {
+    if (a >= b) return;
     if (p->irreversible)
-      std::fill(p->real + from, p->real + to, 0.0f);
+      std::fill(p->real + a, p->real + b, 0.0f);
     else
-      std::fill(p->row + from, p->row + to, 0);
+      std::fill(p->row + a, p->row + b, 0);
+  };
+  if (line == nullptr || from >= end || to <= first) {
+    clear(from, to);
     return JP2_OK;
   }
+  if (from < first) clear(from, first), from = first;
+  if (to > end) clear(static_cast<U32>(end), to), to = static_cast<U32>(end);
+  // The line holds its samples from column `first` on.
+  line = static_cast<U8*>(line) + static_cast<size_t>(from - first) * (p->narrow ? 2 : 4);
+  const U32 count = to - from;
   if (p->irreversible && p->narrow) {
     // The fixed form: v x 2^JP2_Dequant_Fixed_Exponent(R), brought to sample units exactly
     // (the float holds every 16-bit value times a power of two).
     const S16* in = static_cast<const S16*>(line);
-    float* out = p->real;
+    float* out = p->real + from;
     const float unit = p->unit;
-    for (U32 x = from; x < to; x++) out[x] = static_cast<float>(in[x]) * unit;
+    for (U32 i = 0; i < count; i++) out[i] = static_cast<float>(in[i]) * unit;
   } else if (p->irreversible) {
     const float* in = static_cast<const float*>(line);
-    float* out = p->real;
+    float* out = p->real + from;
     const float unit = p->unit;
-    for (U32 x = from; x < to; x++) out[x] = in[x] * unit;
+    for (U32 i = 0; i < count; i++) out[i] = in[i] * unit;
   } else if (p->narrow) {
     const S16* in = static_cast<const S16*>(line);
-    for (U32 x = from; x < to; x++) p->row[x] = in[x];
+    S32* out = p->row + from;
+    for (U32 i = 0; i < count; i++) out[i] = in[i];
   } else {
-    std::memcpy(p->row + from, static_cast<const S32*>(line) + from, static_cast<size_t>(to - from) * 4);
+    std::memcpy(p->row + from, line, static_cast<size_t>(count) * 4);
   }
   return JP2_OK;
 }

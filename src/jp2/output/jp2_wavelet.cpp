@@ -359,33 +359,55 @@ JP2_Band_Buffer* s_bandBuffer(JP2_Wavelet_Decomp* w, U32 resolution, U32 band) {
   return static_cast<JP2_Band_Buffer*>(tc.resolutions[resolution].band_buffers[band]);
 }
 
-int s_bandLine(JP2_Wavelet_Decomp* w, U32 resolution, U32 band, void** line) {
+// The next line of a band buffer, with the band column of its first sample and its width.
+int s_bandLine(JP2_Wavelet_Decomp* w, U32 resolution, U32 band, void** line, U64* left, U64* width) {
   *line = nullptr;
+  *left = *width = 0;
   JP2_Band_Buffer* b = s_bandBuffer(w, resolution, band);
-  return b == nullptr ? JP2_OK : JP2_Band_Buffer_Get_Next_Line(b, w->handle, line);
+  if (b == nullptr) return JP2_OK;
+  *left = JP2_Band_Buffer_Get_Line_Left(b), *width = JP2_Band_Buffer_Get_Line_Width(b);
+  return JP2_Band_Buffer_Get_Next_Line(b, w->handle, line);
+}
+
+// The first of count samples from column first of a line that holds width samples from column
+// left on; null when the line is missing or does not hold them all.
+void* s_at(void* line, U64 left, U64 width, U64 first, U64 count, U32 bytes) {
+  if (line == nullptr || count == 0 || first < left || first - left + count > width) return count == 0 ? line : nullptr;
+  return static_cast<U8*>(line) + (first - left) * bytes;
 }
 
 // Pulls input row next_input of level n: LL (or the coarser level's line) and HL for a row at
-// an even position, LH and HH for one at an odd position, synthesised horizontally. A row
-// with an input line missing holds zeros.
+// an even position, LH and HH for one at an odd position, synthesised horizontally over the
+// level's span: its low-pass samples from column ceil(first_column / 2) of their band, its
+// high-pass ones from floor(first_column / 2). A row with an input line missing holds zeros.
 int s_pull(JP2_Wavelet_Decomp* w, U32 n) {
   JP2_Wavelet_Level& lv = w->levels[n];
   U32 j = lv.next_input;
   U32 r = w->num_levels - n;
   bool even = ((lv.y0_odd + j) & 1u) == 0;
+  const U32 bytes = s_sampleBytes(w->form);
+  const U64 lowFirst = (static_cast<U64>(lv.first_column) + 1) / 2, highFirst = lv.first_column / 2;
   void* low = nullptr;
   void* high = nullptr;
+  U64 lowLeft = 0, lowWidth = 0, highLeft = 0, highWidth = 0;
   int result = JP2_OK;
   if (even) {
-    result = n + 1 == w->num_levels ? s_bandLine(w, 0, 0, &low) : JP2_Wavelet_Synthesis_Next_Line(w, n + 1, &low);
-    if (result == JP2_OK) result = s_bandLine(w, r, 0, &high);
+    if (n + 1 == w->num_levels) {
+      result = s_bandLine(w, 0, 0, &low, &lowLeft, &lowWidth);
+    } else {
+      const JP2_Wavelet_Level& coarser = w->levels[n + 1];
+      lowLeft = coarser.first_column, lowWidth = coarser.columns;
+      result = JP2_Wavelet_Synthesis_Next_Line(w, n + 1, &low);
+    }
+    if (result == JP2_OK) result = s_bandLine(w, r, 0, &high, &highLeft, &highWidth);
   } else {
-    result = s_bandLine(w, r, 1, &low);
-    if (result == JP2_OK) result = s_bandLine(w, r, 2, &high);
+    result = s_bandLine(w, r, 1, &low, &lowLeft, &lowWidth);
+    if (result == JP2_OK) result = s_bandLine(w, r, 2, &high, &highLeft, &highWidth);
   }
   if (result != JP2_OK) return result;
+  low = s_at(low, lowLeft, lowWidth, lowFirst, lv.low_columns, bytes);
+  high = s_at(high, highLeft, highWidth, highFirst, lv.high_columns, bytes);
   U8* row = s_slot(lv, j);
-  U32 bytes = s_sampleBytes(w->form);
   if (low == nullptr || high == nullptr) std::memset(row, 0, static_cast<size_t>(lv.columns) * bytes);
   s_horizontalForm(w->form, &lv, low, high, row);
   lv.next_input++;
@@ -464,8 +486,12 @@ int JP2_Wavelet_Decomp_Next_Line(JP2_Wavelet_Decomp* w, void** line) {
     // Nothing to synthesise: the LL band of resolution 0 is the wanted resolution.
     const JP2_Wavelet_Level& lv = w->levels[w->num_levels];
     if (w->lines_delivered >= lv.rows) return JP2_OK;
-    int result = s_bandLine(w, 0, 0, line);
+    U64 left = 0, width = 0;
+    int result = s_bandLine(w, 0, 0, line, &left, &width);
     if (result != JP2_OK) return result;
+    bool held = *line != nullptr && left >= lv.resolution->trx0;
+    w->line_first = held ? static_cast<U32>(left - lv.resolution->trx0) : 0;
+    w->line_columns = held ? static_cast<U32>(width) : 0;
     w->lines_delivered++;
     return JP2_OK;
   }
@@ -473,6 +499,9 @@ int JP2_Wavelet_Decomp_Next_Line(JP2_Wavelet_Decomp* w, void** line) {
   if (w->lines_delivered >= lv.rows) return JP2_OK;
   int result = JP2_Wavelet_Synthesis_Next_Line(w, w->first_level, line);
   if (result != JP2_OK) return result;
+  bool held = *line != nullptr && lv.first_column >= lv.resolution->trx0;
+  w->line_first = held ? lv.first_column - lv.resolution->trx0 : 0;
+  w->line_columns = held ? lv.columns : 0;
   w->lines_delivered++;
   return JP2_OK;
 }
@@ -491,10 +520,16 @@ int JP2_Wavelet_Decomp_New(JP2_Wavelet_Decomp** wavelet, JP2_Memory* memory, JP2
   // One block: the object, the level records, then every synthesised level's stage rows.
   U64 head = (sizeof(JP2_Wavelet_Decomp) + 7) / 8 * 8;
   U64 records = (sizeof(JP2_Wavelet_Level) * (static_cast<U64>(nl) + 1) + 7) / 8 * 8;
+  // A synthesised level rebuilds only the span of columns the decode region needs.
+  U64 spans[JP2_MAX_LEVELS + 1][2] = {};
   U64 rowsBytes = 0;
   for (U32 n = first; n < nl; n++) {
-    const JP2_Resolution& res = tc.resolutions[nl - n];
-    U64 rowBytes = (static_cast<U64>(res.trx1 - res.trx0) + 2 * s_guard) * bytes;
+    U32 r = nl - n;
+    const JP2_Resolution& res = tc.resolutions[r];
+    U64 window[2];
+    JP2_Band_Buffer_Column_Window(image, tile, component, r, window);
+    JP2_Band_Buffer_Synthesis_Span(tc.transform != 0, res.trx0, res.trx1, window[0], window[1], spans[n]);
+    U64 rowBytes = (spans[n][1] - spans[n][0] + 2 * s_guard) * bytes;
     rowsBytes += rowBytes * s_slots;
   }
   U8* block = static_cast<U8*>(JP2_Memory_Alloc(memory, head + records + rowsBytes));
@@ -521,7 +556,14 @@ int JP2_Wavelet_Decomp_New(JP2_Wavelet_Decomp** wavelet, JP2_Memory* memory, JP2
     lv->rows_left = lv->rows + lv->y0_odd;
     lv->rows_to_skip = lv->y0_odd;
     lv->resolution = &tc.resolutions[nl - n];
+    lv->first_column = x0;
     if (n >= first && n < nl) {
+      U32 s0 = static_cast<U32>(spans[n][0]), s1 = static_cast<U32>(spans[n][1]);
+      lv->first_column = s0;
+      lv->columns = s1 - s0;
+      lv->low_columns = (s1 + 1) / 2 - (s0 + 1) / 2;
+      lv->high_columns = s1 / 2 - s0 / 2;
+      lv->x0_odd = s0 & 1u, lv->x1_odd = s1 & 1u;
       lv->row_bytes = (lv->columns + 2 * s_guard) * bytes;
       lv->stage_rows = at;
       at += static_cast<U64>(lv->row_bytes) * s_slots;

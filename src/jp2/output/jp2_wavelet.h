@@ -75,16 +75,21 @@ struct JP2_Wavelet_Decomp {
   U32 num_levels;             // NL
   U32 first_level;            // the level that produces the wanted resolution
   U32 form;                   // JP2_WAVELET_*
+  // The last line delivered holds line_columns samples from column line_first of the wanted
+  // resolution (counted from its left edge) on.
+  U32 line_first;
+  U32 line_columns;
 };
 
 // Builds the object for component of tile from its transform and wide_arith and its
-// levels_to_decode (at most NL), with every level's rows. The tile's band buffers feed it.
+// levels_to_decode (at most NL), with every level's rows over the columns the image's decode
+// region needs. The tile's band buffers feed it.
 // 0, or -1 (nothing left allocated, *wavelet null).
 int JP2_Wavelet_Decomp_New(JP2_Wavelet_Decomp** wavelet, JP2_Memory* memory, JP2_Decomp* decomp, U32 tile,
                            U32 component);
 int JP2_Wavelet_Decomp_Delete(JP2_Wavelet_Decomp** wavelet, JP2_Memory* memory);
 // The next line of the wanted resolution (from the LL band buffer when no level is
-// synthesised), valid until the next call; null once its rows are delivered and for lines the
+// synthesised), valid until the next call, its columns in line_first and line_columns; null once its rows are delivered and for lines the
 // band buffers leave out. 0, or a band buffer's error.
 int JP2_Wavelet_Decomp_Next_Line(JP2_Wavelet_Decomp* wavelet, void** line);
 // The next output line of level n; null when the level has no columns or no rows left. 0, or

@@ -57,7 +57,14 @@ int JwMemOpen(const char* path) {
   if (got != static_cast<size_t>(size)) return 0;
   gDecompMemInput.size = static_cast<U32>(size);
   gDecompMemInput.data = at;
-  return s_nStart(Jw_Decomp_MemRead, reinterpret_cast<JP2_Callback_Param>(&gDecompMemInput));
+  if (s_nStart(Jw_Decomp_MemRead, reinterpret_cast<JP2_Callback_Param>(&gDecompMemInput)) == 0) return 0;
+  // The file lies in memory already: the decoder reads it there, instead of keeping copies of
+  // its blocks in the pool (which a region of a large untiled photo would run out of).
+  if (JP2_Decompress_SetProp(gLwHandle, JP2_PROP_CACHE, 0) != JP2_OK) {
+    s_vEnd();
+    return 0;
+  }
+  return 1;
 }
 
 int JwFileOpen(const char* path) {
