@@ -16,6 +16,7 @@
 #include "core/service/log_me.h"
 #include "core/store/h_language.h"
 #include "fishing/t_biteplanner_menu.h"
+#include "gfx/text/u_wstring.h"
 #include "nav/task/t_nav_lakes.h"
 #include "ui/dialog/t_messagebox.h"
 #include "ui/keys/u_keyboard.h"
@@ -46,6 +47,7 @@ const T_BITEPLANNER_SEAMS s_real = {
     Sfs_SearchLakeAdvanceSearch,
     Sfs_ClearSearchResult,
     Sfs_GetMaxDepth,
+    U_SFS_bIsBiteplannerCard,
 };
 T_BITEPLANNER_SEAMS s_seams = s_real;
 
@@ -95,6 +97,7 @@ void T_BITEPLANNER_vSetSeams(const T_BITEPLANNER_SEAMS* pSeams) {
   s_seams.Sfs_SearchLakeAdvanceSearch = pick(pSeams->Sfs_SearchLakeAdvanceSearch, s_real.Sfs_SearchLakeAdvanceSearch);
   s_seams.Sfs_ClearSearchResult = pick(pSeams->Sfs_ClearSearchResult, s_real.Sfs_ClearSearchResult);
   s_seams.Sfs_GetMaxDepth = pick(pSeams->Sfs_GetMaxDepth, s_real.Sfs_GetMaxDepth);
+  s_seams.U_SFS_bIsBiteplannerCard = pick(pSeams->U_SFS_bIsBiteplannerCard, s_real.U_SFS_bIsBiteplannerCard);
 }
 
 // ---- start, loop, messages -------------------------------------------------------------------
@@ -144,6 +147,8 @@ void T_BITEPLANNER_vInit(void) {
     S.eCurrentDepthUnit = unit == U_METRES ? U_METRES : U_FEET;
   for (const char* id : {"CS09", "CS10", "CS11", "CS13", "CS14", "CS28", "CS31", "CS33", "CS34", "CS35", "CS36", "CS39"})
     H_DATABASE_bRegisterForDataWithConditions(SFS_Fcid(id), M_BITEPLANNER, TRUE, FALSE, FALSE);
+  H_DATABASE_bRegisterForDataWithConditions(FCID("CSD0"), M_BITEPLANNER, TRUE, FALSE, FALSE);
+  H_DATABASE_bRegisterForDataWithConditions(FCID("CSD1"), M_BITEPLANNER, TRUE, FALSE, FALSE);
   T_BITEPLANNER_vSetupOptionsTab();
   T_BITEPLANNER_vSetupAdvancedTab();
   S.AdvancedSearch = static_cast<CAdvancedSearchData*>(H_MEMORY_pvMalloc(sizeof(CAdvancedSearchData)));
@@ -154,7 +159,11 @@ void T_BITEPLANNER_vHandleMessage(void* pMessage) {
   const GENERIC_MESSAGE* pGeneric = static_cast<const GENERIC_MESSAGE*>(pMessage);
   if (pGeneric->Cmd == CMD_ID_NEW_DATA) {
     MESSAGE_NEW_DATA* pData = static_cast<MESSAGE_NEW_DATA*>(pMessage);
-    T_BITEPLANNER_vHandleNewData(pData->FourCharId, &pData->dbValue);
+    if (pData->FourCharId == FCID("CSD0") || pData->FourCharId == FCID("CSD1")) {
+      if (!S.bShutDown) T_BITEPLANNER_vCardsChanged();
+    } else {
+      T_BITEPLANNER_vHandleNewData(pData->FourCharId, &pData->dbValue);
+    }
   } else if (pGeneric->Cmd == CMD_ID_KEY_CHANGE) {
     if (!S.bShutDown) T_BITEPLANNER_vHandleKeys(static_cast<const MSG_KEY_CHANGE*>(pMessage));
   } else if (pGeneric->Cmd == CMD_ID_SHUTDOWN) {
@@ -171,6 +180,17 @@ void T_BITEPLANNER_vHandleMessage(void* pMessage) {
     }
   }
   H_MEMORY_vDumpMail(pMessage);
+}
+
+void T_BITEPLANNER_vCardsChanged(void) {
+  if (U_WSTRING_bIsUnicodeLanguage()) return;
+  for (U32 slot = 0; slot < 2; slot++) {
+    BOOLEAN bPresent = FALSE;
+    H_DATABASE_bFetchBoolean(slot == 0 ? FCID("CSD0") : FCID("CSD1"), &bPresent, nullptr, nullptr);
+    if (bPresent && s_seams.U_SFS_bIsBiteplannerCard(slot)) return;
+  }
+  if (S.bBiteplannerMenuUp) return;
+  s_seams.Sfs_ClearSearchResult();
 }
 
 void T_BITEPLANNER_vMain(void) {

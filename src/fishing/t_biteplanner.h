@@ -38,6 +38,8 @@ struct T_BITEPLANNER_SEAMS {
   BOOLEAN (*Sfs_SearchLakeAdvanceSearch)(CAdvancedSearchData* pAdvanceSearch);
   void (*Sfs_ClearSearchResult)(void);
   int (*Sfs_GetMaxDepth)(UNIT_TYPE eDepthUnit);
+  // A card in the slot holds a fishing-area prediction lake list.
+  BOOLEAN (*U_SFS_bIsBiteplannerCard)(U32 u32Slot);
 };
 
 const T_BITEPLANNER_SEAMS& T_BITEPLANNER_Seams(void);
@@ -48,6 +50,10 @@ void T_BITEPLANNER_vSetSeams(const T_BITEPLANNER_SEAMS* pSeams);
 void T_BITEPLANNER_vMain(void);
 void T_BITEPLANNER_vInit(void);
 void T_BITEPLANNER_vHandleMessage(void* pMessage);
+// A card was put in or taken out ("CSD0", "CSD1"). With no prediction card left and the
+// prediction menu closed the search result is cleared, here on the task that loads and searches
+// the lake, so a clear never meets the start-up load of the lake from internal flash.
+void T_BITEPLANNER_vCardsChanged(void);
 // Back to the state before the start (tests): the model freed, every flag as at power-on.
 void T_BITEPLANNER_vReset(void);
 

@@ -93,7 +93,7 @@ const T_NAV_SMX_SEAMS kSeams = {
 
 std::vector<std::string> g_deletes;
 const T_NAV_SMXMENU_SEAMS kMenuSeams = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     [](double lat, double lon, double diameter) {
       char text[96];
       std::snprintf(text, sizeof text, "%.5f %.5f %.1f", lat, lon, diameter);

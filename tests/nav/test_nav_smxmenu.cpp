@@ -70,7 +70,6 @@ const T_NAV_SMXMENU_SEAMS s_seams = {
     [](U32 message) { s_calls.push_back(message == SMX_CARD_LOCKED ? "message locked" : "message removed"); },
     []() -> BOOLEAN { return FALSE; },
     [](U32) { s_calls.push_back("reset prediction menu"); },
-    [] { s_calls.push_back("clear search"); },
     []() -> BOOLEAN { return TRUE; },
     []() -> BOOLEAN { return s_social ? TRUE : FALSE; },
     [](double lat, double lon, double diameter) {
@@ -221,7 +220,8 @@ TEST_F(NavSmxMenu, PredictionCardsGiveOneListAndRemovingOneReloadsFromTheOther) 
   s_calls.clear();
   s_prediction[0] = false;
   s_notice("CSD0", FALSE);
-  EXPECT_EQ(s_calls, (std::vector<std::string>{"clear search"}));
+  // No lake list is loaded; the prediction task clears the search result on its own thread.
+  EXPECT_TRUE(s_calls.empty());
   EXPECT_FALSE(T_NAV_SMXMENU_bPredictionAvailable());
 }
 

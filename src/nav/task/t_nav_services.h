@@ -145,7 +145,6 @@ extern const ICON* const g_SMX_Menu_ShallowWater_Palette[2];
 // Fishing-area prediction: its menu, the reset of its state, the search result.
 BOOLEAN T_BITEPLANNER_bMenuIsUp(void);
 void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32 u32Status);
-void Sfs_ClearSearchResult(void);
 void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex);
 // The fishing-area search: whether a lake's grid data is loaded; its status (the loaded lake's
 // name terminated within u32NameBytes; a null output is skipped).

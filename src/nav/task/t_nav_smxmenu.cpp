@@ -180,7 +180,6 @@ const T_NAV_SMXMENU_SEAMS s_real = {T_MMC_bIsCardWriteable,
                                     T_SOUNDMESH_LIVE_vAddMessage,
                                     T_BITEPLANNER_bMenuIsUp,
                                     T_BITEPLANNER_vResetBiteplannerMenuStatus,
-                                    Sfs_ClearSearchResult,
                                     T_NAV_bGPSDetected,
                                     U_SOCIALDATAMNG_bHasSocialData,
                                     U_LIVEMAPPER_vDeleteDataAndRefresh};
@@ -279,7 +278,6 @@ void T_NAV_SMXMENU_vSetSeams(const T_NAV_SMXMENU_SEAMS* pSeams) {
   keep(s_seams.vAddLiveMessage, pSeams->vAddLiveMessage);
   keep(s_seams.bPredictionMenuUp, pSeams->bPredictionMenuUp);
   keep(s_seams.vResetPredictionMenu, pSeams->vResetPredictionMenu);
-  keep(s_seams.vClearSearchResult, pSeams->vClearSearchResult);
   keep(s_seams.bGpsDetected, pSeams->bGpsDetected);
   keep(s_seams.bHasSocialData, pSeams->bHasSocialData);
   keep(s_seams.vDeleteDataAndRefresh, pSeams->vDeleteDataAndRefresh);
@@ -534,9 +532,9 @@ void T_NAV_SMXMENU_vCardsChanged(void) {
     s_bBiteplannerAvailable = TRUE;
     s_seams.bLoadLakeList(SFS_MMC1);
   } else {
+    // The prediction task clears the search result itself on the same card change.
     if (s_seams.bPredictionMenuUp()) return;
     s_bBiteplannerAvailable = FALSE;
-    s_seams.vClearSearchResult();
     return;
   }
   if (s_bTwoBiteplannerCards) {

@@ -78,7 +78,6 @@ struct T_NAV_SMXMENU_SEAMS {
   void (*vAddLiveMessage)(U32 u32Message);     // the live-charting task's card messages
   BOOLEAN (*bPredictionMenuUp)(void);
   void (*vResetPredictionMenu)(U32 u32Status);
-  void (*vClearSearchResult)(void);
   BOOLEAN (*bGpsDetected)(void);
   BOOLEAN (*bHasSocialData)(void);             // community data is on the cards
   void (*vDeleteDataAndRefresh)(double dLat, double dLon, double dDiameter);

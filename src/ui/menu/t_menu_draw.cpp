@@ -144,13 +144,19 @@ void T_MENU_vDrawMoreDownTab(BITMAP* pBitmap, POINT* pAnchor, U32 u32Width, BOOL
 }
 
 void T_MENU_vDrawMainMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
-  if (s_bMenuHidden) return;
-  if (s_bActivatingMainMenu) {
+  // Whether to put the mask is decided on a copy of the menu state taken under the lock; the
+  // mask itself is put without it, and the state is looked at again once the lock is held.
+  bool bMask = false;
+  {
     MenuResourceLock lock;
-    T_MENU_vUpdateActiveMenuList();
-    s_bActivatingMainMenu = FALSE;
+    if (s_bMenuHidden) return;
+    if (s_bActivatingMainMenu) {
+      T_MENU_vUpdateActiveMenuList();
+      s_bActivatingMainMenu = FALSE;
+    }
+    bMask = s_activeMenu < MAIN_SUB_MENU || s_activeMenu > MAIN_SUB_MENU_3;
   }
-  if (s_activeMenu < MAIN_SUB_MENU || s_activeMenu > MAIN_SUB_MENU_3) T_MENU_vDrawMaskBackground(pBitmap);
+  if (bMask) T_MENU_vDrawMaskBackground(pBitmap);
   MenuResourceLock lock;
   if (s_activeMenu >= MAIN_SUB_MENU && s_activeMenu <= MAIN_SUB_MENU_3) return;
 
@@ -264,8 +270,14 @@ void T_MENU_vDrawMainMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSp
 }
 
 void T_MENU_vDrawSubMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
-  if (s_bMenuHidden) return;
-  if (s_listedMenu(s_activeMenu) && s_numActiveMenuItems >= 1) T_MENU_vDrawMaskBackground(pBitmap);
+  // As the main menu layer: the mask is decided under the lock and put without it.
+  bool bMask = false;
+  {
+    MenuResourceLock lock;
+    if (s_bMenuHidden) return;
+    bMask = s_listedMenu(s_activeMenu) && s_numActiveMenuItems >= 1;
+  }
+  if (bMask) T_MENU_vDrawMaskBackground(pBitmap);
   MenuResourceLock lock;
   if (!s_listedMenu(s_activeMenu) || s_numActiveMenuItems < 1) return;
   T_MENU_vDrawSubMenuItems(pBitmap, pSpec);

@@ -208,7 +208,11 @@ void s_vCompact(BITMAP* bmp, S32 n, S32 k) {
 }  // namespace
 
 void T_MENU_vDrawHotMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
-  if (s_bMenuHidden || s_activeMenu != EVIVERE_MENU) return;
+  {
+    // Whether anything is drawn is decided under the lock; the mask is put without it.
+    MenuResourceLock lock;
+    if (s_bMenuHidden || s_activeMenu != EVIVERE_MENU) return;
+  }
   T_MENU_vDrawMaskBackground(pBitmap);
   MenuResourceLock lock;
   if (s_bMenuHidden || s_activeMenu != EVIVERE_MENU) return;
@@ -231,7 +235,10 @@ void T_MENU_vDrawHotMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpe
 }
 
 void T_MENU_vDrawQuickMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
-  if (s_quickMenu.numMenuItems <= 0) return;
+  {
+    MenuResourceLock lock;
+    if (s_quickMenu.numMenuItems <= 0) return;
+  }
   T_MENU_vDrawMaskBackground(pBitmap);
   MenuResourceLock lock;
   if (s_quickMenu.numMenuItems <= 0) return;

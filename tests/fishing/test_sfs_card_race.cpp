@@ -1,0 +1,111 @@
+// The fishing-area search engine against a card change at start-up, as in the unit: the
+// prediction task loads the lake cached in internal flash while the navigation task handles the
+// card notices. Only the prediction task touches the engine: under ThreadSanitizer the pair
+// shows no data race, the load ends with the lake loaded, and the search result is cleared by
+// the prediction task's own handling of the card notice.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/gen/service_tables.h"
+#include "core/service/l_mbox.h"
+#include "core/store/h_database.h"
+#include "fishing/sfs_search.h"
+#include "nav/task/t_nav_smxmenu.h"
+#include "support/biteplanner_fixture.h"
+
+namespace {
+
+bool s_abPrediction[2];
+std::atomic<int> s_nClears{0};
+
+class SfsCardRace : public BiteplannerTest {
+ protected:
+  void SetUp() override {
+    BiteplannerTest::SetUp();
+    s_abPrediction[0] = s_abPrediction[1] = false;
+    s_nClears = 0;
+    T_NAV_SMXMENU_SEAMS nav{};
+    nav.bIsCardWriteable = [](S32) -> BOOLEAN { return FALSE; };
+    nav.bIsLiveChartCard = [](U32) -> BOOLEAN { return FALSE; };
+    nav.bIsPredictionCard = [](U32 slot) -> BOOLEAN { return s_abPrediction[slot & 1] ? TRUE : FALSE; };
+    nav.bLoadLakeList = [](U32) -> BOOLEAN { return TRUE; };
+    nav.vAddLiveMessage = [](U32) {};
+    nav.bPredictionMenuUp = []() -> BOOLEAN { return FALSE; };
+    nav.vResetPredictionMenu = [](U32) {};
+    T_NAV_SMXMENU_vSetSeams(&nav);
+  }
+  void TearDown() override {
+    T_NAV_SMXMENU_vSetSeams(nullptr);
+    BiteplannerTest::TearDown();
+  }
+  static void Cards(bool b0, bool b1) {
+    H_DATABASE_bUpdateValueBoolean(FCID("CSD0"), b0 ? TRUE : FALSE, 2);
+    H_DATABASE_bUpdateValueBoolean(FCID("CSD1"), b1 ? TRUE : FALSE, 2);
+  }
+};
+
+TEST_F(SfsCardRace, CardNoticeOnTheNavigationTaskWhileTheLakeLoadsFromInternal) {
+  constexpr int kRounds = 10000;
+  Cards(false, false);
+  std::atomic<int> started{0};
+  std::atomic<bool> done{false};
+  std::atomic<int> loads{0};
+  auto together = [&] {
+    started++;
+    while (started.load() < 2) std::this_thread::yield();
+  };
+  std::thread prediction([&] {
+    together();
+    do {
+      Sfs_LoadLakeDataFromInternal();
+      ++loads;
+    } while (!done.load());
+  });
+  std::thread navigation([&] {
+    together();
+    for (int r = 0; r < kRounds; r++) T_NAV_SMXMENU_vCardsChanged();
+    done = true;
+  });
+  navigation.join();
+  prediction.join();
+  EXPECT_GT(loads.load(), 0);
+  EXPECT_TRUE(Sfs_IsLakeLoaded()) << "the last load from internal flash ended whole";
+  EXPECT_FALSE(T_NAV_SMXMENU_bPredictionAvailable());
+}
+
+TEST_F(SfsCardRace, ThePredictionTaskClearsTheResultWhenNoPredictionCardIsLeft) {
+  T_BITEPLANNER_SEAMS s{};
+  s.Sfs_ClearSearchResult = [] { ++s_nClears; };
+  s.U_SFS_bIsBiteplannerCard = [](U32 slot) -> BOOLEAN { return s_abPrediction[slot & 1] ? TRUE : FALSE; };
+  T_BITEPLANNER_vSetSeams(&s);
+  struct Case {
+    const char* name;
+    bool card0, card1, prediction0, prediction1, menuUp;
+    int clears;
+  } cases[] = {
+      {"no card", false, false, false, false, false, 1},
+      {"a chart card", true, false, false, false, false, 1},
+      {"a prediction card in slot 0", true, false, true, false, false, 0},
+      {"a prediction card in slot 1", false, true, false, true, false, 0},
+      {"a prediction flag without a card", false, false, true, true, false, 1},
+      {"no card, the prediction menu open", false, false, false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    BITEPLANNER_TEST_Pump();
+    s_nClears = 0;
+    s_abPrediction[0] = c.prediction0;
+    s_abPrediction[1] = c.prediction1;
+    T_BITEPLANNER_vResetBiteplannerMenuStatus(c.menuUp ? 1 : 0);
+    H_DATABASE_bUpdateValueBoolean(FCID("CSD1"), c.card1 ? TRUE : FALSE, 2);
+    H_DATABASE_bUpdateValueBoolean(FCID("CSD0"), !c.card0, 2);  // a change, so a notice
+    H_DATABASE_bUpdateValueBoolean(FCID("CSD0"), c.card0 ? TRUE : FALSE, 2);
+    // Only the last notice counts: the first is handled with the cards as they end.
+    BITEPLANNER_TEST_Pump();
+    EXPECT_EQ(s_nClears.load() > 0 ? 1 : 0, c.clears) << c.name;
+  }
+  T_BITEPLANNER_vResetBiteplannerMenuStatus(0);
+}
+
+}  // namespace
