@@ -267,6 +267,7 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
         phase = MENUS;
         return "vectro stow\n"
                "await item IPMS = 4 10000\n"
+               "await item IPPL = 1 10000\n"  // the lock-out follows the stowing report
                "item IPMS IPPL\n"
                "await item IPMS = 1 30000\n"
                "item IPMS IPPL\n"
