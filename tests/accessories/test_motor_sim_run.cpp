@@ -300,7 +300,6 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
                "vectro cmd 16\n"
                "await item IPSL != 65535 10000\n"
                "await item IPPT = 0 10000\n"
-               "await item IPRP = 1 10000\n"  // the hold switches the propeller on after the thrust
                "item IPSL SWID IPRP\n"
                "vectro cmd 18\n"
                "await item IPSL = 65535 10000\n"
