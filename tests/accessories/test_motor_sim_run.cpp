@@ -267,6 +267,7 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
         phase = MENUS;
         return "vectro stow\n"
                "await item IPMS = 4 10000\n"
+               "await item IPPL = 1 10000\n"  // the lock-out follows the stowing report
                "item IPMS IPPL\n"
                "await item IPMS = 1 30000\n"
                "item IPMS IPPL\n"
@@ -274,6 +275,7 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
                "await item IPMS = 2 10000\n"
                "item IPMS\n"
                "await item IPMS = 3 30000\n"
+               "await item IPPL = 0 10000\n"  // the lock-out is lifted just after the report
                "item IPMS IPPL\n"
                "vectro bypass\n"
                "await item IPHS = 1 10000\n"
@@ -318,6 +320,10 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
         // a heavily loaded machine may hand the panel its keys late). Then the motor marks a
         // hold waypoint at the boat (command 29, "KF002") and runs its propeller.
         if (last("IPPT") == FLOAT_7_5 || (tries >= 6 && now - tapped > std::chrono::seconds(5))) {
+          // Where the untaken taps went: the view, the active pane and the open menu at each.
+          if (last("IPPT") != FLOAT_7_5)
+            failure += "no ZOOM_IN tap stepped the propeller (view " + std::to_string(last("CVEW")) + ", pane " +
+                       std::to_string(last("CVAS")) + ", menu " + std::to_string(last("CMNU")) + "); ";
           phase = MARKED;
           phaseStart = since = now;
           return "item CVAS\n"
@@ -332,7 +338,7 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
         if (now - tapped < std::chrono::seconds(5)) return "item IPPT\n";
         tapped = now;
         tries++;
-        return "key tap ZOOM_IN 150\nitem IPPT\n";
+        return "item CVEW CVAS CMNU\nkey tap ZOOM_IN 150\nitem IPPT\n";
       }
       case MARKED: {
         // The one saved waypoint in flash (the hold's temporary one went with the hold).
@@ -428,7 +434,8 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
     ASSERT_FALSE(values(id).empty()) << id << logged;
     EXPECT_EQ(values(id).back(), want) << id;
   }
-  // "Vectro Connected" showed from the switch-on and went after the note's fifth navigation tick
+  // "Vectro Connected" showed from the switch-on (or, when the alarm task came up after it on a
+  // loaded machine, from the next navigation tick) and went after the note's fifth navigation tick
   // (one a second, from when GPS detection starts the navigation timer, a few seconds after the
   // switch-on; later on a loaded machine).
   const long long on = LogTime(r.out, "motor link: simulated motor switched on");

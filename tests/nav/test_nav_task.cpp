@@ -867,4 +867,40 @@ TEST(NavAlarmAtStart, ANoteNamesItsTextInEveryLanguageWithoutASetUp) {
       testing::ExitedWithCode(0), "");
 }
 
+// Under load the trolling motor's link may raise "Vectro Connected" at the run notice before the
+// alarm task has put up its mailbox: the note waits for it and shows at the next navigation
+// tick, then runs its whole countdown (it was dropped, and the boater never saw it).
+TEST(NavAlarmAtStart, ANoteRaisedBeforeTheAlarmTaskIsUpShowsAtTheNextTickForItsWholeCountdown) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TEST_vServiceInit();
+        H_DATABASE_vInit();
+        T_NAV_ALARM_vSetNavUIRawNoteWithTimeout("Vectro Connected", 5);
+        H_DATABASE_bUpdateEverythingU32(FCID("TALR"), M_ALARM, 2, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+        // Each tick: the set and clear messages of the note's slot that reached the alarm task.
+        auto tick = [] {
+          T_NAV_vUpdateAlarms(FALSE, FALSE, FALSE, FALSE, nullptr);
+          std::string seen;
+          for (void* p = L_MBOX_Receive(M_ALARM); p != nullptr; p = L_MBOX_Receive(M_ALARM)) {
+            const auto* g = static_cast<GENERIC_MESSAGE*>(p);
+            if (g->Cmd == CMD_ID_SET_ALARM) {
+              const auto* m = static_cast<ALARM_SET_MESSAGE*>(p);
+              seen += m->Priority == NAV_UI_ALARM && m->pMessageString != nullptr &&
+                              std::strcmp(m->pMessageString[0], "Vectro Connected") == 0
+                          ? "S"
+                          : "?";
+            } else if (g->Cmd == CMD_ID_CLEAR_ALARM) {
+              seen += static_cast<ALARM_CLEAR_MESSAGE*>(p)->Priority == NAV_UI_ALARM ? "C" : "?";
+            }
+          }
+          return seen.empty() ? std::string("-") : seen;
+        };
+        std::string ticks;
+        for (int i = 0; i < 7; i++) ticks += tick();
+        std::exit(ticks == "S----C-" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -71,6 +72,10 @@ S32 s_nIPOffCourseExpires;
 S32 s_nTick;
 BOOLEAN s_bUIErrorActive;
 S32 s_nUINoteCount, s_nUINoteCountdown;
+// A note raised while the alarm task had no mailbox yet (a task's note at the run notice, before
+// the alarm task is up on a loaded machine): shown at the first tick that finds the mailbox,
+// its countdown running from then. Set by the raising task, taken by the navigation tick.
+std::atomic<bool> s_bUINotePending{false};
 BOOLEAN s_bProcessingData;
 
 BOOLEAN s_bAlarmMailbox(MBOX* pMbox) {
@@ -117,6 +122,12 @@ const char* s_pcLanguageText(DB_TEXT_TABLE pText) {
 }
 
 void s_vRaiseNote(void) {
+  MBOX mbox;
+  if (!s_bAlarmMailbox(&mbox)) {
+    s_bUINotePending = true;
+    return;
+  }
+  s_bUINotePending = false;
   s_vSendSet(NAV_UI_ALARM, s_apcResult.data(), TONE_USE_CUSTOM, &s_NoTone, TONE_USE_CUSTOM, &s_NoTone,
              T_NAV_vUINoteCancelled);
 }
@@ -160,6 +171,7 @@ void T_NAV_ALARM_vReset(void) {
   s_nTick = 0;
   s_bUIErrorActive = FALSE;
   s_nUINoteCount = s_nUINoteCountdown = 0;
+  s_bUINotePending = false;
   s_bProcessingData = FALSE;
   s_sResult[0] = '\0';
   s_sAisAlarmText[0] = '\0';
@@ -228,7 +240,9 @@ void T_NAV_vUpdateAlarms(BOOLEAN bOffCourse, BOOLEAN bDrift, BOOLEAN bPastWaypoi
     s_vHandOver(bPast);
   }
   ++s_nTick;
-  if (s_nUINoteCountdown != 0) {
+  if (s_bUINotePending.load()) {
+    s_vRaiseNote();
+  } else if (s_nUINoteCountdown != 0) {
     if (--s_nUINoteCountdown == 0) {
       s_vSendClear(NAV_UI_ALARM);
       s_nUINoteCount = 0;
@@ -374,8 +388,6 @@ void T_NAV_vSetNavUINote(DB_TEXT_TABLE pText, const char* sParam, BOOLEAN bParam
 
 void T_NAV_ALARM_vSetNavUIRawNoteWithTimeout(const char* pcText, S32 nUINoteCountdown) {
   snprintf(s_sResult, sizeof s_sResult, "%s", pcText != nullptr ? pcText : "");
-  MBOX mbox;
-  if (!s_bAlarmMailbox(&mbox)) return;
   s_vRaiseNote();
   s_nUINoteCountdown = nUINoteCountdown;
   ++s_nUINoteCount;
