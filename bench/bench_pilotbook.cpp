@@ -149,7 +149,7 @@ void BM_BrowserPicture(benchmark::State& state) {
   T_HTML_vInitBrowser(0, HTML_PILOT_BOOK_VIEW, SPLIT_RIGHT_WINDOW, 0, RES_HTML, s_buffer0.data(), s_buffer1.data());
   HTML_BROWSER_INFO& b = *T_HTML_psBrowser();
   const std::string html = Page();
-  HTML_PAGE_INFO* page = &b.PageInfo;
+  HTML_PAGE_INFO* page = &b.Page();
   htk_initHtml_Page_Info(page);
   htk_setFgColor(page, 15);
   htk_setBgColor(page, 0x80003A08u);
