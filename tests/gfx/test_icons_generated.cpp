@@ -239,10 +239,11 @@ TEST_F(IconSet, RgbaIconsAreThePngPixelsAsPixelRecords) {
     }
     checked++;
   }
-  EXPECT_EQ(checked, 268);  // every RGBA icon of the manifest: the boats, north-up, move/copy arrows, the
+  EXPECT_EQ(checked, 272);  // every RGBA icon of the manifest: the boats, north-up, move/copy arrows, the
                            // proximity flag, the AIS vessels, the bird's-eye arrows, the live chart's
-                           // colour bars and the track swatches, styles and text-editor icons of the
-                           // edit forms and the motor remote's bypass mode icon included
+                           // colour bars with its highlight and shallow-water swatches, the track
+                           // swatches, styles and text-editor icons of the edit forms and the motor
+                           // remote's bypass mode icon included
 }
 
 TEST_F(IconSet, DocsListEveryIcon) {

@@ -3,6 +3,7 @@
 #include "chart/task/t_chart_cards.h"
 
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 
 #include "chart/task/t_chart.h"
@@ -289,8 +290,13 @@ void T_CHART_vRegisterMapwrightMenuItem(void) {
     s_Mapwright.store(CHART_SELECT_AUTO);
     s_seams.T_NAV_vSetNavUINote(Card_Not_Found, nullptr, FALSE);
   }
-  DB_TEXT_TABLE texts[MAX_CHART_SELECTIONS];
-  U32 values[MAX_CHART_SELECTIONS];
+  // The menu keeps the row's lists by address for as long as the row stands, so they live here,
+  // not on this stack; the chart task and the navigation task (once the tab is there) both
+  // register the row, one at a time.
+  static std::mutex s_listsMutex;
+  static DB_TEXT_TABLE texts[MAX_CHART_SELECTIONS];
+  static U32 values[MAX_CHART_SELECTIONS];
+  std::lock_guard<std::mutex> lock(s_listsMutex);
   U32 n = 0;
   auto add = [&](DB_TEXT_TABLE t, U32 v) {
     texts[n] = t;
