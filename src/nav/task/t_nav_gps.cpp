@@ -161,9 +161,10 @@ void T_NAV_vHandleGPSDetected(void) {
   if (!bNavAndChartTabsRegistered) {
     g_NavSeams.U_MENU_bRegisterTab(Nav_Tab, NAV_TAB_PRIORITY, &Navtab_icon, M_BASIC);
     g_NavSeams.U_MENU_bRegisterTab(Chart_Tab, CHART_TAB_PRIORITY, &ChartTab_icon, M_BASIC);
-    // The chart's "Map Source" row, which its set-up could not add before the tab was there.
-    T_CHART_vCallRegisterMapwrightMenuItem();
   }
+  // The chart's "Map Source" row, which its set-up could not add before the tab was there; sent
+  // again at every detection as the other rows are.
+  T_CHART_vCallRegisterMapwrightMenuItem();
   if (!bYvCartographTabRegistered) {
     bYvCartographTabRegistered = TRUE;
     g_NavSeams.U_MENU_bRegisterTab(Yv_Chart_Tab, Yv_CARTOGRAPHY_TAB_PRIORITY, &Skerrymoor_Cartography_icon, M_BASIC);
