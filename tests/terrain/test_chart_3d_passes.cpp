@@ -130,7 +130,7 @@ TEST(Chart3DPasses, AFreezeHoldsTheFramesAndAShutdownEndsThem) {
   // A shutdown while rendering: the frame in hand finishes, none follows; the mailbox is still
   // answered.
   Send(CMD_ID_SHUTDOWN);
-  ASSERT_TRUE(FreezeAnswered(FALSE, 5000));
+  ASSERT_TRUE(TEST_MailboxSync(M_CHART3D, CMD_ID_USER_TEST, SEMA_XID_COMPLETE));  // the shutdown is handled
   const int ended = s_frames.load();
   for (int i = 0; i < 3; i++) ASSERT_TRUE(FreezeAnswered(FALSE, 5000));
   EXPECT_EQ(s_frames.load(), ended);
