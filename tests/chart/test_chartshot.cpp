@@ -139,6 +139,36 @@ TEST_F(ChartshotRun, WithoutACardTheBaseMapIsDrawnInItsThemesColours) {
   }
 }
 
+// With "Map Source" on the built-in base map, the coast around the boat at the simulator's start
+// shows whatever card is in (the lake-chart card, the vendor chart card, none): at the lake's
+// scale and zoomed out to the peninsula, the pane is part land and part water.
+TEST_F(ChartshotRun, TheBaseMapChosenAsSourceShowsTheCoastWithAnyCard) {
+  const COLOR land = Tarvel::WexColorToPixel(0xF0E0B0), water = Tarvel::WexColorToPixel(0xA8D8F0);
+  const std::string cards[] = {"--card0 " + std::string(LAKE_CARD), "--card1 " + std::string(DEMO_CARD), ""};
+  for (const std::string& card : cards) {
+    for (const char* scale : {"17", "21"}) {
+      SCOPED_TRACE(card + " scale " + scale);
+      const std::string png = Dir() + "/coast.png";
+      const ToolRun r = Chartshot(std::string("--flash ") + BASEMAP_DIR + " " + card +
+                                  " --at 25.708,-80.222 --item SCSL=6 --scale " + scale + " " + png);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const TestPng p = TEST_ReadPng(png);
+      ASSERT_EQ(p.width * p.height, 1024u * 600u);
+      U32 nLand = 0, nWater = 0;
+      for (U32 y = 0; y < p.height; y++) {
+        for (U32 x = 0; x < p.width; x++) {
+          nLand += p.at(x, y) == land;
+          nWater += p.at(x, y) == water;
+        }
+      }
+      const double share = nLand / 614400.0;
+      EXPECT_GT(share, 0.05) << r.out;
+      EXPECT_LT(share, 0.95) << r.out;
+      EXPECT_GT(nLand + nWater, 614400u * 9 / 10) << r.out;
+    }
+  }
+}
+
 TEST_F(ChartshotRun, AMapOffsetAcrossTheDateLineWraps) {
   const std::string png = Dir() + "/offset.png";
   const ToolRun r = Chartshot("--at 45.5,179.999 --offset 1000,0 --scale 15 " + png);
