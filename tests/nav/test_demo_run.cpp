@@ -7,6 +7,11 @@
 //   line), and No ends the navigation;
 // - inside group G of the data manager, LEFT goes back up to Home with G highlighted, and EXIT
 //   from the list leaves the manager open on its lower bar.
+// - the vendor card's pilot-book pages bring the home page, and the "Views" tab offers the chart
+//   and pilot-book view;
+// - with the 360 transducer chosen ("SSTS" 16, as scripts/run --transducer 360 does), holding
+//   VIEW opens the "Views" menu, whose "Sonar" list takes the keys to "360 View": the view shows
+//   and stays.
 // Every wait has a deadline.
 #include <gtest/gtest.h>
 
@@ -123,6 +128,33 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
     return v.ok && v.state == 2;
   }, 30000)) << mgr.Look().raw;
   EXPECT_EQ(unit.Item("CMNU").u32, 13u);
+
+  // The pilot book of the vendor card.
+  EXPECT_TRUE(TEST_WaitFor("the pilot book's home page", [&] { return unit.Item("IPPB").u32 == 1; }, 60000))
+      << unit.Tail();
+  EXPECT_NE(TEST_ReadFile(dump).find("\tViews\t50\tselection_box\tSVCH\tChart/Pilot Book View\n"), std::string::npos)
+      << TEST_ReadFile(dump);
+
+  // The 360 transducer, reached through the "Views" menu of a held VIEW.
+  ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
+  ASSERT_TRUE(unit.Control("item set SSTS 16"));
+  ASSERT_TRUE(TEST_WaitFor("the 360 transducer", [&] { return unit.Item("SSTS").u32 == 16; }, 60000)) << unit.Tail();
+  bool chosen = false;
+  ASSERT_TRUE(walk.Walk([&](const std::vector<std::string>& a) -> std::string {
+    if (chosen) return "";
+    if (a.size() >= 2 && a[1] == "none") return "VIEW 1500";
+    if (a.size() < 4) return "EXIT";
+    if (a[1] == "hot" && a[2].rfind("351/", 0) == 0) return a[3] == "Sonar" ? "RIGHT" : "UP";
+    if (a[1] == "sub" && a[2] == "Sonar") {
+      chosen = a[3] == "360 View";
+      return chosen ? "RIGHT" : "DOWN";
+    }
+    return "EXIT";
+  }, 60)) << walk.Path();
+  EXPECT_TRUE(TEST_WaitFor("the 360 view", [&] { return unit.Item("CVEW").u32 == 24; }, 60000)) << walk.Path();
+  // A frame drawn since: a view without its layer would have been replaced by then.
+  EXPECT_EQ(TEST_Snap(unit, board + "/sweep.png").width, 1024u);
+  EXPECT_EQ(unit.Item("CVEW").u32, 24u);
 
   EXPECT_EQ(unit.Stop(), 2);
   EXPECT_EQ(TEST_FailedScriptSteps(unit.Result().out), "") << unit.Tail();
