@@ -79,16 +79,18 @@ struct OverlayLine {
     }
     G_STRING_vPutWithOutline(pBitmap, text, pt, pFont, pText, outline);
   }
-  void box(S32 x, S32 y, S32 xEnd, const FONT_DEF* pFont) {
+  // From the lowest descender (of the line's font or of its units) to the top of its integer
+  // font; the outline reaches one pixel past the text on every side.
+  void box(S32 x, S32 y, S32 xEnd, const FONT_DEF* pFont, const FONT_DEF* pUnits) {
     if (pBoxes == nullptr || pBoxes->u32Count >= T_INFO_OVERLAY_LINES) return;
-    // The outline reaches one pixel past the text on every side.
-    pBoxes->box[pBoxes->u32Count++] = T_INFO_OVERLAY_BOX{x - 1, y - 1, xEnd - x + 2,
-                                                         static_cast<S32>(G_FONTS_u32GetCoreHeight(pFont)) + 2};
+    const S32 nDown = static_cast<S32>(std::max(G_FONTS_u32GetDescenderHeight(pFont), G_FONTS_u32GetDescenderHeight(pUnits)));
+    pBoxes->box[pBoxes->u32Count++] = T_INFO_OVERLAY_BOX{
+        x - 1, y - nDown - 1, xEnd - x + 2, static_cast<S32>(G_FONTS_u32GetCoreHeight(pFont)) + nDown + 2};
   }
   void clock(S32 x, S32 y, const char* pTime) {
     POINT pt = {x, y};
     put(&pt, U_FONTS_pBoldFont(32), pTime);
-    box(x, y, pt.x, U_FONTS_pBoldFont(32));
+    box(x, y, pt.x, U_FONTS_pBoldFont(32), U_FONTS_pBoldFont(32));
   }
   void draw(S32 x, S32 y, const char* pValue, const char* pUnits, U32 u32IntSize, U32 u32LargeTenths) {
     POINT pt = {x, y};
@@ -106,7 +108,7 @@ struct OverlayLine {
       if (u32Format == SMALL_TENTHS || u32Format == DONT_FORCE) put(&pt, U_FONTS_pBoldFont(32), pTenths);
     }
     put(&pt, U_FONTS_pBoldFont(21), pUnits);
-    box(x, y, pt.x, pInt);
+    box(x, y, pt.x, pInt, U_FONTS_pBoldFont(21));
   }
 };
 
