@@ -81,17 +81,18 @@ TEST_F(ChartshotRun, WithoutACardThePaneIsLoading) {
   const std::regex render("render main 0x10008108 complete 0 scale 17 ms [0-9]+\n");
   EXPECT_TRUE(std::regex_search(r.out, render)) << r.out;
   // Entry 100 everywhere but the text box at the top right, the scale bar at the bottom left
-  // and the stationary boat of the navigation overlay at the pane centre (512, 300).
+  // (above the 34 rows a notification bar takes along the bottom) and the stationary boat of the
+  // navigation overlay at the pane centre (512, 300).
   const TestPng p = TEST_ReadPng(png);
   ASSERT_EQ(p.width, 1024u);
   ASSERT_EQ(p.height, 600u);
   const COLOR background = gCOLOR_pcolColorTable[100];
-  U32 outside = 0, inside = 0, scaleBar = 0, boat = 0;
+  U32 outside = 0, inside = 0, scaleBar = 0, boat = 0, scaleBarLowest = 600;
   for (U32 y = 0; y < 600; y++) {
     for (U32 x = 0; x < 1024; x++) {
       if (p.at(x, y) == background) continue;
       if (x >= 800 && y >= 570) inside++;
-      else if (x < 80 && y < 70) scaleBar++;
+      else if (x < 80 && y < 130) scaleBar++, scaleBarLowest = std::min(scaleBarLowest, y);
       else if (x >= 500 && x < 524 && y >= 288 && y < 312) boat++;
       else outside++;
     }
@@ -99,6 +100,7 @@ TEST_F(ChartshotRun, WithoutACardThePaneIsLoading) {
   EXPECT_EQ(outside, 0u);
   EXPECT_GT(inside, 100u);
   EXPECT_GT(scaleBar, 50u);
+  EXPECT_GE(scaleBarLowest, 34u);
   EXPECT_GT(boat, 50u);
 }
 

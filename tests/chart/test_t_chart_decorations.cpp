@@ -17,6 +17,11 @@
 #include "engine/nv/nv_math.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_buffers.h"
+#include "gfx/icons_generated.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/text/g_truetype.h"
+#include "ui/info/t_info.h"
+#include "ui/info/t_info_layers.h"
 #include "support/chart_doubles.h"
 #include "support/chart_render.h"
 #include "support/service_fixture.h"
@@ -33,6 +38,8 @@ S32 g_boxWidth = 158;
 SCALE_BAR_LENGTHS* Lengths(S32) { return &g_entry; }
 S32 BoxWidth(S32, S32) { return g_boxWidth; }
 BOOLEAN PosOn(void) { return TRUE; }
+LAYER_ID g_view = static_cast<LAYER_ID>(40);
+S32 OverlayRight(S32 nMinY, S32 nMaxY) { return T_INFO_nChartOverlayRight(g_view, nMinY, nMaxY); }
 
 class ChartDecorations : public ::testing::Test {
  protected:
@@ -46,7 +53,7 @@ class ChartDecorations : public ::testing::Test {
     for (U32 k = 0; k < 256; k++) g_palette[k] = static_cast<COLOR>(0x0100 + k);
     gr_SetColorPalette(g_palette, 100);
     U_CHART_CACHE_vRegisterReaderThread();
-    T_CHART_DECORATION_SEAMS seams{Lengths, BoxWidth, nullptr, nullptr, nullptr, nullptr};
+    T_CHART_DECORATION_SEAMS seams{Lengths, BoxWidth, nullptr, nullptr, nullptr, nullptr, nullptr};
     T_CHART_DECORATIONS_vSetSeams(&seams);
     pixels.assign(static_cast<size_t>(W) * H / 2, 0);
     G_BUFFERS_pCreateBitmap(W, H, &bitmap, pixels.data());
@@ -329,7 +336,7 @@ ERRORCODE FakeCoord(void*, U32, POINT* p) {
 }
 
 TEST_F(ChartDecorations, TheSitesAskedForAreCodesOneToTheSiteCountOfEveryKind) {
-  T_CHART_DECORATION_SEAMS seams{Lengths, BoxWidth, FakeFilters, FakeCount, FakeQualifier, FakeCoord};
+  T_CHART_DECORATION_SEAMS seams{Lengths, BoxWidth, FakeFilters, FakeCount, FakeQualifier, FakeCoord, nullptr};
   T_CHART_DECORATIONS_vSetSeams(&seams);
   int table = 0;
   g_pBluePagesTable[0] = &table;
@@ -345,3 +352,65 @@ TEST_F(ChartDecorations, TheSitesAskedForAreCodesOneToTheSiteCountOfEveryKind) {
 }
 
 }  // namespace
+
+// Every chart view with the large overlay readouts: the scale bar of a pane, placed as the pane
+// places it, leaves the readout lines, the notification bar along the bottom (34 rows) and the
+// north-up box untouched, at every scale of the tables, with the clock or the distance to go.
+TEST_F(ChartDecorations, TheScaleBarLeavesTheReadoutsTheBottomBarAndTheNorthUpBoxClear) {
+  G_TRUETYPE_bInit();
+  T_CHART_DECORATION_SEAMS seams{nullptr, BoxWidth, nullptr, nullptr, nullptr, nullptr, OverlayRight};
+  T_CHART_DECORATIONS_vSetSeams(&seams);  // the real scale-bar tables
+  T_INFO_vStoreDataBoxOption(DATA_BOXES_OVERLAY);
+  s_eChartDataBoxOption = DATA_BOXES_OVERLAY;
+  H_DATABASE_bUpdateEverythingU32(FCID("IDTM"), 1700000000u, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  const FOURCHARID values[][2] = {{FCID("BHDG"), FCID("IHDG")}, {FCID("BSPD"), FCID("ISPD")}, {FCID("BDEP"), FCID("IDEP")}};
+  for (const auto& v : values) {
+    H_DATABASE_bUpdateEverythingFloat(v[1], 359.9f, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingU32(v[0], v[1], P_NORMAL, D_FCID, nullptr, DB_NEVER_EXPIRES);
+  }
+  H_DATABASE_bUpdateEverythingFloat(FCID("IDTG"), 123456.0f, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  const FONT_DEF* pFont = myriad_pro_bold_size14_font_def_ptr;
+  const S32 nupW = static_cast<S32>(G_ICON_u32GetWidth(&NupBox)), nupH = static_cast<S32>(G_ICON_u32GetHeight(&NupBox));
+  const S32 arrowW = static_cast<S32>(G_ICON_u32GetWidth(&NupArrow));
+  struct Pane {
+    S32 left, width;
+  } const panes[] = {{0, 1024}, {0, 512}, {512, 512}};
+  auto untouched = [&](S32 x0, S32 y0, S32 w, S32 h) {
+    for (S32 y = std::max(y0, 0); y < y0 + h; y++)
+      for (S32 x = std::max(x0, 0); x < x0 + w; x++)
+        if (Pixel(x, y) != MARK) return false;
+    return true;
+  };
+  U32 checked = 0;
+  for (const S32 view : {40, 41, 42, 44, 45, 46, 47, 48, 50, 51, 57, 60, 75, 78}) {
+    g_view = static_cast<LAYER_ID>(view);
+    for (const BOOLEAN bNavigating : {FALSE, TRUE}) {
+      H_DATABASE_bUpdateEverythingU32(FCID("INIP"), bNavigating, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+      T_INFO_OVERLAY_BOXES lines{};
+      T_INFO_vChartOverlayBoxes(g_view, &lines);
+      ASSERT_EQ(lines.u32Count, 4u) << view;  // clock or distance to go, heading, speed, depth
+      for (const Pane& pane : panes) {
+        for (S32 scale = 8; scale <= 25; scale++) {
+          NAV_VIEW_INFO v = View(45.0, -90.0, scale);
+          v.nWindowWidth = pane.width;
+          T_CHART_vRenderChartScale(&v, pane.left + 10, T_CHART_nScaleBarCentreAbove(&v, T_CHART_SCALE_BAR_FLOOR, pFont),
+                                    pFont);
+          ASSERT_FALSE(untouched(0, 0, W, H)) << "no bar at scale " << scale;
+          const std::string where = "view " + std::to_string(view) + " pane " + std::to_string(pane.left) + " scale " +
+                                    std::to_string(scale) + (bNavigating ? " navigating" : "");
+          for (U32 i = 0; i < lines.u32Count; i++) {
+            const T_INFO_OVERLAY_BOX& b = lines.box[i];
+            EXPECT_TRUE(untouched(b.x, b.y, b.w, b.h)) << where << ": readout line " << i;
+          }
+          EXPECT_TRUE(untouched(0, 0, 1024, 34)) << where << ": bottom bar";
+          EXPECT_TRUE(untouched(pane.left + pane.width - nupW - arrowW / 2 - 10, 25, nupW + arrowW, nupH))
+              << where << ": north-up box";
+          checked++;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(checked, 14u * 2 * 3 * 18);
+  s_eChartDataBoxOption = DATA_BOXES_OFF;
+  T_INFO_vStoreDataBoxOption(DATA_BOXES_OFF);
+}

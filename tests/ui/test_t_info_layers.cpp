@@ -646,3 +646,57 @@ TEST_F(InfoLayers, MissingCursorItemsDrawNothing) {
 }
 
 }  // namespace
+
+// The boxes the chart overlay reports for its lines hold every pixel it draws, each box holds
+// some of them, and the column right of them answers only for rows the lines reach.
+TEST_F(InfoLayers, ChartOverlayBoxesHoldEveryLineItDraws) {
+  T_INFO_vStoreDataBoxOption(DATA_BOXES_OVERLAY);
+  s_vU32("IDTM", 1700000000u);
+  s_vFloat("IHDG", 4.5f, D_UNKNOWN);
+  s_vU32("BHDG", s_id("IHDG"), D_FCID);
+  s_vFloat("ISPD", 2.5f, D_SPEED);
+  s_vU32("BSPD", s_id("ISPD"), D_FCID);
+  s_vFloat("IDEP", 123.4f, D_DEPTH);
+  s_vU32("BDEP", s_id("IDEP"), D_FCID);
+  for (const S32 v : {40, 75}) {
+    TestScreen s;
+    T_INFO_vDrawChartDataBoxOverlay(&s.bmp, static_cast<LAYER_ID>(v));
+    T_INFO_OVERLAY_BOXES boxes{};
+    T_INFO_vChartOverlayBoxes(static_cast<LAYER_ID>(v), &boxes);
+    ASSERT_EQ(boxes.u32Count, 4u);  // clock, heading, speed, depth
+    auto inside = [&](S32 x, S32 y) {
+      for (U32 i = 0; i < boxes.u32Count; i++) {
+        const T_INFO_OVERLAY_BOX& b = boxes.box[i];
+        if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) return true;
+      }
+      return false;
+    };
+    U32 drawnPixels = 0;
+    std::vector<U32> perBox(boxes.u32Count, 0);
+    for (S32 y = 0; y < 600; y++)
+      for (S32 x = 0; x < 1024; x++) {
+        if (s.get(x, y) == TEST_UI_BACKGROUND) continue;
+        drawnPixels++;
+        EXPECT_TRUE(inside(x, y)) << "view " << v << " pixel " << x << "," << y;
+        for (U32 i = 0; i < boxes.u32Count; i++) {
+          const T_INFO_OVERLAY_BOX& b = boxes.box[i];
+          if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) perBox[i]++;
+        }
+      }
+    ASSERT_GT(drawnPixels, 0u);
+    for (U32 i = 0; i < boxes.u32Count; i++) EXPECT_GT(perBox[i], 0u) << "view " << v << " line " << i;
+    // Lowest first.
+    for (U32 i = 1; i < boxes.u32Count; i++) EXPECT_GT(boxes.box[i].y, boxes.box[i - 1].y);
+    const T_INFO_OVERLAY_BOX& clock = boxes.box[0];
+    EXPECT_EQ(T_INFO_nChartOverlayRight(static_cast<LAYER_ID>(v), clock.y, clock.y), clock.x + clock.w);
+    const T_INFO_OVERLAY_BOX& top = boxes.box[boxes.u32Count - 1];
+    EXPECT_EQ(T_INFO_nChartOverlayRight(static_cast<LAYER_ID>(v), top.y + top.h, 599), 0);
+  }
+  // Nothing in a sonar view or with the readout column.
+  T_INFO_OVERLAY_BOXES boxes{};
+  T_INFO_vChartOverlayBoxes(static_cast<LAYER_ID>(21), &boxes);
+  EXPECT_EQ(boxes.u32Count, 0u);
+  T_INFO_vStoreDataBoxOption(DATA_BOXES_ON);
+  T_INFO_vChartOverlayBoxes(static_cast<LAYER_ID>(40), &boxes);
+  EXPECT_EQ(boxes.u32Count, 0u);
+}

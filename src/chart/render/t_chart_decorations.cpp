@@ -23,7 +23,9 @@
 #include "gfx/text/g_fonts.h"
 #include "gfx/raster/g_line.h"
 #include "gfx/text/g_string.h"
+#include "gfx/view/u_view.h"
 #include "ui/info/t_info.h"
+#include "ui/info/t_info_layers.h"
 #include "gfx/text/u_wstring.h"
 
 namespace {
@@ -71,7 +73,8 @@ ERRORCODE s_eRealGetPortCoord(void* pTable, U32 u32Code, POINT* pptMM) {
 
 const T_CHART_DECORATION_SEAMS s_realSeams = {T_NAV_pGetScaleBarLengths, T_INFO_nBoxWidth_TrackChartView,
                                               s_eRealSetSiteFilters,     s_u32RealSiteCount,
-                                              s_eRealGetSiteQualifier,   s_eRealGetPortCoord};
+                                              s_eRealGetSiteQualifier,   s_eRealGetPortCoord,
+                                              T_CHART_nOverlayRight};
 T_CHART_DECORATION_SEAMS s_seams = s_realSeams;
 
 // The map borders' dash: line style 0 of pattern slot 49, 64 bits in drawing order (eight
@@ -97,6 +100,15 @@ void s_vDrawEdge(NAV_VIEW_INFO* pNVI, S64 limit, S64 x0, S64 y0, S64 x1, S64 y1)
   s_vDrawMM(pNVI, a.x, a.y, b.x, b.y);
 }
 
+// The label: the number text in 16-bit form, then the unit text of the current language.
+void s_vScaleBarText(const SCALE_BAR_LENGTHS* pEntry, char* acText, size_t n) {
+  U_WSTRING_vAscii2Unicode(acText, pEntry->sNumber != nullptr ? pEntry->sNumber : "", n, FALSE);
+  if (pEntry->sUnits != nullptr) {
+    const char* pcUnit = pEntry->sUnits[nCurrentLanguage()] != nullptr ? pEntry->sUnits[nCurrentLanguage()] : pEntry->sUnits[0];
+    if (pcUnit != nullptr) U_WSTRING_vw_strncat(acText, pcUnit, n, FALSE);
+  }
+}
+
 }  // namespace
 
 void T_CHART_DECORATIONS_vSetSeams(const T_CHART_DECORATION_SEAMS* pSeams) {
@@ -105,6 +117,7 @@ void T_CHART_DECORATIONS_vSetSeams(const T_CHART_DECORATION_SEAMS* pSeams) {
 #define KEEP(m) if (pSeams->m != nullptr) s_seams.m = pSeams->m
   KEEP(T_NAV_pGetScaleBarLengths);
   KEEP(T_INFO_nBoxWidth_TrackChartView);
+  KEEP(T_CHART_nOverlayRight);
   KEEP(bp_SetSiteFilters);
   KEEP(bp_u32SiteCount);
   KEEP(bp_GetSiteQualifier);
@@ -296,18 +309,52 @@ U32 T_CHART_u32ScaleBarWord(S32 nPixelsPerMMM, U32 nMeters, U32 u32Scaling) {
   return ((static_cast<U32>(nPixelsPerMMM) * nMeters + 512u) >> 10) * u32Scaling + 0x80000u;
 }
 
+BOOLEAN T_CHART_bScaleBarGeometry(const NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition, const FONT_DEF* pFont,
+                                  T_CHART_SCALE_BAR_BOX* pBox) {
+  if (pNVI == nullptr || pBox == nullptr) return FALSE;
+  const SCALE_BAR_LENGTHS* pEntry = s_seams.T_NAV_pGetScaleBarLengths(pNVI->nChartScale);
+  if (pEntry == nullptr) return FALSE;
+  const U32 v = T_CHART_u32ScaleBarWord(pNVI->nPixelsPerMMM, pEntry->nMeters, U_NAV_u16ScalingMMPerKm(pNVI->ptCenterMM.y));
+  T_CHART_SCALE_BAR_BOX& g = *pBox;
+  g = T_CHART_SCALE_BAR_BOX{};
+  g.n = static_cast<S32>(v >> 20);
+  g.y0 = nYPosition - static_cast<S32>(v >> 21);
+  g.x = nXPosition;
+  g.pEntry = pEntry;
+  if (pFont != nullptr) {
+    s_vScaleBarText(pEntry, g.acText, sizeof g.acText);
+    g.labelH = static_cast<S32>(G_FONTS_u32GetCoreHeight(pFont));
+    g.labelW = static_cast<S32>(G_STRING_u32GetWidth(pFont, g.acText)) + 8;
+  }
+  g.labelY = nYPosition - g.labelH / 2 - 1;
+  if (s_eChartDataBoxOption.load() == DATA_BOXES_ON && g.x < 160) {
+    g.x += s_seams.T_INFO_nBoxWidth_TrackChartView(g.y0 - 1, g.y0 + g.n + 1);
+  } else if (s_eChartDataBoxOption.load() == DATA_BOXES_OVERLAY) {
+    // The large readouts lie over the chart at the left edge: the bar and its label go right of
+    // every readout line beside them.
+    const S32 nBottom = std::min(g.y0 - 1, g.labelY), nTop = std::max(g.y0 + g.n, g.labelY + g.labelH);
+    const S32 nRight = s_seams.T_CHART_nOverlayRight(nBottom, nTop);
+    if (nRight > 0 && g.x - 1 < nRight) g.x = nRight + 6;
+  }
+  g.labelX = g.x + 4;
+  return TRUE;
+}
+
+S32 T_CHART_nScaleBarCentreAbove(const NAV_VIEW_INFO* pNVI, S32 nFloor, const FONT_DEF* pFont) {
+  T_CHART_SCALE_BAR_BOX g{};
+  if (!T_CHART_bScaleBarGeometry(pNVI, 0, 0, pFont, &g)) return nFloor;
+  // At centre 0 the lowest row is the bar's shadow or the label's box, whichever reaches lower.
+  return nFloor - std::min(g.y0 - 1, g.labelY);
+}
+
+S32 T_CHART_nOverlayRight(S32 nMinY, S32 nMaxY) { return T_INFO_nChartOverlayRight(U_VIEW_eCurrentView(), nMinY, nMaxY); }
+
 void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition, const FONT_DEF* pFont) {
   const T_CHART_SEAMS& seams = T_CHART_Seams();
   if (seams.U_CHART_GENERIC_bIsPOSMode() || pNVI->pBitmap == nullptr) return;
-  const SCALE_BAR_LENGTHS* pEntry = s_seams.T_NAV_pGetScaleBarLengths(pNVI->nChartScale);
-  if (pEntry == nullptr) return;
-  const U32 v = T_CHART_u32ScaleBarWord(pNVI->nPixelsPerMMM, pEntry->nMeters, U_NAV_u16ScalingMMPerKm(pNVI->ptCenterMM.y));
-  const S32 n = static_cast<S32>(v >> 20);
-  const S32 y0 = nYPosition - static_cast<S32>(v >> 21);
-  S32 x = nXPosition;
-  if (s_eChartDataBoxOption.load() == DATA_BOXES_ON && x < 160) {
-    x += s_seams.T_INFO_nBoxWidth_TrackChartView(y0 - 1, y0 + n + 1);
-  }
+  T_CHART_SCALE_BAR_BOX g{};
+  if (!T_CHART_bScaleBarGeometry(pNVI, nXPosition, nYPosition, pFont, &g)) return;
+  const S32 n = g.n, y0 = g.y0, x = g.x;
   BITMAP* b = pNVI->pBitmap;
   const U8 alpha = T_INFO_u8ConvertAlphaVector(0x333333);
   const COLOR shadow = gCOLOR_pcolColorTable[128];
@@ -329,16 +376,9 @@ void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPositi
   line(c105, x + 1, y0 + n - 2, x + 5, y0 + n - 2);
   line(c104, x + 1, y0 + n - 1, x + 5, y0 + n - 1);
   if (pFont == nullptr) return;
-  char acText[128] = {};
-  U_WSTRING_vAscii2Unicode(acText, pEntry->sNumber != nullptr ? pEntry->sNumber : "", sizeof acText, FALSE);
-  if (pEntry->sUnits != nullptr) {
-    const char* pcUnit = pEntry->sUnits[nCurrentLanguage()] != nullptr ? pEntry->sUnits[nCurrentLanguage()] : pEntry->sUnits[0];
-    if (pcUnit != nullptr) U_WSTRING_vw_strncat(acText, pcUnit, sizeof acText, FALSE);
-  }
-  const S32 h = static_cast<S32>(G_FONTS_u32GetCoreHeight(pFont));
-  const S32 w = static_cast<S32>(G_STRING_u32GetWidth(pFont, acText));
-  p = POINT{x + 4, nYPosition - h / 2 - 1};
-  G_BOX_vDrawFilled(b, gCOLOR_pcolColorTable[238], &p, static_cast<U32>(w + 8), static_cast<U32>(std::max(h, 0)));
+  const S32 h = g.labelH;
+  p = POINT{g.labelX, g.labelY};
+  G_BOX_vDrawFilled(b, gCOLOR_pcolColorTable[238], &p, static_cast<U32>(g.labelW), static_cast<U32>(std::max(h, 0)));
   p = POINT{x + 8, nYPosition - h / 2 + 3};
-  G_STRING_vPut(b, gCOLOR_pcolColorTable[35], &p, pFont, acText);
+  G_STRING_vPut(b, gCOLOR_pcolColorTable[35], &p, pFont, g.acText);
 }

@@ -38,6 +38,25 @@ BOOLEAN T_CHART_bPortSymbol(S32 eQualifier, S32 nChartScale, S32* pnBitmap, S32*
 // 32 bits: the bar is v >> 20 pixels long, its lower end at y - (v >> 21).
 U32 T_CHART_u32ScaleBarWord(S32 nPixelsPerMMM, U32 nMeters, U32 u32Scaling);
 
+// Where the scale bar goes for the point (nXPosition, nYPosition): its column x (moved right past
+// the data boxes or the overlay readouts beside it), its lower end y0 and length n, and the
+// label's box with its text (no label without a font). FALSE when the scale has no bar.
+struct T_CHART_SCALE_BAR_BOX {
+  S32 x, y0, n;
+  S32 labelX, labelY, labelW, labelH;
+  const SCALE_BAR_LENGTHS* pEntry;
+  char acText[128];
+};
+BOOLEAN T_CHART_bScaleBarGeometry(const NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition, const FONT_DEF* pFont,
+                                  T_CHART_SCALE_BAR_BOX* pBox);
+// The lowest row of a pane's scale bar, counted from the pane's bottom: above the notification
+// bar (34 rows) that may cross the bottom of the screen.
+constexpr S32 T_CHART_SCALE_BAR_FLOOR = 40;
+// The label's centre row that keeps the whole bar, its shadow and its label at or above nFloor.
+S32 T_CHART_nScaleBarCentreAbove(const NAV_VIEW_INFO* pNVI, S32 nFloor, const FONT_DEF* pFont);
+// The first column right of the current view's overlay readouts over rows nMinY..nMaxY (0: none).
+S32 T_CHART_nOverlayRight(S32 nMinY, S32 nMaxY);
+
 // Neighbours of the decorations under their own names, replaceable by tests (a null member keeps
 // the real call, a null table restores every one).
 SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32 nChartScale);
@@ -51,5 +70,6 @@ struct T_CHART_DECORATION_SEAMS {
   U32 (*bp_u32SiteCount)(void* pTable);
   ERRORCODE (*bp_GetSiteQualifier)(void* pTable, U32 u32Code, S32* peQualifier);
   ERRORCODE (*bp_GetPortCoord)(void* pTable, U32 u32Code, POINT* pptMM);
+  decltype(&::T_CHART_nOverlayRight) T_CHART_nOverlayRight;
 };
 void T_CHART_DECORATIONS_vSetSeams(const T_CHART_DECORATION_SEAMS* pSeams);

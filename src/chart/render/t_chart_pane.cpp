@@ -7,6 +7,7 @@
 
 #include "board/devices/h_region.h"
 #include "chart/task/t_chart.h"
+#include "chart/render/t_chart_decorations.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_orientation.h"
 #include "chart/task/t_chart_render.h"
@@ -399,7 +400,12 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
   const BOOLEAN bVendor = seams.U_CHART_GENERIC_bIsChartVendor();
   bool bLoading = false;
   const FONT_DEF* pFont = s_pFont();
-  const S32 nScaleX = w.s32ClipLeft + 10, nScaleY = w.s32ClipBottom + 20;
+  // The scale bar stands at the pane's left edge, clear of the notification bar along the
+  // bottom of the screen (one line, 34 rows) and of the readouts beside it.
+  const S32 nScaleX = w.s32ClipLeft + 10, nScaleFloor = w.s32ClipBottom + T_CHART_SCALE_BAR_FLOOR;
+  auto drawScale = [&] {
+    seams.T_CHART_vRenderChartScale(&nvi, nScaleX, T_CHART_nScaleBarCentreAbove(&nvi, nScaleFloor, pFont), pFont);
+  };
 
   // News: a newly drawn image, or the live-chart overlay.
   bool bNews = state.bBitmapUpdateAvailable.load();
@@ -433,7 +439,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
       } else {
         s_bOverzoom = bOverzoom;
         s_bNoChart = FALSE;
-        seams.T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
+        drawScale();
         s_vWakeChartTask();
         state.eSavedBitmapState = SBS_COMPLETE;
       }
@@ -444,7 +450,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
           state.eSavedBitmapState = SBS_PARTIAL_PLUS_FAST_IN_PROGRESS;
           bFreshFast = true;
         } else {
-          seams.T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
+          drawScale();
         }
       } else {
         s_vCopyColumns(&pane, w.s32ClipLeft, w.s32ClipRight, false);
@@ -468,7 +474,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
         } else {
           nvi.nPixelsPerMMM = static_cast<S32>(std::min<S64>(S64{1} << (32 - nScale), INT32_MAX));
         }
-        seams.T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
+        drawScale();
         bLoading = true;
       }
     }
@@ -487,7 +493,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
       } else {
         L_SEMA_Signal(SEMA_VIEW_UPDATE);
       }
-      seams.T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
+      drawScale();
     }
     if (bFreshFast) {
       auto powerPpm = [&] {
@@ -540,7 +546,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
         // A reload holds the chart data: try again next frame.
         L_SEMA_Signal(SEMA_VIEW_UPDATE);
       }
-      seams.T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
+      drawScale();
     }
     if (!(( eLayer == 46 || eLayer == 78) && psWindowSpec->activeWindow != psWindowSpec->drawWindowType)) {
       H_DATABASE_bUpdateEverythingS32(FCID("ICPM"), nvi.nPixelsPerMMM, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);

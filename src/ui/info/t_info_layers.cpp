@@ -1,6 +1,7 @@
 // Readout layers and data-box overlays.
 #include "ui/info/t_info_layers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -63,12 +64,33 @@ bool s_bMotorNavigation(bool bWithKeepfix) {
 }
 
 // ---- Overlay lines: a value split at its decimal point, then its units.
+// Without a bitmap a line is only measured: each text moves the pen by its width, and the box
+// the line covers (from its lower-left point up by the integer font's core height, one more
+// column for the outline) is added to the list.
 struct OverlayLine {
   BITMAP* pBitmap;
   COLOR text;
   COLOR outline;
+  T_INFO_OVERLAY_BOXES* pBoxes = nullptr;
   void put(POINT* pt, const FONT_DEF* pFont, const char* pText) {
+    if (pBitmap == nullptr) {
+      if (pFont != nullptr && pText != nullptr) pt->x += static_cast<S32>(G_STRING_u32GetWidth(pFont, pText));
+      return;
+    }
     G_STRING_vPutWithOutline(pBitmap, text, pt, pFont, pText, outline);
+  }
+  // From the lowest descender (of the line's font or of its units) to the top of its integer
+  // font; the outline reaches one pixel past the text on every side.
+  void box(S32 x, S32 y, S32 xEnd, const FONT_DEF* pFont, const FONT_DEF* pUnits) {
+    if (pBoxes == nullptr || pBoxes->u32Count >= T_INFO_OVERLAY_LINES) return;
+    const S32 nDown = static_cast<S32>(std::max(G_FONTS_u32GetDescenderHeight(pFont), G_FONTS_u32GetDescenderHeight(pUnits)));
+    pBoxes->box[pBoxes->u32Count++] = T_INFO_OVERLAY_BOX{
+        x - 1, y - nDown - 1, xEnd - x + 2, static_cast<S32>(G_FONTS_u32GetCoreHeight(pFont)) + nDown + 2};
+  }
+  void clock(S32 x, S32 y, const char* pTime) {
+    POINT pt = {x, y};
+    put(&pt, U_FONTS_pBoldFont(32), pTime);
+    box(x, y, pt.x, U_FONTS_pBoldFont(32), U_FONTS_pBoldFont(32));
   }
   void draw(S32 x, S32 y, const char* pValue, const char* pUnits, U32 u32IntSize, U32 u32LargeTenths) {
     POINT pt = {x, y};
@@ -86,6 +108,7 @@ struct OverlayLine {
       if (u32Format == SMALL_TENTHS || u32Format == DONT_FORCE) put(&pt, U_FONTS_pBoldFont(32), pTenths);
     }
     put(&pt, U_FONTS_pBoldFont(21), pUnits);
+    box(x, y, pt.x, pInt, U_FONTS_pBoldFont(21));
   }
 };
 
@@ -201,10 +224,7 @@ struct Texts {
   }
 };
 
-void s_vClockLine(OverlayLine& line, S32 x, S32 y, const char* pTime) {
-  POINT pt = {x, y};
-  line.put(&pt, U_FONTS_pBoldFont(32), pTime);
-}
+void s_vClockLine(OverlayLine& line, S32 x, S32 y, const char* pTime) { line.clock(x, y, pTime); }
 
 // ---- Man-overboard bar at (x0, 0).
 void s_vMobBar(BITMAP* pBitmap, S32 x0) {
@@ -372,11 +392,12 @@ void T_INFO_vDrawSonarDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView) {
   }
 }
 
-void T_INFO_vDrawChartDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView) {
-  if (pBitmap == nullptr || T_INFO_eDataBoxOption() == DATA_BOXES_OFF) return;
+namespace {
+// Draws the chart overlay into pBitmap, or without a bitmap lists the boxes of its lines.
+void s_vChartOverlay(BITMAP* pBitmap, LAYER_ID eView, T_INFO_OVERLAY_BOXES* pBoxes) {
   U32 u32Outline = 0;
   const U32 u32Text = T_INFO_u32GetDataBoxOverlayColor(eView, &u32Outline);
-  OverlayLine line{pBitmap, static_cast<COLOR>(u32Text), static_cast<COLOR>(u32Outline)};
+  OverlayLine line{pBitmap, static_cast<COLOR>(u32Text), static_cast<COLOR>(u32Outline), pBoxes};
   const bool bInip = s_bValidNonZero(FCID("INIP"));
   const bool bRadar = eView == RADAR_VIEW_PRIORITY;
   Texts t{};
@@ -431,6 +452,32 @@ void T_INFO_vDrawChartDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView) {
     t.widen(pUnits);
     line.draw(20, y, t.cValue, t.cUnits, 62, 62);
   }
+}
+}  // namespace
+
+void T_INFO_vDrawChartDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView) {
+  if (pBitmap == nullptr || T_INFO_eDataBoxOption() == DATA_BOXES_OFF) return;
+  s_vChartOverlay(pBitmap, eView, nullptr);
+}
+
+void T_INFO_vChartOverlayBoxes(LAYER_ID eView, T_INFO_OVERLAY_BOXES* pBoxes) {
+  if (pBoxes == nullptr) return;
+  pBoxes->u32Count = 0;
+  if (T_INFO_eDataBoxOption() != DATA_BOXES_OVERLAY || !T_INFO_bIsChartOverlayView(eView)) return;
+  s_vChartOverlay(nullptr, eView, pBoxes);
+}
+
+S32 T_INFO_nChartOverlayRight(LAYER_ID eView, S32 nMinY, S32 nMaxY) {
+  T_INFO_OVERLAY_BOXES boxes{};
+  T_INFO_vChartOverlayBoxes(eView, &boxes);
+  const S32 low = std::min(nMinY, nMaxY), high = std::max(nMinY, nMaxY);
+  S32 right = 0;
+  for (U32 i = 0; i < boxes.u32Count; i++) {
+    const T_INFO_OVERLAY_BOX& b = boxes.box[i];
+    if (b.y > high || b.y + b.h - 1 < low) continue;
+    right = std::max(right, b.x + b.w);
+  }
+  return right;
 }
 
 void T_INFO_vDrawInfoLayer_Instrumentation_Common(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,

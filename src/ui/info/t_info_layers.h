@@ -27,6 +27,21 @@ void T_INFO_vDrawInfoLayer_Instrumentation_Bare(BITMAP* pBitmap, WINDOW_SPECIFIC
 // The large-digit overlays.
 void T_INFO_vDrawSonarDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView);
 void T_INFO_vDrawChartDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView);
+// The boxes the chart overlay's lines cover in a view (lower-left corner, width and height in
+// bitmap rows counted upwards), lowest line first; none unless "SDBO" is "Overlay" and the view
+// is a chart overlay view. Whatever sits beside the overlay places itself by them.
+struct T_INFO_OVERLAY_BOX {
+  S32 x, y, w, h;
+};
+constexpr U32 T_INFO_OVERLAY_LINES = 6;
+struct T_INFO_OVERLAY_BOXES {
+  U32 u32Count;
+  T_INFO_OVERLAY_BOX box[T_INFO_OVERLAY_LINES];
+};
+void T_INFO_vChartOverlayBoxes(LAYER_ID eView, T_INFO_OVERLAY_BOXES* pBoxes);
+// The first column right of the chart overlay's lines that reach into rows nMinY..nMaxY; 0 when
+// no line does.
+S32 T_INFO_nChartOverlayRight(LAYER_ID eView, S32 nMinY, S32 nMaxY);
 // The overlay's text colour (result) and outline colour (out).
 U32 T_INFO_u32GetDataBoxOverlayColor(LAYER_ID eView, U32* pu32ColorOutline);
 // The trolling motor's target bar at the lower-left point *ppt.
