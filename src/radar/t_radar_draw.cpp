@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "base/layer_id.h"
+#include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
 #include "core/store/h_database.h"
 #include "core/store/run_state.h"
 #include "gfx/raster/color.h"
@@ -194,6 +196,9 @@ void ColorBitmap(BITMAP* pBitmap, const WINDOW_LOCATION& win) {
   const COLOR* pChirp = s_aChirpRadarColorPalette[u32Palette < 6 ? u32Palette : 1];
   const S32 size = bChirp ? 1280 : 1024;
   COLOR* pPixels = G_PIXEL_pcolBuffer(pBitmap);
+  // The radar view task copies each new picture into this one under the radar data lock: the
+  // picture is painted under it too, so a frame shows one whole picture.
+  L_MUTEX_LockWait(RES_RADAR_DATA);
   for (S32 y = 0; y < h; ++y) {
     const S32 sy = win.s32ClipBottom + y;
     if (sy > 599 || sy >= pBitmap->pixels_high_full_screen) continue;
@@ -218,6 +223,7 @@ void ColorBitmap(BITMAP* pBitmap, const WINDOW_LOCATION& win) {
       pPixels[G_PIXEL_iLogicalIndex(pBitmap, X, sy)] = color;
     }
   }
+  L_MUTEX_Unlock(RES_RADAR_DATA);
 }
 
 void DrawEblVrm(BITMAP* pBitmap, POINT c) {

@@ -118,6 +118,34 @@ TEST_F(ChartPane, TheChartCentrePixelAndTheMargins) {
   }
 }
 
+// A pane is clipped to its window and never beyond the page: the overlays drawn into it (the
+// boat's projection dots, circles, lines) stay inside the page's buffer.
+TEST_F(ChartPane, APaneIsClippedToItsWindowWithinThePage) {
+  struct Case {
+    WINDOW_LOCATION window, clip;  // left, top, right, bottom
+  };
+  const Case cases[] = {
+      {{0, 599, 1023, 0}, {0, 599, 1023, 0}},
+      {{512, 599, 1023, 0}, {512, 599, 1023, 0}},
+      {{100, 500, 400, 50}, {100, 500, 400, 50}},
+      {{-20, 650, 1100, -30}, {0, 599, 1023, 0}},
+      {{600, 700, 2000, 10}, {600, 599, 1023, 10}},
+  };
+  for (const Case& c : cases) {
+    BITMAP pane = screen;
+    T_CHART_PANE_vClipToWindow(&pane, &c.window);
+    const WINDOW_LOCATION got{pane.s32ClipLeft, pane.s32ClipTop, pane.s32ClipRight, pane.s32ClipBottom};
+    const WINDOW_LOCATION full{pane.s32ClipLeft_full_screen, pane.s32ClipTop_full_screen, pane.s32ClipRight_full_screen,
+                               pane.s32ClipBottom_full_screen};
+    for (const WINDOW_LOCATION& g : {got, full}) {
+      EXPECT_EQ(g.s32ClipLeft, c.clip.s32ClipLeft) << c.window.s32ClipLeft;
+      EXPECT_EQ(g.s32ClipTop, c.clip.s32ClipTop) << c.window.s32ClipTop;
+      EXPECT_EQ(g.s32ClipRight, c.clip.s32ClipRight) << c.window.s32ClipRight;
+      EXPECT_EQ(g.s32ClipBottom, c.clip.s32ClipBottom) << c.window.s32ClipBottom;
+    }
+  }
+}
+
 TEST_F(ChartPane, TheSavedCopySurvivesFourDegreesButNotFive) {
   U("SCOR", 1);  // heading up
   Draw();

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
@@ -25,6 +27,15 @@
 #include "support/service_fixture.h"
 
 namespace {
+
+// A waypoint of a peer's bank as the other tasks read it: copied under the store's lock (the
+// network task writes the banks under it).
+WAYPOINT s_BankWaypoint(int nBank, int nSlot) {
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  const WAYPOINT w = T_NAV_TWR_pBank(nBank)[nSlot];
+  L_MUTEX_Unlock(RES_NAV_DATA);
+  return w;
+}
 
 class PrivateNetwork : public ::testing::Environment {
  public:
@@ -151,8 +162,8 @@ TEST_F(NavShareLoopback, ThePeerRegistersIsServedRegistersBackAndUnregisters) {
                         TEST_LE32(1) + TEST_LE32(0) + TEST_LE32(7) + TEST_LE32(1) + TEST_LE32(1) + record,
                         GMSG_NO_REPLY_TOKEN));
   ASSERT_TRUE(TEST_WaitFor("the peer's waypoint stored",
-                           [] { return T_NAV_TWR_pBank(1)[7].u8Status == NAV_KIND_SAVED; }));
-  EXPECT_EQ(std::string(T_NAV_TWR_pBank(1)[7].sName), "PEER");
+                           [] { return s_BankWaypoint(1, 7).u8Status == NAV_KIND_SAVED; }));
+  EXPECT_EQ(std::string(s_BankWaypoint(1, 7).sName), "PEER");
 
   // A change of the own table reaches the peer as a slice.
   std::memcpy(w.sName, "TWO", 3);
@@ -170,7 +181,7 @@ TEST_F(NavShareLoopback, ThePeerRegistersIsServedRegistersBackAndUnregisters) {
   EXPECT_EQ(s_last(peer.received(), GMSG_ID_STATUS)->body.substr(4, 4), TEST_Hex("01 00 1A 00"));
   ASSERT_TRUE(TEST_WaitFor("the bank freed", [&] { return T_NAV_NETWORK_nGetPeer(peer.ip()) == -1; }));
   EXPECT_EQ(s_destinations(), 0);
-  EXPECT_EQ(T_NAV_TWR_pBank(1)[7].u8Status, NAV_KIND_FREE);
+  EXPECT_EQ(s_BankWaypoint(1, 7).u8Status, NAV_KIND_FREE);
 }
 
 }  // namespace

@@ -171,10 +171,12 @@ void T_CHART_vDrawUpperRightStrings(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWin
 }
 
 void T_CHART_PANE_vClipToWindow(BITMAP* pPane, const WINDOW_LOCATION* pWindow) {
-  pPane->s32ClipLeft = pPane->s32ClipLeft_full_screen = pWindow->s32ClipLeft;
-  pPane->s32ClipRight = pPane->s32ClipRight_full_screen = pWindow->s32ClipRight;
-  pPane->s32ClipTop = pPane->s32ClipTop_full_screen = pWindow->s32ClipTop;
-  pPane->s32ClipBottom = pPane->s32ClipBottom_full_screen = pWindow->s32ClipBottom;
+  // Never wider than the screen's own clip: a window reaching past the page would let the
+  // overlays write outside its buffer.
+  pPane->s32ClipLeft = pPane->s32ClipLeft_full_screen = std::max(pWindow->s32ClipLeft, pPane->s32ClipLeft);
+  pPane->s32ClipRight = pPane->s32ClipRight_full_screen = std::min(pWindow->s32ClipRight, pPane->s32ClipRight);
+  pPane->s32ClipTop = pPane->s32ClipTop_full_screen = std::min(pWindow->s32ClipTop, pPane->s32ClipTop);
+  pPane->s32ClipBottom = pPane->s32ClipBottom_full_screen = std::max(pWindow->s32ClipBottom, pPane->s32ClipBottom);
 }
 
 void T_CHART_PANE_vInitViewInfo(NAV_VIEW_INFO* pNvi, BITMAP* pPane, POINT ptBoatMM, float fBoatHeading) {

@@ -6,6 +6,8 @@
 // follows "CVEW" (rebuilt by the view task on a change) and the menu task's cursor.
 #pragma once
 
+#include <atomic>
+
 #include "base/types.h"
 #include "core/store/h_database.h"
 #include "gfx/image/g_image_types.h"
@@ -70,7 +72,8 @@ class CReadout : public CObject {
   U32 m_u32BoxBValues[50] = {};
   U32 m_u32ChoicesB = 0;
   U32 m_u32CurrentView = 0;
-  BOOLEAN m_bSubMenuItemActivated = FALSE;
+  // Set and cleared by the menu task, cleared by the view task at a view change.
+  std::atomic<BOOLEAN> m_bSubMenuItemActivated{FALSE};
   map<DB_TEXT_TABLE, 20> m_ItemMap;
   map<DB_TEXT_TABLE, N2K_READ_ITEMS> m_SubItemMap;
   static CReadout* pInstance;

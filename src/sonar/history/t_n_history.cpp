@@ -444,14 +444,14 @@ void T_N_HISTORY_vHandleSemaphore(SEMA sema) {
       TIMER_INFO* t = T_N_HISTORY_pTimer(HISTORY_TIMER_SIDE_POSITION_LOCK);
       if (t != nullptr && t->u8TimerState.load() != TMRST_IDLE) {
         HISTORY_SEAM(L_TIMER_Stop)(t);
-        log_me("[%d]: t_n_history - sweepstatus = %d\n", __LINE__, s_MSSObject.SweepStatus);
+        log_me("[%d]: t_n_history - sweepstatus = %d\n", __LINE__, s_MSSObject.SweepStatus.load());
         H_DATABASE_bUpdateValueU32(FCID("YSPL"), s_MSSObject.SweepStatus, P_NORMAL);
       }
       break;
     }
     case SEMA_TIMER_START_SWEEPING:
       HISTORY_SEAM(L_TIMER_Stop)(T_N_HISTORY_pTimer(HISTORY_TIMER_START_SWEEPING));
-      log_me("ZMK - %d, %s - sweepstatus = %d\n", __LINE__, "t_n_history", s_MSSObject.SweepStatus);
+      log_me("ZMK - %d, %s - sweepstatus = %d\n", __LINE__, "t_n_history", s_MSSObject.SweepStatus.load());
       H_DATABASE_bUpdateValueU32(FCID("YSPL"), s_MSSObject.SweepStatus, P_NORMAL);
       break;
     case SEMA_TIMER_MSS_YASR_DELAY:

@@ -237,10 +237,11 @@ typedef struct tag_SI_ZOOM_WINDOW_TYPE {
 extern SI_ZOOM_WINDOW_TYPE SiZoomWin;
 extern SI_ZOOM_WINDOW_TYPE DiZoomWin;
 
-// The state of the 360 unit as the task starts it. The sweeping setting and the sector fields
-// are written on the history task and read by the process and view tasks: atomic.
+// The state of the 360 unit as the task starts it. The sweep status, the sweeping setting and
+// the sector fields are written on the history task and read by the process and view tasks:
+// atomic.
 typedef struct tag_MSS_STATUS_DESCRIPTOR {
-  U32 SweepStatus;
+  std::atomic<U32> SweepStatus;
   BOOLEAN bMSSEnabled;
   U8 u8CurrentTransducer, u8LocalTransducer;
   BOOLEAN bSweep_Navigation;

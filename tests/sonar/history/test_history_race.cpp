@@ -16,6 +16,9 @@
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_pixel.h"
 #include "sonar/history/s_grayscale.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/ppi/t_n_history_sweep_status.h"
+#include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_colors.h"
 #include "sonar/history/t_n_history_ring.h"
@@ -210,6 +213,37 @@ TEST(HistoryRace, TheViewsFusionAndViewCheckSeeOneWholeLayOut) {
   EXPECT_EQ(otherView, 0u);
   EXPECT_GT(fused, 0u);
   EXPECT_GT(untouched, 0u);
+}
+
+// The 360 unit's sweep status set by the history task as the views change (a chart view after a
+// 360 view, or after another view) while the view task's down-looking fusion asks whether the
+// unit sweeps: every status the task sets is read whole by the fusion.
+TEST(HistoryRace, TheFusionReadsTheSweepStatusTheHistoryTaskSets) {
+  s_vInitHistory();
+  H_DATABASE_bUpdateValueU32(FCID("YST2"), 9, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("YST3"), 0, P_NORMAL);
+  s_bMSSDeployed = TRUE;
+  s_MSSObject.SweepingSetting = SWEEP_SETTING_OFF;
+  constexpr int ROUNDS = 10000;
+  std::atomic<bool> fusing{true};
+  std::atomic<int> statuses[2] = {0, 0};
+  std::thread historyTask([&] {
+    for (int i = 0; i < ROUNDS || fusing.load(std::memory_order_relaxed); i++) {
+      s_MSSObject.bLastSonarIsSweepingView = (i & 1) != 0 ? TRUE : FALSE;
+      T_N_HISTORY_vHandleSweepingStatus(CHART_VIEW_PRIORITY);
+      statuses[s_MSSObject.SweepStatus == FULL_SWEEP ? 1 : 0]++;
+    }
+  });
+  std::vector<U8> left(600, 40), right(600, 60), down(600, 0), out(600);
+  for (int r = 0; r < ROUNDS; r++) vCombineNadiviewBeams(left.data(), right.data(), down.data(), out.data(), 5.0f, FALSE);
+  fusing.store(false);
+  historyTask.join();
+  // A chart view after a 360 view keeps the unit sweeping the whole turn; after another view the
+  // unit does not ping.
+  EXPECT_GE(statuses[0].load(), ROUNDS / 2);
+  EXPECT_GE(statuses[1].load(), ROUNDS / 2);
+  s_bMSSDeployed = FALSE;
+  s_MSSObject.SweepStatus = SWEEP_NO_PINGING;
 }
 
 }  // namespace
