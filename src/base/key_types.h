@@ -66,4 +66,6 @@ struct MSG_KEY_CHANGE {
   U32 count;               // repeat count: 0 without repeat, 1 on the press, +1 per accelerated repeat
   CURSOR_POSITION cursor;  // the pad's direction; CURSOR_UP on its release
   U32 flag;                // the registration entry's flag
+  U32 u32Ms;               // when the key layer took the edge (service clock ms, low 32 bits; a
+                           // repeat: when it fell due); 0 from senders that do not stamp
 };

@@ -139,6 +139,7 @@ constexpr T_ETH_UPDATER_SEAMS s_real = {
     ::U_VECTRO_vQuerySoftwareVersions,
     ::T_VECTRO_u16GetVersion,
     ::T_VECTRO_u16GetRemoteSwVersion,
+    ::T_VECTRO_bIsSimulated,
     ::U_VIEW_bRegisterLayer,
     ::U_VIEW_bUnRegisterLayer,
     ::U_KEYBOARD_bRegisterKeys,
@@ -227,6 +228,7 @@ void T_ETH_UPDATER_vSetSeams(const T_ETH_UPDATER_SEAMS* pSeams) {
   take(s_seams.U_VECTRO_vQuerySoftwareVersions, pSeams->U_VECTRO_vQuerySoftwareVersions);
   take(s_seams.T_VECTRO_u16GetVersion, pSeams->T_VECTRO_u16GetVersion);
   take(s_seams.T_VECTRO_u16GetRemoteSwVersion, pSeams->T_VECTRO_u16GetRemoteSwVersion);
+  take(s_seams.T_VECTRO_bIsSimulated, pSeams->T_VECTRO_bIsSimulated);
   take(s_seams.U_VIEW_bRegisterLayer, pSeams->U_VIEW_bRegisterLayer);
   take(s_seams.U_VIEW_bUnRegisterLayer, pSeams->U_VIEW_bUnRegisterLayer);
   take(s_seams.U_KEYBOARD_bRegisterKeys, pSeams->U_KEYBOARD_bRegisterKeys);
@@ -529,8 +531,15 @@ SLPBoolean T_ETH_UPDATER_bLookForClientsCallback(SLPHandle, const char* pcSrvURL
 void T_ETH_UPDATER_vLookForClients(void) {
   SLPHandle h = nullptr;
   if (s_seams.SLPOpen("en", SLP_FALSE, &h) != SLP_OK) return;
+  // The built-in simulated motor reports versions (9999) but takes no update: offering it one
+  // (or asking whether to) would hold the updater from every real accessory.
+  const BOOLEAN bSimulatedMotor = s_seams.T_VECTRO_bIsSimulated();
   for (U32 row = NMEA2K; row <= QZ3R; row++) {
     ETH_UPDATE_INFO& r = s_UpdateInfo[row];
+    if (bSimulatedMotor && s_bMotorRow(static_cast<S8>(row))) {
+      if (s_nVectroClientSocket < 0) r.bClientReady = FALSE;
+      continue;
+    }
     switch (row) {
       case NMEA2K:
       case MSS:

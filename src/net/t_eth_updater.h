@@ -218,6 +218,7 @@ struct T_ETH_UPDATER_SEAMS {
   decltype(&::U_VECTRO_vQuerySoftwareVersions) U_VECTRO_vQuerySoftwareVersions;
   decltype(&::T_VECTRO_u16GetVersion) T_VECTRO_u16GetVersion;
   decltype(&::T_VECTRO_u16GetRemoteSwVersion) T_VECTRO_u16GetRemoteSwVersion;
+  decltype(&::T_VECTRO_bIsSimulated) T_VECTRO_bIsSimulated;
   decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
   decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
   decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;

@@ -61,6 +61,8 @@ void U_VECTRO_vQuerySoftwareVersions(BOOLEAN bController, BOOLEAN bRemote);
 // The versions the controller and the hand remote reported (0: none yet).
 U16 T_VECTRO_u16GetVersion(void);
 U16 T_VECTRO_u16GetRemoteSwVersion(void);
+// The motor link runs the built-in simulated motor (which takes no update).
+BOOLEAN T_VECTRO_bIsSimulated(void);
 
 // ---- Radar
 

@@ -28,6 +28,7 @@ namespace {
 std::vector<std::string> g_calls;
 int g_good = 0, g_bad = 0, g_bypass = 0;
 U64 g_now = 1000;
+U32 g_held = 0;  // the key bit held on the keypad
 
 std::string Fmt(const char* f, long a = 0, long b = 0, long c = 0) {
   char buf[160];
@@ -63,6 +64,7 @@ const T_VECTRO_REMOTE_SEAMS kDoubles = {
     },
     []() -> U64 { return g_now; },
     [] { g_bypass++; },
+    [](U32 bit) -> BOOLEAN { return bit == g_held ? TRUE : FALSE; },
 };
 
 class VectroRemote : public ::testing::Test {
@@ -72,6 +74,7 @@ class VectroRemote : public ::testing::Test {
     TEST_UI_vDistinctColors();
     g_calls.clear();
     g_good = g_bad = g_bypass = 0;
+    g_held = 0;
     TEST_VECTRO_vInstallDoubles();
     T_VECTRO_vReset();
     T_VECTRO_REMOTE_vSetSeams(&kDoubles);
@@ -134,12 +137,14 @@ class VectroRemote : public ::testing::Test {
     Set("IPNE", 1);
     Drain();
   }
-  static void Key(U32 key, KEY_STATE state, CURSOR_POSITION cursor = CURSOR_ILLEGAL) {
+  // ms: when the key layer took the edge (0: not stamped).
+  static void Key(U32 key, KEY_STATE state, CURSOR_POSITION cursor = CURSOR_ILLEGAL, U64 ms = 0) {
     auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
     m->header.Cmd = CMD_ID_KEY_CHANGE;
     m->key = key;
     m->state = state;
     m->cursor = cursor;
+    m->u32Ms = static_cast<U32>(ms);
     T_VECTRO_REMOTE_vHandleMessage(m);
     Drain();
   }
@@ -257,6 +262,49 @@ TEST_F(VectroRemote, PlusTappedStepsAndHeldTogglesTheBypassOnce) {
   Key(KEY_BIT_ZOOM_IN, KEY_UP);
   EXPECT_EQ(g_bypass, 2);
   EXPECT_FLOAT_EQ(F("IPPT"), 7.5f);
+}
+
+// The panel times "+" by when the key layer took its press and release, so a loaded panel task
+// that gets them late still sees the person's tap or hold.
+TEST_F(VectroRemote, PlusIsTimedWhereTheKeyLayerTookIt) {
+  Link();
+  Frame();
+  // A 50 ms tap whose press reached the panel 400 ms late and its release 550 ms after that.
+  const U64 t = g_now;
+  g_now = t + 400;
+  Key(KEY_BIT_ZOOM_IN, KEY_DOWN, CURSOR_ILLEGAL, t);
+  g_now = t + 950;
+  Key(KEY_BIT_ZOOM_IN, KEY_UP, CURSOR_ILLEGAL, t + 50);
+  EXPECT_FLOAT_EQ(F("IPPT"), 7.5f);
+  EXPECT_EQ(g_bypass, 0);
+  // A 150 ms tap whose release is still on its way at a frame 600 ms after the press: the key
+  // is up on the keypad, so the frame does not take it for a hold.
+  const U64 u = g_now;
+  g_held = KEY_BIT_ZOOM_IN;
+  Key(KEY_BIT_ZOOM_IN, KEY_DOWN, CURSOR_ILLEGAL, u);
+  g_held = 0;
+  g_now = u + 600;
+  Frame();
+  Key(KEY_BIT_ZOOM_IN, KEY_UP, CURSOR_ILLEGAL, u + 150);
+  EXPECT_FLOAT_EQ(F("IPPT"), 8.0f);
+  EXPECT_EQ(g_bypass, 0);
+  // Held 600 ms by the key layer's times, delivered 10 ms apart: the bypass.
+  const U64 v = g_now;
+  Key(KEY_BIT_ZOOM_IN, KEY_DOWN, CURSOR_ILLEGAL, v - 610);
+  g_now = v + 10;
+  Key(KEY_BIT_ZOOM_IN, KEY_UP, CURSOR_ILLEGAL, v - 10);
+  EXPECT_EQ(g_bypass, 1);
+  // Still held at a frame 600 ms after the press: served there, not again at the release.
+  const U64 w = g_now;
+  g_held = KEY_BIT_ZOOM_IN;
+  Key(KEY_BIT_ZOOM_IN, KEY_DOWN, CURSOR_ILLEGAL, w);
+  g_now = w + 600;
+  Frame();
+  EXPECT_EQ(g_bypass, 2);
+  g_held = 0;
+  Key(KEY_BIT_ZOOM_IN, KEY_UP, CURSOR_ILLEGAL, w + 700);
+  EXPECT_EQ(g_bypass, 2);
+  EXPECT_FLOAT_EQ(F("IPPT"), 8.0f);
 }
 
 TEST_F(VectroRemote, SpeedStepsRoundToTheStepAndStopAtTheEnds) {

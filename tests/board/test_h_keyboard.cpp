@@ -254,6 +254,44 @@ TEST_F(KeyLayer, PressesShorterThanTheScanPeriodAreNotLost) {
   EXPECT_EQ(held[1].state, KEY_UP);
 }
 
+// Each edge is timed when the key thread took it, however late the scan that passes it on.
+TEST_F(KeyLayer, EdgesAreTimedWhenTheKeyThreadTookThem) {
+  struct Case {
+    DKEY_ID physical;
+    HKEY_ID key;
+  } cases[] = {{DKEY_ZOOM_IN, HKEY_ZOOM_IN}, {DKEY_CURSOR_RIGHT, HKEY_CURSOR}};
+  for (const Case& c : cases) {
+    g_now = 20000;
+    DD_KEYBOARD_vApplyEvent({0, 0, DD_KEYBOARD_EV_KEY, dev_key_codes[c.physical], DD_KEYBOARD_PRESSED});
+    EXPECT_TRUE(H_KEYBOARD_bIsHeld(c.key));
+    g_now = 20150;
+    DD_KEYBOARD_vApplyEvent({0, 0, DD_KEYBOARD_EV_KEY, dev_key_codes[c.physical], DD_KEYBOARD_RELEASED});
+    EXPECT_FALSE(H_KEYBOARD_bIsHeld(c.key));
+    // The first scan comes 600 ms after the press: a press, then at the next scan a release.
+    g_now = 20600;
+    std::vector<U32> stamps;
+    for (int scan = 0; scan < 2; scan++, g_now += 25) {
+      ASSERT_TRUE(H_KEYBOARD_bProcessKeys());
+      HKEY_ID key;
+      KEY_STATE state;
+      U32 count;
+      CURSOR_POSITION cursor;
+      while (H_KEYBOARD_bFetchKeyEvent(&key, &state, &count, &cursor)) {
+        EXPECT_EQ(key, c.key);
+        stamps.push_back(H_KEYBOARD_u32EdgeMs(key));
+      }
+    }
+    EXPECT_EQ(stamps, (std::vector<U32>{20000, 20150})) << c.key;
+  }
+  // A repeat is timed by the scan that made it.
+  H_KEYBOARD_vSetupKey(HKEY_ZOOM_OUT, TRUE, FALSE, NOT_CURSOR_KEY);
+  g_now = 30000;
+  DD_KEYBOARD_vApplyEvent({0, 0, DD_KEYBOARD_EV_KEY, dev_key_codes[DKEY_ZOOM_OUT], DD_KEYBOARD_PRESSED});
+  const auto events = s_poll(550);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(H_KEYBOARD_u32EdgeMs(HKEY_ZOOM_OUT), static_cast<U32>(30000 + events[1].at));
+}
+
 TEST_F(KeyLayer, FakeKeyPressesForOneHundredAndReleasesForTwoHundredFiftyMs) {
   opt_fakekey = DKEY_VIEW;
   g_now = 0;

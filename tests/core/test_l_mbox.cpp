@@ -70,11 +70,19 @@ TEST_F(Mbox, OnlyTheFirstMessageIntoAnEmptyBoxSignals) {
   }
   EXPECT_EQ(drained, 2);
 
-  // A box bound to semaphore 0 takes mail without any wake-up.
+  // A box bound to semaphore 0 takes mail without any wake-up; binding its semaphore later
+  // (a task that binds its own box when it starts) signals the mail already waiting, once.
   L_MBOX_DefineSema(M_XID, 0);
   L_MBOX_Send(M_XID, s_message(3), NORMAL_PRIORITY, 0);
+  L_MBOX_Send(M_XID, s_message(4), NORMAL_PRIORITY, 0);
   EXPECT_EQ(L_SEMA_WaitTicks(SEMA_MBOX_XID, 0), -lsTIMEOUT);
-  H_MEMORY_vDumpMail(L_MBOX_Receive(M_XID));
+  L_MBOX_DefineSema(M_XID, SEMA_MBOX_XID);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_MBOX_XID, 0), 0);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_MBOX_XID, 0), -lsTIMEOUT);
+  while (void* msg = L_MBOX_Receive(M_XID)) H_MEMORY_vDumpMail(msg);
+  // Bound again over an empty box: no wake-up.
+  L_MBOX_DefineSema(M_XID, SEMA_MBOX_XID);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_MBOX_XID, 0), -lsTIMEOUT);
 }
 
 TEST_F(Mbox, BadIds) {

@@ -479,6 +479,31 @@ TEST_F(EthUpdater, CardEventsAndTheTick) {
   EXPECT_EQ(T_ETH_UPDATER_u32GetClientVersion("Radar"), 0u);
 }
 
+// The built-in simulated motor reports 9999 but takes no update: a controller file on the card
+// neither asks about it nor holds the updater from a gateway found by a later search. A real
+// motor at 9999 is still asked about.
+TEST_F(EthUpdater, TheSimulatedMotorIsNoClientAndHoldsNothing) {
+  for (bool simulated : {true, false}) {
+    TEST_EthInstall();
+    const std::string gateway = UpdateFile(MAGIC_GW, 1000, 5000);
+    Card("GW.BIN", gateway);
+    Card("CTRL.CBN", UpdateFile(MAGIC_QZ2C, 200, 3000));
+    W().motorVersion = 9999;
+    W().motorSimulated = simulated;
+    T_ETH_UPDATER_s32CheckForUpdateFiles(0);
+    T_ETH_UPDATER_vLookForClients();  // nobody answered the search yet
+    EXPECT_EQ(T_ETH_UPDATER_eState(), simulated ? SEARCHING : QUERYING) << simulated;
+    EXPECT_EQ(T_ETH_UPDATER_pRow(QZ2C)->bClientReady, simulated ? FALSE : TRUE) << simulated;
+    Gateway(950);
+    W().conns.push_back(GoodClient(5000, 1024));
+    T_ETH_UPDATER_vTimerTick();
+    char url[128];
+    std::snprintf(url, sizeof url, "service:ethhost.quellwave:1000:00005000:%08x:544f4c56://10.231.3.2,50001",
+                  Crc(gateway));
+    EXPECT_EQ(std::count(W().registered.begin(), W().registered.end(), url), simulated ? 1 : 0) << simulated;
+  }
+}
+
 TEST_F(EthUpdater, TickWithoutSlpStillArmsTheNextTick) {
   T_ETH_UPDATER_vStart();
   while (void* m = L_MBOX_Receive(M_ETHUPDATE)) H_MEMORY_vDumpMail(m);

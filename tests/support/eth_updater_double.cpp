@@ -103,6 +103,7 @@ BOOLEAN s_request(U32 model, U32 port) {
 void s_query(BOOLEAN c, BOOLEAN r) { s_world.calls.push_back("query " + std::to_string(c) + " " + std::to_string(r)); }
 U16 s_motor(void) { return s_world.motorVersion; }
 U16 s_remote(void) { return s_world.remoteVersion; }
+BOOLEAN s_simulated(void) { return s_world.motorSimulated ? TRUE : FALSE; }
 BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
                 DB_TEXT_TABLE) {
   s_world.calls.push_back("layer+ " + std::to_string(layer));
@@ -128,7 +129,7 @@ void s_timer(U32 first, U32 period) { s_world.timers.emplace_back(first, period)
 
 const T_ETH_UPDATER_SEAMS s_seams = {s_now,    s_sleep,  s_wait,    s_accept, s_recv,    s_send,    s_listen,
                                      s_close,  s_open,   s_reg,     s_dereg,  s_find,    s_closeSlp, s_ip,
-                                     s_local,  s_request, s_query,  s_motor,  s_remote,  s_layer,   s_unlayer,
+                                     s_local,  s_request, s_query,  s_motor,  s_remote,  s_simulated, s_layer, s_unlayer,
                                      s_keys,   s_unkeys, s_signal,  s_timer};
 
 }  // namespace

@@ -37,6 +37,7 @@ struct TEST_EthWorld {
   std::vector<std::pair<U32, U32>> timers;
   std::vector<SEMA> signals;
   U16 motorVersion = 0, remoteVersion = 0;
+  bool motorSimulated = false;
 };
 
 // The world the installed seams act on (one per process).

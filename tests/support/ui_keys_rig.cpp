@@ -70,7 +70,7 @@ BOOLEAN s_bStartPoll(void) {
 
 const T_KEYBOARD_SEAMS s_seams = {s_vInit,    s_bProcess,   s_bFetch,         s_vSetup,           s_bPower,
                                   s_bDown,    s_u32Now,     s_vSleep,         s_Shutdown,         s_vPowerDown,
-                                  s_vReset,   s_bRegisterLayer, s_bUnregisterLayer, s_bStartPoll};
+                                  s_vReset,   s_bRegisterLayer, s_bUnregisterLayer, s_bStartPoll, nullptr};
 
 }  // namespace
 

@@ -406,7 +406,8 @@ void T_VECTRO_vReset(void) {
   s_tLink.eSteerCmd = 0;
   // Every plain field back to zero (the atomics above keep their own reset).
   VECTRO_LINK& L = s_tLink;
-  L.bUnitFound = L.bSimulatedVectro = L.bPreviouslyFound = L.bFirstTimeFound = L.bStartUp = FALSE;
+  L.bUnitFound = L.bPreviouslyFound = L.bFirstTimeFound = L.bStartUp = FALSE;
+  T_VECTRO_vSetSimulated(FALSE);
   L.bNavEnabled = L.bNavAllowed = L.bNavSyncRequested = L.bInPropLockout = L.bInCmdLockout = FALSE;
   L.sVectroAddress = GMSG_ADDRESS{};
   L.bServiceRegistered = FALSE;

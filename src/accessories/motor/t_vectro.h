@@ -113,6 +113,9 @@ U32 T_VECTRO_u32GetVectroRemainDistFt(void);
 U32 T_VECTRO_u32GetVectroBearingDeg(void);
 U16 T_VECTRO_u16GetVersion(void);
 U16 T_VECTRO_u16GetRemoteSwVersion(void);
+// The link runs the built-in simulated motor (any thread): it reports versions but takes no
+// software update.
+BOOLEAN T_VECTRO_bIsSimulated(void);
 BOOLEAN T_VECTRO_bGetSaveKeepfix(void);
 BOOLEAN T_VECTRO_bGetSaveWptAtCircle(void);
 BOOLEAN T_VECTRO_bBackTrack(void);

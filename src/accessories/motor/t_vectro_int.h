@@ -65,6 +65,8 @@ struct VECTRO_LINK {
 };
 
 VECTRO_LINK& T_VECTRO_Link(void);
+// Sets bSimulatedVectro and what T_VECTRO_bIsSimulated answers other tasks.
+void T_VECTRO_vSetSimulated(BOOLEAN bSimulated);
 const T_VECTRO_SEAMS& T_VECTRO_Seams(void);
 
 // Helpers of the modules.

@@ -8,6 +8,7 @@
 
 #include "accessories/motor/u_vectro.h"
 #include "base/menu_priority.h"
+#include "board/devices/h_keyboard.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_task.h"
 #include "core/service/h_memory.h"
@@ -28,6 +29,11 @@ namespace {
 VECTRO_REMOTE s_tRemote;
 
 U64 s_u64Now(void) { return static_cast<U64>(lm_gettime(nullptr)); }
+BOOLEAN s_bKeyHeld(U32 u32KeyBit) {
+  if (u32KeyBit == KEY_BIT_ZOOM_IN) return H_KEYBOARD_bIsHeld(HKEY_ZOOM_IN);
+  if (u32KeyBit == KEY_BIT_ZOOM_OUT) return H_KEYBOARD_bIsHeld(HKEY_ZOOM_OUT);
+  return FALSE;
+}
 const T_VECTRO_REMOTE_SEAMS s_realSeams = {U_VIEW_bRegisterLayerSplit,
                                            U_VIEW_bUnRegisterLayerSplit,
                                            U_KEYBOARD_bRegisterKeys,
@@ -37,7 +43,8 @@ const T_VECTRO_REMOTE_SEAMS s_realSeams = {U_VIEW_bRegisterLayerSplit,
                                            T_VIEW_vResetSplitControls,
                                            L_SEMA_Signal,
                                            s_u64Now,
-                                           U_VECTRO_vSendHighSpeedBypassSetting};
+                                           U_VECTRO_vSendHighSpeedBypassSetting,
+                                           s_bKeyHeld};
 T_VECTRO_REMOTE_SEAMS s_seams = s_realSeams;
 const T_VECTRO_REMOTE_SEAMS& S(void) { return s_seams; }
 VECTRO_REMOTE& R(void) { return s_tRemote; }

@@ -44,6 +44,7 @@ constexpr U32 ROW_HEIGHT = 54;
 constexpr U32 COMBO_HEIGHT = 162;
 constexpr U32 LIST_ROWS = 7;       // rows under the combined control
 constexpr U32 LONG_PRESS_MS = 500;
+constexpr U32 KEY_STAMP_BELIEVED_MS = 60000;  // a key stamp older than this (or ahead) is taken as now
 constexpr U64 PRESS_SERVED = ~0ull;
 }  // namespace vectro_remote
 
@@ -60,6 +61,7 @@ struct VECTRO_REMOTE {
   BOOLEAN bContinuousPressStarted, bSinglePressActionStarted;
   U32 u32LastCursorKey;
   U64 u64StartKeyPress;  // ms of a "+"/"-" press that may become long; 0 none; PRESS_SERVED
+  U32 u32TimedKey;       // that press's key bit when the key layer timed it, else 0
   BOOLEAN bRepeatKey;
   LAYER_ID eCurrentView;
   BOOLEAN bCurrentViewIsSplit;
@@ -88,6 +90,8 @@ struct T_VECTRO_REMOTE_SEAMS {
   U64 (*u64NowMs)(void);
   // the motor's commands
   void (*U_VECTRO_vSendHighSpeedBypassSetting)(void);
+  // The key of a key bit is held on the keypad now (the key layer's driver flags).
+  BOOLEAN (*bKeyHeld)(U32 u32KeyBit);
 };
 void T_VECTRO_REMOTE_vSetSeams(const T_VECTRO_REMOTE_SEAMS* pSeams);
 const T_VECTRO_REMOTE_SEAMS& T_VECTRO_REMOTE_Seams(void);

@@ -315,7 +315,15 @@ bool s_bTimedMode(void) {
   return R().eComboBoxState == COMBO_STATE_PROP || R().eComboBoxState == COMBO_STATE_HSB;
 }
 
-void s_vPlusMinusDown(bool bPlus) {
+// When the key layer took a key's edge, on the clock of u64NowMs: a loaded task that gets a
+// tap late still sees it as the tap it was. Now for an unstamped key or a stamp not believed.
+U64 s_u64KeyMs(const MSG_KEY_CHANGE* k) {
+  const U64 now = S().u64NowMs();
+  const U32 ago = static_cast<U32>(now) - k->u32Ms;
+  return k->u32Ms == 0 || ago > KEY_STAMP_BELIEVED_MS || ago > now ? now : now - ago;
+}
+
+void s_vPlusMinusDown(bool bPlus, const MSG_KEY_CHANGE* k) {
   VECTRO_REMOTE& r = R();
   if (r.bComboBoxDisabled || !r.bPropMenuEnabled) {
     s_vClick(false);
@@ -324,7 +332,10 @@ void s_vPlusMinusDown(bool bPlus) {
   r.u32ActiveMenuIndex = r.u32TopMenuIndex = 0;
   const bool bTimed = bPlus ? s_bTimedMode() : r.eComboBoxState == COMBO_STATE_HSB;
   if (bTimed) {
-    if (r.u64StartKeyPress == 0) r.u64StartKeyPress = S().u64NowMs();
+    if (r.u64StartKeyPress == 0) {
+      r.u64StartKeyPress = s_u64KeyMs(k);
+      r.u32TimedKey = k->u32Ms != 0 ? k->key : 0;
+    }
   } else if (r.bRepeatKey) {
     const COMBO_BOX_ACTION& a = bPlus ? r.sCombo.top : r.sCombo.lower;
     if (a.fnSelected != nullptr) a.fnSelected();
@@ -333,12 +344,13 @@ void s_vPlusMinusDown(bool bPlus) {
   s_vViewUpdate();
 }
 
-void s_vPlusMinusUp(bool bPlus) {
+void s_vPlusMinusUp(bool bPlus, const MSG_KEY_CHANGE* k) {
   VECTRO_REMOTE& r = R();
   const bool bTimed = bPlus ? s_bTimedMode() : r.eComboBoxState == COMBO_STATE_HSB;
   if (bTimed && s_u32Selected() == VectroRemote_Prop_Combo && r.u64StartKeyPress != 0 &&
       r.u64StartKeyPress != PRESS_SERVED) {
-    if (S().u64NowMs() - r.u64StartKeyPress > LONG_PRESS_MS) {
+    const U64 released = s_u64KeyMs(k);
+    if (released > r.u64StartKeyPress && released - r.u64StartKeyPress > LONG_PRESS_MS) {
       s_vToggleBypass();
     } else {
       const COMBO_BOX_ACTION& a = bPlus ? r.sCombo.top : r.sCombo.lower;
@@ -346,6 +358,7 @@ void s_vPlusMinusUp(bool bPlus) {
     }
   }
   r.u64StartKeyPress = 0;
+  r.u32TimedKey = 0;
   r.bRepeatKey = TRUE;
 }
 
@@ -458,6 +471,8 @@ void T_VECTRO_REMOTE_vCheckLongPress(void) {
   VECTRO_REMOTE& r = R();
   if (s_u32Selected() != VectroRemote_Prop_Combo || !s_bTimedMode()) return;
   if (r.u64StartKeyPress == 0 || r.u64StartKeyPress == PRESS_SERVED) return;
+  // A key the person already let go of is a tap whose release is still on its way.
+  if (r.u32TimedKey != 0 && !S().bKeyHeld(r.u32TimedKey)) return;
   if (S().u64NowMs() - r.u64StartKeyPress > LONG_PRESS_MS) {
     s_vToggleBypass();
     r.u64StartKeyPress = PRESS_SERVED;
@@ -488,9 +503,9 @@ void T_VECTRO_REMOTE_vHandleKey(const MSG_KEY_CHANGE* k) {
     case KEY_BIT_ZOOM_IN:
     case KEY_BIT_ZOOM_OUT:
       if (bDown)
-        s_vPlusMinusDown(k->key == KEY_BIT_ZOOM_IN);
+        s_vPlusMinusDown(k->key == KEY_BIT_ZOOM_IN, k);
       else
-        s_vPlusMinusUp(k->key == KEY_BIT_ZOOM_IN);
+        s_vPlusMinusUp(k->key == KEY_BIT_ZOOM_IN, k);
       break;
     default:
       if (bDown) s_vClick(false);

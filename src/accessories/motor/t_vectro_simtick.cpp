@@ -306,7 +306,8 @@ void T_VECTRO_vStartSimulator(void) {
   VECTRO_SIM& m = Sim();
   l.bFirstTimeFound = l.bStartUp = FALSE;
   l.u16VectroSwVersion = l.u16RemoteSwVersion = SIM_VERSION;
-  l.bSimulatedVectro = l.bPreviouslyFound = l.bUnitFound = TRUE;
+  l.bPreviouslyFound = l.bUnitFound = TRUE;
+  T_VECTRO_vSetSimulated(TRUE);
   T_VECTRO_vRegisterSettingsMenus(TRUE);
   S().T_VECTRO_vSetupDynamicMenuItems();
   s_vU32("IPUF", TRUE);

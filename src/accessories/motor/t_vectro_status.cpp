@@ -1,6 +1,7 @@
 // The motor's status and telemetry: the status report and the extended status with their
 // answers, status changes, the progress of the current operation, the motor's GPS and compass,
 // its pattern, screenshots of its remote, its messages for the user, and the getters.
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -745,6 +746,14 @@ U32 T_VECTRO_u32GetVectroRemainDistFt(void) { return L().u32DistRemaining; }
 U32 T_VECTRO_u32GetVectroBearingDeg(void) { return L().u32Bearing; }
 U16 T_VECTRO_u16GetVersion(void) { return L().u16VectroSwVersion; }
 U16 T_VECTRO_u16GetRemoteSwVersion(void) { return L().u16RemoteSwVersion; }
+namespace {
+std::atomic<BOOLEAN> s_bSimulatedShown{FALSE};  // bSimulatedVectro for other tasks
+}  // namespace
+void T_VECTRO_vSetSimulated(BOOLEAN bSimulated) {
+  L().bSimulatedVectro = bSimulated;
+  s_bSimulatedShown.store(bSimulated);
+}
+BOOLEAN T_VECTRO_bIsSimulated(void) { return s_bSimulatedShown.load(); }
 BOOLEAN T_VECTRO_bGetSaveKeepfix(void) { return L().bSaveKeepfix; }
 BOOLEAN T_VECTRO_bGetSaveWptAtCircle(void) { return L().bSaveWptAtCircle; }
 BOOLEAN T_VECTRO_bBackTrack(void) { return L().bRegisterBackTrack; }

@@ -27,6 +27,10 @@ std::atomic<BOOLEAN> s_state[DKEY_NUM_KEYS];
 // release that both fall between two scans still show as one scan down and the next one up, so
 // that no press is lost however short it was or however late a scan came.
 std::atomic<U32> s_u32Presses[DKEY_NUM_KEYS];
+// When the key thread took each key's last press and last release (service clock ms): a key
+// is timed where it is taken, not where a loaded task gets round to it.
+std::atomic<U32> s_u32PressMs[DKEY_NUM_KEYS];
+std::atomic<U32> s_u32ReleaseMs[DKEY_NUM_KEYS];
 std::mutex s_scanMutex;
 U32 s_u32PressesShown[DKEY_NUM_KEYS];
 BOOLEAN s_bShownDown[DKEY_NUM_KEYS];
@@ -47,6 +51,8 @@ constexpr int KEY_THREAD_PRIORITY = 98;
 
 void s_vClearFlags(void) {
   for (auto& flag : s_state) flag.store(FALSE, std::memory_order_relaxed);
+  for (auto& ms : s_u32PressMs) ms.store(0);
+  for (auto& ms : s_u32ReleaseMs) ms.store(0);
   std::lock_guard<std::mutex> lock(s_scanMutex);
   for (U32 i = 0; i < DKEY_NUM_KEYS; ++i) {
     s_u32PressesShown[i] = s_u32Presses[i].load();
@@ -58,7 +64,7 @@ void s_vClearFlags(void) {
 // when the previous press is still shown), otherwise the key as it is now.
 BOOLEAN s_bScanKey(U32 i) {
   const U32 presses = s_u32Presses[i].load();
-  BOOLEAN shown = s_state[i].load(std::memory_order_relaxed);
+  BOOLEAN shown = s_state[i].load(std::memory_order_acquire);
   if (presses != s_u32PressesShown[i]) {
     if (!s_bShownDown[i]) {
       s_u32PressesShown[i]++;
@@ -88,7 +94,8 @@ void s_vApplyFakeKey(void) {
   if (now <= fk_lasttime.load()) return;
   const S32 next = fk_currstate.load() != 0 ? 0 : 1;
   fk_currstate.store(next);
-  s_state[key].store(static_cast<BOOLEAN>(next), std::memory_order_relaxed);
+  (next != 0 ? s_u32PressMs : s_u32ReleaseMs)[key].store(static_cast<U32>(now));
+  s_state[key].store(static_cast<BOOLEAN>(next), std::memory_order_release);
   fk_lasttime.store(now + fk_timeouts[next]);
 }
 
@@ -115,9 +122,18 @@ void DD_KEYBOARD_vApplyEvent(const DD_KEYBOARD_EVENT& event) {
   if (event.value != DD_KEYBOARD_RELEASED && event.value != DD_KEYBOARD_PRESSED) return;
   for (U32 i = 0; i < DKEY_NUM_KEYS; ++i) {
     if (dev_key_codes[i] == event.code) {
-      // The count goes first: a scan that sees the flag also sees the press.
-      if (event.value == DD_KEYBOARD_PRESSED && !s_state[i].load(std::memory_order_relaxed)) s_u32Presses[i].fetch_add(1);
-      s_state[i].store(static_cast<BOOLEAN>(event.value), std::memory_order_relaxed);
+      // The stamp and the count go first: a scan that sees the flag also sees the press and
+      // when it was taken.
+      const U32 now = static_cast<U32>(lm_gettime(nullptr));
+      if (event.value == DD_KEYBOARD_PRESSED) {
+        if (!s_state[i].load(std::memory_order_relaxed)) {
+          s_u32PressMs[i].store(now);
+          s_u32Presses[i].fetch_add(1);
+        }
+      } else {
+        s_u32ReleaseMs[i].store(now);
+      }
+      s_state[i].store(static_cast<BOOLEAN>(event.value), std::memory_order_release);
       s_u32ScansAtRecord.store(s_u32Scans.load());
       // After the flag: whoever the hook wakes scans after the change.
       if (void (*edge)(void) = s_pfnEdge.load()) edge();
@@ -171,11 +187,14 @@ void DD_KEYBOARD_vInit(void) {
   s_bThreadStarted = true;
 }
 
-void DD_KEYBOARD_vGetState(BOOLEAN* pbList) {
+void DD_KEYBOARD_vGetState(BOOLEAN* pbList, U32* pu32EdgeMs) {
   s_vApplyFakeKey();
   {
     std::lock_guard<std::mutex> lock(s_scanMutex);
-    for (U32 i = 0; i < DKEY_NUM_KEYS; ++i) pbList[i] = s_bScanKey(i);
+    for (U32 i = 0; i < DKEY_NUM_KEYS; ++i) {
+      pbList[i] = s_bScanKey(i);
+      if (pu32EdgeMs != nullptr) pu32EdgeMs[i] = (pbList[i] ? s_u32PressMs : s_u32ReleaseMs)[i].load();
+    }
   }
   s_u32Scans.fetch_add(1);
 }
@@ -200,7 +219,7 @@ BOOLEAN DD_KEYBOARD_bThreadStarted(void) {
 }
 
 BOOLEAN DD_KEYBOARD_bFlag(DKEY_ID key) {
-  return key < DKEY_NUM_KEYS ? s_state[key].load(std::memory_order_relaxed) : FALSE;
+  return key < DKEY_NUM_KEYS ? s_state[key].load(std::memory_order_acquire) : FALSE;
 }
 
 void DD_KEYBOARD_vSetFlag(DKEY_ID key, BOOLEAN bPressed) {

@@ -60,7 +60,10 @@ void* DD_KEYBOARD_vThread(void* vptr);
 // press the key thread took since the last scan shows as down even when its release came too
 // (the next scan then shows it up), so a press shorter than the scan period is never lost;
 // several such presses show as as many down scans, each after an up scan.
-void DD_KEYBOARD_vGetState(BOOLEAN* pbList);
+// pu32EdgeMs (null: not wanted) gets, per key, when the key thread took the edge the scan
+// shows (service clock milliseconds, low 32 bits): the press for a key shown down, the release
+// for a key shown up; 0 for a key that never changed.
+void DD_KEYBOARD_vGetState(BOOLEAN* pbList, U32* pu32EdgeMs = nullptr);
 // How many times the flags were copied so far (0 until the first key scan): a scan that ends
 // two counts after a flag changed began after the change, so it saw it.
 U32 DD_KEYBOARD_u32Scans(void);

@@ -10,6 +10,7 @@ namespace {
 
 H_KEY_STATE s_keyState[HKEY_NUM_KEYS];
 BOOLEAN s_bState[DKEY_NUM_KEYS];
+U32 s_u32EdgeMs[DKEY_NUM_KEYS];
 // The cursor key mode word for the cursor's first repeat delay.
 std::atomic<U32> s_keyType{NOT_CURSOR_KEY};
 
@@ -38,21 +39,24 @@ BOOLEAN H_KEYBOARD_bRepeatCheck(HKEY_ID hKey) {
   if (key.count_down > 0) return FALSE;
   key.count_down += H_KEYBOARD_REPEAT_MS;
   key.changed = TRUE;
+  key.edge_ms = now;
   if (key.accelerate) ++key.acceleration_count;
   return TRUE;
 }
 
-BOOLEAN H_KEYBOARD_bCheck(HKEY_ID hKey, BOOLEAN bKeyState) {
+BOOLEAN H_KEYBOARD_bCheck(HKEY_ID hKey, BOOLEAN bKeyState, U32 u32EdgeMs) {
   H_KEY_STATE& key = s_keyState[hKey];
   if (!bKeyState) {
     if (key.state == KEY_UP) return FALSE;
     key.state = KEY_UP;
     key.changed = TRUE;
+    key.edge_ms = u32EdgeMs;
     return TRUE;
   }
   if (key.state != KEY_DOWN) {
     key.state = KEY_DOWN;
     key.changed = TRUE;
+    key.edge_ms = u32EdgeMs;
     if (key.repeat) H_KEYBOARD_vInitRepeat(hKey);
     return TRUE;
   }
@@ -79,11 +83,18 @@ BOOLEAN H_KEYBOARD_bProcCursor(void) {
     if (s_cursorTable[mask].count > 1 && s_keyState[HKEY_CURSOR].c_mode == CURSOR_4) direction = CURSOR_ILLEGAL;
   }
   H_KEY_STATE& cursor = s_keyState[HKEY_CURSOR];
+  // The cursor key's edge: the latest edge of the four direction keys.
+  const U32 now = s_u32Now();
+  U32 edge = s_u32EdgeMs[DKEY_CURSOR_UP];
+  for (DKEY_ID d : {DKEY_CURSOR_DOWN, DKEY_CURSOR_LEFT, DKEY_CURSOR_RIGHT}) {
+    if (now - s_u32EdgeMs[d] < now - edge) edge = s_u32EdgeMs[d];
+  }
   if (direction != cursor.cursor) {
     cursor.cursor = direction;
     cursor.changed = TRUE;
+    cursor.edge_ms = edge;
   }
-  return H_KEYBOARD_bCheck(HKEY_CURSOR, mask != 0 ? TRUE : FALSE);
+  return H_KEYBOARD_bCheck(HKEY_CURSOR, mask != 0 ? TRUE : FALSE, edge);
 }
 
 struct KEY_MAP {
@@ -112,10 +123,10 @@ void H_KEYBOARD_vInit(void) {
 }
 
 BOOLEAN H_KEYBOARD_bProcessKeys(void) {
-  DD_KEYBOARD_vGetState(s_bState);
+  DD_KEYBOARD_vGetState(s_bState, s_u32EdgeMs);
   BOOLEAN bEvent = FALSE;
   for (const KEY_MAP& entry : s_scanOrder) {
-    if (H_KEYBOARD_bCheck(entry.hKey, s_bState[entry.dKey])) bEvent = TRUE;
+    if (H_KEYBOARD_bCheck(entry.hKey, s_bState[entry.dKey], s_u32EdgeMs[entry.dKey])) bEvent = TRUE;
   }
   if (H_KEYBOARD_bProcCursor()) bEvent = TRUE;
   return bEvent;
@@ -149,6 +160,21 @@ void H_KEYBOARD_vSetupKey(HKEY_ID hKey, BOOLEAN bRepeat, BOOLEAN bAccelerate, CU
     key.count_down = 0;
     key.acceleration_count = 0;
   }
+}
+
+U32 H_KEYBOARD_u32EdgeMs(HKEY_ID hKey) { return hKey < HKEY_NUM_KEYS ? s_keyState[hKey].edge_ms : 0; }
+
+BOOLEAN H_KEYBOARD_bIsHeld(HKEY_ID hKey) {
+  if (hKey == HKEY_CURSOR) {
+    for (DKEY_ID d : {DKEY_CURSOR_UP, DKEY_CURSOR_DOWN, DKEY_CURSOR_LEFT, DKEY_CURSOR_RIGHT}) {
+      if (DD_KEYBOARD_bFlag(d)) return TRUE;
+    }
+    return FALSE;
+  }
+  for (const KEY_MAP& entry : s_scanOrder) {
+    if (entry.hKey == hKey) return DD_KEYBOARD_bFlag(entry.dKey);
+  }
+  return FALSE;
 }
 
 BOOLEAN H_KEYBOARD_bIsDown(HKEY_ID hKey) {

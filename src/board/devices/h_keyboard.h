@@ -41,6 +41,8 @@ typedef struct tag_H_KEY_STATE {
   S32 count_down;             // milliseconds to the next repeat
   U32 acceleration_count;     // 1 at the press, +1 per repeat when accelerating
   U32 elapsed;                // stopwatch reference (milliseconds of the service clock)
+  U32 edge_ms;                // when the key thread took the change this state shows (service
+                              // clock ms, low 32 bits); a repeat: the scan that made it
 } H_KEY_STATE;
 
 // Repeat timing in milliseconds.
@@ -59,6 +61,13 @@ BOOLEAN H_KEYBOARD_bProcessKeys(void);
 // The pending event of the lowest-numbered key: clears it and returns the key, its state, its
 // repeat count and its cursor direction. FALSE when none is pending.
 BOOLEAN H_KEYBOARD_bFetchKeyEvent(HKEY_ID* phKey, KEY_STATE* pState, U32* pu32RepeatCount, CURSOR_POSITION* pCursor);
+// When the key thread took the change of hKey's last fetched or pending event (the field
+// edge_ms; the polling thread only): a task that gets the event late still times the press
+// as the person made it.
+U32 H_KEYBOARD_u32EdgeMs(HKEY_ID hKey);
+// The key thread has hKey down now (the driver's flags; the cursor key: any direction key).
+// Any thread; the table is not touched.
+BOOLEAN H_KEYBOARD_bIsHeld(HKEY_ID hKey);
 // Configures one key's repeat, repeat counting and cursor mode; clears its pending event.
 void H_KEYBOARD_vSetupKey(HKEY_ID key, BOOLEAN bRepeat, BOOLEAN bAccelerate, CURSOR_MODE cursor_mode);
 // The key's state is KEY_DOWN.

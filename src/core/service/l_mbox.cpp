@@ -119,6 +119,9 @@ ERC L_MBOX_DefineSema(MBOX mbox, SEMA sema) {
   if (sema < 0 || sema > nsemas) return -lsSEMA_INVALID;
   MboxLock lock(info);
   info->MboxSemaphore = sema;
+  // Mail that came before the binding gave no wake-up, and later mail into the non-empty box
+  // gives none either: the owner hears of it now, or never would.
+  if (sema != 0 && info->MboxHeadPtr != nullptr) L_SEMA_Signal(sema);
   return lsSUCCESS;
 }
 

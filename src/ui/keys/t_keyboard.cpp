@@ -181,7 +181,7 @@ void s_vUnregister(const MSG_UNREGISTER_FOR_KEYS* m) {
   T_KEYBOARD_vReConfigure();
 }
 
-void s_vDeliver(HKEY_ID key, KEY_STATE state, U32 count, CURSOR_POSITION cursor) {
+void s_vDeliver(HKEY_ID key, KEY_STATE state, U32 count, CURSOR_POSITION cursor, U32 u32EdgeMs) {
   const KEY_USER* head = s_pListHead[key];
   if (head == nullptr) {
     if (state == KEY_DOWN) L_SEMA_Signal(SEMA_KEYCLICK_BAD);
@@ -198,6 +198,7 @@ void s_vDeliver(HKEY_ID key, KEY_STATE state, U32 count, CURSOR_POSITION cursor)
   event->count = count;
   event->cursor = cursor;
   event->flag = head->flag;
+  event->u32Ms = u32EdgeMs;
   if (L_MBOX_Send(head->mailbox, event, EXTREMELY_HIGH_PRIORITY, 0) != 0) H_MEMORY_vFree(event);
 }
 
@@ -222,7 +223,7 @@ void s_vHandleEvent(HKEY_ID key, KEY_STATE state, U32 count, CURSOR_POSITION cur
     if (key == HKEY_GOTO) s_vStamp(&s_goto, now);
     if (key == HKEY_MARK) s_vStamp(&s_mark, now);
   }
-  s_vDeliver(key, state, count, cursor);
+  s_vDeliver(key, state, count, cursor, s_pSeams->u32EdgeMs != nullptr ? s_pSeams->u32EdgeMs(key) : now);
 }
 
 // A held GO TO or MARK: one signal per press once it is 1.5 s old.
@@ -353,6 +354,7 @@ const T_KEYBOARD_SEAMS T_KEYBOARD_REAL_SEAMS = {
     U_VIEW_bRegisterLayer,
     U_VIEW_bUnRegisterLayer,
     s_bRealStartPollTimer,
+    H_KEYBOARD_u32EdgeMs,
 };
 
 void T_KEYBOARD_vSetSeams(const T_KEYBOARD_SEAMS* pSeams) { s_pSeams = pSeams != nullptr ? pSeams : &T_KEYBOARD_REAL_SEAMS; }

@@ -56,6 +56,7 @@ struct T_KEYBOARD_SEAMS {
                             DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
   BOOLEAN (*bUnRegisterLayer)(LAYER_ID layer);
   BOOLEAN (*bStartPollTimer)(void);  // FALSE: no timer (the task then never polls)
+  U32 (*u32EdgeMs)(HKEY_ID key);     // when the key layer took the key's fetched event; null: now
 };
 extern const T_KEYBOARD_SEAMS T_KEYBOARD_REAL_SEAMS;
 // Replaces the neighbours (null: the real ones again). Only while the task is not running.

@@ -750,6 +750,24 @@ TEST_F(SonarCursor, KeyRegistrationFollowsTheView) {
   vCheckKeyRegistration(SONAR_PPI_DISPLAY_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
   EXPECT_EQ(zoom(), 2);
   EXPECT_EQ(info(), 2);
+  // The trolling-motor panel's pane takes the keys of a sonar view while it is the active pane,
+  // whether the history hears of the pane before or after its view; back in the sonar pane
+  // the history takes them again.
+  T_N_HISTORY_vResetKeys();
+  T_N_HISTORY_vResetCursor();
+  R().clear();
+  vCheckKeyRegistration(SONAR_VIEW_PRIORITY, SPLIT_REMOTE_WINDOW);
+  EXPECT_EQ(R().calls.size(), 0u);
+  vCheckKeyRegistration(SONAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+  EXPECT_EQ(zoom() + info() + cursor(), 3);
+  R().clear();
+  vCheckKeyRegistration(SONAR_VIEW_PRIORITY, SPLIT_REMOTE_WINDOW);
+  EXPECT_EQ(R().count("keys- 0x60") + R().count("keys- 0x200") + R().count("keys- 0x10"), 3);
+  EXPECT_FALSE(T_N_HISTORY_bInfoKeyRegistered());
+  EXPECT_FALSE(T_N_HISTORY_bCursorKeyRegistered());
+  R().clear();
+  vCheckKeyRegistration(SONAR_PPI_DISPLAY_VIEW_PRIORITY, SPLIT_REMOTE_WINDOW);
+  EXPECT_EQ(R().calls.size(), 0u);
   // -3 is the view in front.
   T_N_HISTORY_vResetKeys();
   T_N_HISTORY_vResetCursor();

@@ -359,10 +359,13 @@ void vCheckKeyRegistration(S32 s32View, S32 s32Split) {
   const SPLIT_WINDOW_TYPE s = s_eSplit(s32Split);
   const T_N_HISTORY_CURSOR c = T_N_HISTORY_Cursor();
   const bool cursorZoom = c.bSiZoomKeysRegistered || c.bDiZoomKeysRegistered;
-  const bool side = T_N_HISTORY_bIsSideImageView(v, s), down = T_N_HISTORY_bIsDownImageView(v, s);
-  const bool check2D = T_N_HISTORY_bIs2DCheckKeyView(v, s);
+  // The trolling-motor panel's pane is no sonar pane: while it is the active pane its keys are
+  // the panel's, whichever of the two tasks heard of the view change first.
+  const bool sonarPane = s != SPLIT_REMOTE_WINDOW;
+  const bool side = sonarPane && T_N_HISTORY_bIsSideImageView(v, s), down = sonarPane && T_N_HISTORY_bIsDownImageView(v, s);
+  const bool check2D = sonarPane && T_N_HISTORY_bIs2DCheckKeyView(v, s);
   BOOLEAN zoom = c.bZoomKeysRegistered;
-  if (s_bZoomView(v, s) || side || down || T_N_HISTORY_bIs2DZoomKeyView(v, s)) {
+  if (sonarPane && (s_bZoomView(v, s) || side || down || T_N_HISTORY_bIs2DZoomKeyView(v, s))) {
     if (!zoom) {
       if (!cursorZoom) s_vRegister(HISTORY_KEY_ZOOMS, FALSE);
       zoom = TRUE;
@@ -375,7 +378,7 @@ void vCheckKeyRegistration(S32 s32View, S32 s32Split) {
     zoom = FALSE;
     s_bInfoRegistered = FALSE;
   }
-  if (s_b360(v, s)) {
+  if (sonarPane && s_b360(v, s)) {
     s_vRegister(HISTORY_KEY_ZOOMS, FALSE);
     s_vRegister(HISTORY_KEY_INFO, FALSE);
     zoom = TRUE;
@@ -389,7 +392,7 @@ void vCheckKeyRegistration(S32 s32View, S32 s32Split) {
     s_vRegister(HISTORY_KEY_INFO, FALSE);
     s_bInfoRegistered = TRUE;
   }
-  if (T_N_HISTORY_bIsMyCursorView(v, s)) {
+  if (sonarPane && T_N_HISTORY_bIsMyCursorView(v, s)) {
     if (!s_bCursorRegistered && !s_bDeployQuestion) {
       s_vRegister(HISTORY_KEY_CURSOR, TRUE);
       s_bCursorRegistered = TRUE;
