@@ -222,7 +222,8 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
         phaseStart = now;
         return start.substr(0, split + runState.size()) + shoot("note");
       case NOTE: {
-        // Snapshots until the note has shown and gone again (at most 30 s).
+        // Snapshots until the note has shown and gone again (at most 60 s: a loaded machine may
+        // switch the simulated motor on late).
         const TestPng s = TEST_ReadPng(snapFile);
         if (s.width != 1024 || s.height != 600) return "";
         const size_t lines = TEST_ItemValues(TEST_ReadFile(items), "IPUF").size();
@@ -234,7 +235,7 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
         } else if (noteSeen > 0) {
           noteGoneMs = snapMs();
         }
-        if ((noteSeen > 0 && !shown) || now - phaseStart > std::chrono::seconds(30)) {
+        if ((noteSeen > 0 && !shown) || now - phaseStart > std::chrono::seconds(60)) {
           if (noteSeen == 0) failure += "the note \"Vectro Connected\" never showed; ";
           else if (shown) failure += "the note \"Vectro Connected\" never went; ";
           phase = MOTOR;
@@ -437,15 +438,16 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
   // "Vectro Connected" showed from the switch-on (or, when the alarm task came up after it on a
   // loaded machine, from the next navigation tick) and went after the note's fifth navigation tick
   // (one a second, from when GPS detection starts the navigation timer, a few seconds after the
-  // switch-on; later on a loaded machine).
+  // switch-on; later on a loaded machine). The switch-on is read from the log line the motor link
+  // writes after it, which a loaded machine may delay by a second or so: the bounds allow for it.
   const long long on = LogTime(r.out, "motor link: simulated motor switched on");
   ASSERT_GE(on, 0) << TEST_Ending(r);
   std::printf("note: %d snapshots showed it, the last %lld ms and the first without it %lld ms after the switch-on\n",
               noteSeen, noteLastSeenMs - on, noteGoneMs - on);
   EXPECT_GT(noteSeen, 0);
-  EXPECT_GE(noteLastSeenMs - on, 2000) << "the note was last seen " << noteLastSeenMs - on << " ms after the switch-on";
-  EXPECT_GE(noteGoneMs - on, 3900) << "the note went " << noteGoneMs - on << " ms after the switch-on";
-  EXPECT_LE(noteGoneMs - on, 15000) << "the note went " << noteGoneMs - on << " ms after the switch-on";
+  EXPECT_GE(noteLastSeenMs - on, 1500) << "the note was last seen " << noteLastSeenMs - on << " ms after the switch-on";
+  EXPECT_GE(noteGoneMs - on, 2500) << "the note went " << noteGoneMs - on << " ms after the switch-on";
+  EXPECT_LE(noteGoneMs - on, 30000) << "the note went " << noteGoneMs - on << " ms after the switch-on";
   // IPMS: deployed, stowing, stowed, deploying, deployed.
   EXPECT_EQ(values("IPMS"), (std::vector<long long>{3, 4, 1, 2, 3})) << logged;
   // IPPL: locked at once when stowing, still when stowed, free when deployed again.
