@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <filesystem>
@@ -33,8 +34,10 @@
 #include "support/card_doubles.h"
 #include "support/picture_cards.h"
 #include "support/png_fixtures.h"
+#include "support/service_fixture.h"
 #include "support/view_doubles.h"
 #include "ui/info/u_fonts.h"
+#include "ui/menu/t_menu_open.h"
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
 
@@ -325,6 +328,46 @@ TEST_F(Review, PlaybackStartsOnlyWhenTheFileOpens) {
   EXPECT_EQ(u32("CVEW"), 155u);
   EXPECT_EQ(u32("CCST"), static_cast<U32>(STATE_SIMULATION));
   EXPECT_EQ(u32("CPSP"), 13u);
+}
+
+// "Stop Playback" runs on the menu task, which must never wait for a pool block: with the pool
+// of its Exit-key message empty, stopping from another view still ends the playback at once.
+TEST_F(Review, StopPlaybackWithAnEmptyPoolEndsThePlaybackWithoutWaiting) {
+  card(0, "review-stop");
+  recording(0);
+  draw();
+  ASSERT_EQ(T_VIEW_eReviewSlotType(0), THUMBNAIL_RECORDING_TYPE);
+  s_sonar->openResult = true;
+  ASSERT_EQ(cursor(3), "good");
+  ASSERT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_PLAYBACK);
+  T_VIEW_pWindowSpec()->currentLayer = static_cast<LAYER_ID>(53);
+  // The items the stop writes exist, as in the running unit (a new item waits for its block, as
+  // the data store does for every task).
+  T_MENU_vRemoveMenus();
+  for (FOURCHARID id : {FCID("SCFE"), FCID("SCFT"), FCID("SCIE"), FCID("SCJE"), FCID("SDIF"), FCID("SSIF")}) {
+    U32 u = 0;
+    if (!H_DATABASE_bFetchU32(id, &u, nullptr, nullptr))
+      H_DATABASE_bUpdateEverythingU32(id, 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  }
+  drain();
+
+  std::vector<void*> taken;
+  while (void* p = H_MEMORY_pvMallocNoWait(sizeof(MSG_KEY_CHANGE))) taken.push_back(p);
+  ASSERT_EQ(H_MEMORY_pvMallocNoWait(sizeof(MSG_KEY_CHANGE)), nullptr);
+  std::atomic<bool> bDone{false};
+  ASSERT_EQ(TEST_StartTask(TASK_MENUTASK, [&bDone] {
+              T_VIEW_vStopPlayback();
+              bDone = true;
+            }),
+            0);
+  const bool bReturned = TEST_WaitFor("the stop", [&] { return bDone.load(); }, 10000);
+  for (void* p : taken) H_MEMORY_vFree(p);  // a waiting stop finishes once the blocks are back
+  ASSERT_TRUE(TEST_WaitFor("the stop after the blocks came back", [&] { return bDone.load(); }, 30000));
+  EXPECT_TRUE(bReturned) << "the stop waited for a pool block";
+  EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_THUMBNAILS);
+  EXPECT_EQ(u32("CCST"), static_cast<U32>(STATE_SIMULATION));
+  EXPECT_EQ(u32("CPSP"), 13u);
+  T_VIEW_pWindowSpec()->currentLayer = static_cast<LAYER_ID>(155);
 }
 
 TEST_F(Review, SonarSetUpFromBeamMasks) {

@@ -1049,8 +1049,11 @@ void T_VIEW_vToggleRecordingState(void) {
 void T_VIEW_vStopPlayback(void) {
   if (s_eState != SR_VIEW_PLAYBACK) return s_vBad();
   const BOOLEAN bReview = T_VIEW_pWindowSpec()->currentLayer == REVIEW_VIEW ? TRUE : FALSE;
-  if (!bReview) {
-    auto* pMessage = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
+  // This runs as a menu action on the menu task, which must never wait for a pool block: without
+  // one the Exit key is not posted (the menus are closed below all the same).
+  auto* pMessage = bReview ? nullptr : static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvMallocWithin(sizeof(MSG_KEY_CHANGE), 0));
+  if (pMessage != nullptr) {
+    std::memset(pMessage, 0, sizeof *pMessage);
     pMessage->header.Cmd = CMD_ID_KEY_CHANGE;
     pMessage->key = 8;
     pMessage->state = KEY_DOWN;
