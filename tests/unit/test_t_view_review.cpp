@@ -284,7 +284,7 @@ TEST_F(Review, DeletingTheOnlyEntryEmptiesTheList) {
 
 TEST_F(Review, PlaybackStartsOnlyWhenTheFileOpens) {
   card(0, "review-play");
-  recording(0x2A0F0000);
+  recording(0x2A1F0000);
   H_DATABASE_bUpdateEverythingU32(FCID("CPSP"), 13, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   draw();
   ASSERT_EQ(T_VIEW_eReviewSlotType(0), THUMBNAIL_RECORDING_TYPE);
@@ -303,7 +303,7 @@ TEST_F(Review, PlaybackStartsOnlyWhenTheFileOpens) {
   EXPECT_EQ(u32("CVEW"), 53u);
   EXPECT_EQ(u32("CPSP"), 8u);
   EXPECT_EQ(u32("CRST"), 1000u);
-  // Beam mask 0x2A0F0000: CHIRP on in mode 15; N = 0xA: down-looking imaging on (bit 27) at the
+  // Beam mask 0x2A1F0000: CHIRP on in mode 15 (bits 16-23: 16 + 15); N = 0xA: down-looking imaging on (bit 27) at the
   // "other" frequency, SSF4 462; side-looking imaging off (bit 28); K = 1: SSF4 462.
   EXPECT_EQ(u32("SCFE"), 1u);
   EXPECT_EQ(u32("SCFT"), 15u);
@@ -371,10 +371,12 @@ TEST_F(Review, StopPlaybackWithAnEmptyPoolEndsThePlaybackWithoutWaiting) {
 }
 
 TEST_F(Review, SonarSetUpFromBeamMasks) {
-  // One case worked by hand: 0x43000000 (N = 3, bit 28 clear, K = 2).
+  // One case worked by hand: 0x43000000 (N = 3, bit 28 clear, K = 2), a recording made with
+  // CHIRP off (bits 16-23 are 0): CHIRP stays off, whatever the imaging codes above.
+  H_DATABASE_bUpdateEverythingU32(FCID("SCFT"), 7, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   T_VIEW_vSetupPlaybackSonar(0x43000000);
-  EXPECT_EQ(u32("SCFE"), 1u);
-  EXPECT_EQ(u32("SCFT"), 0u);
+  EXPECT_EQ(u32("SCFE"), 0u);
+  EXPECT_EQ(u32("SCFT"), 7u);
   EXPECT_EQ(u32("SCIE"), 0u);
   EXPECT_EQ(u32("SDIF"), FCID("SSF5"));
   EXPECT_EQ(u32("SSF5"), 812u);
@@ -388,9 +390,17 @@ TEST_F(Review, SonarSetUpFromBeamMasks) {
   EXPECT_EQ(u32("SDIF"), FCID("SSF4"));
   EXPECT_EQ(u32("SSIF"), FCID("SSF4"));
   EXPECT_EQ(u32("SSF4"), 462u);
-  // Up to 1048576 CHIRP is off.
-  T_VIEW_vSetupPlaybackSonar(0x00100000);
-  EXPECT_EQ(u32("SCFE"), 0u);
+  // Bits 16-23 as the writer sets them with CHIRP on: 16 plus the mode (0 and 13), with and
+  // without imaging codes; below 16 (not written by the recorder) CHIRP is off.
+  const struct {
+    U32 mask, scfe, scft;
+  } cases[] = {{0x00100000, 1, 0}, {0x221D0000, 1, 13}, {0x220F0000, 0, 7}, {0x22000000, 0, 7}};
+  for (const auto& c : cases) {
+    H_DATABASE_bUpdateEverythingU32(FCID("SCFT"), 7, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_VIEW_vSetupPlaybackSonar(c.mask);
+    EXPECT_EQ(u32("SCFE"), c.scfe) << std::hex << c.mask;
+    EXPECT_EQ(u32("SCFT"), c.scft) << std::hex << c.mask;
+  }
 }
 
 TEST_F(Review, PlaybackSpeedRules) {

@@ -1252,7 +1252,9 @@ void T_VIEW_vSetupPlaybackSonar(U32 B) {
   seams().pfnUpdateChirpFreqMenu();
   H_DATABASE_bFetchBoolean(FCID("SCFE"), &s_bChirp, nullptr, nullptr);
   s_u32ChirpMode = s_u32Fetch(FCID("SCFT"));
-  if (B <= 1048576) {
+  // Bits 16-23 hold 16 plus the CHIRP mode when the recording was made with CHIRP on, else 0;
+  // the imaging codes above them are never 0, so the mask as a whole says nothing of CHIRP.
+  if (((B >> 16) & 0xFF) < 16) {
     H_DATABASE_bUpdateValueBoolean(FCID("SCFE"), FALSE, PRIORITY_2);
   } else {
     H_DATABASE_bUpdateValueBoolean(FCID("SCFE"), TRUE, PRIORITY_2);
