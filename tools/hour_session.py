@@ -83,7 +83,8 @@ class Unit:
             return None, deadline
         while time.monotonic() - t0 < deadline:
             if os.path.exists(path):
-                with open(path) as f:
+                # The unit's texts are bytes of its own character set, not UTF-8.
+                with open(path, encoding="latin-1") as f:
                     text = f.read()
                 os.unlink(path)
                 return text, time.monotonic() - t0
@@ -94,11 +95,14 @@ class Unit:
         text, _ = self._file("mem", 60)
         if text is None:
             return None
-        figures = {}
+        figures = {"pool": {}}
         for line in text.splitlines():
             name, _, value = line.partition(" ")
             if value.strip().isdigit():
                 figures[name] = int(value)
+            elif name == "pool" and len(value.split()) == 3:
+                number, size, free = (int(x) for x in value.split())
+                figures["pool"][number] = (size, free)
         return figures
 
     def active(self, deadline=60):
@@ -118,7 +122,7 @@ class Unit:
         end = time.monotonic() + deadline
         while time.monotonic() < end:
             if os.path.exists(items) and os.path.getsize(items) > before:
-                with open(items) as f:
+                with open(items, encoding="latin-1") as f:
                     f.seek(before)
                     for line in f.read().splitlines():
                         parts = line.split()
@@ -171,12 +175,56 @@ class Unit:
             line, _ = self.active()
         return line
 
+    def fields(self, deadline=60):
+        """The `menu dump` active line split at its tabs ([] when the unit did not answer)."""
+        line, _ = self.active(deadline)
+        return line.split("\t") if line else []
+
+    def walk(self, decide, steps=40):
+        """Keys chosen by decide(fields) from the active line until it answers "" (TRUE) or
+        steps keys went (FALSE). After a key the line is read again until it changes (at most
+        2 s: a key the menu ignored leaves it as it was)."""
+        previous = None
+        for _ in range(steps):
+            f = self.fields()
+            end = time.monotonic() + 2
+            while f and f == previous and time.monotonic() < end:
+                time.sleep(0.1)
+                f = self.fields()
+            if not f:
+                return False
+            previous = f
+            key = decide(f)
+            if not key:
+                return True
+            self.key(key)
+        return False
+
+    def navmgr(self):
+        """The data manager as the `navmgr` verb shows it: state, highlighted row, row names,
+        popup entries (level, index, text, state)."""
+        text, _ = self._file("navmgr", 30)
+        v = {"state": -1, "high": -1, "rows": [], "menu": []}
+        for line in (text or "").splitlines():
+            w = line.split(" ")
+            if w[0] == "mgr":
+                pairs = dict(zip(w[1::2], w[2::2]))
+                v["state"] = int(pairs.get("state", -1))
+                v["high"] = -1 if pairs.get("high", "-") == "-" else int(pairs["high"])
+            elif w[0] == "row" and len(w) >= 4:
+                v["rows"].append(" ".join(w[3:]))
+            elif w[0] == "menu" and len(w) >= 5:
+                v["menu"].append((int(w[1]), int(w[2]), " ".join(w[3:-1]), w[-1]))
+        return v if text is not None else None
+
     def close_menus(self):
+        """EXIT until no menu is open; a question ("Save Current Route", asked when a playback
+        ends a navigation) is answered No, as it holds the keys until answered."""
         for _ in range(8):
             line, _ = self.active()
             if line is None or line.startswith("active\tnone"):
                 return
-            self.key("EXIT")
+            self.key("LEFT" if line.startswith("active\tquestion\t") else "EXIT")
 
 
 # ---- The boater's steps. Each is tolerant: what did not happen is logged, the session goes on.
@@ -192,17 +240,40 @@ def step_views(u):
     u.log(f"views: {len(seen)} seen: {sorted(seen)}")
 
 
+def to_main(f):
+    """The walk to the main menu: MENU from no menu or a hot menu (the second MENU opens the main one)."""
+    if len(f) < 2 or f[1] in ("none", "hot"):
+        return "MENU"
+    return "" if f[1] == "main" else "EXIT"
+
+
 def step_menus(u):
-    u.press("MENU")
-    line = u.press_until("RIGHT", "\tmain\t", tries=2)
-    for k in ["DOWN", "DOWN", "RIGHT", "DOWN", "LEFT", "UP"]:
-        u.key(k)
-    line, took = u.active()
-    u.log(f"main menu walked, active {line!r} ({took:.2f} s)")
+    if not u.walk(to_main, 8):
+        u.log(f"main menu: did not open ({u.fields()!r})")
+        return
+    tabs = []
+    for _ in range(4):
+        f = u.fields()
+        if len(f) < 5 or f[1] != "main":
+            break
+        tabs.append(f[2])
+        downs = [0]
+
+        def down(f):
+            if downs[0] >= 2 or len(f) < 5 or f[1] != "main":
+                return ""
+            downs[0] += 1
+            return "DOWN"
+
+        u.walk(down, 3)
+        rows = u.fields()
+        u.walk(lambda f: "" if len(f) < 5 or f[1] != "main" or f[3] == "-" else "UP", 8)
+        tabs[-1] += f" (down to {rows[3] if len(rows) >= 5 else '?'!r})"
+        u.press("RIGHT")
+    u.log(f"main menu walked through {len(tabs)} tabs: {'; '.join(tabs)}")
     u.close_menus()
     line = u.press("MENU")
-    took = 0.0
-    u.log(f"hot menu: {line!r} ({took:.2f} s)")
+    u.log(f"hot menu: {line!r}")
     u.close_menus()
 
 
@@ -216,26 +287,94 @@ def step_mark(u):
 
 
 def step_route(u, start):
-    u.press("GOTO")
-    want = "Routes" if start else "Cancel Navigation"
-    line = u.press_until("DOWN", want, tries=12)
-    if line is not None and want in line:
-        u.key("RIGHT")
-        if start:
-            line, _ = u.active()
-            u.key("RIGHT")  # the first route
-            line, _ = u.active()
-            if line is not None and "\t" in line and not line.startswith("active\tnone"):
-                u.key("RIGHT")
-        u.log(f"route {'travelled' if start else 'cancelled'}: {line!r}")
+    if start:
+        step_route_travel(u)
     else:
-        u.log(f"route: no {want!r} in the Go To menu ({line!r})")
-    u.close_menus()
-    if not start:
-        line, _ = u.active()
-        if line is not None and "Save" in line:
-            u.key("LEFT")
+        step_route_cancel(u)
+
+
+def step_route_travel(u):
+    """Route R of the navigation demonstration travelled forward from the data manager (Nav >
+    "Waypoints, Routes, Tracks", R's popup: Travel > Forward)."""
+
+    def to_row(f):
+        if len(f) < 2 or f[1] in ("none", "hot"):
+            return "MENU"
+        if f[1] != "main" or len(f) < 5:
+            return "EXIT"
+        if f[2] != "Nav":
+            return "RIGHT" if f[3] == "-" else "UP"
+        return "" if f[3] == "Waypoints, Routes, Tracks" else "DOWN"
+
+    if not u.walk(to_row, 30):
+        u.log(f"route: no 'Waypoints, Routes, Tracks' row ({u.fields()!r})")
         u.close_menus()
+        return
+    opened = False
+    for _ in range(5):
+        time.sleep(0.6)
+        u.key("RIGHT")
+        if u.wait_item("CMNU", lambda v: v == 13, 5) is not None:
+            opened = True
+            break
+    if not opened:
+        u.log("route: the data manager did not open")
+        u.close_menus()
+        return
+    keys = []
+    v = u.navmgr()
+    for _ in range(40):
+        if v is None or v["state"] == 0:
+            break
+        key = None
+        if v["menu"]:
+            path = ["Travel", "Forward"]
+            deepest = max(m[0] for m in v["menu"])
+            if deepest < len(path):
+                at = next((m[1] for m in v["menu"] if m[0] == deepest and m[3] != "idle"), -1)
+                want = next((m[1] for m in v["menu"] if m[0] == deepest and m[2] == path[deepest]), -1)
+                if want >= 0:
+                    key = "DOWN" if at < want else "UP" if at > want else "RIGHT"
+        elif v["state"] != 1:
+            key = "DOWN"
+        elif "R" in v["rows"]:
+            row = v["rows"].index("R")
+            key = "RIGHT" if v["high"] == row else "DOWN" if v["high"] < row else "UP"
+        if key is None:
+            break
+        keys.append(key)
+        u.key(key)
+        before, end = v, time.monotonic() + 3
+        while time.monotonic() < end:
+            v = u.navmgr()
+            if v != before:
+                break
+            time.sleep(0.1)
+    on = u.wait_item("INIP", lambda x: x == 1, 60)
+    u.log(f"route R travelled: {'navigating' if on is not None else 'NOT navigating'} (keys {' '.join(keys)})")
+    u.close_menus()
+
+
+def step_route_cancel(u):
+    """GO TO, "Cancel Navigation", No to "Save Current Route"."""
+    last = []
+
+    def to_cancel(f):
+        last[:] = f
+        if len(f) >= 2 and f[1] == "question":
+            return ""
+        if len(f) < 4 or f[1] != "floating" or f[2] != "Go To":
+            return "GOTO" if len(f) >= 2 and f[1] == "none" else "EXIT"
+        return "RIGHT" if f[3] == "Cancel Navigation" else "UP"
+
+    if u.walk(to_cancel, 30):
+        u.key("LEFT")
+        off = u.wait_item("INIP", lambda x: x == 0, 60)
+        u.log(f"route cancelled after {last[2] if len(last) > 2 else '?'!r}: "
+              f"{'navigation ended' if off is not None else 'STILL navigating'}")
+    else:
+        u.log(f"route: no 'Cancel Navigation' reached ({last!r})")
+    u.close_menus()
 
 
 def step_record_and_play(u, seconds):
@@ -261,6 +400,7 @@ def step_record_and_play(u, seconds):
         u.log("playback: did not start")
         return
     u.wait_item("CPSP", lambda v: v >= 15, seconds + 60)
+    u.close_menus()
     u.press("MENU")
     line = u.press_until("DOWN", "Stop Playback", tries=16)
     if line is not None and "Stop Playback" in line:
@@ -285,7 +425,7 @@ def step_transducer(u, value):
 def step_card(u):
     u.send("sd remove 0")
     u.wait_item("CSD0", lambda v: v == 0, 30)
-    u.send(f"sd insert 0 {os.path.join(u.build, 'cards', 'lake')}")
+    u.send(f"sd insert 0 {os.path.join(u.board, 'cards', 'lake')}")
     state = u.wait_item("CSD0", lambda v: v == 1, 60)
     u.log(f"card out and in: CSD0 {state}")
 
@@ -333,6 +473,13 @@ def figures(out, rows, events, minutes, build):
             if not vals:
                 continue
             f.write(f"| {k} | {rows[0][k]} | {rows[-1][k]} | {min(vals)} | {max(vals)} | {vals[-1] - vals[0]:+d} |\n")
+        if rows and rows[0]["pool"] and rows[-1]["pool"]:
+            f.write("\nFree blocks of each pool, first and last sample:\n\n")
+            f.write("| pool | block bytes | free at the first sample | free at the last sample | change |\n|---|---|---|---|---|\n")
+            for number in sorted(rows[0]["pool"]):
+                size, first = rows[0]["pool"][number]
+                last = rows[-1]["pool"].get(number, (size, 0))[1]
+                f.write(f"| {number} | {size} | {first} | {last} | {last - first:+d} |\n")
         f.write("\n![pools, heap, threads and descriptors over the session](" + os.path.basename(out) + ".png)\n\n")
         f.write("What the session did:\n\n")
         for stamp, text in events:
@@ -394,18 +541,22 @@ def main():
     with open(args.out + ".csv", "w", newline="") as f:
         w = csv.writer(f)
         w.writerow(["seconds", "heap", "pools", "threads", "fds", "menu_dump_seconds"])
+
+        def sample():
+            m = u.mem()
+            line, took = u.active()
+            if m is None or line is None:
+                u.log(f"the unit did not answer (mem {m is not None}, menu dump {line is not None})")
+                return
+            row = {"t": time.monotonic() - session_start, "heap": m.get("heap", 0), "pools": m.get("pools", 0),
+                   "threads": m.get("threads", 0), "fds": m.get("fds", 0), "dump": took, "pool": m.get("pool", {})}
+            rows.append(row)
+            w.writerow([f"{row['t']:.0f}", row["heap"], row["pools"], row["threads"], row["fds"], f"{took:.3f}"])
+            f.flush()
+
         while time.monotonic() - session_start < args.minutes * 60 and u.alive():
             if time.monotonic() >= next_sample:
-                m = u.mem()
-                line, took = u.active()
-                if m is None or line is None:
-                    u.log(f"the unit did not answer (mem {m is not None}, menu dump {line is not None})")
-                else:
-                    row = {"t": time.monotonic() - session_start, "heap": m.get("heap", 0), "pools": m.get("pools", 0),
-                           "threads": m.get("threads", 0), "fds": m.get("fds", 0), "dump": took}
-                    rows.append(row)
-                    w.writerow([f"{row['t']:.0f}", row["heap"], row["pools"], row["threads"], row["fds"], f"{took:.3f}"])
-                    f.flush()
+                sample()
                 next_sample += args.sample
                 continue
             steps[k % len(steps)]()
@@ -413,6 +564,10 @@ def main():
             # Between steps: the menus closed, the unit left to itself until the next sample is due
             # when the step was quick.
             u.close_menus()
+        # A last sample with the menus closed, whatever step the time ran out in.
+        if u.alive():
+            u.close_menus()
+            sample()
     alive = u.alive()
     u.log(f"session over after {(time.monotonic() - session_start) / 60:.1f} minutes; unit alive: {alive}")
     if alive:

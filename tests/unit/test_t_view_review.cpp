@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <filesystem>
@@ -33,8 +34,10 @@
 #include "support/card_doubles.h"
 #include "support/picture_cards.h"
 #include "support/png_fixtures.h"
+#include "support/service_fixture.h"
 #include "support/view_doubles.h"
 #include "ui/info/u_fonts.h"
+#include "ui/menu/t_menu_open.h"
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
 
@@ -281,7 +284,7 @@ TEST_F(Review, DeletingTheOnlyEntryEmptiesTheList) {
 
 TEST_F(Review, PlaybackStartsOnlyWhenTheFileOpens) {
   card(0, "review-play");
-  recording(0x2A0F0000);
+  recording(0x2A1F0000);
   H_DATABASE_bUpdateEverythingU32(FCID("CPSP"), 13, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   draw();
   ASSERT_EQ(T_VIEW_eReviewSlotType(0), THUMBNAIL_RECORDING_TYPE);
@@ -300,7 +303,7 @@ TEST_F(Review, PlaybackStartsOnlyWhenTheFileOpens) {
   EXPECT_EQ(u32("CVEW"), 53u);
   EXPECT_EQ(u32("CPSP"), 8u);
   EXPECT_EQ(u32("CRST"), 1000u);
-  // Beam mask 0x2A0F0000: CHIRP on in mode 15; N = 0xA: down-looking imaging on (bit 27) at the
+  // Beam mask 0x2A1F0000: CHIRP on in mode 15 (bits 16-23: 16 + 15); N = 0xA: down-looking imaging on (bit 27) at the
   // "other" frequency, SSF4 462; side-looking imaging off (bit 28); K = 1: SSF4 462.
   EXPECT_EQ(u32("SCFE"), 1u);
   EXPECT_EQ(u32("SCFT"), 15u);
@@ -327,11 +330,53 @@ TEST_F(Review, PlaybackStartsOnlyWhenTheFileOpens) {
   EXPECT_EQ(u32("CPSP"), 13u);
 }
 
+// "Stop Playback" runs on the menu task, which must never wait for a pool block: with the pool
+// of its Exit-key message empty, stopping from another view still ends the playback at once.
+TEST_F(Review, StopPlaybackWithAnEmptyPoolEndsThePlaybackWithoutWaiting) {
+  card(0, "review-stop");
+  recording(0);
+  draw();
+  ASSERT_EQ(T_VIEW_eReviewSlotType(0), THUMBNAIL_RECORDING_TYPE);
+  s_sonar->openResult = true;
+  ASSERT_EQ(cursor(3), "good");
+  ASSERT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_PLAYBACK);
+  T_VIEW_pWindowSpec()->currentLayer = static_cast<LAYER_ID>(53);
+  // The items the stop writes exist, as in the running unit (a new item waits for its block, as
+  // the data store does for every task).
+  T_MENU_vRemoveMenus();
+  for (FOURCHARID id : {FCID("SCFE"), FCID("SCFT"), FCID("SCIE"), FCID("SCJE"), FCID("SDIF"), FCID("SSIF")}) {
+    U32 u = 0;
+    if (!H_DATABASE_bFetchU32(id, &u, nullptr, nullptr))
+      H_DATABASE_bUpdateEverythingU32(id, 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  }
+  drain();
+
+  std::vector<void*> taken;
+  while (void* p = H_MEMORY_pvMallocNoWait(sizeof(MSG_KEY_CHANGE))) taken.push_back(p);
+  ASSERT_EQ(H_MEMORY_pvMallocNoWait(sizeof(MSG_KEY_CHANGE)), nullptr);
+  std::atomic<bool> bDone{false};
+  ASSERT_EQ(TEST_StartTask(TASK_MENUTASK, [&bDone] {
+              T_VIEW_vStopPlayback();
+              bDone = true;
+            }),
+            0);
+  const bool bReturned = TEST_WaitFor("the stop", [&] { return bDone.load(); }, 10000);
+  for (void* p : taken) H_MEMORY_vFree(p);  // a waiting stop finishes once the blocks are back
+  ASSERT_TRUE(TEST_WaitFor("the stop after the blocks came back", [&] { return bDone.load(); }, 30000));
+  EXPECT_TRUE(bReturned) << "the stop waited for a pool block";
+  EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_THUMBNAILS);
+  EXPECT_EQ(u32("CCST"), static_cast<U32>(STATE_SIMULATION));
+  EXPECT_EQ(u32("CPSP"), 13u);
+  T_VIEW_pWindowSpec()->currentLayer = static_cast<LAYER_ID>(155);
+}
+
 TEST_F(Review, SonarSetUpFromBeamMasks) {
-  // One case worked by hand: 0x43000000 (N = 3, bit 28 clear, K = 2).
+  // One case worked by hand: 0x43000000 (N = 3, bit 28 clear, K = 2), a recording made with
+  // CHIRP off (bits 16-23 are 0): CHIRP stays off, whatever the imaging codes above.
+  H_DATABASE_bUpdateEverythingU32(FCID("SCFT"), 7, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   T_VIEW_vSetupPlaybackSonar(0x43000000);
-  EXPECT_EQ(u32("SCFE"), 1u);
-  EXPECT_EQ(u32("SCFT"), 0u);
+  EXPECT_EQ(u32("SCFE"), 0u);
+  EXPECT_EQ(u32("SCFT"), 7u);
   EXPECT_EQ(u32("SCIE"), 0u);
   EXPECT_EQ(u32("SDIF"), FCID("SSF5"));
   EXPECT_EQ(u32("SSF5"), 812u);
@@ -345,9 +390,17 @@ TEST_F(Review, SonarSetUpFromBeamMasks) {
   EXPECT_EQ(u32("SDIF"), FCID("SSF4"));
   EXPECT_EQ(u32("SSIF"), FCID("SSF4"));
   EXPECT_EQ(u32("SSF4"), 462u);
-  // Up to 1048576 CHIRP is off.
-  T_VIEW_vSetupPlaybackSonar(0x00100000);
-  EXPECT_EQ(u32("SCFE"), 0u);
+  // Bits 16-23 as the writer sets them with CHIRP on: 16 plus the mode (0 and 13), with and
+  // without imaging codes; below 16 (not written by the recorder) CHIRP is off.
+  const struct {
+    U32 mask, scfe, scft;
+  } cases[] = {{0x00100000, 1, 0}, {0x221D0000, 1, 13}, {0x220F0000, 0, 7}, {0x22000000, 0, 7}};
+  for (const auto& c : cases) {
+    H_DATABASE_bUpdateEverythingU32(FCID("SCFT"), 7, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_VIEW_vSetupPlaybackSonar(c.mask);
+    EXPECT_EQ(u32("SCFE"), c.scfe) << std::hex << c.mask;
+    EXPECT_EQ(u32("SCFT"), c.scft) << std::hex << c.mask;
+  }
 }
 
 TEST_F(Review, PlaybackSpeedRules) {

@@ -78,7 +78,16 @@ std::string MEM_VERB_sDescribe(void) {
   // The descriptor list is read through a descriptor of its own, not counted.
   std::snprintf(text, sizeof text, "heap %llu\npools %llu\nthreads %ld\nfds %ld\n", s_heapInUse(), s_poolBytesFree(),
                 s_entries("/proc/self/task", 0), s_entries("/proc/self/fd", 1));
-  return text;
+  std::string out = text;
+  // Then each pool: its number, block size and free blocks.
+  for (MAP map = 1; map <= kLastPool; map++) {
+    const S32 size = L_MEM_GetBlockSize(map);
+    const S32 available = L_MEM_GetAvailable(map);
+    if (size <= 0 || available < 0) continue;
+    std::snprintf(text, sizeof text, "pool %u %d %d\n", static_cast<unsigned>(map), size, available);
+    out += text;
+  }
+  return out;
 }
 
 void MEM_VERB_vStart(void) { HOSTCTL_vRegisterVerb("mem", s_bVerbMem); }

@@ -23,6 +23,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_clock.h"
 #include "core/service/l_mutex.h"
+#include "core/service/l_task.h"
 #include "core/service/log_me.h"
 
 namespace {
@@ -130,14 +131,37 @@ void s_vPost(MESSAGE_NEW_DATA* notice, MBOX mailbox, FOURCHARID id, const DB_DAT
   s_u32NoticesSent.fetch_add(1, std::memory_order_relaxed);
 }
 
+// The menu task writes items while it holds the menu lock, which every task that registers a
+// menu item needs: it waits for a notice block at most NOTICE_WAIT_MENU_MS, and once such a wait
+// ran out it takes only free blocks for NOTICE_REFUSE_MENU_MS (a burst of writes costs one wait);
+// a notice without a block is dropped and logged. Other tasks wait for their block.
+constexpr U32 NOTICE_WAIT_MENU_MS = 500;
+constexpr U64 NOTICE_REFUSE_MENU_MS = 10000;
+std::atomic<U64> s_u64MenuNoticeRefuseUntilMs{0};
+
+void* s_pvDeferredNoticeBlock(void) {
+  if (L_TASK_GetID(0) != TASK_MENUTASK) return H_MEMORY_pvMalloc(sizeof(MESSAGE_NEW_DATA));
+  const U64 now = L_CLOCK_qwGetTimeInMillis();
+  const U32 wait = now < s_u64MenuNoticeRefuseUntilMs.load(std::memory_order_relaxed) ? 0 : NOTICE_WAIT_MENU_MS;
+  void* block = H_MEMORY_pvMallocWithin(sizeof(MESSAGE_NEW_DATA), wait);
+  if (block == nullptr && wait != 0)
+    s_u64MenuNoticeRefuseUntilMs.store(L_CLOCK_qwGetTimeInMillis() + NOTICE_REFUSE_MENU_MS, std::memory_order_relaxed);
+  return block;
+}
+
 void DeferredNotices::vFlush(void) {
   for (const DEFERRED_NOTICE& d : m_notices) {
     char text[5];
     log_me("h_database: NO FREE BLOCK for the notice of %s to mailbox %d while the store was locked; "
            "posting it after the lock",
            H_DATABASE_pcIdText(d.id, text), d.mailbox);
-    auto* notice = static_cast<MESSAGE_NEW_DATA*>(H_MEMORY_pvMalloc(sizeof(MESSAGE_NEW_DATA)));
-    if (notice != nullptr) s_vPost(notice, d.mailbox, d.id, d.value, d.bValid);
+    auto* notice = static_cast<MESSAGE_NEW_DATA*>(s_pvDeferredNoticeBlock());
+    if (notice != nullptr) {
+      s_vPost(notice, d.mailbox, d.id, d.value, d.bValid);
+    } else {
+      log_me("h_database: the notice of %s to mailbox %d is dropped (no block for the menu task)",
+             H_DATABASE_pcIdText(d.id, text), d.mailbox);
+    }
   }
   m_notices.clear();
 }

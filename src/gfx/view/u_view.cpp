@@ -1,9 +1,28 @@
 // Client calls of the view task: each posts one message to the mailbox named by "TVUE".
 #include "gfx/view/u_view.h"
 
+#include <cstring>
+
+#include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
+#include "core/service/l_task.h"
+#include "core/service/log_me.h"
 
 namespace {
+
+// A zeroed message block. The menu task registers and removes its layers while it holds the menu
+// lock, and must never wait for a pool block there: it takes one only when one is free, and
+// without one the request is dropped (logged) rather than the unit frozen. Other tasks wait.
+void* s_pvMessage(U32 size) {
+  if (L_TASK_GetID(0) != TASK_MENUTASK) return H_MEMORY_pvCalloc(1, size);
+  void* p = H_MEMORY_pvMallocWithin(size, 0);
+  if (p == nullptr) {
+    log_me("[%d]%s: no memory block for a layer request of the menu task", __LINE__, __func__);
+    return nullptr;
+  }
+  std::memset(p, 0, size);
+  return p;
+}
 
 // The view task's mailbox, or FALSE while "TVUE" is missing or invalid.
 BOOLEAN s_bViewMailbox(MBOX* pMailbox) {
@@ -20,7 +39,8 @@ BOOLEAN s_bSendRegistration(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID lay
                             FOURCHARID fcidSplitControl, BOOLEAN bHorizontalSplit) {
   MBOX mailbox = 0;
   if (!s_bViewMailbox(&mailbox)) return FALSE;
-  auto* pMessage = static_cast<MSG_REGISTER_LAYER*>(H_MEMORY_pvCalloc(1, sizeof(MSG_REGISTER_LAYER)));
+  auto* pMessage = static_cast<MSG_REGISTER_LAYER*>(s_pvMessage(sizeof(MSG_REGISTER_LAYER)));
+  if (pMessage == nullptr) return FALSE;
   pMessage->header.Cmd = CMD_ID_REGISTER_LAYER;
   pMessage->layer = layer;
   pMessage->where_used = layerWhereUsed;
@@ -42,7 +62,8 @@ BOOLEAN s_bSendRegistration(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID lay
 BOOLEAN s_bSendRemoval(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation) {
   MBOX mailbox = 0;
   if (!s_bViewMailbox(&mailbox)) return FALSE;
-  auto* pMessage = static_cast<MSG_UNREGISTER_LAYER*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNREGISTER_LAYER)));
+  auto* pMessage = static_cast<MSG_UNREGISTER_LAYER*>(s_pvMessage(sizeof(MSG_UNREGISTER_LAYER)));
+  if (pMessage == nullptr) return FALSE;
   pMessage->header.Cmd = CMD_ID_UNREGISTER_LAYER;
   pMessage->layer = layer;
   pMessage->eLocation = eLocation;

@@ -6,6 +6,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
+#include "core/service/log_me.h"
 #include "core/service/l_sema.h"
 #include "gfx/text/u_wstring.h"
 #include "gfx/view/t_view_list.h"
@@ -105,7 +106,14 @@ void CViewSelectMenu::vSetView(void) {
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }
-  auto* m = static_cast<MSG_LAYER_FROM_HOT*>(H_MEMORY_pvMalloc(sizeof(MSG_LAYER_FROM_HOT)));
+  // A menu action runs on the menu task, which must never wait for a pool block (only its own
+  // draining would give one back): no block, no view change.
+  auto* m = static_cast<MSG_LAYER_FROM_HOT*>(H_MEMORY_pvMallocWithin(sizeof(MSG_LAYER_FROM_HOT), 0));
+  if (m == nullptr) {
+    log_me("[%d]%s: no memory block for the view change", __LINE__, __func__);
+    L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return;
+  }
   std::memset(m, 0, sizeof *m);
   m->header.Cmd = CMD_ID_SET_VIEW;
   m->layer = static_cast<LAYER_ID>(ID_);

@@ -1049,8 +1049,11 @@ void T_VIEW_vToggleRecordingState(void) {
 void T_VIEW_vStopPlayback(void) {
   if (s_eState != SR_VIEW_PLAYBACK) return s_vBad();
   const BOOLEAN bReview = T_VIEW_pWindowSpec()->currentLayer == REVIEW_VIEW ? TRUE : FALSE;
-  if (!bReview) {
-    auto* pMessage = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
+  // This runs as a menu action on the menu task, which must never wait for a pool block: without
+  // one the Exit key is not posted (the menus are closed below all the same).
+  auto* pMessage = bReview ? nullptr : static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvMallocWithin(sizeof(MSG_KEY_CHANGE), 0));
+  if (pMessage != nullptr) {
+    std::memset(pMessage, 0, sizeof *pMessage);
     pMessage->header.Cmd = CMD_ID_KEY_CHANGE;
     pMessage->key = 8;
     pMessage->state = KEY_DOWN;
@@ -1249,7 +1252,9 @@ void T_VIEW_vSetupPlaybackSonar(U32 B) {
   seams().pfnUpdateChirpFreqMenu();
   H_DATABASE_bFetchBoolean(FCID("SCFE"), &s_bChirp, nullptr, nullptr);
   s_u32ChirpMode = s_u32Fetch(FCID("SCFT"));
-  if (B <= 1048576) {
+  // Bits 16-23 hold 16 plus the CHIRP mode when the recording was made with CHIRP on, else 0;
+  // the imaging codes above them are never 0, so the mask as a whole says nothing of CHIRP.
+  if (((B >> 16) & 0xFF) < 16) {
     H_DATABASE_bUpdateValueBoolean(FCID("SCFE"), FALSE, PRIORITY_2);
   } else {
     H_DATABASE_bUpdateValueBoolean(FCID("SCFE"), TRUE, PRIORITY_2);
