@@ -236,6 +236,55 @@ TEST_F(ViewList, UnregisteringTheCurrentViewMovesOn) {
   EXPECT_EQ(log.count("update CVEW to 40"), 1u);
 }
 
+// At start the saved view 40 is chosen before its owner registers it: the first frame steps on to
+// 21, 21 goes (the transducer published again) and 57 follows; 40 registered then is taken back.
+TEST_F(ViewList, TheSavedViewRegisteredLateIsTaken) {
+  H_DATABASE_bUpdateEverythingBoolean(FCID("SV40"), FALSE, 2, D_UNKNOWN, s_chart, DB_NEVER_EXPIRES);
+  struct Case {
+    const char* what;
+    bool await;
+    S32 chosenMeanwhile;  // 0: none; a view written by another task or chosen by a menu
+    bool endWait;         // a key or a menu chose a view
+    bool hidden;          // the saved view's display item is off
+    S32 expected;
+  } cases[] = {
+      {"saved view taken back", true, 0, false, false, 40},
+      {"no saved view (a fresh unit)", false, 0, false, false, 57},
+      {"a view chosen by key or menu stands", true, 0, true, false, 57},
+      {"a view another task named stands", true, 60, false, false, 60},
+      {"a hidden saved view is not taken", true, 0, false, true, 57},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    T_VIEW_vListClear();
+    setView(40);
+    if (c.await) T_VIEW_vAwaitStartView(static_cast<LAYER_ID>(40));
+    reg(static_cast<LAYER_ID>(21));
+    reg(static_cast<LAYER_ID>(57));
+    reg(static_cast<LAYER_ID>(60));
+    T_VIEW_vReplaceMissingView(static_cast<LAYER_ID>(40));  // the first frame finds no view 40
+    ASSERT_EQ(view(), 21);
+    unreg(static_cast<LAYER_ID>(21));
+    ASSERT_EQ(view(), 57);
+    if (c.chosenMeanwhile != 0) setView(c.chosenMeanwhile);
+    if (c.endWait) T_VIEW_vEndStartViewWait();
+    H_DATABASE_bUpdateValueBoolean(FCID("SV40"), c.hidden ? FALSE : TRUE, P_NORMAL);
+    T_VIEW_vFrameReset();
+    LogCapture log;
+    EXPECT_TRUE(reg(static_cast<LAYER_ID>(40), SPLIT_FULL_WINDOW, 0, USED_BY_NONE, FCID("SV40")));
+    EXPECT_EQ(view(), c.expected);
+    EXPECT_EQ(log.count("update CVEW to 40"), c.expected == 40 ? 1u : 0u);
+    EXPECT_EQ(T_VIEW_bViewUpdateCancelled(), c.expected == 40);
+    // Gone and back again (the transducer published once more), the saved view still returns.
+    if (c.expected == 40) {
+      unreg(static_cast<LAYER_ID>(40));
+      ASSERT_EQ(view(), 57);
+      reg(static_cast<LAYER_ID>(40), SPLIT_FULL_WINDOW, 0, USED_BY_NONE, FCID("SV40"));
+      EXPECT_EQ(view(), 40);
+    }
+  }
+}
+
 TEST_F(ViewList, QueriesBeforeTheItemsExist) {
   EXPECT_EQ(U_VIEW_eCurrentView(), NO_VIEW_PRIORITY);
   EXPECT_EQ(U_VIEW_eCurrentSplit(), NO_SPLIT_WINDOW);

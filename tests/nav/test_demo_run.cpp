@@ -11,7 +11,7 @@
 //   and pilot-book view;
 // - with the 360 transducer chosen ("SSTS" 16, as scripts/run --transducer 360 does), holding
 //   VIEW opens the "Views" menu, whose "Sonar" list takes the keys to "360 View": the view shows
-//   and stays.
+//   and stays; switched off there (POWER held) and on again, the unit comes back to it.
 // Every wait has a deadline.
 #include <gtest/gtest.h>
 
@@ -156,6 +156,27 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
   EXPECT_EQ(TEST_Snap(unit, board + "/sweep.png").width, 1024u);
   EXPECT_EQ(unit.Item("CVEW").u32, 24u);
 
-  EXPECT_EQ(unit.Stop(), 2);
+  // Switched off on the 360 view (POWER held) and on again: the start steps over the view while
+  // its layer is not there yet, and takes it back once it registers.
+  ASSERT_TRUE(unit.Control("key down POWER\nwait 4000\nkey up POWER"));
+  ASSERT_TRUE(TEST_WaitFor("the switch-off", [&] {
+    return unit.Output().find("T_KEYBOARD_vShutdown: power down") != std::string::npos &&
+           unit.Output().find("status 10") != std::string::npos;
+  }, 120000)) << unit.Tail();
+  EXPECT_EQ(unit.Stop(), 10);
   EXPECT_EQ(TEST_FailedScriptSteps(unit.Result().out), "") << unit.Tail();
+  TestUnit again(board, {},
+                 {"TOLVIN_SCRIPT=" + script, "TOLVIN_RADAR_MASTER=1",
+                  "TOLVIN_SONAR_SCENE=" + std::string(TOLVIN_SOURCE_DIR) + "/assets/sonar/lake.scene"},
+                 900000);
+  ASSERT_TRUE(again.WaitForControl()) << again.Tail();
+  ASSERT_TRUE(again.Control("await log 300000 T_NAV_vHandleGPSDetected: GPS detected"));
+  ASSERT_TRUE(TEST_WaitFor("the GPS after the restart", [&] { return again.Item("INIP").valid; }, 300000))
+      << again.Tail();
+  EXPECT_TRUE(TEST_WaitFor("the 360 view back", [&] { return again.Item("CVEW").u32 == 24; }, 60000))
+      << again.Tail();
+  EXPECT_EQ(TEST_Snap(again, board + "/sweep_again.png").width, 1024u);
+  EXPECT_EQ(again.Item("CVEW").u32, 24u);
+  EXPECT_EQ(again.Stop(), 2);
+  EXPECT_EQ(TEST_FailedScriptSteps(again.Result().out), "") << again.Tail();
 }

@@ -2,6 +2,7 @@
 // the saved view, with recording doubles of its neighbours and the real layer list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,12 +142,15 @@ TEST_F(ViewKey, FirstRunChoosesTheFirstView) {
     H_DATABASE_vInit();
     T_VIEWKEY_vReset();
     T_VIEWKEY_vStart();
+    T_VIEW_vEndStartViewWait();
     g_calls.clear();
     if (c.state >= 0) H_DATABASE_bUpdateValueU32(FCID("CCST"), static_cast<U32>(c.state), P_NORMAL);
     if (c.saved >= 0) H_DATABASE_bUpdateValueS32(FCID("SVEW"), c.saved, P_NORMAL);
     H_DATABASE_bUpdateValueS32(FCID("CVEW"), c.before, P_NORMAL);
     send(CMD_ID_RUN_SYSTEM);
     EXPECT_EQ(item("CVEW"), c.expected);
+    // Only a view taken from "SVEW" is awaited until its owner registers it.
+    EXPECT_EQ(T_VIEW_eAwaitedStartView(), c.expected == c.saved ? c.saved : NO_VIEW_PRIORITY);
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0], "register 6 10 3 00 3 2");
     // Only the first run does this.
@@ -187,6 +191,27 @@ TEST_F(ViewKey, ViewReleaseStepsToTheNextViewWrappingAtTheEnd) {
   EXPECT_EQ(g_signals, (std::vector<SEMA>{SEMA_KEYCLICK_GOOD}));
   EXPECT_TRUE(T_VIEW_bViewUpdateCancelled());
   EXPECT_TRUE(T_VIEW_bViewChangedWhileRendering());
+}
+
+TEST_F(ViewKey, AViewChosenByKeyEndsTheWaitForTheSavedView) {
+  views({20, 40});
+  H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_NORMAL_RUN, P_NORMAL);
+  const std::vector<std::function<void()>> choices = {
+      [] { key(KEY_BIT_VIEW, KEY_UP); },
+      [] { key(KEY_BIT_EXIT, KEY_DOWN); },
+      [] {
+        key(KEY_BIT_VIEW, KEY_DOWN);
+        T_VIEWKEY_vHandleSemaphore(SEMA_TIMER_QUICK_VIEW);
+      },
+      [] { send(CMD_ID_RESET_POS); },
+  };
+  for (size_t i = 0; i < choices.size(); ++i) {
+    SCOPED_TRACE(i);
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), 20, P_NORMAL);
+    T_VIEW_vAwaitStartView(static_cast<LAYER_ID>(57));
+    choices[i]();
+    EXPECT_EQ(T_VIEW_eAwaitedStartView(), NO_VIEW_PRIORITY);
+  }
 }
 
 TEST_F(ViewKey, HoldingViewOpensTheQuickMenuAndTheReleaseStillSteps) {

@@ -320,6 +320,7 @@ void T_VIEW_vHandleMessage(void* pMessage) {
       break;
     case CMD_ID_SET_VIEW: {
       const LAYER_ID layer = static_cast<MSG_LAYER_FROM_HOT*>(pMessage)->layer;
+      T_VIEW_vEndStartViewWait();
       log_me("[%d]%s: update CVEW to %d", __LINE__, __func__, static_cast<int>(layer));
       H_DATABASE_bUpdateValueS32(FCID("CVEW"), layer, P_NORMAL);
       T_VIEW_vMarkViewChanged();

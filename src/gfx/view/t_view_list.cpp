@@ -1,6 +1,7 @@
 // The layer list of the view task.
 #include "gfx/view/t_view_list.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 
@@ -42,6 +43,15 @@ TABLE Simulation = VIEW_ENGLISH_TEXT("Simulation");
 namespace {
 
 LAYER_ITEM* s_pHead = nullptr;
+
+// The view the unit was switched off in, awaited after start until a view is chosen (by a key or
+// a menu): the first frames come before most views are registered and a view taken away at start
+// (a transducer published again) is replaced, so the saved view is taken when it registers, as
+// long as the view shown is only the one the list stepped on to. NO_VIEW_PRIORITY: none awaited.
+// Written by the view key task, read on the view task's thread.
+std::atomic<int> s_eAwaitedView{NO_VIEW_PRIORITY};
+// The view the list itself stepped on to last in place of a missing one.
+std::atomic<int> s_eSteppedOnTo{NO_VIEW_PRIORITY};
 
 const DB_TEXT_TABLE s_aHiddenVisible[] = {view_text::Hidden, view_text::Visible};
 const U32 s_au32HiddenVisible[] = {0, 1};
@@ -204,7 +214,16 @@ BOOLEAN T_VIEW_bHandleRegisterLayer(MSG_REGISTER_LAYER* pMessage) {
     }
     if (pItem->eSplit != SPLIT_FULL_WINDOW) s_vRegisterSplitControls(pItem);
   }
-  if (!bKept) H_MEMORY_vFree(pItem);
+  if (!bKept) {
+    H_MEMORY_vFree(pItem);
+  } else if (pItem->pSplit == nullptr && s_bSelectable(pItem) && pItem->layer == s_eAwaitedView.load()) {
+    // The saved view registered late: it replaces a view the list only stepped on to.
+    const LAYER_ID current = s_eCurrentView();
+    if (current != pItem->layer && (current == NO_VIEW_PRIORITY || current == s_eSteppedOnTo.load())) {
+      s_vWriteView(pItem->layer, __LINE__, __func__);
+      T_VIEW_vMarkViewChanged();
+    }
+  }
   pMessage->flag = bKept;
   return bKept;
 }
@@ -293,6 +312,8 @@ void T_VIEW_vListClear(void) {
     p = pNext;
   }
   s_pHead = nullptr;
+  s_eAwaitedView.store(NO_VIEW_PRIORITY);
+  s_eSteppedOnTo.store(NO_VIEW_PRIORITY);
 }
 
 BOOLEAN T_VIEW_bIsLayerActive(LAYER_ID layer) {
@@ -308,6 +329,7 @@ void T_VIEW_vSetBackgroundLayer(LAYER_ID layer) {
 }
 
 void T_VIEW_vSetSpcifiedBackgroundLayer(LAYER_ID layerindex) {
+  T_VIEW_vEndStartViewWait();
   LAYER_ID eView;
   {
     LIST_LOCK lock;
@@ -333,10 +355,20 @@ void T_VIEW_vReplaceMissingView(LAYER_ID gone) {
     eView = s_eNextView(gone, UNKNOWN_VIEW);
   }
   if (H_DATABASE_bUpdateValueS32IfStill(FCID("CVEW"), gone, eView, P_NORMAL)) {
+    s_eSteppedOnTo.store(eView);
     log_me("[%d]%s: call T_VIEWKEY_vSetBackgroundLayer(%d)", __LINE__, __func__, static_cast<int>(eView));
     log_me("[%d]%s: update CVEW to %d", __LINE__, __func__, static_cast<int>(eView));
   }
 }
+
+void T_VIEW_vAwaitStartView(LAYER_ID layer) {
+  s_eSteppedOnTo.store(NO_VIEW_PRIORITY);
+  s_eAwaitedView.store(layer);
+}
+
+void T_VIEW_vEndStartViewWait(void) { s_eAwaitedView.store(NO_VIEW_PRIORITY); }
+
+LAYER_ID T_VIEW_eAwaitedStartView(void) { return static_cast<LAYER_ID>(s_eAwaitedView.load()); }
 
 LAYER_ID T_VIEW_ePreviousBackgroundLayer(void) {
   LIST_LOCK lock;

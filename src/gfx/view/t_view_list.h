@@ -63,6 +63,13 @@ void T_VIEW_vSetNextBackgroundLayer(void);
 // after it replaces it while the store still names it. A view another task named meanwhile
 // stands (its change notice brings it); nothing is written when gone is not the view.
 void T_VIEW_vReplaceMissingView(LAYER_ID gone);
+// The view to show after start (the one saved at switch-off): when it registers later than the
+// first frames, it replaces the view the list stepped on to in its place, until a view is chosen.
+void T_VIEW_vAwaitStartView(LAYER_ID layer);
+// A view was chosen (a key, a menu): the saved view is no longer awaited.
+void T_VIEW_vEndStartViewWait(void);
+// The awaited start view; -2 when none.
+LAYER_ID T_VIEW_eAwaitedStartView(void);
 // The selectable view before the current one (the Exit key); -2 when there is none.
 LAYER_ID T_VIEW_ePreviousBackgroundLayer(void);
 // The view whose name in the current language, upper-cased, equals selectableView; its display

@@ -73,6 +73,8 @@ void s_vFirstRun(void) {
       S32 s32Saved = 0;
       if (u32State != STATE_POINT_OF_SALE && H_DATABASE_bFetchS32(FCID("SVEW"), &s32Saved, nullptr, nullptr)) {
         T_VIEWKEY_vSetBackgroundLayer(static_cast<LAYER_ID>(s32Saved));
+        // Its owner may register it only after the first frames: it is taken then.
+        T_VIEW_vAwaitStartView(static_cast<LAYER_ID>(s32Saved));
       } else {
         T_VIEWKEY_vSetBackgroundLayer(VIEWKEY_DEFAULT_VIEW);
       }
@@ -95,12 +97,14 @@ void s_vKey(const MSG_KEY_CHANGE* pKey) {
       SEAM(L_TIMER_Stop)(s_pQuickViewMenuTimer);
       s_eViewKeyState = KEY_UP;
       SEAM(T_NAV_vUnRegisterSnapshotPreviewLayer)();
+      T_VIEW_vEndStartViewWait();
       T_VIEW_vSetNextBackgroundLayer();
       s_vViewChangedByKey();
     }
   } else if (pKey->key == KEY_BIT_EXIT) {
     if (pKey->state == KEY_DOWN) {
       s_eCurrentViewOrFatal();
+      T_VIEW_vEndStartViewWait();
       T_VIEWKEY_vSetBackgroundLayer(T_VIEW_ePreviousBackgroundLayer());
       s_vViewChangedByKey();
     }
@@ -116,6 +120,7 @@ void s_vQuickView(void) {
   H_DATABASE_bFetchBoolean(FCID("CKCK"), &bKeyClicked, nullptr, nullptr);
   if (s_eViewKeyState == KEY_DOWN && (u32State != STATE_POINT_OF_SALE || bKeyClicked == TRUE)) {
     SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
+    T_VIEW_vEndStartViewWait();
     SEAM(GUI_vUnRegisterSelectViewMenu)();
     SEAM(GUI_vRegisterSelectViewMenu)();
     SEAM(U_MENU_vActivateSpecifiedHotMenu)(VIEWKEY_QUICK_VIEW_LAYER);
@@ -160,7 +165,10 @@ void T_VIEWKEY_vHandleMessage(void* pMessage) {
       break;
     case CMD_ID_RESET_POS: {
       U32 u32State = 0;
-      if (!s_bSystemState(&u32State) || u32State != STATE_INLINE_TEST) T_VIEWKEY_vSetBackgroundLayer(VIEWKEY_DEFAULT_VIEW);
+      if (!s_bSystemState(&u32State) || u32State != STATE_INLINE_TEST) {
+        T_VIEW_vEndStartViewWait();
+        T_VIEWKEY_vSetBackgroundLayer(VIEWKEY_DEFAULT_VIEW);
+      }
       break;
     }
     case CMD_ID_KEY_CHANGE:
