@@ -113,11 +113,14 @@ const Circle kEngCompass = {512, 122, 140};
 
 RGBA s_background(int, int y) { return s_mix(DEEP, NAVY, y / 600.0); }
 
-// A ring band of a fill image: colour by angle along it, green to amber to red.
-PAINT s_ringFill(double cx, double cy, double r0, double r1) {
+// A ring band of a fill image: colour by angle along it, green to amber to red. With
+// dOpenBelow above -1 the band stops that far (the sine of the angle) below the horizontal
+// through its centre: a dial's fill never reaches out of the dial's own sweep.
+PAINT s_ringFill(double cx, double cy, double r0, double r1, double dOpenBelow = -1.0) {
   return [=](int x, int y) {
     double d = s_dist(x, y, cx, cy);
     if (d < r0 || d > r1) return CLEAR;
+    if (dOpenBelow > -1.0 && y - cy < -d * dOpenBelow) return CLEAR;
     double t = std::atan2(y - cy, -(x - cx));  // 0 at the left, pi/2 at the top
     double u = (t + 0.6) / 3.6;
     RGBA c = u < 0.5 ? s_mix(GREEN, AMBER, u * 2) : s_mix(AMBER, RED, (u - 0.5) * 2);
@@ -167,12 +170,24 @@ BOOLEAN s_lubber(double x, double y, const Circle& c) {
 constexpr double kDialOpenBelow = 0.3420201433256687;  // sin 20 degrees
 BOOLEAN s_bInDialSweep(double y, const Circle& c) { return y >= c.cy - c.r * kDialOpenBelow ? TRUE : FALSE; }
 
+// The dial rows stand closer than a dial is tall: a dial's open bottom reaches down past the top
+// of the dial (or compass card) below it. The part below keeps its whole round top, and the one
+// above ends a few pixels short of it, so that no two parts of the view cover the same pixel.
+constexpr double kPartGap = 3.0;
+BOOLEAN s_bClearOfPartsBelow(double x, double y, const Circle& own) {
+  for (const Circle& c : kGaugeDials)
+    if (c.cy < own.cy && s_dist(x, y, c.cx, c.cy) <= c.r + kPartGap) return FALSE;
+  for (const Circle& c : kGaugeCompass)
+    if (c.cy < own.cy && s_dist(x, y, c.cx, c.cy) <= c.r + kPartGap) return FALSE;
+  return TRUE;
+}
+
 N2K_ART s_art;
 
 void s_vGauge(N2K_ART& a) {
   a.TORVA10_G_background = s_image16(1024, 600, [](int x, int y) {
     for (const Circle& c : kGaugeDials)
-      if (s_dist(x, y, c.cx, c.cy) <= c.r && s_bInDialSweep(y, c)) return FACE;
+      if (s_dist(x, y, c.cx, c.cy) <= c.r && s_bInDialSweep(y, c) && s_bClearOfPartsBelow(x, y, c)) return FACE;
     for (const Circle& c : kGaugeCompass) if (s_dist(x, y, c.cx, c.cy) <= c.r) return FACE;
     if ((x < 77 || x >= 947) && y >= 152 && y < 532) return RGBA{16, 26, 44, 255};
     return s_background(x, y);
@@ -184,7 +199,8 @@ void s_vGauge(N2K_ART& a) {
     return RGBA{6, 14, 30, 235};
   }, true);
   a.ZZ_TORVA10_gauge_merge = s_image32(1024, 600, [](int x, int y) {
-    for (const Circle& c : kGaugeDials) if (s_ring(x, y, c, 4) && s_bInDialSweep(y, c)) return RIM;
+    for (const Circle& c : kGaugeDials)
+      if (s_ring(x, y, c, 4) && s_bInDialSweep(y, c) && s_bClearOfPartsBelow(x, y, c)) return RIM;
     for (const Circle& c : kGaugeCompass) {
       if (s_ring(x, y, c, 4)) return RIM;
       if (s_lubber(x, y, c)) return AMBER;
@@ -200,7 +216,7 @@ void s_vGauge(N2K_ART& a) {
     c.a = 230;
     return c;
   }, true);
-  a.CVorlo_sgaugefill = s_image32(257, 204, s_ringFill(128, 204 - 128, 100, 118), true);
+  a.CVorlo_sgaugefill = s_image32(257, 204, s_ringFill(128, 204 - 128, 100, 118, kDialOpenBelow), true);
 }
 
 void s_vEngine(N2K_ART& a) {
