@@ -149,6 +149,47 @@ TEST_F(NavInfo, OnePointShortLegsMagneticWithoutVariationAndTheFooter) {
   EXPECT_NE(leg.find("  090\xBAm"), std::string::npos) << "the true value under the unit shown: " << leg;
 }
 
+// The route window drawn at the top of its list: under the title bar, each text line of the left
+// column ("Current Position", then the points' names) stands alone between two separators, so
+// the label never runs into point 0's name; scrolled, the label's line is gone.
+TEST_F(NavInfo, CurrentPositionStandsInALineOfItsOwn) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  std::vector<U32> screen(1024 * 600 / 2 + 1);
+  BITMAP bitmap = {};
+  TEST_vBitmapOver(&bitmap, &screen, 1024, 600);
+  std::vector<U16> pts;
+  for (int i = 0; i < 12; i++) pts.push_back(wpAt(("P" + std::to_string(i)).c_str(), 25.0 + i * 0.1, -80.0));
+  open(routeOf(pts));
+  // The left column of the window body: lines of text and separators, from under the title bar.
+  auto column = [&]() {
+    std::fill(screen.begin(), screen.end(), 0u);
+    T_NAV_GROUP_pInfoWindow()->pDrawFunc(T_NAV_GROUP_pInfoWindow(), &bitmap);
+    const COLOR body = G_PIXEL_colorGetPhysicalPixel(&bitmap, 512, 45);
+    S32 left = 512;
+    while (left > 0 && G_PIXEL_colorGetPhysicalPixel(&bitmap, left - 1, 45) == body) left--;
+    std::string out;  // one character per screen row: 'S' separator, 'T' text, '.' body
+    for (S32 y = 39; y < 440; y++) {  // the body of a window of nine rows, above its arrow strip
+      int ink = 0;
+      for (S32 x = left + 8; x < left + 130; x++) ink += G_PIXEL_colorGetPhysicalPixel(&bitmap, x, y) != body;
+      out += ink >= 118 ? 'S' : ink > 0 ? 'T' : '.';
+    }
+    // Runs of equal characters, '.' left out: "TSTSTS..." when every line stands alone.
+    std::string runs;
+    for (size_t i = 0; i < out.size(); i++)
+      if (out[i] != '.' && (i == 0 || out[i] != out[i - 1])) runs += out[i];
+    return runs;
+  };
+  const std::string top = column();
+  EXPECT_EQ(top.substr(0, 20), "TSTSTSTSTSTSTSTSTSTS") << "the label and nine points, each line between two separators: " << top;
+  for (int i = 0; i < 9; i++) key(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  U16 first = 0;
+  T_NAV_GROUP_vRouteInfoScroll(&first, nullptr, nullptr);
+  ASSERT_EQ(first, 1);
+  const std::string scrolled = column();
+  EXPECT_EQ(scrolled.substr(0, 18), "TSTSTSTSTSTSTSTSTS") << scrolled;
+  EXPECT_NE(scrolled.substr(18, 2), "TS") << "scrolled: nine point rows and no label line: " << scrolled;
+}
+
 // ---- recorded tracks
 class NavRoveloInfo : public NavInfo {
  protected:
