@@ -895,4 +895,69 @@ TEST(N2kGaugeView, TheRoundPartsCoverNoPixelOfEachOther) {
   G_BUFFERS_vFreeBitmap(frame);
 }
 
+// The engine views' moving parts drawn full, each where its view puts it (the tachometer fills
+// on their gauge rows' centres as the dial draws them, the side bars at their corners, the small
+// dials' fills) and the bezel over them: no pixel is covered by two of them.
+TEST(N2kEngineViews, FullFillsBarsAndBezelCoverNoPixelOfEachOther) {
+  N2K_VIEW_TEST_vReset();
+  const N2K_ART& art = N2K_ART_Get(N2K_ART_ENGINE);
+  constexpr int kW = 1024, kH = 600;
+  BITMAP* frame = G_BUFFERS_pCreateBitmap(kW, kH, nullptr, nullptr);
+  const COLOR* px = reinterpret_cast<const COLOR*>(frame->pBuffer);
+  struct Part {
+    const char* name;
+    const IMAGE32* image;
+    const GAUGEPROPERTY* row;  // placed on this row's centre as a fill, else at corner
+    POINT corner;
+  };
+  auto onRow = [](const char* n, const IMAGE32* i, const GAUGEPROPERTY* r) { return Part{n, i, r, {0, 0}}; };
+  auto atCorner = [](const char* n, const IMAGE32* i, S32 x, S32 y) { return Part{n, i, nullptr, {x, y}}; };
+  struct View {
+    const char* name;
+    std::vector<Part> parts;
+  };
+  const View views[] = {
+      {"two-engine",
+       {onRow("port tachometer", &art.CVorlo_eng_portfill, &sEngineViewLayout[7]),
+        onRow("starboard tachometer", &art.CVorlo_eng_starfill, &sEngineViewLayout[8]),
+        onRow("left dial", &art.CVorlo_ENGgaugefill, &sEngineViewLayout[4]),
+        onRow("right dial", &art.CVorlo_ENGgaugefill, &sEngineViewLayout[6]),
+        atCorner("left bar", &art.CVorlo_eng_Lbgfill, 116, 305), atCorner("right bar", &art.CVorlo_eng_Rbgfill, 702, 305),
+        atCorner("bezel", &art.TORVA10_2eng_bezel, 0, 0)}},
+      {"one-engine",
+       {onRow("tachometer", &art.CVorlo_eng_1engfill, &sOneEngineViewLayout[7]),
+        onRow("left dial", &art.CVorlo_ENGgaugefill, &sOneEngineViewLayout[4]),
+        onRow("right dial", &art.CVorlo_ENGgaugefill, &sOneEngineViewLayout[6]),
+        atCorner("left bar", &art.CVorlo_eng_Lbgfill, 116, 305), atCorner("right bar", &art.CVorlo_eng_Rbgfill, 702, 305),
+        atCorner("bezel", &art.TORVA10_1eng_bezel, 0, 0)}},
+  };
+  for (const View& v : views) {
+    std::vector<int> owner(kW * kH, -1);
+    for (size_t k = 0; k < v.parts.size(); k++) {
+      const Part& p = v.parts[k];
+      POINT lowerLeft = p.corner;
+      if (p.row != nullptr) {
+        const S32 r = p.image->s32Width / 2;
+        lowerLeft = {p.row->radius.CirclePoint.x - r, (kH - p.row->radius.CirclePoint.y) + r - p.image->s32Height};
+      }
+      std::memset(frame->pBuffer, 0, sizeof(COLOR) * kW * kH);
+      G_IMAGE32_vPut(frame, p.image, &lowerLeft);
+      int drawn = 0, shared = 0;
+      std::string with;
+      for (int i = 0; i < kW * kH; i++) {
+        if (px[i] == 0) continue;
+        drawn++;
+        if (owner[i] >= 0) {
+          if (shared++ == 0) with = v.parts[owner[i]].name;
+        } else {
+          owner[i] = static_cast<int>(k);
+        }
+      }
+      EXPECT_GT(drawn, 500) << v.name << ", " << p.name;
+      EXPECT_EQ(shared, 0) << v.name << ": the " << p.name << " covers pixels of the " << with;
+    }
+  }
+  G_BUFFERS_vFreeBitmap(frame);
+}
+
 }  // namespace

@@ -129,21 +129,29 @@ PAINT s_ringFill(double cx, double cy, double r0, double r1, double dOpenBelow =
   };
 }
 
+// The engine views' rings around the tachometer centre, from the inside out: the tachometer
+// fills up to kTachOuter, the side bars' band, the bezel's rim. Each keeps its own radii, with a
+// margin for the one-engine view's tachometer and bezel, centred 3 pixels off the bars' centre,
+// so a full tachometer and full bars never cover each other or the rim.
+constexpr double kTachOuter = 294, kBarInner = 300, kBarOuter = 316, kBezelInner = 322, kBezelOuter = 327;
+
 // The band of an engine view's side bar: an arc band around the tachometer centre.
 PAINT s_sideBar(double originX, double cx, double cy) {
   return [=](int x, int y) {
     double sx = originX + x, sy = 305 + y;
     double d = s_dist(sx, sy, cx, cy);
-    if (d < 300 || d > 336) return CLEAR;
+    if (d < kBarInner || d > kBarOuter) return CLEAR;
     RGBA c = s_mix(GREEN, AMBER, y / 236.0);
     c.a = 235;
     return c;
   };
 }
 
-PAINT s_needle(int w, int h, double from) {
+// A tachometer needle from the pivot at the bottom row: drawn over its fill band only, from
+// the fraction `from` of its length up to dTip pixels from the pivot.
+PAINT s_needle(int w, int h, double from, double dTip) {
   return [=](int x, int y) {
-    if (y < h * from) return CLEAR;
+    if (y < h * from || y > dTip) return CLEAR;
     double edge = std::fabs(x - (w - 1) / 2.0);
     if (edge > 2.6) return CLEAR;
     return RGBA{235, 60, 40, static_cast<U8>(edge > 1.6 ? 150 : 255)};
@@ -230,7 +238,7 @@ void s_vEngine(N2K_ART& a) {
   auto bezel = [](double tx, double ty, bool twoLamps) {
     return [=](int x, int y) {
       double d = s_dist(x, y, tx, ty);
-      if (y >= ty && d >= 322 && d <= 327) return RIM;
+      if (y >= ty && d >= kBezelInner && d <= kBezelOuter) return RIM;
       for (const Circle& c : kEngDials) if (s_ring(x, y, c, 3)) return RIM;
       if (s_ring(x, y, kEngCompass, 4)) return RIM;
       if (s_lubber(x, y, kEngCompass)) return AMBER;
@@ -246,9 +254,9 @@ void s_vEngine(N2K_ART& a) {
   };
   a.TORVA10_2eng_bezel = s_image32(1024, 600, bezel(512, 280, true), true);
   a.TORVA10_1eng_bezel = s_image32(1024, 600, bezel(509, 283, false), true);
-  a.CVorlo_eng_portfill = s_image32(636, 319, s_ringFill(318, 1, 262, 312), true);
+  a.CVorlo_eng_portfill = s_image32(636, 319, s_ringFill(318, 1, 252, kTachOuter), true);
   a.CVorlo_eng_starfill = s_image32(480, 240, s_ringFill(240, 0, 190, 234), true);
-  a.CVorlo_eng_1engfill = s_image32(624, 316, s_ringFill(312, 4, 252, 306), true);
+  a.CVorlo_eng_1engfill = s_image32(624, 316, s_ringFill(312, 4, 252, kTachOuter), true);
   a.CVorlo_ENGgaugefill = s_image32(257, 182, s_ringFill(128, 182 - 128, 96, 114), true);
   a.CVorlo_eng_Lbgfill = s_image32(210, 236, s_sideBar(116, 512, 280), true);
   a.CVorlo_eng_Rbgfill = s_image32(210, 236, s_sideBar(702, 512, 280), true);
@@ -256,9 +264,9 @@ void s_vEngine(N2K_ART& a) {
 
 void s_vCommon(N2K_ART& a) {
   a.ZZ_CVorlo_D_unitsspacer = s_image32(2, 50, [](int, int) { return RGBA{120, 140, 170, 255}; });
-  a.CVorlo_eng_port_Pointer = s_image32(6, 317, s_needle(6, 317, 0.78));
-  a.CVorlo_eng_star_Pointer = s_image32(6, 240, s_needle(6, 240, 0.76));
-  a.CVorlo_1eng_Pointer = s_image32(6, 322, s_needle(6, 322, 0.76));
+  a.CVorlo_eng_port_Pointer = s_image32(6, 317, s_needle(6, 317, 0.78, kTachOuter));
+  a.CVorlo_eng_star_Pointer = s_image32(6, 240, s_needle(6, 240, 0.76, 240));
+  a.CVorlo_1eng_Pointer = s_image32(6, 322, s_needle(6, 322, 0.76, kTachOuter));
   a.CVorlo_eng_cel = s_image32(34, 29, [](int x, int y) {
     double dx = x - 16.5, dy = y - 14;
     if (std::fabs(dx) > 15 || std::fabs(dy) > 12) return CLEAR;
