@@ -62,6 +62,21 @@ class NavInfo : public ::testing::Test {
     EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, link));
     return link;
   }
+  // Route "LEGS" of points P0, P1, ... 0.1 degree apart northward, open in the window.
+  void openPoints(int n) {
+    std::vector<U16> pts;
+    for (int i = 0; i < n; i++) pts.push_back(wpAt(("P" + std::to_string(i)).c_str(), 25.0 + i * 0.1, -80.0));
+    open(routeOf(pts));
+  }
+  // A whole screen to draw the windows on, with the fonts ready.
+  struct Screen {
+    std::vector<U32> px = std::vector<U32>(1024 * 600 / 2 + 1);
+    BITMAP bitmap = {};
+    Screen() {
+      EXPECT_EQ(G_TRUETYPE_bInit(), TRUE);
+      TEST_vBitmapOver(&bitmap, &px, 1024, 600);
+    }
+  };
   void open(U16 link) {
     ASSERT_TRUE(T_NAV_GROUP_bEnterGroup(root, link));
     T_NAV_GROUP_vRouteInfo(0);
@@ -84,9 +99,7 @@ class NavInfo : public ::testing::Test {
 };
 
 TEST_F(NavInfo, TwelvePointsScrollThreeRowsAndLegsFollowTheEngine) {
-  std::vector<U16> pts;
-  for (int i = 0; i < 12; i++) pts.push_back(wpAt(("P" + std::to_string(i)).c_str(), 25.0 + i * 0.1, -80.0));
-  open(routeOf(pts));
+  openPoints(12);
   std::vector<NAV_GROUP_INFO_LINE> r = rows();
   ASSERT_EQ(r.size(), 9u);
   EXPECT_STREQ(r[0].sLabel, "Current Position");
@@ -153,16 +166,12 @@ TEST_F(NavInfo, OnePointShortLegsMagneticWithoutVariationAndTheFooter) {
 // column ("Current Position", then the points' names) stands alone between two separators, so
 // the label never runs into point 0's name; scrolled, the label's line is gone.
 TEST_F(NavInfo, CurrentPositionStandsInALineOfItsOwn) {
-  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
-  std::vector<U32> screen(1024 * 600 / 2 + 1);
-  BITMAP bitmap = {};
-  TEST_vBitmapOver(&bitmap, &screen, 1024, 600);
-  std::vector<U16> pts;
-  for (int i = 0; i < 12; i++) pts.push_back(wpAt(("P" + std::to_string(i)).c_str(), 25.0 + i * 0.1, -80.0));
-  open(routeOf(pts));
+  Screen s;
+  BITMAP& bitmap = s.bitmap;
+  openPoints(12);
   // The left column of the window body: lines of text and separators, from under the title bar.
   auto column = [&]() {
-    std::fill(screen.begin(), screen.end(), 0u);
+    std::fill(s.px.begin(), s.px.end(), 0u);
     T_NAV_GROUP_pInfoWindow()->pDrawFunc(T_NAV_GROUP_pInfoWindow(), &bitmap);
     const COLOR body = G_PIXEL_colorGetPhysicalPixel(&bitmap, 512, 45);
     S32 left = 512;
@@ -263,13 +272,10 @@ TEST_F(NavRoveloInfo, TheStandAloneWindowRegistersAndExitRemovesKeysAndLayer) {
 // record replaced under the open window (closest point 5000, no points) draws without reading
 // outside it.
 TEST_F(NavRoveloInfo, BothWindowsDrawAndAReplacedRecordStaysInside) {
-  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
-  std::vector<U32> screen(1024 * 600 / 2 + 1);
-  BITMAP bitmap = {};
-  TEST_vBitmapOver(&bitmap, &screen, 1024, 600);
-  std::vector<U16> pts;
-  for (int i = 0; i < 3; i++) pts.push_back(wpAt(("P" + std::to_string(i)).c_str(), 25.0 + i * 0.1, -80.0));
-  open(routeOf(pts));
+  Screen s;
+  BITMAP& bitmap = s.bitmap;
+  std::vector<U32>& screen = s.px;
+  openPoints(3);
   T_NAV_GROUP_pInfoWindow()->pDrawFunc(T_NAV_GROUP_pInfoWindow(), &bitmap);
   const COLOR bar = G_PIXEL_colorGetPhysicalPixel(&bitmap, 512, 599 - 580);
   EXPECT_NE(bar, G_PIXEL_colorGetPhysicalPixel(&bitmap, 5, 5)) << "the title bar over the cleared screen";
