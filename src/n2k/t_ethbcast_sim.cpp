@@ -215,7 +215,12 @@ void T_SIMULATION_vTick(void) {
     char name[N2K_SOURCE_TEXT_SIZE];
     std::memcpy(name, row.name, sizeof name);
     NMEA2kSource_bSaveSource(e.dataid, name, &index, &instance);
-    if (e.dataid == DI_SPEED_OVER_GROUND_GPS_SPEED && !s_bGpsSelected) {
+    // The simulated GPS is chosen at its first speed record, and again whenever the source lists
+    // were rebuilt under it (a restore of defaults, as on a first start in the simulator, empties
+    // them): otherwise speed and course over ground would stay without a source for good. A GPS
+    // the user chose keeps its selection.
+    if (e.dataid == DI_SPEED_OVER_GROUND_GPS_SPEED &&
+        (!s_bGpsSelected || !NMEA2kSource_bGetCurSelectedSource(DI_SPEED_OVER_GROUND_GPS_SPEED, nullptr))) {
       s_bGpsSelected = true;
       NMEA2kSource_vSelectNMEA2kGPS(name, FALSE);
     }

@@ -3,16 +3,20 @@
 // widgets, and the gauge and engine views drawn into a frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
+#include "gfx/image/g_image.h"
+#include "gfx/image/g_image32.h"
 #include "gfx/raster/g_buffers.h"
 #include "n2k/n2k_data_offset.h"
 #include "n2k/views/n2k_engine_views.h"
@@ -803,6 +807,157 @@ TEST(N2kViews, EngineBarLabelsAndLamps) {
   seen.clear();
   one.Draw(Frame(), 0, 0);
   EXPECT_EQ(seen.lamps, (std::vector<std::pair<std::string, bool>>{{"check", true}}));
+}
+
+// ---- the gauge view's round parts stand apart -----------------------------------------------------
+// The four dials and two compass cards of the gauge view, at the centres of its gauge rows: the
+// face of each (the pixels of the background's colour at its centre, reached from there) holds no
+// other part's face, its own scale ends and top stay on it, its fill band stays inside it, and
+// no rim of the overlay runs through another part's face.
+TEST(N2kGaugeView, TheRoundPartsCoverNoPixelOfEachOther) {
+  N2K_VIEW_TEST_vReset();
+  const N2K_ART& art = N2K_ART_Get(N2K_ART_GAUGE);
+  const U32 rows[] = {1, 2, 4, 5, 6, 7};
+  constexpr int kParts = 6, kW = 1024, kH = 600;
+  BITMAP* frame = G_BUFFERS_pCreateBitmap(kW, kH, nullptr, nullptr);
+  const COLOR* px = reinterpret_cast<const COLOR*>(frame->pBuffer);
+  auto at = [&](int x, int yTop) { return px[yTop * kW + x]; };
+  const POINT origin = {0, 0};
+  std::memset(frame->pBuffer, 0, sizeof(COLOR) * kW * kH);
+  G_IMAGE_vPut(frame, &art.TORVA10_G_background, &origin);
+  // Faces by flood fill, four-connected, from each centre (screen rows from the top).
+  std::vector<int> owner(kW * kH, -1);
+  for (int k = 0; k < kParts; k++) {
+    const POINT c = sGaugeVorloLayout[rows[k]].radius.CirclePoint;
+    const COLOR face = at(c.x, c.y);
+    ASSERT_EQ(owner[c.y * kW + c.x], -1) << "row " << rows[k] << ": its centre lies on the face of another part";
+    std::vector<int> stack = {static_cast<int>(c.y * kW + c.x)};
+    owner[stack.back()] = k;
+    int foreign = 0;
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      const int x = i % kW, y = i / kW;
+      const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+      for (const auto& n : next) {
+        if (n[0] < 0 || n[0] >= kW || n[1] < 0 || n[1] >= kH || at(n[0], n[1]) != face) continue;
+        int& o = owner[n[1] * kW + n[0]];
+        if (o == k) continue;
+        if (o != -1) {
+          foreign++;
+          continue;
+        }
+        o = k;
+        stack.push_back(n[1] * kW + n[0]);
+      }
+    }
+    EXPECT_EQ(foreign, 0) << "row " << rows[k] << ": its face runs into another part's";
+  }
+  for (int k = 0; k < kParts; k++) {
+    const POINT c = sGaugeVorloLayout[rows[k]].radius.CirclePoint;
+    const bool dial = k < 4;
+    // Angles counter-clockwise from the right, screen rows growing downward.
+    for (const double deg : dial ? std::vector<double>{-15.0, 90.0, 195.0} : std::vector<double>{0, 90, 180, 270}) {
+      const double a = deg * 3.14159265358979 / 180.0;
+      const int x = c.x + static_cast<int>(std::lround(110 * std::cos(a)));
+      const int y = c.y - static_cast<int>(std::lround(110 * std::sin(a)));
+      EXPECT_EQ(owner[y * kW + x], k) << "row " << rows[k] << " at " << deg << " degrees: its scale off its face";
+    }
+  }
+  // Each dial's whole fill band, placed as the dial draws it, on its own face only.
+  for (int k = 0; k < 4; k++) {
+    const POINT c = sGaugeVorloLayout[rows[k]].radius.CirclePoint;
+    const S32 r = art.CVorlo_sgaugefill.s32Width / 2;
+    const POINT lowerLeft = {c.x - r, (kH - c.y) + r - art.CVorlo_sgaugefill.s32Height};
+    std::memset(frame->pBuffer, 0, sizeof(COLOR) * kW * kH);
+    G_IMAGE32_vPut(frame, &art.CVorlo_sgaugefill, &lowerLeft);
+    int outside = 0, drawn = 0;
+    for (int i = 0; i < kW * kH; i++) {
+      if (px[i] == 0) continue;
+      drawn++;
+      if (owner[i] != k) outside++;
+    }
+    EXPECT_GT(drawn, 1000) << "row " << rows[k];
+    EXPECT_EQ(outside, 0) << "row " << rows[k] << ": its fill band leaves its face";
+  }
+  // The overlay's rims and marks on a face stand in that face's own outer band (rim, and the
+  // compass cards' lubber marks just inside it), never across its middle.
+  std::memset(frame->pBuffer, 0, sizeof(COLOR) * kW * kH);
+  G_IMAGE32_vPut(frame, &art.ZZ_TORVA10_gauge_merge, &origin);
+  int crossing = 0;
+  for (int i = 0; i < kW * kH; i++) {
+    if (px[i] == 0 || owner[i] < 0) continue;
+    const POINT c = sGaugeVorloLayout[rows[owner[i]]].radius.CirclePoint;
+    const double d = std::hypot(i % kW - c.x, i / kW - c.y);
+    if (d < 95.0) crossing++;
+  }
+  EXPECT_EQ(crossing, 0) << "a rim runs through another part's face";
+  G_BUFFERS_vFreeBitmap(frame);
+}
+
+// The engine views' moving parts drawn full, each where its view puts it (the tachometer fills
+// on their gauge rows' centres as the dial draws them, the side bars at their corners, the small
+// dials' fills) and the bezel over them: no pixel is covered by two of them.
+TEST(N2kEngineViews, FullFillsBarsAndBezelCoverNoPixelOfEachOther) {
+  N2K_VIEW_TEST_vReset();
+  const N2K_ART& art = N2K_ART_Get(N2K_ART_ENGINE);
+  constexpr int kW = 1024, kH = 600;
+  BITMAP* frame = G_BUFFERS_pCreateBitmap(kW, kH, nullptr, nullptr);
+  const COLOR* px = reinterpret_cast<const COLOR*>(frame->pBuffer);
+  struct Part {
+    const char* name;
+    const IMAGE32* image;
+    const GAUGEPROPERTY* row;  // placed on this row's centre as a fill, else at corner
+    POINT corner;
+  };
+  auto onRow = [](const char* n, const IMAGE32* i, const GAUGEPROPERTY* r) { return Part{n, i, r, {0, 0}}; };
+  auto atCorner = [](const char* n, const IMAGE32* i, S32 x, S32 y) { return Part{n, i, nullptr, {x, y}}; };
+  struct View {
+    const char* name;
+    std::vector<Part> parts;
+  };
+  const View views[] = {
+      {"two-engine",
+       {onRow("port tachometer", &art.CVorlo_eng_portfill, &sEngineViewLayout[7]),
+        onRow("starboard tachometer", &art.CVorlo_eng_starfill, &sEngineViewLayout[8]),
+        onRow("left dial", &art.CVorlo_ENGgaugefill, &sEngineViewLayout[4]),
+        onRow("right dial", &art.CVorlo_ENGgaugefill, &sEngineViewLayout[6]),
+        atCorner("left bar", &art.CVorlo_eng_Lbgfill, 116, 305), atCorner("right bar", &art.CVorlo_eng_Rbgfill, 702, 305),
+        atCorner("bezel", &art.TORVA10_2eng_bezel, 0, 0)}},
+      {"one-engine",
+       {onRow("tachometer", &art.CVorlo_eng_1engfill, &sOneEngineViewLayout[7]),
+        onRow("left dial", &art.CVorlo_ENGgaugefill, &sOneEngineViewLayout[4]),
+        onRow("right dial", &art.CVorlo_ENGgaugefill, &sOneEngineViewLayout[6]),
+        atCorner("left bar", &art.CVorlo_eng_Lbgfill, 116, 305), atCorner("right bar", &art.CVorlo_eng_Rbgfill, 702, 305),
+        atCorner("bezel", &art.TORVA10_1eng_bezel, 0, 0)}},
+  };
+  for (const View& v : views) {
+    std::vector<int> owner(kW * kH, -1);
+    for (size_t k = 0; k < v.parts.size(); k++) {
+      const Part& p = v.parts[k];
+      POINT lowerLeft = p.corner;
+      if (p.row != nullptr) {
+        const S32 r = p.image->s32Width / 2;
+        lowerLeft = {p.row->radius.CirclePoint.x - r, (kH - p.row->radius.CirclePoint.y) + r - p.image->s32Height};
+      }
+      std::memset(frame->pBuffer, 0, sizeof(COLOR) * kW * kH);
+      G_IMAGE32_vPut(frame, p.image, &lowerLeft);
+      int drawn = 0, shared = 0;
+      std::string with;
+      for (int i = 0; i < kW * kH; i++) {
+        if (px[i] == 0) continue;
+        drawn++;
+        if (owner[i] >= 0) {
+          if (shared++ == 0) with = v.parts[owner[i]].name;
+        } else {
+          owner[i] = static_cast<int>(k);
+        }
+      }
+      EXPECT_GT(drawn, 500) << v.name << ", " << p.name;
+      EXPECT_EQ(shared, 0) << v.name << ": the " << p.name << " covers pixels of the " << with;
+    }
+  }
+  G_BUFFERS_vFreeBitmap(frame);
 }
 
 }  // namespace

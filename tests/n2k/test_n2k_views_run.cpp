@@ -1,6 +1,7 @@
 // The running unit in the simulator: the NMEA 2000 views are in the view rotation; VIEW brings
-// the gauge view (156) and the data view (159), each snapped with its numbers and dials, and
-// the items read back show the gauge and data views shown.
+// the gauge view (156) and the data view (159), each snapped with its numbers and dials (the
+// data view's speed and course over ground as numbers), and the items read back show the gauge
+// and data views shown.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -41,10 +42,28 @@ size_t Colours(const TestPng& p) {
 // The view's own background in a snapshot: the gauge view's bar well right of the left bar's
 // fill, the data view's grid line under its large windows (16-bit pictures: exact colours),
 // and many colours besides (art, numbers).
+// Rows of a window's value area (x0..x1, y0..y1 from the bottom, as the snapshot reads) holding near-white ink: a number
+// is some 100 rows tall, the dashes of a value without a source some 15.
+int InkRows(const TestPng& p, U32 x0, U32 x1, U32 y0, U32 y1) {
+  int rows = 0;
+  for (U32 y = y0; y < y1; y++) {
+    bool ink = false;
+    for (U32 x = x0; x < x1 && !ink; x++) {
+      const COLOR c = p.at(x, y);
+      ink = (c >> 11) > 26 && ((c >> 5) & 63) > 54 && (c & 31) > 26;
+    }
+    rows += ink ? 1 : 0;
+  }
+  return rows;
+}
+
 bool Shows(long long view, const TestPng& p) {
   if (p.width != 1024 || Colours(p) <= 50) return false;
   if (view == 156) return p.at(74, 520) == 0x10C5;
-  return p.at(100, 399) == 0x42CF;
+  // The data view, with speed over ground (window 1) and course over ground (window 4) read
+  // from the simulated GPS: numbers, not dashes, also after the first start's restore of
+  // defaults emptied the source lists.
+  return p.at(100, 399) == 0x42CF && InkRows(p, 350, 680, 402, 540) > 40 && InkRows(p, 350, 680, 205, 345) > 40;
 }
 
 TEST(N2kViewsRun, ViewBringsTheGaugeAndDataViewsOfTheSimulation) {

@@ -82,4 +82,22 @@ TEST(N2kSimulation, GpsSelectedOnceOnly) {
   EXPECT_TRUE(std::isnan(N2K_TEST_fValue(DI_SPEED_OVER_GROUND_GPS_SPEED)));
 }
 
+// A restore of defaults empties the source lists under a running simulation (a first start in
+// the simulator does so once the simulation runs): the simulated GPS is chosen again, so speed
+// and course over ground read again, and the other categories come back by themselves.
+TEST(N2kSimulation, GpsChosenAgainAfterTheListsAreRebuilt) {
+  N2K_TEST_vReset();
+  T_ETHBCAST_vEnterMode(N2K_MODE_SIMULATION);
+  Ticks(3);
+  ASSERT_FALSE(std::isnan(N2K_TEST_fValue(DI_SPEED_OVER_GROUND_GPS_SPEED)));
+  NMEA2kSource_vRemoveAllSouceList();
+  DataMgr_vRemoveAllData();
+  ASSERT_TRUE(NMEA2kSource_bInit());
+  EXPECT_TRUE(std::isnan(N2K_TEST_fValue(DI_SPEED_OVER_GROUND_GPS_SPEED)));
+  Ticks(3);
+  EXPECT_FALSE(std::isnan(N2K_TEST_fValue(DI_SPEED_OVER_GROUND_GPS_SPEED)));
+  EXPECT_FALSE(std::isnan(N2K_TEST_fValue(DI_COURSE_OVER_GROUND_TRUE)));
+  EXPECT_FALSE(std::isnan(N2K_TEST_fValue(DI_SPEED_THROUGH_WATER)));
+}
+
 }  // namespace

@@ -62,6 +62,21 @@ class NavInfo : public ::testing::Test {
     EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, link));
     return link;
   }
+  // Route "LEGS" of points P0, P1, ... 0.1 degree apart northward, open in the window.
+  void openPoints(int n) {
+    std::vector<U16> pts;
+    for (int i = 0; i < n; i++) pts.push_back(wpAt(("P" + std::to_string(i)).c_str(), 25.0 + i * 0.1, -80.0));
+    open(routeOf(pts));
+  }
+  // A whole screen to draw the windows on, with the fonts ready.
+  struct Screen {
+    std::vector<U32> px = std::vector<U32>(1024 * 600 / 2 + 1);
+    BITMAP bitmap = {};
+    Screen() {
+      EXPECT_EQ(G_TRUETYPE_bInit(), TRUE);
+      TEST_vBitmapOver(&bitmap, &px, 1024, 600);
+    }
+  };
   void open(U16 link) {
     ASSERT_TRUE(T_NAV_GROUP_bEnterGroup(root, link));
     T_NAV_GROUP_vRouteInfo(0);
@@ -84,9 +99,7 @@ class NavInfo : public ::testing::Test {
 };
 
 TEST_F(NavInfo, TwelvePointsScrollThreeRowsAndLegsFollowTheEngine) {
-  std::vector<U16> pts;
-  for (int i = 0; i < 12; i++) pts.push_back(wpAt(("P" + std::to_string(i)).c_str(), 25.0 + i * 0.1, -80.0));
-  open(routeOf(pts));
+  openPoints(12);
   std::vector<NAV_GROUP_INFO_LINE> r = rows();
   ASSERT_EQ(r.size(), 9u);
   EXPECT_STREQ(r[0].sLabel, "Current Position");
@@ -147,6 +160,43 @@ TEST_F(NavInfo, OnePointShortLegsMagneticWithoutVariationAndTheFooter) {
   EXPECT_NE(leg.find(" ft  "), std::string::npos) << leg;
   EXPECT_NEAR(std::stod(leg), 0.05 * 6076.1, 5.0) << leg;
   EXPECT_NE(leg.find("  090\xBAm"), std::string::npos) << "the true value under the unit shown: " << leg;
+}
+
+// The route window drawn at the top of its list: under the title bar, each text line of the left
+// column ("Current Position", then the points' names) stands alone between two separators, so
+// the label never runs into point 0's name; scrolled, the label's line is gone.
+TEST_F(NavInfo, CurrentPositionStandsInALineOfItsOwn) {
+  Screen s;
+  BITMAP& bitmap = s.bitmap;
+  openPoints(12);
+  // The left column of the window body: lines of text and separators, from under the title bar.
+  auto column = [&]() {
+    std::fill(s.px.begin(), s.px.end(), 0u);
+    T_NAV_GROUP_pInfoWindow()->pDrawFunc(T_NAV_GROUP_pInfoWindow(), &bitmap);
+    const COLOR body = G_PIXEL_colorGetPhysicalPixel(&bitmap, 512, 45);
+    S32 left = 512;
+    while (left > 0 && G_PIXEL_colorGetPhysicalPixel(&bitmap, left - 1, 45) == body) left--;
+    std::string out;  // one character per screen row: 'S' separator, 'T' text, '.' body
+    for (S32 y = 39; y < 440; y++) {  // the body of a window of nine rows, above its arrow strip
+      int ink = 0;
+      for (S32 x = left + 8; x < left + 130; x++) ink += G_PIXEL_colorGetPhysicalPixel(&bitmap, x, y) != body;
+      out += ink >= 118 ? 'S' : ink > 0 ? 'T' : '.';
+    }
+    // Runs of equal characters, '.' left out: "TSTSTS..." when every line stands alone.
+    std::string runs;
+    for (size_t i = 0; i < out.size(); i++)
+      if (out[i] != '.' && (i == 0 || out[i] != out[i - 1])) runs += out[i];
+    return runs;
+  };
+  const std::string top = column();
+  EXPECT_EQ(top.substr(0, 20), "TSTSTSTSTSTSTSTSTSTS") << "the label and nine points, each line between two separators: " << top;
+  for (int i = 0; i < 9; i++) key(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  U16 first = 0;
+  T_NAV_GROUP_vRouteInfoScroll(&first, nullptr, nullptr);
+  ASSERT_EQ(first, 1);
+  const std::string scrolled = column();
+  EXPECT_EQ(scrolled.substr(0, 18), "TSTSTSTSTSTSTSTSTS") << scrolled;
+  EXPECT_NE(scrolled.substr(18, 2), "TS") << "scrolled: nine point rows and no label line: " << scrolled;
 }
 
 // ---- recorded tracks
@@ -222,13 +272,10 @@ TEST_F(NavRoveloInfo, TheStandAloneWindowRegistersAndExitRemovesKeysAndLayer) {
 // record replaced under the open window (closest point 5000, no points) draws without reading
 // outside it.
 TEST_F(NavRoveloInfo, BothWindowsDrawAndAReplacedRecordStaysInside) {
-  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
-  std::vector<U32> screen(1024 * 600 / 2 + 1);
-  BITMAP bitmap = {};
-  TEST_vBitmapOver(&bitmap, &screen, 1024, 600);
-  std::vector<U16> pts;
-  for (int i = 0; i < 3; i++) pts.push_back(wpAt(("P" + std::to_string(i)).c_str(), 25.0 + i * 0.1, -80.0));
-  open(routeOf(pts));
+  Screen s;
+  BITMAP& bitmap = s.bitmap;
+  std::vector<U32>& screen = s.px;
+  openPoints(3);
   T_NAV_GROUP_pInfoWindow()->pDrawFunc(T_NAV_GROUP_pInfoWindow(), &bitmap);
   const COLOR bar = G_PIXEL_colorGetPhysicalPixel(&bitmap, 512, 599 - 580);
   EXPECT_NE(bar, G_PIXEL_colorGetPhysicalPixel(&bitmap, 5, 5)) << "the title bar over the cleared screen";

@@ -113,11 +113,14 @@ const Circle kEngCompass = {512, 122, 140};
 
 RGBA s_background(int, int y) { return s_mix(DEEP, NAVY, y / 600.0); }
 
-// A ring band of a fill image: colour by angle along it, green to amber to red.
-PAINT s_ringFill(double cx, double cy, double r0, double r1) {
+// A ring band of a fill image: colour by angle along it, green to amber to red. With
+// dOpenBelow above -1 the band stops that far (the sine of the angle) below the horizontal
+// through its centre: a dial's fill never reaches out of the dial's own sweep.
+PAINT s_ringFill(double cx, double cy, double r0, double r1, double dOpenBelow = -1.0) {
   return [=](int x, int y) {
     double d = s_dist(x, y, cx, cy);
     if (d < r0 || d > r1) return CLEAR;
+    if (dOpenBelow > -1.0 && y - cy < -d * dOpenBelow) return CLEAR;
     double t = std::atan2(y - cy, -(x - cx));  // 0 at the left, pi/2 at the top
     double u = (t + 0.6) / 3.6;
     RGBA c = u < 0.5 ? s_mix(GREEN, AMBER, u * 2) : s_mix(AMBER, RED, (u - 0.5) * 2);
@@ -126,21 +129,29 @@ PAINT s_ringFill(double cx, double cy, double r0, double r1) {
   };
 }
 
+// The engine views' rings around the tachometer centre, from the inside out: the tachometer
+// fills up to kTachOuter, the side bars' band, the bezel's rim. Each keeps its own radii, with a
+// margin for the one-engine view's tachometer and bezel, centred 3 pixels off the bars' centre,
+// so a full tachometer and full bars never cover each other or the rim.
+constexpr double kTachOuter = 294, kBarInner = 300, kBarOuter = 316, kBezelInner = 322, kBezelOuter = 327;
+
 // The band of an engine view's side bar: an arc band around the tachometer centre.
 PAINT s_sideBar(double originX, double cx, double cy) {
   return [=](int x, int y) {
     double sx = originX + x, sy = 305 + y;
     double d = s_dist(sx, sy, cx, cy);
-    if (d < 300 || d > 336) return CLEAR;
+    if (d < kBarInner || d > kBarOuter) return CLEAR;
     RGBA c = s_mix(GREEN, AMBER, y / 236.0);
     c.a = 235;
     return c;
   };
 }
 
-PAINT s_needle(int w, int h, double from) {
+// A tachometer needle from the pivot at the bottom row: drawn over its fill band only, from
+// the fraction `from` of its length up to dTip pixels from the pivot.
+PAINT s_needle(int w, int h, double from, double dTip) {
   return [=](int x, int y) {
-    if (y < h * from) return CLEAR;
+    if (y < h * from || y > dTip) return CLEAR;
     double edge = std::fabs(x - (w - 1) / 2.0);
     if (edge > 2.6) return CLEAR;
     return RGBA{235, 60, 40, static_cast<U8>(edge > 1.6 ? 150 : 255)};
@@ -167,12 +178,24 @@ BOOLEAN s_lubber(double x, double y, const Circle& c) {
 constexpr double kDialOpenBelow = 0.3420201433256687;  // sin 20 degrees
 BOOLEAN s_bInDialSweep(double y, const Circle& c) { return y >= c.cy - c.r * kDialOpenBelow ? TRUE : FALSE; }
 
+// The dial rows stand closer than a dial is tall: a dial's open bottom reaches down past the top
+// of the dial (or compass card) below it. The part below keeps its whole round top, and the one
+// above ends a few pixels short of it, so that no two parts of the view cover the same pixel.
+constexpr double kPartGap = 3.0;
+BOOLEAN s_bClearOfPartsBelow(double x, double y, const Circle& own) {
+  for (const Circle& c : kGaugeDials)
+    if (c.cy < own.cy && s_dist(x, y, c.cx, c.cy) <= c.r + kPartGap) return FALSE;
+  for (const Circle& c : kGaugeCompass)
+    if (c.cy < own.cy && s_dist(x, y, c.cx, c.cy) <= c.r + kPartGap) return FALSE;
+  return TRUE;
+}
+
 N2K_ART s_art;
 
 void s_vGauge(N2K_ART& a) {
   a.TORVA10_G_background = s_image16(1024, 600, [](int x, int y) {
     for (const Circle& c : kGaugeDials)
-      if (s_dist(x, y, c.cx, c.cy) <= c.r && s_bInDialSweep(y, c)) return FACE;
+      if (s_dist(x, y, c.cx, c.cy) <= c.r && s_bInDialSweep(y, c) && s_bClearOfPartsBelow(x, y, c)) return FACE;
     for (const Circle& c : kGaugeCompass) if (s_dist(x, y, c.cx, c.cy) <= c.r) return FACE;
     if ((x < 77 || x >= 947) && y >= 152 && y < 532) return RGBA{16, 26, 44, 255};
     return s_background(x, y);
@@ -184,7 +207,8 @@ void s_vGauge(N2K_ART& a) {
     return RGBA{6, 14, 30, 235};
   }, true);
   a.ZZ_TORVA10_gauge_merge = s_image32(1024, 600, [](int x, int y) {
-    for (const Circle& c : kGaugeDials) if (s_ring(x, y, c, 4) && s_bInDialSweep(y, c)) return RIM;
+    for (const Circle& c : kGaugeDials)
+      if (s_ring(x, y, c, 4) && s_bInDialSweep(y, c) && s_bClearOfPartsBelow(x, y, c)) return RIM;
     for (const Circle& c : kGaugeCompass) {
       if (s_ring(x, y, c, 4)) return RIM;
       if (s_lubber(x, y, c)) return AMBER;
@@ -200,7 +224,7 @@ void s_vGauge(N2K_ART& a) {
     c.a = 230;
     return c;
   }, true);
-  a.CVorlo_sgaugefill = s_image32(257, 204, s_ringFill(128, 204 - 128, 100, 118), true);
+  a.CVorlo_sgaugefill = s_image32(257, 204, s_ringFill(128, 204 - 128, 100, 118, kDialOpenBelow), true);
 }
 
 void s_vEngine(N2K_ART& a) {
@@ -214,7 +238,7 @@ void s_vEngine(N2K_ART& a) {
   auto bezel = [](double tx, double ty, bool twoLamps) {
     return [=](int x, int y) {
       double d = s_dist(x, y, tx, ty);
-      if (y >= ty && d >= 322 && d <= 327) return RIM;
+      if (y >= ty && d >= kBezelInner && d <= kBezelOuter) return RIM;
       for (const Circle& c : kEngDials) if (s_ring(x, y, c, 3)) return RIM;
       if (s_ring(x, y, kEngCompass, 4)) return RIM;
       if (s_lubber(x, y, kEngCompass)) return AMBER;
@@ -230,9 +254,9 @@ void s_vEngine(N2K_ART& a) {
   };
   a.TORVA10_2eng_bezel = s_image32(1024, 600, bezel(512, 280, true), true);
   a.TORVA10_1eng_bezel = s_image32(1024, 600, bezel(509, 283, false), true);
-  a.CVorlo_eng_portfill = s_image32(636, 319, s_ringFill(318, 1, 262, 312), true);
+  a.CVorlo_eng_portfill = s_image32(636, 319, s_ringFill(318, 1, 252, kTachOuter), true);
   a.CVorlo_eng_starfill = s_image32(480, 240, s_ringFill(240, 0, 190, 234), true);
-  a.CVorlo_eng_1engfill = s_image32(624, 316, s_ringFill(312, 4, 252, 306), true);
+  a.CVorlo_eng_1engfill = s_image32(624, 316, s_ringFill(312, 4, 252, kTachOuter), true);
   a.CVorlo_ENGgaugefill = s_image32(257, 182, s_ringFill(128, 182 - 128, 96, 114), true);
   a.CVorlo_eng_Lbgfill = s_image32(210, 236, s_sideBar(116, 512, 280), true);
   a.CVorlo_eng_Rbgfill = s_image32(210, 236, s_sideBar(702, 512, 280), true);
@@ -240,9 +264,9 @@ void s_vEngine(N2K_ART& a) {
 
 void s_vCommon(N2K_ART& a) {
   a.ZZ_CVorlo_D_unitsspacer = s_image32(2, 50, [](int, int) { return RGBA{120, 140, 170, 255}; });
-  a.CVorlo_eng_port_Pointer = s_image32(6, 317, s_needle(6, 317, 0.78));
-  a.CVorlo_eng_star_Pointer = s_image32(6, 240, s_needle(6, 240, 0.76));
-  a.CVorlo_1eng_Pointer = s_image32(6, 322, s_needle(6, 322, 0.76));
+  a.CVorlo_eng_port_Pointer = s_image32(6, 317, s_needle(6, 317, 0.78, kTachOuter));
+  a.CVorlo_eng_star_Pointer = s_image32(6, 240, s_needle(6, 240, 0.76, 240));
+  a.CVorlo_1eng_Pointer = s_image32(6, 322, s_needle(6, 322, 0.76, kTachOuter));
   a.CVorlo_eng_cel = s_image32(34, 29, [](int x, int y) {
     double dx = x - 16.5, dy = y - 14;
     if (std::fabs(dx) > 15 || std::fabs(dy) > 12) return CLEAR;

@@ -332,10 +332,20 @@ void T_NAV_GROUP_vRouteInfoWindowDraw(POPUP_WINDOW*, BITMAP* b) {
   s_vFill(b, 237, x, top - h, W, h);
   s_vFrame(b, 32, x, top - h, W, h);
   s_vTitleBar(b, x, W, top, title);
+  // At the top of the list, "Current Position" stands in a line of its own under the title bar,
+  // 13 pixels above its separator, and point 0's row (with the boat's distance and bearing to
+  // it) follows below: a row has room for one line of text only. The window's height leaves
+  // room for this line and nine rows.
+  S32 listTop = top - 38;
+  if (nRows > 0 && rows[0].sLabel[0] != 0) {
+    const S32 separator = listTop - 39;
+    s_vText(b, 35, x + 11, separator + 13, s_pFont(), rows[0].sLabel);
+    s_vLine(b, 236, x + 1, separator, x + W - 2, separator);
+    listTop = separator;
+  }
   for (U32 i = 0; i < nRows; i++) {
-    const S32 rowTop = top - 38 - 39 * static_cast<S32>(i);
+    const S32 rowTop = listTop - 39 * static_cast<S32>(i);
     s_vText(b, 35, x + 11, rowTop - 26, s_pFont(), rows[i].sValue);
-    if (rows[i].sLabel[0] != 0) s_vText(b, 35, x + 11, rowTop - 13, s_pFont(), rows[i].sLabel);
     s_vText(b, 241, x + W - 10 - s_s32Width(s_pFont(), rows[i].sValue2), rowTop - 26, s_pFont(), rows[i].sValue2);
     s_vLine(b, 236, x + 1, rowTop - 39, x + W - 2, rowTop - 39);
     if (i == s_u16HighlightIndexForRouteInfo)
