@@ -109,22 +109,10 @@ TEST(MotorCircleRun, CircleOnTheLastWaypointFollowsTheMotorsProtocolAndReachesTh
   // A GPS receiver on the internal port puts the boat at 25.5 N 80.25 W.
   TestGpsReceiver gps(board + "/host/ttyO1", "2530.000,N", "08015.000,W");
   ASSERT_TRUE(gps.ok());
-  ASSERT_TRUE(TEST_WaitFor("the normal start", [&] { return unit.Item("SQCD", 5000).u32 == 1; }, 300000))
-      << unit.Tail();
-  ASSERT_TRUE(TEST_WaitFor("a position", [&] { return unit.Item("ILAT", 5000).valid; }, 120000)) << unit.Tail();
   // Chart view 40; MARK saves a waypoint at the boat, the last one created.
   TestMenuWalk walk(unit, board + "/menu.txt");
-  ASSERT_TRUE(TEST_WaitFor(
-      "chart view 40",
-      [&] {
-        if (unit.Item("CVEW", 5000).u32 == 40) return true;
-        unit.Control("item set CVEW 40");
-        return false;
-      },
-      120000));
-  ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
-  ASSERT_TRUE(unit.Control("key tap MARK"));
-  ASSERT_TRUE(TEST_WaitFor("the mark", [&] { return unit.Item("CLWC", 5000).valid; }, 60000)) << walk.Path();
+  const TestItem mark = TEST_MarkInChartView(unit, walk);
+  ASSERT_TRUE(mark.valid) << walk.Path() << unit.Tail();
   const POSITION at{25.5, -80.25};
   POINT mm{0, 0};
   nv_DegrToMeter(&at, &mm);

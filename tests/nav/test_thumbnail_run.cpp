@@ -48,6 +48,13 @@ bool AnyOfPicture(const TestPng& p) {
   return false;
 }
 
+// The tap that moves the cursor: key, or EXIT while a menu or a question holds the keys (a card's
+// arrival may bring one up).
+std::string AwayKey(TestMenuWalk& walk, const std::string& key) {
+  const std::vector<std::string> f = walk.Active();
+  return std::string("key tap ") + (f.size() >= 2 && f[1] != "none" ? "EXIT" : key);
+}
+
 TEST(ThumbnailRun, TheSnapshotAtTheCursorWaypointShowsBesideItAndGoesWhenTheCursorLeaves) {
   const std::string board = TEST_FreshBoard("-thumbnail");
   ASSERT_TRUE(TEST_InstallBaseMap(board));
@@ -56,22 +63,10 @@ TEST(ThumbnailRun, TheSnapshotAtTheCursorWaypointShowsBesideItAndGoesWhenTheCurs
   ASSERT_TRUE(unit.WaitForControl()) << unit.Tail();
   TestGpsReceiver gps(board + "/host/ttyO1", "2530.000,N", "08015.000,W");
   ASSERT_TRUE(gps.ok());
-  ASSERT_TRUE(TEST_WaitFor("the normal start", [&] { return unit.Item("SQCD", 5000).u32 == 1; }, 300000))
-      << unit.Tail();
-  ASSERT_TRUE(TEST_WaitFor("a position", [&] { return unit.Item("ILAT", 5000).valid; }, 120000)) << unit.Tail();
+  // Chart view 40; MARK saves a waypoint at the boat, the last one created.
   TestMenuWalk walk(unit, board + "/menu.txt");
-  ASSERT_TRUE(TEST_WaitFor(
-      "chart view 40",
-      [&] {
-        if (unit.Item("CVEW", 5000).u32 == 40) return true;
-        unit.Control("item set CVEW 40");
-        return false;
-      },
-      120000));
-  ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
-  ASSERT_TRUE(unit.Control("key tap MARK"));
-  TestItem mark;
-  ASSERT_TRUE(TEST_WaitFor("the mark", [&] { return (mark = unit.Item("CLWC", 5000)).valid; }, 60000)) << walk.Path();
+  const TestItem mark = TEST_MarkInChartView(unit, walk);
+  ASSERT_TRUE(mark.valid) << walk.Path() << unit.Tail();
   // The boat's place in Mercator metres, where the mark went.
   const S32 x = static_cast<S32>(unit.Item("ILON").u32), y = static_cast<S32>(unit.Item("ILAT").u32);
 
@@ -92,7 +87,7 @@ TEST(ThumbnailRun, TheSnapshotAtTheCursorWaypointShowsBesideItAndGoesWhenTheCurs
       "the cursor on the mark",
       [&] {
         if ((cursor = unit.Item("ICWP", 5000)).valid && cursor.u32 == mark.u32) return true;
-        if (unit.Item("ICAC", 5000).u32 != 1) unit.Control("key tap UP");
+        if (unit.Item("ICAC", 5000).u32 != 1) unit.Control(AwayKey(walk, "UP"));
         return false;
       },
       120000))
@@ -123,7 +118,7 @@ TEST(ThumbnailRun, TheSnapshotAtTheCursorWaypointShowsBesideItAndGoesWhenTheCurs
       "the cursor off the mark",
       [&] {
         if (unit.Item("ICWP", 5000).u32 == 0xFFFF) return true;
-        unit.Control("key tap RIGHT");
+        unit.Control(AwayKey(walk, "RIGHT"));
         return false;
       },
       120000));
