@@ -83,11 +83,20 @@ TEST(ThumbnailRun, TheSnapshotAtTheCursorWaypointShowsBesideItAndGoesWhenTheCurs
 
   // A cursor key brings the cursor up on the boat, on the mark.
   TestItem cursor;
+  int beside = 0;  // readings in a row of an active cursor off the mark
   ASSERT_TRUE(TEST_WaitFor(
       "the cursor on the mark",
       [&] {
         if ((cursor = unit.Item("ICWP", 5000)).valid && cursor.u32 == mark.u32) return true;
-        if (unit.Item("ICAC", 5000).u32 != 1) unit.Control(AwayKey(walk, "UP"));
+        if (unit.Item("ICAC", 5000).u32 != 1) {
+          beside = 0;
+          unit.Control(AwayKey(walk, "UP"));
+        } else if (++beside >= 5) {
+          // A cursor that came up beside it (a tap the loaded machine held long moves it on) goes
+          // away with EXIT and comes up again.
+          beside = 0;
+          unit.Control("key tap EXIT");
+        }
         return false;
       },
       120000))
