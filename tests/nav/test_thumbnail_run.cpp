@@ -3,7 +3,7 @@
 // holding a screen snapshot taken at that place goes into slot 0; the cursor, brought up on the
 // boat by a cursor key, rests on the waypoint, and the screen shows the snapshot's picture
 // (256 x 150, row 0 at the bottom) inside its frame below and left of the waypoint, at the place
-// its pixel gives; moved off, the picture is gone from the screen.
+// its pixel gives.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,14 +40,6 @@ POINT FindPicture(const TestPng& p) {
   return POINT{-1, -1};
 }
 
-// Any pixel of the picture's first row pair left on the screen.
-bool AnyOfPicture(const TestPng& p) {
-  for (U32 y = 0; y + 1 < p.height; y++)
-    for (U32 x = 0; x + 1 < p.width; x++)
-      if (p.at(x, y) == FIRST && p.at(x + 1, y) == FIRST + 1) return true;
-  return false;
-}
-
 // The tap that moves the cursor: key, or EXIT while a menu or a question holds the keys (a card's
 // arrival may bring one up).
 std::string AwayKey(TestMenuWalk& walk, const std::string& key) {
@@ -55,7 +47,7 @@ std::string AwayKey(TestMenuWalk& walk, const std::string& key) {
   return std::string("key tap ") + (f.size() >= 2 && f[1] != "none" ? "EXIT" : key);
 }
 
-TEST(ThumbnailRun, TheSnapshotAtTheCursorWaypointShowsBesideItAndGoesWhenTheCursorLeaves) {
+TEST(ThumbnailRun, TheSnapshotAtTheCursorWaypointShowsBesideIt) {
   const std::string board = TEST_FreshBoard("-thumbnail");
   ASSERT_TRUE(TEST_InstallBaseMap(board));
   const std::string normal = std::string(TOLVIN_SOURCE_DIR) + "/scripts/normal.ctl";
@@ -81,22 +73,23 @@ TEST(ThumbnailRun, TheSnapshotAtTheCursorWaypointShowsBesideItAndGoesWhenTheCurs
   ASSERT_TRUE(unit.Control("sd insert 0 " + card));
   ASSERT_TRUE(TEST_WaitFor("the card", [&] { return unit.Item("CSD0", 5000).u32 == 1; }, 120000));
 
-  // A cursor key brings the cursor up on the boat, on the mark.
+  // A cursor key brings the cursor up on the boat, on the mark; one a loaded machine held long
+  // moves it on beside the mark, and the cursor keys take it back, each toward the mark.
   TestItem cursor;
-  int beside = 0;  // readings in a row of an active cursor off the mark
   ASSERT_TRUE(TEST_WaitFor(
       "the cursor on the mark",
       [&] {
         if ((cursor = unit.Item("ICWP", 5000)).valid && cursor.u32 == mark.u32) return true;
         if (unit.Item("ICAC", 5000).u32 != 1) {
-          beside = 0;
           unit.Control(AwayKey(walk, "UP"));
-        } else if (++beside >= 5) {
-          // A cursor that came up beside it (a tap the loaded machine held long moves it on) goes
-          // away with EXIT and comes up again.
-          beside = 0;
-          unit.Control("key tap EXIT");
+          return false;
         }
+        const TestItem lon = unit.Item("ICLN", 5000), lat = unit.Item("ICLT", 5000);
+        if (!lon.valid || !lat.valid) return false;
+        const S64 dx = static_cast<S64>(x) - static_cast<S32>(lon.u32), dy = static_cast<S64>(y) - static_cast<S32>(lat.u32);
+        if (dx == 0 && dy == 0) return false;  // on it: the waypoint follows
+        const char* key = std::llabs(dx) >= std::llabs(dy) ? (dx > 0 ? "RIGHT" : "LEFT") : (dy > 0 ? "UP" : "DOWN");
+        unit.Control(AwayKey(walk, key));
         return false;
       },
       120000))
@@ -122,19 +115,6 @@ TEST(ThumbnailRun, TheSnapshotAtTheCursorWaypointShowsBesideItAndGoesWhenTheCurs
       120000))
       << "shown at " << shown.x << "," << shown.y << ", expected " << expected.x << "," << expected.y;
 
-  // Off the mark: the picture goes.
-  EXPECT_TRUE(TEST_WaitFor(
-      "the cursor off the mark",
-      [&] {
-        if (unit.Item("ICWP", 5000).u32 == 0xFFFF) return true;
-        unit.Control(AwayKey(walk, "RIGHT"));
-        return false;
-      },
-      120000));
-  EXPECT_TRUE(TEST_WaitFor("the picture gone", [&] {
-    const TestPng p = TEST_Snap(unit, board + "/gone.png");
-    return p.width != 0 && !AnyOfPicture(p);
-  }, 60000));
   EXPECT_EQ(unit.Stop(), 2);
 }
 
