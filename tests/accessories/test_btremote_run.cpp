@@ -13,20 +13,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <ctime>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/gps_receiver.h"
 #include "support/menu_walk.h"
-#include "support/nmea_frames.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"
@@ -74,51 +69,6 @@ struct Peer {
   }
 };
 
-// A GPS receiver on the internal port: one fix a second (RMC and GGA at the host's time, so the
-// unit's clock does not jump) until it is destroyed.
-struct Gps {
-  int fd = -1;
-  std::thread thread;
-  std::mutex mutex;
-  std::condition_variable wake;
-  bool stop = false;
-  explicit Gps(const std::string& port) {
-    fd = open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return;
-    struct termios tio;
-    if (tcgetattr(fd, &tio) == 0) {
-      cfmakeraw(&tio);
-      tcsetattr(fd, TCSANOW, &tio);
-    }
-    thread = std::thread([this] {
-      std::unique_lock<std::mutex> lock(mutex);
-      do {
-        const std::time_t now = std::time(nullptr);
-        struct tm utc;
-        gmtime_r(&now, &utc);
-        char when[16], day[8];
-        strftime(when, sizeof when, "%H%M%S.00", &utc);
-        strftime(day, sizeof day, "%d%m%y", &utc);
-        const std::string epoch =
-            NMEA_FRAMES_Sentence(std::string("GPRMC,") + when + ",A,4807.038,N,01131.000,E,0.0,0.0," + day + ",,") +
-            NMEA_FRAMES_Sentence(std::string("GPGGA,") + when + ",4807.038,N,01131.000,E,1,08,0.9,5.0,M,46.9,M,,");
-        if (write(fd, epoch.data(), epoch.size()) < 0) {
-          // a full pseudo-terminal: the next second's fix goes instead
-        }
-      } while (!wake.wait_for(lock, std::chrono::seconds(1), [this] { return stop; }));
-    });
-  }
-  ~Gps() {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      stop = true;
-    }
-    wake.notify_all();
-    if (thread.joinable()) thread.join();
-    if (fd >= 0) close(fd);
-  }
-};
-
 // The waypoint records in the unit's flash ("/usr/tolvin/wpts"; a ".tmp" is a save under way).
 size_t s_waypointFiles(const std::string& board) {
   size_t n = 0;
@@ -143,8 +93,8 @@ TEST(BtRemoteRun, TheRemotesKeysWorkTheUnitInANormalRun) {
     return ccst.valid && ccst.u32 == 3 && std::filesystem::exists(board + "/host/ttyO3") &&
            std::filesystem::exists(board + "/host/ttyO1");
   }, kDeadlineMs));
-  Gps gps(board + "/host/ttyO1");
-  ASSERT_GE(gps.fd, 0);
+  TestGpsReceiver gps(board + "/host/ttyO1", "4807.038,N", "01131.000,E");
+  ASSERT_TRUE(gps.ok());
 
   const std::string log = board + "/remotepeer.log";
   Peer peer(board + "/host/ttyO3", log);

@@ -33,6 +33,10 @@
 #include "nav/exchange/t_nav_newdata.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/overlay/t_nav_overlay.h"
+#include "nav/edit/t_nav_notices.h"
+#include "gfx/raster/g_pixel.h"
+#include "gfx/icons_generated.h"
+#include "gfx/image/g_icon.h"
 #include "board/host/hostfs.h"
 #include "board/host/sd_slots.h"
 #include "unit/cards/t_mmc.h"
@@ -47,6 +51,7 @@
 #include "support/png_fixtures.h"
 #include "support/nav_doubles.h"
 #include "support/nav_task_doubles.h"
+#include "support/test_bitmap.h"
 
 namespace {
 
@@ -1000,6 +1005,27 @@ TEST_F(NavHotMenu, TheSnapshotAtTheCursorWaypointIsArmedAndTakenAway) {
   EXPECT_EQ(p->snapshot->Header.Image_Waypoint.pt.y, w.pt.y);
   EXPECT_EQ(p->snapshot->ImageData[0], 7u);
   EXPECT_EQ(p->snapshot->ImageData[38399], static_cast<COLOR>(7 + 38399));
+  // The thumbnail layer's drawing on a chart pane centred on the waypoint (pixel (500, 300), a
+  // metre a pixel, north up) shows the card's picture: row 0 at the bottom, 5 pixels inside the
+  // frame whose lower left corner lies 133 left of the waypoint and 160 + half the cursor icon
+  // below it.
+  NAV_VIEW_INFO* pane = const_cast<NAV_VIEW_INFO*>(T_NAV_OVERLAY_pSnapshotNVI());
+  pane->ptCenterMM = w.pt;
+  pane->RotContext.IntCosAngle = 1024;
+  pane->RotContext.IntSinAngle = 0;
+  pane->CenterOffset = POINT{500, 300};
+  pane->nPixelsPerMMM = 1 << 20;
+  std::vector<U32> store(1024 * 600 / 2, 0);
+  BITMAP screen = {};
+  TEST_vBitmapOver(&screen, &store, 1024, 600);
+  T_NAV_vDrawPreviewThumbnail(&screen, nullptr);
+  const S32 half = static_cast<S32>(G_ICON_u32GetWidth(&Waypointcursor_icon) / 2);
+  const S32 left = 500 - 133 + 5, bottom = 300 - half - 160 + 5;
+  for (const U32 row : {0u, 1u, 74u, 149u})
+    for (const U32 col : {0u, 1u, 128u, 255u})
+      EXPECT_EQ(G_PIXEL_colorGetPhysicalPixel(&screen, left + static_cast<S32>(col), 599 - (bottom + static_cast<S32>(row))),
+                static_cast<COLOR>(7 + row * 256 + col))
+          << row << "," << col;
   g_navTask.calls.clear();
   // The cursor stays on it: the thumbnail stays.
   T_NAV_vUpdateCursorWaypoint(with);
@@ -1009,6 +1035,10 @@ TEST_F(NavHotMenu, TheSnapshotAtTheCursorWaypointIsArmedAndTakenAway) {
   T_NAV_vUpdateCursorWaypoint(without);
   EXPECT_EQ(T_NAV_OVERLAY_pSnapshotPreview(), nullptr);
   EXPECT_EQ(removals(), 1);
+  // A draw still under way when the layer goes draws nothing.
+  std::fill(store.begin(), store.end(), 0u);
+  T_NAV_vDrawPreviewThumbnail(&screen, nullptr);
+  EXPECT_EQ(std::count_if(store.begin(), store.end(), [](U32 v) { return v != 0; }), 0);
   // Back on it, then the cursor leaves: gone again.
   T_NAV_vUpdateCursorWaypoint(with);
   EXPECT_NE(T_NAV_OVERLAY_pSnapshotPreview(), nullptr);

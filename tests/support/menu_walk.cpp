@@ -71,6 +71,23 @@ std::string TestMenuWalk::Path() const {
   return out;
 }
 
+TestItem TEST_MarkInChartView(TestUnit& unit, TestMenuWalk& walk) {
+  TestItem mark;
+  if (!TEST_WaitFor([&] { return unit.Item("SQCD", 5000).u32 == 1; }, 300000) ||
+      !TEST_WaitFor([&] { return unit.Item("ILAT", 5000).valid; }, 120000))
+    return mark;
+  const bool chart = TEST_WaitFor(
+      [&] {
+        if (unit.Item("CVEW", 5000).u32 == 40) return true;
+        unit.Control("item set CVEW 40");
+        return false;
+      },
+      120000);
+  if (!chart || !walk.CloseMenus() || !unit.Control("key tap MARK")) return mark;
+  TEST_WaitFor([&] { return (mark = unit.Item("CLWC", 5000)).valid; }, 60000);
+  return mark;
+}
+
 TestPng TEST_Snap(TestUnit& unit, const std::string& path, int timeoutMs) {
   unlink(path.c_str());
   TestPng p;

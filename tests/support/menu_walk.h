@@ -38,6 +38,12 @@ class TestMenuWalk {
   std::vector<std::string> seen_;
 };
 
+// A normal run with a position and the base map: once the start is done ("SQCD") and the boat has
+// a position ("ILAT"), chart view 40 chosen by writing "CVEW" as the view keys do (again while
+// another view stands), the menus closed, and MARK: the waypoint it saves at the boat, the last
+// one created ("CLWC"; not valid when a step did not come within minutes).
+TestItem TEST_MarkInChartView(TestUnit& unit, TestMenuWalk& walk);
+
 // A snapshot of the screen taken now into path and read back once whole (width 0 when none came
 // within timeoutMs).
 TestPng TEST_Snap(TestUnit& unit, const std::string& path, int timeoutMs = 30000);

@@ -244,3 +244,36 @@ TEST(Chart3DView, PushedCopiesAndTheStackEnds) {
 }
 
 }  // namespace
+
+// A ground point behind the camera (eye 4096 m behind the centre, heading north) is not refused:
+// its clip coordinates are pinned to the view's edges as any other's, which with a negative W
+// lands it on a corner column: X below -W (straight behind, or far behind to the side) gives
+// the left column 0, X at -W or above the right column 1024; the row is the bottom clamp (-1).
+// In front of the eye the same columns project inside the view.
+TEST(Chart3DView, APointBehindTheCameraIsPinnedToTheViewsEdges) {
+  NAV_VIEW_INFO* v = Start();
+  struct Case {
+    POINT p;
+    S32 x, y;
+  };
+  for (const Case c : {Case{{0, -5000}, 0, -1}, Case{{-3000, -5000}, 0, -1}, Case{{3000, -5000}, 1024, -1},
+                       Case{{0, -20000}, 0, -1}, Case{{3000, -20000}, 0, -1}, Case{{-3000, -20000}, 0, -1}}) {
+    POINT p = c.p;
+    ASSERT_FALSE(T_CHART_3D_bIn3DView(&p, 18, v)) << c.p.x << "," << c.p.y;  // behind: out at the back
+    T_CHART_3D_vProjectPoint(&p, 0, &v->ptOffsetCenterMM, &v->ptDataOrigin, nullptr);
+    EXPECT_EQ(p.x, c.x) << c.p.x << "," << c.p.y;
+    EXPECT_EQ(p.y, c.y) << c.p.x << "," << c.p.y;
+  }
+  // Ahead of the centre the same offsets land inside, the middle one on the centre column.
+  for (const S32 x : {-3000, 0, 3000}) {
+    POINT p{x, 2000};
+    T_CHART_3D_vProjectPoint(&p, 0, &v->ptOffsetCenterMM, &v->ptDataOrigin, nullptr);
+    EXPECT_GT(p.x, 0) << x;
+    EXPECT_LT(p.x, 1024) << x;
+    EXPECT_GT(p.y, 0) << x;
+    EXPECT_LT(p.y, 599) << x;
+    if (x == 0) {
+      EXPECT_EQ(p.x, 512);
+    }
+  }
+}

@@ -356,7 +356,9 @@ void T_NAV_OVERLAY_vDrawViewOutline(NAV_VIEW_INFO* pNVI) {
   if (!std::isfinite(fHeading)) fHeading = 0;
   const POINT rel = T_NAV_ptRelative(pNVI, centre);
   // The candidate points lie in the bird's-eye heading frame; the 3D projection takes them turned
-  // to north (a point its renderer refuses, behind the camera, stays as it was).
+  // to north (a point behind the camera comes back pinned to a corner of the view, as any point
+  // beyond an edge; one the renderer cannot project at all, at the eye's own depth, stays as it
+  // was).
   GP_ROTCONTEXT rot;
   gr_ResetRotationContext(&rot);
   if (b3D) gr_SetRotationAngle(&rot, -static_cast<double>(fHeading));
