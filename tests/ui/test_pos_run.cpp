@@ -109,7 +109,7 @@ TEST(PosRun, ViewPressesCardRestartAndHandOver) {
   // VIEW presses: the first soon after the state is taken, the next 10 s later; one at once
   // after the card arrives; none after EXIT (the next would come 10 s after the restart,
   // before the run ends).
-  const std::vector<double> views = s_times(log, "VIEWKEYTASK [325]T_VIEW_vSetNextBackgroundLayer: call");
+  const std::vector<double> views = s_times(log, "]T_VIEW_vSetNextBackgroundLayer: call");
   std::vector<double> before, restart, late;
   for (double t : views) {
     if (t < state[0]) continue;
