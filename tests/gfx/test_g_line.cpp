@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/raster/g_circle.h"
 #include "gfx/raster/g_pixel.h"
 #include "raster_text.h"
 
@@ -277,6 +278,30 @@ TEST(GLine, EndsAtTheLimitsWriteOnlyInsideTheClip) {
   }
   // The cost follows the clip, not the length.
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+// A clip with its left past its right or its bottom above its top (a pane narrowed to nothing)
+// holds no pixel: runs, lines and filled circles across it write nothing, in the bitmap or
+// beyond it.
+TEST(GLine, AnEmptyClipWritesNothing) {
+  struct Clip {
+    S32 left, bottom, right, top;
+  };
+  const Clip clips[] = {{40, 10, 20, 50}, {10, 40, 50, 20}, {40, 40, 20, 20}, {63, 63, 0, 0}};
+  for (const Clip& c : clips) {
+    TextBitmap bitmap(64, 64, 0x8401);
+    bitmap.clip(c.left, c.bottom, c.right, c.top);
+    for (U8 alpha : {U8{0}, U8{100}}) {
+      G_LINE_vDrawAlpha64(bitmap.get(), 0xFFFF, -100, 30, 200, 30, alpha);
+      G_LINE_vDrawAlpha64(bitmap.get(), 0xFFFF, 30, -100, 30, 200, alpha);
+      G_LINE_vDrawAlpha64(bitmap.get(), 0xFFFF, 0, 0, 63, 63, alpha);
+    }
+    const POINT centre{30, 30};
+    G_CIRCLE_vDrawFilled(bitmap.get(), 0xFFFF, &centre, 60);
+    for (S32 y = 0; y < 64; y++) {
+      for (S32 x = 0; x < 64; x++) ASSERT_EQ(bitmap.at(x, y), 0x8401) << c.left << " " << x << "," << y;
+    }
+  }
 }
 
 TEST(GLine, Thick) {

@@ -45,7 +45,7 @@ S32 s_s(const char (&id)[5]) {
   H_DATABASE_bFetchS32(FCID(id), &n, nullptr, nullptr);
   return n;
 }
-const T_NAV_NEWDATA_COPIES& C() { return T_NAV_NEWDATA_Copies(); }
+T_NAV_NEWDATA_COPIES C() { return T_NAV_NEWDATA_Copies(); }
 
 class NavNewData : public ::testing::Test {
  protected:

@@ -19,6 +19,9 @@ void s_vVerticalRun(BITMAP* pDest, COLOR color, S64 x, S64 yA, S64 yB, U8 u8Alph
   if (yHigh < pDest->s32ClipBottom || yLow > pDest->s32ClipTop) return;
   yLow = std::max<S64>(yLow, pDest->s32ClipBottom);
   yHigh = std::min<S64>(yHigh, pDest->s32ClipTop);
+  // An empty clip (bottom above top: a pane narrowed to nothing) leaves no run; its count would
+  // wrap round and the fill run through memory.
+  if (yLow > yHigh) return;
   // The highest row comes first in memory.
   COLOR* pTop = G_PIXEL_pcolBuffer(pDest) + G_PIXEL_iLogicalIndex(pDest, x, yHigh);
   size_t count = static_cast<size_t>(yHigh - yLow + 1);
@@ -37,6 +40,7 @@ void s_vHorizontalRun(BITMAP* pDest, COLOR color, S64 xA, S64 xB, S64 y, U8 u8Al
   if (xHigh < pDest->s32ClipLeft || xLow > pDest->s32ClipRight) return;
   xLow = std::max<S64>(xLow, pDest->s32ClipLeft);
   xHigh = std::min<S64>(xHigh, pDest->s32ClipRight);
+  if (xLow > xHigh) return;  // an empty clip, left of it past its right
   COLOR* pLeft = G_PIXEL_pcolBuffer(pDest) + G_PIXEL_iLogicalIndex(pDest, xLow, y);
   size_t count = static_cast<size_t>(xHigh - xLow + 1);
   if (u8Alpha == 0) {

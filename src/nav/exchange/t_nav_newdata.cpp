@@ -1,6 +1,7 @@
 #include "nav/exchange/t_nav_newdata.h"
 
 #include <cstddef>
+#include <mutex>
 
 #include "board/devices/h_keyboard.h"
 #include "board/util/u_convert.h"
@@ -70,6 +71,15 @@ const T_NAV_NEWDATA_SEAMS s_real = {ClSetUnitType,
 T_NAV_NEWDATA_SEAMS s_seams = s_real;
 
 T_NAV_NEWDATA_COPIES s_c{};
+// The copies are the navigation task's, yet the view task draws from them and clears the rebuild
+// flag, and the menu task's actions refresh an interval: every write is under this lock, and
+// other tasks read a whole copy taken under it. Nothing else is locked while it is held.
+std::mutex s_copiesMutex;
+template <class T, class V>
+void s_vSet(T& field, V value) {
+  const std::lock_guard<std::mutex> lock(s_copiesMutex);
+  field = static_cast<T>(value);
+}
 // The chart-select set-up ran (its overlay may be open); fishing-area prediction cards seen.
 S32 s_aeSlotType[2] = {-1, -1};  // "CSL0", "CSL1"
 BOOLEAN s_bMapwrightSetup = FALSE;
@@ -80,7 +90,7 @@ constexpr U32 NAV_VIEW_KEYS = KEY_BIT_ZOOM_IN | KEY_BIT_ZOOM_OUT | KEY_BIT_INFO 
 static_assert(NAV_VIEW_KEYS == 0x270);
 
 void s_vSettingUpdated(void) {
-  s_c.bSMXSettingUpdated = TRUE;
+  s_vSet(s_c.bSMXSettingUpdated, TRUE);
   U_MAPGENERATOR_bSetSmxUpdated();
 }
 
@@ -134,6 +144,7 @@ constexpr COPY_ROW s_aCopies[] = {
 bool s_bCopy(FOURCHARID id, const DB_DATA_TYPE& v) {
   for (const COPY_ROW& row : s_aCopies) {
     if (T_NAV_fcid(row.id) != id) continue;
+    std::unique_lock<std::mutex> lock(s_copiesMutex);
     unsigned char* p = reinterpret_cast<unsigned char*>(&s_c) + row.offset;
     switch (row.type) {
       case COPY_ROW::BOOL:
@@ -151,6 +162,7 @@ bool s_bCopy(FOURCHARID id, const DB_DATA_TYPE& v) {
         *reinterpret_cast<float*>(p) = v.fVal;
         break;
     }
+    lock.unlock();
     if (row.bFlag) s_vSettingUpdated();
     return true;
   }
@@ -167,7 +179,7 @@ constexpr float s_afLakeMetres[14] = {0.15f, 0.25f, 0.5f, 1, 1.5f, 2, 2.5f, 3, 3
 // index past the list keeps the stored value (an item written by a peer or an old settings file
 // is not trusted to fit).
 void s_vInterval(U32 u32Index, bool bLake, float* pfMetres) {
-  const U32 unit = s_c.u32CurrentDepthUnit;
+  const U32 unit = T_NAV_NEWDATA_Copies().u32CurrentDepthUnit;
   if (!bLake) {
     if (!T_NAV_SMX_bIntervalMetres(unit, u32Index, pfMetres))
       log_me("T_NAV_vHandleNewData: contour interval index %u out of range, ignored\n", u32Index);
@@ -204,7 +216,7 @@ DEPTH_GAP s_gap(void) {
 }
 
 void s_vMinimumDepth(float fMin) {
-  s_c.fSMXMinRange = fMin;
+  s_vSet(s_c.fSMXMinRange, fMin);
   const DEPTH_GAP g = s_gap();
   if (s_c.fSMXMaxRange < fMin + g.dGap - DEPTH_SLACK) {
     double dMax = fMin + g.dGap;
@@ -219,7 +231,7 @@ void s_vMinimumDepth(float fMin) {
 }
 
 void s_vMaximumDepth(float fMax) {
-  s_c.fSMXMaxRange = fMax;
+  s_vSet(s_c.fSMXMaxRange, fMax);
   const DEPTH_GAP g = s_gap();
   if (s_c.fSMXMinRange > fMax - g.dGap + DEPTH_SLACK) {
     double dMin = fMax - g.dGap;
@@ -253,11 +265,11 @@ void s_vViewChanged(bool bView, S32 s32New) {
                                           NOT_CURSOR_KEY, REGISTER_VIEW);
       g_NavSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_INFO, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
       g_NavSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_CHANGE, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
-      s_c.bKeysRegistered = TRUE;
+      s_vSet(s_c.bKeysRegistered, TRUE);
     }
   } else if (s_c.bKeysRegistered) {
     g_NavSeams.U_KEYBOARD_bUnregisterKeys(M_NAV, NAV_VIEW_KEYS);
-    s_c.bKeysRegistered = FALSE;
+    s_vSet(s_c.bKeysRegistered, FALSE);
   }
   // The pilot-book opener keeps its cursor over the view change it makes itself.
   if (s_bOpenPilotBook) {
@@ -291,7 +303,7 @@ void s_vDriftReference(void) {
 void s_vRunState(void) {
   U32 u32State = 0;
   H_DATABASE_bFetchU32(FCID("CCST"), &u32State, nullptr, nullptr);
-  s_c.u32CurrentState = u32State;
+  s_vSet(s_c.u32CurrentState, u32State);
   if (u32State == STATE_SIMULATION || u32State == STATE_POINT_OF_SALE) T_NAV_vInitSimulation();
   if (u32State == STATE_PLAYBACK) {
     T_NAV_vStopNavigating(1, nullptr);
@@ -438,7 +450,7 @@ void s_vChartSelectReload(BOOLEAN bRescan) {
 // layer shows; the main pane's set always follows.
 constexpr LAYER_ID CHART_PLUS_CHART_ICE_VIEW = static_cast<LAYER_ID>(78);
 void s_vBottomType(U32 u32Type) {
-  s_c.u32BTType = u32Type;
+  s_vSet(s_c.u32BTType, u32Type);
   const LAYER_ID eView = g_NavSeams.U_VIEW_eCurrentView();
   if ((eView == CHART_PLUS_CHART_VIEW_PRIORITY || eView == CHART_PLUS_CHART_ICE_VIEW) &&
       s_c.bRighPaneBottomLayer)
@@ -496,7 +508,7 @@ void s_vPilotBook(BOOLEAN bPages) {
 
 void s_vDepthUnit(U32 u32Unit) {
   // The stored intervals keep their metres until the interval itself changes.
-  s_c.u32CurrentDepthUnit = u32Unit;
+  s_vSet(s_c.u32CurrentDepthUnit, u32Unit);
   s_seams.ClSetUnitType(u32Unit == U_FEET ? 0 : u32Unit == U_FATHOMS ? 2 : 1);
   s_seams.T_NAV_vSMXContourIntervalsMenu();
 }
@@ -546,7 +558,10 @@ void s_vTrollingMotorNavigation(void) {
 BOOLEAN s_bOpenPilotBook = FALSE;
 void T_NAV_vSetOpenPilotBook(BOOLEAN bOpen) { s_bOpenPilotBook = bOpen; }
 
-const T_NAV_NEWDATA_COPIES& T_NAV_NEWDATA_Copies(void) { return s_c; }
+T_NAV_NEWDATA_COPIES T_NAV_NEWDATA_Copies(void) {
+  const std::lock_guard<std::mutex> lock(s_copiesMutex);
+  return s_c;
+}
 
 void T_NAV_NEWDATA_vSetSeams(const T_NAV_NEWDATA_SEAMS* pSeams) {
   s_seams = s_real;
@@ -565,11 +580,16 @@ void T_NAV_NEWDATA_vSetSeams(const T_NAV_NEWDATA_SEAMS* pSeams) {
 
 void T_NAV_NEWDATA_vSettingUpdated(void) { s_vSettingUpdated(); }
 void T_NAV_NEWDATA_vRefreshMainInterval(void) {
-  s_vInterval(s_c.u32SMXContourIntervalIndex, false, &s_c.fSMXContourIntervalValue);
+  // The menu task's call: the index as the navigation task last set it.
+  const T_NAV_NEWDATA_COPIES c = T_NAV_NEWDATA_Copies();
+  float f = c.fSMXContourIntervalValue;
+  s_vInterval(c.u32SMXContourIntervalIndex, false, &f);
+  s_vSet(s_c.fSMXContourIntervalValue, f);
   s_vShareWithContourPick();
 }
 
 BOOLEAN T_NAV_NEWDATA_bTakeSettingUpdated(void) {
+  const std::lock_guard<std::mutex> lock(s_copiesMutex);
   const BOOLEAN b = s_c.bSMXSettingUpdated;
   s_c.bSMXSettingUpdated = FALSE;
   return b;
@@ -578,8 +598,11 @@ BOOLEAN T_NAV_NEWDATA_bTakeSettingUpdated(void) {
 void T_NAV_NEWDATA_vShorelineReferenceRow(void) { s_vShorelineReferenceRow(); }
 
 void T_NAV_NEWDATA_vReset(void) {
-  s_c = T_NAV_NEWDATA_COPIES{};
-  s_c.u32CurrentDepthUnit = U_METRES;
+  {
+    const std::lock_guard<std::mutex> lock(s_copiesMutex);
+    s_c = T_NAV_NEWDATA_COPIES{};
+    s_c.u32CurrentDepthUnit = U_METRES;
+  }
   s_eLastState = 0xFFFFFFFFu;
   s_bOpenPilotBook = FALSE;
   s_bMapwrightSetup = FALSE;
@@ -614,15 +637,27 @@ void s_vHandle(MESSAGE_NEW_DATA* pMessage) {
   const DB_DATA_TYPE v = pMessage->dbValue;
   const auto is = [id](const char* pc) { return id == T_NAV_fcid(pc); };
   if (is("SACI")) {
-    s_c.u32SMXContourIntervalIndex = v.u32Val;
-    s_vInterval(v.u32Val, false, &s_c.fSMXContourIntervalValue);
+    s_vSet(s_c.u32SMXContourIntervalIndex, v.u32Val);
+    {
+      float f = s_c.fSMXContourIntervalValue;
+      s_vInterval(v.u32Val, false, &f);
+      s_vSet(s_c.fSMXContourIntervalValue, f);
+    }
     s_vSettingUpdated();
   } else if (is("SARI")) {
-    s_c.u32SMXRightPaneContourIntervalIndex = v.u32Val;
-    s_vInterval(v.u32Val, false, &s_c.fSMXRightPaneContourIntervalValue);
+    s_vSet(s_c.u32SMXRightPaneContourIntervalIndex, v.u32Val);
+    {
+      float f = s_c.fSMXRightPaneContourIntervalValue;
+      s_vInterval(v.u32Val, false, &f);
+      s_vSet(s_c.fSMXRightPaneContourIntervalValue, f);
+    }
   } else if (is("SCCI")) {
-    s_c.u32SFContourIntervalIndex = v.u32Val;
-    s_vInterval(v.u32Val, true, &s_c.fSFContourIntervalValue);
+    s_vSet(s_c.u32SFContourIntervalIndex, v.u32Val);
+    {
+      float f = s_c.fSFContourIntervalValue;
+      s_vInterval(v.u32Val, true, &f);
+      s_vSet(s_c.fSFContourIntervalValue, f);
+    }
   } else if (is("SACN")) {
     s_vMinimumDepth(v.fVal);
   } else if (is("SACX")) {
@@ -630,17 +665,17 @@ void s_vHandle(MESSAGE_NEW_DATA* pMessage) {
   } else if (is("YUDP")) {
     s_vDepthUnit(v.u32Val);
   } else if (is("SCLO")) {
-    s_c.fSFWaterLevelOffset = v.fVal;
+    s_vSet(s_c.fSFWaterLevelOffset, v.fVal);
   } else if (is("IPID") || is("IPIO")) {
     T_NAV_MOTOR_vMoveCopyPreview();
   } else if (is("CVEW") || is("CVAS")) {
     s_vViewChanged(is("CVEW"), v.s32Val);
   } else if (is("CMNU")) {
-    s_c.u32CurrentMenu = v.u32Val;
+    s_vSet(s_c.u32CurrentMenu, v.u32Val);
     // The cursor's first repeat comes sooner in a menu.
     H_KEYBOARD_vSetCursorKeyMode(static_cast<HKEY_ID>(v.u32Val != 0 ? 1 : 3));
   } else if (is("SLNG")) {
-    if (s_c.u32CurrentLanguage != v.u32Val) s_c.u32CurrentLanguage = v.u32Val;
+    if (s_c.u32CurrentLanguage != v.u32Val) s_vSet(s_c.u32CurrentLanguage, v.u32Val);
   } else if (is("CNDA")) {
     s_vDriftReference();
   } else if (is("CCST")) {
@@ -656,19 +691,19 @@ void s_vHandle(MESSAGE_NEW_DATA* pMessage) {
   } else if (is("CSLR")) {
     s_vChartSelectReload(static_cast<BOOLEAN>(v.u32Val & 0xFF));
   } else if (is("SACH")) {
-    s_c.bShowSMXData = static_cast<BOOLEAN>(v.u32Val & 0xFF);
+    s_vSet(s_c.bShowSMXData, static_cast<BOOLEAN>(v.u32Val & 0xFF));
     T_NAV_SMXMENU_vShowData(s_c.bShowSMXData);
     s_vSettingUpdated();
   } else if (is("SARO")) {
-    s_c.bShowSMXRightPaneData = static_cast<BOOLEAN>(v.u32Val & 0xFF);
+    s_vSet(s_c.bShowSMXRightPaneData, static_cast<BOOLEAN>(v.u32Val & 0xFF));
     T_NAV_SMXMENU_vShowRightPaneData(s_c.bShowSMXRightPaneData);
     s_vSettingUpdated();
   } else if (is("SABL")) {
-    s_c.bBottomLayer = static_cast<BOOLEAN>(v.u32Val & 0xFF);
+    s_vSet(s_c.bBottomLayer, static_cast<BOOLEAN>(v.u32Val & 0xFF));
     T_NAV_vSMXBottomOptionsMenu();
     s_vSettingUpdated();
   } else if (is("SABR")) {
-    s_c.bRighPaneBottomLayer = static_cast<BOOLEAN>(v.u32Val & 0xFF);
+    s_vSet(s_c.bRighPaneBottomLayer, static_cast<BOOLEAN>(v.u32Val & 0xFF));
     T_NAV_SMXMENU_vRightPaneBottomLayer(s_c.bRighPaneBottomLayer, s_c.u32BTType);
     s_vSettingUpdated();
   } else if (is("SABT")) {
@@ -687,9 +722,9 @@ void s_vHandle(MESSAGE_NEW_DATA* pMessage) {
   } else if (is("YST4")) {
     s_seams.T_NAV_vEnableSonar360Displays(v.u32Val != 0 ? TRUE : FALSE);
   } else if (is("ELPM")) {
-    s_c.u32LocalPingMask = v.u32Val;
+    s_vSet(s_c.u32LocalPingMask, v.u32Val);
   } else if (is("ENPM")) {
-    s_c.u32NetworkPingMask = v.u32Val;
+    s_vSet(s_c.u32NetworkPingMask, v.u32Val);
   } else if (is("ISEN")) {
     s_vSonarOn(static_cast<BOOLEAN>(v.u32Val & 0xFF));
   } else if (is("CLWC")) {

@@ -14,7 +14,7 @@ void T_NAV_vHandleNewData(MESSAGE_NEW_DATA* pMessage);
 extern BOOLEAN s_bOpenPilotBook;
 void T_NAV_vSetOpenPilotBook(BOOLEAN bOpen);
 
-// The copies the live-chart renderer and the tests read.
+// The copies the live-chart renderer and the tests read (whole, taken under the copies' lock).
 struct T_NAV_NEWDATA_COPIES {
   BOOLEAN bSMXDepthShading, bSMXRightPaneDepthShading;
   U32 u32SMXColorPalette, u32SMXHighLightDepthColor, u32SMXShallowDepthColor, u32SMXContourColor;
@@ -39,7 +39,7 @@ struct T_NAV_NEWDATA_COPIES {
   BOOLEAN bSMXSettingUpdated;  // raised by every change the renderer must rebuild for
   BOOLEAN bKeysRegistered;     // the zoom, info and cursor keys are held for the navigation task
 };
-const T_NAV_NEWDATA_COPIES& T_NAV_NEWDATA_Copies(void);
+T_NAV_NEWDATA_COPIES T_NAV_NEWDATA_Copies(void);
 // Clears the copies and flags as at the task's start (the run state counts as none yet).
 void T_NAV_NEWDATA_vReset(void);
 // Neighbours of the reactions that are not built yet or are tested through records (a null

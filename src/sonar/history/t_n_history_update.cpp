@@ -178,9 +178,10 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
   const BEAM beam = w->Beam;
   const GRAYSCALE_TABLE* table = T_N_HISTORY_pRebuildTable(beam);
   const BITMAP* ring = w->ScreenHistory.pBmp;
-  const U32 H = std::min({u32ScreenHeight, static_cast<U32>(std::max(ring->pixels_high_full_screen, 0)), COLUMN});
 
+  // The ring's shape is the history task's to change (a lay-out): read under its lock.
   L_MUTEX_LockWait(RES_HISTORY);
+  const U32 H = std::min({u32ScreenHeight, static_cast<U32>(std::max(ring->pixels_high_full_screen, 0)), COLUMN});
   const U32 P = static_cast<U32>(std::max(ring->pixels_wide, 0));
   const U32 c = w->ScreenHistory.u16NextFreeColumn;
   L_MUTEX_Unlock(RES_HISTORY);

@@ -22,6 +22,7 @@
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_colors.h"
 #include "sonar/history/t_n_history_ring.h"
+#include "sonar/history/t_n_history_update.h"
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/history/views/t_n_history_views.h"
 #include "sonar/ping/t_n_ping_sched.h"
@@ -122,6 +123,45 @@ TEST(HistoryRace, ColumnsAddedWhileTheViewLaysOutAndCopiesLandWhole) {
   // No column was dropped for a window the lay-out had taken away for a moment.
   EXPECT_EQ(SonarViewInfo.Window[0].ScreenHistory.u16NextFreeColumn, COLUMNS);
   EXPECT_EQ(TSUStore[BEAM_200KHZ].u32NextFreeColumn, COLUMNS);
+}
+
+// The view task's whole redraw of a window reads the ring's shape while the history task lays the
+// windows out again on a setting change: 10,000 redraws beside lay-outs. The two sides pace each
+// other through relaxed counters only, which order nothing the race check could take for a lock.
+TEST(HistoryRace, TheWholeRedrawReadsTheRingShapeTheLayOutSets) {
+  s_vInitHistory();
+  T_N_HISTORY_vSetAddSeams(nullptr);
+  constexpr U32 ROUNDS = 10000;
+  L_MUTEX_LockWait(RES_S_INFO);
+  SONAR_WINDOW w = SonarViewInfo.Window[0];
+  L_MUTEX_Unlock(RES_S_INFO);
+  std::atomic<bool> redrawing{true};
+  std::atomic<U32> layouts{0}, rounds{0};
+  std::thread historyTask([&] {
+    U32 next = 0;
+    while (redrawing.load(std::memory_order_relaxed)) {
+      if (rounds.load(std::memory_order_relaxed) < next) {
+        std::this_thread::yield();
+        continue;
+      }
+      vSetupSonarWindows();
+      layouts.fetch_add(1, std::memory_order_relaxed);
+      next = rounds.load(std::memory_order_relaxed) + 10;  // a lay-out every ten redraws at most
+    }
+  });
+  U32 during = 0;
+  for (U32 r = 0; r < ROUNDS; r++) {
+    const U32 before = layouts.load(std::memory_order_relaxed);
+    // One column: the cost is the shape's read, not the repaint.
+    vTotalScreenUpdate(&w, 600, 1, POST_PROCESS_NONE, FALSE);
+    if (layouts.load(std::memory_order_relaxed) != before) during++;
+    rounds.store(r + 1, std::memory_order_relaxed);
+  }
+  redrawing.store(false);
+  historyTask.join();
+  // The two sides met: lay-outs went on while redraws ran.
+  EXPECT_GT(during, 0u);
+  EXPECT_EQ(SonarViewInfo.Window[0].ScreenHistory.pBmp->pixels_high_full_screen, 600);
 }
 
 // The grey tables rebuilt by the history task on a setting change while another task maps columns
