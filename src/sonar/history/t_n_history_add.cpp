@@ -289,7 +289,7 @@ void s_vOneColumn(BEAM B) {
 
     const U32 mainHeight = s_u32Height(M);
     U32 mainLength = s_u32Span(M->u32UpperSample, M->u32LowerSample);
-    if (st.bTerrainMode && s_bSideTable(B)) {
+    if (T_N_HISTORY_bAddFlag(st.bTerrainMode) && s_bSideTable(B)) {
       const double L = M->fLowerDisplayedMetres, d = st.fCurrentDepth;
       const double across = L * L - d * d;
       mainLength = 0;
@@ -392,7 +392,7 @@ void s_vOneColumn(BEAM B) {
         }
       }
       // f. The depth line.
-      if (st.bDrawDepthLine)
+      if (T_N_HISTORY_bAddFlag(st.bDrawDepthLine))
         s_vDepthLine(B, M, S->fDepthMetres, B == BEAM_DI ? s_aColorColumnDaviDevuzav : s_aColorColumnMain[B]);
       // g. The zoom colours.
       if (Z != nullptr) {

@@ -5,6 +5,8 @@
 // the view is signalled. Runs on the process task's thread.
 #pragma once
 
+#include <atomic>
+
 #include "base/types.h"
 #include "sonar/history/views/t_n_history_windows.h"
 
@@ -24,6 +26,12 @@ typedef struct tag_HISTORY_ADD_STATE {
   float fCurrentDepth;         // metres
 } HISTORY_ADD_STATE;
 HISTORY_ADD_STATE* T_N_HISTORY_pAddState(void);
+// The drawing flags the history task sets (bTerrainMode, bDrawDepthLine) are read by the view
+// task's redraw and the process task's adder: each is one byte, set and read whole.
+inline void T_N_HISTORY_vSetAddFlag(BOOLEAN& flag, BOOLEAN value) {
+  std::atomic_ref<BOOLEAN>(flag).store(value, std::memory_order_relaxed);
+}
+inline BOOLEAN T_N_HISTORY_bAddFlag(BOOLEAN& flag) { return std::atomic_ref<BOOLEAN>(flag).load(std::memory_order_relaxed); }
 // The main and zoom colour columns of the beams in the mask (bit b: beam b, 0-4) back to
 // BackGroundColor.
 void T_N_HISTORY_vClearColorColumns(U32 u32BeamMask);

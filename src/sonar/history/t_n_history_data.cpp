@@ -678,7 +678,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       s_bPPIDisplayReset = TRUE;
       break;
     case FCID("SITM"):
-      add.bTerrainMode = u != 0 ? TRUE : FALSE;
+      T_N_HISTORY_vSetAddFlag(add.bTerrainMode, u != 0 ? TRUE : FALSE);
       s_vInvalidate();
       break;
     case FCID("SA2D"):
@@ -686,7 +686,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       s_vFullRedraw();
       break;
     case FCID("SDLN"):
-      add.bDrawDepthLine = u != 0 ? TRUE : FALSE;
+      T_N_HISTORY_vSetAddFlag(add.bDrawDepthLine, u != 0 ? TRUE : FALSE);
       s_vInvalidate();
       break;
     case FCID("SSTO"):

@@ -396,16 +396,20 @@ void t_n_history::vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   s_vBool("SVP3", TRUE, s_t360Chart);
 
   // 16. The depth line (super user only).
-  add.bDrawDepthLine = FALSE;
+  BOOLEAN bDepthLine = FALSE;
   if (c.bSuperUserMenuSetting) {
-    if (!s_bLoadBool("SDLN", &add.bDrawDepthLine)) {
+    if (!s_bLoadBool("SDLN", &bDepthLine)) {
       s_vBool("SDLN", TRUE);
-      add.bDrawDepthLine = TRUE;
+      bDepthLine = TRUE;
     }
   }
+  T_N_HISTORY_vSetAddFlag(add.bDrawDepthLine, bDepthLine);
 
   // 17. Contour modes.
-  if (bForceFactoryDefaults) add.bTerrainMode = c.bSweepTerrainMode = FALSE;
+  if (bForceFactoryDefaults) {
+    T_N_HISTORY_vSetAddFlag(add.bTerrainMode, FALSE);
+    c.bSweepTerrainMode = FALSE;
+  }
   s_vBool("SITM", add.bTerrainMode);
   s_vBool("SMTM", c.bSweepTerrainMode);
 

@@ -191,7 +191,9 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
   U32 r = c < W ? c + P - W : c - W;
   if (r >= P) r %= P;
 
-  const HISTORY_ADD_STATE& st = *T_N_HISTORY_pAddState();
+  HISTORY_ADD_STATE& st = *T_N_HISTORY_pAddState();
+  const BOOLEAN bTerrainMode = T_N_HISTORY_bAddFlag(st.bTerrainMode);
+  const BOOLEAN bDrawDepthLine = T_N_HISTORY_bAddFlag(st.bDrawDepthLine);
   const BOOLEAN bb = BottomView == POST_PROCESS_BOTTOM_BLACK;
 
   if (beam <= 4) {
@@ -213,7 +215,7 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
       const TSU_STORE_COLUMN& col = store->aTsuStore[t];
       if (col.u8SampleFactor != 0) {
         const U32 bbRow = bb && beam != 2 && beam != 3 ? BottomBlackRow(&hold, col, w, H) : H;
-        Resample(col, w, H, bBottomLockZoom, col.u32SmoothedDepthInSamples, beam, st.bTerrainMode, s_au8Samples);
+        Resample(col, w, H, bBottomLockZoom, col.u32SmoothedDepthInSamples, beam, bTerrainMode, s_au8Samples);
         if (filter) {
           const U32 side = beam - 2;
           S_FILTER_v2D_Latiview_Filter(H, s_au8Samples, s_au8Samples, static_cast<FILTER_TYPE>(s_u32SideScanFilter),
@@ -221,7 +223,7 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
         }
         S_GRAYSCALE_vCategorize(s_au8Samples, s_aColours, nullptr, H, table, bbRow, s_sBeamInfo[beam].s8Gain);
         BottomBlackFromTheTop(table, bbRow, H, s_aColours);
-        if (st.bDrawDepthLine && beam <= 3) BottomLine(col, w, H, &previous, s_aColours);
+        if (bDrawDepthLine && beam <= 3) BottomLine(col, w, H, &previous, s_aColours);
         if (!WriteRingColumn(&w->ScreenHistory, r, s_aColours, H)) return;
       }
       r = r + 1 >= P ? 0 : r + 1;
@@ -282,7 +284,7 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
       }
       S_GRAYSCALE_vCategorize(s_au8Samples, s_aColours, nullptr, H, table, bbRow, s_sBeamInfo[k].s8Gain);
       BottomBlackFromTheTop(table, bbRow, H, s_aColours);
-      if (st.bDrawDepthLine && beam == 6 && ((trueDI && k == 4) || (!trueDI && k == 3)))
+      if (bDrawDepthLine && beam == 6 && ((trueDI && k == 4) || (!trueDI && k == 3)))
         BottomLine(col, w, H, &previousDI, s_aColours);
       BLENDING_FUNCTION* pf = s_sBeamInfo[k].pfBlend;
       if (pf == nullptr) continue;

@@ -286,4 +286,52 @@ TEST(HistoryRace, TheFusionReadsTheSweepStatusTheHistoryTaskSets) {
   s_MSSObject.SweepStatus = SWEEP_NO_PINGING;
 }
 
+// The depth-line and terrain settings set by the history task's change notices while the view
+// task redraws a window with them: 10,000 redraws beside notices that flip both, each setting
+// read whole; the last notice stands.
+TEST(HistoryRace, TheWholeRedrawReadsTheDrawingFlagsTheNoticesSet) {
+  s_vInitHistory();
+  T_N_HISTORY_vSetAddSeams(nullptr);
+  constexpr U32 ROUNDS = 10000;
+  L_MUTEX_LockWait(RES_S_INFO);
+  SONAR_WINDOW w = SonarViewInfo.Window[0];
+  L_MUTEX_Unlock(RES_S_INFO);
+  std::atomic<bool> redrawing{true};
+  std::atomic<U32> notices{0}, rounds{0};
+  U32 last = 0;
+  std::thread historyTask([&] {
+    U32 next = 0;
+    while (redrawing.load(std::memory_order_relaxed)) {
+      if (rounds.load(std::memory_order_relaxed) < next) {
+        std::this_thread::yield();
+        continue;
+      }
+      last = notices.load(std::memory_order_relaxed) % 2;
+      for (const char* id : {"SDLN", "SITM"}) {
+        MESSAGE_NEW_DATA m{};
+        m.FourCharId = static_cast<FOURCHARID>(id[0] | id[1] << 8 | id[2] << 16 | id[3] << 24);
+        m.dbValue = DB_VALUE_U32(last);
+        L_MUTEX_LockWait(RES_S_INFO);  // as the history task handles its notices
+        t_n_history::vHandleNewData(&m);
+        L_MUTEX_Unlock(RES_S_INFO);
+      }
+      notices.fetch_add(1, std::memory_order_relaxed);
+      next = rounds.load(std::memory_order_relaxed) + 5;
+    }
+  });
+  U32 during = 0;
+  for (U32 r = 0; r < ROUNDS; r++) {
+    const U32 before = notices.load(std::memory_order_relaxed);
+    vTotalScreenUpdate(&w, 600, 1, POST_PROCESS_NONE, FALSE);
+    if (notices.load(std::memory_order_relaxed) != before) during++;
+    rounds.store(r + 1, std::memory_order_relaxed);
+  }
+  redrawing.store(false);
+  historyTask.join();
+  EXPECT_GT(during, 0u);
+  HISTORY_ADD_STATE& st = *T_N_HISTORY_pAddState();
+  EXPECT_EQ(T_N_HISTORY_bAddFlag(st.bDrawDepthLine), last != 0 ? TRUE : FALSE);
+  EXPECT_EQ(T_N_HISTORY_bAddFlag(st.bTerrainMode), last != 0 ? TRUE : FALSE);
+}
+
 }  // namespace

@@ -156,7 +156,7 @@ void T_N_HISTORY_vDrawVerticalScrollView(BITMAP* pBitmap, WINDOW_SPECIFICATION_P
   }
 
   // 6-7. The pictures between their corners.
-  const BOOLEAN terrain = T_N_HISTORY_pAddState()->bTerrainMode;
+  const BOOLEAN terrain = T_N_HISTORY_bAddFlag(T_N_HISTORY_pAddState()->bTerrainMode);
   const S32 lShallow = showL && !showR ? g.xR : g.C - 3 + (terrain ? 3 : 0);
   const S32 rShallow = showR && !showL ? g.x0 : g.C + 2 - (terrain ? 2 : 0);
   if (showL) T_N_HISTORY_vCopyRing(pBitmap, wl, g.x0, g.y0, lShallow, g.T, DRAW_HISTORY_ONLY_OLDEST_STRIP);

@@ -111,7 +111,7 @@ void ResampleColumn(const TSU_STORE_COLUMN& col, S32 s32Min, S32 s32Max, U32 u32
 
 // In terrain mode a side row starts no nearer than the column's bottom (in stored samples).
 U32 TerrainOffset(const TSU_STORE_COLUMN& col, U32 u32Offset) {
-  if (!T_N_HISTORY_pAddState()->bTerrainMode || col.u8SampleFactor == 0) return u32Offset;
+  if (!T_N_HISTORY_bAddFlag(T_N_HISTORY_pAddState()->bTerrainMode) || col.u8SampleFactor == 0) return u32Offset;
   return std::max(u32Offset, T_N_HISTORY_u32MetresToSamples(col.fDepthMetres) / col.u8SampleFactor);
 }
 
