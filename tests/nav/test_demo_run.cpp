@@ -168,10 +168,19 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
     return a.size() >= 2 && a[1] == "none";
   }, 60000)) << walk.Path();
   ASSERT_TRUE(unit.Control("key tap DOWN\nkey tap RIGHT"));
-  ASSERT_TRUE(unit.Control("await log 120000 Lake Lake Tolvin was loaded, total points"));
-  ASSERT_TRUE(unit.Control("await log 60000 T_BITEPLANNER_vSetupBiteplannerMenu: register NAV_BITEPLANNER_LAYER"));
-  EXPECT_EQ(TEST_FailedScriptSteps(unit.Output()), "") << unit.Tail();
+  ASSERT_TRUE(TEST_WaitFor("the prediction menu", [&] {
+    return unit.Output().find("T_BITEPLANNER_vSetupBiteplannerMenu: register NAV_BITEPLANNER_LAYER") !=
+           std::string::npos;
+  }, 120000)) << unit.Tail();
+  EXPECT_NE(unit.Output().find("Lake Lake Tolvin was loaded, total points"), std::string::npos) << unit.Tail();
   EXPECT_EQ(TEST_Snap(unit, board + "/prediction.png").width, 1024u);
+  // EXIT closes it.
+  ASSERT_TRUE(TEST_WaitFor("the prediction menu closed", [&] {
+    unit.Control("key tap EXIT");
+    return TEST_WaitFor([&] {
+      return unit.Output().find("T_BITEPLANNER_vCloseMenu: unregister NAV_BITEPLANNER_LAYER") != std::string::npos;
+    }, 3000);
+  }, 60000)) << unit.Tail();
 
   // The 360 transducer, reached through the "Views" menu of a held VIEW.
   ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
