@@ -9,6 +9,8 @@
 //   from the list leaves the manager open on its lower bar.
 // - the vendor card's pilot-book pages bring the home page, and the "Views" tab offers the chart
 //   and pilot-book view;
+// - on the chart view, INFO's "Chart Info" menu offers "Biteplanner": the lake card's one lake in
+//   its lake list, and the prediction menu of that lake once chosen;
 // - with the 360 transducer chosen ("SSTS" 16, as scripts/run --transducer 360 does), holding
 //   VIEW opens the "Views" menu, whose "Sonar" list takes the keys to "360 View": the view shows
 //   and stays; switched off there (POWER held) and on again, the unit comes back to it.
@@ -134,6 +136,51 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
       << unit.Tail();
   EXPECT_NE(TEST_ReadFile(dump).find("\tViews\t50\tselection_box\tSVCH\tChart/Pilot Book View\n"), std::string::npos)
       << TEST_ReadFile(dump);
+
+  // The fishing-area prediction of the lake card: the chart view from the "Views" menu, INFO's
+  // "Chart Info" menu offers "Biteplanner", its lake list holds the card's one lake, and choosing
+  // it loads the lake's cells and opens its prediction menu.
+  ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
+  bool chartView = false;
+  ASSERT_TRUE(walk.Walk([&](const std::vector<std::string>& a) -> std::string {
+    if (chartView) return "";
+    if (a.size() >= 2 && a[1] == "none") return "VIEW 1500";
+    if (a.size() < 4) return "EXIT";
+    if (a[1] == "hot" && a[2].rfind("351/", 0) == 0) return a[3] == "Chart" ? "RIGHT" : "DOWN";
+    if (a[1] == "sub" && a[2] == "Chart") {
+      chartView = a[3] == "Chart View";
+      return chartView ? "RIGHT" : "UP";
+    }
+    return "EXIT";
+  }, 60)) << walk.Path();
+  ASSERT_TRUE(TEST_WaitFor("the chart view", [&] { return unit.Item("CVEW").u32 == 40; }, 60000)) << walk.Path();
+  bool chosenLakes = false;
+  ASSERT_TRUE(walk.Walk([&](const std::vector<std::string>& a) -> std::string {
+    if (chosenLakes) return "";
+    if (a.size() >= 2 && a[1] == "none") return "INFO";
+    if (a.size() < 4 || a[1] != "info" || a[2] != "Chart Info") return "EXIT";
+    chosenLakes = a[3] == "Biteplanner";
+    return chosenLakes ? "RIGHT" : "DOWN";
+  }, 30)) << walk.Path();
+  // The lake list opens as the menu closes: its sort bar, then "Lake Tolvin".
+  ASSERT_TRUE(TEST_WaitFor("the lake list", [&] {
+    const std::vector<std::string> a = walk.Active();
+    return a.size() >= 2 && a[1] == "none";
+  }, 60000)) << walk.Path();
+  ASSERT_TRUE(unit.Control("key tap DOWN\nkey tap RIGHT"));
+  ASSERT_TRUE(TEST_WaitFor("the prediction menu", [&] {
+    return unit.Output().find("T_BITEPLANNER_vSetupBiteplannerMenu: register NAV_BITEPLANNER_LAYER") !=
+           std::string::npos;
+  }, 120000)) << unit.Tail();
+  EXPECT_NE(unit.Output().find("Lake Lake Tolvin was loaded, total points"), std::string::npos) << unit.Tail();
+  EXPECT_EQ(TEST_Snap(unit, board + "/prediction.png").width, 1024u);
+  // EXIT closes it.
+  ASSERT_TRUE(TEST_WaitFor("the prediction menu closed", [&] {
+    unit.Control("key tap EXIT");
+    return TEST_WaitFor([&] {
+      return unit.Output().find("T_BITEPLANNER_vCloseMenu: unregister NAV_BITEPLANNER_LAYER") != std::string::npos;
+    }, 3000);
+  }, 60000)) << unit.Tail();
 
   // The 360 transducer, reached through the "Views" menu of a held VIEW.
   ASSERT_TRUE(walk.CloseMenus()) << walk.Path();

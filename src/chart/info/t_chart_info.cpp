@@ -365,6 +365,12 @@ void T_CHART_INFO_vPortInfoInfo(void) { s_vPostPortMenu(PORT_INFO_MENU_INFO); }
 void T_CHART_INFO_vPortInfoPilotBook(void) { s_vPostPortMenu(PORT_INFO_MENU_PILOT_BOOK); }
 void T_CHART_INFO_vPortInfoPanoramicPhoto(void) { s_vPostPortMenu(PORT_INFO_MENU_PANORAMIC_PHOTO); }
 
+const T_CHART_INFO_MENU_TEXTS& T_CHART_INFO_MenuTexts(void) {
+  static const T_CHART_INFO_MENU_TEXTS texts = {Chart_Info,           Biteplanner,             Nearest_Port,
+                                                Nearest_Tide_Station, Nearest_Current_Station, Nearest_Target_Vessel};
+  return texts;
+}
+
 void T_CHART_INFO_vAddNearestTargetVessel(void) {
   s_seams.bRegisterInfoAction(Nearest_Target_Vessel, Chart_Info, MENU_NEAREST_VESSEL,
                               T_CHART_INFO_vChartInfoNearestTargetVessel);

@@ -57,6 +57,17 @@ void T_CHART_INFO_vPortInfoInfo(void);
 void T_CHART_INFO_vPortInfoPilotBook(void);
 void T_CHART_INFO_vPortInfoPanoramicPhoto(void);
 void T_CHART_INFO_vAddNearestTargetVessel(void);
+// The texts the "Chart Info" menu and its entries are registered under. The menu task knows a
+// menu and its entries by these very tables, so whoever opens the menu names them with these.
+struct T_CHART_INFO_MENU_TEXTS {
+  DB_TEXT_TABLE pMenu;
+  DB_TEXT_TABLE pBiteplanner;
+  DB_TEXT_TABLE pNearestPort;
+  DB_TEXT_TABLE pNearestTide;
+  DB_TEXT_TABLE pNearestCurrent;
+  DB_TEXT_TABLE pNearestVessel;
+};
+const T_CHART_INFO_MENU_TEXTS& T_CHART_INFO_MenuTexts(void);
 
 void T_CHART_INFO_vRequest(POINT* pptMM, POSITION* ppos);
 // The vector base map's request at the boat: the point is made from the position.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "chart/info/t_chart_info.h"
 #include "chart/sources/u_chart_generic.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -29,9 +30,6 @@
 // Neighbours.
 BOOLEAN U_SFS_bIsBiteplannerCard(U32 u32Slot);
 BOOLEAN U_SFS_bLoadLakeList(U32 u32Which);
-void T_CHART_INFO_vHandlePortInfoMenu(POINT* pCursor, POSITION* pCursorDegrees);
-void T_CHART_INFO_vRequest(POSITION* pPosition);
-void T_CHART_INFO_vAddNearestTargetVessel(void);
 void T_NAV_INFO_vSetup(BOOLEAN bCursor, BOOLEAN bChart);
 void T_NAV_GROUP_vSelectedRoveloInfo(U16 u16Rovelo, BOOLEAN bFromList);
 void T_RADAR_vSetAisConnected(BOOLEAN bConnected);
@@ -42,12 +40,6 @@ void T_NAV_GPS_vArrivalSliders(BOOLEAN bRemove);
 namespace {
 
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
-TABLE Chart_Info = U_WSTRING_ENGLISH_TEXTS("Chart Info");
-TABLE Biteplanner = U_WSTRING_ENGLISH_TEXTS("Biteplanner");
-TABLE Nearest_Port = U_WSTRING_ENGLISH_TEXTS("Nearest Port");
-TABLE Nearest_Tide_Station = U_WSTRING_ENGLISH_TEXTS("Nearest Tide Station");
-TABLE Nearest_Current_Station = U_WSTRING_ENGLISH_TEXTS("Nearest Current Station");
-TABLE Nearest_Target_Vessel = U_WSTRING_ENGLISH_TEXTS("Nearest Target Vessel");
 TABLE Gps_Fix_Required = U_WSTRING_ENGLISH_TEXTS("GPS Fix required for this operation");
 TABLE AIS = U_WSTRING_ENGLISH_TEXTS("AIS");
 TABLE Tracking_Target = U_WSTRING_ENGLISH_TEXTS("Tracking Target");
@@ -197,15 +189,17 @@ void T_NAV_vSetupChartInfo(void) {
   U32 u32Menu = NO_MENU;
   if (H_DATABASE_bFetchU32(FCID("CMNU"), &u32Menu, nullptr, nullptr) && u32Menu == INFO_MENU) U_MENU_vClearMenus();
   const bool bAis = s_bAISMenusRegistered;
+  // The chart information registered the menu and its entries: named by its own texts.
+  const T_CHART_INFO_MENU_TEXTS& texts = T_CHART_INFO_MenuTexts();
   U8 n = 0;
   if (s_bLakeListLoaded && u32Source == 1) {
-    s_apEntries[n++] = Biteplanner;
+    s_apEntries[n++] = texts.pBiteplanner;
   } else if (s_bLakeListLoaded || (u32Source != 1 && u32Source != 4)) {
-    s_apEntries[n++] = Nearest_Port;
-    s_apEntries[n++] = Nearest_Tide_Station;
-    s_apEntries[n++] = Nearest_Current_Station;
+    s_apEntries[n++] = texts.pNearestPort;
+    s_apEntries[n++] = texts.pNearestTide;
+    s_apEntries[n++] = texts.pNearestCurrent;
   }
-  if (bAis) s_apEntries[n++] = Nearest_Target_Vessel;
+  if (bAis) s_apEntries[n++] = texts.pNearestVessel;
   if (n == 0) {
     s_vClick(SEMA_KEYCLICK_BAD);
     return;
@@ -213,7 +207,7 @@ void T_NAV_vSetupChartInfo(void) {
   S32 y = 0;
   BOOLEAN bValid = FALSE;
   if (H_DATABASE_bFetchS32(FCID("ILAT"), &y, &bValid, nullptr) && bValid) {
-    U_MENU_ActivateInfoMenu(Chart_Info, s_apEntries, n, FALSE, nullptr);
+    U_MENU_ActivateInfoMenu(texts.pMenu, s_apEntries, n, FALSE, nullptr);
     s_vClick(SEMA_KEYCLICK_GOOD);
   } else {
     T_NAV_vSetNavUIError(Gps_Fix_Required);
