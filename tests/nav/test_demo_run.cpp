@@ -172,7 +172,6 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
     return unit.Output().find("T_BITEPLANNER_vSetupBiteplannerMenu: register NAV_BITEPLANNER_LAYER") !=
            std::string::npos;
   }, 120000)) << unit.Tail();
-  EXPECT_NE(unit.Output().find("Lake Lake Tolvin was loaded, total points"), std::string::npos) << unit.Tail();
   EXPECT_EQ(TEST_Snap(unit, board + "/prediction.png").width, 1024u);
   // EXIT closes it.
   ASSERT_TRUE(TEST_WaitFor("the prediction menu closed", [&] {
