@@ -49,8 +49,9 @@ TEST(LakeRun, TheChartViewShowsTheDemoLake) {
           phase = CARDS;
         return false;
       case CARDS:
-        // The lake-chart card typed (4), nothing in slot 1, and the chart views registered.
-        if (log.find("CSL0 4, CSL1 -1") != std::string::npos &&
+        // The demonstration lake card typed (5: a lake chart with its fishing-area prediction),
+        // nothing in slot 1, and the chart views registered.
+        if (log.find("CSL0 5, CSL1 -1") != std::string::npos &&
             log.find("GPS detected, navigation menus registered") != std::string::npos &&
             TEST_WriteControl(board, "item set CVEW 40\n")) {
           phase = SNAPS;
