@@ -76,7 +76,8 @@ TEST(WaitFor, ConditionMetByAnotherThreadEndsTheWait) {
     return flag.load();
   }, 60000));
   other.join();
-  EXPECT_GE(looks.load(), 4);
+  // The flag may be set between the third look's count and its read of the flag.
+  EXPECT_GE(looks.load(), 3);
 }
 
 // A condition that throws (a parser of a half-written log line) fails the wait at once, naming
