@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "core/store/h_database.h"
@@ -26,6 +27,7 @@ TEST(NavNewDataRace, TheViewTaskDrawsFromTheCopiesTheNavigationTaskWrites) {
   NAV_TASK_DOUBLES_vFresh(3);
   constexpr int ROUNDS = 10000;
   std::atomic<bool> drawing{true};
+  std::atomic<int> notices{0};
   std::thread navTask([&] {
     for (int i = 0; i < ROUNDS || drawing.load(std::memory_order_relaxed); i++) {
       // The transparency (kept as 100 - value) and the water level offset, in turns.
@@ -34,10 +36,15 @@ TEST(NavNewDataRace, TheViewTaskDrawsFromTheCopiesTheNavigationTaskWrites) {
       MESSAGE_NEW_DATA b = s_Notice("SCLO", DB_DATA_TYPE{});
       b.dbValue.fVal = i % 2 == 0 ? 1.5f : -2.0f;
       T_NAV_vHandleNewData(&b);
+      notices.fetch_add(1, std::memory_order_relaxed);
     }
   });
+  // The draws go on until the navigation task has also had its turns (a loaded machine may start
+  // it late), for a minute at the most.
   U32 odd = 0, flags = 0;
-  for (int r = 0; r < ROUNDS; r++) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (int r = 0; r < ROUNDS || (notices.load(std::memory_order_relaxed) < 100 && std::chrono::steady_clock::now() < deadline);
+       r++) {
     const T_NAV_NEWDATA_COPIES c = T_NAV_NEWDATA_Copies();
     if (c.u32SMXTransparency != 70 && c.u32SMXTransparency != 40 && c.u32SMXTransparency != 0) odd++;
     if (c.fSFWaterLevelOffset != 1.5f && c.fSFWaterLevelOffset != -2.0f && c.fSFWaterLevelOffset != 0.0f) odd++;
@@ -45,6 +52,7 @@ TEST(NavNewDataRace, TheViewTaskDrawsFromTheCopiesTheNavigationTaskWrites) {
   }
   drawing.store(false);
   navTask.join();
+  flags += T_NAV_NEWDATA_bTakeSettingUpdated() ? 1 : 0;  // the last notices' flag
   EXPECT_EQ(odd, 0u);
   EXPECT_GT(flags, 0u) << "the transparency raises the rebuild flag";
   const U32 last = T_NAV_NEWDATA_Copies().u32SMXTransparency;
