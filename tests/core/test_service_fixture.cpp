@@ -109,14 +109,10 @@ TEST(WaitFor, AConditionThatThrowsFailsTheWaitAtOnceNamingIt) {
 }
 
 // A waiter that lost the processor past its deadline still sees a condition that holds by
-// then: the first look stands for a thread that was not running for 300 ms.
+// then: a deadline already passed at the first look stands for it, and the wait looks once more.
 TEST(WaitFor, ConditionHoldingAtTheDeadlineCounts) {
   int looks = 0;
-  EXPECT_TRUE(TEST_WaitFor([&] {
-    if (++looks > 1) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return false;
-  }, 100));
+  EXPECT_TRUE(TEST_WaitFor([&] { return ++looks > 1; }, 0));
   EXPECT_EQ(looks, 2);
 }
 
