@@ -197,6 +197,20 @@ void s_vInterval(U32 u32Index, bool bLake, float* pfMetres) {
   *pfMetres = static_cast<float>(d);
 }
 
+// An interval setting changed: its index, and the interval it gives in metres (the value kept
+// for an index out of range).
+void s_vSetInterval(U32& u32StoredIndex, float& fStoredMetres, U32 u32Index, bool bLake) {
+  float f = 0;
+  {
+    const std::lock_guard<std::mutex> lock(s_copiesMutex);
+    f = fStoredMetres;
+  }
+  s_vInterval(u32Index, bLake, &f);
+  const std::lock_guard<std::mutex> lock(s_copiesMutex);
+  u32StoredIndex = u32Index;
+  fStoredMetres = f;
+}
+
 // ---- The live chart's depth range: the minimum stays at least a gap below the maximum.
 
 // Conversions to and from feet and fathoms do not come back to the same float: a range short
@@ -637,27 +651,12 @@ void s_vHandle(MESSAGE_NEW_DATA* pMessage) {
   const DB_DATA_TYPE v = pMessage->dbValue;
   const auto is = [id](const char* pc) { return id == T_NAV_fcid(pc); };
   if (is("SACI")) {
-    s_vSet(s_c.u32SMXContourIntervalIndex, v.u32Val);
-    {
-      float f = s_c.fSMXContourIntervalValue;
-      s_vInterval(v.u32Val, false, &f);
-      s_vSet(s_c.fSMXContourIntervalValue, f);
-    }
+    s_vSetInterval(s_c.u32SMXContourIntervalIndex, s_c.fSMXContourIntervalValue, v.u32Val, false);
     s_vSettingUpdated();
   } else if (is("SARI")) {
-    s_vSet(s_c.u32SMXRightPaneContourIntervalIndex, v.u32Val);
-    {
-      float f = s_c.fSMXRightPaneContourIntervalValue;
-      s_vInterval(v.u32Val, false, &f);
-      s_vSet(s_c.fSMXRightPaneContourIntervalValue, f);
-    }
+    s_vSetInterval(s_c.u32SMXRightPaneContourIntervalIndex, s_c.fSMXRightPaneContourIntervalValue, v.u32Val, false);
   } else if (is("SCCI")) {
-    s_vSet(s_c.u32SFContourIntervalIndex, v.u32Val);
-    {
-      float f = s_c.fSFContourIntervalValue;
-      s_vInterval(v.u32Val, true, &f);
-      s_vSet(s_c.fSFContourIntervalValue, f);
-    }
+    s_vSetInterval(s_c.u32SFContourIntervalIndex, s_c.fSFContourIntervalValue, v.u32Val, true);
   } else if (is("SACN")) {
     s_vMinimumDepth(v.fVal);
   } else if (is("SACX")) {
