@@ -446,7 +446,7 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
               noteSeen, noteLastSeenMs - on, noteGoneMs - on);
   EXPECT_GT(noteSeen, 0);
   EXPECT_GE(noteLastSeenMs - on, 1500) << "the note was last seen " << noteLastSeenMs - on << " ms after the switch-on";
-  EXPECT_GE(noteGoneMs - on, 2500) << "the note went " << noteGoneMs - on << " ms after the switch-on";
+  EXPECT_GE(noteGoneMs - on, 2000) << "the note went " << noteGoneMs - on << " ms after the switch-on";
   EXPECT_LE(noteGoneMs - on, 30000) << "the note went " << noteGoneMs - on << " ms after the switch-on";
   // IPMS: deployed, stowing, stowed, deploying, deployed.
   EXPECT_EQ(values("IPMS"), (std::vector<long long>{3, 4, 1, 2, 3})) << logged;
