@@ -9,9 +9,13 @@ floor needs from above reaches it through a callback or a seams table filled fro
 The application areas share one floor: their tasks call each other where the unit's design
 makes them.
 
-It also fails when a folder of src/ holds more than MAX_FILES files at its own level, and on
-the short trade-like names of the two imaging modes and of the fish marks anywhere in the
-tree (the words are built below so that this file does not name them).
+It also fails when a folder of src/ holds more than MAX_FILES files at its own level, on the
+short trade-like names of the two imaging modes and of the fish marks anywhere in the tree
+(the words are built below so that this file does not name them), and on chapter references
+in code and notes: the word with a dotted chapter number, or after a lower-case word and
+before more prose (both forms are built below too). Plain English passes: "part of", the word
+at the start of a sentence, "JPEG 2000 Part 1" (a standard's part, numbered without a dot),
+and names in code (`struct Part {`).
 
 Usage: layers.py [--root DIR]   (DIR: the checkout, default two folders up)
 Exit status 0 when every rule holds, 1 with one line per broken rule otherwise.
@@ -41,6 +45,11 @@ MAX_FILES = 45
 # The imaging modes are side-looking and down-looking imaging, the fish marks "Zadi ZA".
 _SHORT = [('side', 'imaging'), ('down', 'imaging')]
 WORDS = re.compile('|'.join(a + ' ?' + b for a, b in _SHORT) + '|' + 'fish' + r' ?id\b', re.I)
+# Chapter references: the word with a dotted number, or the word (singular or plural) after a
+# lower-case word and before more prose ('s, a lower-case word, punctuation or the line's end).
+_CHAPTER = 'P' + 'art'
+CHAPTER_WORDS = re.compile(r'\b' + _CHAPTER + r's? \d+\.\d+|(?<=[a-z] )' + _CHAPTER +
+                           r"s?(?=['’]s\b|[ \t]+[a-z(]|[,.;:)]|$)")
 WORD_FOLDERS = ['src', 'tests', 'tools', 'bench', 'fuzz', 'docs', 'scripts', 'assets']
 WORD_FILES = ['README.md', 'CMakeLists.txt']
 TEXT_EXT = {'.cpp', '.h', '.inc', '.txt', '.md', '.py', '.ctl', '.supp', '.sh', ''}
@@ -105,6 +114,10 @@ def check(root):
                                 errors.append(f'{os.path.relpath(full, root)}:{number}: name the '
                                               'imaging modes side-looking and down-looking '
                                               'imaging, the fish marks "Zadi ZA"')
+                            if CHAPTER_WORDS.search(line):
+                                errors.append(f'{os.path.relpath(full, root)}:{number}: refers to a '
+                                              'chapter by number or as "the ' + _CHAPTER + '": '
+                                              'say what the code does in its own words')
                 except UnicodeDecodeError:
                     pass
     return errors

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""A test of the floors check: it runs a copy of layers.py (its table included) over small
-scratch trees and checks that each broken rule fails with the file it names, and that a tree
-keeping every rule passes."""
+"""A test of the floors check and of the notes' paths check: it runs copies of layers.py (its
+table included) and paths.py over small scratch trees and checks that each broken rule fails
+with the file it names, and that a tree keeping every rule passes."""
 import os
 import shutil
 import subprocess
@@ -14,7 +14,8 @@ failures = []
 
 def tree(files):
     root = tempfile.mkdtemp(prefix='layers-')
-    shutil.copy(os.path.join(HERE, 'layers.py'), os.path.join(root, 'layers.py'))
+    for script in ('layers.py', 'paths.py'):
+        shutil.copy(os.path.join(HERE, script), os.path.join(root, script))
     for path, text in files.items():
         full = os.path.join(root, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -23,13 +24,14 @@ def tree(files):
     return root
 
 
-def run(root):
-    done = subprocess.run([sys.executable, os.path.join(root, 'layers.py'), '--root', root],
+def run(root, script):
+    done = subprocess.run([sys.executable, os.path.join(root, script), '--root', root],
                           capture_output=True, text=True)
     return done.returncode, done.stdout
 
 
-def case(name, files, want_status, want_texts=(), edit_table=None):
+def case(name, files, want_status, want_texts=(), edit_table=None, script='layers.py',
+         unwanted_texts=()):
     root = tree(files)
     try:
         if edit_table:
@@ -38,12 +40,15 @@ def case(name, files, want_status, want_texts=(), edit_table=None):
                 text = fh.read()
             with open(script, 'w') as fh:
                 fh.write(edit_table(text))
-        status, out = run(root)
+        status, out = run(root, script)
         if status != want_status:
             failures.append(f'{name}: status {status}, wanted {want_status}\n{out}')
         for text in want_texts:
             if text not in out:
                 failures.append(f'{name}: "{text}" missing from\n{out}')
+        for text in unwanted_texts:
+            if text in out:
+                failures.append(f'{name}: "{text}" should pass, yet is in\n{out}')
     finally:
         shutil.rmtree(root)
 
@@ -73,6 +78,49 @@ case('a folder the table does not name', {
 case('the short names of the imaging modes', {
     'src/sonar/v.cpp': f'// {SHORT_WORD} view\n',
 }, 1, ['src/sonar/v.cpp:1'])
+
+# Chapter references (the word is built so that this file passes its own check).
+W = 'P' + 'art'
+case('chapter references in code, tests and notes', {
+    'src/nav/a.cpp': f'// Follows {W} 12.103 closely.\n',
+    'tests/nav/b.cpp': f'// The simulator\'s own {W}s are real here.\n',
+    'tools/c.py': f'# the {W}s that follow\n',
+    'docs/d.md': f'The state record (the {W}\'s module variables).\n',
+    'scripts/e': f'# see {W}.\n',
+}, 1, ['src/nav/a.cpp:1', 'tests/nav/b.cpp:1', 'tools/c.py:1', 'docs/d.md:1', 'scripts/e:1'])
+case('plain English and code names of the word pass', {
+    'src/jp2/a.h': f'// {W} of the decoder record: a raw JPEG 2000 {W} 1 codestream.\n'
+                   f'// features beyond {W} 1 are refused; this is part of it.\n',
+    'src/net/b.cpp': f'// {W} 0 of a new message.\n',
+    'tests/support/c.cpp': f'  struct {W} {{\n  std::vector<{W}> parts;\n  const {W}& p = x;\n'
+                           f'  run(main, {W}s(4));\n',
+    'src/pilotbook/d.h': f'// {W}s of a resolved URL.\n',
+}, 0, ['the floors hold'])
+
+# The notes' paths.
+GOOD_TREE = {
+    'src/board/host/hostfs.cpp': '', 'src/board/host/hostfs.h': '',
+    'src/nav/task/t.cpp': '', 'src/nav/store/s.cpp': '', 'tests/nav/test_s.cpp': '',
+    'tools/make_icons.py': '',
+}
+case('notes whose paths are all there', {
+    **GOOD_TREE,
+    'README.md': 'Start at `src/board/host/hostfs.cpp:12`, then src/nav/.\n',
+    'docs/a.md': 'The module `src/board/host/hostfs` (a file pair), `tests/nav/test_s.cpp`, '
+                 '`tools/make_icons.py`. Folders src/nav/{task,store}; tests src/nav/*/t*.cpp, '
+                 'and every src/**/s.cpp. Not a checked path: build/tools/x, $BOARD/src/y, '
+                 'https://h/src/z.\n',
+    'src/nav/README.md': 'The task (src/nav/task/t.cpp), the store (src/nav/store).\n',
+}, 0, ['every path the notes name is there'], script='paths.py')
+case('a dead path in each kind of note', {
+    **GOOD_TREE,
+    'README.md': 'See src/pending/sonar.cpp.\n',
+    'docs/a.md': 'Line one.\nThe reader `src/engine/ch2_*` and `tests/board/test_gone`.\n',
+    'src/nav/README.md': 'Folders src/nav/{task,overlay}.\n',
+    'docs/sub/b.md': 'Only docs/*.md are notes: src/not/read.\n',
+}, 1, ['README.md:1: names src/pending/sonar.cpp', 'docs/a.md:2: names src/engine/ch2_*',
+       'docs/a.md:2: names tests/board/test_gone', 'src/nav/README.md:1: names src/nav/overlay'],
+     script='paths.py', unwanted_texts=['src/nav/task', 'src/not/read'])
 
 for f in failures:
     print(f)
