@@ -18,8 +18,10 @@ import sys
 
 TOPS = ('src', 'tests', 'tools')
 # A path starts a word (not the tail of another path, a variable or a URL) and runs over the
-# characters of file names, slashes, globs and brace groups.
-PATH = re.compile(r'(?<![\w./$~-])((?:' + '|'.join(TOPS) + r')/(?:[\w.*?+\[\]-]|/|\{[\w.,/*-]*\})*)')
+# characters of file names, slashes, globs (a bracket only as a whole class: the text of a
+# Markdown link, "[src/x](…)", ends before its bracket) and brace groups.
+PATH = re.compile(r'(?<![\w./$~-])((?:' + '|'.join(TOPS) +
+                  r')/(?:[\w.*?+-]|/|\[[\w.!-]+\]|\{[\w.,/*-]*\})*)')
 STEM_EXT = ('.h', '.cpp', '.inc', '.py')
 
 

@@ -110,7 +110,9 @@ case('notes whose paths are all there', {
                  '`tools/make_icons.py`. Folders src/nav/{task,store}; tests src/nav/*/t*.cpp, '
                  'and every src/**/s.cpp. Not a checked path: build/tools/x, $BOARD/src/y, '
                  'https://h/src/z.\n',
-    'src/nav/README.md': 'The task (src/nav/task/t.cpp), the store (src/nav/store).\n',
+    'src/nav/README.md': 'The task (src/nav/task/t.cpp), the store (src/nav/store); '
+                         'the tools in [tools/make_icons.py](../../tools/make_icons.py), '
+                         'tests src/nav/[st]*/[!x].cpp.\n',
 }, 0, ['every path the notes name is there'], script='paths.py')
 case('a dead path in each kind of note', {
     **GOOD_TREE,
@@ -118,8 +120,10 @@ case('a dead path in each kind of note', {
     'docs/a.md': 'Line one.\nThe reader `src/engine/ch2_*` and `tests/board/test_gone`.\n',
     'src/nav/README.md': 'Folders src/nav/{task,overlay}.\n',
     'docs/sub/b.md': 'Only docs/*.md are notes: src/not/read.\n',
+    'docs/c.md': 'See [src/sonar/README.md](../src/sonar/README.md).\n',
 }, 1, ['README.md:1: names src/pending/sonar.cpp', 'docs/a.md:2: names src/engine/ch2_*',
-       'docs/a.md:2: names tests/board/test_gone', 'src/nav/README.md:1: names src/nav/overlay'],
+       'docs/a.md:2: names tests/board/test_gone', 'src/nav/README.md:1: names src/nav/overlay',
+       'docs/c.md:1: names src/sonar/README.md,'],
      script='paths.py', unwanted_texts=['src/nav/task', 'src/not/read'])
 
 for f in failures:
