@@ -123,21 +123,29 @@ def check(root):
     return errors
 
 
-def main(argv):
+def run(argv, usage, check_tree, broken, held):
+    """The command line both checks of this folder share: [--root DIR], one line per broken
+    rule, then a summary; status 0 when every rule holds, 1 otherwise, 2 for a bad call.
+    broken(n) and held(root) give the summary lines."""
     root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
     if len(argv) == 3 and argv[1] == '--root':
         root = argv[2]
     elif len(argv) != 1:
-        print(__doc__.strip().splitlines()[-2])
+        print(usage.strip().splitlines()[-2])
         return 2
-    errors = check(root)
+    errors = check_tree(root)
     for e in errors:
         print(e)
     if errors:
-        print(f'{len(errors)} broken rule(s) of the floors')
+        print(broken(len(errors)))
         return 1
-    print('the floors hold')
+    print(held(root))
     return 0
+
+
+def main(argv):
+    return run(argv, __doc__, check, lambda n: f'{n} broken rule(s) of the floors',
+               lambda root: 'the floors hold')
 
 
 if __name__ == '__main__':

@@ -16,6 +16,9 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # no cache folder left in the checkout
+import layers  # noqa: E402  the command line both checks share (the folder of this script)
+
 TOPS = ('src', 'tests', 'tools')
 # A path starts a word (not the tail of another path, a variable or a URL) and runs over the
 # characters of file names, slashes, globs (a bracket only as a whole class: the text of a
@@ -83,20 +86,8 @@ def check(root):
 
 
 def main(argv):
-    root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
-    if len(argv) == 3 and argv[1] == '--root':
-        root = argv[2]
-    elif len(argv) != 1:
-        print(__doc__.strip().splitlines()[-2])
-        return 2
-    errors = check(root)
-    for e in errors:
-        print(e)
-    if errors:
-        print(f'{len(errors)} dead path(s) in the notes')
-        return 1
-    print(f'every path the notes name is there ({len(notes(root))} notes read)')
-    return 0
+    return layers.run(argv, __doc__, check, lambda n: f'{n} dead path(s) in the notes',
+                      lambda root: f'every path the notes name is there ({len(notes(root))} notes read)')
 
 
 if __name__ == '__main__':
