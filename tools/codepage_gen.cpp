@@ -1,4 +1,4 @@
-// Prints the rows of the code-page table of the two 8-bit font sets (src/ui/u_codepage): one row
+// Prints the rows of the code-page table of the two 8-bit font sets (src/gfx/text/u_codepage): one row
 // per Unicode character of printable ASCII 0x20-0x7E and of every defined byte 0x80-0xFF of
 // CP1252 (set 1) and CP1251 (set 2), holding its byte in each set (0 where the set lacks it),
 // sorted by Unicode value. Set 2 keeps byte 0xBA for U+00BA, the degree sign of position texts.
