@@ -302,7 +302,11 @@ int s_iRecord(int argc, char** argv) {
     if (bPod) {
       // The driven face listens on its own channel: channel 1 the face the model points (port at
       // its start), channel 2 the one half a turn on.
-      if (face == BEAM_SI_LEFT) beams[1] = BEAM_SI_LEFT; else beams[2] = BEAM_SI_RIGHT;
+      if (face == BEAM_SI_LEFT) {
+        beams[1] = BEAM_SI_LEFT;
+      } else {
+        beams[2] = BEAM_SI_RIGHT;
+      }
     } else if (bDI) {
       T_N_PING_vDIBeams(&echo, t, 200, 83, u32DIkHz, beams, pulses);
     } else {
@@ -320,7 +324,10 @@ int s_iRecord(int argc, char** argv) {
       d.Location.bPositionValid = bLat && bLon ? TRUE : FALSE;
       d.Location.s32LatitudeMM = static_cast<S32>(lat);
       d.Location.s32LongitudeMM = static_cast<S32>(lon);
-      if (bPod) d.u32PPIPositionInfo = T_N_PING_u32PPIPositionInfo(static_cast<S16>(s32Position), bClockwise, static_cast<U16>(u32Step));
+      if (bPod) {
+        d.u32PPIPositionInfo =
+            T_N_PING_u32PPIPositionInfo(static_cast<S16>(s32Position), bClockwise, static_cast<U16>(u32Step));
+      }
       T_MMC_vSaveRawDataToMMC(&d);
     }
     if (bPod) {

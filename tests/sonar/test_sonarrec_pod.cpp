@@ -60,7 +60,8 @@ TEST(SonarrecPod, OneTurnStampedWhereEachFaceLooked) {
   const std::string scene = board + "/pod.scene";
   std::ofstream(scene) << "depth 10\nspeed 1500\nnoise 8 0\nobject 12 4 100 3\n";
   const std::string out = board + "/out";
-  ChildResult r = s_run({"record", out, "--scene", scene, "--transducer", "16", "--pings", "402", "--depth", "10"}, board);
+  ChildResult r =
+      s_run({"record", out, "--scene", scene, "--transducer", "16", "--pings", "402", "--depth", "10"}, board);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("recording R00001 pings 402\n"), std::string::npos) << r.out;
   r = s_run({"play", out + "/RECORD/R00001.DAT", "--max", "2000"}, board);

@@ -1,12 +1,12 @@
 // The 360 picture a person finds in the demonstration: the unit in the simulator with the 360
-// transducer ("SSTS" 16, given as scripts/run --transducer 360 gives it) and the demonstration's 360 recording (two turns of the
-// pod past a bank 14 m to starboard and two rocks to port, build/generated/sonar/pod) on the card
-// in slot 0. Every step is taken by keys, each read back from the "menu dump" verb's "active"
-// line: hold VIEW, "Sonar", "360 View" shows the empty disc (the simulator replays no
-// side-looking pings); hold VIEW, "System", "Snapshot and Recording View", RIGHT plays the
-// recording; hold VIEW, "Sonar", "360 View" again, and the sweep draws the recording: much of
-// the disc changes, and the bank stands as a strong line 14 m to starboard. Every wait has a
-// deadline.
+// transducer ("SSTS" 16, given as scripts/run --transducer 360 gives it) and the demonstration's
+// 360 recording (two turns of the pod past a bank 14 m to starboard and two rocks to port,
+// build/generated/sonar/pod) on the card in slot 0. Every step is taken by keys, each read back
+// from the "menu dump" verb's "active" line: hold VIEW, "Sonar", "360 View" shows the empty disc
+// (the simulator replays no side-looking pings); hold VIEW, "System", "Snapshot and Recording
+// View", RIGHT plays the recording; hold VIEW, "Sonar", "360 View" again, and the sweep draws the
+// recording: much of the disc changes, and the bank stands as a strong line 14 m to starboard.
+// Every wait has a deadline.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -124,7 +124,8 @@ bool BankShown(const TestPng& p, float fRange) {
   if (far > 800) return false;
   for (int y : {200, 400}) {
     bool strong = false;
-    for (int x = near; x <= far && !strong; x++) strong = Luminance(p.at(static_cast<U32>(x), static_cast<U32>(y))) > 150;
+    for (int x = near; x <= far && !strong; x++)
+      strong = Luminance(p.at(static_cast<U32>(x), static_cast<U32>(y))) > 150;
     if (!strong) return false;
   }
   return true;
@@ -140,7 +141,8 @@ TEST(SweepPlaybackRun, TheDemonstrationsRecordingDrawsTheSweepReachedByKeys) {
   ASSERT_TRUE(fs::exists(card + "/RECORD/R00001.DAT"));
   const std::string sim = board + "/usr/tolvin/SONARSIM";
   fs::create_directories(sim);
-  ASSERT_EQ(std::system(((build / "tools/make_sonarsim").string() + " " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
+  const std::string makeSim = (build / "tools/make_sonarsim").string() + " " + sim + " --plain 315 --records 64";
+  ASSERT_EQ(std::system((makeSim + " > /dev/null").c_str()), 0);
   const std::string script = board + ".sim.ctl";
   // As scripts/run gives the unit its transducer: once the sonar history has published the
   // stored one again.
