@@ -5,12 +5,15 @@
 //       with the ping and process tasks' start items and those the options give,
 //       written by the recorder into OUTDIR/RECORD: "recording R%05d pings <n>". A transducer
 //       with a down-looking beam (default 15) pings 200 kHz and down-looking imaging, any other
-//       its two 2D beams.
+//       its two 2D beams; the 360 pod (16) turns: each ping drives one of its two faces in turn
+//       at 455 kHz out to 30 m, stamped with the motor model's position, and the model steps
+//       "SSPS" steps after each ping (the sweep a 360 recording plays back into the 360 view).
 //   sonarrec info FILE.DAT      the header's fields, one "name value" line each
 //   sonarrec play FILE.DAT [--mode M] [--max N]
 //       reads the recording in playback mode M (default 8, forward) with the clock held, one
 //       line per read: "ping beam <b> index <n> ms <t> samples <N> freq <Hz> wait <ms> crc
-//       <crc32 of the samples>", "blank beam <b> wait <ms>", "end beam <b>" or "none wait
+//       <crc32 of the samples> pos <lon> <lat>|-[ ppi <position> <clockwise> <steps>]" (ppi: a
+//       360 ping's motor stamp), "blank beam <b> wait <ms>", "end beam <b>" or "none wait
 //       <ms>", until "CPSP" becomes 16 (the end of every beam) or N lines (default 100,000).
 // The unit's log is off; errors go to standard error with status 2.
 #include <unistd.h>
@@ -43,6 +46,7 @@
 #include "core/service/l_timer.h"
 #include "core/service/options.h"
 #include "sonar/frontend/h_coproc.h"
+#include "sonar/frontend/h_ppi_motor.h"
 #include "sonar/frontend/s_coproc.h"
 #include "sonar/frontend/s_demultiplex.h"
 #include "sonar/frontend/s_transducer.h"
@@ -50,6 +54,7 @@
 #include "sonar/record/t_mmc_playback.h"
 #include "sonar/record/t_mmc_record.h"
 #include "sonar/ping/t_n_ping_cycles.h"
+#include "sonar/ping/t_n_ping_imaging.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/ping/t_n_ping_settings.h"
 #include "sonar/process/t_n_process.h"
@@ -57,6 +62,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The 360 pod's transducer row and the range its pings listen to.
+constexpr U8 POD_TRANSDUCER = 16;
+constexpr float POD_RANGE_M = 30.0f;
 
 [[noreturn]] void s_vFail(const char* what, const char* detail) {
   fprintf(stderr, "sonarrec: %s %s\n", what, detail);
@@ -231,12 +240,38 @@ int s_iRecord(int argc, char** argv) {
   H_COPROC_vInitialize();
   U8* block = gpu8NonCachedDataBlock;
   if (block == nullptr) s_vFail("no transfer buffer", "");
-  const bool bDI = S_TRANSDUCER_u32GetBeamsForTransducerAndSource(t, SONAR_SOURCE_DI) != 0;
+  const bool bPod = t == POD_TRANSDUCER;
+  const bool bDI = !bPod && S_TRANSDUCER_u32GetBeamsForTransducerAndSource(t, SONAR_SOURCE_DI) != 0;
   const float fDepth = static_cast<float>(depth);
   const float listen = 2.0f * fDepth + 5.0f;
   const U32 u32DIkHz = 455;
+  // The pod's face, position, direction and step factor of the coming ping.
+  BEAM face = BEAM_SI_LEFT;
+  S32 s32Position = 0;
+  BOOLEAN bClockwise = TRUE;
+  U32 u32Step = 4;
+  if (bPod) {
+    H_DATABASE_bFetchU32(FCID("SSPS"), &u32Step, nullptr, nullptr);
+    H_PPI_MOTOR_vInitialize();
+    const PPI_MOTOR_STATE m = H_PPI_MOTOR_GetState();
+    s32Position = m.s32CurrentPPIPosition;
+    bClockwise = m.bRotatingClockwise;
+  }
+  auto podCommand = [&](MULTI_TX* pCmd) {
+    S_COPROC_vBuildSingleBeamMSSPing455kHzLR(pCmd, face, S_TXCYCLES_u8CalculateTxCycles(2, fDepth, 0, t), TXPOWER_HI, 1,
+                                              T_N_PING_u32SamplesForRange(POD_RANGE_M), 455);
+  };
+  auto send = [&](const MULTI_TX& c) {
+    memset(block, 0, MULTI_TX_WIRE_SIZE);
+    S_MULTI_TX_vEncode(&c, block);
+    if (H_COPROC_s32Transfer(block, MULTI_TX_WIRE_SIZE, SEND_TO_COPROC) != static_cast<S32>(MULTI_TX_WIRE_SIZE)) {
+      s_vFail("the front end refused the command", "");
+    }
+  };
   MULTI_TX cmd{};
-  if (bDI) {
+  if (bPod) {
+    podCommand(&cmd);
+  } else if (bDI) {
     const U32 n = T_N_PING_u32SamplesForRange(std::min(listen, 350.0f));
     S_COPROC_vBuildTxSequence200kHzParDIFrequency(&cmd, S_TXCYCLES_u8CalculateTxCycles(1, fDepth, 0, t), TXPOWER_MED,
                                                   1, n, 200, S_TXCYCLES_u8CalculateTxCycles(2, fDepth, 0, t),
@@ -247,11 +282,7 @@ int s_iRecord(int argc, char** argv) {
                                          S_TXCYCLES_u8CalculateTxCycles(0, fDepth, 0, t), 2,
                                          T_N_PING_u32SamplesForRange(listen), 83, TXPOWER_MED, FALSE, 236, 200, 83);
   }
-  memset(block, 0, MULTI_TX_WIRE_SIZE);
-  S_MULTI_TX_vEncode(&cmd, block);
-  if (H_COPROC_s32Transfer(block, MULTI_TX_WIRE_SIZE, SEND_TO_COPROC) != static_cast<S32>(MULTI_TX_WIRE_SIZE)) {
-    s_vFail("the front end refused the command", "");
-  }
+  send(cmd);
   if (!T_MMC_bOpenSonarMMCFiles()) s_vFail("the recording cannot be opened in", out.c_str());
   T_MMC_RECORD_STATUS status = {};
   T_MMC_vGetRecordStatus(&status);
@@ -268,7 +299,15 @@ int s_iRecord(int argc, char** argv) {
     S_COPROC_vCopyAndConvertEndianTxSequence(&rawSeq, &echo);
     BEAM beams[3] = {BEAM_NONE, BEAM_NONE, BEAM_NONE};
     U32 pulses[3] = {};
-    if (bDI) {
+    if (bPod) {
+      // The driven face listens on its own channel: channel 1 the face the model points (port at
+      // its start), channel 2 the one half a turn on.
+      if (face == BEAM_SI_LEFT) {
+        beams[1] = BEAM_SI_LEFT;
+      } else {
+        beams[2] = BEAM_SI_RIGHT;
+      }
+    } else if (bDI) {
       T_N_PING_vDIBeams(&echo, t, 200, 83, u32DIkHz, beams, pulses);
     } else {
       T_N_PING_vDownBeamOnlyBeams(&echo, 200, 83, beams, pulses);
@@ -285,7 +324,18 @@ int s_iRecord(int argc, char** argv) {
       d.Location.bPositionValid = bLat && bLon ? TRUE : FALSE;
       d.Location.s32LatitudeMM = static_cast<S32>(lat);
       d.Location.s32LongitudeMM = static_cast<S32>(lon);
+      if (bPod) {
+        d.u32PPIPositionInfo =
+            T_N_PING_u32PPIPositionInfo(static_cast<S16>(s32Position), bClockwise, static_cast<U16>(u32Step));
+      }
       T_MMC_vSaveRawDataToMMC(&d);
+    }
+    if (bPod) {
+      // The model turns on; the next ping drives the other face.
+      s32Position = H_PPI_MOTOR_s32Step(static_cast<S32>(u32Step), &bClockwise);
+      face = face == BEAM_SI_LEFT ? BEAM_SI_RIGHT : BEAM_SI_LEFT;
+      podCommand(&cmd);
+      send(cmd);
     }
   }
   T_MMC_vGetRecordStatus(&status);
@@ -384,10 +434,16 @@ int s_iPlay(int argc, char** argv) {
                crc32(0L, raw.data(), d.u32NumberOfSamples));
         // The ping's position as played (Mercator metres, longitude first), "-" for none.
         if (d.Location.bPositionValid) {
-          printf(" pos %d %d\n", static_cast<int>(d.Location.s32LongitudeMM), static_cast<int>(d.Location.s32LatitudeMM));
+          printf(" pos %d %d", static_cast<int>(d.Location.s32LongitudeMM), static_cast<int>(d.Location.s32LatitudeMM));
         } else {
-          printf(" pos -\n");
+          printf(" pos -");
         }
+        // A 360 ping's motor stamp: position, clockwise, steps a ping.
+        if (d.u32PPIPositionInfo != 0) {
+          printf(" ppi %u %u %u", d.u32PPIPositionInfo >> 16, (d.u32PPIPositionInfo >> 7) & 1u,
+                 d.u32PPIPositionInfo & 0x7Fu);
+        }
+        printf("\n");
         break;
       case PLAYBACK_READ_BLANK: printf("blank beam %u wait %d\n", d.Beam, wait); break;
       case PLAYBACK_READ_BEAM_END: printf("end beam %u\n", d.Beam); break;
