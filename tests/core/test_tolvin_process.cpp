@@ -130,7 +130,7 @@ TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   // ("BTREMOTETASK", "VECTROREMOTETASK") only what their messages bring, so none of them has a
   // first line.
   ASSERT_EQ(tasks.size(), 49u);
-  // The main thread's platform set-up calls no placeholder: it logs no task function's line.
+  // The main thread's platform set-up logs no task function's line.
   for (const LogLine& l : lines) {
     if (l.task == 72) {
       EXPECT_FALSE(std::regex_match(l.text, std::regex(R"(T_\w+: .*)"))) << l.text;
