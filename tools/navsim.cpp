@@ -465,8 +465,8 @@ void s_vCardExports(void) {
 // The data manager's state and the open information window, as the unit's "navmgr" verb writes it.
 void s_vManagerLines(void) { std::fputs(NAVMGR_VERB_sManagerLines().c_str(), s_out); }
 
-// The manager's layers drawn as the view task would (286, then the option popup's 306; the edit
-// layer 304 is not in this build) over colour entry 34, written as a PNG. No chart
+// The manager's and the dialogs' layers drawn as the view task would (286, the edit dialogs'
+// 304, then the option popup's 306) over colour entry 34, written as a PNG. No chart
 // task runs: the preview pane keeps its frame.
 void s_vNoChart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
 

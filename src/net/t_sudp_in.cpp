@@ -102,7 +102,7 @@ void s_vDeliver(sudpReceiverContextType* pSlot, U8* pu8Buffer, U32 u32Length) {
   SUDP_SEAM(L_MBOX_Send)(M_GMSG, pMessage, NORMAL_PRIORITY, 0);
 }
 
-// Part 0 of a new message: a buffer of total parts × 1024 bytes when the series fits a pool
+// The first part (number 0) of a new message: a buffer of total parts × 1024 bytes when the series fits a pool
 // block and its length fits its parts.
 void s_vStartMessage(sudpReceiverContextType* pSlot, const SUDP_PACKET_HEADER* pHeader, const U8* pu8Payload,
                      const char* pcFailure) {

@@ -5,7 +5,7 @@
 
 #include "base/types.h"
 
-// Parts of a resolved URL that HTParse returns.
+// The components of a resolved URL that HTParse returns.
 constexpr int PARSE_ACCESS = 16;       // scheme
 constexpr int PARSE_HOST = 8;          // authority
 constexpr int PARSE_PATH = 4;          // path and query

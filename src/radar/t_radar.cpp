@@ -119,7 +119,7 @@ void CheckKeyRegistration(void) {
 
 void T_RADAR_vHandleState(U32 u32New) {
   if (U_RADAR_SERVER_CHIRP_bIsQuantumRadar(s_u32ModelCode)) {
-    // The CHIRP scanner's modes: the CHIRP server's Parts build the in-pane boxes.
+    // The CHIRP scanner's modes mapped onto the radar's states; the in-pane boxes follow the state.
     log_me("kbz [%d] %s  CRSE Q_in=%d  current=%d\n", __LINE__, "T_RADAR_vHandleNewData", static_cast<int>(u32New),
            static_cast<int>(s_eRadarState.load()));
     T_RADAR_vDisplayInPaneMessage(FALSE);

@@ -134,5 +134,5 @@ U32 U_RADAR_SERVER_u32ConvertRangeToIdx(float fRangeInNM);
 void U_RADAR_SERVER_vUpdateMacAddress(const U8* au8MacAddress);
 void U_RADAR_SERVER_vUpdateIpAddress(U32 u32IpAddress);
 void U_RADAR_SERVER_vRadarIpAndMac(char* pIp, char* pMac);
-// The CHIRP scanner's texts (its module, when it lands).
+// The CHIRP scanner's texts (u_radar_server_chirp).
 void U_RADAR_SERVER_CHIRP_vRadarIpAndMac(char* pIp, char* pMac);

@@ -63,6 +63,6 @@ void T_CHART_3D_vFuseShadeHeight(U32 u32TileIndex, U8* u8pImage);
 void T_CHART_3D_vSetColor(U32 nColor);
 const U16* T_CHART_3D_pWorkTexture(void);
 
-// The layer of the bird's-eye view and its placeholder.
+// The layer of the bird's-eye view, and what a pane shows while no frame of it is ready.
 void T_CHART_3D_vDrawRederudi(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
 void T_CHART_3D_vChartLoading(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);

@@ -39,7 +39,7 @@ POINT Mercator(double lat, double lon) {
 
 class VectroSim : public VectroTaskTest {
  protected:
-  // The simulator's own Parts and the hold bookkeeping are the real ones here.
+  // The simulator's own functions and the hold bookkeeping are the real ones here.
   void Seams(T_VECTRO_SEAMS& s) override {
     s.T_VECTRO_vFreeSimulatedRovelo = T_VECTRO_vFreeSimulatedRovelo;
     s.T_VECTRO_vCancelNavigationPause = T_VECTRO_vCancelNavigationPause;

@@ -310,7 +310,7 @@ TEST_F(ChartshotRun, WithTheFakeLibrariesTheLakeChartAndTheBaseMapOpen) {
   ASSERT_EQ(fakes.status, 0) << fakes.err;
   EXPECT_NE(fakes.out.find("slot 0 type 4 name FAKECARD\n"), std::string::npos) << fakes.out;
   EXPECT_NE(fakes.out.find("source 1 ipen 0\n"), std::string::npos) << fakes.out;
-  // The product's libraries are placeholders: no lake chart opens.
+  // The product's lake-chart library does not take the hand-made card: no lake chart opens.
   const ToolRun product = Chartshot("--list --card0 " + lake);
   ASSERT_EQ(product.status, 0) << product.err;
   EXPECT_NE(product.out.find("source 4 ipen 0\n"), std::string::npos) << product.out;

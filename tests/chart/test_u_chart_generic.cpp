@@ -191,7 +191,7 @@ TEST_F(ChartSource, PointOfSaleRendersGoToTheCardTaskEvenWithALakeChartOpen) {
   U_CHART_GENERIC_vSetPOSMode(TRUE);
   EXPECT_FALSE(U_CHART_GENERIC_bIsPOSMode());
   EXPECT_EQ(Item("IPCG"), 0);
-  // Lake chart and base map renders go to their renderers (not in this build: 0x8100).
+  // With neither a lake chart nor the base map open, a render draws nothing (0x8100).
   EXPECT_EQ(U_CHART_GENERIC_vRenderChart(&nvi, FALSE), 0x8100u);
 }
 

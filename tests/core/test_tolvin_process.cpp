@@ -98,9 +98,9 @@ std::vector<LogLine> s_taskLines(const std::vector<LogLine>& lines) {
   std::vector<LogLine> tasks;
   std::set<int> seen;
   for (const LogLine& l : lines) {
-    // A task's first line: its placeholder's, or the start line of a task that is built. Calls
-    // of areas not built yet log the same way later, and on the main thread during Main's
-    // platform set-up; only a task thread's first such line counts.
+    // A task's first line: the start line it logs ("LWP ID"), or a "not in this build" line,
+    // which a task entry without its body would log instead; only a task thread's first such
+    // line counts.
     bool placeholder = std::regex_match(l.text, std::regex(R"(T_\w+: not in this build)"));
     // (the radar modules begin their diagnostic lines with "kbz ").
     bool started = std::regex_match(l.text, std::regex(R"((kbz )?\[\d+\]T_\w+: LWP ID \d+)"));
@@ -130,7 +130,7 @@ TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   // ("BTREMOTETASK", "VECTROREMOTETASK") only what their messages bring, so none of them has a
   // first line.
   ASSERT_EQ(tasks.size(), 49u);
-  // The main thread's platform set-up calls no placeholder: it logs no task function's line.
+  // The main thread's platform set-up logs no task function's line.
   for (const LogLine& l : lines) {
     if (l.task == 72) {
       EXPECT_FALSE(std::regex_match(l.text, std::regex(R"(T_\w+: .*)"))) << l.text;

@@ -15,7 +15,7 @@ namespace {
 constexpr FONTINDEX kTestSlot = 7;
 constexpr BMAPTYPE kBitmapSlot = 9;
 
-// Part of the canvas as art: columns x0 .. x0 + w - 1 of rows r0 .. r0 + h - 1.
+// A region of the canvas as art: columns x0 .. x0 + w - 1 of rows r0 .. r0 + h - 1.
 std::vector<std::string> Region(const EngineCanvas& canvas, int x0, int r0, int w, int h) {
   const std::vector<std::string> art = canvas.art(TEST_EnginePaletteLegend());
   std::vector<std::string> out;

@@ -257,7 +257,7 @@ TEST_F(NavManagerMenus, TheOptionsMenuOpensFromTheLowerBar) {
   EXPECT_EQ(T_NAV_GROUP_pOpenMenu()->window.ptAnchor.x, 397);
   EXPECT_EQ(T_NAV_GROUP_pOpenMenu()->window.ptAnchor.y, 505);
   EXPECT_EQ(s_highlighted(), "New");
-  // A leaf of another module's work runs its placeholder and closes the menu.
+  // A leaf runs its action and closes the menu.
   s_press(KEY_BIT_CURSOR, CURSOR_EAST);
   EXPECT_EQ(s_highlighted(), "New Group");
   s_press(KEY_BIT_CURSOR, CURSOR_EAST);

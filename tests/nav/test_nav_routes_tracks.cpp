@@ -221,7 +221,7 @@ TEST_F(NavTracks, RecordsFromThePcLink) {
   EXPECT_EQ(navgen::ReadFile(NAV_DOUBLES_Root() + "/tracks/2").size(), 131080u);
   EXPECT_TRUE(T_NAV_bGetTrackVisibility(2));
   EXPECT_EQ(g_navSeams.count("tohost"), 4u);  // the route of index 50 is converted too
-  // Without a converter (the placeholder) nothing is stored.
+  // With the real neighbours in place of the doubles' converter nothing is stored.
   T_NAV_TWR_vSetSeams(nullptr);
   send(2, 6, navgen::Waypoint(1, 9, 0, 4, 1, 2, "NONE"));
   EXPECT_EQ(T_NAV_pGetWaypoint(6)->u8Status, NAV_KIND_FREE);

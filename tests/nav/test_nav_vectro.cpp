@@ -1043,7 +1043,7 @@ TEST_F(NavVectro, ACircleAtTheVesselNeedsTheBoat) {
 }
 
 TEST_F(NavVectro, ACircleAtAWaypointNeedsTheBoatNearIt) {
-  // The motor's distance check is a placeholder answering "too far" in this build.
+  // The boat is not near the waypoint: the motor's distance check answers "too far".
   WAYPOINT wp = {};
   wp.u8Status = NAV_KIND_SAVED;
   wp.pt = s_mm(45.0, 10.0);

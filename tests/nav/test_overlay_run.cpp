@@ -144,7 +144,7 @@ TEST(OverlayRun, TheChartViewShowsTheBoatAndTheNorthUpBox) {
   // The simulated transducer's chart + sonar views were registered by the overlay's own calls.
   EXPECT_NE(r.out.find("T_NAV_vEnableSonar2DDisplays: bEnable=[1]"), std::string::npos);
   EXPECT_NE(r.out.find("register Chart/2D/"), std::string::npos);
-  // None of the overlay's former placeholders is left in the log.
+  // No overlay function logs the "not in this build" line of a missing body.
   for (const char* name : {"T_NAV_vDrawChartOverlay", "T_NAV_pGetScaleBarLengths", "T_NAV_vRenderTrack",
                            "T_NAV_vRenderPolyLineMM", "T_NAV_bIsMyChartView", "T_NAV_vEnableSonar"})
     EXPECT_EQ(r.out.find(std::string(name) + ": not in this build"), std::string::npos) << name;

@@ -46,7 +46,7 @@ U32 Bits(float f) {
   return u;
 }
 
-// The view task's mailbox stands in as the one of the radar client (not in this build), so the
+// The radar client's mailbox (no client task runs here) stands in as the view task's, so the
 // registrations can be read back.
 constexpr MBOX kViewMailbox = M_RADAR_CLIENT;
 

@@ -38,7 +38,7 @@ struct VECTRO_POSTED {
 };
 
 void TEST_VECTRO_vInstallDoubles(void);
-// The installed doubles' seams with the simulator's own Parts (its start, the all-up trim
+// The installed doubles' seams with the simulator's own functions (its start, the all-up trim
 // position) put back as the real ones, for a test or fuzz target that runs the simulated motor.
 T_VECTRO_SEAMS TEST_VECTRO_SimulatorSeams(void);
 void TEST_VECTRO_vRemoveDoubles(void);

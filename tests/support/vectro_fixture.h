@@ -1,7 +1,7 @@
 // The trolling-motor link task started for a test: a fresh store on the test's board folder, the
-// unit conversions, the link's recording doubles with the simulator's own Parts put back as the
+// unit conversions, the link's recording doubles with the simulator's own functions put back as the
 // real ones, "IDTM" and "SINE" set, the task started and its mailbox drained. A fixture adds the
-// further real Parts it needs (Seams) and what must come before the start (BeforeStart).
+// further real functions it needs (Seams) and what must come before the start (BeforeStart).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ class VectroTaskTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Further real Parts in place of their doubles.
+  // Further real functions in place of their doubles.
   virtual void Seams(T_VECTRO_SEAMS& s) { (void)s; }
   // After the doubles and seams are in, before the task starts.
   virtual void BeforeStart() {}

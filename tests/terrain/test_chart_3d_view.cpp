@@ -37,7 +37,7 @@ NAV_VIEW_INFO* Start(S32 eye = 4096, POINT centre = {1000, 2000}, POINT origin =
   return v;
 }
 
-// The camera of Parts of the renderer, step by step on a display of its own.
+// The renderer's camera set up by hand, step by step on a display of its own.
 void HandCamera(tsDisplay* d, const S32 centre[3]) {
   tsDisplay_Init(d, 1024, 600, s_front.data(), s_back.data(), nullptr);
   tsDisplay_MatrixMode(d, TS_PROJECTION);

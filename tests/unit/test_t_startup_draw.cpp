@@ -162,7 +162,7 @@ time_t Now(void) { return rec.now; }
 
 const T_STARTUP_DRAW_SEAMS kDoubles = {Block, Alarm, Dialog, Arrow, XOrigin, Mac, StaticAddress, Dynamic, Ready,
                                        Current, BaseMapNumber, BaseMapVersion, Flash, Now};
-// The neighbours that are not built yet, with the dialog library and menu drawing real.
+// The neighbours' doubles, with the dialog library and menu drawing real.
 const T_STARTUP_DRAW_SEAMS kRealDialogs = {nullptr, nullptr, nullptr, nullptr, XOrigin, Mac, StaticAddress,
                                            Dynamic, Ready, Current, BaseMapNumber, BaseMapVersion, Flash, Now};
 

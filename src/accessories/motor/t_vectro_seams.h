@@ -60,7 +60,8 @@ struct T_VECTRO_SEAMS {
                                                                BOOLEAN bBoxCentered);
   void (*T_MESSAGEBOX_vRemoveAllMatching)(const char* pStatement);
   BOOLEAN (*U_WSTRING_bIsUnicodeLanguage)(void);
-  // the motor's menus, and the Parts that follow (menus, navigation modes, recording, exchange)
+  // the link's own menus, navigation modes, upload and simulated trim; the mark menu, a basic
+  // message and the back track that they call
   void (*T_VECTRO_vSetupDynamicMenuItems)(void);
   void (*T_VECTRO_vRegisterArrivalMenu)(BOOLEAN bWithAnchor);
   void (*T_VECTRO_vCancelNavigationPause)(void);
@@ -124,8 +125,10 @@ struct T_VECTRO_SEAMS {
 void T_VECTRO_vSetSeams(const T_VECTRO_SEAMS* pSeams);
 const T_VECTRO_SEAMS& T_VECTRO_Seams(void);
 
-// The calls of the Parts that follow, under their final names (their placeholders until they
-// land).
+// The link's own modules that the task reaches through the seams above: the menus (t_vectro_menus),
+// the navigation modes (t_vectro_modes), recording (t_vectro_record), the data exchange
+// (t_vectro_query), the simulated motor (t_vectro_sim, t_vectro_simtick), the remote
+// (t_vectro_remote) and the navigation's callbacks (u_nav_vectro).
 void T_VECTRO_vSetupDynamicMenuItems(void);
 // The link's own settings menus (t_vectro_menus): "Vectro Settings" under "Accessories" with
 // "Vectro Navigation" and, while a motor is linked, "Auto upload Data"; "Arrival Mode" with its

@@ -30,7 +30,8 @@
 #include "base/menu_priority.h"
 #include "ui/menu/u_menu.h"
 
-// Neighbours.
+// Calls into the navigation task, declared here: the lake choice (t_nav_lakes) and the cursor
+// moved to an AIS vessel (t_nav_cursor).
 void T_NAV_vSelectQBLake(void);
 void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget);
 

@@ -30,7 +30,7 @@
 #include "gfx/text/u_wstring.h"
 #include "terrain/image/iit_toolkit.h"
 
-// The pilot-book browser (not in this build yet: placeholders answer nothing).
+// The pilot-book browser (t_html).
 char* T_HTML_psMakeURL(const char* pcScheme, const char* pcHost, S32 nDevice, const char* pcPath);
 void T_HTML_vLoadURL(S32 nBrowser, const char* pcUrl, S32 nDevice, const char* pcMarina, S32 nFlags);
 // The navigation task's flag for the pilot-book view it is switching to.

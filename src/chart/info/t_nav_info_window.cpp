@@ -33,7 +33,7 @@
 #include "nav/task/t_nav_info.h"
 #include "nav/store/t_nav_twr_scan.h"
 
-// The navigation lists' scroll tab (not in this build yet: a placeholder draws nothing).
+// The navigation lists' scroll tab (t_nav_edit_draw).
 void T_NAV_vDrawScrollTab(BITMAP* pBitmap, S32 x, S32 y, U32 u32Width, BOOLEAN bUp, BOOLEAN bDown);
 
 namespace {

@@ -65,7 +65,9 @@ BOOLEAN U_CHART_GENERIC_bReadLine(FILE* pFile, U32 u32Line, char* pcLine, U32 u3
 // The lake-chart library's heap size for an image of nMapX x nMapY.
 U32 U_CHART_GENERIC_u32HeapSize(U32 nMapX, U32 nMapY);
 
-// Neighbours: the chart-select layer list, the vector base-map data and the non-vendor renders.
+// The chart-select layer list (u_chart_generic_layers, u_chart_generic_select), the vector
+// base-map data (u_chart_generic_basemap) and the non-vendor renders (u_chart_generic_lake,
+// u_chart_generic_basemap); the source layer reaches them through the table below.
 U32 U_CHART_GENERIC_u32NumOfRecords(void);
 BOOLEAN U_CHART_GENERIC_bIsListLoaded(void);
 char* U_CHART_GENERIC_pGetChartCacheID(U32 u32Index);

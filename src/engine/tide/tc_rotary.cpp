@@ -2,7 +2,8 @@
 // perpendicular components of the current vector; speed and direction from their vector sum,
 // the moments of maximum and minimum speed (the zeros of the rotary derivative), and their
 // classification as flood or ebb maxima and slacks by the flood half of the station's
-// directions. Subordinate rotary stations are not predicted in this build.
+// directions. Subordinate rotary stations follow their reference pair through a ring of its
+// extremes, with the station's time offsets, speed ratios and flood and ebb directions.
 #include <algorithm>
 #include <utility>
 
@@ -221,7 +222,7 @@ void next_primary_rotary(ROTARY_EVENT* out, const ROTARY_PAIR* pair, U32 t, fixe
   *out = {NOCURR, t, 0, 0};
 }
 
-// ---- Subordinate rotary stations: the ring of Part events with rotary searches ----
+// ---- Subordinate rotary stations: the reference pair's extremes in a ring, found by rotary searches ----
 
 void previous_local_primary_rotary(ROTARY_EVENT* out, const ROTARY_PAIR* pair, U32 t, fixed* ratios) {
   s_vLocalPrimaryRotary(out, pair, t, ratios, false);

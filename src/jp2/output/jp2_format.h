@@ -1,6 +1,6 @@
 // The output record: per component sizes, origins and the output channel map, the colour
 // state in force, the sample byte order and the output stage's line buffers (the main
-// memory). Part of the decoder record.
+// memory). Held in the decoder record.
 #pragma once
 
 #include "base/types.h"

@@ -1,5 +1,5 @@
 // The scaling state of the output stage: reduction and enlargement factors, and the two
-// scaling steps of a decode (averaging lines down, interpolating lines up). Part of the
+// scaling steps of a decode (averaging lines down, interpolating lines up). Held in the
 // decoder record.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The output writer: the caller's output callback and its parameter, and the clipping of a
-// run of samples to a channel's region. Part of the decoder record.
+// run of samples to a channel's region. Held in the decoder record.
 #pragma once
 
 #include "base/types.h"

@@ -42,8 +42,8 @@ struct T_NAV_NEWDATA_COPIES {
 T_NAV_NEWDATA_COPIES T_NAV_NEWDATA_Copies(void);
 // Clears the copies and flags as at the task's start (the run state counts as none yet).
 void T_NAV_NEWDATA_vReset(void);
-// Neighbours of the reactions that are not built yet or are tested through records (a null
-// entry keeps the real call): the lake-chart library's text unit, the live-chart overlay's
+// Neighbours of the reactions that tests replace with records (a null entry keeps the real
+// call): the lake-chart library's text unit, the live-chart overlay's
 // contour-interval menu, the data manager's own reaction to a new last waypoint, the sonar
 // sources' display combinations.
 struct T_NAV_NEWDATA_SEAMS {

@@ -18,7 +18,7 @@ void IBRF_vRender3RowWaypointInfoBox(BITMAP* pBitmap, POINT* ppt, U32 nLang, con
 // A 12-hour suffix ("AM"/"PM") of a broken-down time into a 20-byte buffer; empty with 24 hours.
 void IBRF_vAddAmPm(char* pcText, const struct tm* pTime);
 
-// The motor's answers (the placeholders of the trolling motor unless a test sets its own;
+// The motor's answers (the trolling-motor link's own functions unless a test sets its own;
 // nullptr restores them).
 struct T_NAV_INFOBOX_SEAMS {
   void (*T_VECTRO_vGetActiveStr)(char* pBuffer);

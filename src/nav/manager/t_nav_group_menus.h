@@ -52,7 +52,8 @@ void T_NAV_GROUP_vMenuWindowDraw(POPUP_MENU_WINDOW* pWindow, BITMAP* pBitmap);
 BOOLEAN T_NAV_GROUP_bMenuDraw(BITMAP* pBitmap, GROUP_MGR_MENU_ITEM* pFirst, POINT anchor, U32 u32Depth);
 S32 T_NAV_GROUP_s32MenuFillWidth(const GROUP_MGR_MENU_ITEM* pFirst);
 
-// Actions of the menus that other modules build (placeholders until they land).
+// Actions of the menus that live in other modules: the multi-selection and select-all actions
+// (t_nav_group_select) and the route and track info (t_nav_group_info).
 #define T_NAV_GROUP_MENU_ACTIONS(X)                                                                     \
   X(T_NAV_GROUP_vSelectMultipleAndDelete) X(T_NAV_GROUP_vSelectMultipleAndExport)                      \
   X(T_NAV_GROUP_vSelectMultipleAndDuplicate) X(T_NAV_GROUP_vSelectMultipleAndMove)                     \

@@ -293,8 +293,8 @@ struct T_NAV_VECTRO_SEAMS {
 void T_NAV_VECTRO_vSetSeams(const T_NAV_VECTRO_SEAMS* pSeams);
 extern T_NAV_VECTRO_SEAMS g_NavVectroSeams;
 
-// The real neighbours (placeholders until the motor task, the lake-chart library and the live
-// chart land).
+// The real neighbours behind the seams above: the motor link (u_vectro, t_vectro_status), the
+// lake-chart library's contour following and the live chart's contour sections.
 void U_VECTRO_vFollowContour(POINT* pPoints, int nPoints, char* pcText);
 void U_VECTRO_vExtendFTContour(POINT* pPoints, int nPoints);
 void U_VECTRO_vOffsetFTContour(POINT* pPoints, int nPoints);

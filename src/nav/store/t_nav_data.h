@@ -163,7 +163,7 @@ struct T_NAV_DATA_SEAMS {
 void T_NAV_DATA_vSetSeams(const T_NAV_DATA_SEAMS* pSeams);  // null restores the defaults
 const T_NAV_DATA_SEAMS* T_NAV_DATA_pSeams(void);
 
-// The data manager's neighbours of the exchange (placeholders until it lands).
+// The data manager's side of the exchange (t_nav_group_export, t_nav_group, t_nav_group_names).
 void T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pList);
 void T_NAV_GROUP_vReturnToBrowseState(void);
 void T_NAV_GROUP_vUpdateGroupNameCounter(void);

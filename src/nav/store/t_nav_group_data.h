@@ -103,6 +103,7 @@ void T_NAV_GROUP_vSendNavDataBeingDeletedToVectro(void);
 // What the last collections listed for the trolling motor (while "IPUF" was TRUE).
 U32 T_NAV_GROUP_u32WaypointsListedForVectro(const U16** ppList);
 
-// Neighbours (placeholders until the data manager and the trolling-motor side land).
+// Neighbours: the data manager's clipboard copy (t_nav_group_clip) and the motor link's deletion
+// (u_vectro).
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bNotShared, U16 u16IndexGroup, U16 u16Link);
 void U_VECTRO_vDeleteWptsRovelos(U32 u32Waypoints, U16* pu16Waypoints, U32 u32Rovelos, U16* pu16Rovelos);

@@ -26,8 +26,8 @@ ROUTE* T_NAV_pGetOldRoute(U32 u32Route);  // null above 49
 BOOLEAN T_NAV_TWR_bGetNameOfLastRouteStartingAt(U32 u32Waypoint, char* pcName);
 S32 T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(S32 s32Waypoint);
 
-// Neighbours (placeholders until the motor task, the data manager and the cursor menus land),
-// called through seams that tests replace.
+// Neighbours (the motor link's u_vectro, the data manager's t_nav_group), called through seams
+// that tests replace.
 void U_VECTRO_vDeleteAllTWR(void);
 BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void);
 void T_NAV_GROUP_vRefreshData(void);

@@ -36,7 +36,11 @@
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
 
-// Neighbours.
+// Calls into the navigation's other modules, declared here: the view checks
+// (t_nav_overlay_views), the key handlers of the editor, the data manager and the info window,
+// the waypoint choice (t_nav_edit_select), the motor's mark menu (t_vectro_menus), the mark icons
+// (t_nav_group_wpt), the memory warning (t_nav_tick), the chart tab (t_nav_gps), the waypoint
+// info menu and the hide flag (t_nav).
 BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane);
 BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView);
 BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMsg);

@@ -25,7 +25,9 @@
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
 
-// Neighbours.
+// Calls into other modules, declared here: the waypoint and route forms and the group delete of
+// the data manager, the motor's waypoints and keep-fix index (u_vectro, t_vectro_status) and the
+// circle patterns (t_nav_vectro_circle).
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U32 u32Index);
 BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U32 u32Route);
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 u16Group, U16 u16Link);

@@ -27,7 +27,9 @@
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
 
-// Neighbours.
+// Calls into other modules, declared here: the lake-chart card list (u_sfs), the info window
+// (t_nav_info_window), a track's info (t_nav_group_info), the radar's AIS flag (t_radar), the AIS
+// forms (t_nav_edit_ais) and the arrival sliders (t_nav_gps).
 BOOLEAN U_SFS_bIsBiteplannerCard(U32 u32Slot);
 BOOLEAN U_SFS_bLoadLakeList(U32 u32Which);
 void T_NAV_INFO_vSetup(BOOLEAN bCursor, BOOLEAN bChart);

@@ -12,8 +12,9 @@
 #include "nav/task/t_nav_mob.h"
 #include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_travel.h"
-// What they need of the store's searches, the data manager, the cursor hot menus and the
-// trolling motor, not built yet.
+// What they need of the store's searches, the data manager, the point choice, recorded tracks
+// and the motor link, the cursor menus, and the contour pick of the chart sources, the lake-chart
+// library and the live chart (declared here, defined in their own modules).
 U16 T_NAV_nFindWaypointAtPosition(POINT pt, BOOLEAN bIncludePeers);
 const char* T_NAV_GROUP_pGetDefaultRouteName(void);
 BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(void (*pfnSelected)(ST_POINT_TYPE_INDEX* pSelection), DB_TEXT_TABLE pConfirm,

@@ -163,7 +163,7 @@ void UpdatePingRateMeasure(void) {
                                   DB_NEVER_EXPIRES);
 }
 
-// The ping's depth in metres (Part of the road that finds and publishes it).
+// The ping's depth in metres (one step of the way that finds and publishes it).
 void FindAndPublishDepth(PING_DESCRIPTOR* pPing, float fOffsetMetres) {
   T_N_PROCESS_STATE& s = s_State;
   const BEAM beam = pPing->Beam;

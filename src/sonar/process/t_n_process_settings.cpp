@@ -32,7 +32,7 @@ TEXTS Depth = U_WSTRING_ENGLISH_TEXTS("Depth");
 
 constexpr U32 NOISE_FILTER_NO_ENERGY = 75;
 constexpr U32 TRANSDUCER_NO_ENERGY = 15;
-// Beam bits of the model (Part of the transducer table) that the imaging frequencies need.
+// Beam bits of the model (a column of the transducer table) that the imaging frequencies need.
 constexpr U32 BEAM_BIT_SSF3 = 0x1000;
 constexpr U32 BEAM_BIT_SSF5 = 0x800;
 

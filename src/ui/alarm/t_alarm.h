@@ -8,8 +8,8 @@
 // this unit's data (the alarm peers), and a clear received from one of them clears the same
 // slot here.
 //
-// The alarm and tone messages are declared with the battery and button tasks
-// (unit/power/t_battery.h, unit/power/t_button.h) until the tone task lands.
+// The alarm messages are declared here; the tone message and its modes and pitches in
+// board/devices/tone_types.h, which the button task includes too.
 #pragma once
 
 #include "board/devices/tone_types.h"  // TONE_SEQUENCE, TONE_BURST, MSG_PLAY_TONE
@@ -192,7 +192,8 @@ BOOLEAN T_ALARM_bTimerDialogOpen(void);
 // A key event of the countdown timer's dialogs.
 void T_ALARM_vHandleTimerKeys(const MSG_KEY_CHANGE* pKey);
 
-// What the task calls of its neighbours that are not built yet.
+// What the task calls of higher floors: the tone length (t_tone) and the speed alarm's keys and
+// drawing (s_depthalarm).
 U32 T_TONE_u32CalculateToneLength(TONE_SEQUENCE eTone, const TONE_BURST* pCustomTone);
 BOOLEAN S_SPEEDALARM_bHandleKeys(void);
 void S_SPEEDALARM_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);

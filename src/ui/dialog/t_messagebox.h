@@ -194,7 +194,7 @@ BOOLEAN T_MESSAGEBOX_bLocalKeysRegistered(void);
 // The base-map text last built (8-bit).
 const char* T_MESSAGEBOX_pcBaseMapText(void);
 
-// What the task calls of the chart task that is not built yet.
+// The base-map update's progress, from the chart sources (u_chart_generic_basemap).
 U32 U_CHART_GENERIC_u32GetUpdateMapdataPercent(void);
 
 // Seams of the task's neighbours, replaced by tests (null members: the real ones).

@@ -53,8 +53,8 @@ void T_INFO_vDrawInfoLayer_Debug(BITMAP* pBitmap, INFO_JUSTIFICATION eJustify, U
 BOOLEAN T_INFO_bIsSonarOverlayView(LAYER_ID eView);
 BOOLEAN T_INFO_bIsChartOverlayView(LAYER_ID eView);
 
-// What the layers ask of the navigation task, the trolling motor, the chart task and the radar
-// (not built yet).
+// What the layers ask of the navigation task, the data manager, the trolling motor, the chart
+// sources and the radar (higher floors, declared here).
 BOOLEAN T_NAV_bIsMOBInProgress(void);
 BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void);
 BOOLEAN T_VECTRO_bIsKeepfixActive(void);

@@ -205,6 +205,6 @@ void T_KEYBOARD_POS_vForget(void);
 // The message layer's report of an annotation it does not know.
 void T_KEYBOARD_POS_vSetError(ERROR_CODE error);
 
-// What the player calls of the chart area (not built yet): the point-of-sale chart
+// What the player calls of the chart area (u_chart_generic): the point-of-sale chart
 // demonstration item "IPCG".
 void U_CHART_GENERIC_vSetPOSMode(BOOLEAN bOn);

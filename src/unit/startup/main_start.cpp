@@ -17,7 +17,8 @@
 #include "gfx/raster/color.h"
 #include "gfx/image/g_icon.h"
 
-// Neighbours of the platform set-up whose areas declare them once they are built.
+// Neighbours of the platform set-up (the SD driver, the chart cache, the chart engine's patterns,
+// the image toolkit), declared here.
 void DD_SD_vInit(void);
 void U_CHART_CACHE_vInit(void);
 ERRORCODE plt_InstallPatternsAndBitmaps(void);
