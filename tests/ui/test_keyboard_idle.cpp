@@ -170,10 +170,13 @@ TEST(KeyboardIdle, TheFakeKeyKeepsThePollsGoing) {
   s_vRunCase(
       "fake",
       [](const std::string&) {
-        // Three presses with their releases: some 1.1 s at 100 ms down, 250 ms up.
-    ASSERT_TRUE(TEST_WaitFor("three fake presses", [] { return s_bEvents(6); })) << s_seen();
-    EXPECT_FALSE(T_KEYBOARD_bPollResting());
-        for (size_t i = 0; i < 6; i++) EXPECT_EQ(s_events[i][0], i % 2 == 0 ? 'D' : 'U') << s_seen();
+        // Three presses with their releases: some 1.1 s at 100 ms down, 250 ms up. The fake key
+        // runs from the task's start, so on a slow start its first press may come before the
+        // owner claims the key: the owner's first event is then that press's release.
+        ASSERT_TRUE(TEST_WaitFor("three fake presses", [] { return s_bEvents(7); })) << s_seen();
+        EXPECT_FALSE(T_KEYBOARD_bPollResting());
+        const size_t first = s_events[0][0] == 'U' ? 1 : 0;
+        for (size_t i = 0; i < 6; i++) EXPECT_EQ(s_events[first + i][0], i % 2 == 0 ? 'D' : 'U') << s_seen();
       },
       DKEY_VIEW);
 }
