@@ -14,6 +14,7 @@
 #include <thread>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@
 #include "nav/task/t_nav_mark.h"
 #include "nav/task/t_nav_target.h"
 #include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_rovelo.h"
+#include "nav/store/t_nav_twr_scan.h"
 #include "support/card_doubles.h"
 #include "support/chart_source_fakes.h"
 #include "support/png_fixtures.h"
@@ -969,34 +972,66 @@ TEST_F(NavHotMenu, CircleFollowsTheMotorsProtocolAtStartAndAtRunTime) {
   }
 }
 
+// A card in slot 0 holding a snapshot taken at waypoint "SNAP"; "PLAIN" has none.
+class NavThumbnail : public NavHotMenu {
+ protected:
+  void SetUp() override {
+    NavHotMenu::SetUp();
+    HOSTFS_vInit();
+    SD_SLOTS_vStart();
+    HOSTFS_vResetMounts();
+    T_MMC_vResetState();
+    if (SD_SLOTS_bHoldsCard(0)) SD_SLOTS_bRemove(0);
+    T_MMC_vResetThumbnailList();
+    T_NAV_OVERLAY_vClearSnapshotPreview();  // nothing left armed by an earlier test
+    T_NAV_INFO_vClearSnapshotAtCursor();
+    const std::string folder = TEST_CardFolder("hotmenu-thumb");
+    SD_SLOT_CARD options = {};
+    ASSERT_TRUE(SD_SLOTS_bInsert(0, folder.c_str(), &options));
+    ASSERT_EQ(HOSTFS_mount("/dev/mmcblk0p1", "/mnt/mmc0", "msdos", 0, "check=r"), 0);
+    T_MMC_vSetCardFlags(0, CARD_FLAG_CARD_PRESENT | CARD_FLAG_WRITE_ENABLED);
+    with = s_u16Waypoint(X0 + 300, Y0 + 400, "SNAP");
+    without = s_u16Waypoint(X0 + 900, Y0 + 400, "PLAIN");
+    T_NAV_vCopyWaypoint(with, &w);
+    std::filesystem::create_directories(folder + "/SNAPSHOT");
+    TestWaypoint at;
+    at.time = 20;
+    at.x = w.pt.x;
+    at.y = w.pt.y;
+    TEST_WriteHostFile(folder + "/SNAPSHOT/S00001.DAT", TEST_ThumbnailFileBytes(true, at, 38400, 7));
+  }
+  void TearDown() override {
+    HOSTFS_umount("/mnt/mmc0");
+    SD_SLOTS_bRemove(0);
+    HOSTFS_vResetMounts();
+    T_MMC_vResetState();
+    T_MMC_vResetThumbnailList();
+    NavHotMenu::TearDown();
+  }
+  // The cursor functions' own calls of the cursor-waypoint update reach the hot menus.
+  static void realCursorWaypoint() {
+    T_NAV_TWR_SEAMS seams = *T_NAV_TWR_pSeams();
+    seams.pfnUpdateCursorWaypoint = T_NAV_vUpdateCursorWaypoint;
+    T_NAV_TWR_vSetSeams(&seams);
+  }
+  static long removals() {
+    const std::string unlayer = "unlayer " + std::to_string(SNAPSHOT_THUMBNAIL_LAYER);
+    return std::count(g_navTask.calls.begin(), g_navTask.calls.end(), unlayer);
+  }
+  // The preview armed for the overlay is the card's picture taken at the waypoint.
+  bool shownAt(const WAYPOINT& wp) const {
+    const THUMBNAIL_HEADER_TYPE* p = T_NAV_OVERLAY_pSnapshotPreview();
+    return p != nullptr && p->snapshot != nullptr && p->snapshot->Header.Image_Waypoint.pt.x == wp.pt.x &&
+           p->snapshot->Header.Image_Waypoint.pt.y == wp.pt.y && T_NAV_INFO_bSnapshotAtCursor();
+  }
+  U16 with = 0xFFFF, without = 0xFFFF;
+  WAYPOINT w = {};
+};
+
 // The snapshot taken at a waypoint shows beside it while the cursor rests there: the preview is
 // armed for the overlay, kept while the cursor stays, and taken away with its layer (209) when
 // the cursor moves to a waypoint without one or leaves.
-TEST_F(NavHotMenu, TheSnapshotAtTheCursorWaypointIsArmedAndTakenAway) {
-  HOSTFS_vInit();
-  SD_SLOTS_vStart();
-  HOSTFS_vResetMounts();
-  T_MMC_vResetState();
-  if (SD_SLOTS_bHoldsCard(0)) SD_SLOTS_bRemove(0);
-  T_MMC_vResetThumbnailList();
-  const std::string folder = TEST_CardFolder("hotmenu-thumb");
-  SD_SLOT_CARD options = {};
-  ASSERT_TRUE(SD_SLOTS_bInsert(0, folder.c_str(), &options));
-  ASSERT_EQ(HOSTFS_mount("/dev/mmcblk0p1", "/mnt/mmc0", "msdos", 0, "check=r"), 0);
-  T_MMC_vSetCardFlags(0, CARD_FLAG_CARD_PRESENT | CARD_FLAG_WRITE_ENABLED);
-  const U16 with = s_u16Waypoint(X0 + 300, Y0 + 400, "SNAP");
-  const U16 without = s_u16Waypoint(X0 + 900, Y0 + 400, "PLAIN");
-  WAYPOINT w = {};
-  T_NAV_vCopyWaypoint(with, &w);
-  std::filesystem::create_directories(folder + "/SNAPSHOT");
-  TestWaypoint at;
-  at.time = 20;
-  at.x = w.pt.x;
-  at.y = w.pt.y;
-  TEST_WriteHostFile(folder + "/SNAPSHOT/S00001.DAT", TEST_ThumbnailFileBytes(true, at, 38400, 7));
-  const std::string unlayer = "unlayer " + std::to_string(SNAPSHOT_THUMBNAIL_LAYER);
-  const auto removals = [&] { return std::count(g_navTask.calls.begin(), g_navTask.calls.end(), unlayer); };
-
+TEST_F(NavThumbnail, TheSnapshotAtTheCursorWaypointIsArmedAndTakenAway) {
   T_NAV_vUpdateCursorWaypoint(with);
   THUMBNAIL_HEADER_TYPE* p = T_NAV_OVERLAY_pSnapshotPreview();
   ASSERT_NE(p, nullptr);
@@ -1046,12 +1081,108 @@ TEST_F(NavHotMenu, TheSnapshotAtTheCursorWaypointIsArmedAndTakenAway) {
   T_NAV_vUpdateCursorWaypoint(0xFFFF);
   EXPECT_EQ(T_NAV_OVERLAY_pSnapshotPreview(), nullptr);
   EXPECT_EQ(removals(), 1);
+}
 
-  HOSTFS_umount("/mnt/mmc0");
-  SD_SLOTS_bRemove(0);
-  HOSTFS_vResetMounts();
-  T_MMC_vResetState();
-  T_MMC_vResetThumbnailList();
+// The cursor put somewhere else by "Cursor To" (a recorded track, another waypoint, the same
+// waypoint) or onto a plain point leaves the waypoint with the snapshot: its thumbnail goes with
+// its layer, and the cursor items name only what the cursor rests on now.
+TEST_F(NavThumbnail, TheCursorPutElsewhereTakesTheThumbnailAway) {
+  realCursorWaypoint();
+  constexpr U32 TRACK = 2;
+  ROVELO* rovelo = T_NAV_TWR_pRoveloSlot(TRACK);
+  ASSERT_NE(rovelo, nullptr);
+  rovelo->tHeader.nCount = 1;
+  rovelo->aTrackPoints[0] = POINT{X0 + 5000, Y0 - 3000};
+  WAYPOINT plain = {};
+  T_NAV_vCopyWaypoint(without, &plain);
+  const auto to = [](U32 index, U32 type) {
+    const U32 words[2] = {index, type};
+    ST_POINT_TYPE_INDEX* p = reinterpret_cast<ST_POINT_TYPE_INDEX*>(const_cast<U32*>(words));
+    T_NAV_vCursorToTWRPoint(p);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> put;
+    POINT cursor;
+    U32 icwp;        // the cursor waypoint after it
+    U16 rovelo;      // the last cursor track set
+    bool thumbnail;  // the snapshot shows again (at "SNAP")
+  };
+  constexpr U16 BEFORE = 77;  // a cursor track named before, to see whether it is replaced
+  const POINT open{X0 - 700, Y0 + 1200};
+  const std::vector<Case> cases = {
+      {"a recorded track", [&] { to(TRACK, 1); }, POINT{X0 + 5000, Y0 - 3000}, 0xFFFF, TRACK, false},
+      {"another waypoint", [&] { to(without, 0); }, plain.pt, without, 0xFFFF, false},
+      {"Cursor To Waypoint", [&] { T_NAV_vCursorToWaypoint(without); }, plain.pt, without, 0xFFFF, false},
+      {"the same waypoint", [&] { to(with, 0); }, w.pt, with, 0xFFFF, true},
+      {"a point", [&] { POINT p = open; T_NAV_vMoveCursorToWaypoint(&p); }, open, with, BEFORE, false},
+  };
+  for (const Case& c : cases) {
+    T_NAV_vCursorToWaypoint(with);
+    ASSERT_TRUE(shownAt(w)) << c.name;
+    g_v.rovelos.assign(1, BEFORE);
+    g_navTask.calls.clear();
+    c.put();
+    EXPECT_EQ(s_s("ICLN"), c.cursor.x) << c.name;
+    EXPECT_EQ(s_s("ICLT"), c.cursor.y) << c.name;
+    EXPECT_EQ(s_u("ICWP"), c.icwp) << c.name;
+    EXPECT_EQ(g_v.rovelos.back(), c.rovelo) << c.name;
+    EXPECT_EQ(shownAt(w), c.thumbnail) << c.name;
+    if (!c.thumbnail) {
+      EXPECT_EQ(T_NAV_OVERLAY_pSnapshotPreview(), nullptr) << c.name;
+      EXPECT_FALSE(T_NAV_INFO_bSnapshotAtCursor()) << c.name;
+      EXPECT_EQ(removals(), 1) << c.name;
+    }
+  }
+}
+
+// The cursor keys with the real snap search: a tap beside the waypoint snaps back onto it when
+// the snap timer runs; taps quicker than the timer, or a held key, take the cursor well past the
+// snap reach, and when the timer runs after the last release the cursor waypoint and its
+// thumbnail are gone.
+TEST_F(NavThumbnail, TheCursorMovedOffByTheKeysLeavesTheWaypointWhenTheSnapTimerRuns) {
+  realCursorWaypoint();
+  T_NAV_CURSOR_SEAMS seams = T_NAV_CURSOR_Seams();
+  seams.nFindNearbyWaypoint = T_NAV_nFindNearbyWaypoint;
+  T_NAV_CURSOR_vSetSeams(&seams);
+  // One pixel a metre: the snap reaches 10 m.
+  const auto timer = [] { T_NAV_vHandleSemaphore(SEMA_CURSOR_STOP); };
+  const auto tap = [] {
+    key(KEY_BIT_CURSOR, KEY_DOWN, 1, CURSOR_EAST);
+    key(KEY_BIT_CURSOR, KEY_UP, 1, CURSOR_UP);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> move;
+  };
+  const std::vector<Case> cases = {
+      {"taps quicker than the timer", [&] {
+         for (int i = 0; i < 20; ++i) tap();
+       }},
+      {"a held key", [&] {
+         for (U32 count = 1; count <= 6; ++count) key(KEY_BIT_CURSOR, KEY_DOWN, count, CURSOR_EAST);
+         key(KEY_BIT_CURSOR, KEY_UP, 6, CURSOR_UP);
+       }},
+  };
+  for (const Case& c : cases) {
+    T_NAV_vCursorToWaypoint(with);
+    ASSERT_TRUE(shownAt(w)) << c.name;
+    // A tap beside it: back on it, the thumbnail kept.
+    tap();
+    timer();
+    EXPECT_EQ(s_s("ICLN"), w.pt.x) << c.name;
+    EXPECT_EQ(s_u("ICWP"), with) << c.name;
+    EXPECT_TRUE(shownAt(w)) << c.name;
+    g_navTask.calls.clear();
+    c.move();
+    EXPECT_GT(s_s("ICLN") - w.pt.x, 15) << c.name;
+    EXPECT_EQ(s_u("ICWP"), with) << c.name;  // no search before the timer
+    timer();
+    EXPECT_EQ(s_u("ICWP"), 0xFFFFu) << c.name;
+    EXPECT_EQ(T_NAV_OVERLAY_pSnapshotPreview(), nullptr) << c.name;
+    EXPECT_FALSE(T_NAV_INFO_bSnapshotAtCursor()) << c.name;
+    EXPECT_EQ(removals(), 1) << c.name;
+  }
 }
 
 TEST_F(NavHotMenu, AWaypointInThreeRoutesGetsThreeSlotsAndADeletionRebuildsThem) {

@@ -3,7 +3,8 @@
 // holding a screen snapshot taken at that place goes into slot 0; the cursor, brought up on the
 // boat by a cursor key, rests on the waypoint, and the screen shows the snapshot's picture
 // (256 x 150, row 0 at the bottom) inside its frame below and left of the waypoint, at the place
-// its pixel gives.
+// its pixel gives. A cursor key held until the cursor lies far off the mark takes the cursor
+// waypoint and the picture away.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,7 +48,7 @@ std::string AwayKey(TestMenuWalk& walk, const std::string& key) {
   return std::string("key tap ") + (f.size() >= 2 && f[1] != "none" ? "EXIT" : key);
 }
 
-TEST(ThumbnailRun, TheSnapshotAtTheCursorWaypointShowsBesideIt) {
+TEST(ThumbnailRun, TheSnapshotAtTheCursorWaypointShowsBesideItAndGoesWhenTheCursorMovesOff) {
   const std::string board = TEST_FreshBoard("-thumbnail");
   ASSERT_TRUE(TEST_InstallBaseMap(board));
   const std::string normal = std::string(TOLVIN_SOURCE_DIR) + "/scripts/normal.ctl";
@@ -114,6 +115,40 @@ TEST(ThumbnailRun, TheSnapshotAtTheCursorWaypointShowsBesideIt) {
       },
       120000))
       << "shown at " << shown.x << "," << shown.y << ", expected " << expected.x << "," << expected.y;
+
+  // Moved off: a cursor key held until the cursor lies well beyond the snap reach (10 px) of the
+  // mark, then let go. Once the snap timer has run after the release, the cursor rests on no
+  // waypoint and the thumbnail is nowhere on the screen.
+  ASSERT_TRUE(TEST_WaitFor("no menu holding the keys", [&] {
+    const std::vector<std::string> f = walk.Active();
+    if (f.size() >= 2 && f[1] == "none") return true;
+    unit.Control("key tap EXIT");
+    return false;
+  }, 120000));
+  ASSERT_TRUE(unit.Control("key down RIGHT"));
+  S64 off = 0;
+  const bool far = TEST_WaitFor(
+      "the cursor far off the mark",
+      [&] {
+        const TestItem lon = unit.Item("ICLN", 5000), scale = unit.Item("ICPM", 5000);
+        if (!lon.valid || !scale.valid) return false;
+        off = (static_cast<S64>(static_cast<S32>(lon.u32)) - x) * static_cast<S64>(scale.u32) / 1048576;
+        return off > 40;
+      },
+      120000);
+  ASSERT_TRUE(unit.Control("key up RIGHT"));
+  ASSERT_TRUE(far) << off << " px";
+  EXPECT_TRUE(TEST_WaitFor("the cursor on no waypoint", [&] { return (cursor = unit.Item("ICWP", 5000)).u32 == 0xFFFF; },
+                           60000))
+      << cursor.u32 << ", the cursor " << off << " px off the mark";
+  EXPECT_TRUE(TEST_WaitFor(
+      "the picture gone",
+      [&] {
+        const TestPng p = TEST_Snap(unit, board + "/gone.png");
+        return p.width != 0 && (shown = FindPicture(p)).x < 0;
+      },
+      60000))
+      << "still shown at " << shown.x << "," << shown.y;
 
   EXPECT_EQ(unit.Stop(), 2);
 }

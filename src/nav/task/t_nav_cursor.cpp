@@ -641,6 +641,8 @@ void T_NAV_vMoveCursorToWaypoint(POINT* pptCursorMM) {
     s_vClick(SEMA_KEYCLICK_BAD);
     return;
   }
+  // The cursor leaves wherever it rested: a thumbnail shown there goes.
+  T_NAV_vRemoveSnapshotThumbnail();
   T_NAV_vMakeCursorActive();
   s_vWritePosition(*pptCursorMM);
   s_vWriteHeading(fHeading);
@@ -655,7 +657,9 @@ void T_NAV_vCursorToWaypoint(U32 nIndex) {
     return;
   }
   T_NAV_vMoveCursorToWaypoint(&pt);
+  // The waypoint is what the cursor rests on now, no recorded track.
   s_vUpdateCursorWaypoint(static_cast<U16>(nIndex));
+  s_seams.vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
 }
 
 void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget) {
@@ -692,9 +696,13 @@ void T_NAV_vCursorToTWRPoint(ST_POINT_TYPE_INDEX* ptSelectedIndex) {
   const U32 u32Index = au32Words[0] & 0xFFFF;
   const U32 u32Type = au32Words[1] & 0xF;
   POINT pt = {};
+  // The point chosen becomes the one cursor item: the waypoint or the recorded track the cursor
+  // left is no longer under it. A waypoint becomes the cursor waypoint after the move (which takes
+  // the old thumbnail away), so that its own snapshot shows.
   if (u32Type == 0 && T_NAV_ROUTE_bWaypointPoint(u32Index, &pt)) {
-    s_vUpdateCursorWaypoint(static_cast<U16>(u32Index));
     T_NAV_vMoveCursorToWaypoint(&pt);
+    s_vUpdateCursorWaypoint(static_cast<U16>(u32Index));
+    s_seams.vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
     return;
   }
   if (u32Type == 1) {
@@ -707,6 +715,7 @@ void T_NAV_vCursorToTWRPoint(ST_POINT_TYPE_INDEX* ptSelectedIndex) {
     }
     L_MUTEX_Unlock(RES_NAV_DATA);
     if (bPoint) {
+      s_vUpdateCursorWaypoint(static_cast<U16>(NAV_NO_INDEX));
       s_seams.vUpdateCursorRovelo(static_cast<U16>(u32Index));
       T_NAV_vMoveCursorToWaypoint(&pt);
       return;

@@ -179,6 +179,11 @@ void s_vEditWaypoint(U32 u32Index) {
 
 }  // namespace
 
+void T_NAV_vRemoveSnapshotThumbnail(void) {
+  s_vRemoveThumbnail();
+  T_NAV_INFO_vClearSnapshotAtCursor();
+}
+
 void T_NAV_HOTMENU_vReset(void) {
   for (BOOLEAN& b : s_aDisplayRoutesMenu) b = FALSE;
   s_bLastWaypointMenuCreated = s_bLastRouteMenuCreated = FALSE;

@@ -6,6 +6,10 @@
 #include "base/types.h"
 
 void T_NAV_vUpdateCursorWaypoint(U16 nCursorWaypoint);
+// The snapshot thumbnail beside the cursor waypoint taken away (its layer, the preview and the
+// waypoint's "Waypoint Info" entry), for a cursor that is put somewhere else; nothing when none
+// is shown. The next cursor waypoint looks its own snapshot up again.
+void T_NAV_vRemoveSnapshotThumbnail(void);
 void T_NAV_vRegister_Routes_Under_Cursor_Menu(U32 u32CurrentView, U32 u32CurrentSplit, U32 u32Index,
                                               U32 u32RouteIndex);
 void T_NAV_vUnregister_Routes_Under_Cursor_Menu(U32 u32CurrentView, U32 u32CurrentSplit, S32 s32Index);
