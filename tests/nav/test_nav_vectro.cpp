@@ -913,13 +913,19 @@ std::vector<FloatingItem> s_floating(void) {
   return out;
 }
 
-TEST_F(NavVectro, TheMotorsMenusCarryTheirIcons) {
+// The motor's floating menus registered as a person opens them: the contour pick's (a live-chart
+// contour) and the circle's at the boat.
+void s_openMotorMenus(void) {
   NAV_TASK_DOUBLES_vWatchMenus();
   s_tFTCData.s32FtcType = 2;
   T_NAV_vHandleGoTo_ShowFollowContour();
   s_boat(s_mm(45.0, 10.0));
   H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 0.0f, 2);
   T_NAV_vSelectCircleAtVessel();
+}
+
+TEST_F(NavVectro, TheMotorsMenusCarryTheirIcons) {
+  s_openMotorMenus();
   NAV_MOTOR_vPost(NAV_VECTRO_MENU, NAV_QZ_MENU_SHOW_AP_OFFSET, nullptr);
   struct Want {
     const char* where;
@@ -967,12 +973,7 @@ std::vector<int> s_startsSent(void) {
 // The floating menus' start actions run on the menu task, which must never wait for ever on the
 // pools: with every block taken each returns without sending; with blocks again it sends.
 TEST_F(NavVectro, TheStartActionsReturnWithThePoolsEmpty) {
-  NAV_TASK_DOUBLES_vWatchMenus();
-  s_tFTCData.s32FtcType = 2;
-  T_NAV_vHandleGoTo_ShowFollowContour();
-  s_boat(s_mm(45.0, 10.0));
-  H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 0.0f, 2);
-  T_NAV_vSelectCircleAtVessel();
+  s_openMotorMenus();
   MENU_FUNCTION start = nullptr, clockwise = nullptr;
   for (const FloatingItem& f : s_floating()) {
     if (f.where == "Follow the Contour/Navigate to Start") start = f.action;

@@ -78,33 +78,44 @@ double s_metresFromTrack(double x, double y, double ax, double ay, double bx, do
   return std::hypot(x - (ax + t * dx), y - (ay + t * dy)) * 0.9;
 }
 
-TEST(RecordPlaybackRun, RecordedPositionsPlaybackEndAndTheLiveUnitAfterwards) {
-  const std::string board = TEST_FreshBoard("-record-playback");
+// The board of a recording run: an empty card folder beside it (board + "-card"), a simulation
+// recording in the unit's storage (make_sonarsim's plain one, a bottom at sample 315, or the
+// simulator's built-in one as scripts/run gives it), and the host script that takes the unit to
+// the simulator, inserts the card in slot 0 and shows the review view. Returns the script's
+// path, empty when the recording could not be put in place.
+std::string s_recordingBoard(const std::string& board, bool bBuiltIn) {
   const std::string card = board + "-card";
   std::filesystem::remove_all(card);
   std::filesystem::create_directories(card);
-  const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
+  const std::filesystem::path build = std::filesystem::path(TEST_UnitBinary()).parent_path();
   const std::string sim = board + "/usr/tolvin/SONARSIM";
   std::filesystem::create_directories(sim);
-  ASSERT_EQ(std::system((tools + "/make_sonarsim " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
-  const std::string script = board + ".sim.ctl";
-  {
-    FILE* f = fopen(script.c_str(), "w");
-    const std::string text = TEST_SimulatorScript() + "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\n" +
-                             "sd insert 0 " + card + "\nawait item CSD0 = 1 60000\n" +
-                             "item set CVEW 155\nawait item CVEW = 155 60000\n";
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
+  if (bBuiltIn) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(build / "generated/sonar/SONARSIM", error))
+      if (!std::filesystem::copy_file(entry.path(), sim + "/" + entry.path().filename().string(), error)) return "";
+    if (error || std::filesystem::is_empty(sim)) return "";
+  } else if (std::system(((build / "tools/make_sonarsim").string() + " " + sim + " --plain 315 --records 64 > /dev/null").c_str()) != 0) {
+    return "";
   }
-  TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 900000);
-  ASSERT_TRUE(unit.WaitForControl());
-  HotMenu menu(unit, board + "/dump");
-  // The unit's start registers views for a while (the default view comes with the GPS) and puts
-  // another view in place of one not there yet: the review view is chosen again until it has
-  // held for 3 s.
+  const std::string script = board + ".sim.ctl";
+  FILE* f = fopen(script.c_str(), "w");
+  if (f == nullptr) return "";
+  const std::string text = TEST_SimulatorScript() + "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\n" +
+                           "sd insert 0 " + card + "\nawait item CSD0 = 1 60000\n" +
+                           "item set CVEW 155\nawait item CVEW = 155 60000\n";
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+  return script;
+}
+
+// The unit's start registers views for a while (the default view comes with the GPS) and puts
+// another view in place of one not there yet: the review view is chosen again until it has
+// held for 3 s.
+bool s_holdReview(TestUnit& unit) {
   auto heldSince = std::chrono::steady_clock::now();
   bool seen = false;
-  ASSERT_TRUE(TEST_WaitFor([&] {
+  return TEST_WaitFor([&] {
     if (unit.Item("CVEW").u32 != 155) {
       unit.Control("item set CVEW 155");
       seen = false;
@@ -113,7 +124,19 @@ TEST(RecordPlaybackRun, RecordedPositionsPlaybackEndAndTheLiveUnitAfterwards) {
     if (!seen) heldSince = std::chrono::steady_clock::now();
     seen = true;
     return std::chrono::steady_clock::now() - heldSince >= std::chrono::seconds(3);
-  }, 120000)) << unit.Tail();
+  }, 120000);
+}
+
+TEST(RecordPlaybackRun, RecordedPositionsPlaybackEndAndTheLiveUnitAfterwards) {
+  const std::string board = TEST_FreshBoard("-record-playback");
+  const std::string card = board + "-card";
+  const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
+  const std::string script = s_recordingBoard(board, false);
+  ASSERT_NE(script, "");
+  TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 900000);
+  ASSERT_TRUE(unit.WaitForControl());
+  HotMenu menu(unit, board + "/dump");
+  ASSERT_TRUE(s_holdReview(unit)) << unit.Tail();
   menu.Active();
 
   // Recording: the review view's hot menu starts it; about 20 s later it stops it.
@@ -202,37 +225,12 @@ std::map<std::string, long long> s_mem(TestUnit& unit, const std::string& stem) 
 // the recording, within one block.
 TEST(RecordPlaybackRun, TheFreezeRecipeAnswersThroughoutAndGivesThePoolsBack) {
   const std::string board = TEST_FreshBoard("-freeze-recipe");
-  const std::string card = board + "-card";
-  std::filesystem::remove_all(card);
-  std::filesystem::create_directories(card);
-  const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
-  const std::string sim = board + "/usr/tolvin/SONARSIM";
-  std::filesystem::create_directories(sim);
-  ASSERT_EQ(std::system((tools + "/make_sonarsim " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
-  const std::string script = board + ".sim.ctl";
-  {
-    FILE* f = fopen(script.c_str(), "w");
-    const std::string text = TEST_SimulatorScript() + "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\n" +
-                             "sd insert 0 " + card + "\nawait item CSD0 = 1 60000\n" +
-                             "item set CVEW 155\nawait item CVEW = 155 60000\n";
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-  }
+  const std::string script = s_recordingBoard(board, false);
+  ASSERT_NE(script, "");
   TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 1200000);
   ASSERT_TRUE(unit.WaitForControl());
   HotMenu menu(unit, board + "/dump");
-  auto heldSince = std::chrono::steady_clock::now();
-  bool seen = false;
-  ASSERT_TRUE(TEST_WaitFor([&] {
-    if (unit.Item("CVEW").u32 != 155) {
-      unit.Control("item set CVEW 155");
-      seen = false;
-      return false;
-    }
-    if (!seen) heldSince = std::chrono::steady_clock::now();
-    seen = true;
-    return std::chrono::steady_clock::now() - heldSince >= std::chrono::seconds(3);
-  }, 120000)) << unit.Tail();
+  ASSERT_TRUE(s_holdReview(unit)) << unit.Tail();
   // Each step ends with the dump answering (HotMenu::Active waits at most 60 s for it).
   auto answers = [&](const char* step) { EXPECT_NE(menu.Active(), "") << "no menu dump after " << step; };
   answers("the start");
@@ -355,42 +353,12 @@ U32 s_historyChanges(const TestPng& a, const TestPng& b) {
 // playback stopped while paused, and after the card was taken out while it played.
 TEST(RecordPlaybackRun, PlaybackShowsTheBottomPausesResumesStopsAndGivesThePoolsBack) {
   const std::string board = TEST_FreshBoard("-playback-pause");
-  const std::string card = board + "-card";
-  std::filesystem::remove_all(card);
-  std::filesystem::create_directories(card);
-  // The simulator's built-in recording, as scripts/run gives it to the unit.
-  const std::filesystem::path built = std::filesystem::path(TEST_UnitBinary()).parent_path() / "generated/sonar/SONARSIM";
-  const std::string sim = board + "/usr/tolvin/SONARSIM";
-  std::filesystem::create_directories(sim);
-  for (const auto& entry : std::filesystem::directory_iterator(built))
-    std::filesystem::copy_file(entry.path(), sim + "/" + entry.path().filename().string());
-  const std::string script = board + ".sim.ctl";
-  {
-    FILE* f = fopen(script.c_str(), "w");
-    const std::string text = TEST_SimulatorScript() + "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\n" +
-                             "sd insert 0 " + card + "\nawait item CSD0 = 1 60000\n" +
-                             "item set CVEW 155\nawait item CVEW = 155 60000\n";
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-  }
+  const std::string script = s_recordingBoard(board, true);
+  ASSERT_NE(script, "");
   TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 1500000);
   ASSERT_TRUE(unit.WaitForControl());
   HotMenu menu(unit, board + "/dump");
-  auto holdReview = [&] {
-    auto heldSince = std::chrono::steady_clock::now();
-    bool seen = false;
-    return TEST_WaitFor([&] {
-      if (unit.Item("CVEW").u32 != 155) {
-        unit.Control("item set CVEW 155");
-        seen = false;
-        return false;
-      }
-      if (!seen) heldSince = std::chrono::steady_clock::now();
-      seen = true;
-      return std::chrono::steady_clock::now() - heldSince >= std::chrono::seconds(3);
-    }, 120000);
-  };
-  ASSERT_TRUE(holdReview()) << unit.Tail();
+  ASSERT_TRUE(s_holdReview(unit)) << unit.Tail();
   menu.Active();
 
   // About 20 s recorded.
@@ -480,7 +448,7 @@ TEST(RecordPlaybackRun, PlaybackShowsTheBottomPausesResumesStopsAndGivesThePools
   poolsBack("a playback");
 
   // 2. Stopped while paused.
-  ASSERT_TRUE(holdReview());
+  ASSERT_TRUE(s_holdReview(unit));
   ASSERT_TRUE(play()) << unit.Tail();
   ASSERT_TRUE(hotRow("Playback Speed")) << menu.Trail();
   EXPECT_TRUE(speed("LEFT", 7)) << menu.Trail();
@@ -492,7 +460,7 @@ TEST(RecordPlaybackRun, PlaybackShowsTheBottomPausesResumesStopsAndGivesThePools
   poolsBack("a paused playback");
 
   // 3. The card taken out while the recording plays.
-  ASSERT_TRUE(holdReview());
+  ASSERT_TRUE(s_holdReview(unit));
   ASSERT_TRUE(play()) << unit.Tail();
   unit.Control("sd remove 0");
   EXPECT_TRUE(TEST_WaitFor([&] { return unit.Item("CCST").u32 == 4u; }, 60000));
