@@ -243,6 +243,19 @@ TEST_F(BtRemote, SyncCompletesOnNormalMode) {
   EXPECT_EQ(TEST_BTREMOTE_nCount("UnRegisterLayer 272"), 2);
 }
 
+// "Sync New Remote" runs on the menu task, which must never wait for ever on the pools: with
+// every block taken it returns without the request; with blocks again the request goes out.
+TEST_F(BtRemote, SyncWithThePoolsEmptyReturnsWithoutTheRequest) {
+  Start();
+  Generic(BLUETOOTH_TYPE_HELLO, 0);
+  Status("03");
+  TEST_BTREMOTE_vClear();
+  EXPECT_TRUE(TEST_ReturnsWithEmptyPool(TASK_MENUTASK, sizeof(MSG_BLUETOOTH_REMOTE_GENERIC), [] { T_BTREMOTE_vSyncNewRemote(); }));
+  EXPECT_TRUE(Posts(M_NMEA).empty());
+  T_BTREMOTE_vSyncNewRemote();
+  EXPECT_EQ(Posts(M_NMEA), std::vector<std::string>{"tx:6:4"});
+}
+
 TEST_F(BtRemote, SyncDialogTakesUnitKeys) {
   struct Case {
     U32 key;

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "board/navmath/nav_records.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
+#include "support/service_fixture.h"
 #include "support/nav_doubles.h"
 #include "support/navgen.h"
 
@@ -423,6 +425,22 @@ TEST_F(NavGroups, CollectorDeletesWhatNoGroupReaches) {
   const U16 g = s_newGroup(root, "G"), loose = s_addWp(false, "U");
   T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(g);
   EXPECT_EQ(s_bank()[loose].u8Status, NAV_KIND_SAVED);
+}
+
+// The motor is told of the deletions by the data manager's menu actions, which must never wait
+// for ever on the pools: with every block taken the call returns (the motor not told) and the
+// list starts again.
+TEST_F(NavGroups, TellingTheMotorOfDeletionsWithThePoolsEmptyReturns) {
+  T_NAV_GROUP_vInitVectroDeleteData();
+  H_DATABASE_bUpdateValueBoolean(FCID("IPUF"), TRUE, P_NORMAL);
+  const U16 loose = s_addWp(false, "U");
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root);
+  const U16* list = nullptr;
+  ASSERT_EQ(T_NAV_GROUP_u32WaypointsListedForVectro(&list), 1u);
+  ASSERT_EQ(list[0], loose);
+  EXPECT_TRUE(TEST_ReturnsWithEmptyPool(TASK_MENUTASK, sizeof(U16), [] { T_NAV_GROUP_vSendNavDataBeingDeletedToVectro(); }));
+  EXPECT_EQ(T_NAV_GROUP_u32WaypointsListedForVectro(nullptr), 0u);
+  H_DATABASE_vDeleteEntry(FCID("IPUF"));
 }
 
 TEST_F(NavGroups, PlaceOfAnUndatedWaypointIsBlanked) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
@@ -20,6 +21,7 @@
 #include "support/child_process.h"
 #include "support/nav_doubles.h"
 #include "support/nav_task_doubles.h"
+#include "support/service_fixture.h"
 
 namespace {
 
@@ -90,6 +92,16 @@ TEST_F(NavMaint, SelectionExportPostsWithoutAQuestionAndRemovesAQueuedOne) {
   T_NAV_vExportSelectNavData();
   T_NAV_vDoExportAllNavData();
   EXPECT_TRUE(s_cardCommands().empty());
+}
+
+// The export runs on the menu task (and the question's task), which must not wait for ever on
+// the pools: with every block taken the request is dropped after a short wait and the call
+// returns; with blocks again it goes out.
+TEST_F(NavMaint, ExportWithThePoolsEmptyReturnsWithoutTheRequest) {
+  EXPECT_TRUE(TEST_ReturnsWithEmptyPool(TASK_MENUTASK, sizeof(MSG_EXPORT_NAV_DATA), [] { T_NAV_vExportSelectNavData(); }));
+  EXPECT_TRUE(s_cardCommands().empty());
+  T_NAV_vExportSelectNavData();
+  EXPECT_EQ(s_cardCommands(), std::vector<std::string>{"72"});
 }
 
 TEST_F(NavMaint, DeleteAllResetsTheCountersWhateverTheAnswer) {

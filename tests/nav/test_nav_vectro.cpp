@@ -889,6 +889,7 @@ std::vector<FloatingItem> s_floating(void) {
           break;
         case M_ACTION_EXT:
           f.second = d.parameters.actionExt.pMenuActiveIcon;
+          f.action = d.parameters.actionExt.pt2Function;
           f.always = d.parameters.actionExt.bDispIconAlways;
           f.only = d.parameters.actionExt.bDispIconOnly;
           break;
@@ -912,13 +913,19 @@ std::vector<FloatingItem> s_floating(void) {
   return out;
 }
 
-TEST_F(NavVectro, TheMotorsMenusCarryTheirIcons) {
+// The motor's floating menus registered as a person opens them: the contour pick's (a live-chart
+// contour) and the circle's at the boat.
+void s_openMotorMenus(void) {
   NAV_TASK_DOUBLES_vWatchMenus();
   s_tFTCData.s32FtcType = 2;
   T_NAV_vHandleGoTo_ShowFollowContour();
   s_boat(s_mm(45.0, 10.0));
   H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 0.0f, 2);
   T_NAV_vSelectCircleAtVessel();
+}
+
+TEST_F(NavVectro, TheMotorsMenusCarryTheirIcons) {
+  s_openMotorMenus();
   NAV_MOTOR_vPost(NAV_VECTRO_MENU, NAV_QZ_MENU_SHOW_AP_OFFSET, nullptr);
   struct Want {
     const char* where;
@@ -950,6 +957,38 @@ TEST_F(NavVectro, TheMotorsMenusCarryTheirIcons) {
     EXPECT_EQ(f.always, w.always) << w.where;
     EXPECT_EQ(f.only, w.only) << w.where;
   }
+}
+
+// The starts the navigation task was sent ("NAV_VECTRO_FTC" commands' sub-commands).
+std::vector<int> s_startsSent(void) {
+  std::vector<int> out;
+  for (void* p = L_MBOX_Receive(M_NAV); p != nullptr; p = L_MBOX_Receive(M_NAV)) {
+    auto* m = static_cast<NAV_VECTRO_DATA_MSG*>(p);
+    if (m->msg.Cmd == CMD_ID_NAV_VECTRO && m->eIpCmd == NAV_VECTRO_FTC) out.push_back(m->eIpSubCmd);
+    H_MEMORY_vDumpMail(p);
+  }
+  return out;
+}
+
+// The floating menus' start actions run on the menu task, which must never wait for ever on the
+// pools: with every block taken each returns without sending; with blocks again it sends.
+TEST_F(NavVectro, TheStartActionsReturnWithThePoolsEmpty) {
+  s_openMotorMenus();
+  MENU_FUNCTION start = nullptr, clockwise = nullptr;
+  for (const FloatingItem& f : s_floating()) {
+    if (f.where == "Follow the Contour/Navigate to Start") start = f.action;
+    if (f.where == "Circle/Clockwise") clockwise = f.action;
+  }
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(clockwise, nullptr);
+  s_startsSent();
+  for (MENU_FUNCTION action : {start, clockwise}) {
+    EXPECT_TRUE(TEST_ReturnsWithEmptyPool(TASK_MENUTASK, sizeof(NAV_VECTRO_DATA_MSG), [action] { action(); }));
+    EXPECT_TRUE(s_startsSent().empty());
+  }
+  start();
+  clockwise();
+  EXPECT_EQ(s_startsSent(), (std::vector<int>{NAV_QZ_FTC_START_1, NAV_QZ_FTC_START_2}));
 }
 
 TEST_F(NavVectro, TheGoToCircleEntryFollowsTheCursor) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -77,33 +78,44 @@ double s_metresFromTrack(double x, double y, double ax, double ay, double bx, do
   return std::hypot(x - (ax + t * dx), y - (ay + t * dy)) * 0.9;
 }
 
-TEST(RecordPlaybackRun, RecordedPositionsPlaybackEndAndTheLiveUnitAfterwards) {
-  const std::string board = TEST_FreshBoard("-record-playback");
+// The board of a recording run: an empty card folder beside it (board + "-card"), a simulation
+// recording in the unit's storage (make_sonarsim's plain one, a bottom at sample 315, or the
+// simulator's built-in one as scripts/run gives it), and the host script that takes the unit to
+// the simulator, inserts the card in slot 0 and shows the review view. Returns the script's
+// path, empty when the recording could not be put in place.
+std::string s_recordingBoard(const std::string& board, bool bBuiltIn) {
   const std::string card = board + "-card";
   std::filesystem::remove_all(card);
   std::filesystem::create_directories(card);
-  const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
+  const std::filesystem::path build = std::filesystem::path(TEST_UnitBinary()).parent_path();
   const std::string sim = board + "/usr/tolvin/SONARSIM";
   std::filesystem::create_directories(sim);
-  ASSERT_EQ(std::system((tools + "/make_sonarsim " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
-  const std::string script = board + ".sim.ctl";
-  {
-    FILE* f = fopen(script.c_str(), "w");
-    const std::string text = TEST_SimulatorScript() + "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\n" +
-                             "sd insert 0 " + card + "\nawait item CSD0 = 1 60000\n" +
-                             "item set CVEW 155\nawait item CVEW = 155 60000\n";
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
+  if (bBuiltIn) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(build / "generated/sonar/SONARSIM", error))
+      if (!std::filesystem::copy_file(entry.path(), sim + "/" + entry.path().filename().string(), error)) return "";
+    if (error || std::filesystem::is_empty(sim)) return "";
+  } else if (std::system(((build / "tools/make_sonarsim").string() + " " + sim + " --plain 315 --records 64 > /dev/null").c_str()) != 0) {
+    return "";
   }
-  TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 900000);
-  ASSERT_TRUE(unit.WaitForControl());
-  HotMenu menu(unit, board + "/dump");
-  // The unit's start registers views for a while (the default view comes with the GPS) and puts
-  // another view in place of one not there yet: the review view is chosen again until it has
-  // held for 3 s.
+  const std::string script = board + ".sim.ctl";
+  FILE* f = fopen(script.c_str(), "w");
+  if (f == nullptr) return "";
+  const std::string text = TEST_SimulatorScript() + "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\n" +
+                           "sd insert 0 " + card + "\nawait item CSD0 = 1 60000\n" +
+                           "item set CVEW 155\nawait item CVEW = 155 60000\n";
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+  return script;
+}
+
+// The unit's start registers views for a while (the default view comes with the GPS) and puts
+// another view in place of one not there yet: the review view is chosen again until it has
+// held for 3 s.
+bool s_holdReview(TestUnit& unit) {
   auto heldSince = std::chrono::steady_clock::now();
   bool seen = false;
-  ASSERT_TRUE(TEST_WaitFor([&] {
+  return TEST_WaitFor([&] {
     if (unit.Item("CVEW").u32 != 155) {
       unit.Control("item set CVEW 155");
       seen = false;
@@ -112,7 +124,19 @@ TEST(RecordPlaybackRun, RecordedPositionsPlaybackEndAndTheLiveUnitAfterwards) {
     if (!seen) heldSince = std::chrono::steady_clock::now();
     seen = true;
     return std::chrono::steady_clock::now() - heldSince >= std::chrono::seconds(3);
-  }, 120000)) << unit.Tail();
+  }, 120000);
+}
+
+TEST(RecordPlaybackRun, RecordedPositionsPlaybackEndAndTheLiveUnitAfterwards) {
+  const std::string board = TEST_FreshBoard("-record-playback");
+  const std::string card = board + "-card";
+  const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
+  const std::string script = s_recordingBoard(board, false);
+  ASSERT_NE(script, "");
+  TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 900000);
+  ASSERT_TRUE(unit.WaitForControl());
+  HotMenu menu(unit, board + "/dump");
+  ASSERT_TRUE(s_holdReview(unit)) << unit.Tail();
   menu.Active();
 
   // Recording: the review view's hot menu starts it; about 20 s later it stops it.
@@ -201,37 +225,12 @@ std::map<std::string, long long> s_mem(TestUnit& unit, const std::string& stem) 
 // the recording, within one block.
 TEST(RecordPlaybackRun, TheFreezeRecipeAnswersThroughoutAndGivesThePoolsBack) {
   const std::string board = TEST_FreshBoard("-freeze-recipe");
-  const std::string card = board + "-card";
-  std::filesystem::remove_all(card);
-  std::filesystem::create_directories(card);
-  const std::string tools = std::filesystem::path(TEST_UnitBinary()).parent_path() / "tools";
-  const std::string sim = board + "/usr/tolvin/SONARSIM";
-  std::filesystem::create_directories(sim);
-  ASSERT_EQ(std::system((tools + "/make_sonarsim " + sim + " --plain 315 --records 64 > /dev/null").c_str()), 0);
-  const std::string script = board + ".sim.ctl";
-  {
-    FILE* f = fopen(script.c_str(), "w");
-    const std::string text = TEST_SimulatorScript() + "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\n" +
-                             "sd insert 0 " + card + "\nawait item CSD0 = 1 60000\n" +
-                             "item set CVEW 155\nawait item CVEW = 155 60000\n";
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-  }
+  const std::string script = s_recordingBoard(board, false);
+  ASSERT_NE(script, "");
   TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 1200000);
   ASSERT_TRUE(unit.WaitForControl());
   HotMenu menu(unit, board + "/dump");
-  auto heldSince = std::chrono::steady_clock::now();
-  bool seen = false;
-  ASSERT_TRUE(TEST_WaitFor([&] {
-    if (unit.Item("CVEW").u32 != 155) {
-      unit.Control("item set CVEW 155");
-      seen = false;
-      return false;
-    }
-    if (!seen) heldSince = std::chrono::steady_clock::now();
-    seen = true;
-    return std::chrono::steady_clock::now() - heldSince >= std::chrono::seconds(3);
-  }, 120000)) << unit.Tail();
+  ASSERT_TRUE(s_holdReview(unit)) << unit.Tail();
   // Each step ends with the dump answering (HotMenu::Active waits at most 60 s for it).
   auto answers = [&](const char* step) { EXPECT_NE(menu.Active(), "") << "no menu dump after " << step; };
   answers("the start");
@@ -294,6 +293,178 @@ TEST(RecordPlaybackRun, TheFreezeRecipeAnswersThroughoutAndGivesThePoolsBack) {
     end = s_mem(unit, board + "/").at("pools");
     return end >= start - 65552;
   }, 120000)) << "pools " << start << " before, " << end << " after";
+  EXPECT_EQ(unit.Stop(), 2) << unit.Tail();
+}
+
+
+// The unit's own clock (ms since its start) as the "item" verb stamps its lines: the stamp of
+// the answer to a question asked now.
+long long s_unitMs(TestUnit& unit) {
+  unit.Item("CCST");
+  const std::string last = TEST_LastLine(unit.Items());
+  return std::atoll(last.c_str());
+}
+
+// A snapshot of the screen taken now (empty when none came).
+TestPng s_snap(TestUnit& unit, const std::string& path) {
+  unit.Control("snap " + path);
+  TEST_WaitFor([&] { return TEST_ReadPng(path).width == 1024; }, 60000);
+  return TEST_ReadPng(path);
+}
+
+// The history's newest columns in the 2D pane of the playback's view (the pane's left part:
+// right of its readouts, left of its depth scale), rows 0-564 from the top.
+constexpr U32 NEWEST_X0 = 290, PANE_X1 = 384, PANE_Y1 = 565;
+// Left of the newest columns, the pane's history reaches back to its readouts.
+constexpr U32 HISTORY_X0 = 210;
+
+const U8* s_rgb(const TestPng& png, U32 x, U32 yFromTop) {
+  return &png.px[(static_cast<size_t>(yFromTop) * png.width + x) * png.channels];
+}
+
+// The pixels of the newest columns in the warm colours of a strong return (red well above
+// blue: the bright end of the palette the bottom is drawn in). Open water is near-black, the
+// depth lines and their labels white or grey: neither counts.
+U32 s_bottomPixels(const TestPng& png) {
+  if (png.width != 1024) return 0;
+  U32 n = 0;
+  for (U32 y = 0; y < PANE_Y1; y++)
+    for (U32 x = NEWEST_X0; x < PANE_X1; x++) {
+      const U8* p = s_rgb(png, x, y);
+      if (p[0] >= 120 && p[0] >= p[2] + 60) n++;
+    }
+  return n;
+}
+
+// Pixels of the pane's history that differ between two pictures.
+U32 s_historyChanges(const TestPng& a, const TestPng& b) {
+  if (a.width != 1024 || b.width != 1024) return 0;
+  U32 n = 0;
+  for (U32 y = 0; y < PANE_Y1; y++)
+    for (U32 x = HISTORY_X0; x < PANE_X1; x++)
+      if (std::memcmp(s_rgb(a, x, y), s_rgb(b, x, y), 3) != 0) n++;
+  return n;
+}
+
+// Playback as a person uses it, on the recording the simulator makes of its built-in scene:
+// the bottom shows in the 2D pane while it plays; "Playback Speed" in the hot menu pauses it
+// and starts it again, and the picture moves again; one press of "Stop Playback" ends it. The
+// pools come back to their figure before the first playback after a playback stopped, after a
+// playback stopped while paused, and after the card was taken out while it played.
+TEST(RecordPlaybackRun, PlaybackShowsTheBottomPausesResumesStopsAndGivesThePoolsBack) {
+  const std::string board = TEST_FreshBoard("-playback-pause");
+  const std::string script = s_recordingBoard(board, true);
+  ASSERT_NE(script, "");
+  TestUnit unit(board, {}, {"TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 1500000);
+  ASSERT_TRUE(unit.WaitForControl());
+  HotMenu menu(unit, board + "/dump");
+  ASSERT_TRUE(s_holdReview(unit)) << unit.Tail();
+  menu.Active();
+
+  // About 20 s recorded.
+  ASSERT_EQ(menu.Press("MENU"), "active\thot\t155/1\tStart Recording\t-") << menu.Trail();
+  ASSERT_EQ(menu.Press("RIGHT"), "active\thot\t155/1\tStop Recording\t-") << menu.Trail();
+  unit.Control("await item CRTS >= 20000 120000");
+  ASSERT_GE(unit.Item("CRTS", 180000).u32, 20000u);
+  ASSERT_EQ(menu.Press("RIGHT"), "active\thot\t155/1\tStart Recording\t-") << menu.Trail();
+  ASSERT_EQ(menu.Press("EXIT"), "active\tnone") << menu.Trail();
+  ASSERT_TRUE(TEST_WaitFor([&] { return unit.Item("CSRE").u32 == 0; }, 60000));
+  const long long before = s_mem(unit, board + "/").at("pools");
+
+  // The pools hold their figure from before the first playback again, within one block of 64 KB.
+  auto poolsBack = [&](const char* after) {
+    long long now = 0;
+    EXPECT_TRUE(TEST_WaitFor([&] {
+      now = s_mem(unit, board + "/").at("pools");
+      return now >= before - 65552;
+    }, 120000)) << "pools " << before << " before the playbacks, " << now << " after " << after;
+  };
+  // Right on the recording in the review view, with no menu open, plays it.
+  auto play = [&] {
+    for (int exit = 0; exit < 4 && menu.Active() != "active\tnone"; exit++) menu.Press("EXIT");
+    EXPECT_EQ(menu.Active(), "active\tnone") << menu.Trail();
+    EXPECT_EQ(unit.Item("CVEW").u32, 155u);
+    unit.Control("key tap RIGHT\nawait item CCST = 11 60000\nawait item CPSP = 8 60000");
+    return unit.Item("CCST", 180000).u32 == 11u && TEST_WaitFor([&] { return unit.Item("CPSP").u32 == 8u; }, 60000);
+  };
+  // The hot menu opened on the playback's view with the highlight on the row named; sideways
+  // keys count only 500 ms after the last move (the menu's guard): the unit's clock is awaited
+  // past it.
+  auto hotRow = [&](const std::string& row) {
+    std::string hot = menu.Press("MENU");
+    for (int down = 0; down < 16 && hot.find("\t" + row + "\t") == std::string::npos; down++) {
+      const std::string last = hot;
+      hot = menu.Press("DOWN");
+      if (hot == last) break;
+    }
+    if (hot.find("\t" + row + "\t") == std::string::npos) return false;
+    const long long moved = s_unitMs(unit);
+    return static_cast<bool>(TEST_WaitFor([&] { return s_unitMs(unit) >= moved + 600; }, 60000));
+  };
+  // One sideways step of the speed selector: the speed it writes and the playback state that
+  // follows it.
+  auto speed = [&](const char* key, U32 cpsm) {
+    unit.Control(std::string("key tap ") + key);
+    return TEST_WaitFor([&] { return unit.Item("CPSM").u32 == cpsm && unit.Item("CPSP").u32 == cpsm; }, 20000);
+  };
+  // The pane's history changes between two pictures while the playback runs.
+  int shots = 0;
+  auto moves = [&] {
+    const TestPng first = s_snap(unit, board + "/move" + std::to_string(++shots) + ".png");
+    return TEST_WaitFor([&] {
+      return s_historyChanges(first, s_snap(unit, board + "/move" + std::to_string(++shots) + ".png")) > 0;
+    }, 60000);
+  };
+
+  // 1. Played: the bottom shows in the newest columns of the 2D pane, in a picture the playback
+  // drew (the history of the live simulation stays on the screen until the first played ping
+  // empties it: the picture must have changed since the playback began). A playback without
+  // pings, or with pings without a bottom, leaves fewer than 150 (none at all in open water);
+  // about 15 px of band in each of 94 columns show once the history has filled them.
+  ASSERT_TRUE(play()) << unit.Tail();
+  const TestPng begun = s_snap(unit, board + "/begun.png");
+  U32 bottom = 0, changed = 0;
+  int looks = 0;
+  EXPECT_TRUE(TEST_WaitFor([&] {
+    const TestPng now = s_snap(unit, board + "/bottom" + std::to_string(++looks) + ".png");
+    bottom = s_bottomPixels(now);
+    changed = s_historyChanges(begun, now);
+    return changed > 0 && bottom >= 150;
+  }, 60000)) << bottom << " bottom pixels, " << changed << " pixels changed";
+  EXPECT_EQ(unit.Item("CPSP").u32, 8u) << "the recording ended before the bottom showed";
+  // Paused from "Playback Speed" (forward 8, slow forward 7, pause 6), then forward again.
+  ASSERT_TRUE(hotRow("Playback Speed")) << menu.Trail();
+  EXPECT_TRUE(speed("LEFT", 7)) << menu.Trail();
+  EXPECT_TRUE(speed("LEFT", 6)) << menu.Trail();
+  EXPECT_TRUE(speed("RIGHT", 7)) << menu.Trail();
+  EXPECT_TRUE(speed("RIGHT", 8)) << menu.Trail();
+  EXPECT_EQ(unit.Item("CCST").u32, 11u);
+  ASSERT_EQ(menu.Press("EXIT"), "active\tnone") << menu.Trail();
+  EXPECT_TRUE(moves()) << "the picture stands still after the pause";
+  // One press of "Stop Playback" ends it.
+  ASSERT_TRUE(hotRow("Stop Playback")) << menu.Trail();
+  unit.Control("key tap RIGHT");
+  EXPECT_TRUE(TEST_WaitFor([&] { return unit.Item("CCST").u32 == 4u; }, 60000)) << menu.Trail();
+  poolsBack("a playback");
+
+  // 2. Stopped while paused.
+  ASSERT_TRUE(s_holdReview(unit));
+  ASSERT_TRUE(play()) << unit.Tail();
+  ASSERT_TRUE(hotRow("Playback Speed")) << menu.Trail();
+  EXPECT_TRUE(speed("LEFT", 7)) << menu.Trail();
+  EXPECT_TRUE(speed("LEFT", 6)) << menu.Trail();
+  ASSERT_EQ(menu.Press("EXIT"), "active\tnone") << menu.Trail();
+  ASSERT_TRUE(hotRow("Stop Playback")) << menu.Trail();
+  unit.Control("key tap RIGHT");
+  EXPECT_TRUE(TEST_WaitFor([&] { return unit.Item("CCST").u32 == 4u; }, 60000)) << menu.Trail();
+  poolsBack("a paused playback");
+
+  // 3. The card taken out while the recording plays.
+  ASSERT_TRUE(s_holdReview(unit));
+  ASSERT_TRUE(play()) << unit.Tail();
+  unit.Control("sd remove 0");
+  EXPECT_TRUE(TEST_WaitFor([&] { return unit.Item("CCST").u32 == 4u; }, 60000));
+  poolsBack("the card was taken out");
   EXPECT_EQ(unit.Stop(), 2) << unit.Tail();
 }
 

@@ -6,6 +6,9 @@
 #include <exception>
 #include <string>
 #include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
 #include <mutex>
 #include <utility>
 #include <thread>
@@ -136,4 +139,24 @@ bool s_bLook(const std::function<bool()>& condition, std::string* pThrown) {
   H_MEMORY_vFree(marker);
   if (rc != lsSUCCESS) return ::testing::AssertionFailure() << "sending a marker to mailbox " << mailbox << " failed: " << rc;
   return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TEST_ReturnsWithEmptyPool(TASK task, U32 size, const std::function<void()>& body,
+                                                     int timeoutMs) {
+  std::vector<void*> taken;
+  while (void* p = H_MEMORY_pvMallocNoWait(size)) taken.push_back(p);
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  if (TEST_StartTask(task, [body, done] {
+        body();
+        done->store(true);
+      }) != 0) {
+    for (void* p : taken) H_MEMORY_vFree(p);
+    return ::testing::AssertionFailure() << "task " << static_cast<int>(task) << " did not start";
+  }
+  const bool bReturned = TEST_WaitFor("the call with the pool empty", [&] { return done->load(); }, timeoutMs);
+  for (void* p : taken) H_MEMORY_vFree(p);
+  const bool bEnded = TEST_WaitFor("the call after the blocks came back", [&] { return done->load(); }, 30000);
+  if (bReturned) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the call waited for a pool block"
+                                       << (bEnded ? " and went on once blocks came back" : " and never ended");
 }

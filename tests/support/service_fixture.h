@@ -38,3 +38,10 @@ ERC TEST_StartTask(TASK id, std::function<void()> body);
 // A task that also wakes on other semaphores may not have handled those yet: wait for what
 // their handling shows instead.
 ::testing::AssertionResult TEST_MailboxSync(MBOX mailbox, CMD_ID cmd, SEMA sema, int timeoutMs = 20000);
+
+// Runs body on the thread of task with every pool block that could serve a request of size
+// bytes taken (the fitting pool and every larger one), and gives them back once body returned
+// or timeoutMs passed; then waits (at most 30 s more) for a body that was still waiting. Passes
+// when body returned before the blocks came back: the path never waits for ever on the pools.
+::testing::AssertionResult TEST_ReturnsWithEmptyPool(TASK task, U32 size, const std::function<void()>& body,
+                                                     int timeoutMs = 10000);

@@ -35,6 +35,9 @@
 
 namespace {
 
+// The longest wait for the block of a request to the remote's dongle.
+constexpr U32 BTREMOTE_REQUEST_WAIT_MS = 500;
+
 constexpr U32 PRIO_ITEM = P_NORMAL;             // 2
 constexpr U32 BUTTON_MS = 1000;
 constexpr U32 ACK_MS = 1000;
@@ -712,8 +715,16 @@ void T_BTREMOTE_vSendRequest(S32 eType, U8 u8Value) {
   s_tState.eLastMsgType = eType;
   s_tState.u8LastValue = u8Value;
   s_tState.u32Resends = 0;
-  auto* pRequest = static_cast<MSG_BLUETOOTH_REMOTE_GENERIC*>(H_MEMORY_pvCalloc(1, sizeof(MSG_BLUETOOTH_REMOTE_GENERIC)));
-  if (pRequest == nullptr) return;
+  // Menu actions ask too ("Sync New Remote"), and their task never waits for ever on the pools:
+  // without a block in time the request is not sent (logged), and the person may choose it again.
+  auto* pRequest = static_cast<MSG_BLUETOOTH_REMOTE_GENERIC*>(
+      H_MEMORY_pvMallocWithin(sizeof(MSG_BLUETOOTH_REMOTE_GENERIC), BTREMOTE_REQUEST_WAIT_MS));
+  if (pRequest == nullptr) {
+    log_me("[%d]%s: no memory block within %u ms: request %d not sent to the remote", __LINE__, __func__,
+           static_cast<unsigned>(BTREMOTE_REQUEST_WAIT_MS), static_cast<int>(eType));
+    return;
+  }
+  std::memset(pRequest, 0, sizeof *pRequest);
   pRequest->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_TX;
   pRequest->eMsgtype = static_cast<REMOTE_MSG_TYPE>(eType);
   pRequest->u8Value = u8Value;

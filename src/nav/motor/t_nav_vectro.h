@@ -148,6 +148,12 @@ BOOLEAN T_NAV_VECTRO_bFollowContour(void* pVectroCntrAddr, int nOptionSelected, 
 int T_NAV_VECTRO_nSnapAzimuth(int nAzimuth);
 // The selection menu after a pick: the candidate lines and the offset slider.
 void T_NAV_vHandleGoTo_ShowFollowContour(void);
+// The "Navigate to Start/End" and "Clockwise/Counterclockwise" actions of the motor's floating
+// menus, run by the menu task: posts the start (NAV_QZ_FTC_START_1 or _2) to the navigation task.
+// The block is waited for at most NAV_VECTRO_START_WAIT_MS; without one the start is not sent
+// (logged) and FALSE returned, so that the menu task never waits for ever on the pools.
+constexpr U32 NAV_VECTRO_START_WAIT_MS = 500;
+BOOLEAN T_NAV_VECTRO_bPostStart(int nSubCmd);
 void T_NAV_VECTRO_vStartFTC(int nSide);
 void T_NAV_VECTRO_vExtendFTC(void);
 void T_NAV_VECTRO_vReverseFTC(void);

@@ -349,16 +349,8 @@ TABLE Radius = U_WSTRING_ENGLISH_TEXTS("Radius");
 const MENU_LIMITS s_CircleRadiusLimits[] = {
     {U_FEET, 30, 500, 5}, {U_METRES, 9, 150, 1}, {static_cast<UNIT_TYPE>(0), 5, 500, 5}};
 
-void s_vPost(int nSide) {
-  auto* m = static_cast<NAV_VECTRO_DATA_MSG*>(H_MEMORY_pvMalloc(sizeof(NAV_VECTRO_DATA_MSG)));
-  std::memset(m, 0, sizeof *m);
-  m->msg.Cmd = CMD_ID_NAV_VECTRO;
-  m->eIpCmd = NAV_VECTRO_FTC;
-  m->eIpSubCmd = nSide;
-  L_MBOX_Send(M_NAV, m, 3, 0);
-}
-void s_vClockwise(void) { s_vPost(NAV_QZ_FTC_START_2); }
-void s_vCounterclockwise(void) { s_vPost(NAV_QZ_FTC_START_1); }
+void s_vClockwise(void) { T_NAV_VECTRO_bPostStart(NAV_QZ_FTC_START_2); }
+void s_vCounterclockwise(void) { T_NAV_VECTRO_bPostStart(NAV_QZ_FTC_START_1); }
 
 float s_fPlannedRadius(void) {
   float f = 6.0f;

@@ -271,6 +271,24 @@ double T_NAV_VECTRO_dSectionLength(const double* pdLat, const double* pdLon, int
   return d;
 }
 
+BOOLEAN T_NAV_VECTRO_bPostStart(int nSubCmd) {
+  auto* m = static_cast<NAV_VECTRO_DATA_MSG*>(H_MEMORY_pvMallocWithin(sizeof(NAV_VECTRO_DATA_MSG), NAV_VECTRO_START_WAIT_MS));
+  if (m == nullptr) {
+    log_me("[%d]%s: no memory block within %u ms: start %d not sent to the navigation task", __LINE__, __func__,
+           static_cast<unsigned>(NAV_VECTRO_START_WAIT_MS), nSubCmd);
+    return FALSE;
+  }
+  std::memset(m, 0, sizeof *m);
+  m->msg.Cmd = CMD_ID_NAV_VECTRO;
+  m->eIpCmd = NAV_VECTRO_FTC;
+  m->eIpSubCmd = nSubCmd;
+  if (L_MBOX_Send(M_NAV, m, 3, 0) != 0) {
+    H_MEMORY_vFree(m);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 BOOLEAN T_NAV_VECTRO_bFollowContour(void* pVectroCntrAddr, int nOptionSelected, float fCountourOffset) {
   s_nOffsetRoveloTimeout = -1;
   s_CurrentFTCType = 0;
@@ -487,16 +505,8 @@ const MENU_LIMITS s_ContourOffsetLimits[] = {{U_FEET, -300, 300, 1},
                                              {U_FATHOMS, -50, 50, 1},
                                              {static_cast<UNIT_TYPE>(0), -10, 10, 1}};
 
-void s_vPostStart(int nSide) {
-  auto* m = static_cast<NAV_VECTRO_DATA_MSG*>(H_MEMORY_pvMalloc(sizeof(NAV_VECTRO_DATA_MSG)));
-  std::memset(m, 0, sizeof *m);
-  m->msg.Cmd = CMD_ID_NAV_VECTRO;
-  m->eIpCmd = NAV_VECTRO_FTC;
-  m->eIpSubCmd = nSide;
-  L_MBOX_Send(M_NAV, m, 3, 0);
-}
-void s_vStartSide1(void) { s_vPostStart(NAV_QZ_FTC_START_1); }
-void s_vStartSide2(void) { s_vPostStart(NAV_QZ_FTC_START_2); }
+void s_vStartSide1(void) { T_NAV_VECTRO_bPostStart(NAV_QZ_FTC_START_1); }
+void s_vStartSide2(void) { T_NAV_VECTRO_bPostStart(NAV_QZ_FTC_START_2); }
 
 void s_vCandidate(FTC_CONTOUR_SELECT* pLine, const double* pdLat, const double* pdLon, int n) {
   if (n <= 0) return;

@@ -26,6 +26,8 @@ U16 s_u7UnitID = 64;
 U16 s_u16GroupBodyArray[NAV_GROUP_VISIT_MAX];
 U32 s_iTotalGroupBodyCount = 0;
 
+// The longest wait for a block of the motor's deletion lists.
+constexpr U32 VECTRO_LIST_WAIT_MS = 500;
 U16 s_au16Waypoints2Delete[NAV_WAYPOINT_SLOTS];
 U32 s_u16WaypointsDeleted = 0;
 U16 s_au16Rovelos2Delete[NAV_MAX_ROVELOS];
@@ -1422,14 +1424,26 @@ U32 T_NAV_GROUP_u32WaypointsListedForVectro(const U16** ppList) {
 
 void T_NAV_GROUP_vSendNavDataBeingDeletedToVectro(void) {
   if (s_u16WaypointsDeleted != 0 || s_u16RovelosDeleted != 0) {
-    // Pool blocks: the motor link frees them once the deletion has been sent.
-    U16* wpts = s_u16WaypointsDeleted != 0 ? static_cast<U16*>(H_MEMORY_pvMalloc(s_u16WaypointsDeleted * sizeof(U16)))
-                                           : nullptr;
-    U16* rovs = s_u16RovelosDeleted != 0 ? static_cast<U16*>(H_MEMORY_pvMalloc(s_u16RovelosDeleted * sizeof(U16)))
-                                         : nullptr;
-    if (wpts != nullptr) std::memcpy(wpts, s_au16Waypoints2Delete, s_u16WaypointsDeleted * sizeof(U16));
-    if (rovs != nullptr) std::memcpy(rovs, s_au16Rovelos2Delete, s_u16RovelosDeleted * sizeof(U16));
-    U_VECTRO_vDeleteWptsRovelos(s_u16WaypointsDeleted, wpts, s_u16RovelosDeleted, rovs);
+    // Pool blocks: the motor link frees them once the deletion has been sent. The deletions come
+    // from menu actions, whose task never waits for ever on the pools: each list is waited for
+    // at most VECTRO_LIST_WAIT_MS, and without both the motor is not told (logged).
+    U16* wpts = s_u16WaypointsDeleted != 0
+                    ? static_cast<U16*>(H_MEMORY_pvMallocWithin(s_u16WaypointsDeleted * sizeof(U16), VECTRO_LIST_WAIT_MS))
+                    : nullptr;
+    U16* rovs = s_u16RovelosDeleted != 0
+                    ? static_cast<U16*>(H_MEMORY_pvMallocWithin(s_u16RovelosDeleted * sizeof(U16), VECTRO_LIST_WAIT_MS))
+                    : nullptr;
+    if ((s_u16WaypointsDeleted != 0 && wpts == nullptr) || (s_u16RovelosDeleted != 0 && rovs == nullptr)) {
+      log_me("[%d]%s: no memory block within %u ms: the motor is not told of %u waypoints and %u tracks deleted",
+             __LINE__, __func__, static_cast<unsigned>(VECTRO_LIST_WAIT_MS), static_cast<unsigned>(s_u16WaypointsDeleted),
+             static_cast<unsigned>(s_u16RovelosDeleted));
+      H_MEMORY_vFree(wpts);
+      H_MEMORY_vFree(rovs);
+    } else {
+      if (wpts != nullptr) std::memcpy(wpts, s_au16Waypoints2Delete, s_u16WaypointsDeleted * sizeof(U16));
+      if (rovs != nullptr) std::memcpy(rovs, s_au16Rovelos2Delete, s_u16RovelosDeleted * sizeof(U16));
+      U_VECTRO_vDeleteWptsRovelos(s_u16WaypointsDeleted, wpts, s_u16RovelosDeleted, rovs);
+    }
   }
   T_NAV_GROUP_vInitVectroDeleteData();
 }

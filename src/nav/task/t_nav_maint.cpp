@@ -43,14 +43,24 @@ const char* s_pcText(DB_TEXT_TABLE pText) {
 void s_vNo(void) {}
 void s_vWipeFlashYes(void) { T_NAV_bWipeFlash(); }
 
-// Posts the command to the SD card task; nothing when its mailbox item is absent.
+// The export requests come from menu and message-box actions, whose task never waits for ever
+// on the pools: a request block is waited for at most this long, else the export is not asked.
+constexpr U32 EXPORT_BLOCK_WAIT_MS = 500;
+
+// Posts the command to the SD card task; nothing when its mailbox item is absent or no block
+// came in time.
 void s_vSendToCardTask(CMD_ID cmd) {
   U32 u32Mailbox = 0;
   if (!H_DATABASE_bFetchU32(FCID("TMMC"), &u32Mailbox, nullptr, nullptr)) {
     log_me("T_NAV: no SD card task; export command %d not sent\n", static_cast<int>(cmd));
     return;
   }
-  auto* pMsg = static_cast<MSG_EXPORT_NAV_DATA*>(H_MEMORY_pvMalloc(sizeof(MSG_EXPORT_NAV_DATA)));
+  auto* pMsg = static_cast<MSG_EXPORT_NAV_DATA*>(H_MEMORY_pvMallocWithin(sizeof(MSG_EXPORT_NAV_DATA), EXPORT_BLOCK_WAIT_MS));
+  if (pMsg == nullptr) {
+    log_me("T_NAV: no memory block within %u ms; export command %d not sent\n",
+           static_cast<unsigned>(EXPORT_BLOCK_WAIT_MS), static_cast<int>(cmd));
+    return;
+  }
   std::memset(pMsg, 0, sizeof *pMsg);
   pMsg->Header.Cmd = cmd;
   if (L_MBOX_Send(static_cast<MBOX>(u32Mailbox), pMsg, EXPORT_PRIORITY, static_cast<SEMA>(0)) != 0) H_MEMORY_vFree(pMsg);
