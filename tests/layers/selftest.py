@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""A test of the floors check and of the notes' paths check: it runs copies of layers.py (its
-table included) and paths.py over small scratch trees and checks that each broken rule fails
+"""A test of the floors check, the notes' paths check and the seams check: it runs copies of
+layers.py (its table included), paths.py and seams.py over small scratch trees and checks that each broken rule fails
 with the file it names, and that a tree keeping every rule passes."""
 import os
 import shutil
@@ -14,7 +14,7 @@ failures = []
 
 def tree(files):
     root = tempfile.mkdtemp(prefix='layers-')
-    for script in ('layers.py', 'paths.py'):
+    for script in ('layers.py', 'paths.py', 'seams.py'):
         shutil.copy(os.path.join(HERE, script), os.path.join(root, script))
     for path, text in files.items():
         full = os.path.join(root, path)
@@ -125,6 +125,27 @@ case('a dead path in each kind of note', {
        'docs/a.md:2: names tests/board/test_gone', 'src/nav/README.md:1: names src/nav/overlay',
        'docs/c.md:1: names src/sonar/README.md,'],
      script='paths.py', unwanted_texts=['src/nav/task', 'src/not/read'])
+
+# The seams: one table per area, its members named as functions of other areas.
+NAV_FN = 'void T_NAV_vDraw(int n) {\n  (void)n;\n}\n'
+CHART_TABLE = 'struct CHART_SEAMS {\n  void (*T_NAV_vDraw)(int n);\n};\n'
+case('one table reaching another area', {
+    'src/nav/n.cpp': NAV_FN,
+    'src/chart/chart_seams.h': CHART_TABLE,
+}, 0, script='seams.py')
+case('two tables in one area', {
+    'src/nav/n.cpp': NAV_FN,
+    'src/chart/chart_seams.h': CHART_TABLE,
+    'src/chart/task/t_chart_more.h': 'struct T_CHART_MORE_SEAMS {\n  void (*T_NAV_vDraw)(int n);\n};\n',
+}, 1, ['src/chart: 2 seam tables'], script='seams.py')
+case('a member pointing into its own area', {
+    'src/nav/n.cpp': NAV_FN,
+    'src/chart/c.cpp': 'int T_CHART_nScale(void) {\n  return 1;\n}\n',
+    'src/chart/chart_seams.h': 'struct CHART_SEAMS {\n  int (*T_CHART_nScale)(void);\n};\n',
+}, 1, ['CHART_SEAMS.T_CHART_nScale points into its own area chart'], script='seams.py')
+case('a member that names no function', {
+    'src/chart/chart_seams.h': 'struct CHART_SEAMS {\n  unsigned (*u32Now)(void);\n};\n',
+}, 1, ['CHART_SEAMS.u32Now names no function'], script='seams.py')
 
 for f in failures:
     print(f)
