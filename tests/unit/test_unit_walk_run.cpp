@@ -100,6 +100,14 @@ class Walk {
     }
     return last_;
   }
+  // DOWN through the open menu until the active line holds the item (at most n).
+  bool DownTo(const std::string& item, int n) {
+    for (int down = 0; down < n && last_.find("\t" + item + "\t") == std::string::npos; down++) {
+      const std::string before = last_;
+      if (Press("DOWN") == before) break;
+    }
+    return last_.find("\t" + item + "\t") != std::string::npos;
+  }
   // Keys until the active line starts so (at most n).
   bool PressUntil(const std::string& key, const std::string& prefix, int n) {
     for (int i = 0; i < n; i++) {
@@ -251,7 +259,15 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
       << report();
   walk.Active();
   ASSERT_TRUE(walk.PressUntil("MENU", "active\thot\t155/", 3)) << report();
-  ASSERT_EQ(walk.Press("RIGHT").find("\tStop Recording\t") != std::string::npos, true) << report();
+  // The Go To's first choice may have started a navigation (a hold at the boat with the simulated
+  // motor): the hot menu then offers to cancel it first. Cancelled, and the menu opened again.
+  if (walk.Active().find("\tCancel Navigation\t") != std::string::npos) {
+    walk.Press("RIGHT");  // a confirmed action: the key again until the line changes
+    walk.PressUntil("EXIT", "active\tnone", 3);
+    ASSERT_TRUE(walk.PressUntil("MENU", "active\thot\t155/", 3)) << report();
+  }
+  ASSERT_TRUE(walk.DownTo("Start Recording", 16)) << report();
+  ASSERT_NE(walk.Press("RIGHT").find("\tStop Recording\t"), std::string::npos) << report();
   walk.After("await item CRTS >= 15000 " + std::to_string(2 * kStepMs), "CRTS");
   EXPECT_NE(walk.Press("RIGHT").find("\tStart Recording\t"), std::string::npos) << report();
   walk.PressUntil("EXIT", "active\tnone", 3);
@@ -259,13 +275,8 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
   EXPECT_EQ(walk.After("key tap RIGHT\nawait item CCST = 11 " + std::to_string(kStepMs), "CCST"), 11u) << report();
   walk.After("await item CPSP >= 15 " + std::to_string(2 * kStepMs), "CPSP");
   walk.Active();
-  std::string hot = walk.Press("MENU");
-  for (int down = 0; down < 16 && hot.find("\tStop Playback\t") == std::string::npos; down++) {
-    const std::string before = hot;
-    hot = walk.Press("DOWN");
-    if (hot == before) break;
-  }
-  EXPECT_NE(hot.find("\tStop Playback\t"), std::string::npos) << report();
+  walk.Press("MENU");
+  EXPECT_TRUE(walk.DownTo("Stop Playback", 16)) << report();
   walk.Press("RIGHT");
   EXPECT_EQ(walk.After("await item CCST = 4 " + std::to_string(kStepMs), "CCST"), 4u) << report();
 

@@ -486,6 +486,7 @@ void T_VECTRO_vMain(void) {
   T_VECTRO_vStart();
   static const SEMA s_waitList[] = {SEMA_TIMER_VECTRO, SEMA_TIMER_VECTRO_CONTINUE, SEMA_MBOX_VECTRO,
                                     static_cast<SEMA>(0)};
+  T_VECTRO_vSimulatorTaskRuns(TRUE);
   for (;;) {
     const SEMA fired = L_SEMA_WaitMultiple(s_waitList);
     if (fired == SEMA_TIMER_VECTRO) {
@@ -495,6 +496,7 @@ void T_VECTRO_vMain(void) {
     } else if (fired == SEMA_MBOX_VECTRO) {
       while (void* m = L_MBOX_Receive(M_VECTRO)) {
         if (static_cast<GENERIC_MESSAGE*>(m)->Cmd == CMD_ID_SHUTDOWN) {
+          T_VECTRO_vSimulatorTaskRuns(FALSE);
           H_MEMORY_vDumpMail(m);
           L_TASK_Terminate(TASK_VECTROTASK);
           return;

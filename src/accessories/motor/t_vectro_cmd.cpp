@@ -41,8 +41,8 @@ void T_VECTRO_vCmdReset(void) {
 }
 
 void T_VECTRO_vSendGmsgRequest(U32 eMsgID, const G_DATA_TYPE* pDataType, void* pMsg) {
-  if (L().bSimulatedVectro) {  // the simulated motor plays its part on this thread
-    T_VECTRO_vSimulateGmsg(eMsgID, pMsg);
+  if (L().bSimulatedVectro) {  // the simulated motor plays its part on the link task
+    if (!T_VECTRO_bPostToSimulator(eMsgID, pMsg)) T_VECTRO_vSimulateGmsg(eMsgID, pMsg);
     return;
   }
   S().U_GMSG_bSendMsgNoReply(M_VECTRO, &L().sVectroAddress, static_cast<GMSG_ID_TYPE>(eMsgID), pDataType, pMsg, 0);
@@ -86,7 +86,9 @@ void T_VECTRO_vHandleVECTROcmd(VECTRO_DATA_MSG* pMsg) {
   void* pData = pMsg->pMsgData;
   BOOLEAN bKeep = FALSE;
   const U32 cmd = pMsg->eVectroCmd;
-  if (cmd == QZ_CMD_START_RECORD) {
+  if (cmd == VECTRO_CMD_SIMULATE) {  // another task's message to the simulated motor
+    T_VECTRO_vPlayPosted(pData);
+  } else if (cmd == QZ_CMD_START_RECORD) {
     S().T_VECTRO_vRecord(pMsg->u32flags);
   } else if (cmd == QZ_CMD_SEND_CMD_ONEPARAM && pMsg->u32ItemIndex == QZ_CMD_TRIM) {
     T_VECTRO_vSendGmsgCmd(QZ_CMD_TRIM, pMsg->u32flags, 0);

@@ -31,10 +31,12 @@ struct VECTRO_LINK {
   U8 u8PropThrust;
   S32 s32MotorHeading;
   BOOLEAN bCursorActive, bRegisterBackTrack, bMarkKeepfixMenu, bBackTrackAllowed;
-  // status (t_vectro_status)
-  BOOLEAN bNavigationActive, bNavigationPaused, bKeepfixActive, bPlayBackActive, bRouteActive, bFTContourActive;
-  BOOLEAN bRecordActive, bAutoPilotActive;
-  U32 eActiveMode;
+  // status (t_vectro_status): written by the link task (the simulated motor's too), read by the
+  // menu, message-box and remote actions on their own threads, so each is atomic.
+  std::atomic<BOOLEAN> bNavigationActive, bNavigationPaused, bKeepfixActive, bPlayBackActive, bRouteActive,
+      bFTContourActive;
+  std::atomic<BOOLEAN> bRecordActive, bAutoPilotActive;
+  std::atomic<U32> eActiveMode;
   U16 u16StatusParam;
   U32 u32ActiveStartTime;
   POINT tNavOriginPt, tRoveloStartPt, tRoveloCurrentPt, tRoveloTargetPt, tRoveloEndPt, tRoveloFirstPt, tRoveloLastPt;

@@ -3,9 +3,11 @@
 // and the simulator keeps its own copy of the followed track for the tick (t_vectro_simtick).
 #include "accessories/motor/t_vectro_sim.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
@@ -14,6 +16,7 @@
 #include "accessories/motor/u_nav_vectro.h"
 #include "board/util/u_convert.h"
 #include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "core/service/log_me.h"
 #include "engine/nv/nv_math.h"
 #include "nav/store/t_nav_group_data.h"
@@ -25,6 +28,22 @@
 namespace {
 
 VECTRO_SIM s_tSim;
+// The thread that runs the link task's loop (none before its start and after its end).
+std::atomic<std::thread::id> s_tTaskThread{};
+
+// A message of another task for the simulated motor, copied whole: the body, then the points
+// of a track or the waypoints of a route (the body's array then points at that copy).
+struct SIM_REQUEST {
+  U32 u32MsgId;
+  union {
+    GMSG_VECTRO_CMD tCmd;
+    GMSG_VECTRO_CFGITEM tConfig;
+    GMSG_VCTR_U_WAYPOINT tWaypoint;
+    GMSG_VCTR_U_ROVELO tRovelo;
+    GMSG_VCTR_U_ROUTE tRoute;
+  } body;
+};
+constexpr U32 MAIL_WAIT_MS = 2000;
 
 VECTRO_LINK& L(void) { return T_VECTRO_Link(); }
 const T_VECTRO_SEAMS& S(void) { return T_VECTRO_Seams(); }
@@ -407,6 +426,79 @@ void s_vConfig(const GMSG_VECTRO_CFGITEM* c) {
 }  // namespace
 
 VECTRO_SIM& T_VECTRO_Sim(void) { return s_tSim; }
+
+void T_VECTRO_vSimulatorTaskRuns(BOOLEAN bRuns) {
+  s_tTaskThread.store(bRuns ? std::this_thread::get_id() : std::thread::id{});
+}
+
+BOOLEAN T_VECTRO_bPostToSimulator(U32 eMsgID, const void* pMsg) {
+  const std::thread::id task = s_tTaskThread.load();
+  if (pMsg == nullptr || task == std::thread::id{} || task == std::this_thread::get_id()) return FALSE;
+  U32 u32Body = 0;
+  const C_DYNAMIC_ARRAY* pArray = nullptr;
+  U32 u32Element = 0;
+  switch (eMsgID) {
+    case GMSG_ID_VECTRO_COMMAND:
+      u32Body = sizeof(GMSG_VECTRO_CMD);
+      break;
+    case GMSG_ID_VECTRO_CONFIG_ITEM:
+      u32Body = sizeof(GMSG_VECTRO_CFGITEM);
+      break;
+    case GMSG_ID_VCTR_U_GOTO_WAYPOINT:
+      u32Body = sizeof(GMSG_VCTR_U_WAYPOINT);
+      break;
+    case GMSG_ID_VCTR_U_FOLLOW_ROVELO:
+      u32Body = sizeof(GMSG_VCTR_U_ROVELO);
+      pArray = &static_cast<const GMSG_VCTR_U_ROVELO*>(pMsg)->daPoints;
+      u32Element = sizeof(S32);
+      break;
+    case GMSG_ID_VCTR_U_FOLLOW_ROUTE:
+      u32Body = sizeof(GMSG_VCTR_U_ROUTE);
+      pArray = &static_cast<const GMSG_VCTR_U_ROUTE*>(pMsg)->daWaypts;
+      u32Element = sizeof(GMSG_VCTR_U_WAYPOINT);
+      break;
+    default:
+      return FALSE;  // the simulated motor does not answer it: nothing to move
+  }
+  const U32 u32Count =
+      pArray != nullptr && pArray->pElements != nullptr && pArray->nElements > 0 ? static_cast<U32>(pArray->nElements) : 0;
+  const U32 u32Size = static_cast<U32>(sizeof(SIM_REQUEST)) + u32Count * u32Element;
+  // Never waits for ever: the caller may hold the menu's or a message box's lock.
+  auto* pRequest = static_cast<SIM_REQUEST*>(H_MEMORY_pvMallocWithin(u32Size, MAIL_WAIT_MS));
+  auto* pMail = pRequest != nullptr ? static_cast<VECTRO_DATA_MSG*>(H_MEMORY_pvMallocWithin(sizeof(VECTRO_DATA_MSG),
+                                                                                             MAIL_WAIT_MS))
+                                    : nullptr;
+  if (pMail == nullptr) {
+    if (pRequest != nullptr) H_MEMORY_vFree(pRequest);
+    log_me("[%d]%s: no block for message %u to the simulated motor: dropped", __LINE__, "T_VECTRO_bPostToSimulator",
+           static_cast<unsigned>(eMsgID));
+    return TRUE;
+  }
+  memset(pRequest, 0, sizeof *pRequest);
+  pRequest->u32MsgId = eMsgID;
+  memcpy(&pRequest->body, pMsg, u32Body);
+  if (pArray != nullptr) {
+    U8* pElements = reinterpret_cast<U8*>(pRequest + 1);
+    if (u32Count != 0) memcpy(pElements, pArray->pElements, u32Count * u32Element);
+    auto* pCopy = reinterpret_cast<C_DYNAMIC_ARRAY*>(reinterpret_cast<U8*>(&pRequest->body) +
+                                                     (reinterpret_cast<const U8*>(pArray) - static_cast<const U8*>(pMsg)));
+    pCopy->nElements = static_cast<int>(u32Count);
+    pCopy->pElements = u32Count != 0 ? pElements : nullptr;
+  }
+  memset(pMail, 0, sizeof *pMail);
+  pMail->msg.Cmd = CMD_ID_VECTRO;
+  pMail->eVectroCmd = VECTRO_CMD_SIMULATE;
+  pMail->pMsgData = pRequest;
+  L_MBOX_Send(M_VECTRO, pMail, NORMAL_PRIORITY, 0);
+  return TRUE;
+}
+
+void T_VECTRO_vPlayPosted(const void* pRequest) {
+  const auto* p = static_cast<const SIM_REQUEST*>(pRequest);
+  if (p == nullptr || !L().bSimulatedVectro) return;  // the simulated motor went meanwhile
+  SIM_REQUEST copy = *p;  // the simulator may write into the body (origin fields)
+  T_VECTRO_vSimulateGmsg(copy.u32MsgId, &copy.body);
+}
 
 void T_VECTRO_vSimReport(VECTRO_STATUS_CHANGE eStatus, U16 u16Param) {
   constexpr U32 KEEP = sizeof s_tSim.au32Reported / sizeof s_tSim.au32Reported[0];

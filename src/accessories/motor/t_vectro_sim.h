@@ -34,6 +34,19 @@ void T_VECTRO_vSimReport(VECTRO_STATUS_CHANGE eStatus, U16 u16Param);
 
 // The motor's part: every message the unit would send while the motor is simulated.
 void T_VECTRO_vSimulateGmsg(U32 eMsgID, void* pMsg);
+// The simulated motor's state belongs to the link task: a message another task sends (a menu,
+// message-box or remote action) is copied into a pool block and posted to the link task as a
+// CMD_ID_VECTRO request of command VECTRO_CMD_SIMULATE, which the task plays in its turn. TRUE
+// when the message went so (or was lost for want of a block, logged); FALSE when the caller is
+// the link task's thread itself, or no thread runs the task's loop (a program that drives the
+// task's handlers itself): the caller then plays the message at once.
+constexpr VECTRO_CMD VECTRO_CMD_SIMULATE = 0x10000;  // the unit's own code, beyond the motor's commands
+BOOLEAN T_VECTRO_bPostToSimulator(U32 eMsgID, const void* pMsg);
+// On the link task: plays a request posted so (the block stays the caller's to free).
+void T_VECTRO_vPlayPosted(const void* pRequest);
+// The calling thread runs the link task's loop from now (TRUE, at the loop's start), or no
+// thread does any more (FALSE, at its end).
+void T_VECTRO_vSimulatorTaskRuns(BOOLEAN bRuns);
 // A simulated position hold at the boat.
 void T_VECTRO_vStartSimKeepfix(void);
 // Resumes after a hold.

@@ -354,7 +354,7 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
     case VECTRO_STATUS_ROUTE_REVERSE:
       s_vMode(l.eActiveMode == VECTRO_ROUTE_FWD_MODE ? VECTRO_ROUTE_REV_MODE
               : l.eActiveMode == VECTRO_ROUTE_REV_MODE ? VECTRO_ROUTE_FWD_MODE
-                                                        : l.eActiveMode);
+                                                        : l.eActiveMode.load());
       S().T_NAV_bReverseCurrentRoute();
       break;
     case VECTRO_STATUS_ROUTEPT_ARRIVAL:

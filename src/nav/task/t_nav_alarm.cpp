@@ -71,7 +71,23 @@ BOOLEAN s_bIpOffCourseAlarmActive, s_bIpOffCourseAlarmCleared;
 S32 s_nIPOffCourseExpires;
 S32 s_nTick;
 BOOLEAN s_bUIErrorActive;
-S32 s_nUINoteCount, s_nUINoteCountdown;
+// The notes on screen and the ticks until they are cleared: raised by whichever task shows a
+// note (the motor task among them), counted down by the navigation tick, cancelled by the alarm
+// task's callback. The two change together, so they are one atomic pair.
+struct UI_NOTES {
+  S32 nCount;
+  S32 nCountdown;
+};
+std::atomic<UI_NOTES> s_tUINotes{UI_NOTES{0, 0}};
+static_assert(std::atomic<UI_NOTES>::is_always_lock_free);
+// The pair changed by f (a pure function of the pair seen); returns the pair before the change.
+template <typename F>
+UI_NOTES s_tChangeNotes(F f) {
+  UI_NOTES was = s_tUINotes.load();
+  while (!s_tUINotes.compare_exchange_weak(was, f(was))) {
+  }
+  return was;
+}
 // A note raised while the alarm task had no mailbox yet (a task's note at the run notice, before
 // the alarm task is up on a loaded machine): shown at the first tick that finds the mailbox,
 // its countdown running from then. Set by the raising task, taken by the navigation tick.
@@ -155,6 +171,11 @@ void s_vHandOver(BOOLEAN bPast) {
   s_bArrivalFunctionCalled = TRUE;
 }
 
+// A note shown: one more on screen, its countdown started.
+void s_vCountNote(S32 nCountdown) {
+  s_tChangeNotes([nCountdown](UI_NOTES n) { return UI_NOTES{n.nCount + 1, nCountdown}; });
+}
+
 }  // namespace
 
 void T_NAV_ALARM_vReset(void) {
@@ -170,7 +191,7 @@ void T_NAV_ALARM_vReset(void) {
   s_nIPOffCourseExpires = 0;
   s_nTick = 0;
   s_bUIErrorActive = FALSE;
-  s_nUINoteCount = s_nUINoteCountdown = 0;
+  s_tUINotes = UI_NOTES{0, 0};
   s_bUINotePending = false;
   s_bProcessingData = FALSE;
   s_sResult[0] = '\0';
@@ -242,11 +263,13 @@ void T_NAV_vUpdateAlarms(BOOLEAN bOffCourse, BOOLEAN bDrift, BOOLEAN bPastWaypoi
   ++s_nTick;
   if (s_bUINotePending.load()) {
     s_vRaiseNote();
-  } else if (s_nUINoteCountdown != 0) {
-    if (--s_nUINoteCountdown == 0) {
-      s_vSendClear(NAV_UI_ALARM);
-      s_nUINoteCount = 0;
-    }
+  } else {
+    // One tick off the countdown; the last one clears the notes.
+    const UI_NOTES was = s_tChangeNotes([](UI_NOTES n) {
+      if (n.nCountdown == 0) return n;
+      return n.nCountdown == 1 ? UI_NOTES{0, 0} : UI_NOTES{n.nCount, n.nCountdown - 1};
+    });
+    if (was.nCountdown == 1) s_vSendClear(NAV_UI_ALARM);
   }
 }
 
@@ -325,8 +348,10 @@ void T_NAV_vAisAlarmCancelled(void) {
 
 void T_NAV_vUIErrorCancelled(void) { s_bUIErrorActive = FALSE; }
 void T_NAV_vUINoteCancelled(void) {
-  if (s_nUINoteCount == 1) s_nUINoteCountdown = 0;
-  if (s_nUINoteCount > 0) --s_nUINoteCount;
+  s_tChangeNotes([](UI_NOTES n) {
+    if (n.nCount == 1) return UI_NOTES{0, 0};
+    return n.nCount > 0 ? UI_NOTES{n.nCount - 1, n.nCountdown} : n;
+  });
 }
 
 void T_NAV_vSetNavUIError(DB_TEXT_TABLE pText) {
@@ -378,8 +403,7 @@ void T_NAV_vSetNavUINoteWithTimeout(DB_TEXT_TABLE pText, const char* sParam, S32
   }
   T_NAV_ALARM_vFormatNote(s_pcLanguageText(pText), pcParam, u32ParamMax, s_sResult, sizeof s_sResult);
   s_vRaiseNote();
-  s_nUINoteCountdown = nUINoteCountdown;
-  ++s_nUINoteCount;
+  s_vCountNote(nUINoteCountdown);
 }
 
 void T_NAV_vSetNavUINote(DB_TEXT_TABLE pText, const char* sParam, BOOLEAN bParamWyptName) {
@@ -389,8 +413,7 @@ void T_NAV_vSetNavUINote(DB_TEXT_TABLE pText, const char* sParam, BOOLEAN bParam
 void T_NAV_ALARM_vSetNavUIRawNoteWithTimeout(const char* pcText, S32 nUINoteCountdown) {
   snprintf(s_sResult, sizeof s_sResult, "%s", pcText != nullptr ? pcText : "");
   s_vRaiseNote();
-  s_nUINoteCountdown = nUINoteCountdown;
-  ++s_nUINoteCount;
+  s_vCountNote(nUINoteCountdown);
 }
 
 void T_NAV_ALARM_vSetNavUIRawNote(char* pcText) { T_NAV_ALARM_vSetNavUIRawNoteWithTimeout(pcText, NOTE_TICKS); }
@@ -414,5 +437,5 @@ void T_NAV_vSetBusyNotice(BOOLEAN bBusy) { s_bProcessingData = bBusy; }
 
 const char* T_NAV_ALARM_pcNoteText(void) { return s_sResult; }
 const char* T_NAV_ALARM_pcAisText(void) { return s_sAisAlarmText; }
-S32 T_NAV_ALARM_nUINoteCount(void) { return s_nUINoteCount; }
-S32 T_NAV_ALARM_nUINoteCountdown(void) { return s_nUINoteCountdown; }
+S32 T_NAV_ALARM_nUINoteCount(void) { return s_tUINotes.load().nCount; }
+S32 T_NAV_ALARM_nUINoteCountdown(void) { return s_tUINotes.load().nCountdown; }

@@ -47,7 +47,7 @@ S16 s_s16RouteWPCount = -1;
 BOOLEAN s_bReverse = FALSE;
 BOOLEAN s_bShortenedRoute = FALSE;
 BOOLEAN s_bInitialTravelBackwards = FALSE;
-BOOLEAN s_bCurrentActiveRouteMenuCreated = FALSE;
+std::atomic<BOOLEAN> s_bCurrentActiveRouteMenuCreated{FALSE};
 
 const char* const g_NAV_Remove_Target[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Remove Target");
 const char* const g_NAV_Remove_Grid[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Remove Grid");

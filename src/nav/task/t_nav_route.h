@@ -6,6 +6,8 @@
 // here; the travel, go-to and man-overboard modules share it through this header.
 #pragma once
 
+#include <atomic>
+
 #include "core/store/h_database.h"
 #include "base/types.h"
 #include "board/navmath/nav_records.h"
@@ -57,7 +59,9 @@ extern S16 s_s16RouteWPCount;
 extern BOOLEAN s_bReverse;
 extern BOOLEAN s_bShortenedRoute;
 extern BOOLEAN s_bInitialTravelBackwards;
-extern BOOLEAN s_bCurrentActiveRouteMenuCreated;
+// Set by the navigation task when it registers the travelled route's menu items, cleared by
+// whichever task ends the navigation (the menu task, the motor task on the motor's status).
+extern std::atomic<BOOLEAN> s_bCurrentActiveRouteMenuCreated;
 
 // ---- Helpers for the travel, go-to and man-overboard modules
 // "IDEP" as waypoint centimetres: capped at 655.35 m, rounded; 0 when missing or invalid.

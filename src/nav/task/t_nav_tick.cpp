@@ -1,6 +1,7 @@
 // The navigation tick: once a second the boat's position is read, the simulator moves the boat
 // in the simulation states, the current track is recorded, drift is measured, the route
 // progress is computed and published, and the alarm logic gets its conditions.
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
@@ -57,7 +58,9 @@ BOOLEAN s_bTrackingMemoryWarningDisplayed = FALSE;
 U8 s_u8TrackingMemoryWarningTime = 0;
 float s_fDistTraveled = -1.0f;
 POINT ptPrevBoatMM = {0, 0};
-BOOLEAN s_bFTCNavOn = FALSE;
+// The motor follows a contour: set by the navigation tick, read by the view task's track
+// drawing (T_NAV_bIsFTCNavOn).
+std::atomic<BOOLEAN> s_bFTCNavOn{FALSE};
 
 void s_vPublishFloat(const char (&id)[5], float f, DATA_TYPE eType) {
   H_DATABASE_bUpdateEverythingFloat(FCID(id), f, 2, eType, nullptr, DB_NEVER_EXPIRES);
