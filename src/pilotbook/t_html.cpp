@@ -27,6 +27,7 @@
 #include "gfx/view/t_view_frame.h"
 #include "pilotbook/htk_drw.h"
 #include "pilotbook/pb_url.h"
+#include "pilotbook/pilotbook_seams.h"
 #include "ui/keys/u_keyboard.h"
 
 namespace {
@@ -38,13 +39,6 @@ constexpr U32 kPalette1 = 1, kPalette3 = 3;
 constexpr COLOR kPaletteAmber = 0xFDC4;
 constexpr char kHomePath[] = "vendor/charts/pb/index.pbp";
 
-COLOR* s_pRealColorTable(void) { return gCOLOR_pcolColorTable; }
-
-const T_HTML_SEAMS s_real = {
-    U_KEYBOARD_bRegisterKeys,      U_KEYBOARD_bUnregisterKeys, L_SEMA_Signal, T_VIEW_s32SplitViewLeftWidth,
-    T_VIEW_s32SplitViewRightWidth, s_pRealColorTable,          U_CHART_CACHE_pJumpBuffer,
-};
-T_HTML_SEAMS s_seams = s_real;
 
 HTML_BROWSER_INFO s_HtmlBrowserInfo;
 constexpr U32 kBufferWords = 1024 * HTML_BITMAP_ROWS / 2;
@@ -55,7 +49,7 @@ BOOLEAN s_bShutdown = FALSE;
 
 HTML_BROWSER_INFO& B() { return s_HtmlBrowserInfo; }
 
-void s_vSignal(SEMA s) { s_seams.L_SEMA_Signal(s); }
+void s_vSignal(SEMA s) { PILOTBOOK_SEAM(L_SEMA_Signal)(s); }
 
 char* s_pcCopy(const char* text) {
   if (text == nullptr) return nullptr;
@@ -221,7 +215,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* m) {
   } else if (id == FCID("SPAL")) {
     const U32 palette = m->dbValue.u32Val;
     if (palette == kPalette1 || palette == kPalette3) {
-      COLOR* ct = s_seams.pColorTable();
+      COLOR* ct = PILOTBOOK_SEAM(COLOR_pcolColorTable)();
       ct[177] = kPaletteAmber;
       ct[178] = kPaletteAmber;
     }
@@ -242,24 +236,6 @@ void s_vRunSystem(void) {
 }
 
 }  // namespace
-
-const T_HTML_SEAMS& T_HTML_Seams(void) { return s_seams; }
-
-void T_HTML_vSetSeams(const T_HTML_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_seams = s_real;
-    return;
-  }
-  auto pick = [](auto mine, auto real) { return mine != nullptr ? mine : real; };
-  s_seams.U_KEYBOARD_bRegisterKeys = pick(pSeams->U_KEYBOARD_bRegisterKeys, s_real.U_KEYBOARD_bRegisterKeys);
-  s_seams.U_KEYBOARD_bUnregisterKeys = pick(pSeams->U_KEYBOARD_bUnregisterKeys, s_real.U_KEYBOARD_bUnregisterKeys);
-  s_seams.L_SEMA_Signal = pick(pSeams->L_SEMA_Signal, s_real.L_SEMA_Signal);
-  s_seams.T_VIEW_s32SplitViewLeftWidth = pick(pSeams->T_VIEW_s32SplitViewLeftWidth, s_real.T_VIEW_s32SplitViewLeftWidth);
-  s_seams.T_VIEW_s32SplitViewRightWidth =
-      pick(pSeams->T_VIEW_s32SplitViewRightWidth, s_real.T_VIEW_s32SplitViewRightWidth);
-  s_seams.pColorTable = pick(pSeams->pColorTable, s_real.pColorTable);
-  s_seams.U_CHART_CACHE_pJumpBuffer = pick(pSeams->U_CHART_CACHE_pJumpBuffer, s_real.U_CHART_CACHE_pJumpBuffer);
-}
 
 HTML_BROWSER_INFO* T_HTML_psBrowser(void) { return &s_HtmlBrowserInfo; }
 
@@ -436,7 +412,7 @@ void T_HTML_vUpdateBrowserGraphicsContext(U32 browser) {
   switch (b.eSplit) {
     case SPLIT_LEFT_WINDOW: {
       H_DATABASE_bFetchU32(b.fcidSplitPos, &percent, nullptr, nullptr);
-      const S32 w = s_seams.T_VIEW_s32SplitViewLeftWidth(1024, static_cast<S32>(percent));
+      const S32 w = PILOTBOOK_SEAM(T_VIEW_s32SplitViewLeftWidth)(1024, static_cast<S32>(percent));
       b.s32ScreenBitmapWidth = w;
       b.s32LeftBitmapMargin = 160;
       b.s32RightBitmapMargin = w & 1;
@@ -445,7 +421,7 @@ void T_HTML_vUpdateBrowserGraphicsContext(U32 browser) {
     }
     case SPLIT_RIGHT_WINDOW: {
       H_DATABASE_bFetchU32(b.fcidSplitPos, &percent, nullptr, nullptr);
-      const S32 w = s_seams.T_VIEW_s32SplitViewRightWidth(1024, static_cast<S32>(percent));
+      const S32 w = PILOTBOOK_SEAM(T_VIEW_s32SplitViewRightWidth)(1024, static_cast<S32>(percent));
       b.s32ScreenBitmapWidth = w;
       b.s32LeftBitmapMargin = w & 1;
       b.s32RightBitmapMargin = 0;
@@ -553,7 +529,7 @@ BOOLEAN T_HTML_bLoadPage(S32 browser, char* url, HTML_DEVICE device, char* comme
     return FALSE;
   };
   try {
-    (void)s_seams.U_CHART_CACHE_pJumpBuffer();
+    (void)PILOTBOOK_SEAM(U_CHART_CACHE_pJumpBuffer)();
     const PIXELDIM window = b.GrContext.pixdim;
     rc = htk_loadPage(&window, local, page);
   } catch (const CH2_READ_ESCAPE&) {
@@ -713,14 +689,14 @@ void T_HMTL_vNoScroll(void) {
 void T_HTML_vCheckKeyRegistration(LAYER_ID view, SPLIT_WINDOW_TYPE split) {
   if (T_HTML_bIsMyView(view, split)) {
     if (s_bKeysRegistered) return;
-    s_seams.U_KEYBOARD_bRegisterKeys(M_HTML, KEY_BIT_GOTO, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
-    s_seams.U_KEYBOARD_bRegisterKeys(M_HTML, KEY_BIT_ZOOM_IN | KEY_BIT_ZOOM_OUT, KEY_CHANGE, FALSE, FALSE,
+    PILOTBOOK_SEAM(U_KEYBOARD_bRegisterKeys)(M_HTML, KEY_BIT_GOTO, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+    PILOTBOOK_SEAM(U_KEYBOARD_bRegisterKeys)(M_HTML, KEY_BIT_ZOOM_IN | KEY_BIT_ZOOM_OUT, KEY_CHANGE, FALSE, FALSE,
                                      NOT_CURSOR_KEY, REGISTER_VIEW);
-    s_seams.U_KEYBOARD_bRegisterKeys(M_HTML, KEY_BIT_CURSOR, KEY_CHANGE, TRUE, TRUE, CURSOR_4, REGISTER_VIEW);
+    PILOTBOOK_SEAM(U_KEYBOARD_bRegisterKeys)(M_HTML, KEY_BIT_CURSOR, KEY_CHANGE, TRUE, TRUE, CURSOR_4, REGISTER_VIEW);
     s_bKeysRegistered = TRUE;
     log_me("pilot book: keys taken");
   } else if (s_bKeysRegistered) {
-    s_seams.U_KEYBOARD_bUnregisterKeys(M_HTML, kKeysAll);
+    PILOTBOOK_SEAM(U_KEYBOARD_bUnregisterKeys)(M_HTML, kKeysAll);
     s_bKeysRegistered = FALSE;
     log_me("pilot book: keys given back");
   }

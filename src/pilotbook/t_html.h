@@ -2,7 +2,7 @@
 // (start, mailbox, page loads, keys, the page picture) and the pane callback the view task calls
 // for the right pane of the chart + pilot-book view (50). What it needs of its neighbours (key
 // registration, key clicks, the split widths, the colour table, the chart-read escape) comes
-// through T_HTML_SEAMS.
+// through the area's table (pilotbook_seams.h).
 #pragma once
 
 #include <atomic>
@@ -92,20 +92,6 @@ struct HTML_BROWSER_INFO {
   BOOLEAN bPrevEnable, bHomeEnable, bNextEnable;
 };
 
-struct T_HTML_SEAMS {
-  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
-                                      BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
-  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX mboxOwner, U32 u32Keys);
-  ERC (*L_SEMA_Signal)(SEMA sema);
-  S32 (*T_VIEW_s32SplitViewLeftWidth)(S32 s32ViewWidth, S32 s32PositionPercent);
-  S32 (*T_VIEW_s32SplitViewRightWidth)(S32 s32ViewWidth, S32 s32PositionPercent);
-  // The current colour table (gCOLOR_pcolColorTable).
-  COLOR* (*pColorTable)(void);
-  U_CHART_CACHE_ESCAPE_POINT* (*U_CHART_CACHE_pJumpBuffer)(void);
-};
-const T_HTML_SEAMS& T_HTML_Seams(void);
-// Replaces the entries that are not null; null restores every entry.
-void T_HTML_vSetSeams(const T_HTML_SEAMS* pSeams);
 
 // ---- client calls (any task) ----------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "gfx/raster/g_bmp.h"
 #include "gfx/raster/g_box.h"
 #include "gfx/raster/g_buffers.h"
+#include "pilotbook/pilotbook_seams.h"
 #include "gfx/text/g_string.h"
 #include "gfx/text/g_truetype.h"
 #include "pilotbook/htk_drw.h"
@@ -30,7 +31,7 @@ BOOLEAN s_bViewInit = FALSE;
 S32 s_s32ClipLeft = 0;
 S32 s_s32PaneWidth = 0;
 
-COLOR CT(int i) { return T_HTML_Seams().pColorTable()[i]; }
+COLOR CT(int i) { return PILOTBOOK_SEAM(COLOR_pcolColorTable)()[i]; }
 
 void s_vBox(BITMAP* b, int ct, S32 x, S32 y, S32 w, S32 h) {
   if (w <= 0 || h <= 0) return;
@@ -139,7 +140,7 @@ void T_HTML_vDrawPage(U32 browser) {
   VSCREENPTR page = b.GrContext.vsptr;
   b.GrContext.vsptr = b.pActiveHtmlBuffer;
   b.pActiveHtmlBuffer = page;
-  T_HTML_Seams().L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  PILOTBOOK_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
 }
 
 void T_HTML_vDrawHtmlView(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {

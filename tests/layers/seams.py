@@ -20,7 +20,7 @@ import sys
 # Areas whose tables are not yet merged into one, and how many they hold today.
 UNMERGED = {
     'accessories': 3, 'board': 2, 'chart': 14, 'fishing': 1, 'instruments': 11, 'livemap': 1,
-    'n2k': 1, 'nav': 20, 'net': 8, 'pilotbook': 1, 'radar': 1, 'sonar': 7, 'ui': 9, 'unit': 13,
+    'n2k': 1, 'nav': 20, 'net': 8, 'radar': 1, 'sonar': 7, 'ui': 9, 'unit': 13,
 }
 
 TABLE = re.compile(r'^\s*struct\s+([A-Z][A-Z0-9_]*_SEAMS)\s*\{', re.M)

@@ -15,6 +15,7 @@
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
 #include "page_file.h"
+#include "pilotbook/pilotbook_seams.h"
 #include "pilotbook/t_html.h"
 #include "support/chart_render.h"
 #include "support/service_fixture.h"
@@ -65,7 +66,9 @@ class Browser : public ::testing::Test {
     T_HTML_vReset();
     g = Record{};
     for (int i = 0; i < 256; ++i) g.table[i] = static_cast<COLOR>(0x1000 + i);
-    T_HTML_SEAMS s{};
+    // The table stays in force after SetUp: it lives as long as the program.
+    static PILOTBOOK_SEAMS s;
+    s = PILOTBOOK_SEAMS{};
     s.U_KEYBOARD_bRegisterKeys = [](MBOX, U32 keys, KEY_STATE st, BOOLEAN rep, BOOLEAN acc, CURSOR_MODE cm,
                                     KEY_USAGE u) -> BOOLEAN {
       char t[64];
@@ -85,9 +88,9 @@ class Browser : public ::testing::Test {
     };
     s.T_VIEW_s32SplitViewLeftWidth = [](S32, S32) -> S32 { return g.leftWidth; };
     s.T_VIEW_s32SplitViewRightWidth = [](S32, S32) -> S32 { return g.rightWidth; };
-    s.pColorTable = []() -> COLOR* { return g.table; };
+    s.COLOR_pcolColorTable = []() -> COLOR* { return g.table; };
     s.U_CHART_CACHE_pJumpBuffer = []() -> U_CHART_CACHE_ESCAPE_POINT* { return nullptr; };
-    T_HTML_vSetSeams(&s);
+    PILOTBOOK_vSetSeams(&s);
     std::error_code e;
     std::filesystem::remove_all(Host("/mnt/mmc0"), e);
     std::filesystem::remove_all(Host("/mnt/mmc1"), e);
@@ -97,7 +100,7 @@ class Browser : public ::testing::Test {
   void TearDown() override {
     Pump();
     T_HTML_vReset();
-    T_HTML_vSetSeams(nullptr);
+    PILOTBOOK_vSetSeams(nullptr);
   }
   static void Pump() {
     while (void* m = L_MBOX_Receive(M_HTML)) {

@@ -53,6 +53,8 @@ const COLOR s_acVectroColor16Table[QZCOLOR_MAX] = {
 
 COLOR* const gCOLOR_pcolColorTable = s_colorLookupTable;
 
+COLOR* COLOR_pcolColorTable(void) { return gCOLOR_pcolColorTable; }
+
 void COLOR_vSetColorTableSection(U32 u32StartIndex, U32 u32Count, const COLOR* pcolorSource) {
   for (U32 i = 0; i < u32Count; i++) gCOLOR_pcolColorTable[u32StartIndex + i] = pcolorSource[i];
 }

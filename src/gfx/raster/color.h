@@ -11,6 +11,8 @@ constexpr U32 COLOR_TABLE_SIZE = 256;
 
 // Points at the table for the whole life of the process.
 extern COLOR* const gCOLOR_pcolColorTable;
+// The same table, for callers that reach it through a seam.
+COLOR* COLOR_pcolColorTable(void);
 
 // The u32Count entries from u32StartIndex on receive the source colours in order. Callers
 // keep start + count within the table.
