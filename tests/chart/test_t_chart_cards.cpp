@@ -12,6 +12,7 @@
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
 #include "core/store/h_database.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_cards.h"
 #include "support/chart_source_fakes.h"
 
@@ -89,8 +90,9 @@ class ChartCards : public ::testing::Test {
     T_CHART_SEAMS chart{};
     chart.T_CHART_vEstablishChartTypesInSlots = fEstablish;
     chart.T_CHART_vSetSatelliteLayer = fSetSatellite;
-    chart.T_NAV_vRegisterChartDetailMenuItem = fDetail;
     T_CHART_vSetSeams(&chart);
+    TEST_CHART_Seams().T_NAV_vRegisterChartDetailMenuItem = fDetail;
+    TEST_CHART_vApplySeams();
   }
   void TearDown() override {
     TEST_vChartSetupEnd();
@@ -287,10 +289,9 @@ TEST_F(ChartCards, ContourFollowingPaths) {
   for (const Pane& p : panes) {
     s_eView = p.eView;
     s_eSplit = p.eSplit;
-    T_CHART_SEAMS chart = T_CHART_Seams();
-    chart.U_VIEW_eCurrentView = [] { return s_eView; };
-    chart.U_VIEW_eCurrentSplit = [] { return s_eSplit; };
-    T_CHART_vSetSeams(&chart);
+    TEST_CHART_Seams().U_VIEW_eCurrentView = [] { return s_eView; };
+    TEST_CHART_Seams().U_VIEW_eCurrentSplit = [] { return s_eSplit; };
+    TEST_CHART_vApplySeams();
     char paths[2][8];
     std::memset(paths, 'x', sizeof paths);
     EXPECT_EQ(T_CHART_nGetFTCPaths(paths), p.count) << p.eView << " " << p.eSplit;

@@ -22,6 +22,7 @@
 #include "core/service/l_mbox.h"
 #include "gfx/raster/color.h"
 #include "chart/task/t_chart_cards.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_cards.h"
 #include "support/chart_doubles.h"
 #include "support/chart_memory.h"
@@ -398,7 +399,7 @@ TEST_F(ChartDetailed, TheProgressNoticeGivesTheImageItsScale) {
 // ports guide runs at the full detail level (also when "SCDL" is unreadable, and during a
 // temporary declutter), not at a lower one.
 U32 s_u32FakeNow = 0;
-U32 FakeMillis(void) { return s_u32FakeNow; }
+U64 FakeMillis(void) { return s_u32FakeNow; }
 void FakeSleep(U32 ms) { s_u32FakeNow += ms; }
 
 class ChartDetailedOnTheDemoCard : public ::testing::Test {
@@ -410,9 +411,8 @@ class ChartDetailedOnTheDemoCard : public ::testing::Test {
     T_CHART_CARDS_SEAMS cards{};
     cards.vSleepMs = FakeSleep;
     T_CHART_CARDS_vSetSeams(&cards);
-    T_CHART_SEAMS chart{};
-    chart.u32Millis = FakeMillis;
-    T_CHART_vSetSeams(&chart);
+    TEST_CHART_Seams().L_CLOCK_qwGetTimeInMillis = FakeMillis;
+    TEST_CHART_vApplySeams();
     g_trace.clear();
     T_CHART_DETAILED_SEAMS seams{XpInit, Photos, No, No, LakeRender, LayerId, GroupDisplay, Trace};
     T_CHART_DETAILED_vSetSeams(&seams);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/service/h_memory.h"
+#include "chart/task/t_chart_seams.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_writer.h"
 
 namespace {
@@ -78,17 +80,29 @@ TEST_PHOTO_FAKES& TEST_PHOTO_vInstall(void) {
   static TEST_PHOTO_FAKES s_fakes;
   s_fakes = TEST_PHOTO_FAKES{};
   s_pFakes = &s_fakes;
-  T_CHART_VIEWS_SEAMS seams{};
+  CHART_SEAMS& seams = TEST_CHART_Seams();
   seams.iitReadImage = Read;
   seams.itlRotateImage = Rotate;
-  seams.U_CHART_CACHE_s32GetAPChartId = ApId;
-  seams.U_CHART_CACHE_pComposeAerialPhotoName = Compose;
   seams.T_CHART_3D_vGetTilesInCurrentDataset = Tiles;
-  T_CHART_VIEWS_vSetSeams(&seams);
+  TEST_CHART_vApplySeams();
+  static T_CHART_SEAMS s_own;
+  s_own = T_CHART_Seams();
+  s_own.U_CHART_CACHE_s32GetAPChartId = ApId;
+  s_own.U_CHART_CACHE_pComposeAerialPhotoName = Compose;
+  T_CHART_vSetSeams(&s_own);
   return s_fakes;
 }
 
 void TEST_PHOTO_vUninstall(void) {
-  T_CHART_VIEWS_vSetSeams(nullptr);
+  CHART_SEAMS& seams = TEST_CHART_Seams();
+  seams.iitReadImage = nullptr;
+  seams.itlRotateImage = nullptr;
+  seams.T_CHART_3D_vGetTilesInCurrentDataset = nullptr;
+  TEST_CHART_vApplySeams();
+  static T_CHART_SEAMS s_own;
+  s_own = T_CHART_Seams();
+  s_own.U_CHART_CACHE_s32GetAPChartId = U_CHART_CACHE_s32GetAPChartId;
+  s_own.U_CHART_CACHE_pComposeAerialPhotoName = U_CHART_CACHE_pComposeAerialPhotoName;
+  T_CHART_vSetSeams(&s_own);
   s_pFakes = nullptr;
 }

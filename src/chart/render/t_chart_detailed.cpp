@@ -12,6 +12,7 @@
 #include "chart/render/t_chart_layer.h"
 #include "chart/render/t_chart_pane.h"
 #include "chart/task/t_chart_render.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
@@ -81,7 +82,6 @@ RESOURCECONTEXT2* s_pResourcesOf(S32 nChartId) {
 // One map walk. The chart walk serves mail and the view's pause between layers and announces
 // progress once the callback chain has ended; the photo and ports walks only ask the checkpoint.
 ERRORCODE s_eWalk(PLTK_WINDOWINFO* info, MAPCONTEXT2* map, RESOURCECONTEXT2* res, PLT_CONSTDBASE* settings, bool bChart) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   PL_DRAW_FLAGS flags{0, FALSE, FALSE};
   ERRORCODE e = pltr_DrawLayer(info, map, res, settings, 1, &flags);
   if (ENG_bIsError(e)) return e;
@@ -90,13 +90,13 @@ ERRORCODE s_eWalk(PLTK_WINDOWINFO* info, MAPCONTEXT2* map, RESOURCECONTEXT2* res
     if (ENG_bIsError(e)) return e;
     if (bChart) {
       if (info->LayerCodeCallback == nullptr && flags.bRequiredRedraw) T_CHART_PANE_vSetUpdateAvailable();
-      if (seams.L_SEMA_GetWaitingTaskID(SEMA_MBOX_CHART) == -5) {
+      if (CHART_SEAM(L_SEMA_GetWaitingTaskID)(SEMA_MBOX_CHART) == -5) {
         T_CHART_vHandleMail(TRUE);
         if (s_bAbortDetailedRender.exchange(false)) return STOPPED;
       }
-      if (seams.L_SEMA_GetWaitingTaskID(SEMA_CHART_SLEEP) == -5) {
+      if (CHART_SEAM(L_SEMA_GetWaitingTaskID)(SEMA_CHART_SLEEP) == -5) {
         L_SEMA_SetPending(SEMA_CHART_SLEEP);
-        if (seams.L_SEMA_WaitTicks(SEMA_CHART_AWAKE, 5000) == -1) return STOPPED;
+        if (CHART_SEAM(L_SEMA_WaitTicks)(SEMA_CHART_AWAKE, 5000) == -1) return STOPPED;
       }
     } else if (T_CHART_bCheckpointDetailed()) {
       return STOPPED;
@@ -332,7 +332,7 @@ ERRORCODE T_CHART_eRenderDetailedMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2*
     s_report.bPhotos = bPhotos ? TRUE : FALSE;
     info.LayerCodeCallback = bPhotos ? T_CHART_vLayerCodeCallbackDrawAerialPhotos : T_CHART_vLayerCodeCallbackLatLonLines;
 
-    const S32 eView = seams.U_VIEW_eCurrentView();
+    const S32 eView = CHART_SEAM(U_VIEW_eCurrentView)();
     if (s_seams.U_CHART_GENERIC_bIsChartRavick()) {
       L_MUTEX_LockWait(RES_QSV_YvIMAGE);
       s_seams.U_CHART_GENERIC_vRenderChart(

@@ -7,6 +7,7 @@
 
 #include "board/devices/h_region.h"
 #include "chart/task/t_chart.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
@@ -72,9 +73,8 @@ POINT s_ptImageCentreMM(const CHART_IMAGE* pImage) {
 
 // Whether the pane counts as moving its cursor; a move restarts the shared clock.
 bool s_bCursorMoving(const NAV_VIEW_INFO* pNVI, S32 eView, BOOLEAN nLeftPane) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   if (eView == CHART_PLUS_CHART_VIEW_46 || eView == CHART_PLUS_CHART_ICE_VIEW_78) {
-    const bool bRightActive = seams.U_VIEW_eCurrentSplit() == SPLIT_RIGHT_WINDOW;
+    const bool bRightActive = CHART_SEAM(U_VIEW_eCurrentSplit)() == SPLIT_RIGHT_WINDOW;
     if (bRightActive == (nLeftPane != FALSE)) return false;
   }
   S32 nLat = 0, nLon = 0;
@@ -82,7 +82,7 @@ bool s_bCursorMoving(const NAV_VIEW_INFO* pNVI, S32 eView, BOOLEAN nLeftPane) {
       !H_DATABASE_bFetchS32(FCID("ICLN"), &nLon, nullptr, nullptr)) {
     return false;
   }
-  const U32 u32Now = seams.u32Millis();
+  const U32 u32Now = static_cast<U32>(CHART_SEAM(L_CLOCK_qwGetTimeInMillis)());
   if (!s_bCursorSeen || nLat != s_nLastCursorLat || nLon != s_nLastCursorLon) {
     s_bCursorSeen = true;
     s_nLastCursorLat = nLat;
@@ -128,7 +128,7 @@ BOOLEAN s_bRenderingAvailable(NAV_VIEW_INFO* pNVI, S32 nClipLeft, S32 nClipBotto
   if (!s_bChartsAvailable.load()) return FALSE;
   s_report = T_CHART_PLACEMENT_REPORT{};
   s_report.nCopySide = -1;
-  const S32 eView = seams.U_VIEW_eCurrentView();
+  const S32 eView = CHART_SEAM(U_VIEW_eCurrentView)();
   const bool bBeside = eView == CHART_PLUS_CHART_VIEW_46 || eView == CHART_PLUS_CHART_ICE_VIEW_78;
 
   // The path id of the side's layer choice.

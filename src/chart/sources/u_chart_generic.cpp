@@ -14,6 +14,7 @@
 #include "chart/render/t_chart_images.h"
 #include "chart/sources/u_chart_generic_select.h"
 #include "chart/task/t_chart_render.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "core/store/fs_utils.h"
 #include "core/gen/service_tables.h"
@@ -141,8 +142,7 @@ bool s_bLayerFolder(S32 nIndex, char* folder, size_t size) {
 // Raises the scale step of the pane that shows the new source by one when it is valid and at
 // most 8 (the lake chart and the base map draw nothing finer).
 void s_vRaiseScale(void) {
-  const T_CHART_SEAMS& chart = T_CHART_Seams();
-  const FOURCHARID fcid = chart.T_NAV_bIsMyChartPlusChartLeftView(chart.U_VIEW_eCurrentView(), chart.U_VIEW_eCurrentSplit())
+  const FOURCHARID fcid = CHART_SEAM(T_NAV_bIsMyChartPlusChartLeftView)(CHART_SEAM(U_VIEW_eCurrentView)(), CHART_SEAM(U_VIEW_eCurrentSplit)())
                               ? FCID("SNCL")
                               : FCID("SNCS");
   S32 nScale = 0;

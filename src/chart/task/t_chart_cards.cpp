@@ -9,6 +9,7 @@
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_readb.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "chart/task/t_chart_setup.h"
 #include "chart/sources/u_chart_generic.h"
@@ -192,7 +193,7 @@ void s_vCardChange(U32 u32Slot, BOOLEAN bInserted, BOOLEAN bInRender) {
   T_CHART_Seams().T_CHART_vEstablishChartTypesInSlots(FALSE);
   s_seams.vReloadCharts(s_u32Language());
   if (bInRender) s_bAbortDetailedRender.store(true);
-  T_CHART_Seams().T_NAV_vRegisterChartDetailMenuItem();
+  CHART_SEAM(T_NAV_vRegisterChartDetailMenuItem)();
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
   s_bBasemapUpdatePopuped = FALSE;
 }
@@ -340,10 +341,9 @@ int T_CHART_vPrioritizeFTCPaths(U32 u32Base, S32 s32Overlay, char FirstPath[8], 
 }
 
 int T_CHART_nGetFTCPaths(char paths[2][8]) {
-  const T_CHART_SEAMS& chart = T_CHART_Seams();
-  const S32 eView = chart.U_VIEW_eCurrentView();
+  const S32 eView = CHART_SEAM(U_VIEW_eCurrentView)();
   const bool bRight = (eView == CHART_PLUS_CHART_VIEW_46 || eView == CHART_PLUS_CHART_ICE_VIEW_78) &&
-                      chart.U_VIEW_eCurrentSplit() == 3;
+                      CHART_SEAM(U_VIEW_eCurrentSplit)() == 3;
   const int n = T_CHART_vPrioritizeFTCPaths(s_u32BaseLayerIndex, bRight ? s_s32OverlayLayerIndexR : s_s32OverlayLayerIndex,
                                             paths[0], paths[1]);
   log_me("[%d]%s: 1st path: %.8s, 2nd path: %.8s", __LINE__, __func__, paths[0], paths[1]);

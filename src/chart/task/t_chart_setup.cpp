@@ -12,6 +12,7 @@
 #include "chart/task/t_chart_cards.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_readb.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
@@ -371,11 +372,11 @@ void T_CHART_vSetupCharts(U32 nLanguage) {
   const char* pcLanguage = T_CHART_pcChartLanguage(nLanguage, &s32Ports);
   // The navigation task rebuilds the layer list and clears "CSLR"; one that does not answer
   // holds the set-up at most 5,000 ms.
-  const U32 u32Start = T_CHART_Seams().u32Millis();
+  const U32 u32Start = static_cast<U32>(CHART_SEAM(L_CLOCK_qwGetTimeInMillis)());
   for (;;) {
     BOOLEAN bRescan = FALSE;
     if (!H_DATABASE_bFetchBoolean(FCID("CSLR"), &bRescan, nullptr, nullptr) || !bRescan) break;
-    if (T_CHART_Seams().u32Millis() - u32Start >= T_CHART_SETUP_CSLR_WAIT_MS) {
+    if (static_cast<U32>(CHART_SEAM(L_CLOCK_qwGetTimeInMillis)()) - u32Start >= T_CHART_SETUP_CSLR_WAIT_MS) {
       log_me("[%d]%s: CSLR still set", __LINE__, __func__);
       break;
     }

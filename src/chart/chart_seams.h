@@ -1,0 +1,79 @@
+// What the chart area calls in other areas through a table: the navigation overlays drawn on the
+// chart panes and the views they are shown in, the live chart, the 3D chart, the readout column,
+// the lake-chart library's render state, the service clock and semaphores, and the card slots.
+// Tests replace them with recording doubles; every other call of the area is direct.
+#pragma once
+
+#include "board/devices/dd_sd.h"
+#include "chart/task/t_chart_types.h"
+#include "core/service/l_clock.h"
+#include "core/service/l_sema.h"
+#include "gfx/view/u_view.h"
+#include "lakechart/cl_library.h"
+#include "livemap/u_livemapper.h"
+#include "nav/motor/t_nav_vectro.h"
+#include "nav/overlay/t_nav_highway.h"
+#include "nav/overlay/t_nav_overlay.h"
+#include "nav/overlay/t_nav_overlay_views.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/task/t_nav_alarm.h"
+#include "nav/task/t_nav_chartmenu.h"
+#include "sonar/history/views/t_n_history_cursor.h"
+#include "terrain/image/iit_toolkit.h"
+#include "terrain/t_chart_3d.h"
+#include "terrain/t_chart_3d_view.h"
+#include "ui/info/t_info_box.h"
+
+struct CHART_SEAMS {
+  // The service clock and semaphores.
+  U64 (*L_CLOCK_qwGetTimeInMillis)(void);
+  ERC (*L_SEMA_WaitTicks)(SEMA sema, U32 ticks);
+  ERC (*L_SEMA_GetWaitingTaskID)(SEMA sema);
+  // The view on screen and the panes the chart is drawn in.
+  LAYER_ID (*U_VIEW_eCurrentView)(void);
+  SPLIT_WINDOW_TYPE (*U_VIEW_eCurrentSplit)(void);
+  BOOLEAN (*T_NAV_bIsMyChartView)(LAYER_ID eView, SPLIT_WINDOW_TYPE ePane);
+  BOOLEAN (*T_NAV_bIsMyChartMainView)(S32 eView, S32 eSplit);
+  BOOLEAN (*T_NAV_bIsMyChartPlusChartView)(S32 eView);
+  BOOLEAN (*T_NAV_bIsMyChartPlusChartLeftView)(S32 eView, S32 eSplit);
+  BOOLEAN (*T_NAV_bIsMyChartCursorView)(S32 s32View, S32 s32Pane);
+  BOOLEAN (*T_NAV_bIsMyBirdsEyeCursorView)(S32 s32View, S32 s32Pane);
+  BOOLEAN (*T_N_HISTORY_bIsMyCursorView)(S32 s32View, S32 s32Pane);
+  // The navigation area: its notices, the chart menus, the waypoint tables and the overlays.
+  void (*T_NAV_vSetNavUIError)(DB_TEXT_TABLE pText);
+  void (*T_NAV_vClearNavUIError)(void);
+  void (*T_NAV_vRegisterChartDetailMenuItem)(void);
+  void (*T_NAV_TWR_vDeclutterWaypointsScan)(int eTable);
+  void (*T_NAV_vCopyWaypointPoint)(U32 u32Index, POINT* pPoint);
+  void (*T_NAV_VECTRO_vOnShoalcraftCardOpen)(void);
+  void (*T_NAV_vDrawChartOverlay)(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
+  void (*T_NAV_vDrawChartTwrSelected)(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected);
+  void (*T_NAV_vDrawHighwayOverlay)(NAV_VIEW_INFO* pNVI);
+  void (*T_NAV_vDrawHighwayCompass)(NAV_VIEW_INFO* pNVI);
+  // The readout column's left edge.
+  U32 (*T_INFO_u32XOrigin)(void);
+  // The live chart.
+  BOOLEAN (*U_LIVEMAPPER_bIsRecordingOn)(void);
+  void (*U_LIVEMAPPER_vUpdateChartCenterPosition)(double dLatitude, double dLongitude);
+  // The lake-chart library's render state.
+  void (*SetOverlayInProgressSF)(int nOn);
+  void (*ClSetLayerType)(U32 u32Type);
+  // The card slots.
+  CARD_PRESENT (*DD_SD_eReadCardType)(U32 id);
+  // The 3D chart: its tiles and its projection; the image toolkit.
+  void (*T_CHART_3D_vGetTilesInCurrentDataset)(CHART_3D_TILE_BOX* pBoxes, S32* pnCount);
+  BOOLEAN (*T_CHART_3D_bIn3DView)(POINT* ppt, S32 s32ClipMask, NAV_VIEW_INFO* pNVI);
+  void (*T_CHART_3D_vProjectPoint)(POINT* ppt, S32 nAltitude, POINT* pptOffsetCenterMM, POINT* pptDataOrigin,
+                                   tsDisplay* pDisplay);
+  BOOLEAN (*T_CHART_3D_bClipLineTo3DView)(POINT* ppt0, POINT* ppt1, GP_ROTCONTEXT* pRotContext, NAV_VIEW_INFO* pNVI);
+  decltype(&::iitReadImage) iitReadImage;
+  decltype(&::itlRotateImage) itlRotateImage;
+};
+
+// Replaces the table (tests); nullptr, or a null member, means the real neighbour.
+void CHART_vSetSeams(const CHART_SEAMS* pSeams);
+// The table in force, or nullptr.
+const CHART_SEAMS* CHART_pSeams(void);
+// The one calling form: CHART_SEAM(T_NAV_vDrawChartOverlay)(pNVI, bCursor, bLeft).
+#define CHART_SEAM(name) \
+  ((CHART_pSeams() != nullptr && CHART_pSeams()->name != nullptr) ? CHART_pSeams()->name : ::name)
