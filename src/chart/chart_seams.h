@@ -10,11 +10,16 @@
 #include "core/service/l_sema.h"
 #include "gfx/view/u_view.h"
 #include "lakechart/cl_library.h"
+#include "fishing/sfs_overlay.h"
+#include "fishing/sfs_search.h"
 #include "livemap/u_livemapper.h"
+#include "livemap/u_mapgenerator_render.h"
+#include "nav/edit/t_nav_edit.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/overlay/t_nav_highway.h"
 #include "nav/overlay/t_nav_overlay.h"
 #include "nav/overlay/t_nav_overlay_views.h"
+#include "nav/overlay/t_nav_smx.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_chartmenu.h"
@@ -23,13 +28,25 @@
 #include "terrain/t_chart_3d.h"
 #include "terrain/t_chart_3d_view.h"
 #include "ui/info/t_info_box.h"
+#include "ui/dialog/t_messagebox.h"
+#include "ui/keys/u_keyboard.h"
+#include "ui/menu/t_menu_open.h"
+#include "ui/menu/t_menu_strings.h"
+#include "ui/menu/u_menu.h"
+#include "ui/menu/u_menu_controls.h"
 
 struct CHART_SEAMS {
   // The service clock and semaphores.
   U64 (*L_CLOCK_qwGetTimeInMillis)(void);
+  decltype(&::L_CLOCK_Sleep) L_CLOCK_Sleep;
+  decltype(&::L_SEMA_Signal) L_SEMA_Signal;
   ERC (*L_SEMA_WaitTicks)(SEMA sema, U32 ticks);
   ERC (*L_SEMA_GetWaitingTaskID)(SEMA sema);
-  // The view on screen and the panes the chart is drawn in.
+  // The view on screen, its drawing layers and keys, and the panes the chart is drawn in.
+  decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
+  decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
+  decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;
+  decltype(&::U_KEYBOARD_bUnregisterKeys) U_KEYBOARD_bUnregisterKeys;
   LAYER_ID (*U_VIEW_eCurrentView)(void);
   SPLIT_WINDOW_TYPE (*U_VIEW_eCurrentSplit)(void);
   BOOLEAN (*T_NAV_bIsMyChartView)(LAYER_ID eView, SPLIT_WINDOW_TYPE ePane);
@@ -42,6 +59,8 @@ struct CHART_SEAMS {
   // The navigation area: its notices, the chart menus, the waypoint tables and the overlays.
   void (*T_NAV_vSetNavUIError)(DB_TEXT_TABLE pText);
   void (*T_NAV_vClearNavUIError)(void);
+  decltype(&::T_NAV_vSetNavUINote) T_NAV_vSetNavUINote;
+  decltype(&::T_NAV_EDIT_vResetState) T_NAV_EDIT_vResetState;
   void (*T_NAV_vRegisterChartDetailMenuItem)(void);
   void (*T_NAV_TWR_vDeclutterWaypointsScan)(int eTable);
   void (*T_NAV_vCopyWaypointPoint)(U32 u32Index, POINT* pPoint);
@@ -52,9 +71,27 @@ struct CHART_SEAMS {
   void (*T_NAV_vDrawHighwayCompass)(NAV_VIEW_INFO* pNVI);
   // The readout column's left edge.
   U32 (*T_INFO_u32XOrigin)(void);
-  // The live chart.
+  // The live chart: its recording, its overlay on the chart image and the news of new data.
   BOOLEAN (*U_LIVEMAPPER_bIsRecordingOn)(void);
   void (*U_LIVEMAPPER_vUpdateChartCenterPosition)(double dLatitude, double dLongitude);
+  decltype(&::T_NAV_vRenderSMX) T_NAV_vRenderSMX;
+  decltype(&::U_MAPGENERATOR_bSetSmxUpdated) U_MAPGENERATOR_bSetSmxUpdated;
+  // The fishing-area search's result drawn into the chart image.
+  decltype(&::Sfs_bRenderOverlay) Sfs_bRenderOverlay;
+  decltype(&::T_Sfs_vRenderSfsOverlay) T_Sfs_vRenderSfsOverlay;
+  // The menus and dialogs: the custom chart layers, the "Map Source" selector, the open menu beside
+  // the chart-select panels, the text width in the panels' face and the base-map update question.
+  decltype(&::U_MENU_bRegisterMainSelectorMenu) U_MENU_bRegisterMainSelectorMenu;
+  decltype(&::T_MENU_vRemoveMenus) T_MENU_vRemoveMenus;
+  decltype(&::T_MENU_s32GetMenuIndex) T_MENU_s32GetMenuIndex;
+  decltype(&::T_MENU_u32GetMinMenuWidth) T_MENU_u32GetMinMenuWidth;
+  decltype(&::U_MENU_s32TextWidth) U_MENU_s32TextWidth;
+  decltype(&::T_MESSAGEBOX_vSetupUpdateBaseMapDialog) T_MESSAGEBOX_vSetupUpdateBaseMapDialog;
+  decltype(&::T_MESSAGEBOX_vRemoveBaseMapUpdate) T_MESSAGEBOX_vRemoveBaseMapUpdate;
+  decltype(&::U_MENU_bRegisterMainSubMenu) U_MENU_bRegisterMainSubMenu;
+  decltype(&::U_MENU_bRegisterSubMenuSelectorMenu) U_MENU_bRegisterSubMenuSelectorMenu;
+  decltype(&::U_MENU_bUnregisterSubMenuItem) U_MENU_bUnregisterSubMenuItem;
+  decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
   // The lake-chart library's render state.
   void (*SetOverlayInProgressSF)(int nOn);
   void (*ClSetLayerType)(U32 u32Type);

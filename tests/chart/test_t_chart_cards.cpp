@@ -75,24 +75,23 @@ class ChartCards : public ::testing::Test {
     TEST_vChartSetupStart();
     s_calls = &calls_;
     fakes_ = &TEST_vInstallChartSourceFakes();
-    T_CHART_CARDS_SEAMS cards{};
-    cards.T_MENU_vRemoveMenus = fRemoveMenus;
-    cards.T_MESSAGEBOX_vSetupUpdateBaseMapDialog = fQuestion;
-    cards.T_MESSAGEBOX_vRemoveBaseMapUpdate = fRemoveQuestion;
-    cards.vReloadCharts = fReload;
-    cards.T_NAV_vSetNavUINote = fNote;
-    cards.U_MENU_bRegisterMainSelectorMenu = fRegister;
-    cards.T_CHART_SELECT_bIsManual = fIsManual;
-    cards.T_CHART_SELECT_vResetManual = fResetManual;
-    cards.T_NAV_EDIT_vResetState = fNothing;
-    cards.T_CHART_vResetLayerIndices = fNothing;
-    T_CHART_CARDS_vSetSeams(&cards);
-    T_CHART_SEAMS chart{};
+    CHART_SEAMS& seams = TEST_CHART_Seams();
+    seams.T_MENU_vRemoveMenus = fRemoveMenus;
+    seams.T_MESSAGEBOX_vSetupUpdateBaseMapDialog = fQuestion;
+    seams.T_MESSAGEBOX_vRemoveBaseMapUpdate = fRemoveQuestion;
+    seams.T_NAV_vSetNavUINote = fNote;
+    seams.U_MENU_bRegisterMainSelectorMenu = fRegister;
+    seams.T_NAV_EDIT_vResetState = fNothing;
+    seams.T_NAV_vRegisterChartDetailMenuItem = fDetail;
+    TEST_CHART_vApplySeams();
+    T_CHART_SEAMS chart = T_CHART_Seams();
+    chart.T_CHART_vReloadCharts = fReload;
+    chart.T_CHART_SELECT_bIsManual = fIsManual;
+    chart.T_CHART_SELECT_vResetManual = fResetManual;
+    chart.T_CHART_vResetLayerIndices = fNothing;
     chart.T_CHART_vEstablishChartTypesInSlots = fEstablish;
     chart.T_CHART_vSetSatelliteLayer = fSetSatellite;
     T_CHART_vSetSeams(&chart);
-    TEST_CHART_Seams().T_NAV_vRegisterChartDetailMenuItem = fDetail;
-    TEST_CHART_vApplySeams();
   }
   void TearDown() override {
     TEST_vChartSetupEnd();

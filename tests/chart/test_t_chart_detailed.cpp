@@ -408,9 +408,7 @@ class ChartDetailedOnTheDemoCard : public ::testing::Test {
     TEST_vChartSetupStart();
     U_CONVERT_vInitialiseConversionUtility();
     TEST_RENDER_vSetupEngine();
-    T_CHART_CARDS_SEAMS cards{};
-    cards.vSleepMs = FakeSleep;
-    T_CHART_CARDS_vSetSeams(&cards);
+    TEST_CHART_Seams().L_CLOCK_Sleep = FakeSleep;
     TEST_CHART_Seams().L_CLOCK_qwGetTimeInMillis = FakeMillis;
     TEST_CHART_vApplySeams();
     g_trace.clear();

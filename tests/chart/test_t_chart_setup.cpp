@@ -87,10 +87,8 @@ class ChartSetup : public ::testing::Test {
     TEST_vChartSetupStart();
     s_signals.clear();
     s_u32Now = s_u32Slept = 0;
-    T_CHART_CARDS_SEAMS cards{};
-    cards.L_SEMA_Signal = RecordSignal;
-    cards.vSleepMs = FakeSleep;
-    T_CHART_CARDS_vSetSeams(&cards);
+    TEST_CHART_Seams().L_SEMA_Signal = RecordSignal;
+    TEST_CHART_Seams().L_CLOCK_Sleep = FakeSleep;
     TEST_CHART_Seams().L_CLOCK_qwGetTimeInMillis = FakeMillis;
     TEST_CHART_vApplySeams();
     H_DATABASE_bUpdateEverythingU32(FCID("SCSL"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);

@@ -21,24 +21,6 @@
 
 namespace {
 
-void s_vSleepMs(U32 u32Ms) { L_CLOCK_Sleep(u32Ms); }
-
-const T_CHART_CARDS_SEAMS s_real = {
-    s_vSleepMs,
-    L_SEMA_Signal,
-    T_NAV_EDIT_vResetState,
-    T_CHART_vResetLayerIndices,
-    T_CHART_SELECT_bIsManual,
-    T_CHART_SELECT_vResetManual,
-    T_NAV_vSetNavUINote,
-    T_MENU_vRemoveMenus,
-    T_MESSAGEBOX_vSetupUpdateBaseMapDialog,
-    T_MESSAGEBOX_vRemoveBaseMapUpdate,
-    U_MENU_bRegisterMainSelectorMenu,
-    T_CHART_vReloadCharts,
-};
-T_CHART_CARDS_SEAMS s_seams = s_real;
-
 typedef const char* const TEXT_TABLE[DB_LANGUAGE_COUNT];
 TEXT_TABLE Map_Source = U_WSTRING_ENGLISH_TEXTS("Map Source");
 TEXT_TABLE Auto = U_WSTRING_ENGLISH_TEXTS("Auto");
@@ -66,7 +48,7 @@ U32 s_u32Language(void) { return static_cast<U32>(nCurrentLanguage()); }
 void s_vReestablish(void) {
   if (!s_bTypesPresent()) return;
   T_CHART_Seams().T_CHART_vEstablishChartTypesInSlots(TRUE);
-  s_seams.vReloadCharts(s_u32Language());
+  T_CHART_Seams().T_CHART_vReloadCharts(s_u32Language());
 }
 
 void s_vWriteSaved(const char (&indexId)[5], const char (&typeId)[5], const char (&cacheId)[5], S32 s32Index,
@@ -104,9 +86,9 @@ void s_vBaseLayer(U32 u32Index) {
       return;
     }
     log_me("[%d]%s: base layer index %d, cache ID %.8s", __LINE__, __func__, static_cast<int>(u32Index), s_pBaseCacheID.load());
-    if (s_seams.T_CHART_SELECT_bIsManual(Base)) {
+    if (T_CHART_Seams().T_CHART_SELECT_bIsManual(Base)) {
       s_vWriteSaved("SCB1", "SCB2", "SCB3", static_cast<S32>(u32Index), s_pBaseCacheID);
-      s_seams.T_CHART_SELECT_vResetManual(Base);
+      T_CHART_Seams().T_CHART_SELECT_vResetManual(Base);
     }
   }
   s_u32BaseLayerIndexR = s_u32BaseLayerIndex.load();
@@ -134,14 +116,14 @@ void s_vOverlayLayer(S32 s32Value, bool bRight) {
       return;
     }
     cacheId = nullptr;
-    if (s_seams.T_CHART_SELECT_bIsManual(eKind)) {
+    if (T_CHART_Seams().T_CHART_SELECT_bIsManual(eKind)) {
       log_me("[%d%s: set %s to -1", __LINE__, __func__, bRight ? "SO1R" : "SCO1");
       if (bRight) {
         s_vWriteSaved("SO1R", "SO2R", "SO3R", -1, nullptr);
       } else {
         s_vWriteSaved("SCO1", "SCO2", "SCO3", -1, nullptr);
       }
-      s_seams.T_CHART_SELECT_vResetManual(eKind);
+      T_CHART_Seams().T_CHART_SELECT_vResetManual(eKind);
     }
   } else {
     cacheId = s32Value >= 0 ? g.pGetChartCacheID(static_cast<U32>(s32Value)) : nullptr;
@@ -152,14 +134,14 @@ void s_vOverlayLayer(S32 s32Value, bool bRight) {
     }
     log_me(bRight ? "[%d]%s: overlay layer index (evivere) %d, cache ID %.8s" : "[%d]%s: overlay layer index %d, cache ID %.8s",
            __LINE__, __func__, static_cast<int>(s32Value), cacheId.load());
-    if (s_seams.T_CHART_SELECT_bIsManual(eKind)) {
+    if (T_CHART_Seams().T_CHART_SELECT_bIsManual(eKind)) {
       if (bRight) {
         s_vWriteSaved("SO1R", "SO2R", "SO3R", s32Value, cacheId);
       } else {
         s_vWriteSaved("SCO1", "SCO2", "SCO3", s32Value, cacheId);
       }
       s_vWriteSaved("SCB1", "SCB2", "SCB3", static_cast<S32>(s_u32BaseLayerIndex), s_pBaseCacheID);
-      s_seams.T_CHART_SELECT_vResetManual(eKind);
+      T_CHART_Seams().T_CHART_SELECT_vResetManual(eKind);
     }
   }
   T_CHART_Seams().T_CHART_vSetSatelliteLayer(base, overlay, bRight ? TRUE : FALSE);
@@ -167,8 +149,8 @@ void s_vOverlayLayer(S32 s32Value, bool bRight) {
 
 void s_vOffer(U8 u8SlotValue, U32 u32Software, U32 u32Version) {
   const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
-  s_seams.T_MENU_vRemoveMenus();
-  s_seams.T_MESSAGEBOX_vSetupUpdateBaseMapDialog(g.u32GetRavickDataSoftwareNumber(s_pcInternal), u32Software, u32Version);
+  CHART_SEAM(T_MENU_vRemoveMenus)();
+  CHART_SEAM(T_MESSAGEBOX_vSetupUpdateBaseMapDialog)(g.u32GetRavickDataSoftwareNumber(s_pcInternal), u32Software, u32Version);
   s_u8BaseMapSlot = u8SlotValue;
 }
 
@@ -186,12 +168,12 @@ void s_vCardChange(U32 u32Slot, BOOLEAN bInserted, BOOLEAN bInRender) {
   } else {
     bFlag = FALSE;
     if (s_u8BaseMapSlot != 0) {
-      s_seams.T_MESSAGEBOX_vRemoveBaseMapUpdate();
+      CHART_SEAM(T_MESSAGEBOX_vRemoveBaseMapUpdate)();
       s_u8BaseMapSlot = 0;
     }
   }
   T_CHART_Seams().T_CHART_vEstablishChartTypesInSlots(FALSE);
-  s_seams.vReloadCharts(s_u32Language());
+  T_CHART_Seams().T_CHART_vReloadCharts(s_u32Language());
   if (bInRender) s_bAbortDetailedRender.store(true);
   CHART_SEAM(T_NAV_vRegisterChartDetailMenuItem)();
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
@@ -219,29 +201,6 @@ bool s_bSuitsContours(U32 u32Index) {
 }
 
 }  // namespace
-
-void T_CHART_CARDS_vSetSeams(const T_CHART_CARDS_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_seams = s_real;
-    return;
-  }
-#define KEEP(name) s_seams.name = pSeams->name != nullptr ? pSeams->name : s_real.name
-  KEEP(vSleepMs);
-  KEEP(L_SEMA_Signal);
-  KEEP(T_NAV_EDIT_vResetState);
-  KEEP(T_CHART_vResetLayerIndices);
-  KEEP(T_CHART_SELECT_bIsManual);
-  KEEP(T_CHART_SELECT_vResetManual);
-  KEEP(T_NAV_vSetNavUINote);
-  KEEP(T_MENU_vRemoveMenus);
-  KEEP(T_MESSAGEBOX_vSetupUpdateBaseMapDialog);
-  KEEP(T_MESSAGEBOX_vRemoveBaseMapUpdate);
-  KEEP(U_MENU_bRegisterMainSelectorMenu);
-  KEEP(vReloadCharts);
-#undef KEEP
-}
-
-const T_CHART_CARDS_SEAMS& T_CHART_CARDS_Seams(void) { return s_seams; }
 
 void T_CHART_vHandleChartMaterialItem(FOURCHARID fcid, U32 u32Value, BOOLEAN bDetailedRenderInProgress) {
   if (fcid == FCID("CLMB") || fcid == FCID("CLMO") || fcid == FCID("CLRO")) {
@@ -271,8 +230,8 @@ void T_CHART_vOfferBaseMapUpdate(U8 u8SlotValue) {
   const U32 vi = g.u32GetRavickDataVersionNumber(s_pcInternal);
   const U32 si = g.u32GetRavickDataSoftwareNumber(s_pcInternal);
   if (s != 0 && (p == pCur || (p == BASE_MAP_PART_WITHOUT_CURRENT && pCur == 0)) && !(v == vi && s == si)) {
-    s_seams.T_MENU_vRemoveMenus();
-    s_seams.T_MESSAGEBOX_vSetupUpdateBaseMapDialog(si, s, v);
+    CHART_SEAM(T_MENU_vRemoveMenus)();
+    CHART_SEAM(T_MESSAGEBOX_vSetupUpdateBaseMapDialog)(si, s, v);
     s_bBasemapUpdatePopuped = TRUE;
     s_u8BaseMapSlot = u8SlotValue;
   }
@@ -289,7 +248,7 @@ void T_CHART_vRegisterMapwrightMenuItem(void) {
   if (bReset) {
     H_DATABASE_bUpdateValueU32(FCID("SCSL"), 0, P_NORMAL);
     s_Mapwright.store(CHART_SELECT_AUTO);
-    s_seams.T_NAV_vSetNavUINote(Card_Not_Found, nullptr, FALSE);
+    CHART_SEAM(T_NAV_vSetNavUINote)(Card_Not_Found, nullptr, FALSE);
   }
   // The menu keeps the row's lists by address for as long as the row stands, so they live here,
   // not on this stack; the chart task and the navigation task (once the tab is there) both
@@ -314,7 +273,7 @@ void T_CHART_vRegisterMapwrightMenuItem(void) {
     if (T_CHART_READB_bIsFishNChipCard(1)) add(Right_FishNChip_Card, CHART_SELECT_TOPFISHNCHIP);
   }
   add(Skerrymoor_Basemap, CHART_SELECT_RAVICK_BASEMAP);
-  s_seams.U_MENU_bRegisterMainSelectorMenu(Map_Source, menu_text::Chart, MENU_CHART_SELECT, FCID("SCSL"), n, texts, values,
+  CHART_SEAM(U_MENU_bRegisterMainSelectorMenu)(Map_Source, menu_text::Chart, MENU_CHART_SELECT, FCID("SCSL"), n, texts, values,
                                            M_BASIC);
 }
 

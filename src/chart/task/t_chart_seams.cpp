@@ -32,6 +32,10 @@ const T_CHART_SEAMS s_real = {
     U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath,
     U_CHART_CACHE_s32GetAPChartId,
     U_CHART_CACHE_pComposeAerialPhotoName,
+    T_CHART_vResetLayerIndices,
+    T_CHART_SELECT_bIsManual,
+    T_CHART_SELECT_vResetManual,
+    T_CHART_vReloadCharts,
 };
 T_CHART_SEAMS s_seams = s_real;
 
@@ -71,6 +75,10 @@ void T_CHART_vSetSeams(const T_CHART_SEAMS* pSeams) {
   KEEP(U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath);
   KEEP(U_CHART_CACHE_s32GetAPChartId);
   KEEP(U_CHART_CACHE_pComposeAerialPhotoName);
+  KEEP(T_CHART_vResetLayerIndices);
+  KEEP(T_CHART_SELECT_bIsManual);
+  KEEP(T_CHART_SELECT_vResetManual);
+  KEEP(T_CHART_vReloadCharts);
 #undef KEEP
 }
 

@@ -1,5 +1,6 @@
 // The chart task's own steps that the task tests still replace: the renders, the decorations,
-// the chart-source queries, the set-up, the layer items and the aerial-photo file names. Calls into other areas go through
+// the chart-source queries, the set-up, the layer items, the aerial-photo file names, the
+// manual layer choices and the full chart reload. Calls into other areas go through
 // the area's table (chart/chart_seams.h).
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
 #include "chart/sources/u_chart_generic_basemap.h"
+#include "chart/task/t_chart.h"
 #include "chart/task/t_chart_cards.h"
 #include "chart/task/t_chart_setup.h"
 #include "chart/task/t_chart_types.h"
@@ -44,6 +46,10 @@ struct T_CHART_SEAMS {
   decltype(&::U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath) U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath;
   decltype(&::U_CHART_CACHE_s32GetAPChartId) U_CHART_CACHE_s32GetAPChartId;
   decltype(&::U_CHART_CACHE_pComposeAerialPhotoName) U_CHART_CACHE_pComposeAerialPhotoName;
+  decltype(&::T_CHART_vResetLayerIndices) T_CHART_vResetLayerIndices;
+  decltype(&::T_CHART_SELECT_bIsManual) T_CHART_SELECT_bIsManual;
+  decltype(&::T_CHART_SELECT_vResetManual) T_CHART_SELECT_vResetManual;
+  decltype(&::T_CHART_vReloadCharts) T_CHART_vReloadCharts;
 };
 
 // Replaces the table; a null entry keeps the real call, a null table restores every one.

@@ -156,10 +156,9 @@ void s_vClosestLake(void) {
 // Step 4: the lake-chart source.
 void s_vLakeChartSource(bool bSaved) {
   const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
-  const T_CHART_CARDS_SEAMS& cards = T_CHART_CARDS_Seams();
   if (s_Mapwright.load() != CHART_SELECT_AUTO) {
     U_CHART_GENERIC_vChartCardClose();
-    cards.T_CHART_vResetLayerIndices();
+    T_CHART_Seams().T_CHART_vResetLayerIndices();
     log_me("VOD VOD - 3. Close SF Instance\n");
   }
   const S32 t0 = s_eSlotType[0], t1 = s_eSlotType[1];
@@ -200,7 +199,7 @@ void s_vLakeChartSource(bool bSaved) {
     const U32 clmb = s_u32Item("CLMB");
     const U32 clmo = s_u32Item("CLMO");
     const U32 clro = s_u32Item("CLRO");
-    if (clmb >= nRecords || clmo >= nRecords || clro >= nRecords) cards.T_CHART_vResetLayerIndices();
+    if (clmb >= nRecords || clmo >= nRecords || clro >= nRecords) T_CHART_Seams().T_CHART_vResetLayerIndices();
     if (!bSaved) {
       if ((t0 == LK_MAPWRIGHT || t1 == LK_MAPWRIGHT) && g.u32NumOfLakeGroups() > 0) {
         s_vClosestLake();
@@ -325,7 +324,7 @@ void s_vAfterEscape(void) {
   s_vClearTables();
   s_nNumCharts.store(0);
   U_CHART_GENERIC_vChartCardClose();
-  T_CHART_CARDS_Seams().T_CHART_vResetLayerIndices();
+  T_CHART_Seams().T_CHART_vResetLayerIndices();
   T_CHART_vRestoreImageBuffer();
 }
 
@@ -349,7 +348,7 @@ const CHARTCONFIG2* T_CHART_pChartList(void) { return s_sChartList; }
 
 void T_CHART_vEstablishChartTypesInSlots(BOOLEAN bForce) {
   H_DATABASE_bUpdateEverythingBoolean(FCID("CLMR"), FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  T_CHART_CARDS_Seams().T_NAV_EDIT_vResetState();
+  CHART_SEAM(T_NAV_EDIT_vResetState)();
   const BOOLEAN bIn[2] = {s_bSlotLeftInserted, s_bSlotRightInserted};
   for (U32 slot = 0; slot < 2; slot++) {
     if (bForce || (s_eSlotType[slot] >= 0 && !bIn[slot])) s_eSlotType[slot] = LK_UNKNOWN;
@@ -367,7 +366,6 @@ void T_CHART_vEstablishChartTypesInSlots(BOOLEAN bForce) {
 }
 
 void T_CHART_vSetupCharts(U32 nLanguage) {
-  const T_CHART_CARDS_SEAMS& cards = T_CHART_CARDS_Seams();
   S32 s32Ports = 1;
   const char* pcLanguage = T_CHART_pcChartLanguage(nLanguage, &s32Ports);
   // The navigation task rebuilds the layer list and clears "CSLR"; one that does not answer
@@ -380,7 +378,7 @@ void T_CHART_vSetupCharts(U32 nLanguage) {
       log_me("[%d]%s: CSLR still set", __LINE__, __func__);
       break;
     }
-    cards.vSleepMs(2);
+    CHART_SEAM(L_CLOCK_Sleep)(2);
   }
   const bool bSaved = s_bRestoreSavedLayers();
   s_vLakeChartSource(bSaved);
@@ -423,7 +421,7 @@ void T_CHART_vSetupCharts(U32 nLanguage) {
   } else if (!U_CHART_GENERIC_bIsChartShoalcraft()) {
     U_CHART_GENERIC_vSetChartSourceVendor();
   }
-  cards.L_SEMA_Signal(SEMA_CHART3D_SETUP);
+  CHART_SEAM(L_SEMA_Signal)(SEMA_CHART3D_SETUP);
 }
 
 void T_DEVELOPMENT_vMain(void) { L_TASK_Terminate(TASK_DEVELOPMENTTASK); }
