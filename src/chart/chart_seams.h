@@ -8,6 +8,8 @@
 #include "chart/task/t_chart_types.h"
 #include "core/service/l_clock.h"
 #include "core/service/l_sema.h"
+#include "engine/ports/bp.h"
+#include "engine/xp/xp.h"
 #include "gfx/view/u_view.h"
 #include "lakechart/cl_library.h"
 #include "fishing/sfs_overlay.h"
@@ -69,8 +71,11 @@ struct CHART_SEAMS {
   void (*T_NAV_vDrawChartTwrSelected)(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected);
   void (*T_NAV_vDrawHighwayOverlay)(NAV_VIEW_INFO* pNVI);
   void (*T_NAV_vDrawHighwayCompass)(NAV_VIEW_INFO* pNVI);
-  // The readout column's left edge.
+  // The scale bar's lengths in the distance unit; the readout column's left edge and the data
+  // boxes' width beside a pane's scale bar.
+  decltype(&::T_NAV_pGetScaleBarLengths) T_NAV_pGetScaleBarLengths;
   U32 (*T_INFO_u32XOrigin)(void);
+  decltype(&::T_INFO_nBoxWidth_TrackChartView) T_INFO_nBoxWidth_TrackChartView;
   // The live chart: its recording, its overlay on the chart image and the news of new data.
   BOOLEAN (*U_LIVEMAPPER_bIsRecordingOn)(void);
   void (*U_LIVEMAPPER_vUpdateChartCenterPosition)(double dLatitude, double dLongitude);
@@ -95,6 +100,12 @@ struct CHART_SEAMS {
   // The lake-chart library's render state.
   void (*SetOverlayInProgressSF)(int nOn);
   void (*ClSetLayerType)(U32 u32Type);
+  // The chart engine's ports tables: the sites drawn on the chart.
+  decltype(&::bp_SetSiteFilters) bp_SetSiteFilters;
+  decltype(&::bp_GetSiteQualifier) bp_GetSiteQualifier;
+  decltype(&::bp_GetPortCoord) bp_GetPortCoord;
+  // The chart engine's object descriptions, set up for every detailed render.
+  decltype(&::xp_Init) xp_Init;
   // The card slots.
   CARD_PRESENT (*DD_SD_eReadCardType)(U32 id);
   // The 3D chart: its tiles and its projection; the image toolkit.

@@ -22,6 +22,7 @@
 #include "core/service/l_mbox.h"
 #include "gfx/raster/color.h"
 #include "chart/task/t_chart_cards.h"
+#include "chart/task/t_chart_seams.h"
 #include "support/chart_seams_table.h"
 #include "support/chart_cards.h"
 #include "support/chart_doubles.h"
@@ -103,8 +104,18 @@ class ChartDetailed : public ::testing::Test {
     g_bShoalcraft = FALSE;
     g_u32LakeResult = OK;
     g_nLakeRenders = 0;
-    T_CHART_DETAILED_SEAMS seams{XpInit, Photos, No, Shoalcraft, LakeRender, LayerId, GroupDisplay, Trace};
-    T_CHART_DETAILED_vSetSeams(&seams);
+    TEST_CHART_Seams().xp_Init = XpInit;
+    TEST_CHART_vApplySeams();
+    static T_CHART_SEAMS s_own;
+    s_own = T_CHART_Seams();
+    s_own.T_CHART_vDrawAerialPhotos = Photos;
+    s_own.U_CHART_GENERIC_bIsChartRavick = No;
+    s_own.U_CHART_GENERIC_bIsChartShoalcraft = Shoalcraft;
+    s_own.U_CHART_GENERIC_vRenderChart = LakeRender;
+    s_own.U_CHART_GENERIC_pGetLayerID = LayerId;
+    s_own.U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex = GroupDisplay;
+    T_CHART_vSetSeams(&s_own);
+    T_CHART_DETAILED_vSetTrace(Trace);
     pixels.assign(static_cast<size_t>(W) * H / 2, static_cast<U32>(MARKER) * 0x10001u);
     G_BUFFERS_pCreateBitmap(W, H, &bitmap, pixels.data());
     nvi = NAV_VIEW_INFO{};
@@ -116,7 +127,9 @@ class ChartDetailed : public ::testing::Test {
     nvi.nChartScale = 12;
   }
   void TearDown() override {
-    T_CHART_DETAILED_vSetSeams(nullptr);
+    T_CHART_DETAILED_vSetTrace(nullptr);
+    T_CHART_vSetSeams(nullptr);
+    TEST_CHART_vResetSeams();
     T_CHART_vResetForTest();
     T_CHART_LAYER_vResetForTest();
     TEST_CHART_vUninstall();
@@ -412,8 +425,18 @@ class ChartDetailedOnTheDemoCard : public ::testing::Test {
     TEST_CHART_Seams().L_CLOCK_qwGetTimeInMillis = FakeMillis;
     TEST_CHART_vApplySeams();
     g_trace.clear();
-    T_CHART_DETAILED_SEAMS seams{XpInit, Photos, No, No, LakeRender, LayerId, GroupDisplay, Trace};
-    T_CHART_DETAILED_vSetSeams(&seams);
+    TEST_CHART_Seams().xp_Init = XpInit;
+    TEST_CHART_vApplySeams();
+    static T_CHART_SEAMS s_own;
+    s_own = T_CHART_Seams();
+    s_own.T_CHART_vDrawAerialPhotos = Photos;
+    s_own.U_CHART_GENERIC_bIsChartRavick = No;
+    s_own.U_CHART_GENERIC_bIsChartShoalcraft = No;
+    s_own.U_CHART_GENERIC_vRenderChart = LakeRender;
+    s_own.U_CHART_GENERIC_pGetLayerID = LayerId;
+    s_own.U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex = GroupDisplay;
+    T_CHART_vSetSeams(&s_own);
+    T_CHART_DETAILED_vSetTrace(Trace);
     H_DATABASE_bUpdateEverythingU32(FCID("SCSL"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     const std::string card = TEST_ChartCardInsert(0, "demo-render");
     for (const char* name : {"DEMO.NV2", "DEMO.PSG"}) {
@@ -431,7 +454,9 @@ class ChartDetailedOnTheDemoCard : public ::testing::Test {
     G_BUFFERS_pCreateBitmap(CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT, &bitmap, image.data());
   }
   void TearDown() override {
-    T_CHART_DETAILED_vSetSeams(nullptr);
+    T_CHART_DETAILED_vSetTrace(nullptr);
+    T_CHART_vSetSeams(nullptr);
+    TEST_CHART_vResetSeams();
     TEST_vChartSetupEnd();
   }
   // The render of the simulator's start at scale 17; the card taken out after the chart choice

@@ -36,6 +36,12 @@ const T_CHART_SEAMS s_real = {
     T_CHART_SELECT_bIsManual,
     T_CHART_SELECT_vResetManual,
     T_CHART_vReloadCharts,
+    T_CHART_vDrawAerialPhotos,
+    U_CHART_GENERIC_bIsChartRavick,
+    U_CHART_GENERIC_bIsChartShoalcraft,
+    U_CHART_GENERIC_vRenderChart,
+    U_CHART_GENERIC_pGetLayerID,
+    U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex,
 };
 T_CHART_SEAMS s_seams = s_real;
 
@@ -79,6 +85,12 @@ void T_CHART_vSetSeams(const T_CHART_SEAMS* pSeams) {
   KEEP(T_CHART_SELECT_bIsManual);
   KEEP(T_CHART_SELECT_vResetManual);
   KEEP(T_CHART_vReloadCharts);
+  KEEP(T_CHART_vDrawAerialPhotos);
+  KEEP(U_CHART_GENERIC_bIsChartRavick);
+  KEEP(U_CHART_GENERIC_bIsChartShoalcraft);
+  KEEP(U_CHART_GENERIC_vRenderChart);
+  KEEP(U_CHART_GENERIC_pGetLayerID);
+  KEEP(U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex);
 #undef KEEP
 }
 

@@ -8,10 +8,12 @@
 #include "chart/render/t_chart_detailed.h"
 #include "chart/render/t_chart_fastmap.h"
 #include "chart/render/t_chart_layer.h"
+#include "chart/render/t_chart_photos.h"
 #include "chart/render/t_chart_placement.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
 #include "chart/sources/u_chart_generic_basemap.h"
+#include "chart/sources/u_chart_generic_layers.h"
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_cards.h"
 #include "chart/task/t_chart_setup.h"
@@ -50,6 +52,12 @@ struct T_CHART_SEAMS {
   decltype(&::T_CHART_SELECT_bIsManual) T_CHART_SELECT_bIsManual;
   decltype(&::T_CHART_SELECT_vResetManual) T_CHART_SELECT_vResetManual;
   decltype(&::T_CHART_vReloadCharts) T_CHART_vReloadCharts;
+  decltype(&::T_CHART_vDrawAerialPhotos) T_CHART_vDrawAerialPhotos;
+  decltype(&::U_CHART_GENERIC_bIsChartRavick) U_CHART_GENERIC_bIsChartRavick;
+  decltype(&::U_CHART_GENERIC_bIsChartShoalcraft) U_CHART_GENERIC_bIsChartShoalcraft;
+  decltype(&::U_CHART_GENERIC_vRenderChart) U_CHART_GENERIC_vRenderChart;
+  decltype(&::U_CHART_GENERIC_pGetLayerID) U_CHART_GENERIC_pGetLayerID;
+  decltype(&::U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex) U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex;
 };
 
 // Replaces the table; a null entry keeps the real call, a null table restores every one.
