@@ -11,6 +11,8 @@
 #include "engine/ports/bp.h"
 #include "engine/xp/xp.h"
 #include "gfx/view/u_view.h"
+#include <sys/sendfile.h>
+
 #include "lakechart/cl_library.h"
 #include "fishing/sfs_overlay.h"
 #include "fishing/sfs_search.h"
@@ -36,6 +38,7 @@
 #include "ui/menu/t_menu_strings.h"
 #include "ui/menu/u_menu.h"
 #include "ui/menu/u_menu_controls.h"
+#include "vectortile/wex_library.h"
 
 struct CHART_SEAMS {
   // The service clock and semaphores.
@@ -97,9 +100,39 @@ struct CHART_SEAMS {
   decltype(&::U_MENU_bRegisterSubMenuSelectorMenu) U_MENU_bRegisterSubMenuSelectorMenu;
   decltype(&::U_MENU_bUnregisterSubMenuItem) U_MENU_bUnregisterSubMenuItem;
   decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
-  // The lake-chart library's render state.
+  // The lake-chart library: its heap, instances, palette, render, scales, object texts, contour
+  // pick, card paths and names, and its render state.
+  decltype(&::ClSetHeap) ClSetHeap;
+  decltype(&::ClReleaseHeap) ClReleaseHeap;
+  decltype(&::ClCreateInstance) ClCreateInstance;
+  decltype(&::ClDestroyInstance) ClDestroyInstance;
+  decltype(&::ClGetChartPalette) ClGetChartPalette;
+  decltype(&::ClRenderChart) ClRenderChart;
+  decltype(&::ClAdjustToClosestScale) ClAdjustToClosestScale;
+  decltype(&::ClBeginEnumObjectsText) ClBeginEnumObjectsText;
+  decltype(&::ClEnumNextObjectText) ClEnumNextObjectText;
+  decltype(&::ClEndEnumObjectsText) ClEndEnumObjectsText;
+  decltype(&::ClQSVPilotInit) ClQSVPilotInit;
+  decltype(&::ClCreatePath) ClCreatePath;
+  decltype(&::ClChartCardName) ClChartCardName;
+  decltype(&::IsSoundmeshMetric) IsSoundmeshMetric;
   void (*SetOverlayInProgressSF)(int nOn);
   void (*ClSetLayerType)(U32 u32Type);
+  // The vector base-map library: its files, numbers, drawing and object queries.
+  decltype(&::WexFile_Check) WexFile_Check;
+  decltype(&::WexFile_Open) WexFile_Open;
+  decltype(&::WexFile_Close) WexFile_Close;
+  decltype(&::WexFile_PartNumberMajor) WexFile_PartNumberMajor;
+  decltype(&::WexFile_PartNumberMinor) WexFile_PartNumberMinor;
+  decltype(&::WexFile_BuildNumber) WexFile_BuildNumber;
+  decltype(&::WexFile_BuildNumberTimes1000) WexFile_BuildNumberTimes1000;
+  decltype(&::WexFile_FindBoundaries) WexFile_FindBoundaries;
+  decltype(&::WexFile_DrawPolygonsAndLines) WexFile_DrawPolygonsAndLines;
+  decltype(&::WexFile_FreeLists) WexFile_FreeLists;
+  decltype(&::WexFile_ChartInfo) WexFile_ChartInfo;
+  decltype(&::WexFile_FreeChartInfo) WexFile_FreeChartInfo;
+  // The copy of the base-map update's files.
+  ssize_t (*sendfile)(int nOut, int nIn, off_t* pOffset, size_t uCount);
   // The chart engine's ports tables: the sites drawn on the chart.
   decltype(&::bp_SetSiteFilters) bp_SetSiteFilters;
   decltype(&::bp_GetSiteQualifier) bp_GetSiteQualifier;

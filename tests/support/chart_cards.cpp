@@ -87,7 +87,6 @@ void TEST_vChartSetupStart(void) {
   T_CHART_vResetForTest();
   T_CHART_vInitImagePool();
   U_CHART_CACHE_vInit();
-  U_CHART_GENERIC_vSetSeams(nullptr);
   U_CHART_GENERIC_vResetForTest();
   T_CHART_CARDS_vResetForTest();
   T_CHART_vSetSeams(nullptr);
@@ -104,7 +103,6 @@ void TEST_vChartSetupEnd(void) {
   HOSTFS_vResetMounts();
   // The fakes' instances and files are given back through the fakes.
   U_CHART_GENERIC_vResetForTest();
-  U_CHART_GENERIC_vSetSeams(nullptr);
   T_CHART_vSetSeams(nullptr);
   TEST_CHART_vResetSeams();
   T_CHART_vResetForTest();

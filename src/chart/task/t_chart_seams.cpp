@@ -42,6 +42,27 @@ const T_CHART_SEAMS s_real = {
     U_CHART_GENERIC_vRenderChart,
     U_CHART_GENERIC_pGetLayerID,
     U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex,
+    U_CHART_GENERIC_u32NumOfRecords,
+    U_CHART_GENERIC_bIsListLoaded,
+    U_CHART_GENERIC_pGetChartCacheID,
+    U_CHART_GENERIC_pGetCardPath,
+    U_CHART_GENERIC_eGetCardTypeFromIndex,
+    U_CHART_GENERIC_u32GetGroupingOfIndex,
+    U_CHART_GENERIC_u32FirstLayerOfType,
+    U_CHART_GENERIC_u32NumOfLakeGroups,
+    U_CHART_GENERIC_vFindClosestLake,
+    U_CHART_GENERIC_u32IndexFromCacheID,
+    U_CHART_GENERIC_bHasRavickData,
+    U_CHART_GENERIC_u32GetRavickDataPartNumber,
+    U_CHART_GENERIC_u32GetRavickDataVersionNumber,
+    U_CHART_GENERIC_u32GetRavickDataSoftwareNumber,
+    U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber,
+    U_CHART_GENERIC_u32InitUpdateMapdata,
+    U_CHART_GENERIC_u32UpdateRavickEmbeddedData,
+    U_CHART_GENERIC_vRenderChart_RvTestChartData,
+    U_CHART_GENERIC_vRenderChart_Shoalcraft,
+    T_CHART_bCheckpointDetailed,
+    T_CHART_bAbortDetailedRender,
 };
 T_CHART_SEAMS s_seams = s_real;
 
@@ -91,6 +112,27 @@ void T_CHART_vSetSeams(const T_CHART_SEAMS* pSeams) {
   KEEP(U_CHART_GENERIC_vRenderChart);
   KEEP(U_CHART_GENERIC_pGetLayerID);
   KEEP(U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex);
+  KEEP(U_CHART_GENERIC_u32NumOfRecords);
+  KEEP(U_CHART_GENERIC_bIsListLoaded);
+  KEEP(U_CHART_GENERIC_pGetChartCacheID);
+  KEEP(U_CHART_GENERIC_pGetCardPath);
+  KEEP(U_CHART_GENERIC_eGetCardTypeFromIndex);
+  KEEP(U_CHART_GENERIC_u32GetGroupingOfIndex);
+  KEEP(U_CHART_GENERIC_u32FirstLayerOfType);
+  KEEP(U_CHART_GENERIC_u32NumOfLakeGroups);
+  KEEP(U_CHART_GENERIC_vFindClosestLake);
+  KEEP(U_CHART_GENERIC_u32IndexFromCacheID);
+  KEEP(U_CHART_GENERIC_bHasRavickData);
+  KEEP(U_CHART_GENERIC_u32GetRavickDataPartNumber);
+  KEEP(U_CHART_GENERIC_u32GetRavickDataVersionNumber);
+  KEEP(U_CHART_GENERIC_u32GetRavickDataSoftwareNumber);
+  KEEP(U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber);
+  KEEP(U_CHART_GENERIC_u32InitUpdateMapdata);
+  KEEP(U_CHART_GENERIC_u32UpdateRavickEmbeddedData);
+  KEEP(U_CHART_GENERIC_vRenderChart_RvTestChartData);
+  KEEP(U_CHART_GENERIC_vRenderChart_Shoalcraft);
+  KEEP(T_CHART_bCheckpointDetailed);
+  KEEP(T_CHART_bAbortDetailedRender);
 #undef KEEP
 }
 

@@ -1,6 +1,6 @@
 // The chart task's own steps that the task tests still replace: the renders, the decorations,
 // the chart-source queries, the set-up, the layer items, the aerial-photo file names, the
-// manual layer choices and the full chart reload. Calls into other areas go through
+// manual layer choices, the full chart reload and the chart-select layer list. Calls into other areas go through
 // the area's table (chart/chart_seams.h).
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "chart/sources/u_chart_generic_layers.h"
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_cards.h"
+#include "chart/task/t_chart_render.h"
 #include "chart/task/t_chart_setup.h"
 #include "chart/task/t_chart_types.h"
 
@@ -58,6 +59,27 @@ struct T_CHART_SEAMS {
   decltype(&::U_CHART_GENERIC_vRenderChart) U_CHART_GENERIC_vRenderChart;
   decltype(&::U_CHART_GENERIC_pGetLayerID) U_CHART_GENERIC_pGetLayerID;
   decltype(&::U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex) U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex;
+  decltype(&::U_CHART_GENERIC_u32NumOfRecords) U_CHART_GENERIC_u32NumOfRecords;
+  decltype(&::U_CHART_GENERIC_bIsListLoaded) U_CHART_GENERIC_bIsListLoaded;
+  decltype(&::U_CHART_GENERIC_pGetChartCacheID) U_CHART_GENERIC_pGetChartCacheID;
+  decltype(&::U_CHART_GENERIC_pGetCardPath) U_CHART_GENERIC_pGetCardPath;
+  decltype(&::U_CHART_GENERIC_eGetCardTypeFromIndex) U_CHART_GENERIC_eGetCardTypeFromIndex;
+  decltype(&::U_CHART_GENERIC_u32GetGroupingOfIndex) U_CHART_GENERIC_u32GetGroupingOfIndex;
+  decltype(&::U_CHART_GENERIC_u32FirstLayerOfType) U_CHART_GENERIC_u32FirstLayerOfType;
+  decltype(&::U_CHART_GENERIC_u32NumOfLakeGroups) U_CHART_GENERIC_u32NumOfLakeGroups;
+  decltype(&::U_CHART_GENERIC_vFindClosestLake) U_CHART_GENERIC_vFindClosestLake;
+  decltype(&::U_CHART_GENERIC_u32IndexFromCacheID) U_CHART_GENERIC_u32IndexFromCacheID;
+  decltype(&::U_CHART_GENERIC_bHasRavickData) U_CHART_GENERIC_bHasRavickData;
+  decltype(&::U_CHART_GENERIC_u32GetRavickDataPartNumber) U_CHART_GENERIC_u32GetRavickDataPartNumber;
+  decltype(&::U_CHART_GENERIC_u32GetRavickDataVersionNumber) U_CHART_GENERIC_u32GetRavickDataVersionNumber;
+  decltype(&::U_CHART_GENERIC_u32GetRavickDataSoftwareNumber) U_CHART_GENERIC_u32GetRavickDataSoftwareNumber;
+  decltype(&::U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber) U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber;
+  decltype(&::U_CHART_GENERIC_u32InitUpdateMapdata) U_CHART_GENERIC_u32InitUpdateMapdata;
+  decltype(&::U_CHART_GENERIC_u32UpdateRavickEmbeddedData) U_CHART_GENERIC_u32UpdateRavickEmbeddedData;
+  decltype(&::U_CHART_GENERIC_vRenderChart_RvTestChartData) U_CHART_GENERIC_vRenderChart_RvTestChartData;
+  decltype(&::U_CHART_GENERIC_vRenderChart_Shoalcraft) U_CHART_GENERIC_vRenderChart_Shoalcraft;
+  decltype(&::T_CHART_bCheckpointDetailed) T_CHART_bCheckpointDetailed;
+  decltype(&::T_CHART_bAbortDetailedRender) T_CHART_bAbortDetailedRender;
 };
 
 // Replaces the table; a null entry keeps the real call, a null table restores every one.
