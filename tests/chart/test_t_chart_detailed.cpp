@@ -63,6 +63,22 @@ const char* LayerId(U32 i) {
   return i < 4 ? ids[i] : nullptr;
 }
 U32 GroupDisplay(U32 i) { return i == 0 ? 2 : 1; }
+// The object descriptions' set-up, the photos, the chart source's answers and the trace, with
+// the lake-chart source's answer given by pfnShoalcraft.
+void InstallDoubles(BOOLEAN (*pfnShoalcraft)(void)) {
+  TEST_CHART_Seams().xp_Init = XpInit;
+  TEST_CHART_vApplySeams();
+  static T_CHART_SEAMS s_own;
+  s_own = T_CHART_Seams();
+  s_own.T_CHART_vDrawAerialPhotos = Photos;
+  s_own.U_CHART_GENERIC_bIsChartRavick = No;
+  s_own.U_CHART_GENERIC_bIsChartShoalcraft = pfnShoalcraft;
+  s_own.U_CHART_GENERIC_vRenderChart = LakeRender;
+  s_own.U_CHART_GENERIC_pGetLayerID = LayerId;
+  s_own.U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex = GroupDisplay;
+  T_CHART_vSetSeams(&s_own);
+  T_CHART_DETAILED_vSetTrace(Trace);
+}
 
 // Depth area over the left half, land area over the bottom right quarter, the coastline and a
 // contour line.
@@ -104,18 +120,7 @@ class ChartDetailed : public ::testing::Test {
     g_bShoalcraft = FALSE;
     g_u32LakeResult = OK;
     g_nLakeRenders = 0;
-    TEST_CHART_Seams().xp_Init = XpInit;
-    TEST_CHART_vApplySeams();
-    static T_CHART_SEAMS s_own;
-    s_own = T_CHART_Seams();
-    s_own.T_CHART_vDrawAerialPhotos = Photos;
-    s_own.U_CHART_GENERIC_bIsChartRavick = No;
-    s_own.U_CHART_GENERIC_bIsChartShoalcraft = Shoalcraft;
-    s_own.U_CHART_GENERIC_vRenderChart = LakeRender;
-    s_own.U_CHART_GENERIC_pGetLayerID = LayerId;
-    s_own.U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex = GroupDisplay;
-    T_CHART_vSetSeams(&s_own);
-    T_CHART_DETAILED_vSetTrace(Trace);
+    InstallDoubles(Shoalcraft);
     pixels.assign(static_cast<size_t>(W) * H / 2, static_cast<U32>(MARKER) * 0x10001u);
     G_BUFFERS_pCreateBitmap(W, H, &bitmap, pixels.data());
     nvi = NAV_VIEW_INFO{};
@@ -425,18 +430,7 @@ class ChartDetailedOnTheDemoCard : public ::testing::Test {
     TEST_CHART_Seams().L_CLOCK_qwGetTimeInMillis = FakeMillis;
     TEST_CHART_vApplySeams();
     g_trace.clear();
-    TEST_CHART_Seams().xp_Init = XpInit;
-    TEST_CHART_vApplySeams();
-    static T_CHART_SEAMS s_own;
-    s_own = T_CHART_Seams();
-    s_own.T_CHART_vDrawAerialPhotos = Photos;
-    s_own.U_CHART_GENERIC_bIsChartRavick = No;
-    s_own.U_CHART_GENERIC_bIsChartShoalcraft = No;
-    s_own.U_CHART_GENERIC_vRenderChart = LakeRender;
-    s_own.U_CHART_GENERIC_pGetLayerID = LayerId;
-    s_own.U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex = GroupDisplay;
-    T_CHART_vSetSeams(&s_own);
-    T_CHART_DETAILED_vSetTrace(Trace);
+    InstallDoubles(No);
     H_DATABASE_bUpdateEverythingU32(FCID("SCSL"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     const std::string card = TEST_ChartCardInsert(0, "demo-render");
     for (const char* name : {"DEMO.NV2", "DEMO.PSG"}) {
