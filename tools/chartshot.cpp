@@ -109,7 +109,6 @@
 #include "chart/info/t_chart_info.h"
 #include "chart/info/t_nav_info_window.h"
 #include "chart/task/t_chart_render.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/task/t_chart_setup.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/task/t_chart_select.h"
@@ -117,7 +116,6 @@
 #include "chart/sources/u_chart_generic_select.h"
 #include "chart/sources/u_sfs.h"
 #include "chart/render/t_chart_popup.h"
-#include "chart/task/t_chart_views_seams.h"
 #include "board/devices/dd_lcd.h"
 #include "board/devices/dd_lcd_egl.h"
 #include "board/devices/dd_sd.h"
@@ -916,9 +914,7 @@ int main(int argc, char** argv) {
     _exit(0);
   }
   if (status == 0) {
-    T_CHART_SEAMS seams{};
-    seams.vRenderDone = s_vRenderDone;
-    T_CHART_vSetSeams(&seams);
+    T_CHART_vSetRenderObserver(s_vRenderDone);
     // What the navigation task would have published.
     U("IPFI", 2);
     S("ILAT", boat.y);

@@ -1,6 +1,6 @@
 // The lake-chart library as the chart area calls it: instances over a card folder, a heap
 // handed over by the caller, palette-index renders, object texts and the contour pick. The
-// chart-source layer calls it through U_CHART_GENERIC_SEAMS.
+// chart-source layer calls it through the chart area's table of neighbours (chart/chart_seams.h).
 #pragma once
 
 #include "base/types.h"

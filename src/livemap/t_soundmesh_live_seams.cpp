@@ -5,6 +5,7 @@
 
 #include "core/service/h_tick.h"
 #include "core/store/h_database.h"
+#include "livemap/u_mapgenerator_render.h"
 #include "livemap/u_qsvslwrapper.h"
 #include "livemap/u_shorelineextractor.h"
 #include "livemap/u_socialdatamng.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "base/types.h"
-#include "chart/task/t_chart_views_seams.h"
+#include "chart/task/t_chart_types.h"
 
 constexpr U32 CHART_3D_MAX_DATASETS = 64;
 constexpr S32 CHART_3D_LIST_TILES = 64;        // the render order and last query lists
@@ -17,6 +17,10 @@ constexpr S32 CHART_3D_PATH = 127;             // path blocks: at most 126 chara
 
 // Bounds in Mercator metres of the chart position system.
 typedef CHART_3D_TILE_BOX BOX_BOUNDS;
+
+// Copies the open dataset's tile rectangles (at most CHART_3D_MAX_TILES boxes) under the list's
+// lock: the copy stays whole when another dataset is opened afterwards.
+void T_CHART_3D_vGetTilesInCurrentDataset(CHART_3D_TILE_BOX* pBoxes, S32* pnCount);
 
 typedef struct {
   BOX_BOUNDS sChartBounds;  // world extents truncated toward zero

@@ -2,7 +2,7 @@
 // file, its version, part and build numbers, the draw of a view's areas and lines with the list
 // of text styles and render items the caller places, and the query of objects near a position.
 // The reader is src/vectortile/wex_file, the pass wex_render, the query wex_query. The chart area
-// calls it through U_CHART_GENERIC_SEAMS.
+// calls it through its table of neighbours (chart/chart_seams.h).
 #pragma once
 
 #include "base/types.h"

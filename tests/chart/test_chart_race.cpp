@@ -18,6 +18,7 @@
 #include "core/store/h_database.h"
 #include "gfx/raster/g_bmp.h"
 #include "gfx/raster/g_buffers.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_doubles.h"
 #include "support/service_fixture.h"
 
@@ -58,8 +59,12 @@ TEST(ChartRace, TheViewPlacesAnImageWhileTheChartTaskRestartsThePool) {
   T_CHART_vResetForTest();
   T_CHART_vInitImagePool();
   T_CHART_PLACEMENT_vResetForTest();
-  T_CHART_PLACEMENT_SEAMS seams{s_vNoSmx, s_bNoUpdate, s_bAlwaysNewer, s_vFishing};
-  T_CHART_PLACEMENT_vSetSeams(&seams);
+  CHART_SEAMS& seams = TEST_CHART_Seams();
+  seams.T_NAV_vRenderSMX = s_vNoSmx;
+  seams.U_MAPGENERATOR_bSetSmxUpdated = s_bNoUpdate;
+  seams.Sfs_bRenderOverlay = s_bAlwaysNewer;
+  seams.T_Sfs_vRenderSfsOverlay = s_vFishing;
+  TEST_CHART_vApplySeams();
   s_bChartsAvailable = true;
   s_vFinishedPicture(T_CHART_pTakeChartImage());
   std::vector<U32> screen(1024 * 600 / 2, 0);

@@ -12,6 +12,7 @@
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
 #include "core/store/h_database.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_cards.h"
 #include "support/chart_source_fakes.h"
 
@@ -74,22 +75,22 @@ class ChartCards : public ::testing::Test {
     TEST_vChartSetupStart();
     s_calls = &calls_;
     fakes_ = &TEST_vInstallChartSourceFakes();
-    T_CHART_CARDS_SEAMS cards{};
-    cards.T_MENU_vRemoveMenus = fRemoveMenus;
-    cards.T_MESSAGEBOX_vSetupUpdateBaseMapDialog = fQuestion;
-    cards.T_MESSAGEBOX_vRemoveBaseMapUpdate = fRemoveQuestion;
-    cards.vReloadCharts = fReload;
-    cards.T_NAV_vSetNavUINote = fNote;
-    cards.U_MENU_bRegisterMainSelectorMenu = fRegister;
-    cards.T_CHART_SELECT_bIsManual = fIsManual;
-    cards.T_CHART_SELECT_vResetManual = fResetManual;
-    cards.T_NAV_EDIT_vResetState = fNothing;
-    cards.T_CHART_vResetLayerIndices = fNothing;
-    T_CHART_CARDS_vSetSeams(&cards);
-    T_CHART_SEAMS chart{};
+    CHART_SEAMS& seams = TEST_CHART_Seams();
+    seams.T_MENU_vRemoveMenus = fRemoveMenus;
+    seams.T_MESSAGEBOX_vSetupUpdateBaseMapDialog = fQuestion;
+    seams.T_MESSAGEBOX_vRemoveBaseMapUpdate = fRemoveQuestion;
+    seams.T_NAV_vSetNavUINote = fNote;
+    seams.U_MENU_bRegisterMainSelectorMenu = fRegister;
+    seams.T_NAV_EDIT_vResetState = fNothing;
+    seams.T_NAV_vRegisterChartDetailMenuItem = fDetail;
+    TEST_CHART_vApplySeams();
+    T_CHART_SEAMS chart = T_CHART_Seams();
+    chart.T_CHART_vReloadCharts = fReload;
+    chart.T_CHART_SELECT_bIsManual = fIsManual;
+    chart.T_CHART_SELECT_vResetManual = fResetManual;
+    chart.T_CHART_vResetLayerIndices = fNothing;
     chart.T_CHART_vEstablishChartTypesInSlots = fEstablish;
     chart.T_CHART_vSetSatelliteLayer = fSetSatellite;
-    chart.T_NAV_vRegisterChartDetailMenuItem = fDetail;
     T_CHART_vSetSeams(&chart);
   }
   void TearDown() override {
@@ -287,10 +288,9 @@ TEST_F(ChartCards, ContourFollowingPaths) {
   for (const Pane& p : panes) {
     s_eView = p.eView;
     s_eSplit = p.eSplit;
-    T_CHART_SEAMS chart = T_CHART_Seams();
-    chart.U_VIEW_eCurrentView = [] { return s_eView; };
-    chart.U_VIEW_eCurrentSplit = [] { return s_eSplit; };
-    T_CHART_vSetSeams(&chart);
+    TEST_CHART_Seams().U_VIEW_eCurrentView = [] { return s_eView; };
+    TEST_CHART_Seams().U_VIEW_eCurrentSplit = [] { return s_eSplit; };
+    TEST_CHART_vApplySeams();
     char paths[2][8];
     std::memset(paths, 'x', sizeof paths);
     EXPECT_EQ(T_CHART_nGetFTCPaths(paths), p.count) << p.eView << " " << p.eSplit;

@@ -22,6 +22,8 @@
 #include "gfx/text/g_truetype.h"
 #include "ui/info/t_info.h"
 #include "ui/info/t_info_layers.h"
+#include "engine/ports/bp.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_doubles.h"
 #include "support/chart_render.h"
 #include "support/service_fixture.h"
@@ -39,7 +41,6 @@ SCALE_BAR_LENGTHS* Lengths(S32) { return &g_entry; }
 S32 BoxWidth(S32, S32) { return g_boxWidth; }
 BOOLEAN PosOn(void) { return TRUE; }
 LAYER_ID g_view = static_cast<LAYER_ID>(40);
-S32 OverlayRight(S32 nMinY, S32 nMaxY) { return T_INFO_nChartOverlayRight(g_view, nMinY, nMaxY); }
 
 class ChartDecorations : public ::testing::Test {
  protected:
@@ -53,13 +54,13 @@ class ChartDecorations : public ::testing::Test {
     for (U32 k = 0; k < 256; k++) g_palette[k] = static_cast<COLOR>(0x0100 + k);
     gr_SetColorPalette(g_palette, 100);
     U_CHART_CACHE_vRegisterReaderThread();
-    T_CHART_DECORATION_SEAMS seams{Lengths, BoxWidth, nullptr, nullptr, nullptr, nullptr, nullptr};
-    T_CHART_DECORATIONS_vSetSeams(&seams);
+    TEST_CHART_Seams().T_NAV_pGetScaleBarLengths = Lengths;
+    TEST_CHART_Seams().T_INFO_nBoxWidth_TrackChartView = BoxWidth;
+    TEST_CHART_vApplySeams();
     pixels.assign(static_cast<size_t>(W) * H / 2, 0);
     G_BUFFERS_pCreateBitmap(W, H, &bitmap, pixels.data());
   }
   void TearDown() override {
-    T_CHART_DECORATIONS_vSetSeams(nullptr);
     T_CHART_vResetForTest();
     CHART_DOUBLES_vUninstall();
   }
@@ -319,26 +320,28 @@ TEST_F(ChartDecorations, AViewWithoutPixelsPerMetreDrawsNothing) {
 // The site codes the decorations ask for, and the filter they set.
 std::vector<U32> g_asked;
 S32 g_qualifier = -1, g_kind = -1;
-ERRORCODE FakeFilters(void*, S32 q, S32 k, void*) {
+ERRORCODE FakeFilters(BPTABLE*, SITE_QUALIFIER q, SITE_TYPE k, WALKINFOTABLE*) {
   g_qualifier = q;
   g_kind = k;
   return 0x80000000u;
 }
-U32 FakeCount(void*) { return 3; }
-ERRORCODE FakeQualifier(void*, U32 code, S32* q) {
-  g_asked.push_back(code);
+ERRORCODE FakeQualifier(BPTABLE*, SINT code, SINT* q) {
+  g_asked.push_back(static_cast<U32>(code));
   *q = 1;
   return 0x80000000u;
 }
-ERRORCODE FakeCoord(void*, U32, POINT* p) {
-  *p = POINT{0, 0};
+ERRORCODE FakeCoord(BPTABLE*, SINT, SLONG xy[2]) {
+  xy[0] = xy[1] = 0;
   return 0x80000000u;
 }
 
 TEST_F(ChartDecorations, TheSitesAskedForAreCodesOneToTheSiteCountOfEveryKind) {
-  T_CHART_DECORATION_SEAMS seams{Lengths, BoxWidth, FakeFilters, FakeCount, FakeQualifier, FakeCoord, nullptr};
-  T_CHART_DECORATIONS_vSetSeams(&seams);
-  int table = 0;
+  TEST_CHART_Seams().bp_SetSiteFilters = FakeFilters;
+  TEST_CHART_Seams().bp_GetSiteQualifier = FakeQualifier;
+  TEST_CHART_Seams().bp_GetPortCoord = FakeCoord;
+  TEST_CHART_vApplySeams();
+  static BPTABLE table{};
+  table.SiteDataTab.nrecords = 3;  // site codes 1 to 3
   g_pBluePagesTable[0] = &table;
   s_nNumCharts.store(1);
   g_asked.clear();
@@ -358,8 +361,8 @@ TEST_F(ChartDecorations, TheSitesAskedForAreCodesOneToTheSiteCountOfEveryKind) {
 // north-up box untouched, at every scale of the tables, with the clock or the distance to go.
 TEST_F(ChartDecorations, TheScaleBarLeavesTheReadoutsTheBottomBarAndTheNorthUpBoxClear) {
   G_TRUETYPE_bInit();
-  T_CHART_DECORATION_SEAMS seams{nullptr, BoxWidth, nullptr, nullptr, nullptr, nullptr, OverlayRight};
-  T_CHART_DECORATIONS_vSetSeams(&seams);  // the real scale-bar tables
+  TEST_CHART_Seams().T_NAV_pGetScaleBarLengths = nullptr;  // the real scale-bar tables
+  TEST_CHART_vApplySeams();
   T_INFO_vStoreDataBoxOption(DATA_BOXES_OVERLAY);
   s_eChartDataBoxOption = DATA_BOXES_OVERLAY;
   H_DATABASE_bUpdateEverythingU32(FCID("IDTM"), 1700000000u, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -384,6 +387,7 @@ TEST_F(ChartDecorations, TheScaleBarLeavesTheReadoutsTheBottomBarAndTheNorthUpBo
   U32 checked = 0;
   for (const S32 view : {40, 41, 42, 44, 45, 46, 47, 48, 50, 51, 57, 60, 75, 78}) {
     g_view = static_cast<LAYER_ID>(view);
+    d->eView = view;  // the view on screen, whose readouts the bar keeps clear of
     for (const BOOLEAN bNavigating : {FALSE, TRUE}) {
       H_DATABASE_bUpdateEverythingU32(FCID("INIP"), bNavigating, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
       T_INFO_OVERLAY_BOXES lines{};

@@ -22,6 +22,8 @@
 #include "core/service/l_mbox.h"
 #include "gfx/raster/color.h"
 #include "chart/task/t_chart_cards.h"
+#include "chart/task/t_chart_seams.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_cards.h"
 #include "support/chart_doubles.h"
 #include "support/chart_memory.h"
@@ -61,6 +63,22 @@ const char* LayerId(U32 i) {
   return i < 4 ? ids[i] : nullptr;
 }
 U32 GroupDisplay(U32 i) { return i == 0 ? 2 : 1; }
+// The object descriptions' set-up, the photos, the chart source's answers and the trace, with
+// the lake-chart source's answer given by pfnShoalcraft.
+void InstallDoubles(BOOLEAN (*pfnShoalcraft)(void)) {
+  TEST_CHART_Seams().xp_Init = XpInit;
+  TEST_CHART_vApplySeams();
+  static T_CHART_SEAMS s_own;
+  s_own = T_CHART_Seams();
+  s_own.T_CHART_vDrawAerialPhotos = Photos;
+  s_own.U_CHART_GENERIC_bIsChartRavick = No;
+  s_own.U_CHART_GENERIC_bIsChartShoalcraft = pfnShoalcraft;
+  s_own.U_CHART_GENERIC_vRenderChart = LakeRender;
+  s_own.U_CHART_GENERIC_pGetLayerID = LayerId;
+  s_own.U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex = GroupDisplay;
+  T_CHART_vSetSeams(&s_own);
+  T_CHART_DETAILED_vSetTrace(Trace);
+}
 
 // Depth area over the left half, land area over the bottom right quarter, the coastline and a
 // contour line.
@@ -102,8 +120,7 @@ class ChartDetailed : public ::testing::Test {
     g_bShoalcraft = FALSE;
     g_u32LakeResult = OK;
     g_nLakeRenders = 0;
-    T_CHART_DETAILED_SEAMS seams{XpInit, Photos, No, Shoalcraft, LakeRender, LayerId, GroupDisplay, Trace};
-    T_CHART_DETAILED_vSetSeams(&seams);
+    InstallDoubles(Shoalcraft);
     pixels.assign(static_cast<size_t>(W) * H / 2, static_cast<U32>(MARKER) * 0x10001u);
     G_BUFFERS_pCreateBitmap(W, H, &bitmap, pixels.data());
     nvi = NAV_VIEW_INFO{};
@@ -115,7 +132,9 @@ class ChartDetailed : public ::testing::Test {
     nvi.nChartScale = 12;
   }
   void TearDown() override {
-    T_CHART_DETAILED_vSetSeams(nullptr);
+    T_CHART_DETAILED_vSetTrace(nullptr);
+    T_CHART_vSetSeams(nullptr);
+    TEST_CHART_vResetSeams();
     T_CHART_vResetForTest();
     T_CHART_LAYER_vResetForTest();
     TEST_CHART_vUninstall();
@@ -398,7 +417,7 @@ TEST_F(ChartDetailed, TheProgressNoticeGivesTheImageItsScale) {
 // ports guide runs at the full detail level (also when "SCDL" is unreadable, and during a
 // temporary declutter), not at a lower one.
 U32 s_u32FakeNow = 0;
-U32 FakeMillis(void) { return s_u32FakeNow; }
+U64 FakeMillis(void) { return s_u32FakeNow; }
 void FakeSleep(U32 ms) { s_u32FakeNow += ms; }
 
 class ChartDetailedOnTheDemoCard : public ::testing::Test {
@@ -407,15 +426,11 @@ class ChartDetailedOnTheDemoCard : public ::testing::Test {
     TEST_vChartSetupStart();
     U_CONVERT_vInitialiseConversionUtility();
     TEST_RENDER_vSetupEngine();
-    T_CHART_CARDS_SEAMS cards{};
-    cards.vSleepMs = FakeSleep;
-    T_CHART_CARDS_vSetSeams(&cards);
-    T_CHART_SEAMS chart{};
-    chart.u32Millis = FakeMillis;
-    T_CHART_vSetSeams(&chart);
+    TEST_CHART_Seams().L_CLOCK_Sleep = FakeSleep;
+    TEST_CHART_Seams().L_CLOCK_qwGetTimeInMillis = FakeMillis;
+    TEST_CHART_vApplySeams();
     g_trace.clear();
-    T_CHART_DETAILED_SEAMS seams{XpInit, Photos, No, No, LakeRender, LayerId, GroupDisplay, Trace};
-    T_CHART_DETAILED_vSetSeams(&seams);
+    InstallDoubles(No);
     H_DATABASE_bUpdateEverythingU32(FCID("SCSL"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     const std::string card = TEST_ChartCardInsert(0, "demo-render");
     for (const char* name : {"DEMO.NV2", "DEMO.PSG"}) {
@@ -433,7 +448,9 @@ class ChartDetailedOnTheDemoCard : public ::testing::Test {
     G_BUFFERS_pCreateBitmap(CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT, &bitmap, image.data());
   }
   void TearDown() override {
-    T_CHART_DETAILED_vSetSeams(nullptr);
+    T_CHART_DETAILED_vSetTrace(nullptr);
+    T_CHART_vSetSeams(nullptr);
+    TEST_CHART_vResetSeams();
     TEST_vChartSetupEnd();
   }
   // The render of the simulator's start at scale 17; the card taken out after the chart choice

@@ -11,6 +11,7 @@
 #include "core/store/h_database.h"
 #include "engine/gr/gr_context.h"
 #include "gfx/raster/g_buffers.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_doubles.h"
 #include "support/chart_memory.h"
 #include "support/chart_portrayal_fixture.h"
@@ -25,7 +26,7 @@ constexpr ERRORCODE STOPPED = 0x8100u;
 // A clock that jumps past the slice at every reading after the first, when asked to.
 U32 g_ms = 0;
 bool g_bJump = false;
-U32 Clock(void) {
+U64 Clock(void) {
   const U32 now = g_ms;
   if (g_bJump) g_ms += 101;
   return now;
@@ -76,9 +77,8 @@ class ChartFastMap : public ::testing::Test {
     TEST_vServiceInit();
     H_DATABASE_vInit();
     d = &CHART_DOUBLES_vInstall();
-    T_CHART_SEAMS seams = T_CHART_Seams();
-    seams.u32Millis = Clock;
-    T_CHART_vSetSeams(&seams);
+    TEST_CHART_Seams().L_CLOCK_qwGetTimeInMillis = Clock;
+    TEST_CHART_vApplySeams();
     g_ms = 1000;
     g_bJump = false;
     T_CHART_FASTMAP_vResetForTest();

@@ -17,8 +17,9 @@
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_pixel.h"
 #include "board/navmath/u_nav_highway.h"
-#include "chart/task/t_chart_views_seams.h"
+#include "chart/chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_doubles.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
@@ -55,14 +56,14 @@ class Highway : public ::testing::Test {
     g_xOrigin = 0;
     g_tiles.clear();
     g_overlays = g_compasses = 0;
-    T_CHART_VIEWS_SEAMS seams{};
+    CHART_SEAMS& seams = TEST_CHART_Seams();
     seams.T_INFO_u32XOrigin = XOrigin;
     seams.T_CHART_3D_vGetTilesInCurrentDataset = Tiles;
     seams.T_NAV_vDrawHighwayOverlay = Overlay;
     seams.T_NAV_vDrawHighwayCompass = Compass;
     seams.T_NAV_bIsMyBirdsEyeCursorView = CursorView;
     g_bCursorView = false;
-    T_CHART_VIEWS_vSetSeams(&seams);
+    TEST_CHART_vApplySeams();
     COLOR_vSetColorTableSection(100, 1, &CHART);
     COLOR_vSetColorTableSection(96, 1, &WATER);
     gr_SetColorPalette(&gCOLOR_pcolColorTable[148], 256 - 148);
@@ -77,7 +78,6 @@ class Highway : public ::testing::Test {
     s_bChartsAvailable = false;
   }
   void TearDown() override {
-    T_CHART_VIEWS_vSetSeams(nullptr);
     T_CHART_HIGHWAY_vResetForTest();
     T_CHART_vResetForTest();
     CHART_DOUBLES_vUninstall();

@@ -11,6 +11,7 @@
 #include "chart/render/t_chart_layer.h"
 #include "core/store/h_database.h"
 #include "engine/pl/pl_frame.h"
+#include "support/chart_seams_table.h"
 #include "support/service_fixture.h"
 
 namespace {
@@ -52,7 +53,10 @@ class ChartLayer : public ::testing::Test {
     T_CHART_LAYER_vResetForTest();
     Model(true);
   }
-  void TearDown() override { T_CHART_LAYER_vResetForTest(); }
+  void TearDown() override {
+    T_CHART_LAYER_vResetForTest();
+    TEST_CHART_vResetSeams();
+  }
   static void Model(bool bDomestic) {
     H_DATABASE_bUpdateEverythingU32(FCID("SMDL"), static_cast<U32>(FindModel(bDomestic)), P_NORMAL, D_UNKNOWN, nullptr,
                                     DB_NEVER_EXPIRES);
@@ -225,8 +229,12 @@ BOOLEAN RecordRemoveMain(DB_TEXT_TABLE, DB_TEXT_TABLE) {
 
 TEST_F(ChartLayer, TheMenuHasRowsZeroToTwentySixAtPrioritiesThreeToTwentyNine) {
   g_menu = MenuRecord{};
-  T_CHART_LAYER_SEAMS seams{RecordMain, RecordRow, RecordRemoveRow, RecordRemoveMain};
-  T_CHART_LAYER_vSetSeams(&seams);
+  CHART_SEAMS& seams = TEST_CHART_Seams();
+  seams.U_MENU_bRegisterMainSubMenu = RecordMain;
+  seams.U_MENU_bRegisterSubMenuSelectorMenu = RecordRow;
+  seams.U_MENU_bUnregisterSubMenuItem = RecordRemoveRow;
+  seams.U_MENU_bUnregisterMainMenuItem = RecordRemoveMain;
+  TEST_CHART_vApplySeams();
   T_CHART_LAYER_vSetupCustomChartLayerMenu(TRUE);
   T_CHART_LAYER_vSetupCustomChartLayerMenu(TRUE);  // already up: nothing more
   EXPECT_EQ(g_menu.mains, 1);

@@ -15,6 +15,7 @@
 #include "gfx/raster/g_bmp.h"
 #include "gfx/raster/g_buffers.h"
 #include "gfx/raster/g_pixel.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_doubles.h"
 #include "support/service_fixture.h"
 
@@ -53,8 +54,12 @@ class ChartPlacement : public ::testing::Test {
     T_CHART_vResetForTest();
     T_CHART_vInitImagePool();
     T_CHART_PLACEMENT_vResetForTest();
-    T_CHART_PLACEMENT_SEAMS seams{RenderSmx, SmxUpdated, Newer, Fishing};
-    T_CHART_PLACEMENT_vSetSeams(&seams);
+    CHART_SEAMS& seams = TEST_CHART_Seams();
+    seams.T_NAV_vRenderSMX = RenderSmx;
+    seams.U_MAPGENERATOR_bSetSmxUpdated = SmxUpdated;
+    seams.Sfs_bRenderOverlay = Newer;
+    seams.T_Sfs_vRenderSfsOverlay = Fishing;
+    TEST_CHART_vApplySeams();
     g_nSmx = g_nSmxUpdated = g_nFishing = 0;
     g_smxPaneFlags.clear();
     s_nBorderPixelsLeft = s_nBorderPixelsRight = s_nBorderPixelsBottom = s_nBorderPixelsTop = 0;

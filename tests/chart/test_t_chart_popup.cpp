@@ -12,7 +12,7 @@
 #include "chart/render/t_chart_pane.h"
 #include "chart/render/t_chart_popup.h"
 #include "chart/task/t_chart_render.h"
-#include "chart/task/t_chart_views_seams.h"
+#include "chart/chart_seams.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/gen/service_tables.h"
@@ -20,6 +20,7 @@
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_pixel.h"
 #include "gfx/text/g_truetype.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_doubles.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
@@ -50,9 +51,9 @@ class ChartPopup : public ::testing::Test {
     T_CHART_vResetForTest();
     T_CHART_POPUP_vResetForTest();
     T_CHART_vInitImagePool();
-    T_CHART_VIEWS_SEAMS seams{};
+    CHART_SEAMS& seams = TEST_CHART_Seams();
     seams.T_NAV_vDrawChartTwrSelected = TwrSelected;
-    T_CHART_VIEWS_vSetSeams(&seams);
+    TEST_CHART_vApplySeams();
     g_twrLists.clear();
     COLOR_vSetColorTableSection(100, 1, &CHART);
     store.assign(1024 * 600 / 2, 0);
@@ -75,7 +76,6 @@ class ChartPopup : public ::testing::Test {
   }
   void TearDown() override {
     T_CHART_vEnableChartInPopupWindow(FALSE);
-    T_CHART_VIEWS_vSetSeams(nullptr);
     T_CHART_POPUP_vResetForTest();
     T_CHART_vResetForTest();
     CHART_DOUBLES_vUninstall();

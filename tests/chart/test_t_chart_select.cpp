@@ -20,6 +20,7 @@
 #include "gfx/raster/g_buffers.h"
 #include "gfx/text/g_truetype.h"
 #include "base/layer_id.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_cards.h"
 #include "support/service_fixture.h"
 #include "ui/menu/u_menu_controls.h"
@@ -69,15 +70,26 @@ S32 fMenuIndex(void) { return s_rec.menuIndex; }
 U32 fMinWidth(void) { return s_rec.minWidth; }
 U32 fXOrigin(void) { return s_rec.xOrigin; }
 // Ten pixels a character, twenty for a "W" (8-bit text; 16-bit text counts ten a character).
-U32 fWidth(const char* text) {
-  if (U_WSTRING_bIsUnicodeLanguage()) return 10 * U_WSTRING_u32w_strlen(text, FALSE) / 2;
-  U32 w = 0;
+S32 fWidth(const FONT_DEF*, const char* text) {
+  if (U_WSTRING_bIsUnicodeLanguage()) return static_cast<S32>(10 * U_WSTRING_u32w_strlen(text, FALSE) / 2);
+  S32 w = 0;
   for (const char* p = text; *p != '\0'; p++) w += *p == 'W' ? 20 : 10;
   return w;
 }
 
-const T_CHART_SELECT_SEAMS s_fakes = {fRegisterKeys, fUnregisterKeys, fRegisterLayer, fUnregisterLayer, fSignal,
-                                      fMenuIndex,    fMinWidth,       fXOrigin,       fWidth};
+void SetFakes(void) {
+  CHART_SEAMS& seams = TEST_CHART_Seams();
+  seams.U_KEYBOARD_bRegisterKeys = fRegisterKeys;
+  seams.U_KEYBOARD_bUnregisterKeys = fUnregisterKeys;
+  seams.U_VIEW_bRegisterLayer = fRegisterLayer;
+  seams.U_VIEW_bUnRegisterLayer = fUnregisterLayer;
+  seams.L_SEMA_Signal = fSignal;
+  seams.T_MENU_s32GetMenuIndex = fMenuIndex;
+  seams.T_MENU_u32GetMinMenuWidth = fMinWidth;
+  seams.T_INFO_u32XOrigin = fXOrigin;
+  seams.U_MENU_s32TextWidth = fWidth;
+  TEST_CHART_vApplySeams();
+}
 
 S32 ItemS32(const char (&id)[5]) {
   S32 v = -99;
@@ -90,7 +102,7 @@ class ChartSelectTask : public ::testing::Test {
   void SetUp() override {
     TEST_vChartSetupStart();
     s_rec = RECORDER{};
-    T_CHART_SELECT_vSetSeams(&s_fakes);
+    SetFakes();
     T_CHART_SELECT_vResetForTest();
     U_CHART_GENERIC_vResetLayerLists();
     H_DATABASE_bUpdateEverythingS32(FCID("CLMO"), 5, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
@@ -99,7 +111,7 @@ class ChartSelectTask : public ::testing::Test {
   }
   void TearDown() override {
     T_CHART_SELECT_vResetForTest();
-    T_CHART_SELECT_vSetSeams(nullptr);
+    TEST_CHART_vResetSeams();
     U_CHART_GENERIC_vResetLayerLists();
     H_DATABASE_bUpdateEverythingU32(FCID("SLNG"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     U_WSTRING_vUpdateCurrentLanguage();

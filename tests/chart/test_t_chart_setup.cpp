@@ -19,6 +19,7 @@
 #include "chart/sources/u_chart_generic.h"
 #include "core/store/h_database.h"
 #include "engine/nv/nv_math.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_cards.h"
 #include "support/chart_source_fakes.h"
 #include "support/chart_writer.h"
@@ -73,7 +74,7 @@ ERC RecordSignal(SEMA s) {
   return 0;
 }
 U32 s_u32Now = 0;
-U32 FakeMillis(void) { return s_u32Now; }
+U64 FakeMillis(void) { return s_u32Now; }
 U32 s_u32Slept = 0;
 void FakeSleep(U32 ms) {
   s_u32Slept += ms;
@@ -86,13 +87,10 @@ class ChartSetup : public ::testing::Test {
     TEST_vChartSetupStart();
     s_signals.clear();
     s_u32Now = s_u32Slept = 0;
-    T_CHART_CARDS_SEAMS cards{};
-    cards.L_SEMA_Signal = RecordSignal;
-    cards.vSleepMs = FakeSleep;
-    T_CHART_CARDS_vSetSeams(&cards);
-    T_CHART_SEAMS chart{};
-    chart.u32Millis = FakeMillis;
-    T_CHART_vSetSeams(&chart);
+    TEST_CHART_Seams().L_SEMA_Signal = RecordSignal;
+    TEST_CHART_Seams().L_CLOCK_Sleep = FakeSleep;
+    TEST_CHART_Seams().L_CLOCK_qwGetTimeInMillis = FakeMillis;
+    TEST_CHART_vApplySeams();
     H_DATABASE_bUpdateEverythingU32(FCID("SCSL"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
   void TearDown() override { TEST_vChartSetupEnd(); }

@@ -15,6 +15,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "engine/nv/nv_math.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_cards.h"
 #include "support/chart_source_fakes.h"
 
@@ -101,9 +102,8 @@ TEST_F(ChartSource, AFailedInstanceLeavesTheModeTheCloseLeft) {
   ASSERT_TRUE(TEST_ChartCardMakeFolder(card_, "elsewhere/shoalcft"));
   U_CHART_GENERIC_vSetChartSourceVendor();
   // The fake refuses a folder without "shoalcft" below the path it is given: make it refuse.
-  U_CHART_GENERIC_SEAMS refuse = U_CHART_GENERIC_Seams();
-  refuse.ClCreateInstance = [](const char*, U32) -> ClInstance { return nullptr; };
-  U_CHART_GENERIC_vSetSeams(&refuse);
+  TEST_CHART_Seams().ClCreateInstance = [](const char*, U32) -> ClInstance { return nullptr; };
+  TEST_CHART_vApplySeams();
   U_CHART_GENERIC_vChartCardOpen(0, 1350, 768);
   EXPECT_EQ(U_CHART_GENERIC_eGetChartSourceMode(), 0u);  // the close kept vendor
   EXPECT_EQ(Item("IPCS"), 0);

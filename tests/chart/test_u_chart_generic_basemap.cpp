@@ -26,6 +26,7 @@
 #include "gfx/image/g_icon.h"
 #include "gfx/text/g_string.h"
 #include "gfx/text/g_truetype.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_cards.h"
 #include "support/chart_source_fakes.h"
 #include "support/log_capture.h"
@@ -502,7 +503,7 @@ TEST_F(BasemapRender, NumbersOfTheInternalFileAndOfACard) {
   ASSERT_NE(kept, nullptr);
   U_CHART_GENERIC_u32InitRavickLibrary();
   EXPECT_EQ(U_CHART_GENERIC_pRavickInstance()->wexFile, nullptr);
-  U_CHART_GENERIC_Seams().WexFile_Close(kept);
+  CHART_SEAM(WexFile_Close)(kept);
 }
 
 TEST_F(BasemapRender, QueriesNearAPosition) {
@@ -620,9 +621,8 @@ class BasemapUpdate : public Basemap {
     s_progressAtCalls.clear();
   }
   void useSendfile(ssize_t (*fn)(int, int, off_t*, size_t)) {
-    U_CHART_GENERIC_SEAMS seams = U_CHART_GENERIC_Seams();
-    seams.sendfile = fn;
-    U_CHART_GENERIC_vSetSeams(&seams);
+    TEST_CHART_Seams().sendfile = fn;
+    TEST_CHART_vApplySeams();
   }
   void unit(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(TEST_ChartWriteUnitFile("/usr/tolvin/" + name, Bytes(bytes)));

@@ -10,7 +10,7 @@
 #include "chart/render/t_chart_detailed.h"
 #include "chart/render/t_chart_layer.h"
 #include "chart/render/t_chart_pane.h"
-#include "chart/task/t_chart_views_seams.h"
+#include "terrain/t_chart_3d_frame.h"
 #include "chart/sources/u_chart_generic.h"
 #include "chart/sources/u_chart_generic_layers.h"
 #include "chart/sources/u_chart_generic_select.h"

@@ -20,6 +20,7 @@
 
 #include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
+#include "chart/task/t_chart_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "engine/ais_pool.h"
@@ -50,6 +51,7 @@
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/store/t_nav_twr_scan.h"
 #include "support/card_doubles.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_source_fakes.h"
 #include "support/png_fixtures.h"
 #include "support/nav_doubles.h"
@@ -459,7 +461,8 @@ TEST_F(NavCursor, GoToAtTheCursorPicksALakeContourOnlyOnAContourLayer) {
     EXPECT_EQ(g_navTask.count("lakepick"), c.picks) << c.layerId;
   }
   U_CHART_GENERIC_vResetForTest();
-  U_CHART_GENERIC_vSetSeams(nullptr);
+  T_CHART_vSetSeams(nullptr);
+  TEST_CHART_vResetSeams();
   T_CHART_vResetForTest();
 }
 

@@ -18,7 +18,7 @@
 #include "engine/gr/gr_context.h"
 #include "engine/nv/nv_math.h"
 #include "gfx/icons_generated.h"
-#include "chart/task/t_chart_views_seams.h"
+#include "nav/overlay/t_nav_highway.h"
 #include "gfx/text/g_truetype.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_ais.h"

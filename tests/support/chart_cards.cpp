@@ -10,6 +10,7 @@
 #include "chart/task/t_chart_cards.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_seams.h"
+#include "support/chart_seams_table.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
 #include "core/store/h_database.h"
@@ -86,11 +87,10 @@ void TEST_vChartSetupStart(void) {
   T_CHART_vResetForTest();
   T_CHART_vInitImagePool();
   U_CHART_CACHE_vInit();
-  U_CHART_GENERIC_vSetSeams(nullptr);
   U_CHART_GENERIC_vResetForTest();
-  T_CHART_CARDS_vSetSeams(nullptr);
   T_CHART_CARDS_vResetForTest();
   T_CHART_vSetSeams(nullptr);
+  TEST_CHART_vResetSeams();
   U_CHART_CACHE_vRegisterReaderThread();
   std::error_code error;
   char host[4096];
@@ -103,9 +103,8 @@ void TEST_vChartSetupEnd(void) {
   HOSTFS_vResetMounts();
   // The fakes' instances and files are given back through the fakes.
   U_CHART_GENERIC_vResetForTest();
-  U_CHART_GENERIC_vSetSeams(nullptr);
-  T_CHART_CARDS_vSetSeams(nullptr);
   T_CHART_vSetSeams(nullptr);
+  TEST_CHART_vResetSeams();
   T_CHART_vResetForTest();
 }
 

@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "chart/task/t_chart.h"
+#include "chart/task/t_chart_render.h"
 #include "gfx/raster/g_pixel.h"
 #include "support/chart_memory.h"
+#include "support/chart_seams_table.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ bool ChartPane(S32 v, S32 s) {
 }
 bool PlusChart(S32 v) { return v == 46 || v == 78 || v == 56 || v == 58 || v == 59 || v == 61; }
 
-U32 Millis(void) { return D().u32Millis; }
+U64 Millis(void) { return D().u32Millis; }
 ERC WaitTicks(SEMA, U32 ticks) {
   std::lock_guard<std::mutex> guard(D().lock);
   D().waitTicks.push_back(ticks);
@@ -169,28 +171,85 @@ void RenderDone(CHART_TYPE t, ERRORCODE e, BOOLEAN c, S32 s, U32) {
   D().renders.push_back({t, e, c, s});
 }
 
-const T_CHART_SEAMS s_doubles = {
-    Millis,        WaitTicks,   WaitingTaskId, CurrentView, CurrentSplit,   IsMyChartView,  IsMyChartMainView,
-    IsPlusChart,   IsPlusChartLeft, IsChartCursor, IsSonarCursor, SetNavError, ClearNavError, RegisterDetail,
-    DeclutterScan, WaypointPoint, MotorCardOpen, Overlay,     Recording,   LiveCentre,     Detailed,       Fast,
-    Placement,     Borders,     LatLon,        Scale,       BluePages,      Vendor,         POS,
-    Source,        ScaleAdjustment, PathName,  CardClose,   InitRavick,     CloseAll,       FileType,
-    SetupCharts,   EstablishTypes, LayerChange, LayerRegister, LayerMenu,   LayerItems,     Satellite,
-    Material,      OfferBaseMap, CardOpen,     OverlayInProgress, LayerType, CardType,      RenderDone,
-};
+// The chart task's own steps the doubles stand in for (the others as they are).
+T_CHART_SEAMS s_ownSteps{};
+void s_vSetOwnSteps(T_CHART_SEAMS& t) {
+  t.T_CHART_eRenderDetailedMap = Detailed;
+  t.T_CHART_eRenderFastMap = Fast;
+  t.T_CHART_bRenderingAvailable = Placement;
+  t.T_CHART_vRenderMapBorders = Borders;
+  t.T_CHART_vRenderLatLonLines = LatLon;
+  t.T_CHART_vRenderChartScale = Scale;
+  t.T_CHART_eRenderBluePageInfo = BluePages;
+  t.U_CHART_GENERIC_bIsChartVendor = Vendor;
+  t.U_CHART_GENERIC_bIsPOSMode = POS;
+  t.U_CHART_GENERIC_eGetChartSourceMode = Source;
+  t.U_CHART_GENERIC_fScaleAdjustment = ScaleAdjustment;
+  t.U_CHART_GENERIC_vGetCurrentPathName = PathName;
+  t.U_CHART_GENERIC_vChartCardClose = CardClose;
+  t.U_CHART_GENERIC_u32InitRavickLibrary = InitRavick;
+  t.U_CHART_CACHE_vCloseAllChartFiles = CloseAll;
+  t.U_CHART_CACHE_eGetChartFileType = FileType;
+  t.T_CHART_vSetupCharts = SetupCharts;
+  t.T_CHART_vEstablishChartTypesInSlots = EstablishTypes;
+  t.T_CHART_LAYER_vProcessLayerChange = LayerChange;
+  t.T_CHART_LAYER_vRegisterForDatabaseItems = LayerRegister;
+  t.T_CHART_LAYER_vSetupCustomChartLayerMenu = LayerMenu;
+  t.T_CHART_LAYER_vSetupDatabaseItems = LayerItems;
+  t.T_CHART_vSetSatelliteLayer = Satellite;
+  t.T_CHART_vHandleChartMaterialItem = Material;
+  t.T_CHART_vOfferBaseMapUpdate = OfferBaseMap;
+  t.U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath = CardOpen;
+}
+
+// The neighbours in other areas.
+void s_vSetNeighbours(CHART_SEAMS& t) {
+  t.L_CLOCK_qwGetTimeInMillis = Millis;
+  t.L_SEMA_WaitTicks = WaitTicks;
+  t.L_SEMA_GetWaitingTaskID = WaitingTaskId;
+  t.U_VIEW_eCurrentView = CurrentView;
+  t.U_VIEW_eCurrentSplit = CurrentSplit;
+  t.T_NAV_bIsMyChartView = IsMyChartView;
+  t.T_NAV_bIsMyChartMainView = IsMyChartMainView;
+  t.T_NAV_bIsMyChartPlusChartView = IsPlusChart;
+  t.T_NAV_bIsMyChartPlusChartLeftView = IsPlusChartLeft;
+  t.T_NAV_bIsMyChartCursorView = IsChartCursor;
+  t.T_N_HISTORY_bIsMyCursorView = IsSonarCursor;
+  t.T_NAV_vSetNavUIError = SetNavError;
+  t.T_NAV_vClearNavUIError = ClearNavError;
+  t.T_NAV_vRegisterChartDetailMenuItem = RegisterDetail;
+  t.T_NAV_TWR_vDeclutterWaypointsScan = DeclutterScan;
+  t.T_NAV_vCopyWaypointPoint = WaypointPoint;
+  t.T_NAV_VECTRO_vOnShoalcraftCardOpen = MotorCardOpen;
+  t.T_NAV_vDrawChartOverlay = Overlay;
+  t.U_LIVEMAPPER_bIsRecordingOn = Recording;
+  t.U_LIVEMAPPER_vUpdateChartCenterPosition = LiveCentre;
+  t.SetOverlayInProgressSF = OverlayInProgress;
+  t.ClSetLayerType = LayerType;
+  t.DD_SD_eReadCardType = CardType;
+}
 
 }  // namespace
 
 CHART_DOUBLES& CHART_DOUBLES_vInstall(void) {
   delete s_pDoubles;
   s_pDoubles = new CHART_DOUBLES();
-  T_CHART_vSetSeams(&s_doubles);
+  s_ownSteps = T_CHART_Seams();
+  s_vSetOwnSteps(s_ownSteps);
+  T_CHART_vSetSeams(&s_ownSteps);
+  s_vSetNeighbours(TEST_CHART_Seams());
+  TEST_CHART_vApplySeams();
+  T_CHART_vSetRenderObserver(RenderDone);
   return *s_pDoubles;
 }
 
 CHART_DOUBLES& CHART_DOUBLES_Get(void) { return D(); }
 
-void CHART_DOUBLES_vUninstall(void) { T_CHART_vSetSeams(nullptr); }
+void CHART_DOUBLES_vUninstall(void) {
+  T_CHART_vSetRenderObserver(nullptr);
+  TEST_CHART_vResetSeams();
+  T_CHART_vSetSeams(nullptr);
+}
 
 S32 CHART_DOUBLES_nCalls(const char* name) {
   std::lock_guard<std::mutex> guard(D().lock);

@@ -1,5 +1,5 @@
-// Recording doubles of every neighbour of the chart task (T_CHART_SEAMS) with a fake millisecond
-// clock, and helpers that build chart tables by hand (map directories with their headers, best
+// Recording doubles of the chart task's neighbours in other areas (through the area's table) and of
+// its own render and set-up steps, with a fake millisecond clock, and helpers that build chart tables by hand (map directories with their headers, best
 // scales, select types and removable flags) the way the chart set-up fills them.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "chart/task/t_chart_types.h"
 #include "engine/ch2/ch2_directory.h"
@@ -58,7 +59,7 @@ struct CHART_DOUBLES {
   std::vector<FOURCHARID> materialItems;
 };
 
-// Installs the doubles in the chart task's seam table (fresh records) and returns them.
+// Installs the doubles (fresh records) and returns them.
 CHART_DOUBLES& CHART_DOUBLES_vInstall(void);
 CHART_DOUBLES& CHART_DOUBLES_Get(void);
 void CHART_DOUBLES_vUninstall(void);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/service/h_memory.h"
+#include "chart/task/t_chart_seams.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_writer.h"
 
 namespace {
@@ -52,6 +54,20 @@ void Tiles(CHART_3D_TILE_BOX* pBoxes, S32* pn) {
   for (S32 i = 0; i < *pn; i++) pBoxes[i] = s_pFakes->tiles[static_cast<size_t>(i)];
 }
 
+// The doubles in the chart area's table and the chart task's own steps, or the real calls again.
+void s_vSetDoubles(bool bOn) {
+  CHART_SEAMS& seams = TEST_CHART_Seams();
+  seams.iitReadImage = bOn ? Read : nullptr;
+  seams.itlRotateImage = bOn ? Rotate : nullptr;
+  seams.T_CHART_3D_vGetTilesInCurrentDataset = bOn ? Tiles : nullptr;
+  TEST_CHART_vApplySeams();
+  static T_CHART_SEAMS s_own;
+  s_own = T_CHART_Seams();
+  s_own.U_CHART_CACHE_s32GetAPChartId = bOn ? ApId : U_CHART_CACHE_s32GetAPChartId;
+  s_own.U_CHART_CACHE_pComposeAerialPhotoName = bOn ? Compose : U_CHART_CACHE_pComposeAerialPhotoName;
+  T_CHART_vSetSeams(&s_own);
+}
+
 }  // namespace
 
 std::vector<U8> TEST_PhotoFile(const std::vector<TEST_PHOTO>& photos) {
@@ -78,17 +94,11 @@ TEST_PHOTO_FAKES& TEST_PHOTO_vInstall(void) {
   static TEST_PHOTO_FAKES s_fakes;
   s_fakes = TEST_PHOTO_FAKES{};
   s_pFakes = &s_fakes;
-  T_CHART_VIEWS_SEAMS seams{};
-  seams.iitReadImage = Read;
-  seams.itlRotateImage = Rotate;
-  seams.U_CHART_CACHE_s32GetAPChartId = ApId;
-  seams.U_CHART_CACHE_pComposeAerialPhotoName = Compose;
-  seams.T_CHART_3D_vGetTilesInCurrentDataset = Tiles;
-  T_CHART_VIEWS_vSetSeams(&seams);
+  s_vSetDoubles(true);
   return s_fakes;
 }
 
 void TEST_PHOTO_vUninstall(void) {
-  T_CHART_VIEWS_vSetSeams(nullptr);
+  s_vSetDoubles(false);
   s_pFakes = nullptr;
 }

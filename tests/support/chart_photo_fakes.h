@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/task/t_chart_views_seams.h"
+#include "chart/render/t_chart_photos.h"
 
 struct TEST_PHOTO {
   S32 left, bottom, right, top;  // Mercator metres
@@ -35,6 +35,6 @@ struct TEST_PHOTO_FAKES {
   double dAngle = 0;
   std::vector<CHART_3D_TILE_BOX> tiles;
 };
-// Installs the doubles in the views' seam table (fresh records) and returns them.
+// Installs the doubles (fresh records) and returns them.
 TEST_PHOTO_FAKES& TEST_PHOTO_vInstall(void);
 void TEST_PHOTO_vUninstall(void);

@@ -1,4 +1,6 @@
 // Fakes of the lake-chart and vector-tile libraries and of the chart-select layer list.
+#include "chart/task/t_chart_seams.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_source_fakes.h"
 
 #include <cstdio>
@@ -284,60 +286,63 @@ U32 fUpdate(const char* p) {
 
 TEST_CHART_SOURCE_FAKES& TEST_vInstallChartSourceFakes(void) {
   s_fakes = TEST_CHART_SOURCE_FAKES{};
-  U_CHART_GENERIC_SEAMS seams{};
-  seams.ClSetHeap = fSetHeap;
-  seams.ClReleaseHeap = fReleaseHeap;
-  seams.ClCreateInstance = fCreate;
-  seams.ClDestroyInstance = fDestroy;
-  seams.ClGetChartPalette = fPalette;
-  seams.ClRenderChart = fRender;
-  seams.ClAdjustToClosestScale = fClosest;
-  seams.ClBeginEnumObjectsText = fBegin;
-  seams.ClEnumNextObjectText = fNext;
-  seams.ClEndEnumObjectsText = fEnd;
-  seams.ClQSVPilotInit = fPilot;
-  seams.ClCreatePath = fCreatePath;
-  seams.ClChartCardName = fCardName;
-  seams.WexFile_Check = fWexCheck;
-  seams.WexFile_Open = fWexOpen;
-  seams.WexFile_Close = fWexClose;
-  seams.WexFile_PartNumberMajor = fWexMajor;
-  seams.WexFile_PartNumberMinor = fWexMinor;
-  seams.WexFile_BuildNumber = fWexBuild;
-  seams.u32NumOfRecords = fNumRecords;
-  seams.bIsListLoaded = fListLoaded;
-  seams.pGetChartCacheID = fCacheId;
-  seams.pGetLayerID = fLayerId;
-  seams.pGetCardPath = fCardPath;
-  seams.eGetCardTypeFromIndex = fCardType;
-  seams.u32GetGroupingOfIndex = fGrouping;
-  seams.u32FirstLayerOfType = fFirstOfType;
-  seams.u32NumOfLakeGroups = fLakeGroups;
-  seams.vFindClosestLake = fClosestLake;
-  seams.u32IndexFromCacheID = fIndexFromCacheId;
-  seams.bHasRavickData = fHasRavick;
-  seams.u32GetRavickDataPartNumber = fPart;
-  seams.u32GetRavickDataVersionNumber = fVersion;
-  seams.u32GetRavickDataSoftwareNumber = fSoftware;
-  seams.u32GetCurrentRavickDataPartNumber = fCurrentPart;
-  seams.u32InitUpdateMapdata = fInitUpdate;
-  seams.u32UpdateRavickEmbeddedData = fUpdate;
-  seams.IsSoundmeshMetric = fMetric;
-  seams.WexFile_BuildNumberTimes1000 = fWexBuild1000;
-  seams.WexFile_FindBoundaries = fFindBoundaries;
-  seams.WexFile_DrawPolygonsAndLines = fDraw;
-  seams.WexFile_FreeLists = fFreeLists;
-  seams.WexFile_ChartInfo = fChartInfo;
-  seams.WexFile_FreeChartInfo = fFreeChartInfo;
-  U_CHART_GENERIC_vSetSeams(&seams);
+  TEST_CHART_Seams().ClSetHeap = fSetHeap;
+  TEST_CHART_Seams().ClReleaseHeap = fReleaseHeap;
+  TEST_CHART_Seams().ClCreateInstance = fCreate;
+  TEST_CHART_Seams().ClDestroyInstance = fDestroy;
+  TEST_CHART_Seams().ClGetChartPalette = fPalette;
+  TEST_CHART_Seams().ClRenderChart = fRender;
+  TEST_CHART_Seams().ClAdjustToClosestScale = fClosest;
+  TEST_CHART_Seams().ClBeginEnumObjectsText = fBegin;
+  TEST_CHART_Seams().ClEnumNextObjectText = fNext;
+  TEST_CHART_Seams().ClEndEnumObjectsText = fEnd;
+  TEST_CHART_Seams().ClQSVPilotInit = fPilot;
+  TEST_CHART_Seams().ClCreatePath = fCreatePath;
+  TEST_CHART_Seams().ClChartCardName = fCardName;
+  TEST_CHART_Seams().WexFile_Check = fWexCheck;
+  TEST_CHART_Seams().WexFile_Open = fWexOpen;
+  TEST_CHART_Seams().WexFile_Close = fWexClose;
+  TEST_CHART_Seams().WexFile_PartNumberMajor = fWexMajor;
+  TEST_CHART_Seams().WexFile_PartNumberMinor = fWexMinor;
+  TEST_CHART_Seams().WexFile_BuildNumber = fWexBuild;
+  TEST_CHART_Seams().IsSoundmeshMetric = fMetric;
+  TEST_CHART_Seams().WexFile_BuildNumberTimes1000 = fWexBuild1000;
+  TEST_CHART_Seams().WexFile_FindBoundaries = fFindBoundaries;
+  TEST_CHART_Seams().WexFile_DrawPolygonsAndLines = fDraw;
+  TEST_CHART_Seams().WexFile_FreeLists = fFreeLists;
+  TEST_CHART_Seams().WexFile_ChartInfo = fChartInfo;
+  TEST_CHART_Seams().WexFile_FreeChartInfo = fFreeChartInfo;
+  TEST_CHART_vApplySeams();
+  static T_CHART_SEAMS s_own;
+  s_own = T_CHART_Seams();
+  s_own.U_CHART_GENERIC_u32NumOfRecords = fNumRecords;
+  s_own.U_CHART_GENERIC_bIsListLoaded = fListLoaded;
+  s_own.U_CHART_GENERIC_pGetChartCacheID = fCacheId;
+  s_own.U_CHART_GENERIC_pGetLayerID = fLayerId;
+  s_own.U_CHART_GENERIC_pGetCardPath = fCardPath;
+  s_own.U_CHART_GENERIC_eGetCardTypeFromIndex = fCardType;
+  s_own.U_CHART_GENERIC_u32GetGroupingOfIndex = fGrouping;
+  s_own.U_CHART_GENERIC_u32FirstLayerOfType = fFirstOfType;
+  s_own.U_CHART_GENERIC_u32NumOfLakeGroups = fLakeGroups;
+  s_own.U_CHART_GENERIC_vFindClosestLake = fClosestLake;
+  s_own.U_CHART_GENERIC_u32IndexFromCacheID = fIndexFromCacheId;
+  s_own.U_CHART_GENERIC_bHasRavickData = fHasRavick;
+  s_own.U_CHART_GENERIC_u32GetRavickDataPartNumber = fPart;
+  s_own.U_CHART_GENERIC_u32GetRavickDataVersionNumber = fVersion;
+  s_own.U_CHART_GENERIC_u32GetRavickDataSoftwareNumber = fSoftware;
+  s_own.U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber = fCurrentPart;
+  s_own.U_CHART_GENERIC_u32InitUpdateMapdata = fInitUpdate;
+  s_own.U_CHART_GENERIC_u32UpdateRavickEmbeddedData = fUpdate;
+  T_CHART_vSetSeams(&s_own);
   return s_fakes;
 }
 
 void TEST_vCountRenderControls(void) {
-  U_CHART_GENERIC_SEAMS seams = U_CHART_GENERIC_Seams();
-  seams.bCheckpointDetailed = fCheckpoint;
-  seams.bAbortDetailedRender = fAbort;
-  U_CHART_GENERIC_vSetSeams(&seams);
+  static T_CHART_SEAMS s_own;
+  s_own = T_CHART_Seams();
+  s_own.T_CHART_bCheckpointDetailed = fCheckpoint;
+  s_own.T_CHART_bAbortDetailedRender = fAbort;
+  T_CHART_vSetSeams(&s_own);
 }
 
 ICON* TEST_WexIcon(void) {

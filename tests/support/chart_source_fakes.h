@@ -1,5 +1,5 @@
-// Recognisable fakes of the two chart libraries and of the chart-select layer list, installed in
-// U_CHART_GENERIC_SEAMS:
+// Recognisable fakes of the two chart libraries (in the chart area's table of neighbours) and of
+// the chart-select layer list (in the chart task's table of its own steps):
 // - a lake-chart library that opens any folder holding "shoalcft", names its card "FAKECARD",
 //   has a 256-entry grey palette and renders a checkerboard of indices (answering 13 when the
 //   abort callback says so); its object texts and calls are recorded;

@@ -12,7 +12,7 @@
 #include "engine/gr/gr_context.h"
 #include "gfx/text/g_truetype.h"
 #include "nav/motor/t_nav_vectro_radar.h"
-#include "chart/task/t_chart_views_seams.h"
+#include "nav/overlay/t_nav_highway.h"
 #include "instruments/nmea/t_nmea.h"
 #include "nav/overlay/t_nav_overlay.h"
 #include "nav/store/t_nav_twr.h"

@@ -9,6 +9,7 @@
 #include "board/navmath/datum.h"
 #include "board/navmath/u_nav_geometry.h"
 #include "board/navmath/u_nav_highway.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
@@ -48,35 +49,6 @@ constexpr PTTRNTYPE BORDER_PATTERN = 49;
 constexpr S32 PORT_BITMAP = 10, TIDE_BITMAP = 11, CURRENT_BITMAP = 12;
 constexpr S32 SITE_PORT = 1, SITE_TIDE_STATION = 5, SITE_CURRENT_STATION = 6;
 
-// The engine's ports database behind the seams.
-ERRORCODE s_eRealSetSiteFilters(void* pTable, S32 eQualifier, S32 eKind, void* pFilter) {
-  return bp_SetSiteFilters(static_cast<BPTABLE*>(pTable), static_cast<SITE_QUALIFIER>(eQualifier),
-                           static_cast<SITE_TYPE>(eKind), static_cast<WALKINFOTABLE*>(pFilter));
-}
-U32 s_u32RealSiteCount(void* pTable) {
-  const S32 n = static_cast<BPTABLE*>(pTable)->SiteDataTab.nrecords;
-  return n > 0 ? static_cast<U32>(n) : 0u;
-}
-ERRORCODE s_eRealGetSiteQualifier(void* pTable, U32 u32Code, S32* peQualifier) {
-  SINT q = 0;
-  const ERRORCODE e = bp_GetSiteQualifier(static_cast<BPTABLE*>(pTable), static_cast<SINT>(u32Code), &q);
-  *peQualifier = q;
-  return e;
-}
-ERRORCODE s_eRealGetPortCoord(void* pTable, U32 u32Code, POINT* pptMM) {
-  SLONG xy[2] = {};
-  const ERRORCODE e = bp_GetPortCoord(static_cast<BPTABLE*>(pTable), static_cast<SINT>(u32Code), xy);
-  pptMM->x = static_cast<S32>(xy[0]);
-  pptMM->y = static_cast<S32>(xy[1]);
-  return e;
-}
-
-const T_CHART_DECORATION_SEAMS s_realSeams = {T_NAV_pGetScaleBarLengths, T_INFO_nBoxWidth_TrackChartView,
-                                              s_eRealSetSiteFilters,     s_u32RealSiteCount,
-                                              s_eRealGetSiteQualifier,   s_eRealGetPortCoord,
-                                              T_CHART_nOverlayRight};
-T_CHART_DECORATION_SEAMS s_seams = s_realSeams;
-
 // The map borders' dash: line style 0 of pattern slot 49, 64 bits in drawing order (eight
 // pixels on, eight off), which the portrayal's own pattern tables leave free.
 const UCHAR s_aucBorderDash[8] = {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00};
@@ -110,20 +82,6 @@ void s_vScaleBarText(const SCALE_BAR_LENGTHS* pEntry, char* acText, size_t n) {
 }
 
 }  // namespace
-
-void T_CHART_DECORATIONS_vSetSeams(const T_CHART_DECORATION_SEAMS* pSeams) {
-  s_seams = s_realSeams;
-  if (pSeams == nullptr) return;
-#define KEEP(m) if (pSeams->m != nullptr) s_seams.m = pSeams->m
-  KEEP(T_NAV_pGetScaleBarLengths);
-  KEEP(T_INFO_nBoxWidth_TrackChartView);
-  KEEP(T_CHART_nOverlayRight);
-  KEEP(bp_SetSiteFilters);
-  KEEP(bp_u32SiteCount);
-  KEEP(bp_GetSiteQualifier);
-  KEEP(bp_GetPortCoord);
-#undef KEEP
-}
 
 double T_CHART_dGridStep(S32 nChartScale, BOOLEAN bHasCartography) {
   // Scales outside the tables take the nearest step (a "No Chart" pane draws at scale 7).
@@ -280,16 +238,20 @@ ERRORCODE T_CHART_eRenderBluePageInfo(NAV_VIEW_INFO* pNVI) {
   try {
     const S32 n = std::clamp<S32>(s_nNumCharts.load(), 0, CHART_MAX_CHARTS);
     for (S32 i = 0; i < n; i++) {
-      void* pTable = g_pBluePagesTable[i];
-      if (pTable == nullptr || s_seams.bp_SetSiteFilters(pTable, GENERIC_SITE, ALL_SITES, nullptr) < 0x10000000u) continue;
+      BPTABLE* pTable = static_cast<BPTABLE*>(g_pBluePagesTable[i]);
+      if (pTable == nullptr || CHART_SEAM(bp_SetSiteFilters)(pTable, GENERIC_SITE, ALL_SITES, nullptr) < 0x10000000u) {
+        continue;
+      }
       // Site codes run from 1 to the number of sites.
-      const U32 nSites = s_seams.bp_u32SiteCount(pTable);
-      for (U32 j = 1; j <= nSites; j++) {
-        S32 eQualifier = 0, nBitmap = 0, nOffset = 0;
-        if (s_seams.bp_GetSiteQualifier(pTable, j, &eQualifier) < 0x10000000u) continue;
+      const S32 nSites = pTable->SiteDataTab.nrecords;
+      for (S32 j = 1; j <= nSites; j++) {
+        SINT eQualifier = 0;
+        S32 nBitmap = 0, nOffset = 0;
+        if (CHART_SEAM(bp_GetSiteQualifier)(pTable, j, &eQualifier) < 0x10000000u) continue;
         if (!T_CHART_bPortSymbol(eQualifier, pNVI->nChartScale, &nBitmap, &nOffset)) continue;
-        POINT at{};
-        if (s_seams.bp_GetPortCoord(pTable, j, &at) < 0x10000000u) continue;
+        SLONG xy[2] = {};
+        if (CHART_SEAM(bp_GetPortCoord)(pTable, j, xy) < 0x10000000u) continue;
+        const POINT at{static_cast<S32>(xy[0]), static_cast<S32>(xy[1])};
         const S64 dx = T_CHART_s64WrapX(S64{at.x} - pNVI->ptOffsetCenterMM.x);
         const S64 dy = S64{at.y} - pNVI->ptOffsetCenterMM.y;
         if (dx <= -limit || dx >= limit || dy <= -limit || dy >= limit) continue;
@@ -312,7 +274,7 @@ U32 T_CHART_u32ScaleBarWord(S32 nPixelsPerMMM, U32 nMeters, U32 u32Scaling) {
 BOOLEAN T_CHART_bScaleBarGeometry(const NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition, const FONT_DEF* pFont,
                                   T_CHART_SCALE_BAR_BOX* pBox) {
   if (pNVI == nullptr || pBox == nullptr) return FALSE;
-  const SCALE_BAR_LENGTHS* pEntry = s_seams.T_NAV_pGetScaleBarLengths(pNVI->nChartScale);
+  const SCALE_BAR_LENGTHS* pEntry = CHART_SEAM(T_NAV_pGetScaleBarLengths)(pNVI->nChartScale);
   if (pEntry == nullptr) return FALSE;
   const U32 v = T_CHART_u32ScaleBarWord(pNVI->nPixelsPerMMM, pEntry->nMeters, U_NAV_u16ScalingMMPerKm(pNVI->ptCenterMM.y));
   T_CHART_SCALE_BAR_BOX& g = *pBox;
@@ -328,12 +290,12 @@ BOOLEAN T_CHART_bScaleBarGeometry(const NAV_VIEW_INFO* pNVI, S32 nXPosition, S32
   }
   g.labelY = nYPosition - g.labelH / 2 - 1;
   if (s_eChartDataBoxOption.load() == DATA_BOXES_ON && g.x < 160) {
-    g.x += s_seams.T_INFO_nBoxWidth_TrackChartView(g.y0 - 1, g.y0 + g.n + 1);
+    g.x += CHART_SEAM(T_INFO_nBoxWidth_TrackChartView)(g.y0 - 1, g.y0 + g.n + 1);
   } else if (s_eChartDataBoxOption.load() == DATA_BOXES_OVERLAY) {
     // The large readouts lie over the chart at the left edge: the bar and its label go right of
     // every readout line beside them.
     const S32 nBottom = std::min(g.y0 - 1, g.labelY), nTop = std::max(g.y0 + g.n, g.labelY + g.labelH);
-    const S32 nRight = s_seams.T_CHART_nOverlayRight(nBottom, nTop);
+    const S32 nRight = T_CHART_nOverlayRight(nBottom, nTop);
     if (nRight > 0 && g.x - 1 < nRight) g.x = nRight + 6;
   }
   g.labelX = g.x + 4;
@@ -347,7 +309,9 @@ S32 T_CHART_nScaleBarCentreAbove(const NAV_VIEW_INFO* pNVI, S32 nFloor, const FO
   return nFloor - std::min(g.y0 - 1, g.labelY);
 }
 
-S32 T_CHART_nOverlayRight(S32 nMinY, S32 nMaxY) { return T_INFO_nChartOverlayRight(U_VIEW_eCurrentView(), nMinY, nMaxY); }
+S32 T_CHART_nOverlayRight(S32 nMinY, S32 nMaxY) {
+  return T_INFO_nChartOverlayRight(CHART_SEAM(U_VIEW_eCurrentView)(), nMinY, nMaxY);
+}
 
 void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition, const FONT_DEF* pFont) {
   const T_CHART_SEAMS& seams = T_CHART_Seams();

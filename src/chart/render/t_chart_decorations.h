@@ -57,19 +57,3 @@ S32 T_CHART_nScaleBarCentreAbove(const NAV_VIEW_INFO* pNVI, S32 nFloor, const FO
 // The first column right of the current view's overlay readouts over rows nMinY..nMaxY (0: none).
 S32 T_CHART_nOverlayRight(S32 nMinY, S32 nMaxY);
 
-// Neighbours of the decorations under their own names, replaceable by tests (a null member keeps
-// the real call, a null table restores every one).
-SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32 nChartScale);
-S32 T_INFO_nBoxWidth_TrackChartView(S32 nMinY, S32 nMaxY);
-// The sites of a ports table (the engine's ports database behind them): filters, the number
-// of site codes (1 .. n), a site's kind and position.
-struct T_CHART_DECORATION_SEAMS {
-  decltype(&::T_NAV_pGetScaleBarLengths) T_NAV_pGetScaleBarLengths;
-  decltype(&::T_INFO_nBoxWidth_TrackChartView) T_INFO_nBoxWidth_TrackChartView;
-  ERRORCODE (*bp_SetSiteFilters)(void* pTable, S32 eQualifier, S32 eKind, void* pFilter);
-  U32 (*bp_u32SiteCount)(void* pTable);
-  ERRORCODE (*bp_GetSiteQualifier)(void* pTable, U32 u32Code, S32* peQualifier);
-  ERRORCODE (*bp_GetPortCoord)(void* pTable, U32 u32Code, POINT* pptMM);
-  decltype(&::T_CHART_nOverlayRight) T_CHART_nOverlayRight;
-};
-void T_CHART_DECORATIONS_vSetSeams(const T_CHART_DECORATION_SEAMS* pSeams);

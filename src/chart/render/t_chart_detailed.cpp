@@ -1,6 +1,7 @@
 // Detailed map rendering.
 #include "chart/render/t_chart_detailed.h"
 
+#include <atomic>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "chart/render/t_chart_layer.h"
 #include "chart/render/t_chart_pane.h"
 #include "chart/task/t_chart_render.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
@@ -45,20 +47,11 @@ T_CHART_DETAILED_REPORT s_report{};
 // The view of the render in progress (the caller's view info of the image being drawn).
 NAV_VIEW_INFO* s_pRenderNVI = nullptr;
 
-const T_CHART_DETAILED_SEAMS s_realSeams = {
-    xp_Init,
-    T_CHART_vDrawAerialPhotos,
-    U_CHART_GENERIC_bIsChartRavick,
-    U_CHART_GENERIC_bIsChartShoalcraft,
-    U_CHART_GENERIC_vRenderChart,
-    U_CHART_GENERIC_pGetLayerID,
-    U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex,
-    nullptr,
-};
-T_CHART_DETAILED_SEAMS s_seams = s_realSeams;
+std::atomic<T_CHART_DETAILED_TRACE> s_pfnTrace{nullptr};
 
 void s_vTrace(const char* pcEvent, UCHAR code) {
-  if (s_seams.vTrace != nullptr) s_seams.vTrace(pcEvent, code);
+  const T_CHART_DETAILED_TRACE pfnTrace = s_pfnTrace.load(std::memory_order_acquire);
+  if (pfnTrace != nullptr) pfnTrace(pcEvent, code);
 }
 
 bool s_bIsArea(UCHAR code) { return (code & 3) == 2; }
@@ -81,7 +74,6 @@ RESOURCECONTEXT2* s_pResourcesOf(S32 nChartId) {
 // One map walk. The chart walk serves mail and the view's pause between layers and announces
 // progress once the callback chain has ended; the photo and ports walks only ask the checkpoint.
 ERRORCODE s_eWalk(PLTK_WINDOWINFO* info, MAPCONTEXT2* map, RESOURCECONTEXT2* res, PLT_CONSTDBASE* settings, bool bChart) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   PL_DRAW_FLAGS flags{0, FALSE, FALSE};
   ERRORCODE e = pltr_DrawLayer(info, map, res, settings, 1, &flags);
   if (ENG_bIsError(e)) return e;
@@ -90,13 +82,13 @@ ERRORCODE s_eWalk(PLTK_WINDOWINFO* info, MAPCONTEXT2* map, RESOURCECONTEXT2* res
     if (ENG_bIsError(e)) return e;
     if (bChart) {
       if (info->LayerCodeCallback == nullptr && flags.bRequiredRedraw) T_CHART_PANE_vSetUpdateAvailable();
-      if (seams.L_SEMA_GetWaitingTaskID(SEMA_MBOX_CHART) == -5) {
+      if (CHART_SEAM(L_SEMA_GetWaitingTaskID)(SEMA_MBOX_CHART) == -5) {
         T_CHART_vHandleMail(TRUE);
         if (s_bAbortDetailedRender.exchange(false)) return STOPPED;
       }
-      if (seams.L_SEMA_GetWaitingTaskID(SEMA_CHART_SLEEP) == -5) {
+      if (CHART_SEAM(L_SEMA_GetWaitingTaskID)(SEMA_CHART_SLEEP) == -5) {
         L_SEMA_SetPending(SEMA_CHART_SLEEP);
-        if (seams.L_SEMA_WaitTicks(SEMA_CHART_AWAKE, 5000) == -1) return STOPPED;
+        if (CHART_SEAM(L_SEMA_WaitTicks)(SEMA_CHART_AWAKE, 5000) == -1) return STOPPED;
       }
     } else if (T_CHART_bCheckpointDetailed()) {
       return STOPPED;
@@ -123,19 +115,8 @@ ERRORCODE s_eCompanionWalk(PLTK_WINDOWINFO* info, NAV_VIEW_INFO* pNVI, CHART_FIL
 
 }  // namespace
 
-void T_CHART_DETAILED_vSetSeams(const T_CHART_DETAILED_SEAMS* pSeams) {
-  s_seams = s_realSeams;
-  if (pSeams == nullptr) return;
-#define KEEP(m) if (pSeams->m != nullptr) s_seams.m = pSeams->m
-  KEEP(xp_Init);
-  KEEP(T_CHART_vDrawAerialPhotos);
-  KEEP(U_CHART_GENERIC_bIsChartRavick);
-  KEEP(U_CHART_GENERIC_bIsChartShoalcraft);
-  KEEP(U_CHART_GENERIC_vRenderChart);
-  KEEP(U_CHART_GENERIC_pGetLayerID);
-  KEEP(U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex);
-#undef KEEP
-  s_seams.vTrace = pSeams->vTrace;
+void T_CHART_DETAILED_vSetTrace(T_CHART_DETAILED_TRACE pfnTrace) {
+  s_pfnTrace.store(pfnTrace, std::memory_order_release);
 }
 
 const T_CHART_DETAILED_REPORT& T_CHART_DETAILED_LastReport(void) { return s_report; }
@@ -170,7 +151,7 @@ U32 T_CHART_u32PhotoTransparency(void) {
   if (!H_DATABASE_bFetchU32(FCID("SPOT"), &t, nullptr, nullptr)) t = 60;
   BOOLEAN bEnabled = FALSE;
   if (!H_DATABASE_bFetchBoolean(FCID("IPEN"), &bEnabled, nullptr, nullptr) || !bEnabled ||
-      s_seams.U_CHART_GENERIC_bIsChartShoalcraft()) {
+      T_CHART_Seams().U_CHART_GENERIC_bIsChartShoalcraft()) {
     t = 100;
   }
   return t;
@@ -182,7 +163,7 @@ void T_CHART_vLayerCodeCallbackDrawAerialPhotos(PLTK_WINDOWINFO* info, UCHAR cod
                      (eStyle == REDERUDI_OVERLAY_LAND_AND_WATER && !s_bIsArea(code));
   if (!bFire) return;
   s_vTrace("photos", code);
-  s_seams.T_CHART_vDrawAerialPhotos(info);
+  T_CHART_Seams().T_CHART_vDrawAerialPhotos(info);
   info->LayerCodeCallback = eStyle == REDERUDI_OVERLAY_LAND ? T_CHART_vLayerCodeCallbackFillUnfilledAreas
                                                              : T_CHART_vLayerCodeCallbackLatLonLines;
   info->LayerCodeCallback(info, code);
@@ -229,7 +210,6 @@ void T_CHART_vLayerCodeCallbackHidden(PLTK_WINDOWINFO* info, UCHAR code) {
 
 ERRORCODE T_CHART_eRenderDetailedMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2* pResourceContext, NAV_VIEW_INFO* pNVI,
                                      CHART_TYPE eChartType) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   // The calling task's escape point: a chart file that goes away during a read ends the render.
   (void)U_CHART_CACHE_pJumpBuffer();
   try {
@@ -310,7 +290,7 @@ ERRORCODE T_CHART_eRenderDetailedMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2*
     if (eUnit == U_FEET) eDepthUnit = PL_FEET;
     else if (eUnit == U_FATHOMS) eDepthUnit = PL_FATHOMS;
     s_report.nLanguage = T_CHART_nChartTextLanguage(static_cast<LANGUAGE>(nCurrentLanguage()));
-    s_seams.xp_Init(s_report.nLanguage, pResourceContext, s_pResourcesOf(nPsg), s_pResourcesOf(nPp), eDepthUnit);
+    CHART_SEAM(xp_Init)(s_report.nLanguage, pResourceContext, s_pResourcesOf(nPsg), s_pResourcesOf(nPp), eDepthUnit);
 
     PLT_CONSTDBASE settings;
     std::memset(&settings, 0, sizeof settings);
@@ -332,15 +312,15 @@ ERRORCODE T_CHART_eRenderDetailedMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2*
     s_report.bPhotos = bPhotos ? TRUE : FALSE;
     info.LayerCodeCallback = bPhotos ? T_CHART_vLayerCodeCallbackDrawAerialPhotos : T_CHART_vLayerCodeCallbackLatLonLines;
 
-    const S32 eView = seams.U_VIEW_eCurrentView();
-    if (s_seams.U_CHART_GENERIC_bIsChartRavick()) {
+    const S32 eView = CHART_SEAM(U_VIEW_eCurrentView)();
+    if (T_CHART_Seams().U_CHART_GENERIC_bIsChartRavick()) {
       L_MUTEX_LockWait(RES_QSV_YvIMAGE);
-      s_seams.U_CHART_GENERIC_vRenderChart(
+      T_CHART_Seams().U_CHART_GENERIC_vRenderChart(
           pNVI, eView == CHART_PLUS_CHART_VIEW_46 && eChartType == CHART_TYPE_MAIN ? TRUE : FALSE);
       L_MUTEX_Unlock(RES_QSV_YvIMAGE);
-    } else if (s_seams.U_CHART_GENERIC_bIsChartShoalcraft() || seams.U_CHART_GENERIC_bIsPOSMode()) {
+    } else if (T_CHART_Seams().U_CHART_GENERIC_bIsChartShoalcraft() || T_CHART_Seams().U_CHART_GENERIC_bIsPOSMode()) {
       L_MUTEX_LockWait(RES_QSV_YvIMAGE);
-      const U32 u32Result = s_seams.U_CHART_GENERIC_vRenderChart(
+      const U32 u32Result = T_CHART_Seams().U_CHART_GENERIC_vRenderChart(
           pNVI, (eView == CHART_PLUS_CHART_VIEW_46 || eView == CHART_PLUS_CHART_ICE_VIEW_78) &&
                         eChartType == CHART_TYPE_MAIN
                     ? TRUE
@@ -372,10 +352,10 @@ ERRORCODE T_CHART_eRenderDetailedMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2*
 }
 
 void T_CHART_vSetSatelliteLayer(U32 u32Base, S32 s32Overlay, BOOLEAN bRight) {
-  if (s_seams.U_CHART_GENERIC_pGetLayerID(u32Base) == nullptr) return;
+  if (T_CHART_Seams().U_CHART_GENERIC_pGetLayerID(u32Base) == nullptr) return;
   U32 u32Option = 0;
-  const char* pcOverlay = s32Overlay >= 0 ? s_seams.U_CHART_GENERIC_pGetLayerID(static_cast<U32>(s32Overlay)) : nullptr;
-  if (s_seams.U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex(u32Base) == 2 && s32Overlay != -1 && pcOverlay != nullptr &&
+  const char* pcOverlay = s32Overlay >= 0 ? T_CHART_Seams().U_CHART_GENERIC_pGetLayerID(static_cast<U32>(s32Overlay)) : nullptr;
+  if (T_CHART_Seams().U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex(u32Base) == 2 && s32Overlay != -1 && pcOverlay != nullptr &&
       std::strcmp(pcOverlay, "2D") == 0) {
     S32 nColours = 0;
     const bool bRead = H_DATABASE_bFetchS32(bRight ? FCID("SCRC") : FCID("SCOC"), &nColours, nullptr, nullptr);

@@ -53,23 +53,9 @@ UCHAR T_CHART_u8SafetyContour(UNIT_TYPE eDepthUnit);
 // aerial-photo card or with the lake-chart source.
 U32 T_CHART_u32PhotoTransparency(void);
 
-// Neighbours of the detailed render, replaceable by tests (a null member keeps the real call, a
-// null table restores every one).
-// The aerial photos of the chart being rendered, blended into its image.
-void T_CHART_vDrawAerialPhotos(PLTK_WINDOWINFO* info);
-U32 U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex(U32 u32Index);
-struct T_CHART_DETAILED_SEAMS {
-  decltype(&::xp_Init) xp_Init;
-  decltype(&::T_CHART_vDrawAerialPhotos) T_CHART_vDrawAerialPhotos;
-  BOOLEAN (*U_CHART_GENERIC_bIsChartRavick)(void);
-  BOOLEAN (*U_CHART_GENERIC_bIsChartShoalcraft)(void);
-  U32 (*U_CHART_GENERIC_vRenderChart)(NAV_VIEW_INFO* pNVI, BOOLEAN bRight);
-  const char* (*U_CHART_GENERIC_pGetLayerID)(U32 u32Index);
-  decltype(&::U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex) U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex;
-  // Told with every layer the chart walk drew and the callbacks that fired (tests; null: none).
-  void (*vTrace)(const char* pcEvent, UCHAR layerCode);
-};
-void T_CHART_DETAILED_vSetSeams(const T_CHART_DETAILED_SEAMS* pSeams);
+// Told with every layer the chart walk drew and the callbacks that fired (tests; null: none).
+typedef void (*T_CHART_DETAILED_TRACE)(const char* pcEvent, UCHAR layerCode);
+void T_CHART_DETAILED_vSetTrace(T_CHART_DETAILED_TRACE pfnTrace);
 
 // What the last render set up (tests): the window info's group switches and settings, whether
 // the inverse mask was in use, the chart's ports and photo contexts handed to xp_Init.

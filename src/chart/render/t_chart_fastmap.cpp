@@ -5,6 +5,7 @@
 
 #include "board/navmath/u_nav_geometry.h"
 #include "board/navmath/u_nav_highway.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
 #include "engine/ch2/ch2_read.h"
@@ -110,7 +111,7 @@ ERRORCODE T_CHART_eRenderFastMap(MAPCONTEXT2* pMapContext, NAV_VIEW_INFO* pNVI, 
   FEATURECONTEXT2* feature = &w->feature;
   VECTORCONTEXT2* vector = &w->vector;
   try {
-    const U32 u32Start = seams.u32Millis();
+    const U32 u32Start = static_cast<U32>(CHART_SEAM(L_CLOCK_qwGetTimeInMillis)());
     const S32 L = std::max(pMapContext->sVideoSize.iWidth, pMapContext->sVideoSize.iHeight) + 16;
     const BOOLEAN bDouble = pNVI->bOldEyes && seams.U_CHART_GENERIC_bIsChartVendor() ? TRUE : FALSE;
     GR_CONTEXT* gc = &pNVI->GrContext;
@@ -147,10 +148,10 @@ ERRORCODE T_CHART_eRenderFastMap(MAPCONTEXT2* pMapContext, NAV_VIEW_INFO* pNVI, 
           } else if (type == 1 || type == 2) {
             for (;;) {
               if (++nSlice % CHECK_EVERY == 0) {
-                if (s_bViewChanged() && !seams.T_NAV_bIsMyChartView(static_cast<LAYER_ID>(-3), static_cast<SPLIT_WINDOW_TYPE>(-3))) {
+                if (s_bViewChanged() && !CHART_SEAM(T_NAV_bIsMyChartView)(static_cast<LAYER_ID>(-3), static_cast<SPLIT_WINDOW_TYPE>(-3))) {
                   return STOPPED;
                 }
-                if (seams.u32Millis() - u32Start > T_CHART_FASTMAP_SLICE_MS) return STOPPED;
+                if (static_cast<U32>(CHART_SEAM(L_CLOCK_qwGetTimeInMillis)()) - u32Start > T_CHART_FASTMAP_SLICE_MS) return STOPPED;
               }
               MAPDATA2 buffer;
               buffer.iCount = 0;

@@ -12,7 +12,7 @@
 #include "chart/render/t_chart_pane.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/task/t_chart_seams.h"
-#include "chart/task/t_chart_views_seams.h"
+#include "chart/chart_seams.h"
 #include "core/store/h_database.h"
 #include "engine/gr/gr_lines.h"
 #include "engine/nv/nv_math.h"
@@ -42,7 +42,7 @@ bool s_bReported = false;
 // The chart-view context of a frame (view task only).
 MAPCONTEXT2 s_MapContext{};
 
-S32 s_nXOrigin(void) { return static_cast<S32>(T_CHART_VIEWS_Seams().T_INFO_u32XOrigin()); }
+S32 s_nXOrigin(void) { return static_cast<S32>(CHART_SEAM(T_INFO_u32XOrigin)()); }
 
 S32 s_nClampScale(S32 nScale) { return std::clamp(nScale, 0, 32); }
 
@@ -117,7 +117,7 @@ void s_vTileOutlines(NAV_VIEW_INFO* pNVI) {
   if (!H_DATABASE_bFetchU32(FCID("SCMB"), &u32Borders, nullptr, nullptr) || u32Borders == 0) return;
   static CHART_3D_TILE_BOX boxes[CHART_3D_MAX_TILES];  // 256 KiB: not on the drawing task's stack
   S32 n = 0;
-  T_CHART_VIEWS_Seams().T_CHART_3D_vGetTilesInCurrentDataset(boxes, &n);
+  CHART_SEAM(T_CHART_3D_vGetTilesInCurrentDataset)(boxes, &n);
   n = std::clamp<S32>(n, 0, CHART_3D_MAX_TILES);
   U32 u32Palette = 1;
   H_DATABASE_bFetchU32(FCID("SPAL"), &u32Palette, nullptr, nullptr);
@@ -153,7 +153,7 @@ S32 T_CHART_nCalculateHighwayEyeOffsetMM(S32 nChartScale) {
 
 S32 T_CHART_nCalculateHighwayPixelsPerMMM(S32 nChartScale) {
   const S64 power = S64{1} << (32 - s_nClampScale(nChartScale));
-  const S64 factor = T_CHART_Seams().U_VIEW_eCurrentView() == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW
+  const S64 factor = CHART_SEAM(U_VIEW_eCurrentView)() == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW
                          ? 10
                          : static_cast<S64>(static_cast<U32>(1024 - s_nXOrigin()) / 60u);
   return static_cast<S32>(std::min<S64>(factor * power, INT32_MAX));
@@ -252,7 +252,6 @@ void T_CHART_vSetRederudiHighwayViewCustomColor(U32 u32ColorIndex) {
 }
 
 void T_CHART_vDrawHighwayView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec) {
-  const T_CHART_VIEWS_SEAMS& views = T_CHART_VIEWS_Seams();
   const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
   const S32 eLayer = psWindowSpec->currentLayer;
   s_bReported = true;
@@ -283,7 +282,7 @@ void T_CHART_vDrawHighwayView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpe
   BOOLEAN bCursor = FALSE;
   S32 nCursorLat = 0, nCursorLon = 0;
   float fCursorHeading = 0;
-  if (views.T_NAV_bIsMyBirdsEyeCursorView(eLayer, psWindowSpec->activeWindow) &&
+  if (CHART_SEAM(T_NAV_bIsMyBirdsEyeCursorView)(eLayer, psWindowSpec->activeWindow) &&
       H_DATABASE_bFetchBoolean(FCID("ICAC"), &bCursor, nullptr, nullptr) && bCursor &&
       H_DATABASE_bFetchS32(FCID("ICLT"), &nCursorLat, nullptr, nullptr) &&
       H_DATABASE_bFetchS32(FCID("ICLN"), &nCursorLon, nullptr, nullptr) &&
@@ -352,9 +351,9 @@ void T_CHART_vDrawHighwayView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpe
     s_nLastCenterX = nvi.CenterOffset.x;
     s_bHaveSaved = true;
   }
-  views.T_NAV_vDrawHighwayOverlay(&nvi);
+  CHART_SEAM(T_NAV_vDrawHighwayOverlay)(&nvi);
   T_CHART_vDrawHighwaySky(&nvi.CenterOffset, &pane);
-  views.T_NAV_vDrawHighwayCompass(&nvi);
+  CHART_SEAM(T_NAV_vDrawHighwayCompass)(&nvi);
   s_vTileOutlines(&nvi);
   s_report.nvi = nvi;
   s_report.nvi.pBitmap = nullptr;
@@ -362,10 +361,9 @@ void T_CHART_vDrawHighwayView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpe
 
 void T_CHART_vDrawRederudiHighwayViewOverlay(NAV_VIEW_INFO* pNVI) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr) return;
-  const T_CHART_VIEWS_SEAMS& views = T_CHART_VIEWS_Seams();
   s_vInitContext(pNVI, pNVI->pBitmap);
   T_CHART_vRenderPerspectiveLatLonLines(pNVI);
-  views.T_NAV_vDrawHighwayOverlay(pNVI);
+  CHART_SEAM(T_NAV_vDrawHighwayOverlay)(pNVI);
   BOOLEAN bNavaids = FALSE;
   if (H_DATABASE_bFetchBoolean(FCID("SCSN"), &bNavaids, nullptr, nullptr) && bNavaids && T_CHART_bTryLockChartDataShared()) {
     static MAPCONTEXT2 s_Overlay;  // the view task's
@@ -379,7 +377,7 @@ void T_CHART_vDrawRederudiHighwayViewOverlay(NAV_VIEW_INFO* pNVI) {
     T_CHART_vUnlockChartDataShared();
   }
   T_CHART_vDrawHighwaySky(&pNVI->CenterOffset, pNVI->pBitmap);
-  views.T_NAV_vDrawHighwayCompass(pNVI);
+  CHART_SEAM(T_NAV_vDrawHighwayCompass)(pNVI);
 }
 
 BOOLEAN T_CHART_HIGHWAY_bLastDraw(T_CHART_HIGHWAY_REPORT* pReport) {

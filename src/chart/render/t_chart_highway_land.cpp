@@ -8,7 +8,7 @@
 #include "board/navmath/u_nav_geometry.h"
 #include "board/navmath/u_nav_highway.h"
 #include "board/navmath/u_poly.h"
-#include "chart/task/t_chart_views_seams.h"
+#include "chart/chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
 #include "core/service/h_memory.h"
 #include "engine/ch2/ch2_attribute.h"
@@ -174,7 +174,7 @@ POINT T_CHART_HIGHWAY_ptRelative(const NAV_VIEW_INFO* pNVI, S64 x, S64 y) {
 }
 
 BOOLEAN T_CHART_HIGHWAY_bInside(NAV_VIEW_INFO* pNVI, POINT p) {
-  if (pNVI->bRederudiRender) return T_CHART_VIEWS_Seams().T_CHART_3D_bIn3DView(&p, 127, pNVI);
+  if (pNVI->bRederudiRender) return CHART_SEAM(T_CHART_3D_bIn3DView)(&p, 127, pNVI);
   const POINT r = s_ptRotated(pNVI, p);
   const S64 E = pNVI->nEyeOffsetMM, X = r.x, Y = r.y;
   return 2 * X - Y <= E && 2 * X + Y >= -E && 2 * Y >= -E &&
@@ -185,7 +185,7 @@ BOOLEAN T_CHART_HIGHWAY_bInside(NAV_VIEW_INFO* pNVI, POINT p) {
 
 POINT T_CHART_HIGHWAY_ptProject(NAV_VIEW_INFO* pNVI, POINT p) {
   if (pNVI->bRederudiRender) {
-    T_CHART_VIEWS_Seams().T_CHART_3D_vProjectPoint(&p, 0, &pNVI->ptOffsetCenterMM, &pNVI->ptDataOrigin, nullptr);
+    CHART_SEAM(T_CHART_3D_vProjectPoint)(&p, 0, &pNVI->ptOffsetCenterMM, &pNVI->ptDataOrigin, nullptr);
   } else {
     U_NAV_vConvertMMToHighwayViewPixel(&p, 0, &pNVI->RotContext, &pNVI->CenterOffset, pNVI->nPixelsPerMMM,
                                        pNVI->nEyeOffsetMM);
@@ -226,7 +226,7 @@ void T_CHART_HIGHWAY_vPolyline(NAV_VIEW_INFO* pNVI, const POINT* pPoints, S32 nP
       if (!bSkip) {
         POINT a = p, b = q;
         const BOOLEAN bSeen = pNVI->bRederudiRender
-                                  ? T_CHART_VIEWS_Seams().T_CHART_3D_bClipLineTo3DView(&a, &b, &pNVI->RotContext, pNVI)
+                                  ? CHART_SEAM(T_CHART_3D_bClipLineTo3DView)(&a, &b, &pNVI->RotContext, pNVI)
                                   : U_NAV_bClipLineToHighwayView(&a, &b, &pNVI->RotContext, pNVI->nEyeOffsetMM);
         if (bSeen) {
           const POINT s = T_CHART_HIGHWAY_ptProject(pNVI, a), t = T_CHART_HIGHWAY_ptProject(pNVI, b);

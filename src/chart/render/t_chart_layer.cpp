@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/devices/model.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_readb.h"
 #include "core/service/log_me.h"
@@ -132,13 +133,6 @@ BOOLEAN s_bListUpdateRequired = TRUE;
 LAYER_TOKENS eLastPass = GRP_NOT_INITIALIZED;
 BOOLEAN s_bMenuIsUp = FALSE;
 
-const T_CHART_LAYER_SEAMS s_realSeams = {
-    U_MENU_bRegisterMainSubMenu,
-    U_MENU_bRegisterSubMenuSelectorMenu,
-    U_MENU_bUnregisterSubMenuItem,
-    U_MENU_bUnregisterMainMenuItem,
-};
-T_CHART_LAYER_SEAMS s_seams = s_realSeams;
 
 U32 s_u32DefaultMask(void) { return MODEL_bDomesticModel() ? T_CHART_LAYER_MASK_DOMESTIC : T_CHART_LAYER_MASK_OTHER; }
 
@@ -173,17 +167,6 @@ void s_vAppend(const U8* const* ppGroups, U32* pnGroups, U32* pnLayers) {
 }
 
 }  // namespace
-
-void T_CHART_LAYER_vSetSeams(const T_CHART_LAYER_SEAMS* pSeams) {
-  s_seams = s_realSeams;
-  if (pSeams == nullptr) return;
-#define KEEP(m) if (pSeams->m != nullptr) s_seams.m = pSeams->m
-  KEEP(U_MENU_bRegisterMainSubMenu);
-  KEEP(U_MENU_bRegisterSubMenuSelectorMenu);
-  KEEP(U_MENU_bUnregisterSubMenuItem);
-  KEEP(U_MENU_bUnregisterMainMenuItem);
-#undef KEEP
-}
 
 void T_CHART_LAYER_vRegisterForDatabaseItems(MBOX mailBox) {
   for (const WYQ_GROUP_INFO& row : s_sWyqLayerGroups) {
@@ -225,12 +208,12 @@ void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN bAddMenu) {
   static const DB_TEXT_TABLE s_aChoices[2] = {Off_Text, On_Text};
   static const U32 s_aValues[2] = {0, 1};
   if (bAddMenu && !s_bMenuIsUp) {
-    s_seams.U_MENU_bRegisterMainSubMenu(Custom_Chart_Layers, menu_text::Chart, MENU_CUSTOM_DETAIL_SETUP, nullptr, nullptr,
+    CHART_SEAM(U_MENU_bRegisterMainSubMenu)(Custom_Chart_Layers, menu_text::Chart, MENU_CUSTOM_DETAIL_SETUP, nullptr, nullptr,
                                         nullptr, 0, M_BASIC);
     const U32 u32Mask = s_u32Mask();
     for (U32 r = 0; r + 1 < T_CHART_LAYER_ROWS; r++) {
       const WYQ_GROUP_INFO& row = s_sWyqLayerGroups[r];
-      s_seams.U_MENU_bRegisterSubMenuSelectorMenu(row.pTitle, Custom_Chart_Layers, nullptr,
+      CHART_SEAM(U_MENU_bRegisterSubMenuSelectorMenu)(row.pTitle, Custom_Chart_Layers, nullptr,
                                                   static_cast<MENU_PRIORITY>(3 + r), row.fcidFeatureControl, 2,
                                                   s_aChoices, s_aValues, M_BASIC);
     }
@@ -238,9 +221,9 @@ void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN bAddMenu) {
     s_bMenuIsUp = TRUE;
   } else if (!bAddMenu && s_bMenuIsUp) {
     for (U32 r = 0; r + 1 < T_CHART_LAYER_ROWS; r++) {
-      s_seams.U_MENU_bUnregisterSubMenuItem(Custom_Chart_Layers, s_sWyqLayerGroups[r].pTitle);
+      CHART_SEAM(U_MENU_bUnregisterSubMenuItem)(Custom_Chart_Layers, s_sWyqLayerGroups[r].pTitle);
     }
-    s_seams.U_MENU_bUnregisterMainMenuItem(Custom_Chart_Layers, menu_text::Chart);
+    CHART_SEAM(U_MENU_bUnregisterMainMenuItem)(Custom_Chart_Layers, menu_text::Chart);
     s_bMenuIsUp = FALSE;
   }
 }
@@ -306,5 +289,4 @@ void T_CHART_LAYER_vResetForTest(void) {
   s_bListUpdateRequired = TRUE;
   eLastPass = GRP_NOT_INITIALIZED;
   s_bMenuIsUp = FALSE;
-  s_seams = s_realSeams;
 }

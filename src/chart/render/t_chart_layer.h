@@ -45,15 +45,6 @@ void T_CHART_LAYERS_vSetupChartDeclutterLayer(void);
 U8** T_CHART_LAYERS_pu8GetGroupListPointer(void);
 U8** T_CHART_LAYERS_pu8GetLayerListPointer(void);
 
-// The menu calls of the custom layer menu, replaceable by tests (a null member keeps the real
-// call, a null table restores every one).
-struct T_CHART_LAYER_SEAMS {
-  decltype(&::U_MENU_bRegisterMainSubMenu) U_MENU_bRegisterMainSubMenu;
-  decltype(&::U_MENU_bRegisterSubMenuSelectorMenu) U_MENU_bRegisterSubMenuSelectorMenu;
-  decltype(&::U_MENU_bUnregisterSubMenuItem) U_MENU_bUnregisterSubMenuItem;
-  decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
-};
-void T_CHART_LAYER_vSetSeams(const T_CHART_LAYER_SEAMS* pSeams);
 // The menu text of a row (English), NULL beyond the rows; and back to the start state (tests).
 const char* T_CHART_LAYER_pcRowTitle(U32 u32Row);
 void T_CHART_LAYER_vResetForTest(void);

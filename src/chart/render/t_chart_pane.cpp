@@ -11,6 +11,7 @@
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_orientation.h"
 #include "chart/task/t_chart_render.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -41,7 +42,6 @@ constexpr U32 BACKGROUND_ENTRY = 100;
 constexpr U32 TEXT_BOX_ENTRY = 238;
 constexpr U32 TEXT_ENTRY = 35;
 constexpr S32 DATA_BOX_COLUMN = 160;
-constexpr S32 MAIN_GRP_MENU = 13;
 
 U16 (&s_SavedBuffer)[G_SCREEN_WIDTH * G_SCREEN_HEIGHT] = H_REGION_rMap<U16[G_SCREEN_WIDTH * G_SCREEN_HEIGHT]>();
 NAV_VIEW_INFO s_NVI{};
@@ -143,12 +143,11 @@ void T_CHART_vDrawUpperRightStrings(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWin
                                     const char* const* pString3) {
   if (s_bHasChartInPopupWindow.load()) return;
   if (pString1 == nullptr && pString2 == nullptr && pString3 == nullptr) return;
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   const FONT_DEF* pFont = s_pFont();
   const S32 h = static_cast<S32>(G_FONTS_u32GetHeight(pFont));
   S32 top = pBitmap->pixels_high;
-  if (s_bFetchBool("ICAC") && (seams.T_NAV_bIsMyChartCursorView(psWindowSpec->currentLayer, psWindowSpec->drawWindowType) ||
-                               seams.T_N_HISTORY_bIsMyCursorView(psWindowSpec->currentLayer, psWindowSpec->drawWindowType))) {
+  if (s_bFetchBool("ICAC") && (CHART_SEAM(T_NAV_bIsMyChartCursorView)(psWindowSpec->currentLayer, psWindowSpec->drawWindowType) ||
+                               CHART_SEAM(T_N_HISTORY_bIsMyCursorView)(psWindowSpec->currentLayer, psWindowSpec->drawWindowType))) {
     top -= U_WSTRING_bIsUnicodeLanguage() ? 57 : 51;
   }
   const int nLanguage = nCurrentLanguage();
@@ -273,7 +272,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
   // Cursor mode.
   S32 nCursorLat = 0, nCursorLon = 0;
   float fCursorHeading = 0;
-  bool bCursor = seams.T_NAV_bIsMyChartCursorView(eLayer, psWindowSpec->activeWindow) && s_bFetchBool("ICAC") &&
+  bool bCursor = CHART_SEAM(T_NAV_bIsMyChartCursorView)(eLayer, psWindowSpec->activeWindow) && s_bFetchBool("ICAC") &&
                  s_bFetchS32("ICLT", &nCursorLat) && s_bFetchS32("ICLN", &nCursorLon) &&
                  H_DATABASE_bFetchFloat(FCID("ICHH"), &fCursorHeading, nullptr, nullptr);
   if (bCursor && s_bIsSplitChartView(eLayer) && psWindowSpec->activeWindow != psWindowSpec->drawWindowType) bCursor = false;
@@ -322,7 +321,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
   if (s_bFetchU32("INIP", &u32Navigating) && u32Navigating != 0 && s_bFetchU32("IDWP", &u32Destination) &&
       u32Destination != 0xFFFF && s_bFetchBool("SARS") && !s_bFetchBool("ICAC") && !s_bFetchBool("IARO")) {
     POINT destination = nvi.ptBoatMM;
-    seams.T_NAV_vCopyWaypointPoint(u32Destination, &destination);
+    CHART_SEAM(T_NAV_vCopyWaypointPoint)(u32Destination, &destination);
     const S32 nUsable = std::max<S32>(1, width - (eDataBoxes == 2 ? DATA_BOX_COLUMN : 0));
     const S32 nRange = T_CHART_sGetAutoRangeScale(&nvi.ptBoatMM, &destination, static_cast<U32>(nUsable),
                                                   static_cast<U32>(std::max<S32>(1, nvi.nWindowHeight)));
@@ -411,9 +410,9 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
 
   // News: a newly drawn image, or the live-chart overlay.
   bool bNews = state.bBitmapUpdateAvailable.load();
-  if (!(bLeft && !s_bIsSplitChartView(seams.U_VIEW_eCurrentView()))) {
+  if (!(bLeft && !s_bIsSplitChartView(CHART_SEAM(U_VIEW_eCurrentView)()))) {
     if (s_bFetchBool("CACD")) {
-      s_nLiveChartCountdown = seams.U_LIVEMAPPER_bIsRecordingOn() ? 5 : 10;
+      s_nLiveChartCountdown = CHART_SEAM(U_LIVEMAPPER_bIsRecordingOn)() ? 5 : 10;
       bNews = true;
     }
     if (s_nLiveChartCountdown > 0) bNews = true;
@@ -570,22 +569,22 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
   // Navigation overlay.
   const bool bActive = psWindowSpec->activeWindow == psWindowSpec->drawWindowType;
   const bool bSplit = s_bIsSplitChartView(eLayer);
-  seams.T_NAV_vDrawChartOverlay(&nvi, (bSplit && !bActive) ? FALSE : TRUE, bLeft ? TRUE : FALSE);
+  CHART_SEAM(T_NAV_vDrawChartOverlay)(&nvi, (bSplit && !bActive) ? FALSE : TRUE, bLeft ? TRUE : FALSE);
   report.nvi = nvi;
   report.nvi.pBitmap = nullptr;
   report.eState = state.eSavedBitmapState;
 
-  if ((eLayer == 46 || eLayer == 78) && !bActive && !s_bIsSonarSplit(seams.U_VIEW_eCurrentView())) return;
+  if ((eLayer == 46 || eLayer == 78) && !bActive && !s_bIsSonarSplit(CHART_SEAM(U_VIEW_eCurrentView)())) return;
 
   // The live-chart centre.
-  const U32 u32Now = seams.u32Millis();
+  const U32 u32Now = static_cast<U32>(CHART_SEAM(L_CLOCK_qwGetTimeInMillis)());
   if (!s_bLiveChartSent || u32Now - s_u32LastLiveChartMs > 500) {
     s_u32LastLiveChartMs = u32Now;
     POSITION pos{};
     if (nv_MeterToDegr(&nvi.ptOffsetCenterMM, &pos) == 0x80000000u &&
         (!s_bLiveChartSent || std::fabs(pos.lat - s_LastLiveChartPosition.lat) > 0.001 ||
          std::fabs(pos.lon - s_LastLiveChartPosition.lon) > 0.001)) {
-      seams.U_LIVEMAPPER_vUpdateChartCenterPosition(pos.lat, pos.lon);
+      CHART_SEAM(U_LIVEMAPPER_vUpdateChartCenterPosition)(pos.lat, pos.lon);
       s_LastLiveChartPosition = pos;
       s_bLiveChartSent = true;
     }

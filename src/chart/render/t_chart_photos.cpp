@@ -9,7 +9,8 @@
 #include "board/navmath/u_nav_geometry.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_render.h"
-#include "chart/task/t_chart_views_seams.h"
+#include "chart/chart_seams.h"
+#include "chart/task/t_chart_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -49,7 +50,6 @@ struct TARGET {
 // One photo into the target; FALSE when it was skipped.
 bool s_bReadPhoto(const AP_TOPDOWN_INFO& photo, S32 nApChartId, const NAV_VIEW_INFO* pNVI, const TARGET& t,
                   S64 boxLeft, S64 boxRight, S64 boxBottom, S64 boxTop) {
-  const T_CHART_VIEWS_SEAMS& seams = T_CHART_VIEWS_Seams();
   // Extents and resolutions come from the card: a photo without either is not drawn.
   const S64 photoLeft = photo.sAreaCovered.sLowerLeft.ilongitude, photoRight = photo.sAreaCovered.sUpperRight.ilongitude;
   const S64 photoBottom = photo.sAreaCovered.sLowerLeft.ilatitude, photoTop = photo.sAreaCovered.sUpperRight.ilatitude;
@@ -96,13 +96,13 @@ bool s_bReadPhoto(const AP_TOPDOWN_INFO& photo, S32 nApChartId, const NAV_VIEW_I
   char acName[sizeof photo.ucFilePath + 1];
   std::memcpy(acName, photo.ucFilePath, sizeof photo.ucFilePath);
   acName[sizeof photo.ucFilePath] = '\0';
-  char* pcPath = seams.U_CHART_CACHE_pComposeAerialPhotoName(nApChartId, acName);
+  char* pcPath = T_CHART_Seams().U_CHART_CACHE_pComposeAerialPhotoName(nApChartId, acName);
   if (pcPath == nullptr) return false;
   IIT_IMAGE image{reinterpret_cast<U8*>(t.pPixels), t.width, t.height, 2, static_cast<U32>(t.width) * static_cast<U32>(t.height) * 2};
   const IIT_RECT source{static_cast<S32>(sl), static_cast<S32>(st), static_cast<S32>(sw), static_cast<S32>(sh)};
   const IIT_RECT target{static_cast<S32>(tl), static_cast<S32>(tt), static_cast<S32>(tw), static_cast<S32>(th)};
   L_MUTEX_LockWait(RES_IIT);
-  seams.iitReadImage(pcPath, &image, &source, &target);
+  CHART_SEAM(iitReadImage)(pcPath, &image, &source, &target);
   L_MUTEX_Unlock(RES_IIT);
   H_MEMORY_vFree(pcPath);
   s_report.nPhotosRead++;
@@ -136,10 +136,9 @@ void T_CHART_vDrawAerialPhotos(PLTK_WINDOWINFO*) {
 }
 
 void T_CHART_vDrawAerialPhotosInto(BITMAP* pImage, const MAPCONTEXT2* pMap, const NAV_VIEW_INFO* pNVI) {
-  const T_CHART_VIEWS_SEAMS& seams = T_CHART_VIEWS_Seams();
   s_report = T_CHART_PHOTO_REPORT{};
   if (pImage == nullptr || pImage->pBuffer == nullptr || pMap == nullptr || pNVI == nullptr) return;
-  const S32 nAp = seams.U_CHART_CACHE_s32GetAPChartId(pMap->sMapHeader.iChartDeviceId);
+  const S32 nAp = T_CHART_Seams().U_CHART_CACHE_s32GetAPChartId(pMap->sMapHeader.iChartDeviceId);
   if (nAp < 0) return;
   if (pImage->pixels_wide != T_CHART_PHOTO_WIDTH || pImage->pixels_high != T_CHART_PHOTO_HEIGHT ||
       pImage->__u32PixelWidthOfBuffer != static_cast<U32>(T_CHART_PHOTO_WIDTH)) {
@@ -217,7 +216,7 @@ void T_CHART_vDrawAerialPhotosInto(BITMAP* pImage, const MAPCONTEXT2* pMap, cons
     const IIT_IMAGE square{reinterpret_cast<U8*>(s_aPhotoRotateBuffer), T_CHART_PHOTO_SQUARE, T_CHART_PHOTO_SQUARE, 2, T_CHART_PHOTO_ROTATE_BYTES};
     IIT_IMAGE final{reinterpret_cast<U8*>(s_aPhotoFinalBuffer), T_CHART_PHOTO_WIDTH, T_CHART_PHOTO_HEIGHT, 2, T_CHART_PHOTO_FINAL_BYTES};
     L_MUTEX_LockWait(RES_IIT);
-    seams.itlRotateImage(&square, &final, 777, 777, 675, 384, static_cast<float>(pNVI->nChartRotation), ITL_NEAREST);
+    CHART_SEAM(itlRotateImage)(&square, &final, 777, 777, 675, 384, static_cast<float>(pNVI->nChartRotation), ITL_NEAREST);
     L_MUTEX_Unlock(RES_IIT);
   }
   // The blend over the image inside its margins.

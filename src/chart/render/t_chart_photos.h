@@ -7,6 +7,11 @@
 #include "chart/task/t_chart_types.h"
 #include "engine/ch2/ap_photo.h"
 #include "engine/pl/pl_frame.h"
+#include "terrain/image/iit_toolkit.h"
+
+// The image toolkit's images and rectangles under the chart's names.
+typedef ItlImage IIT_IMAGE;
+typedef ItlRect IIT_RECT;
 
 // The photo picture (1350 x 768) and the north-up square before rotation (1554 x 1554, the
 // diagonal of the picture rounded up), RGB565.

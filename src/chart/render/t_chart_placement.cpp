@@ -7,6 +7,7 @@
 
 #include "board/devices/h_region.h"
 #include "chart/task/t_chart.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
@@ -44,9 +45,6 @@ bool s_bCursorSeen = false;
 
 T_CHART_PLACEMENT_REPORT s_report{};
 
-const T_CHART_PLACEMENT_SEAMS s_realSeams = {T_NAV_vRenderSMX, U_MAPGENERATOR_bSetSmxUpdated, Sfs_bRenderOverlay,
-                                             T_Sfs_vRenderSfsOverlay};
-T_CHART_PLACEMENT_SEAMS s_seams = s_realSeams;
 
 void s_vReadyCopies(void) {
   if (s_bCopiesReady) return;
@@ -72,9 +70,8 @@ POINT s_ptImageCentreMM(const CHART_IMAGE* pImage) {
 
 // Whether the pane counts as moving its cursor; a move restarts the shared clock.
 bool s_bCursorMoving(const NAV_VIEW_INFO* pNVI, S32 eView, BOOLEAN nLeftPane) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   if (eView == CHART_PLUS_CHART_VIEW_46 || eView == CHART_PLUS_CHART_ICE_VIEW_78) {
-    const bool bRightActive = seams.U_VIEW_eCurrentSplit() == SPLIT_RIGHT_WINDOW;
+    const bool bRightActive = CHART_SEAM(U_VIEW_eCurrentSplit)() == SPLIT_RIGHT_WINDOW;
     if (bRightActive == (nLeftPane != FALSE)) return false;
   }
   S32 nLat = 0, nLon = 0;
@@ -82,7 +79,7 @@ bool s_bCursorMoving(const NAV_VIEW_INFO* pNVI, S32 eView, BOOLEAN nLeftPane) {
       !H_DATABASE_bFetchS32(FCID("ICLN"), &nLon, nullptr, nullptr)) {
     return false;
   }
-  const U32 u32Now = seams.u32Millis();
+  const U32 u32Now = static_cast<U32>(CHART_SEAM(L_CLOCK_qwGetTimeInMillis)());
   if (!s_bCursorSeen || nLat != s_nLastCursorLat || nLon != s_nLastCursorLon) {
     s_bCursorSeen = true;
     s_nLastCursorLat = nLat;
@@ -95,21 +92,9 @@ bool s_bCursorMoving(const NAV_VIEW_INFO* pNVI, S32 eView, BOOLEAN nLeftPane) {
 
 }  // namespace
 
-void T_CHART_PLACEMENT_vSetSeams(const T_CHART_PLACEMENT_SEAMS* pSeams) {
-  s_seams = s_realSeams;
-  if (pSeams == nullptr) return;
-#define KEEP(m) if (pSeams->m != nullptr) s_seams.m = pSeams->m
-  KEEP(T_NAV_vRenderSMX);
-  KEEP(U_MAPGENERATOR_bSetSmxUpdated);
-  KEEP(Sfs_bRenderOverlay);
-  KEEP(T_Sfs_vRenderSfsOverlay);
-#undef KEEP
-}
-
 const T_CHART_PLACEMENT_REPORT& T_CHART_PLACEMENT_LastReport(void) { return s_report; }
 
 void T_CHART_PLACEMENT_vResetForTest(void) {
-  s_seams = s_realSeams;
   s_u32CursorMovedMs = 0;
   s_bCursorSeen = false;
   s_report = T_CHART_PLACEMENT_REPORT{};
@@ -128,7 +113,7 @@ BOOLEAN s_bRenderingAvailable(NAV_VIEW_INFO* pNVI, S32 nClipLeft, S32 nClipBotto
   if (!s_bChartsAvailable.load()) return FALSE;
   s_report = T_CHART_PLACEMENT_REPORT{};
   s_report.nCopySide = -1;
-  const S32 eView = seams.U_VIEW_eCurrentView();
+  const S32 eView = CHART_SEAM(U_VIEW_eCurrentView)();
   const bool bBeside = eView == CHART_PLUS_CHART_VIEW_46 || eView == CHART_PLUS_CHART_ICE_VIEW_78;
 
   // The path id of the side's layer choice.
@@ -197,15 +182,15 @@ BOOLEAN s_bRenderingAvailable(NAV_VIEW_INFO* pNVI, S32 nClipLeft, S32 nClipBotto
   // The fishing-area result, drawn into the image only while the cursor rests.
   const bool bMoving = s_bCursorMoving(pNVI, eView, nLeftPane);
   s_report.bMoving = bMoving ? TRUE : FALSE;
-  if (T_CHART_bFishingOverlayOn() && s_seams.Sfs_bRenderOverlay(pImage->s32SfsSequenceNo)) {
+  if (T_CHART_bFishingOverlayOn() && CHART_SEAM(Sfs_bRenderOverlay)(pImage->s32SfsSequenceNo)) {
     if (bMoving) {
-      s_seams.U_MAPGENERATOR_bSetSmxUpdated();
+      CHART_SEAM(U_MAPGENERATOR_bSetSmxUpdated)();
     } else if (pImage->nPixelsPerMMM > 0) {
       // An image without pixels per metre (a map of no resolution) gets no result.
       const S64 mw = S64{W} * 1048576 / pImage->nPixelsPerMMM, mh = S64{H} * 1048576 / pImage->nPixelsPerMMM;
       const POINT c = s_ptImageCentreMM(pImage);
       auto clamp = [](S64 v) { return static_cast<S32>(std::clamp<S64>(v, INT32_MIN, INT32_MAX)); };
-      s_seams.T_Sfs_vRenderSfsOverlay(pNVI, pImage->pBitmap, c.x, c.y, clamp(c.x - mw), clamp(c.y - mh), clamp(c.x + mw),
+      CHART_SEAM(T_Sfs_vRenderSfsOverlay)(pNVI, pImage->pBitmap, c.x, c.y, clamp(c.x - mw), clamp(c.y - mh), clamp(c.x + mw),
                                       clamp(c.y + mh), &pImage->s32SfsSequenceNo);
     }
   }
@@ -254,7 +239,7 @@ BOOLEAN s_bRenderingAvailable(NAV_VIEW_INFO* pNVI, S32 nClipLeft, S32 nClipBotto
                                                 static_cast<size_t>((pSrc->pixels_high + 1) / 2) * 8,
                                             CHART_IMAGE_BYTES);
       std::memcpy(copy.bitmap.pBuffer, pSrc->pBuffer, bytes);
-      s_seams.T_NAV_vRenderSMX(pNVI, &copy.bitmap, c.x, c.y, sx, sy, w, h, bBeside ? nLeftPane : TRUE);
+      CHART_SEAM(T_NAV_vRenderSMX)(pNVI, &copy.bitmap, c.x, c.y, sx, sy, w, h, bBeside ? nLeftPane : TRUE);
       if (counter == LIVE_CHART_DRAWN) copy.bHasOverlay = TRUE;
       G_BMP_vPlaceLogicalOnLogical(pPane, &dst, &copy.bitmap, &src, static_cast<U32>(w), static_cast<U32>(h));
       bPlaced = true;

@@ -13,22 +13,6 @@ BOOLEAN T_CHART_bRenderingAvailable(NAV_VIEW_INFO* pNVI, S32 nClipLeft, S32 nCli
 extern S32 s_s32hasSoundmeshOnChartImageMain;
 extern S32 s_s32hasSoundmeshOnChartImageRight;
 
-// Neighbours of the placement under their own names.
-void T_NAV_vRenderSMX(NAV_VIEW_INFO* pNVI, BITMAP* pBitmap, S32 nCenterX, S32 nCenterY, S32 nSourceX, S32 nSourceY,
-                      S32 nWidth, S32 nHeight, BOOLEAN bPane);
-BOOLEAN U_MAPGENERATOR_bSetSmxUpdated(void);
-BOOLEAN Sfs_bRenderOverlay(S32 s32SequenceNo);
-void T_Sfs_vRenderSfsOverlay(NAV_VIEW_INFO* pNVI, BITMAP* pBitmap, S32 nCenterX, S32 nCenterY, S32 nLeft, S32 nBottom,
-                             S32 nRight, S32 nTop, S32* ps32SequenceNo);
-struct T_CHART_PLACEMENT_SEAMS {
-  decltype(&::T_NAV_vRenderSMX) T_NAV_vRenderSMX;
-  decltype(&::U_MAPGENERATOR_bSetSmxUpdated) U_MAPGENERATOR_bSetSmxUpdated;
-  decltype(&::Sfs_bRenderOverlay) Sfs_bRenderOverlay;
-  decltype(&::T_Sfs_vRenderSfsOverlay) T_Sfs_vRenderSfsOverlay;
-};
-// A null member keeps the real call, a null table restores every one.
-void T_CHART_PLACEMENT_vSetSeams(const T_CHART_PLACEMENT_SEAMS* pSeams);
-
 // What the last placement did (tests).
 struct T_CHART_PLACEMENT_REPORT {
   S32 nSourceX, nSourceY;   // the source rectangle's lower-left corner in the image

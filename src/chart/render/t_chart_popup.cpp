@@ -10,7 +10,7 @@
 #include "chart/render/t_chart_pane.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/task/t_chart_seams.h"
-#include "chart/task/t_chart_views_seams.h"
+#include "chart/chart_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -256,7 +256,7 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
 
   // The state texts are not drawn while the popup is shown (the call draws nothing then).
   T_CHART_vDrawUpperRightStrings(&pane, psWindowSpec, width, nullptr, nullptr, nullptr);
-  T_CHART_VIEWS_Seams().T_NAV_vDrawChartTwrSelected(&nvi, pTwrItemsToShow);
+  CHART_SEAM(T_NAV_vDrawChartTwrSelected)(&nvi, pTwrItemsToShow);
 
   s_report.nvi = nvi;
   s_report.nvi.pBitmap = nullptr;

@@ -14,6 +14,7 @@
 #include "chart/render/t_chart_images.h"
 #include "chart/sources/u_chart_generic_select.h"
 #include "chart/task/t_chart_render.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "core/store/fs_utils.h"
 #include "core/gen/service_tables.h"
@@ -27,59 +28,6 @@
 #include "gfx/raster/g_buffers.h"
 
 namespace {
-
-const U_CHART_GENERIC_SEAMS s_real = {
-    ClSetHeap,
-    ClReleaseHeap,
-    ClCreateInstance,
-    ClDestroyInstance,
-    ClGetChartPalette,
-    ClRenderChart,
-    ClAdjustToClosestScale,
-    ClBeginEnumObjectsText,
-    ClEnumNextObjectText,
-    ClEndEnumObjectsText,
-    ClQSVPilotInit,
-    ClCreatePath,
-    ClChartCardName,
-    WexFile_Check,
-    WexFile_Open,
-    WexFile_Close,
-    WexFile_PartNumberMajor,
-    WexFile_PartNumberMinor,
-    WexFile_BuildNumber,
-    U_CHART_GENERIC_u32NumOfRecords,
-    U_CHART_GENERIC_bIsListLoaded,
-    U_CHART_GENERIC_pGetChartCacheID,
-    U_CHART_GENERIC_pGetLayerID,
-    U_CHART_GENERIC_pGetCardPath,
-    U_CHART_GENERIC_eGetCardTypeFromIndex,
-    U_CHART_GENERIC_u32GetGroupingOfIndex,
-    U_CHART_GENERIC_u32FirstLayerOfType,
-    U_CHART_GENERIC_u32NumOfLakeGroups,
-    U_CHART_GENERIC_vFindClosestLake,
-    U_CHART_GENERIC_u32IndexFromCacheID,
-    U_CHART_GENERIC_bHasRavickData,
-    U_CHART_GENERIC_u32GetRavickDataPartNumber,
-    U_CHART_GENERIC_u32GetRavickDataVersionNumber,
-    U_CHART_GENERIC_u32GetRavickDataSoftwareNumber,
-    U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber,
-    U_CHART_GENERIC_u32InitUpdateMapdata,
-    U_CHART_GENERIC_u32UpdateRavickEmbeddedData,
-    U_CHART_GENERIC_vRenderChart_RvTestChartData,
-    U_CHART_GENERIC_vRenderChart_Shoalcraft,
-    IsSoundmeshMetric,
-    T_CHART_bCheckpointDetailed,
-    T_CHART_bAbortDetailedRender,
-    WexFile_BuildNumberTimes1000,
-    WexFile_FindBoundaries,
-    WexFile_DrawPolygonsAndLines,
-    WexFile_FreeLists,
-    WexFile_ChartInfo,
-    WexFile_FreeChartInfo,
-    ::sendfile,
-};
-U_CHART_GENERIC_SEAMS s_seams = s_real;
 
 constexpr U32 INFO_BUFFER_CHARS = 512;
 constexpr U32 CARD_NAME_BYTES = 15;
@@ -130,8 +78,8 @@ bool s_bFolderExists(const char* path) { return FS_GetFileAttributes(path) == FS
 
 // "<card path>/shoalcft" of a layer exists.
 bool s_bLayerFolder(S32 nIndex, char* folder, size_t size) {
-  if (nIndex < 0 || !s_seams.bIsListLoaded()) return false;
-  const char* card = s_seams.pGetCardPath(static_cast<U32>(nIndex));
+  if (nIndex < 0 || !T_CHART_Seams().U_CHART_GENERIC_bIsListLoaded()) return false;
+  const char* card = T_CHART_Seams().U_CHART_GENERIC_pGetCardPath(static_cast<U32>(nIndex));
   if (card == nullptr) return false;
   const int n = std::snprintf(folder, size, "%s/shoalcft", card);
   if (n < 0 || static_cast<size_t>(n) >= size) return false;
@@ -141,8 +89,7 @@ bool s_bLayerFolder(S32 nIndex, char* folder, size_t size) {
 // Raises the scale step of the pane that shows the new source by one when it is valid and at
 // most 8 (the lake chart and the base map draw nothing finer).
 void s_vRaiseScale(void) {
-  const T_CHART_SEAMS& chart = T_CHART_Seams();
-  const FOURCHARID fcid = chart.T_NAV_bIsMyChartPlusChartLeftView(chart.U_VIEW_eCurrentView(), chart.U_VIEW_eCurrentSplit())
+  const FOURCHARID fcid = CHART_SEAM(T_NAV_bIsMyChartPlusChartLeftView)(CHART_SEAM(U_VIEW_eCurrentView)(), CHART_SEAM(U_VIEW_eCurrentSplit)())
                               ? FCID("SNCL")
                               : FCID("SNCS");
   S32 nScale = 0;
@@ -213,24 +160,6 @@ BOOLEAN U_CHART_GENERIC_pGetPrefix(U32 u32Slot, char* pcPrefix) {
   return U_CHART_GENERIC_bReadPrefix(path, pcPrefix);
 }
 
-const U_CHART_GENERIC_SEAMS& U_CHART_GENERIC_Seams(void) { return s_seams; }
-
-void U_CHART_GENERIC_vSetSeams(const U_CHART_GENERIC_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_seams = s_real;
-    return;
-  }
-  // Every member is a function pointer: take the given ones, keep the real ones for the rest.
-  using FN = void (*)(void);
-  constexpr size_t n = sizeof(U_CHART_GENERIC_SEAMS) / sizeof(FN);
-  static_assert(sizeof(U_CHART_GENERIC_SEAMS) == n * sizeof(FN));
-  FN given[n], real[n], out[n];
-  std::memcpy(given, pSeams, sizeof given);
-  std::memcpy(real, &s_real, sizeof real);
-  for (size_t i = 0; i < n; i++) out[i] = given[i] != nullptr ? given[i] : real[i];
-  std::memcpy(&s_seams, out, sizeof out);
-}
-
 U32 U_CHART_GENERIC_eGetChartSourceMode(void) { return s_ChartInstanceType.load(); }
 BOOLEAN U_CHART_GENERIC_bIsChartVendor(void) { return s_ChartInstanceType.load() == CSM_NORMAL ? TRUE : FALSE; }
 BOOLEAN U_CHART_GENERIC_bIsChartShoalcraft(void) {
@@ -251,9 +180,9 @@ void U_CHART_GENERIC_vChartCardClose(void) {
   if (mode == CSM_NORMAL) return;
   if (mode == CSM_SHOALCRAFT) {
     SHOALCRAFT_INSTANCE& sf = s_ChartInstance_Shoalcraft;
-    if (sf.pSFInstance != nullptr) s_seams.ClDestroyInstance(sf.pSFInstance);
+    if (sf.pSFInstance != nullptr) CHART_SEAM(ClDestroyInstance)(sf.pSFInstance);
     void* heap = nullptr;
-    s_seams.ClReleaseHeap(&heap);
+    CHART_SEAM(ClReleaseHeap)(&heap);
     sf = SHOALCRAFT_INSTANCE{};
     if (s_pcChartInfoBuf != nullptr) H_MEMORY_vFree(s_pcChartInfoBuf);
     s_pcChartInfoBuf = nullptr;
@@ -294,14 +223,14 @@ void U_CHART_GENERIC_vChartCardOpen(U32 u32LayerIndex, U32 nMapX, U32 nMapY) {
     }
     sf.pucSFHeap = s_pucHeap;
     sf.nSFHeapSize = u32Heap;
-    s_seams.ClSetHeap(s_pucHeap, u32Heap);
-    const char* cacheId = s_seams.pGetChartCacheID(u32LayerIndex);
+    CHART_SEAM(ClSetHeap)(s_pucHeap, u32Heap);
+    const char* cacheId = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(u32LayerIndex);
     std::snprintf(s_ChartPath, sizeof s_ChartPath, "%.8s", cacheId != nullptr ? cacheId : "");
-    const char* card = s_seams.pGetCardPath(u32LayerIndex);
-    sf.pSFInstance = s_seams.ClCreateInstance(card, nMapX * nMapY);
+    const char* card = T_CHART_Seams().U_CHART_GENERIC_pGetCardPath(u32LayerIndex);
+    sf.pSFInstance = CHART_SEAM(ClCreateInstance)(card, nMapX * nMapY);
     if (sf.pSFInstance == nullptr) {
       void* heap = nullptr;
-      s_seams.ClReleaseHeap(&heap);
+      CHART_SEAM(ClReleaseHeap)(&heap);
       sf.pSFPalette = nullptr;
       sf.pucSFHeap = nullptr;
       sf.nSFHeapSize = 0;
@@ -312,7 +241,7 @@ void U_CHART_GENERIC_vChartCardOpen(U32 u32LayerIndex, U32 nMapX, U32 nMapY) {
       s_vPublishMode();
       return;
     }
-    s_seams.ClGetChartPalette(sf.pSFInstance, &sf.pSFPalette);
+    CHART_SEAM(ClGetChartPalette)(sf.pSFInstance, &sf.pSFPalette);
     sf.clBitmap = ClBitmap{static_cast<int>(nMapX), static_cast<int>(nMapY), s_pucBitmap};
     sf.u32BitmapPixels = nMapX * nMapY;
     sf.hChartInfoEnum = nullptr;
@@ -331,21 +260,21 @@ void U_CHART_GENERIC_vChartCardOpenRavick(U32) {
   U_CHART_GENERIC_vChartCardClose();
   char path[64];
   std::snprintf(path, sizeof path, "%s%s.wex", "/usr/tolvin/", "yvbmwd");
-  if (!s_seams.WexFile_Check(path)) {
+  if (!CHART_SEAM(WexFile_Check)(path)) {
     s_vPublishMode();
     return;
   }
   {
     GenericLock lock;
     RAVICK_INSTANCE& rv = s_ChartInstance_RBTestChartData;
-    if (rv.rec.wexFile == nullptr) rv.rec.wexFile = s_seams.WexFile_Open(path);
+    if (rv.rec.wexFile == nullptr) rv.rec.wexFile = CHART_SEAM(WexFile_Open)(path);
     if (rv.rec.wexFile == nullptr) {
       s_vPublishMode();
       return;
     }
-    std::fprintf(stderr, "part number is %d-%d\n", static_cast<int>(s_seams.WexFile_PartNumberMajor(rv.rec.wexFile)),
-                 static_cast<int>(s_seams.WexFile_PartNumberMinor(rv.rec.wexFile)));
-    const char* build = s_seams.WexFile_BuildNumber(rv.rec.wexFile);
+    std::fprintf(stderr, "part number is %d-%d\n", static_cast<int>(CHART_SEAM(WexFile_PartNumberMajor)(rv.rec.wexFile)),
+                 static_cast<int>(CHART_SEAM(WexFile_PartNumberMinor)(rv.rec.wexFile)));
+    const char* build = CHART_SEAM(WexFile_BuildNumber)(rv.rec.wexFile);
     std::fprintf(stderr, "build number is %s\n", build != nullptr ? build : "** not defined **");
     const U32 fill = static_cast<U16>(gCOLOR_pcolColorTable[34]);
     rv.uBitmap.assign(static_cast<size_t>(CHART_IMAGE_WIDTH) * CHART_IMAGE_HEIGHT / 2, fill | fill << 16);
@@ -366,11 +295,11 @@ U32 U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath(U32 u32Index, U32 u32Wi
   L_MUTEX_LockWait(RES_QSV_YvIMAGE);
   {
     GenericLock lock;
-    const char* card = s_seams.pGetCardPath(u32Index);
+    const char* card = T_CHART_Seams().U_CHART_GENERIC_pGetCardPath(u32Index);
     if (s_ChartInstance_Shoalcraft.pSFInstance != nullptr) {
-      s_seams.ClCreatePath(s_ChartInstance_Shoalcraft.pSFInstance, card, u32Width * u32Height);
+      CHART_SEAM(ClCreatePath)(s_ChartInstance_Shoalcraft.pSFInstance, card, u32Width * u32Height);
     }
-    const char* cacheId = s_seams.pGetChartCacheID(u32Index);
+    const char* cacheId = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(u32Index);
     std::snprintf(s_ChartPath, sizeof s_ChartPath, "%.8s", cacheId != nullptr ? cacheId : "");
   }
   L_MUTEX_Unlock(RES_QSV_YvIMAGE);
@@ -395,10 +324,10 @@ U32 U_CHART_GENERIC_vRenderChart(NAV_VIEW_INFO* pNVI, BOOLEAN bRight) {
     return 0x80000000u;
   }
   const U32 mode = s_ChartInstanceType.load();
-  if (mode == CSM_RAVICKBASEMAP) return s_seams.vRenderChart_RvTestChartData(pNVI);
+  if (mode == CSM_RAVICKBASEMAP) return T_CHART_Seams().U_CHART_GENERIC_vRenderChart_RvTestChartData(pNVI);
   if (mode == CSM_SHOALCRAFT && s_ChartInstance_Shoalcraft.pSFInstance != nullptr) {
-    const U32 result = s_seams.vRenderChart_Shoalcraft(pNVI, bRight);
-    if (s_ChartInstanceType.load() == CSM_RAVICKBASEMAP) return s_seams.vRenderChart_RvTestChartData(pNVI);
+    const U32 result = T_CHART_Seams().U_CHART_GENERIC_vRenderChart_Shoalcraft(pNVI, bRight);
+    if (s_ChartInstanceType.load() == CSM_RAVICKBASEMAP) return T_CHART_Seams().U_CHART_GENERIC_vRenderChart_RvTestChartData(pNVI);
     return result;
   }
   return 0x8100u;
@@ -412,7 +341,7 @@ double U_CHART_GENERIC_fScaleAdjustment(NAV_VIEW_INFO* pNVI) {
   }
   if (pNVI == nullptr) return s_dScaleAdjustment;
   const double s = s_dRenderScale(pNVI->ptCenterMM.y, pNVI->nPixelsPerMMM, 1048576.0);
-  const double closest = s > 0 ? s_seams.ClAdjustToClosestScale(s) : 0.0;
+  const double closest = s > 0 ? CHART_SEAM(ClAdjustToClosestScale)(s) : 0.0;
   if (s > 0 && closest > 0 && std::isfinite(closest)) s_dScaleAdjustment = s / closest;
   return s_dScaleAdjustment;
 }
@@ -450,7 +379,7 @@ char* U_CHART_GENERIC_pcChartCardName(U32 u32Slot) {
         char card[16];
         std::snprintf(card, sizeof card, "/mnt/mmc%u/", static_cast<unsigned>(u32Slot));
         char asked[CARD_NAME_BYTES] = {};
-        if (s_seams.ClChartCardName(card, asked, 14) == 1) {
+        if (CHART_SEAM(ClChartCardName)(card, asked, 14) == 1) {
           asked[14] = '\0';
           if (eType == 6) {
             std::snprintf(name, CARD_NAME_BYTES, "%.13s+", asked);
@@ -512,7 +441,7 @@ BOOLEAN U_CHART_GENERIC_bEnumChartInfoBegin(double dLatitude, double dLongitude)
   if (s_ChartInstanceType.load() != CSM_SHOALCRAFT || sf.pSFInstance == nullptr) return FALSE;
   sf.hChartInfoEnum = nullptr;
   sf.pcChartInfoBufPtr = nullptr;
-  return s_seams.ClBeginEnumObjectsText(sf.pSFInstance, dLatitude, dLongitude, r, s, &sf.hChartInfoEnum) == 1 ? TRUE
+  return CHART_SEAM(ClBeginEnumObjectsText)(sf.pSFInstance, dLatitude, dLongitude, r, s, &sf.hChartInfoEnum) == 1 ? TRUE
                                                                                                               : FALSE;
 }
 
@@ -523,7 +452,7 @@ const char* U_CHART_GENERIC_pcEnumChartInfoNext(void) {
   if (sf.pcChartInfoBufPtr == nullptr || *sf.pcChartInfoBufPtr == '\0') {
     if (sf.hChartInfoEnum == nullptr) return nullptr;
     sf.pcChartInfoBuf[0] = '\0';
-    if (s_seams.ClEnumNextObjectText(sf.hChartInfoEnum, sf.pcChartInfoBuf, static_cast<int>(INFO_BUFFER_CHARS - 1)) != 1) {
+    if (CHART_SEAM(ClEnumNextObjectText)(sf.hChartInfoEnum, sf.pcChartInfoBuf, static_cast<int>(INFO_BUFFER_CHARS - 1)) != 1) {
       sf.pcChartInfoBufPtr = nullptr;
       return nullptr;
     }
@@ -542,7 +471,7 @@ void U_CHART_GENERIC_pcEnumChartInfoEnd(void) {
   GenericLock lock;
   SHOALCRAFT_INSTANCE& sf = s_ChartInstance_Shoalcraft;
   if (s_ChartInstanceType.load() != CSM_SHOALCRAFT) return;
-  if (sf.hChartInfoEnum != nullptr) s_seams.ClEndEnumObjectsText(sf.hChartInfoEnum);
+  if (sf.hChartInfoEnum != nullptr) CHART_SEAM(ClEndEnumObjectsText)(sf.hChartInfoEnum);
   sf.hChartInfoEnum = nullptr;
   sf.pcChartInfoBufPtr = nullptr;
 }
@@ -556,7 +485,7 @@ void* U_CHART_GENERIC_vQSVPilotInit(double dLatitude, double dLongitude, S32 s32
   char acText[32] = {};
   int nDepth = 0;
   int anAz[2] = {}, anDeep[2] = {}, anUser[2] = {};
-  void* pContext = s_seams.ClQSVPilotInit(s_ChartInstance_Shoalcraft.pSFInstance, dLatitude, dLongitude, r, s32Points,
+  void* pContext = CHART_SEAM(ClQSVPilotInit)(s_ChartInstance_Shoalcraft.pSFInstance, dLatitude, dLongitude, r, s32Points,
                                           dSpacing, acText, &nDepth, anAz, anDeep, anUser);
   if (pContext == nullptr) return nullptr;
   // Both directions go back: the navigation task offers either side and signs the offset by it.
@@ -573,9 +502,9 @@ void* U_CHART_GENERIC_vQSVPilotInit(double dLatitude, double dLongitude, S32 s32
 void U_CHART_GENERIC_vResetForTest(void) {
   GenericLock lock;
   if (s_ChartInstanceType.load() == CSM_SHOALCRAFT && s_ChartInstance_Shoalcraft.pSFInstance != nullptr) {
-    s_seams.ClDestroyInstance(s_ChartInstance_Shoalcraft.pSFInstance);
+    CHART_SEAM(ClDestroyInstance)(s_ChartInstance_Shoalcraft.pSFInstance);
   }
-  if (s_ChartInstance_RBTestChartData.rec.wexFile != nullptr) s_seams.WexFile_Close(s_ChartInstance_RBTestChartData.rec.wexFile);
+  if (s_ChartInstance_RBTestChartData.rec.wexFile != nullptr) CHART_SEAM(WexFile_Close)(s_ChartInstance_RBTestChartData.rec.wexFile);
   s_ChartInstance_RBTestChartData.rec.wexFile = nullptr;
   s_ChartInstance_Shoalcraft = SHOALCRAFT_INSTANCE{};
   if (s_pcChartInfoBuf != nullptr) H_MEMORY_vFree(s_pcChartInfoBuf);

@@ -89,63 +89,6 @@ U32 U_CHART_GENERIC_u32UpdateRavickEmbeddedData(const char* pcPath);
 U32 U_CHART_GENERIC_vRenderChart_RvTestChartData(NAV_VIEW_INFO* pNVI);
 U32 U_CHART_GENERIC_vRenderChart_Shoalcraft(NAV_VIEW_INFO* pNVI, BOOLEAN bRight);
 
-// Every call of the libraries and of the neighbours above, as one table that tests replace.
-struct U_CHART_GENERIC_SEAMS {
-  decltype(&::ClSetHeap) ClSetHeap;
-  decltype(&::ClReleaseHeap) ClReleaseHeap;
-  decltype(&::ClCreateInstance) ClCreateInstance;
-  decltype(&::ClDestroyInstance) ClDestroyInstance;
-  decltype(&::ClGetChartPalette) ClGetChartPalette;
-  decltype(&::ClRenderChart) ClRenderChart;
-  decltype(&::ClAdjustToClosestScale) ClAdjustToClosestScale;
-  decltype(&::ClBeginEnumObjectsText) ClBeginEnumObjectsText;
-  decltype(&::ClEnumNextObjectText) ClEnumNextObjectText;
-  decltype(&::ClEndEnumObjectsText) ClEndEnumObjectsText;
-  decltype(&::ClQSVPilotInit) ClQSVPilotInit;
-  decltype(&::ClCreatePath) ClCreatePath;
-  decltype(&::ClChartCardName) ClChartCardName;
-  decltype(&::WexFile_Check) WexFile_Check;
-  decltype(&::WexFile_Open) WexFile_Open;
-  decltype(&::WexFile_Close) WexFile_Close;
-  decltype(&::WexFile_PartNumberMajor) WexFile_PartNumberMajor;
-  decltype(&::WexFile_PartNumberMinor) WexFile_PartNumberMinor;
-  decltype(&::WexFile_BuildNumber) WexFile_BuildNumber;
-  decltype(&::U_CHART_GENERIC_u32NumOfRecords) u32NumOfRecords;
-  decltype(&::U_CHART_GENERIC_bIsListLoaded) bIsListLoaded;
-  decltype(&::U_CHART_GENERIC_pGetChartCacheID) pGetChartCacheID;
-  decltype(&::U_CHART_GENERIC_pGetLayerID) pGetLayerID;
-  decltype(&::U_CHART_GENERIC_pGetCardPath) pGetCardPath;
-  decltype(&::U_CHART_GENERIC_eGetCardTypeFromIndex) eGetCardTypeFromIndex;
-  decltype(&::U_CHART_GENERIC_u32GetGroupingOfIndex) u32GetGroupingOfIndex;
-  decltype(&::U_CHART_GENERIC_u32FirstLayerOfType) u32FirstLayerOfType;
-  decltype(&::U_CHART_GENERIC_u32NumOfLakeGroups) u32NumOfLakeGroups;
-  decltype(&::U_CHART_GENERIC_vFindClosestLake) vFindClosestLake;
-  decltype(&::U_CHART_GENERIC_u32IndexFromCacheID) u32IndexFromCacheID;
-  decltype(&::U_CHART_GENERIC_bHasRavickData) bHasRavickData;
-  decltype(&::U_CHART_GENERIC_u32GetRavickDataPartNumber) u32GetRavickDataPartNumber;
-  decltype(&::U_CHART_GENERIC_u32GetRavickDataVersionNumber) u32GetRavickDataVersionNumber;
-  decltype(&::U_CHART_GENERIC_u32GetRavickDataSoftwareNumber) u32GetRavickDataSoftwareNumber;
-  decltype(&::U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber) u32GetCurrentRavickDataPartNumber;
-  decltype(&::U_CHART_GENERIC_u32InitUpdateMapdata) u32InitUpdateMapdata;
-  decltype(&::U_CHART_GENERIC_u32UpdateRavickEmbeddedData) u32UpdateRavickEmbeddedData;
-  decltype(&::U_CHART_GENERIC_vRenderChart_RvTestChartData) vRenderChart_RvTestChartData;
-  decltype(&::U_CHART_GENERIC_vRenderChart_Shoalcraft) vRenderChart_Shoalcraft;
-  // The lake-chart and vector base-map renders, the base-map queries and the base-map update.
-  decltype(&::IsSoundmeshMetric) IsSoundmeshMetric;
-  BOOL (*bCheckpointDetailed)(void);    // T_CHART_bCheckpointDetailed
-  BOOL (*bAbortDetailedRender)(void);   // T_CHART_bAbortDetailedRender
-  decltype(&::WexFile_BuildNumberTimes1000) WexFile_BuildNumberTimes1000;
-  decltype(&::WexFile_FindBoundaries) WexFile_FindBoundaries;
-  decltype(&::WexFile_DrawPolygonsAndLines) WexFile_DrawPolygonsAndLines;
-  decltype(&::WexFile_FreeLists) WexFile_FreeLists;
-  decltype(&::WexFile_ChartInfo) WexFile_ChartInfo;
-  decltype(&::WexFile_FreeChartInfo) WexFile_FreeChartInfo;
-  ssize_t (*sendfile)(int nOut, int nIn, off_t* pOffset, size_t uCount);
-};
-
-// Replaces the table; a null member keeps the real call, a null table restores every one.
-void U_CHART_GENERIC_vSetSeams(const U_CHART_GENERIC_SEAMS* pSeams);
-const U_CHART_GENERIC_SEAMS& U_CHART_GENERIC_Seams(void);
 // Back to the start state (mode 4, nothing open, names empty) for tests.
 void U_CHART_GENERIC_vResetForTest(void);
 

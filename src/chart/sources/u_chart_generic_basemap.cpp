@@ -1,5 +1,6 @@
 // The built-in vector base map: render, placement of its labels, data information, queries
 // and the update from a card.
+#include "chart/chart_seams.h"
 #include "chart/sources/u_chart_generic_basemap.h"
 
 #include <algorithm>
@@ -409,7 +410,6 @@ enum COPY_RESULT { COPY_DONE, COPY_MISSING, COPY_FAILED };
 
 // Copies one file whole with repeated sendfile and checks the size that arrived.
 COPY_RESULT s_eCopyFile(const std::string& from, const std::string& to, std::string* pWhy) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   const int in = HOSTFS_open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     if (errno == ENOENT) return COPY_MISSING;
@@ -434,7 +434,7 @@ COPY_RESULT s_eCopyFile(const std::string& from, const std::string& to, std::str
   bool bOk = true;
   while (bOk && offset < st.st_size) {
     const size_t chunk = static_cast<size_t>(std::min<off_t>(st.st_size - offset, 1 << 30));
-    const ssize_t n = g.sendfile(out, in, &offset, chunk);
+    const ssize_t n = CHART_SEAM(sendfile)(out, in, &offset, chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *pWhy = from + (n == 0 ? ": ended early" : std::string(": ") + std::strerror(errno));
@@ -514,25 +514,23 @@ std::string s_sCopyAll(const char* pcFolder) {
 
 // The kept handle of the internal file, opened on first use; null when the file fails the check.
 WexFileH s_hInternal(void) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   const std::string path = s_sInternalMain();
-  if (!g.WexFile_Check(path.c_str())) return nullptr;
+  if (!CHART_SEAM(WexFile_Check)(path.c_str())) return nullptr;
   U_CHART_GENERIC_ChartInstance_RBTestChartData* inst = U_CHART_GENERIC_pRavickInstance();
-  if (inst->wexFile == nullptr) inst->wexFile = g.WexFile_Open(path.c_str());
+  if (inst->wexFile == nullptr) inst->wexFile = CHART_SEAM(WexFile_Open)(path.c_str());
   return inst->wexFile;
 }
 
 // Opens "<folder>/yvbmwd.wex" for one number; 0 when it fails the check.
 template <typename F>
 U32 s_u32FolderNumber(const char* pcPath, F read) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   if (pcPath == nullptr) return 0;
   const std::string path = std::string(pcPath) + "/" + BASE_NAME + ".wex";
-  if (!g.WexFile_Check(path.c_str())) return 0;
-  WexFileH h = g.WexFile_Open(path.c_str());
+  if (!CHART_SEAM(WexFile_Check)(path.c_str())) return 0;
+  WexFileH h = CHART_SEAM(WexFile_Open)(path.c_str());
   if (h == nullptr) return 0;
   const U32 v = read(h);
-  g.WexFile_Close(h);
+  CHART_SEAM(WexFile_Close)(h);
   return v;
 }
 
@@ -636,7 +634,6 @@ const RavickLabelRect* U_CHART_GENERIC_pLabelBox(U32 u32Index) {
 }
 
 U32 U_CHART_GENERIC_vRenderChart_RvTestChartData(NAV_VIEW_INFO* pNVI) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   GenericLock lock;
   if (s_bUpdatingData.load()) return 0x8100u;
   if (s_hInternal() == nullptr) return 0;
@@ -657,11 +654,11 @@ U32 U_CHART_GENERIC_vRenderChart_RvTestChartData(NAV_VIEW_INFO* pNVI) {
   inst->nTextStyleCount = inst->nRenderItemCount = 0;
   inst->textStyles = nullptr;
   inst->renderItems = nullptr;
-  g.WexFile_FindBoundaries(inst);
-  g.WexFile_DrawPolygonsAndLines(inst, pNVI->pBitmap);
+  CHART_SEAM(WexFile_FindBoundaries)(inst);
+  CHART_SEAM(WexFile_DrawPolygonsAndLines)(inst, pNVI->pBitmap);
   G_TRUETYPE_vSetASCIIMode(TRUE);
   U_CHART_GENERIC_vPlaceRenderItems(inst, pNVI, bSoundings);
-  g.WexFile_FreeLists(inst);
+  CHART_SEAM(WexFile_FreeLists)(inst);
   inst->nTextStyleCount = inst->nRenderItemCount = 0;
   inst->textStyles = nullptr;
   inst->renderItems = nullptr;
@@ -672,23 +669,23 @@ U32 U_CHART_GENERIC_vRenderChart_RvTestChartData(NAV_VIEW_INFO* pNVI) {
 // ---- Data information ------------------------------------------------------------------------
 
 BOOLEAN U_CHART_GENERIC_bHasRavickData(void) {
-  return U_CHART_GENERIC_Seams().WexFile_Check(s_sInternalMain().c_str()) ? TRUE : FALSE;
+  return CHART_SEAM(WexFile_Check)(s_sInternalMain().c_str()) ? TRUE : FALSE;
 }
 
 U32 U_CHART_GENERIC_u32GetRavickDataPartNumber(const char* pcPath) {
-  return s_u32FolderNumber(pcPath, [](WexFileH h) { return U_CHART_GENERIC_Seams().WexFile_PartNumberMajor(h); });
+  return s_u32FolderNumber(pcPath, [](WexFileH h) { return CHART_SEAM(WexFile_PartNumberMajor)(h); });
 }
 U32 U_CHART_GENERIC_u32GetRavickDataVersionNumber(const char* pcPath) {
-  return s_u32FolderNumber(pcPath, [](WexFileH h) { return U_CHART_GENERIC_Seams().WexFile_PartNumberMinor(h); });
+  return s_u32FolderNumber(pcPath, [](WexFileH h) { return CHART_SEAM(WexFile_PartNumberMinor)(h); });
 }
 U32 U_CHART_GENERIC_u32GetRavickDataSoftwareNumber(const char* pcPath) {
-  return s_u32FolderNumber(pcPath, [](WexFileH h) { return U_CHART_GENERIC_Seams().WexFile_BuildNumberTimes1000(h); });
+  return s_u32FolderNumber(pcPath, [](WexFileH h) { return CHART_SEAM(WexFile_BuildNumberTimes1000)(h); });
 }
 
 U32 U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber(void) {
   GenericLock lock;
   WexFileH h = s_hInternal();
-  return h != nullptr ? U_CHART_GENERIC_Seams().WexFile_PartNumberMajor(h) : 0;
+  return h != nullptr ? CHART_SEAM(WexFile_PartNumberMajor)(h) : 0;
 }
 
 const char* U_CHART_GENERIC_pcGetRavickDataCurrentSoftwareNumber(void) {
@@ -697,7 +694,7 @@ const char* U_CHART_GENERIC_pcGetRavickDataCurrentSoftwareNumber(void) {
     GenericLock lock;
     h = s_hInternal();
   }
-  return h != nullptr ? U_CHART_GENERIC_Seams().WexFile_BuildNumber(h) : nullptr;
+  return h != nullptr ? CHART_SEAM(WexFile_BuildNumber)(h) : nullptr;
 }
 
 U32 U_CHART_GENERIC_u32InitRavickLibrary(void) {
@@ -708,7 +705,6 @@ U32 U_CHART_GENERIC_u32InitRavickLibrary(void) {
 }
 
 BOOLEAN U_CHART_GENERIC_bRavickInfo(double dLatitude, double dLongitude) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   GenericLock lock;
   // "ICPM" is the chart pane's signed pixels per 2^20 metres.
   S32 s32PixelsPerMMM = 0;
@@ -717,11 +713,11 @@ BOOLEAN U_CHART_GENERIC_bRavickInfo(double dLatitude, double dLongitude) {
   if (s_hInternal() == nullptr) return FALSE;
   U_CHART_GENERIC_ChartInstance_RBTestChartData* inst = U_CHART_GENERIC_pRavickInstance();
   // The results of an earlier query give way to the new ones.
-  if (inst->queryItems != nullptr) g.WexFile_FreeChartInfo(inst);
+  if (inst->queryItems != nullptr) CHART_SEAM(WexFile_FreeChartInfo)(inst);
   inst->nQueryItemCount = 0;
   inst->queryItems = nullptr;
   inst->nPixelsPerMMM = s32PixelsPerMMM;
-  g.WexFile_ChartInfo(inst, dLatitude, dLongitude, 25);
+  CHART_SEAM(WexFile_ChartInfo)(inst, dLatitude, dLongitude, 25);
   if (inst->queryItems == nullptr) inst->nQueryItemCount = 0;
   return inst->nQueryItemCount != 0 ? TRUE : FALSE;
 }
@@ -775,7 +771,7 @@ BOOLEAN U_CHART_GENERIC_bGetRavickDepth(U32 u32Item, FLOAT* pfDepth) {
 void U_CHART_GENERIC_vFreeRavickInfo(void) {
   GenericLock lock;
   U_CHART_GENERIC_ChartInstance_RBTestChartData* inst = U_CHART_GENERIC_pRavickInstance();
-  if (inst->queryItems != nullptr) U_CHART_GENERIC_Seams().WexFile_FreeChartInfo(inst);
+  if (inst->queryItems != nullptr) CHART_SEAM(WexFile_FreeChartInfo)(inst);
   inst->nQueryItemCount = 0;
   inst->queryItems = nullptr;
 }
@@ -807,10 +803,9 @@ int U_CHART_GENERIC_CopyAllChartFile(const char* pcFolder) {
 }
 
 U32 U_CHART_GENERIC_u32UpdateRavickEmbeddedData(const char* pcPath) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   GenericLock lock;
   U_CHART_GENERIC_ChartInstance_RBTestChartData* inst = U_CHART_GENERIC_pRavickInstance();
-  if (inst->wexFile != nullptr) g.WexFile_Close(inst->wexFile);
+  if (inst->wexFile != nullptr) CHART_SEAM(WexFile_Close)(inst->wexFile);
   inst->wexFile = nullptr;
   s_bUpdatingData.store(TRUE);
   const int result = U_CHART_GENERIC_CopyAllChartFile(pcPath);
@@ -826,7 +821,7 @@ U32 U_CHART_GENERIC_u32UpdateRavickEmbeddedData(const char* pcPath) {
 void U_CHART_GENERIC_vResetBasemapForTest(void) {
   GenericLock lock;
   U_CHART_GENERIC_ChartInstance_RBTestChartData* inst = U_CHART_GENERIC_pRavickInstance();
-  if (inst->queryItems != nullptr) U_CHART_GENERIC_Seams().WexFile_FreeChartInfo(inst);
+  if (inst->queryItems != nullptr) CHART_SEAM(WexFile_FreeChartInfo)(inst);
   inst->nQueryItemCount = 0;
   inst->queryItems = nullptr;
   s_s32CurrentLabelOnScreen = 0;

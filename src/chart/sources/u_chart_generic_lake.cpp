@@ -1,4 +1,6 @@
 // The lake-chart render.
+#include "chart/chart_seams.h"
+#include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_generic_lake.h"
 
 #include <algorithm>
@@ -75,21 +77,20 @@ void U_CHART_GENERIC_vIndexToRgb565(const ClBitmap* pImage, const ClPalette* pPa
 
 BOOLEAN U_CHART_GENERIC_bShoalcraftParams(const NAV_VIEW_INFO* pNVI, BOOLEAN bRight, const char* pcChartPath,
                                           ClRenderChartParams* pParams) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   if (pNVI == nullptr || pParams == nullptr) return FALSE;
   // Whose settings: the overlay's when the overlay layer is the folder that is open.
   const S32 nOverlay = s_s32Setting(FCID("CLMO"), -1);
   bool bOverlay = false;
   if (nOverlay >= 0) {
-    if (!g.bIsListLoaded() || static_cast<U32>(nOverlay) >= g.u32NumOfRecords()) return FALSE;
-    const char* card = g.pGetCardPath(static_cast<U32>(nOverlay));
+    if (!T_CHART_Seams().U_CHART_GENERIC_bIsListLoaded() || static_cast<U32>(nOverlay) >= T_CHART_Seams().U_CHART_GENERIC_u32NumOfRecords()) return FALSE;
+    const char* card = T_CHART_Seams().U_CHART_GENERIC_pGetCardPath(static_cast<U32>(nOverlay));
     char folder[300];
     if (card == nullptr) return FALSE;
     const int n = std::snprintf(folder, sizeof folder, "%s/shoalcft", card);
     if (n < 0 || static_cast<size_t>(n) >= sizeof folder || FS_GetFileAttributes(folder) != FS_ATTR_DIRECTORY) {
       return FALSE;
     }
-    const char* id = g.pGetChartCacheID(static_cast<U32>(nOverlay));
+    const char* id = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(nOverlay));
     bOverlay = id != nullptr && pcChartPath != nullptr && std::strncmp(id, pcChartPath, 8) == 0;
   }
   const LAKE_SETTINGS& s = !bOverlay ? BASE : bRight ? OVERLAY_RIGHT : OVERLAY;
@@ -109,7 +110,7 @@ BOOLEAN U_CHART_GENERIC_bShoalcraftParams(const NAV_VIEW_INFO* pNVI, BOOLEAN bRi
   // North up unless the chart turns; "SCOR" values other than 0 and 2 with no turn count as
   // north up too.
   p.bIsNorthUp = pNVI->nChartRotation != 0 || u32Orientation == 2 ? 0 : 1;
-  const bool bMetric = g.IsSoundmeshMetric() != FALSE;
+  const bool bMetric = CHART_SEAM(IsSoundmeshMetric)() != FALSE;
   p.iLakeLevelOffset = s_nDepth(s_fSetting(FCID("SCLO")), bMetric);
   p.iHighLightSFLakes = 0;
   p.iSeamless = 0;
@@ -128,11 +129,10 @@ BOOLEAN U_CHART_GENERIC_bShoalcraftParams(const NAV_VIEW_INFO* pNVI, BOOLEAN bRi
 }
 
 BOOLEAN U_CHART_GENERIC_bAbortCallBack_Shoalcraft(void) {
-  return U_CHART_GENERIC_Seams().bAbortDetailedRender() ? TRUE : FALSE;
+  return T_CHART_Seams().T_CHART_bAbortDetailedRender() ? TRUE : FALSE;
 }
 
 U32 U_CHART_GENERIC_vRenderChart_Shoalcraft(NAV_VIEW_INFO* pNVI, BOOLEAN bRight) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   L_MUTEX_LockWait(RES_CHART_GENERIC);
   U32 result = 0x80000000u;
   U_CHART_GENERIC_SHOALCRAFT_RENDER r{};
@@ -150,9 +150,9 @@ U32 U_CHART_GENERIC_vRenderChart_Shoalcraft(NAV_VIEW_INFO* pNVI, BOOLEAN bRight)
   } else {
     r.pBitmap->iWidth = pNVI->pBitmap->pixels_wide;
     r.pBitmap->iHeight = pNVI->pBitmap->pixels_high;
-    const ClError e = g.ClRenderChart(r.pSFInstance, &p, r.pBitmap, U_CHART_GENERIC_bAbortCallBack_Shoalcraft, 0);
+    const ClError e = CHART_SEAM(ClRenderChart)(r.pSFInstance, &p, r.pBitmap, U_CHART_GENERIC_bAbortCallBack_Shoalcraft, 0);
     if (e != clError_Success) {
-      if (e == clError_ChartRenderAbort) g.bCheckpointDetailed();
+      if (e == clError_ChartRenderAbort) T_CHART_Seams().T_CHART_bCheckpointDetailed();
       result = 0x8100u;
     } else if (r.pPalette == nullptr) {
       result = 0x8100u;

@@ -15,6 +15,7 @@
 #include "chart/task/t_chart_orientation.h"
 #include "chart/render/t_chart_pane.h"
 #include "chart/task/t_chart_render.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -99,7 +100,7 @@ void s_vReloadLocked(U32 nLanguage) {
     g_pBluePagesTable[i] = nullptr;
     g_pBluePagesTable2[i] = nullptr;
   }
-  seams.T_NAV_VECTRO_vOnShoalcraftCardOpen();
+  CHART_SEAM(T_NAV_VECTRO_vOnShoalcraftCardOpen)();
   seams.U_CHART_GENERIC_vChartCardClose();
   T_CHART_vRestoreImageBuffer();
   seams.T_CHART_vSetupCharts(nLanguage);
@@ -148,13 +149,13 @@ void s_vHandleItem(const MESSAGE_NEW_DATA* pData, BOOLEAN bInRender) {
   if (acText[0] == 'J' && acText[1] == 'L' && acText[2] >= '0' && acText[2] <= '3' && acText[3] >= '0' &&
       acText[3] <= '9' && (acText[2] - '0') * 10 + (acText[3] - '0') <= 31) {
     seams.T_CHART_LAYER_vProcessLayerChange(id, static_cast<BOOLEAN>(u32 & 0xFF));
-    seams.T_NAV_vRegisterChartDetailMenuItem();
+    CHART_SEAM(T_NAV_vRegisterChartDetailMenuItem)();
     s_vRedraw(bInRender, true);
     return;
   }
   switch (id) {
     case FCID("SLNG"):
-      seams.T_NAV_vRegisterChartDetailMenuItem();
+      CHART_SEAM(T_NAV_vRegisterChartDetailMenuItem)();
       s_vRedraw(bInRender, true);
       break;
     case FCID("SCSL"):
@@ -164,7 +165,7 @@ void s_vHandleItem(const MESSAGE_NEW_DATA* pData, BOOLEAN bInRender) {
       U_MENU_bUnregisterMainMenuItem(Overlay_Transparency, menu_text::Yv_Chart);
       U_MENU_bUnregisterMainMenuItem(Overlay, menu_text::Yv_Chart);
       s_vReloadFromMail(bInRender);
-      seams.T_NAV_vRegisterChartDetailMenuItem();
+      CHART_SEAM(T_NAV_vRegisterChartDetailMenuItem)();
       s_vRedraw(bInRender, true);
       break;
     case FCID("SCDL"):
@@ -216,7 +217,7 @@ void s_vHandleItem(const MESSAGE_NEW_DATA* pData, BOOLEAN bInRender) {
     case FCID("SNCS"):
     case FCID("SNCL"):
       if (bInRender) s_bAbortDetailedRender.store(true);
-      seams.T_NAV_TWR_vDeclutterWaypointsScan(id == FCID("SNCS") ? 0 : 1);
+      CHART_SEAM(T_NAV_TWR_vDeclutterWaypointsScan)(id == FCID("SNCS") ? 0 : 1);
       T_CHART_PANE_vInvalidateSaved();
       L_SEMA_Signal(SEMA_VIEW_UPDATE);
       break;
@@ -327,7 +328,7 @@ void s_vRunSystem(void) {
   U32 u32Style = 0;
   s_eOverlayStyle = H_DATABASE_bFetchU32(FCID("SPCO"), &u32Style, nullptr, nullptr) ? u32Style : 0;
   for (U32 slot = 0; slot < 2; slot++) {
-    const CARD_PRESENT e = seams.DD_SD_eReadCardType(slot);
+    const CARD_PRESENT e = CHART_SEAM(DD_SD_eReadCardType)(slot);
     const BOOLEAN bIn = e == MMC_CARD_PRESENT || e == SD_CARD_PRESENT || e == HCSD_CARD_PRESENT || e == CHART_CARD_PRESENT;
     (slot == 0 ? s_bSlotLeftInserted : s_bSlotRightInserted) = bIn;
   }
@@ -613,9 +614,9 @@ BOOLEAN T_CHART_bGetCurrentMapContext(CHART_FILETYPE eChartFileType, const POINT
                                       MAPCONTEXT2* pMapContext, RESOURCECONTEXT2** ppResourceContext) {
   const T_CHART_SEAMS& seams = T_CHART_Seams();
   T_CHART_vInitializeMapContext(pMapContext, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
-  const LAYER_ID eView = seams.U_VIEW_eCurrentView();
+  const LAYER_ID eView = CHART_SEAM(U_VIEW_eCurrentView)();
   const FOURCHARID fcid =
-      seams.T_NAV_bIsMyChartPlusChartLeftView(eView, seams.U_VIEW_eCurrentSplit()) ? FCID("SNCL") : FCID("SNCS");
+      CHART_SEAM(T_NAV_bIsMyChartPlusChartLeftView)(eView, CHART_SEAM(U_VIEW_eCurrentSplit)()) ? FCID("SNCL") : FCID("SNCS");
   S32 nScale = 0;
   if (!H_DATABASE_bFetchS32(fcid, &nScale, nullptr, nullptr) || nScale < 8) return FALSE;
   BOOLEAN bOldEyes = FALSE;

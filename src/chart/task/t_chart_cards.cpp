@@ -9,6 +9,7 @@
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_readb.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "chart/task/t_chart_setup.h"
 #include "chart/sources/u_chart_generic.h"
@@ -19,24 +20,6 @@
 #include "gfx/text/u_wstring.h"
 
 namespace {
-
-void s_vSleepMs(U32 u32Ms) { L_CLOCK_Sleep(u32Ms); }
-
-const T_CHART_CARDS_SEAMS s_real = {
-    s_vSleepMs,
-    L_SEMA_Signal,
-    T_NAV_EDIT_vResetState,
-    T_CHART_vResetLayerIndices,
-    T_CHART_SELECT_bIsManual,
-    T_CHART_SELECT_vResetManual,
-    T_NAV_vSetNavUINote,
-    T_MENU_vRemoveMenus,
-    T_MESSAGEBOX_vSetupUpdateBaseMapDialog,
-    T_MESSAGEBOX_vRemoveBaseMapUpdate,
-    U_MENU_bRegisterMainSelectorMenu,
-    T_CHART_vReloadCharts,
-};
-T_CHART_CARDS_SEAMS s_seams = s_real;
 
 typedef const char* const TEXT_TABLE[DB_LANGUAGE_COUNT];
 TEXT_TABLE Map_Source = U_WSTRING_ENGLISH_TEXTS("Map Source");
@@ -65,12 +48,12 @@ U32 s_u32Language(void) { return static_cast<U32>(nCurrentLanguage()); }
 void s_vReestablish(void) {
   if (!s_bTypesPresent()) return;
   T_CHART_Seams().T_CHART_vEstablishChartTypesInSlots(TRUE);
-  s_seams.vReloadCharts(s_u32Language());
+  T_CHART_Seams().T_CHART_vReloadCharts(s_u32Language());
 }
 
 void s_vWriteSaved(const char (&indexId)[5], const char (&typeId)[5], const char (&cacheId)[5], S32 s32Index,
                    char* pcCacheId) {
-  const S32 eType = s32Index >= 0 ? U_CHART_GENERIC_Seams().eGetCardTypeFromIndex(static_cast<U32>(s32Index)) : -1;
+  const S32 eType = s32Index >= 0 ? T_CHART_Seams().U_CHART_GENERIC_eGetCardTypeFromIndex(static_cast<U32>(s32Index)) : -1;
   H_DATABASE_bUpdateEverythingS32(FCID(indexId), s32Index, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingS32(FCID(typeId), eType, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
   if (eType == 3 || s32Index < 0) {
@@ -85,9 +68,8 @@ void s_vResetBase(void) {
 }
 
 void s_vBaseLayer(U32 u32Index) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   s_u32BaseLayerIndex = u32Index;
-  const U32 n = g.u32NumOfRecords();
+  const U32 n = T_CHART_Seams().U_CHART_GENERIC_u32NumOfRecords();
   log_me("[%d]%s: base layer index %d, U_CHART_GENERIC_u32NumOfRecords() = %d", __LINE__, __func__,
          static_cast<int>(u32Index), static_cast<int>(n));
   if (n == 0 || u32Index >= n) {
@@ -97,15 +79,15 @@ void s_vBaseLayer(U32 u32Index) {
       s_vReestablish();
       return;
     }
-    s_pBaseCacheID = g.pGetChartCacheID(u32Index);
+    s_pBaseCacheID = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(u32Index);
     if (s_pBaseCacheID == nullptr) {
       s_vReestablish();
       return;
     }
     log_me("[%d]%s: base layer index %d, cache ID %.8s", __LINE__, __func__, static_cast<int>(u32Index), s_pBaseCacheID.load());
-    if (s_seams.T_CHART_SELECT_bIsManual(Base)) {
+    if (T_CHART_Seams().T_CHART_SELECT_bIsManual(Base)) {
       s_vWriteSaved("SCB1", "SCB2", "SCB3", static_cast<S32>(u32Index), s_pBaseCacheID);
-      s_seams.T_CHART_SELECT_vResetManual(Base);
+      T_CHART_Seams().T_CHART_SELECT_vResetManual(Base);
     }
   }
   s_u32BaseLayerIndexR = s_u32BaseLayerIndex.load();
@@ -116,14 +98,13 @@ void s_vBaseLayer(U32 u32Index) {
 
 // "CLMO" (main pane) and "CLRO" (right pane).
 void s_vOverlayLayer(S32 s32Value, bool bRight) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   std::atomic<S32>& overlay = bRight ? s_s32OverlayLayerIndexR : s_s32OverlayLayerIndex;
   std::atomic<char*>& cacheId = bRight ? s_pOverlayCacheIDR : s_pOverlayCacheID;
   const U32 base = bRight ? s_u32BaseLayerIndexR : s_u32BaseLayerIndex;
   const CS_LAYER_TYPE eKind = bRight ? OverlayR : Overlay;
   overlay = s32Value;
   if (!bRight) log_me("[%d]%s: overlay layer index %d", __LINE__, __func__, static_cast<int>(s32Value));
-  const U32 n = g.u32NumOfRecords();
+  const U32 n = T_CHART_Seams().U_CHART_GENERIC_u32NumOfRecords();
   if (s32Value == -1) {
     if (bRight) log_me("[%d]%s: overlay layer index (evivere) %d", __LINE__, __func__, static_cast<int>(s32Value));
     if (n == 0 || base >= n) {
@@ -133,17 +114,17 @@ void s_vOverlayLayer(S32 s32Value, bool bRight) {
       return;
     }
     cacheId = nullptr;
-    if (s_seams.T_CHART_SELECT_bIsManual(eKind)) {
+    if (T_CHART_Seams().T_CHART_SELECT_bIsManual(eKind)) {
       log_me("[%d%s: set %s to -1", __LINE__, __func__, bRight ? "SO1R" : "SCO1");
       if (bRight) {
         s_vWriteSaved("SO1R", "SO2R", "SO3R", -1, nullptr);
       } else {
         s_vWriteSaved("SCO1", "SCO2", "SCO3", -1, nullptr);
       }
-      s_seams.T_CHART_SELECT_vResetManual(eKind);
+      T_CHART_Seams().T_CHART_SELECT_vResetManual(eKind);
     }
   } else {
-    cacheId = s32Value >= 0 ? g.pGetChartCacheID(static_cast<U32>(s32Value)) : nullptr;
+    cacheId = s32Value >= 0 ? T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(s32Value)) : nullptr;
     if (cacheId == nullptr) {
       overlay = -1;
       s_vReestablish();
@@ -151,48 +132,46 @@ void s_vOverlayLayer(S32 s32Value, bool bRight) {
     }
     log_me(bRight ? "[%d]%s: overlay layer index (evivere) %d, cache ID %.8s" : "[%d]%s: overlay layer index %d, cache ID %.8s",
            __LINE__, __func__, static_cast<int>(s32Value), cacheId.load());
-    if (s_seams.T_CHART_SELECT_bIsManual(eKind)) {
+    if (T_CHART_Seams().T_CHART_SELECT_bIsManual(eKind)) {
       if (bRight) {
         s_vWriteSaved("SO1R", "SO2R", "SO3R", s32Value, cacheId);
       } else {
         s_vWriteSaved("SCO1", "SCO2", "SCO3", s32Value, cacheId);
       }
       s_vWriteSaved("SCB1", "SCB2", "SCB3", static_cast<S32>(s_u32BaseLayerIndex), s_pBaseCacheID);
-      s_seams.T_CHART_SELECT_vResetManual(eKind);
+      T_CHART_Seams().T_CHART_SELECT_vResetManual(eKind);
     }
   }
   T_CHART_Seams().T_CHART_vSetSatelliteLayer(base, overlay, bRight ? TRUE : FALSE);
 }
 
 void s_vOffer(U8 u8SlotValue, U32 u32Software, U32 u32Version) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
-  s_seams.T_MENU_vRemoveMenus();
-  s_seams.T_MESSAGEBOX_vSetupUpdateBaseMapDialog(g.u32GetRavickDataSoftwareNumber(s_pcInternal), u32Software, u32Version);
+  CHART_SEAM(T_MENU_vRemoveMenus)();
+  CHART_SEAM(T_MESSAGEBOX_vSetupUpdateBaseMapDialog)(T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataSoftwareNumber(s_pcInternal), u32Software, u32Version);
   s_u8BaseMapSlot = u8SlotValue;
 }
 
 void s_vCardChange(U32 u32Slot, BOOLEAN bInserted, BOOLEAN bInRender) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   BOOLEAN& bFlag = u32Slot == 0 ? s_bSlotLeftInserted : s_bSlotRightInserted;
   if (bInserted) {
     const char* mount = s_apcMount[u32Slot];
-    const U32 p = g.u32GetRavickDataPartNumber(mount);
-    const U32 pCur = g.u32GetCurrentRavickDataPartNumber();
+    const U32 p = T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataPartNumber(mount);
+    const U32 pCur = T_CHART_Seams().U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber();
     if (((p == pCur && pCur != 0) || (pCur == 0 && p == BASE_MAP_PART_WITHOUT_CURRENT)) && !s_bBasemapUpdatePopuped) {
-      s_vOffer(static_cast<U8>(u32Slot + 1), g.u32GetRavickDataSoftwareNumber(mount), g.u32GetRavickDataVersionNumber(mount));
+      s_vOffer(static_cast<U8>(u32Slot + 1), T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataSoftwareNumber(mount), T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataVersionNumber(mount));
     }
     bFlag = TRUE;
   } else {
     bFlag = FALSE;
     if (s_u8BaseMapSlot != 0) {
-      s_seams.T_MESSAGEBOX_vRemoveBaseMapUpdate();
+      CHART_SEAM(T_MESSAGEBOX_vRemoveBaseMapUpdate)();
       s_u8BaseMapSlot = 0;
     }
   }
   T_CHART_Seams().T_CHART_vEstablishChartTypesInSlots(FALSE);
-  s_seams.vReloadCharts(s_u32Language());
+  T_CHART_Seams().T_CHART_vReloadCharts(s_u32Language());
   if (bInRender) s_bAbortDetailedRender.store(true);
-  T_CHART_Seams().T_NAV_vRegisterChartDetailMenuItem();
+  CHART_SEAM(T_NAV_vRegisterChartDetailMenuItem)();
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
   s_bBasemapUpdatePopuped = FALSE;
 }
@@ -204,43 +183,19 @@ void s_vBaseMapUpdate(U32 u32Value) {
   }
   s_bUpdatingBaseMap.store(true);
   if (u32Value != 2) return;
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
-  g.u32InitUpdateMapdata();
-  if (s_u8BaseMapSlot == 1 || s_u8BaseMapSlot == 2) g.u32UpdateRavickEmbeddedData(s_apcMount[s_u8BaseMapSlot - 1]);
+  T_CHART_Seams().U_CHART_GENERIC_u32InitUpdateMapdata();
+  if (s_u8BaseMapSlot == 1 || s_u8BaseMapSlot == 2) T_CHART_Seams().U_CHART_GENERIC_u32UpdateRavickEmbeddedData(s_apcMount[s_u8BaseMapSlot - 1]);
   H_DATABASE_bUpdateEverythingU32(FCID("IBMU"), 3, P_NORMAL, D_UNKNOWN, nullptr, 0xFFFFFFFFu);
   s_bUpdatingBaseMap.store(false);
 }
 
 // A layer suits contour following when its layer id begins with "ZR" or is "2D".
 bool s_bSuitsContours(U32 u32Index) {
-  const char* id = U_CHART_GENERIC_Seams().pGetLayerID(u32Index);
+  const char* id = T_CHART_Seams().U_CHART_GENERIC_pGetLayerID(u32Index);
   return id != nullptr && (strncasecmp(id, "ZR", 2) == 0 || strcasecmp(id, "2D") == 0);
 }
 
 }  // namespace
-
-void T_CHART_CARDS_vSetSeams(const T_CHART_CARDS_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_seams = s_real;
-    return;
-  }
-#define KEEP(name) s_seams.name = pSeams->name != nullptr ? pSeams->name : s_real.name
-  KEEP(vSleepMs);
-  KEEP(L_SEMA_Signal);
-  KEEP(T_NAV_EDIT_vResetState);
-  KEEP(T_CHART_vResetLayerIndices);
-  KEEP(T_CHART_SELECT_bIsManual);
-  KEEP(T_CHART_SELECT_vResetManual);
-  KEEP(T_NAV_vSetNavUINote);
-  KEEP(T_MENU_vRemoveMenus);
-  KEEP(T_MESSAGEBOX_vSetupUpdateBaseMapDialog);
-  KEEP(T_MESSAGEBOX_vRemoveBaseMapUpdate);
-  KEEP(U_MENU_bRegisterMainSelectorMenu);
-  KEEP(vReloadCharts);
-#undef KEEP
-}
-
-const T_CHART_CARDS_SEAMS& T_CHART_CARDS_Seams(void) { return s_seams; }
 
 void T_CHART_vHandleChartMaterialItem(FOURCHARID fcid, U32 u32Value, BOOLEAN bDetailedRenderInProgress) {
   if (fcid == FCID("CLMB") || fcid == FCID("CLMO") || fcid == FCID("CLRO")) {
@@ -261,17 +216,16 @@ void T_CHART_vHandleChartMaterialItem(FOURCHARID fcid, U32 u32Value, BOOLEAN bDe
 
 void T_CHART_vOfferBaseMapUpdate(U8 u8SlotValue) {
   if (u8SlotValue != 1 && u8SlotValue != 2) return;
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   const char* mount = s_apcMount[u8SlotValue - 1];
-  const U32 p = g.u32GetRavickDataPartNumber(mount);
-  const U32 v = g.u32GetRavickDataVersionNumber(mount);
-  const U32 s = g.u32GetRavickDataSoftwareNumber(mount);
-  const U32 pCur = g.u32GetCurrentRavickDataPartNumber();
-  const U32 vi = g.u32GetRavickDataVersionNumber(s_pcInternal);
-  const U32 si = g.u32GetRavickDataSoftwareNumber(s_pcInternal);
+  const U32 p = T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataPartNumber(mount);
+  const U32 v = T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataVersionNumber(mount);
+  const U32 s = T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataSoftwareNumber(mount);
+  const U32 pCur = T_CHART_Seams().U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber();
+  const U32 vi = T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataVersionNumber(s_pcInternal);
+  const U32 si = T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataSoftwareNumber(s_pcInternal);
   if (s != 0 && (p == pCur || (p == BASE_MAP_PART_WITHOUT_CURRENT && pCur == 0)) && !(v == vi && s == si)) {
-    s_seams.T_MENU_vRemoveMenus();
-    s_seams.T_MESSAGEBOX_vSetupUpdateBaseMapDialog(si, s, v);
+    CHART_SEAM(T_MENU_vRemoveMenus)();
+    CHART_SEAM(T_MESSAGEBOX_vSetupUpdateBaseMapDialog)(si, s, v);
     s_bBasemapUpdatePopuped = TRUE;
     s_u8BaseMapSlot = u8SlotValue;
   }
@@ -288,7 +242,7 @@ void T_CHART_vRegisterMapwrightMenuItem(void) {
   if (bReset) {
     H_DATABASE_bUpdateValueU32(FCID("SCSL"), 0, P_NORMAL);
     s_Mapwright.store(CHART_SELECT_AUTO);
-    s_seams.T_NAV_vSetNavUINote(Card_Not_Found, nullptr, FALSE);
+    CHART_SEAM(T_NAV_vSetNavUINote)(Card_Not_Found, nullptr, FALSE);
   }
   // The menu keeps the row's lists by address for as long as the row stands, so they live here,
   // not on this stack; the chart task and the navigation task (once the tab is there) both
@@ -313,19 +267,18 @@ void T_CHART_vRegisterMapwrightMenuItem(void) {
     if (T_CHART_READB_bIsFishNChipCard(1)) add(Right_FishNChip_Card, CHART_SELECT_TOPFISHNCHIP);
   }
   add(Skerrymoor_Basemap, CHART_SELECT_RAVICK_BASEMAP);
-  s_seams.U_MENU_bRegisterMainSelectorMenu(Map_Source, menu_text::Chart, MENU_CHART_SELECT, FCID("SCSL"), n, texts, values,
+  CHART_SEAM(U_MENU_bRegisterMainSelectorMenu)(Map_Source, menu_text::Chart, MENU_CHART_SELECT, FCID("SCSL"), n, texts, values,
                                            M_BASIC);
 }
 
 void T_CHART_vCallRegisterMapwrightMenuItem(void) { T_CHART_vRegisterMapwrightMenuItem(); }
 
 int T_CHART_vPrioritizeFTCPaths(U32 u32Base, S32 s32Overlay, char FirstPath[8], char SecondPath[8]) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   std::memset(FirstPath, 0, 8);
   std::memset(SecondPath, 0, 8);
-  const char* base = g.pGetChartCacheID(u32Base);
+  const char* base = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(u32Base);
   if (base != nullptr) std::strncpy(FirstPath, base, 8);
-  const char* overlay = s32Overlay >= 0 ? g.pGetChartCacheID(static_cast<U32>(s32Overlay)) : nullptr;
+  const char* overlay = s32Overlay >= 0 ? T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(s32Overlay)) : nullptr;
   if (overlay != nullptr) std::strncpy(SecondPath, overlay, 8);
   const bool bBase = FirstPath[0] != '\0', bOverlay = SecondPath[0] != '\0';
   const bool bBaseSuits = bBase && s_bSuitsContours(u32Base);
@@ -340,10 +293,9 @@ int T_CHART_vPrioritizeFTCPaths(U32 u32Base, S32 s32Overlay, char FirstPath[8], 
 }
 
 int T_CHART_nGetFTCPaths(char paths[2][8]) {
-  const T_CHART_SEAMS& chart = T_CHART_Seams();
-  const S32 eView = chart.U_VIEW_eCurrentView();
+  const S32 eView = CHART_SEAM(U_VIEW_eCurrentView)();
   const bool bRight = (eView == CHART_PLUS_CHART_VIEW_46 || eView == CHART_PLUS_CHART_ICE_VIEW_78) &&
-                      chart.U_VIEW_eCurrentSplit() == 3;
+                      CHART_SEAM(U_VIEW_eCurrentSplit)() == 3;
   const int n = T_CHART_vPrioritizeFTCPaths(s_u32BaseLayerIndex, bRight ? s_s32OverlayLayerIndexR : s_s32OverlayLayerIndex,
                                             paths[0], paths[1]);
   log_me("[%d]%s: 1st path: %.8s, 2nd path: %.8s", __LINE__, __func__, paths[0], paths[1]);
@@ -355,7 +307,7 @@ void T_CHART_vSetVectroPath(const char* pcPathID) {
   char current[8];
   U_CHART_GENERIC_vGetCurrentPathName(current);
   if (std::strncmp(current, pcPathID, 8) == 0) return;
-  U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath(U_CHART_GENERIC_Seams().u32IndexFromCacheID(pcPathID),
+  U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath(T_CHART_Seams().U_CHART_GENERIC_u32IndexFromCacheID(pcPathID),
                                                      CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
 }
 

@@ -1,8 +1,7 @@
 // What the chart task does when the chart material changes: the layer choices ("CLMB", "CLMO",
 // "CLRO"), a card going into or out of a slot ("CSD0", "CSD1"), the offer and the run of an
 // update of the built-in vector base map ("IBMU"), the "Map Source" selector ("SCSL") and the
-// lake-chart paths of the trolling motor's contour following. The neighbours of these steps
-// and of the chart set-up go through T_CHART_CARDS_SEAMS.
+// lake-chart paths of the trolling motor's contour following.
 #pragma once
 
 #include "chart/task/t_chart_types.h"
@@ -18,35 +17,11 @@ enum CS_LAYER_TYPE : U32 {
   OverlayR = 2,
 };
 
-// Neighbours under their own names (declared here until their areas have headers of their own).
+// The chart-select task's manual-choice flags (t_chart_select.cpp) and the reset of the chosen
+// layers (t_chart_detailed.cpp).
 BOOLEAN T_CHART_SELECT_bIsManual(CS_LAYER_TYPE eKind);
 void T_CHART_SELECT_vResetManual(CS_LAYER_TYPE eKind);
 void T_CHART_vResetLayerIndices(void);
-void T_NAV_EDIT_vResetState(void);
-void T_NAV_vSetNavUINote(DB_TEXT_TABLE pText, const char* sParam, BOOLEAN bParamWyptName);
-void T_MENU_vRemoveMenus(void);
-void T_MESSAGEBOX_vSetupUpdateBaseMapDialog(U32 u32CurrentVersion, U32 u32NewVersion, U32 u32MinorVersion);
-void T_MESSAGEBOX_vRemoveBaseMapUpdate(void);
-
-struct T_CHART_CARDS_SEAMS {
-  void (*vSleepMs)(U32 u32Ms);
-  ERC (*L_SEMA_Signal)(SEMA sema);
-  decltype(&::T_NAV_EDIT_vResetState) T_NAV_EDIT_vResetState;
-  decltype(&::T_CHART_vResetLayerIndices) T_CHART_vResetLayerIndices;
-  decltype(&::T_CHART_SELECT_bIsManual) T_CHART_SELECT_bIsManual;
-  decltype(&::T_CHART_SELECT_vResetManual) T_CHART_SELECT_vResetManual;
-  decltype(&::T_NAV_vSetNavUINote) T_NAV_vSetNavUINote;
-  decltype(&::T_MENU_vRemoveMenus) T_MENU_vRemoveMenus;
-  decltype(&::T_MESSAGEBOX_vSetupUpdateBaseMapDialog) T_MESSAGEBOX_vSetupUpdateBaseMapDialog;
-  decltype(&::T_MESSAGEBOX_vRemoveBaseMapUpdate) T_MESSAGEBOX_vRemoveBaseMapUpdate;
-  decltype(&::U_MENU_bRegisterMainSelectorMenu) U_MENU_bRegisterMainSelectorMenu;
-  // The full chart reload (T_CHART_vReloadCharts).
-  void (*vReloadCharts)(U32 nLanguage);
-};
-
-// Replaces the table; a null member keeps the real call, a null table restores every one.
-void T_CHART_CARDS_vSetSeams(const T_CHART_CARDS_SEAMS* pSeams);
-const T_CHART_CARDS_SEAMS& T_CHART_CARDS_Seams(void);
 
 // The item steps of the chart task's mail handler and the base-map offer for a slot value
 // (1 slot 0, 2 slot 1).

@@ -2,6 +2,7 @@
 #include "chart/task/t_chart_render.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_orientation.h"
 #include "chart/render/t_chart_pane.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -20,6 +22,8 @@
 #include "gfx/text/u_wstring.h"
 
 namespace {
+
+std::atomic<T_CHART_RENDER_OBSERVER> s_pfnRenderObserver{nullptr};
 
 constexpr ERRORCODE NO_CHART_QUALIFIES = 0x10008108u;
 constexpr ERRORCODE STOPPED = 0x8100u;
@@ -289,16 +293,15 @@ ERRORCODE T_CHART_eChooseView(CHART_FILETYPE eChartFileType, S32 nChartScale, co
 }
 
 BOOL T_CHART_bCheckpointDetailed(void) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   // A stop asked for from outside (a reload on another thread) ends the render here.
   if (s_bAbortDetailedRender.exchange(false)) return TRUE;
-  if (seams.L_SEMA_GetWaitingTaskID(SEMA_MBOX_CHART) == -5) {
+  if (CHART_SEAM(L_SEMA_GetWaitingTaskID)(SEMA_MBOX_CHART) == -5) {
     T_CHART_vHandleMail(TRUE);
     if (s_bAbortDetailedRender.exchange(false)) return TRUE;
   }
-  if (seams.L_SEMA_GetWaitingTaskID(SEMA_CHART_SLEEP) == -5) {
+  if (CHART_SEAM(L_SEMA_GetWaitingTaskID)(SEMA_CHART_SLEEP) == -5) {
     L_SEMA_SetPending(SEMA_CHART_SLEEP);
-    return seams.L_SEMA_WaitTicks(SEMA_CHART_AWAKE, 5000) != 0 ? TRUE : FALSE;
+    return CHART_SEAM(L_SEMA_WaitTicks)(SEMA_CHART_AWAKE, 5000) != 0 ? TRUE : FALSE;
   }
   return FALSE;
 }
@@ -307,11 +310,10 @@ BOOL T_CHART_bAbortDetailedRender(void) { return s_bAbortDetailedRender.load() ?
 BOOLEAN T_CHART_bRendering(void) { return s_bDetailedRenderingInProgress.load() ? TRUE : FALSE; }
 
 BOOLEAN T_CHART_bCheckErrorConditions(S32* pnBoatLat, S32* pnBoatLon, float* pfBoatHeading) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   U32 u32Fix = 0;
   BOOLEAN bFixValid = FALSE;
   auto raise = [&](GPS_STATE eState, DB_TEXT_TABLE pText) {
-    seams.T_NAV_vSetNavUIError(pText);
+    CHART_SEAM(T_NAV_vSetNavUIError)(pText);
     s_GPSState = eState;
   };
   if (!H_DATABASE_bFetchU32(FCID("IPFI"), &u32Fix, &bFixValid, nullptr)) {
@@ -342,7 +344,7 @@ BOOLEAN T_CHART_bCheckErrorConditions(S32* pnBoatLat, S32* pnBoatLon, float* pfB
     countError(GPS_STATE_NO_RECEIVER, No_GPS_Receiver_Connected);
   } else if (u32Fix != 0 && bLatValid && bLonValid && bHdgValid) {
     if (s_GPSState != GPS_STATE_FIX) {
-      seams.T_NAV_vClearNavUIError();
+      CHART_SEAM(T_NAV_vClearNavUIError)();
       s_GPSState = GPS_STATE_FIX;
     }
     s_u8ErrorCnt = 0;
@@ -373,7 +375,7 @@ void T_CHART_vBlendImages(BITMAP* pDest, const BITMAP* pOverlay, const BITMAP* p
 
 BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
   const T_CHART_SEAMS& seams = T_CHART_Seams();
-  const LAYER_ID eView = seams.U_VIEW_eCurrentView();
+  const LAYER_ID eView = CHART_SEAM(U_VIEW_eCurrentView)();
   BOOLEAN bOldEyes = FALSE;
   H_DATABASE_bFetchBoolean(FCID("SCOE"), &bOldEyes, nullptr, nullptr);
   float fOffsetX = 0, fOffsetY = 0;
@@ -382,14 +384,14 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
     case CHART_TYPE_MAIN:
       H_DATABASE_bFetchFloat(FCID("OSXS"), &fOffsetX, nullptr, nullptr);
       H_DATABASE_bFetchFloat(FCID("OSYS"), &fOffsetY, nullptr, nullptr);
-      bViewShows = seams.T_NAV_bIsMyChartView(eView, UNKNOWN_SPLIT);
-      bCursorPane = seams.T_NAV_bIsMyChartMainView(eView, -3);
+      bViewShows = CHART_SEAM(T_NAV_bIsMyChartView)(eView, UNKNOWN_SPLIT);
+      bCursorPane = CHART_SEAM(T_NAV_bIsMyChartMainView)(eView, -3);
       break;
     case CHART_TYPE_LEFT:
       H_DATABASE_bFetchFloat(FCID("OSXL"), &fOffsetX, nullptr, nullptr);
       H_DATABASE_bFetchFloat(FCID("OSYL"), &fOffsetY, nullptr, nullptr);
-      bViewShows = seams.T_NAV_bIsMyChartPlusChartView(eView);
-      bCursorPane = seams.T_NAV_bIsMyChartPlusChartLeftView(eView, -3);
+      bViewShows = CHART_SEAM(T_NAV_bIsMyChartPlusChartView)(eView);
+      bCursorPane = CHART_SEAM(T_NAV_bIsMyChartPlusChartLeftView)(eView, -3);
       break;
     case CHART_TYPE_POPUP:
       break;
@@ -452,7 +454,7 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
   s_ePrevView = eView;
   char PathString[9] = {};
   seams.U_CHART_GENERIC_vGetCurrentPathName(PathString);
-  seams.SetOverlayInProgressSF(0);
+  CHART_SEAM(SetOverlayInProgressSF)(0);
 
   const bool bRightSet = eChartType == CHART_TYPE_MAIN && (eView == CHART_PLUS_CHART_VIEW_46 || eView == CHART_PLUS_CHART_ICE_VIEW_78);
   const U32 u32Base = bRightSet ? s_u32BaseLayerIndexR : s_u32BaseLayerIndex;
@@ -465,7 +467,7 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
   char acOverlayPath[24] = {};
   if (bOverlayRender) {
     t = bRightSet ? s_u8SoundmeshUserDataAlphaR : s_u8SoundmeshUserDataAlpha;
-    seams.ClSetLayerType(u32Option);
+    CHART_SEAM(ClSetLayerType)(u32Option);
     std::snprintf(acOverlayPath, sizeof acOverlayPath, "%s%sO", pcBaseId != nullptr ? pcBaseId : "",
                   pcOverlayId != nullptr ? pcOverlayId : "");
   }
@@ -535,8 +537,8 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
         L_MUTEX_LockWait(RES_QSV_YvIMAGE);
         s_bDetailedRenderingInProgress.store(true);
         const bool bOverlayHalf = pass == 1 || pOverlayOnly == nullptr;
-        seams.SetOverlayInProgressSF(bOverlayHalf ? 1 : 0);
-        seams.ClSetLayerType(u32Option);
+        CHART_SEAM(SetOverlayInProgressSF)(bOverlayHalf ? 1 : 0);
+        CHART_SEAM(ClSetLayerType)(u32Option);
         const char* pcId = bOverlayHalf ? pcOverlayId : pcBaseId;
         std::memset(PathString, 0, sizeof PathString);
         if (pcId != nullptr) std::strncpy(PathString, pcId, 8);
@@ -552,7 +554,7 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
       }
     }
     if (bDrawThisPass) {
-      const U32 u32Start = seams.u32Millis();
+      const U32 u32Start = static_cast<U32>(CHART_SEAM(L_CLOCK_qwGetTimeInMillis)());
       S32 nSuitability = 0;
       BOOLEAN bCoveredByView = FALSE;
       T_CHART_vLockChartDataShared();
@@ -604,8 +606,10 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
       }
       T_CHART_vSetInOwnRender(FALSE);
       T_CHART_vUnlockChartDataShared();
-      if (bReport && seams.vRenderDone != nullptr) {
-        seams.vRenderDone(eChartType, e, bComplete, nScale, seams.u32Millis() - u32Start);
+      const T_CHART_RENDER_OBSERVER pfnObserver = s_pfnRenderObserver.load(std::memory_order_acquire);
+      if (bReport && pfnObserver != nullptr) {
+        pfnObserver(eChartType, e, bComplete, nScale,
+                    static_cast<U32>(CHART_SEAM(L_CLOCK_qwGetTimeInMillis)()) - u32Start);
       }
       s_bDetailedRenderingInProgress.store(false);
     }
@@ -624,4 +628,8 @@ void T_CHART_RENDER_vResetForTest(void) {
   s_ePrevView = -2;
   s_pNVI = nullptr;
   s_pChartImage = nullptr;
+}
+
+void T_CHART_vSetRenderObserver(T_CHART_RENDER_OBSERVER pfnObserver) {
+  s_pfnRenderObserver.store(pfnObserver, std::memory_order_release);
 }

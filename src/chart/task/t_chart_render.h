@@ -40,3 +40,9 @@ GPS_STATE T_CHART_eGPSState(void);
 NAV_VIEW_INFO* T_CHART_pRenderView(void);
 CHART_IMAGE* T_CHART_pRenderImage(void);
 void T_CHART_RENDER_vResetForTest(void);
+
+// Told after every background render of a pane (tools and tests; null: nobody): the chart type,
+// the result, whether the image is complete, the scale and the milliseconds it took.
+typedef void (*T_CHART_RENDER_OBSERVER)(CHART_TYPE eChartType, ERRORCODE eResult, BOOLEAN bComplete, S32 nChartScale,
+                                        U32 u32Ms);
+void T_CHART_vSetRenderObserver(T_CHART_RENDER_OBSERVER pfnObserver);

@@ -1,33 +1,9 @@
-// The chart task's neighbour table.
+// The chart task's table of its own replaceable steps.
 #include "chart/task/t_chart_seams.h"
-
-#include "core/service/l_clock.h"
 
 namespace {
 
-U32 s_u32Millis(void) { return static_cast<U32>(L_CLOCK_qwGetTimeInMillis()); }
-
 const T_CHART_SEAMS s_real = {
-    s_u32Millis,
-    L_SEMA_WaitTicks,
-    L_SEMA_GetWaitingTaskID,
-    U_VIEW_eCurrentView,
-    U_VIEW_eCurrentSplit,
-    T_NAV_bIsMyChartView,
-    T_NAV_bIsMyChartMainView,
-    T_NAV_bIsMyChartPlusChartView,
-    T_NAV_bIsMyChartPlusChartLeftView,
-    T_NAV_bIsMyChartCursorView,
-    T_N_HISTORY_bIsMyCursorView,
-    T_NAV_vSetNavUIError,
-    T_NAV_vClearNavUIError,
-    T_NAV_vRegisterChartDetailMenuItem,
-    T_NAV_TWR_vDeclutterWaypointsScan,
-    T_NAV_vCopyWaypointPoint,
-    T_NAV_VECTRO_vOnShoalcraftCardOpen,
-    T_NAV_vDrawChartOverlay,
-    U_LIVEMAPPER_bIsRecordingOn,
-    U_LIVEMAPPER_vUpdateChartCenterPosition,
     T_CHART_eRenderDetailedMap,
     T_CHART_eRenderFastMap,
     T_CHART_bRenderingAvailable,
@@ -54,10 +30,39 @@ const T_CHART_SEAMS s_real = {
     T_CHART_vHandleChartMaterialItem,
     T_CHART_vOfferBaseMapUpdate,
     U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath,
-    SetOverlayInProgressSF,
-    ClSetLayerType,
-    DD_SD_eReadCardType,
-    nullptr,
+    U_CHART_CACHE_s32GetAPChartId,
+    U_CHART_CACHE_pComposeAerialPhotoName,
+    T_CHART_vResetLayerIndices,
+    T_CHART_SELECT_bIsManual,
+    T_CHART_SELECT_vResetManual,
+    T_CHART_vReloadCharts,
+    T_CHART_vDrawAerialPhotos,
+    U_CHART_GENERIC_bIsChartRavick,
+    U_CHART_GENERIC_bIsChartShoalcraft,
+    U_CHART_GENERIC_vRenderChart,
+    U_CHART_GENERIC_pGetLayerID,
+    U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex,
+    U_CHART_GENERIC_u32NumOfRecords,
+    U_CHART_GENERIC_bIsListLoaded,
+    U_CHART_GENERIC_pGetChartCacheID,
+    U_CHART_GENERIC_pGetCardPath,
+    U_CHART_GENERIC_eGetCardTypeFromIndex,
+    U_CHART_GENERIC_u32GetGroupingOfIndex,
+    U_CHART_GENERIC_u32FirstLayerOfType,
+    U_CHART_GENERIC_u32NumOfLakeGroups,
+    U_CHART_GENERIC_vFindClosestLake,
+    U_CHART_GENERIC_u32IndexFromCacheID,
+    U_CHART_GENERIC_bHasRavickData,
+    U_CHART_GENERIC_u32GetRavickDataPartNumber,
+    U_CHART_GENERIC_u32GetRavickDataVersionNumber,
+    U_CHART_GENERIC_u32GetRavickDataSoftwareNumber,
+    U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber,
+    U_CHART_GENERIC_u32InitUpdateMapdata,
+    U_CHART_GENERIC_u32UpdateRavickEmbeddedData,
+    U_CHART_GENERIC_vRenderChart_RvTestChartData,
+    U_CHART_GENERIC_vRenderChart_Shoalcraft,
+    T_CHART_bCheckpointDetailed,
+    T_CHART_bAbortDetailedRender,
 };
 T_CHART_SEAMS s_seams = s_real;
 
@@ -69,26 +74,6 @@ void T_CHART_vSetSeams(const T_CHART_SEAMS* pSeams) {
     return;
   }
 #define KEEP(name) s_seams.name = pSeams->name != nullptr ? pSeams->name : s_real.name
-  KEEP(u32Millis);
-  KEEP(L_SEMA_WaitTicks);
-  KEEP(L_SEMA_GetWaitingTaskID);
-  KEEP(U_VIEW_eCurrentView);
-  KEEP(U_VIEW_eCurrentSplit);
-  KEEP(T_NAV_bIsMyChartView);
-  KEEP(T_NAV_bIsMyChartMainView);
-  KEEP(T_NAV_bIsMyChartPlusChartView);
-  KEEP(T_NAV_bIsMyChartPlusChartLeftView);
-  KEEP(T_NAV_bIsMyChartCursorView);
-  KEEP(T_N_HISTORY_bIsMyCursorView);
-  KEEP(T_NAV_vSetNavUIError);
-  KEEP(T_NAV_vClearNavUIError);
-  KEEP(T_NAV_vRegisterChartDetailMenuItem);
-  KEEP(T_NAV_TWR_vDeclutterWaypointsScan);
-  KEEP(T_NAV_vCopyWaypointPoint);
-  KEEP(T_NAV_VECTRO_vOnShoalcraftCardOpen);
-  KEEP(T_NAV_vDrawChartOverlay);
-  KEEP(U_LIVEMAPPER_bIsRecordingOn);
-  KEEP(U_LIVEMAPPER_vUpdateChartCenterPosition);
   KEEP(T_CHART_eRenderDetailedMap);
   KEEP(T_CHART_eRenderFastMap);
   KEEP(T_CHART_bRenderingAvailable);
@@ -115,11 +100,40 @@ void T_CHART_vSetSeams(const T_CHART_SEAMS* pSeams) {
   KEEP(T_CHART_vHandleChartMaterialItem);
   KEEP(T_CHART_vOfferBaseMapUpdate);
   KEEP(U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath);
-  KEEP(SetOverlayInProgressSF);
-  KEEP(ClSetLayerType);
-  KEEP(DD_SD_eReadCardType);
+  KEEP(U_CHART_CACHE_s32GetAPChartId);
+  KEEP(U_CHART_CACHE_pComposeAerialPhotoName);
+  KEEP(T_CHART_vResetLayerIndices);
+  KEEP(T_CHART_SELECT_bIsManual);
+  KEEP(T_CHART_SELECT_vResetManual);
+  KEEP(T_CHART_vReloadCharts);
+  KEEP(T_CHART_vDrawAerialPhotos);
+  KEEP(U_CHART_GENERIC_bIsChartRavick);
+  KEEP(U_CHART_GENERIC_bIsChartShoalcraft);
+  KEEP(U_CHART_GENERIC_vRenderChart);
+  KEEP(U_CHART_GENERIC_pGetLayerID);
+  KEEP(U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex);
+  KEEP(U_CHART_GENERIC_u32NumOfRecords);
+  KEEP(U_CHART_GENERIC_bIsListLoaded);
+  KEEP(U_CHART_GENERIC_pGetChartCacheID);
+  KEEP(U_CHART_GENERIC_pGetCardPath);
+  KEEP(U_CHART_GENERIC_eGetCardTypeFromIndex);
+  KEEP(U_CHART_GENERIC_u32GetGroupingOfIndex);
+  KEEP(U_CHART_GENERIC_u32FirstLayerOfType);
+  KEEP(U_CHART_GENERIC_u32NumOfLakeGroups);
+  KEEP(U_CHART_GENERIC_vFindClosestLake);
+  KEEP(U_CHART_GENERIC_u32IndexFromCacheID);
+  KEEP(U_CHART_GENERIC_bHasRavickData);
+  KEEP(U_CHART_GENERIC_u32GetRavickDataPartNumber);
+  KEEP(U_CHART_GENERIC_u32GetRavickDataVersionNumber);
+  KEEP(U_CHART_GENERIC_u32GetRavickDataSoftwareNumber);
+  KEEP(U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber);
+  KEEP(U_CHART_GENERIC_u32InitUpdateMapdata);
+  KEEP(U_CHART_GENERIC_u32UpdateRavickEmbeddedData);
+  KEEP(U_CHART_GENERIC_vRenderChart_RvTestChartData);
+  KEEP(U_CHART_GENERIC_vRenderChart_Shoalcraft);
+  KEEP(T_CHART_bCheckpointDetailed);
+  KEEP(T_CHART_bAbortDetailedRender);
 #undef KEEP
-  s_seams.vRenderDone = pSeams->vRenderDone;
 }
 
 const T_CHART_SEAMS& T_CHART_Seams(void) { return s_seams; }

@@ -1,88 +1,26 @@
-// Every neighbour the chart task, its render and its panes call (the data store excepted), and
-// the millisecond clock, as one table that tests replace with recording doubles.
+// The chart task's own steps that the task tests still replace: the renders, the decorations,
+// the chart-source queries, the set-up, the layer items, the aerial-photo file names, the
+// manual layer choices, the full chart reload and the chart-select layer list. Calls into other areas go through
+// the area's table (chart/chart_seams.h).
 #pragma once
 
-#include "board/devices/dd_sd.h"
+#include "chart/render/t_chart_decorations.h"
+#include "chart/render/t_chart_detailed.h"
+#include "chart/render/t_chart_fastmap.h"
+#include "chart/render/t_chart_layer.h"
+#include "chart/render/t_chart_photos.h"
+#include "chart/render/t_chart_placement.h"
+#include "chart/sources/u_chart_cache.h"
+#include "chart/sources/u_chart_generic.h"
+#include "chart/sources/u_chart_generic_basemap.h"
+#include "chart/sources/u_chart_generic_layers.h"
+#include "chart/task/t_chart.h"
+#include "chart/task/t_chart_cards.h"
+#include "chart/task/t_chart_render.h"
+#include "chart/task/t_chart_setup.h"
 #include "chart/task/t_chart_types.h"
-#include "core/store/h_database.h"
-#include "core/service/l_sema.h"
-#include "engine/ch2/ch2_directory.h"
-#include "gfx/text/g_truetype.h"
-#include "gfx/view/u_view.h"
-
-// Neighbours of the chart task under their own names (declared here until their areas have
-// headers of their own).
-BOOLEAN T_NAV_bIsMyChartView(LAYER_ID eView, SPLIT_WINDOW_TYPE ePane);
-BOOLEAN T_NAV_bIsMyChartMainView(S32 eView, S32 eSplit);
-BOOLEAN T_NAV_bIsMyChartPlusChartView(S32 eView);
-BOOLEAN T_NAV_bIsMyChartPlusChartLeftView(S32 eView, S32 eSplit);
-BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane);
-BOOLEAN T_N_HISTORY_bIsMyCursorView(S32 s32View, S32 s32Pane);
-void T_NAV_vSetNavUIError(DB_TEXT_TABLE pText);
-void T_NAV_vClearNavUIError(void);
-void T_NAV_vRegisterChartDetailMenuItem(void);
-void T_NAV_TWR_vDeclutterWaypointsScan(int eTable);
-void T_NAV_vCopyWaypointPoint(U32 u32Index, POINT* pPoint);
-void T_NAV_VECTRO_vOnShoalcraftCardOpen(void);
-void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
-typedef struct scale_bar_lengths_tag SCALE_BAR_LENGTHS;
-SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32 nChartScale);
-BOOLEAN U_LIVEMAPPER_bIsRecordingOn(void);
-void U_LIVEMAPPER_vUpdateChartCenterPosition(double dLatitude, double dLongitude);
-ERRORCODE T_CHART_eRenderDetailedMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2* pResourceContext,
-                                     NAV_VIEW_INFO* pNVI, CHART_TYPE eChartType);
-ERRORCODE T_CHART_eRenderFastMap(MAPCONTEXT2* pMapContext, NAV_VIEW_INFO* pNVI, BOOLEAN bContinue);
-BOOLEAN T_CHART_bRenderingAvailable(NAV_VIEW_INFO* pNVI, S32 nClipLeft, S32 nClipBottom, BOOLEAN* pbOverzoom,
-                                    BOOLEAN* pbCovered, BOOLEAN* pbComplete, BOOLEAN bHasOffset, BOOLEAN nLeftPane);
-void T_CHART_vRenderMapBorders(NAV_VIEW_INFO* pNVI);
-void T_CHART_vRenderLatLonLines(NAV_VIEW_INFO* pNVI, BOOLEAN bHasCartography);
-void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition, const FONT_DEF* pFont);
-ERRORCODE T_CHART_eRenderBluePageInfo(NAV_VIEW_INFO* pNVI);
-BOOLEAN U_CHART_GENERIC_bIsChartVendor(void);
-BOOLEAN U_CHART_GENERIC_bIsPOSMode(void);
-U32 U_CHART_GENERIC_eGetChartSourceMode(void);
-double U_CHART_GENERIC_fScaleAdjustment(NAV_VIEW_INFO* pNVI);
-void U_CHART_GENERIC_vGetCurrentPathName(char* pcPath);
-void U_CHART_GENERIC_vChartCardClose(void);
-U32 U_CHART_GENERIC_u32InitRavickLibrary(void);
-void U_CHART_CACHE_vCloseAllChartFiles(void);
-CHART_FILETYPE U_CHART_CACHE_eGetChartFileType(S32 nChartId);
-void T_CHART_vSetupCharts(U32 nLanguage);
-void T_CHART_vEstablishChartTypesInSlots(BOOLEAN bForce);
-void T_CHART_LAYER_vProcessLayerChange(FOURCHARID fcid, BOOLEAN bNewState);
-void T_CHART_LAYER_vRegisterForDatabaseItems(MBOX mailBox);
-void T_CHART_LAYER_vSetupCustomChartLayerMenu(BOOLEAN bAddMenu);
-void T_CHART_LAYER_vSetupDatabaseItems(BOOLEAN bForce);
-void T_CHART_vSetSatelliteLayer(U32 u32Base, S32 s32Overlay, BOOLEAN bRight);
-// The steps of the chart material items ("CLMB", "CLMO", "CLRO", "CSD0", "CSD1", "IBMU") and the
-// base-map update offer for a slot value (1 slot 0, 2 slot 1).
-void T_CHART_vHandleChartMaterialItem(FOURCHARID fcid, U32 u32Value, BOOLEAN bDetailedRenderInProgress);
-void T_CHART_vOfferBaseMapUpdate(U8 u8SlotValue);
-U32 U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath(U32 u32Index, U32 u32Width, U32 u32Height);
-void SetOverlayInProgressSF(int nOn);
-void ClSetLayerType(U32 u32Type);
 
 struct T_CHART_SEAMS {
-  U32 (*u32Millis)(void);
-  ERC (*L_SEMA_WaitTicks)(SEMA sema, U32 ticks);
-  ERC (*L_SEMA_GetWaitingTaskID)(SEMA sema);
-  LAYER_ID (*U_VIEW_eCurrentView)(void);
-  SPLIT_WINDOW_TYPE (*U_VIEW_eCurrentSplit)(void);
-  decltype(&::T_NAV_bIsMyChartView) T_NAV_bIsMyChartView;
-  decltype(&::T_NAV_bIsMyChartMainView) T_NAV_bIsMyChartMainView;
-  decltype(&::T_NAV_bIsMyChartPlusChartView) T_NAV_bIsMyChartPlusChartView;
-  decltype(&::T_NAV_bIsMyChartPlusChartLeftView) T_NAV_bIsMyChartPlusChartLeftView;
-  decltype(&::T_NAV_bIsMyChartCursorView) T_NAV_bIsMyChartCursorView;
-  decltype(&::T_N_HISTORY_bIsMyCursorView) T_N_HISTORY_bIsMyCursorView;
-  decltype(&::T_NAV_vSetNavUIError) T_NAV_vSetNavUIError;
-  decltype(&::T_NAV_vClearNavUIError) T_NAV_vClearNavUIError;
-  decltype(&::T_NAV_vRegisterChartDetailMenuItem) T_NAV_vRegisterChartDetailMenuItem;
-  decltype(&::T_NAV_TWR_vDeclutterWaypointsScan) T_NAV_TWR_vDeclutterWaypointsScan;
-  decltype(&::T_NAV_vCopyWaypointPoint) T_NAV_vCopyWaypointPoint;
-  decltype(&::T_NAV_VECTRO_vOnShoalcraftCardOpen) T_NAV_VECTRO_vOnShoalcraftCardOpen;
-  decltype(&::T_NAV_vDrawChartOverlay) T_NAV_vDrawChartOverlay;
-  decltype(&::U_LIVEMAPPER_bIsRecordingOn) U_LIVEMAPPER_bIsRecordingOn;
-  decltype(&::U_LIVEMAPPER_vUpdateChartCenterPosition) U_LIVEMAPPER_vUpdateChartCenterPosition;
   decltype(&::T_CHART_eRenderDetailedMap) T_CHART_eRenderDetailedMap;
   decltype(&::T_CHART_eRenderFastMap) T_CHART_eRenderFastMap;
   decltype(&::T_CHART_bRenderingAvailable) T_CHART_bRenderingAvailable;
@@ -109,11 +47,39 @@ struct T_CHART_SEAMS {
   decltype(&::T_CHART_vHandleChartMaterialItem) T_CHART_vHandleChartMaterialItem;
   decltype(&::T_CHART_vOfferBaseMapUpdate) T_CHART_vOfferBaseMapUpdate;
   decltype(&::U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath) U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath;
-  decltype(&::SetOverlayInProgressSF) SetOverlayInProgressSF;
-  decltype(&::ClSetLayerType) ClSetLayerType;
-  CARD_PRESENT (*DD_SD_eReadCardType)(U32 id);
-  // Told after every background render of a pane (tools and tests; null: nobody).
-  void (*vRenderDone)(CHART_TYPE eChartType, ERRORCODE eResult, BOOLEAN bComplete, S32 nChartScale, U32 u32Ms);
+  decltype(&::U_CHART_CACHE_s32GetAPChartId) U_CHART_CACHE_s32GetAPChartId;
+  decltype(&::U_CHART_CACHE_pComposeAerialPhotoName) U_CHART_CACHE_pComposeAerialPhotoName;
+  decltype(&::T_CHART_vResetLayerIndices) T_CHART_vResetLayerIndices;
+  decltype(&::T_CHART_SELECT_bIsManual) T_CHART_SELECT_bIsManual;
+  decltype(&::T_CHART_SELECT_vResetManual) T_CHART_SELECT_vResetManual;
+  decltype(&::T_CHART_vReloadCharts) T_CHART_vReloadCharts;
+  decltype(&::T_CHART_vDrawAerialPhotos) T_CHART_vDrawAerialPhotos;
+  decltype(&::U_CHART_GENERIC_bIsChartRavick) U_CHART_GENERIC_bIsChartRavick;
+  decltype(&::U_CHART_GENERIC_bIsChartShoalcraft) U_CHART_GENERIC_bIsChartShoalcraft;
+  decltype(&::U_CHART_GENERIC_vRenderChart) U_CHART_GENERIC_vRenderChart;
+  decltype(&::U_CHART_GENERIC_pGetLayerID) U_CHART_GENERIC_pGetLayerID;
+  decltype(&::U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex) U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex;
+  decltype(&::U_CHART_GENERIC_u32NumOfRecords) U_CHART_GENERIC_u32NumOfRecords;
+  decltype(&::U_CHART_GENERIC_bIsListLoaded) U_CHART_GENERIC_bIsListLoaded;
+  decltype(&::U_CHART_GENERIC_pGetChartCacheID) U_CHART_GENERIC_pGetChartCacheID;
+  decltype(&::U_CHART_GENERIC_pGetCardPath) U_CHART_GENERIC_pGetCardPath;
+  decltype(&::U_CHART_GENERIC_eGetCardTypeFromIndex) U_CHART_GENERIC_eGetCardTypeFromIndex;
+  decltype(&::U_CHART_GENERIC_u32GetGroupingOfIndex) U_CHART_GENERIC_u32GetGroupingOfIndex;
+  decltype(&::U_CHART_GENERIC_u32FirstLayerOfType) U_CHART_GENERIC_u32FirstLayerOfType;
+  decltype(&::U_CHART_GENERIC_u32NumOfLakeGroups) U_CHART_GENERIC_u32NumOfLakeGroups;
+  decltype(&::U_CHART_GENERIC_vFindClosestLake) U_CHART_GENERIC_vFindClosestLake;
+  decltype(&::U_CHART_GENERIC_u32IndexFromCacheID) U_CHART_GENERIC_u32IndexFromCacheID;
+  decltype(&::U_CHART_GENERIC_bHasRavickData) U_CHART_GENERIC_bHasRavickData;
+  decltype(&::U_CHART_GENERIC_u32GetRavickDataPartNumber) U_CHART_GENERIC_u32GetRavickDataPartNumber;
+  decltype(&::U_CHART_GENERIC_u32GetRavickDataVersionNumber) U_CHART_GENERIC_u32GetRavickDataVersionNumber;
+  decltype(&::U_CHART_GENERIC_u32GetRavickDataSoftwareNumber) U_CHART_GENERIC_u32GetRavickDataSoftwareNumber;
+  decltype(&::U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber) U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber;
+  decltype(&::U_CHART_GENERIC_u32InitUpdateMapdata) U_CHART_GENERIC_u32InitUpdateMapdata;
+  decltype(&::U_CHART_GENERIC_u32UpdateRavickEmbeddedData) U_CHART_GENERIC_u32UpdateRavickEmbeddedData;
+  decltype(&::U_CHART_GENERIC_vRenderChart_RvTestChartData) U_CHART_GENERIC_vRenderChart_RvTestChartData;
+  decltype(&::U_CHART_GENERIC_vRenderChart_Shoalcraft) U_CHART_GENERIC_vRenderChart_Shoalcraft;
+  decltype(&::T_CHART_bCheckpointDetailed) T_CHART_bCheckpointDetailed;
+  decltype(&::T_CHART_bAbortDetailedRender) T_CHART_bAbortDetailedRender;
 };
 
 // Replaces the table; a null entry keeps the real call, a null table restores every one.

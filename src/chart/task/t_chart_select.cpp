@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chart/chart_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -22,14 +23,10 @@
 
 namespace {
 
-U32 s_u32RealTextWidth(const char* pcText) { return static_cast<U32>(U_MENU_s32TextWidth(U_MENU_pFont(17, TRUE), pcText)); }
-
-const T_CHART_SELECT_SEAMS s_real = {
-    U_KEYBOARD_bRegisterKeys, U_KEYBOARD_bUnregisterKeys, U_VIEW_bRegisterLayer,     U_VIEW_bUnRegisterLayer,
-    L_SEMA_Signal,            T_MENU_s32GetMenuIndex,     T_MENU_u32GetMinMenuWidth, T_INFO_u32XOrigin,
-    s_u32RealTextWidth,
-};
-T_CHART_SELECT_SEAMS s_seams = s_real;
+// A text's width in the panels' face.
+U32 s_u32TextWidth(const char* pcText) {
+  return static_cast<U32>(CHART_SEAM(U_MENU_s32TextWidth)(U_MENU_pFont(17, TRUE), pcText));
+}
 
 constexpr S32 SCREEN_W = 1024;
 constexpr S32 ROW = static_cast<S32>(CHART_SELECT_ROW_HEIGHT);
@@ -70,7 +67,7 @@ std::atomic<BOOLEAN> s_bBaseMenuUp{FALSE}, s_bOverlayMenuUp{FALSE}, s_bEvivere{F
 std::atomic<BOOLEAN> s_bLakesReady{FALSE}, s_bLayersReady{FALSE};
 std::atomic<BOOLEAN> s_bManualBase{FALSE}, s_bManualOverlay{FALSE}, s_bManualOverlayR{FALSE};
 
-void s_vClick(bool bGood) { s_seams.L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
+void s_vClick(bool bGood) { CHART_SEAM(L_SEMA_Signal)(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
 
 S32 s_s32Rows(S32 s32Base, S32 m) { return std::max<S32>(1, (s32Base - 54 * m) / ROW); }
 
@@ -195,7 +192,7 @@ void s_vFindMenuWidth(bool bLake) {
   if (!bLake) {
     U32 width = CHART_SELECT_MIN_WIDTH;
     for (U32 k = 0; s_pAvailableLayers != nullptr && k < s_u32NumLayerRows; k++) {
-      width = std::max(width, s_seams.u32TextWidth(s_pAvailableLayers[k].cLayerDescriptor) + 49);
+      width = std::max(width, s_u32TextWidth(s_pAvailableLayers[k].cLayerDescriptor) + 49);
     }
     s_u32ActualLayerMenuWidth = width;
     return;
@@ -206,7 +203,7 @@ void s_vFindMenuWidth(bool bLake) {
   }
   U32 width = CHART_SELECT_MIN_WIDTH;
   for (U32 k = 0; k < s_u32NumGroups; k++) {
-    const U32 w = s_seams.u32TextWidth(s_pLakeRows[k].cLakeName);
+    const U32 w = s_u32TextWidth(s_pLakeRows[k].cLakeName);
     if (w > LAKE_WIDTH_LIMIT) {
       width = CHART_SELECT_MIN_WIDTH;
       break;
@@ -269,17 +266,17 @@ void s_vAddOffLayerRow(void) {
 }
 
 void s_vRegisterDisplay(void) {
-  s_seams.U_VIEW_bRegisterLayer(T_CHART_SELECT_vDrawMasterList, NAV_CHART_SELECT_LAYER, USED_BY_ALL, 0, 0, TRUE,
+  CHART_SEAM(U_VIEW_bRegisterLayer)(T_CHART_SELECT_vDrawMasterList, NAV_CHART_SELECT_LAYER, USED_BY_ALL, 0, 0, TRUE,
                                 nullptr, nullptr, nullptr);
-  s_seams.U_KEYBOARD_bRegisterKeys(M_CHART_SELECT, KEYS_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+  CHART_SEAM(U_KEYBOARD_bRegisterKeys)(M_CHART_SELECT, KEYS_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                                    REGISTER_DIALOG_BOX);
-  s_seams.U_KEYBOARD_bRegisterKeys(M_CHART_SELECT, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  CHART_SEAM(U_KEYBOARD_bRegisterKeys)(M_CHART_SELECT, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
 }
 
 // Keys and layer given back, rows freed, both menus down.
 void s_vClose(void) {
-  s_seams.U_KEYBOARD_bUnregisterKeys(M_CHART_SELECT, 0xFFFE);
-  s_seams.U_VIEW_bUnRegisterLayer(NAV_CHART_SELECT_LAYER);
+  CHART_SEAM(U_KEYBOARD_bUnregisterKeys)(M_CHART_SELECT, 0xFFFE);
+  CHART_SEAM(U_VIEW_bUnRegisterLayer)(NAV_CHART_SELECT_LAYER);
   s_vFreeLakes();
   {
     MenuLock lock;
@@ -360,8 +357,8 @@ PANELS s_panels(void) {
   const S32 m = s_s32MenuIndex;
   p.bLakePanel = s_u32NumGroups > 1;
   if (s_bBaseMenuUp) {
-    const S32 w = static_cast<S32>(s_seams.T_MENU_u32GetMinMenuWidth());
-    const S32 x0 = static_cast<S32>(s_seams.T_INFO_u32XOrigin());
+    const S32 w = static_cast<S32>(CHART_SEAM(T_MENU_u32GetMinMenuWidth)());
+    const S32 x0 = static_cast<S32>(CHART_SEAM(T_INFO_u32XOrigin)());
     p.lakeX = w + x0 + (SCREEN_W - x0 - w) / 2;
     if (p.lakeX + lakeW + 2 > SCREEN_W) p.lakeX = SCREEN_W - 2 - lakeW;
     p.lakeTop = 558 - 54 * m;
@@ -450,7 +447,7 @@ void s_vDrawLayerPanel(BITMAP* pBitmap, const PANELS& p) {
 // ---- Menu entries --------------------------------------------------------------------------
 
 void T_CHART_SELECT_vSetupMenuBase(void) {
-  const S32 m = s_seams.T_MENU_s32GetMenuIndex();
+  const S32 m = CHART_SEAM(T_MENU_s32GetMenuIndex)();
   s_vFreeLakes();
   {
     MenuLock lock;
@@ -605,13 +602,13 @@ void T_CHART_SELECT_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
         default:
           return;
       }
-      s_seams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+      CHART_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
       break;
     case KEY_BIT_INFO:
       if (bLayers || s_pSelectedLake() != nullptr) {
         s_vHandleCursorKeyEast();
         s_vClick(true);
-        s_seams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        CHART_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
       } else {
         s_vClick(false);
       }
@@ -619,7 +616,7 @@ void T_CHART_SELECT_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
     case KEY_BIT_EXIT:
       s_vBack();
       s_vClick(true);
-      s_seams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+      CHART_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
       break;
     default:
       log_me("[%d]%s: received %u\n", __LINE__, __func__, static_cast<unsigned>(pKey->key));
@@ -672,7 +669,7 @@ void T_CHART_SELECT_vHandleMessage(void* pMessage) {
         // The menus closed under the panels: the panels close with them, so that no key stays
         // with a window that is no longer shown.
         s_vClose();
-        s_seams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        CHART_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
       }
       break;
     }
@@ -791,23 +788,6 @@ BOOLEAN T_CHART_SELECT_bLayerRow(U32 u32Row, LAYERINFONODE* pRow) {
   if (s_pAvailableLayers == nullptr || u32Row >= s_u32NumLayerRows || pRow == nullptr) return FALSE;
   *pRow = s_pAvailableLayers[u32Row];
   return TRUE;
-}
-
-void T_CHART_SELECT_vSetSeams(const T_CHART_SELECT_SEAMS* pSeams) {
-  s_seams = s_real;
-  if (pSeams == nullptr) return;
-#define KEEP(name) \
-  if (pSeams->name != nullptr) s_seams.name = pSeams->name
-  KEEP(U_KEYBOARD_bRegisterKeys);
-  KEEP(U_KEYBOARD_bUnregisterKeys);
-  KEEP(U_VIEW_bRegisterLayer);
-  KEEP(U_VIEW_bUnRegisterLayer);
-  KEEP(L_SEMA_Signal);
-  KEEP(T_MENU_s32GetMenuIndex);
-  KEEP(T_MENU_u32GetMinMenuWidth);
-  KEEP(T_INFO_u32XOrigin);
-  KEEP(u32TextWidth);
-#undef KEEP
 }
 
 void T_CHART_SELECT_vResetForTest(void) {

@@ -54,19 +54,5 @@ BOOLEAN T_CHART_SELECT_bLakeRow(U32 u32Row, const char** ppcName, U32* pu32Layer
 // Layer row k (from 0), copied under RES_CHART_SELECT_MENU; FALSE beyond the rows.
 BOOLEAN T_CHART_SELECT_bLayerRow(U32 u32Row, LAYERINFONODE* pRow);
 
-// Every neighbour call, as one table that tests replace (a null member keeps the real call, a
-// null table restores every one).
-struct T_CHART_SELECT_SEAMS {
-  decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;
-  decltype(&::U_KEYBOARD_bUnregisterKeys) U_KEYBOARD_bUnregisterKeys;
-  decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
-  decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
-  decltype(&::L_SEMA_Signal) L_SEMA_Signal;
-  decltype(&::T_MENU_s32GetMenuIndex) T_MENU_s32GetMenuIndex;
-  decltype(&::T_MENU_u32GetMinMenuWidth) T_MENU_u32GetMinMenuWidth;
-  decltype(&::T_INFO_u32XOrigin) T_INFO_u32XOrigin;
-  U32 (*u32TextWidth)(const char* pcText);  // in the panels' face
-};
-void T_CHART_SELECT_vSetSeams(const T_CHART_SELECT_SEAMS* pSeams);
 // Back to the start state (rows freed, choices -1 / 0, flags clear) for tests.
 void T_CHART_SELECT_vResetForTest(void);

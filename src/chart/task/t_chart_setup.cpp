@@ -12,6 +12,7 @@
 #include "chart/task/t_chart_cards.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_readb.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
@@ -98,7 +99,6 @@ void s_vWriteS32(const char (&id)[5], S32 v) {
 // A saved layer record: index, card type and cache id match the layer list.
 bool s_bSavedLayer(const char (&indexId)[5], const char (&typeId)[5], const char (&cacheId)[5], U32 nRecords,
                    S32* ps32Index, const char* label, const char* cacheLabel) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   S32 index = -1, type = -1;
   BOOLEAN bValid = FALSE;
   if (!H_DATABASE_bFetchS32(FCID(indexId), &index, &bValid, nullptr) || !bValid) return false;
@@ -106,11 +106,11 @@ bool s_bSavedLayer(const char (&indexId)[5], const char (&typeId)[5], const char
   if (index < 0 || static_cast<U32>(index) >= nRecords) return false;
   H_DATABASE_bFetchS32(FCID(typeId), &type, nullptr, nullptr);
   log_me("[%d]%s: saved %s card type = %d", __LINE__, __func__, label, static_cast<int>(type));
-  if (g.eGetCardTypeFromIndex(static_cast<U32>(index)) != type) return false;
+  if (T_CHART_Seams().U_CHART_GENERIC_eGetCardTypeFromIndex(static_cast<U32>(index)) != type) return false;
   void* saved = nullptr;
   bValid = FALSE;
   if (!H_DATABASE_bFetchVoidPointer(FCID(cacheId), &saved, &bValid, nullptr) || !bValid || saved == nullptr) return false;
-  const char* record = g.pGetChartCacheID(static_cast<U32>(index));
+  const char* record = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(index));
   log_me("[%d]%s: saved %s cache ID %.8s", __LINE__, __func__, cacheLabel, static_cast<const char*>(saved));
   if (record == nullptr || std::strncmp(record, static_cast<const char*>(saved), 8) != 0) return false;
   *ps32Index = index;
@@ -119,14 +119,13 @@ bool s_bSavedLayer(const char (&indexId)[5], const char (&typeId)[5], const char
 
 // Publishes the overlays of both panes after a saved or automatic choice.
 void s_vPublishOverlays(void) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   if (s_s32OverlayLayerIndex < 0) {
     s_s32OverlayLayerIndex = -1;
     s_pOverlayCacheID = nullptr;
     s_vWriteS32("CLGO", -1);
   } else {
-    s_pOverlayCacheID = g.pGetChartCacheID(static_cast<U32>(s_s32OverlayLayerIndex));
-    s_vWriteS32("CLGO", static_cast<S32>(g.u32GetGroupingOfIndex(static_cast<U32>(s_s32OverlayLayerIndex))));
+    s_pOverlayCacheID = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(s_s32OverlayLayerIndex));
+    s_vWriteS32("CLGO", static_cast<S32>(T_CHART_Seams().U_CHART_GENERIC_u32GetGroupingOfIndex(static_cast<U32>(s_s32OverlayLayerIndex))));
   }
   s_vWriteS32("CLMO", s_s32OverlayLayerIndex);
   if (s_s32OverlayLayerIndexR < 0) {
@@ -134,18 +133,17 @@ void s_vPublishOverlays(void) {
     s_pOverlayCacheIDR = nullptr;
     s_vWriteS32("CLGR", -1);
   } else {
-    s_pOverlayCacheIDR = g.pGetChartCacheID(static_cast<U32>(s_s32OverlayLayerIndexR));
-    s_vWriteS32("CLGR", static_cast<S32>(g.u32GetGroupingOfIndex(static_cast<U32>(s_s32OverlayLayerIndexR))));
+    s_pOverlayCacheIDR = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(s_s32OverlayLayerIndexR));
+    s_vWriteS32("CLGR", static_cast<S32>(T_CHART_Seams().U_CHART_GENERIC_u32GetGroupingOfIndex(static_cast<U32>(s_s32OverlayLayerIndexR))));
   }
   s_vWriteS32("CLRO", s_s32OverlayLayerIndexR);
 }
 
 // The closest lake picks base and overlay of both panes (chart-select cards).
 void s_vClosestLake(void) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
   U32 base = s_u32BaseLayerIndex;
   S32 overlay = s_s32OverlayLayerIndex;
-  g.vFindClosestLake(&base, &overlay);
+  T_CHART_Seams().U_CHART_GENERIC_vFindClosestLake(&base, &overlay);
   s_u32BaseLayerIndex = s_u32BaseLayerIndexR = base;
   s_s32OverlayLayerIndex = s_s32OverlayLayerIndexR = overlay;
   T_CHART_Seams().T_CHART_vSetSatelliteLayer(base, overlay, FALSE);
@@ -154,17 +152,15 @@ void s_vClosestLake(void) {
 
 // Step 4: the lake-chart source.
 void s_vLakeChartSource(bool bSaved) {
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
-  const T_CHART_CARDS_SEAMS& cards = T_CHART_CARDS_Seams();
   if (s_Mapwright.load() != CHART_SELECT_AUTO) {
     U_CHART_GENERIC_vChartCardClose();
-    cards.T_CHART_vResetLayerIndices();
+    T_CHART_Seams().T_CHART_vResetLayerIndices();
     log_me("VOD VOD - 3. Close SF Instance\n");
   }
   const S32 t0 = s_eSlotType[0], t1 = s_eSlotType[1];
   const bool b0 = t0 > 0, b1 = t1 > 0;
   if (!b0 && !b1) return;
-  const U32 nRecords = g.u32NumOfRecords();
+  const U32 nRecords = T_CHART_Seams().U_CHART_GENERIC_u32NumOfRecords();
   bool bAuto = false;
   if (b0 && b1) {
     bool bValid = false;
@@ -176,19 +172,19 @@ void s_vLakeChartSource(bool bSaved) {
     }
     const S32 t = t0 > t1 ? t0 : t1;
     if (!bSaved) {
-      if (t == LK_MAPWRIGHT && g.u32NumOfLakeGroups() > 0) {
+      if (t == LK_MAPWRIGHT && T_CHART_Seams().U_CHART_GENERIC_u32NumOfLakeGroups() > 0) {
         s_vClosestLake();
         bAuto = true;
       } else if (t0 != t1) {
         // The larger type decides; equal types keep the current base.
-        const U32 first = g.u32FirstLayerOfType(t);
+        const U32 first = T_CHART_Seams().U_CHART_GENERIC_u32FirstLayerOfType(t);
         s_u32BaseLayerIndex = s_u32BaseLayerIndexR = first;
         if (t == LK_SHOALCRAFT_PLUS) {
           s_s32OverlayLayerIndex = static_cast<S32>(first);
           s_u32BaseLayerIndex = s_u32BaseLayerIndexR = first + 1;
-          s_pOverlayCacheID = g.pGetChartCacheID(first);
+          s_pOverlayCacheID = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(first);
           s_vWriteS32("CLMO", s_s32OverlayLayerIndex);
-          s_vWriteS32("CLGO", static_cast<S32>(g.u32GetGroupingOfIndex(first)));
+          s_vWriteS32("CLGO", static_cast<S32>(T_CHART_Seams().U_CHART_GENERIC_u32GetGroupingOfIndex(first)));
           T_CHART_Seams().T_CHART_vSetSatelliteLayer(s_u32BaseLayerIndex, s_s32OverlayLayerIndex, FALSE);
         }
       }
@@ -199,9 +195,9 @@ void s_vLakeChartSource(bool bSaved) {
     const U32 clmb = s_u32Item("CLMB");
     const U32 clmo = s_u32Item("CLMO");
     const U32 clro = s_u32Item("CLRO");
-    if (clmb >= nRecords || clmo >= nRecords || clro >= nRecords) cards.T_CHART_vResetLayerIndices();
+    if (clmb >= nRecords || clmo >= nRecords || clro >= nRecords) T_CHART_Seams().T_CHART_vResetLayerIndices();
     if (!bSaved) {
-      if ((t0 == LK_MAPWRIGHT || t1 == LK_MAPWRIGHT) && g.u32NumOfLakeGroups() > 0) {
+      if ((t0 == LK_MAPWRIGHT || t1 == LK_MAPWRIGHT) && T_CHART_Seams().U_CHART_GENERIC_u32NumOfLakeGroups() > 0) {
         s_vClosestLake();
         bAuto = true;
       } else if (t0 == LK_SHOALCRAFT_PLUS || t1 == LK_SHOALCRAFT_PLUS) {
@@ -215,15 +211,15 @@ void s_vLakeChartSource(bool bSaved) {
            static_cast<int>(s_u32BaseLayerIndex), bAuto ? 1 : 0);
   }
   s_vWriteU32("CLMB", s_u32BaseLayerIndex);
-  s_vWriteU32("CLGB", g.u32GetGroupingOfIndex(s_u32BaseLayerIndex));
+  s_vWriteU32("CLGB", T_CHART_Seams().U_CHART_GENERIC_u32GetGroupingOfIndex(s_u32BaseLayerIndex));
   U_CHART_GENERIC_vChartCardOpen(s_u32BaseLayerIndex, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
-  s_pBaseCacheID = s_pBaseCacheIDR = g.pGetChartCacheID(s_u32BaseLayerIndex);
+  s_pBaseCacheID = s_pBaseCacheIDR = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(s_u32BaseLayerIndex);
   if (bSaved || bAuto) s_vPublishOverlays();
 }
 
 // Step 3: the saved layer choice (TRUE when the saved base was restored).
 bool s_bRestoreSavedLayers(void) {
-  const U32 nRecords = U_CHART_GENERIC_Seams().u32NumOfRecords();
+  const U32 nRecords = T_CHART_Seams().U_CHART_GENERIC_u32NumOfRecords();
   if (nRecords == 0) return false;
   log_me("[%d]%s: DONE, U_CHART_GENERIC_u32NumOfRecords %d", __LINE__, __func__, static_cast<int>(nRecords));
   S32 base = -1;
@@ -324,7 +320,7 @@ void s_vAfterEscape(void) {
   s_vClearTables();
   s_nNumCharts.store(0);
   U_CHART_GENERIC_vChartCardClose();
-  T_CHART_CARDS_Seams().T_CHART_vResetLayerIndices();
+  T_CHART_Seams().T_CHART_vResetLayerIndices();
   T_CHART_vRestoreImageBuffer();
 }
 
@@ -348,7 +344,7 @@ const CHARTCONFIG2* T_CHART_pChartList(void) { return s_sChartList; }
 
 void T_CHART_vEstablishChartTypesInSlots(BOOLEAN bForce) {
   H_DATABASE_bUpdateEverythingBoolean(FCID("CLMR"), FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  T_CHART_CARDS_Seams().T_NAV_EDIT_vResetState();
+  CHART_SEAM(T_NAV_EDIT_vResetState)();
   const BOOLEAN bIn[2] = {s_bSlotLeftInserted, s_bSlotRightInserted};
   for (U32 slot = 0; slot < 2; slot++) {
     if (bForce || (s_eSlotType[slot] >= 0 && !bIn[slot])) s_eSlotType[slot] = LK_UNKNOWN;
@@ -366,20 +362,19 @@ void T_CHART_vEstablishChartTypesInSlots(BOOLEAN bForce) {
 }
 
 void T_CHART_vSetupCharts(U32 nLanguage) {
-  const T_CHART_CARDS_SEAMS& cards = T_CHART_CARDS_Seams();
   S32 s32Ports = 1;
   const char* pcLanguage = T_CHART_pcChartLanguage(nLanguage, &s32Ports);
   // The navigation task rebuilds the layer list and clears "CSLR"; one that does not answer
   // holds the set-up at most 5,000 ms.
-  const U32 u32Start = T_CHART_Seams().u32Millis();
+  const U32 u32Start = static_cast<U32>(CHART_SEAM(L_CLOCK_qwGetTimeInMillis)());
   for (;;) {
     BOOLEAN bRescan = FALSE;
     if (!H_DATABASE_bFetchBoolean(FCID("CSLR"), &bRescan, nullptr, nullptr) || !bRescan) break;
-    if (T_CHART_Seams().u32Millis() - u32Start >= T_CHART_SETUP_CSLR_WAIT_MS) {
+    if (static_cast<U32>(CHART_SEAM(L_CLOCK_qwGetTimeInMillis)()) - u32Start >= T_CHART_SETUP_CSLR_WAIT_MS) {
       log_me("[%d]%s: CSLR still set", __LINE__, __func__);
       break;
     }
-    cards.vSleepMs(2);
+    CHART_SEAM(L_CLOCK_Sleep)(2);
   }
   const bool bSaved = s_bRestoreSavedLayers();
   s_vLakeChartSource(bSaved);
@@ -414,15 +409,14 @@ void T_CHART_vSetupCharts(U32 nLanguage) {
   }
 
   const U32 mapwright = s_Mapwright.load();
-  const U_CHART_GENERIC_SEAMS& g = U_CHART_GENERIC_Seams();
-  if ((g.bHasRavickData() && mapwright == CHART_SELECT_RAVICK_BASEMAP) ||
+  if ((T_CHART_Seams().U_CHART_GENERIC_bHasRavickData() && mapwright == CHART_SELECT_RAVICK_BASEMAP) ||
       (mapwright == CHART_SELECT_AUTO && !U_CHART_GENERIC_bIsChartShoalcraft() &&
        !T_CHART_READB_bHasVendorChartFromSdCard())) {
     U_CHART_GENERIC_vChartCardOpenRavick(s_u32BaseLayerIndex);
   } else if (!U_CHART_GENERIC_bIsChartShoalcraft()) {
     U_CHART_GENERIC_vSetChartSourceVendor();
   }
-  cards.L_SEMA_Signal(SEMA_CHART3D_SETUP);
+  CHART_SEAM(L_SEMA_Signal)(SEMA_CHART3D_SETUP);
 }
 
 void T_DEVELOPMENT_vMain(void) { L_TASK_Terminate(TASK_DEVELOPMENTTASK); }

@@ -101,3 +101,12 @@ constexpr S32 CHART_VIEW_41 = 41;
 constexpr S32 CHART_PLUS_CHART_VIEW_46 = 46;
 constexpr S32 CHART_ICE_VIEW_75 = 75;
 constexpr S32 CHART_PLUS_CHART_ICE_VIEW_78 = 78;
+
+// A bounding box of a 3D dataset tile in Mercator metres, as the perspective chart outlines it.
+struct CHART_3D_TILE_BOX {
+  S32 s32South;
+  S32 s32West;
+  S32 s32North;
+  S32 s32East;
+};
+constexpr S32 CHART_3D_MAX_TILES = 16384;  // the open dataset's tile rectangle list

@@ -20,6 +20,7 @@
 #include "core/service/log_me.h"
 #include "unit/startup/t_startup.h"
 #include "lakechart/cl_library.h"
+#include "livemap/u_mapgenerator_render.h"
 #include "ui/info/t_info_layers.h"
 #include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/task/t_nav.h"

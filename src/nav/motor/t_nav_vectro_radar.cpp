@@ -17,6 +17,7 @@
 #include "gfx/image/g_icon.h"
 #include "gfx/view/u_view.h"
 #include "instruments/nmea/t_nmea_ais.h"
+#include "nav/overlay/t_nav_overlay.h"
 #include "nav/task/t_nav.h"
 #include "nav/motor/t_nav_ftc.h"
 #include "nav/store/t_nav_group_data.h"

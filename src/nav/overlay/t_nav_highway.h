@@ -1,12 +1,14 @@
-// The navigation layer of the perspective (highway) view and its compass posts. The two entry
-// points T_NAV_vDrawHighwayOverlay and T_NAV_vDrawHighwayCompass are declared with the chart
-// task's views seams (chart/task/t_chart_views_seams.h), which call them.
+// The navigation layer of the perspective (highway) view and its compass posts, drawn by the
+// chart's perspective view through T_NAV_vDrawHighwayOverlay and T_NAV_vDrawHighwayCompass.
 #pragma once
 
 #include "base/types.h"
 #include "board/navmath/nav_records.h"
 #include "chart/task/t_chart_types.h"
 #include "gfx/image/g_image_types.h"
+
+void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI);
+void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO* pNVI);
 
 // The four limits of a relative point (right, left, back, horizon), as flags.
 constexpr U32 NAV_HIGHWAY_RIGHT = 1, NAV_HIGHWAY_LEFT = 2, NAV_HIGHWAY_BACK = 4, NAV_HIGHWAY_HORIZON = 8;

@@ -5,9 +5,8 @@
 #include "chart/render/t_chart_layer.h"
 #include "chart/render/t_chart_pane.h"
 #include "chart/task/t_chart_select.h"
-#include "chart/task/t_chart_views_seams.h"
 #include "chart/sources/u_chart_generic_layers.h"
-#include "chart/task/t_chart_seams.h"
+#include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart_types.h"
 #include "core/store/h_database.h"
 #include "core/store/h_language.h"
@@ -20,6 +19,7 @@
 #include "ui/menu/t_menu_open.h"
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
+#include "terrain/t_chart_3d_frame.h"
 
 DB_TEXT_TABLE T_NAV_GPS_pChartTab(void);
 DB_TEXT_TABLE T_NAV_GPS_pYvChartTab(void);
