@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "board/host/host_netif.h"
+#include "net/net_seams.h"
 #include "core/store/h_database.h"
 
 namespace {
@@ -26,8 +27,8 @@ int s_iSocket(void) { return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0); }
 BOOLEAN s_bOwnAddress(U32* pu32Address) {
   int fd = s_iSocket();
   if (fd < 0) return FALSE;
-  BOOLEAN bFound = HOST_NETIF_bGetAddress(fd, UNIT_INTERFACE, pu32Address) ||
-                   HOST_NETIF_bGetAddress(fd, LINK_LOCAL_ALIAS, pu32Address);
+  BOOLEAN bFound = NET_SEAM(HOST_NETIF_bGetAddress)(fd, UNIT_INTERFACE, pu32Address) ||
+                   NET_SEAM(HOST_NETIF_bGetAddress)(fd, LINK_LOCAL_ALIAS, pu32Address);
   close(fd);
   return bFound;
 }
@@ -44,7 +45,7 @@ BOOLEAN T_ETHERNET_bIsAddressReady(void) {
   BOOLEAN bRunning = FALSE;
   int fd = s_iSocket();
   if (fd >= 0) {
-    if (HOST_NETIF_bGetFlags(fd, UNIT_INTERFACE, &u32Flags) || HOST_NETIF_bGetFlags(fd, LINK_LOCAL_ALIAS, &u32Flags)) {
+    if (NET_SEAM(HOST_NETIF_bGetFlags)(fd, UNIT_INTERFACE, &u32Flags) || NET_SEAM(HOST_NETIF_bGetFlags)(fd, LINK_LOCAL_ALIAS, &u32Flags)) {
       bRunning = (u32Flags & IFF_RUNNING) != 0;
     }
     close(fd);
