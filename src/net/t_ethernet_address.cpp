@@ -53,7 +53,12 @@ BOOLEAN T_ETHERNET_bIsAddressReady(void) {
   U32 u32Address = 0;
   BOOLEAN bReady = bRunning && s_bOwnAddress(&u32Address);
   if (bReady) s_eSystemDataMode.store(e_SystemNetworkMode);
-  H_DATABASE_bUpdateValueBoolean(FCID("IERD"), bReady, P_NORMAL);
+  // "IERD" is written when it changes only: the tasks that poll this every 100 ms to 1 s would
+  // otherwise send its watchers a notice on every look.
+  BOOLEAN bStored = FALSE, bValid = FALSE;
+  if (!H_DATABASE_bFetchBoolean(FCID("IERD"), &bStored, &bValid, nullptr) || !bValid || bStored != bReady) {
+    H_DATABASE_bUpdateValueBoolean(FCID("IERD"), bReady, P_NORMAL);
+  }
   return bReady;
 }
 
