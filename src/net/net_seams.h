@@ -7,6 +7,7 @@
 #include "board/host/host_netif.h"
 #include "board/host/hostcmd.h"
 #include "core/net/gsocket.h"
+#include "core/net/u_gmsg.h"
 #include "core/net/u_service.h"
 #include "core/service/h_tick.h"
 #include "core/service/l_clock.h"
@@ -35,6 +36,7 @@ struct NET_SEAMS {
   int (*HOST_CMD_iRun)(const char* const argv[]);
   BOOLEAN (*HOST_NETIF_bGetFlags)(int fd, const char* pcUnitName, U32* pu32Flags);
   BOOLEAN (*HOST_NETIF_bGetAddress)(int fd, const char* pcUnitName, U32* pu32Address);
+  BOOLEAN (*HOST_NETIF_bArpQuery)(const char* pcUnitName, const char* pcIP, U8 au8Mac[6]);
   // core
   U32 (*H_TICK_u32ReadFreeRunningTimerInMilliSeconds)(void);
   void (*L_CLOCK_Sleep)(U32 ticks);
@@ -43,6 +45,9 @@ struct NET_SEAMS {
   ERC (*L_MBOX_Send)(MBOX mbox, void* message, PRIORITY priority, SEMA sema);
   ERC (*L_TASK_Terminate)(TASK id);
   TIMER_INFO* (*L_TIMER_Allocate)(void);
+  BOOLEAN (*U_GMSG_bSendMsgNoWaitAsync)(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
+                                        const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken,
+                                        U32 u32TimeoutInMs);
   BOOLEAN (*GSOCKET_bGetLocalAddress)(void* pu32Address, const char* pDevice);
   BOOLEAN (*SERVICE_bSearch)(SERVICE_HANDLE hServiceHandle, SERVICE_SEARCH_INFO* pSearchInfo, const char* pcService,
                              const char* pcInstance, U32 u32IpAddress, const char* pcAttributeFilter,
