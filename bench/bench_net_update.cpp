@@ -42,6 +42,7 @@
 #include "core/service/log_me.h"
 #include "core/net/t_gmsg.h"
 #include "net/t_eth_updater.h"
+#include "net/net_seams.h"
 #include "net/t_fcidserver.h"
 
 #include "bench_check.h"
@@ -124,8 +125,12 @@ std::once_flag s_once;
 bool s_ready = false;
 BOOLEAN s_addressReady(void) { return TRUE; }
 void s_noSleep(U32) {}
-void s_noStore(FOURCHARID, U32, U32) {}
-const T_FCIDSERVER_SEAMS s_seams = {s_noSleep, s_noStore};
+NET_SEAMS s_doubles(void) {
+  NET_SEAMS seams{};
+  seams.L_CLOCK_Sleep = s_noSleep;
+  return seams;
+}
+const NET_SEAMS s_seams = s_doubles();
 
 void s_setUp(void) {
   std::call_once(s_once, [] {
@@ -146,7 +151,7 @@ void s_setUp(void) {
     L_TASK_Start(TASK_GMSGSOCKETTASK);
     H_DATABASE_bUpdateValueBoolean(FCID("IERD"), TRUE, P_NORMAL);
     H_DATABASE_bUpdateEverythingU32(FCID("SFVR"), 1900, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-    T_FCIDSERVER_vSetSeams(&s_seams);
+    NET_vSetSeams(&s_seams);
     s_ready = T_FCIDSERVER_bStart();
     std::thread([] {
       for (;;) {

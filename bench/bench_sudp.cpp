@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include "core/service/l_timer.h"
 #include "core/net/u_gmsg.h"
 #include "net/sudp_packet.h"
+#include "net/net_seams.h"
 #include "net/t_sudp_in.h"
 #include "net/t_sudp_out.h"
 #include "net/t_slp_client_connect.h"
@@ -49,9 +51,25 @@ ERC s_deliver(MBOX, void* pMessage, PRIORITY, SEMA) {
   s_delivered++;
   return 0;
 }
-BOOLEAN s_ready(void) { return TRUE; }
+// "eth0" up and running with an address: the receiver's address check passes.
+BOOLEAN s_running(int, const char*, U32* pu32Flags) {
+  *pu32Flags = static_cast<U32>(IFF_UP) | static_cast<U32>(IFF_RUNNING);
+  return TRUE;
+}
+BOOLEAN s_address(int, const char*, U32* pu32Address) {
+  *pu32Address = htonl(INADDR_LOOPBACK);
+  return TRUE;
+}
 void s_sleep(U32) {}
-const T_SUDP_IN_SEAMS s_seams = {s_ready, s_sleep, nullptr, s_deliver};
+NET_SEAMS s_doubles(void) {
+  NET_SEAMS seams{};
+  seams.HOST_NETIF_bGetFlags = s_running;
+  seams.HOST_NETIF_bGetAddress = s_address;
+  seams.L_CLOCK_Sleep = s_sleep;
+  seams.L_MBOX_Send = s_deliver;
+  return seams;
+}
+const NET_SEAMS s_seams = s_doubles();
 
 void s_vInit(void) {
   static bool done = false;
@@ -62,7 +80,7 @@ void s_vInit(void) {
   MEM_Init();
   TIMER_Init();
   MBOX_Init();
-  T_SUDP_IN_vSetSeams(&s_seams);
+  NET_vSetSeams(&s_seams);
   T_SUDP_IN_vSetLocalAddress(htonl(INADDR_LOOPBACK));
   T_SUDP_IN_vResetSlots();
 }

@@ -22,6 +22,8 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
 #include "core/net/u_service_directory.h"
+#include "net/net_seams.h"
+#include "net/t_fcidserver.h"
 #include "net/t_slp_client_devices.h"
 
 namespace {
@@ -34,16 +36,19 @@ std::map<FOURCHARID, U32> s_answers;
 std::vector<std::string> s_urls;
 
 void Sleep(U32) {}
-void Request(FOURCHARID id, U32 ip) {
-  auto it = s_answers.find(id);
-  if (it != s_answers.end()) T_SLP_CLIENT_vSetRemoteDeviceInfo(id, ip, it->second);
+// The item server's request leaves for the peer; the peer's answer comes straight back.
+BOOLEAN Request(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE, const G_DATA_TYPE*, void* data, U64, U32) {
+  const auto* request = static_cast<const fcidRequestDataType*>(data);
+  auto it = s_answers.find(request->fcid);
+  if (it != s_answers.end()) T_SLP_CLIENT_vSetRemoteDeviceInfo(request->fcid, request->u32IP, it->second);
+  return TRUE;
 }
 int Run(const char* const argv[]) {
   in_addr a{};
   Check(argv[3] != nullptr && std::strlen(argv[3]) <= 15 && inet_pton(AF_INET, argv[3], &a) == 1);
   return -1;
 }
-BOOLEAN Arp(const char* ip, U8 mac[6]) {
+BOOLEAN Arp(const char*, const char* ip, U8 mac[6]) {
   for (int i = 0; i < 6; i++) mac[i] = static_cast<U8>(ip[0] + i);
   return ip[1] != '0';
 }
@@ -63,7 +68,19 @@ BOOLEAN Radar(U32, char* ip, char* mac) {
   std::strcpy(mac, "01:02:03:04:05:06");
   return TRUE;
 }
-const T_SLP_DEVICES_SEAMS s_seams = {Sleep, Request, Run, Arp, Open, Find, Close, Radar};
+NET_SEAMS Doubles(void) {
+  NET_SEAMS seams{};
+  seams.L_CLOCK_Sleep = Sleep;
+  seams.U_GMSG_bSendMsgNoWaitAsync = Request;
+  seams.HOST_CMD_iRun = Run;
+  seams.HOST_NETIF_bArpQuery = Arp;
+  seams.SLPOpen = Open;
+  seams.SLPFindSrvs = Find;
+  seams.SLPClose = Close;
+  seams.U_RADAR_bRadarIpAndMacAddress = Radar;
+  return seams;
+}
+const NET_SEAMS s_seams = Doubles();
 
 U32 LE32(const char* p) {
   const U8* b = reinterpret_cast<const U8*>(p);
@@ -82,7 +99,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   TIMER_Init();
   MBOX_Init();
   H_DATABASE_vInit();
-  T_SLP_DEVICES_vSetSeams(&s_seams);
+  NET_vSetSeams(&s_seams);
   return 0;
 }
 

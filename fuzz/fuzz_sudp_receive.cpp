@@ -3,6 +3,10 @@
 // that many bytes (fewer at the end). Datagrams longer than a packet arrive as the receive
 // loop sees them: 1,040 bytes read, the datagram's own length told. Deliveries are recorded by
 // a mailbox double that checks them and frees them; every block goes back to the pools.
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +20,7 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
 #include "core/net/u_gmsg.h"
+#include "net/net_seams.h"
 #include "net/t_sudp_in.h"
 
 namespace {
@@ -61,9 +66,25 @@ ERC Deliver(MBOX mbox, void* pMessage, PRIORITY, SEMA) {
   return 0;
 }
 
-BOOLEAN Ready(void) { return TRUE; }
+// "eth0" up and running with an address: the receiver's address check passes.
+BOOLEAN Running(int, const char*, U32* pu32Flags) {
+  *pu32Flags = static_cast<U32>(IFF_UP) | static_cast<U32>(IFF_RUNNING);
+  return TRUE;
+}
+BOOLEAN Address(int, const char*, U32* pu32Address) {
+  *pu32Address = htonl(INADDR_LOOPBACK);
+  return TRUE;
+}
 void NoSleep(U32) {}
-const T_SUDP_IN_SEAMS s_seams = {Ready, NoSleep, nullptr, Deliver};
+NET_SEAMS Doubles(void) {
+  NET_SEAMS seams{};
+  seams.HOST_NETIF_bGetFlags = Running;
+  seams.HOST_NETIF_bGetAddress = Address;
+  seams.L_CLOCK_Sleep = NoSleep;
+  seams.L_MBOX_Send = Deliver;
+  return seams;
+}
+const NET_SEAMS s_seams = Doubles();
 
 }  // namespace
 
@@ -73,7 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   MEM_Init();
   TIMER_Init();
   MBOX_Init();
-  T_SUDP_IN_vSetSeams(&s_seams);
+  NET_vSetSeams(&s_seams);
   T_SUDP_IN_vResetSlots();
   return 0;
 }

@@ -21,7 +21,7 @@
 #include "gfx/icons_generated.h"
 #include "gfx/view/u_view.h"
 #include "net/t_ethernet_menu.h"
-#include "net/t_ethernet_seams.h"
+#include "net/net_seams.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_ethernet_setup_menu.h"
 #include "net/t_net_services.h"
@@ -45,9 +45,6 @@ TABLE Fatal_Ethernet_Error = U_WSTRING_ENGLISH_TEXTS("Fatal Ethernet Error");
 
 namespace {
 
-const T_ETHERNET_SEAMS* s_pSeams = nullptr;
-#define SEAM_OR(name, real) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : real)
-
 std::atomic<BOOLEAN> s_bInterfaceUp{FALSE};
 std::atomic<BOOLEAN> s_bAddressReady{FALSE};
 std::atomic<BOOLEAN> s_bEthernetLinkFound{FALSE};
@@ -69,14 +66,10 @@ const char* const caNetworkDeviceNames_Unknown = "Unknown";
 
 constexpr const char* INTERFACES_FILE = "/etc/network/interfaces";
 
-int s_realRun(const char* const argv[]) { return HOST_CMD_iRun(argv); }
-ERC s_realWait(SEMA sema) { return L_SEMA_Wait(sema); }
-BOOLEAN s_realSwitch(U32 u32Kind) { return T_N_PING_vSwitchToLocalSonar(u32Kind); }
-void s_realEndTask(void) { L_TASK_Terminate(0); }
 
 void s_vRunIf(const char* verb) {
   const char* argv[] = {verb, "eth0", nullptr};
-  SEAM_OR(HOST_CMD_iRun, s_realRun)(argv);
+  NET_SEAM(HOST_CMD_iRun)(argv);
 }
 
 [[noreturn]] void s_vFatal(int line, const char* text) {
@@ -103,16 +96,24 @@ void s_vInterface(BOOLEAN bUp) {
   H_DATABASE_bUpdateValueBoolean(FCID("IEIF"), bUp, P_NORMAL);
 }
 
+// "IERD" to its watchers, once per change: the address query may have written it already.
+void s_vAnnounceAddress(BOOLEAN bReady) {
+  BOOLEAN bStored = FALSE, bValid = FALSE;
+  if (!H_DATABASE_bFetchBoolean(FCID("IERD"), &bStored, &bValid, nullptr) || !bValid || bStored != bReady) {
+    H_DATABASE_bUpdateValueBoolean(FCID("IERD"), bReady, P_NORMAL);
+  }
+}
+
 void s_vAddressDown(void) {
   if (!s_bAddressReady.load()) return;
   s_bAddressReady.store(FALSE);
-  H_DATABASE_bUpdateValueBoolean(FCID("IERD"), FALSE, P_NORMAL);
+  s_vAnnounceAddress(FALSE);
 }
 
 void s_vAddressReady(void) {
   if (s_bAddressReady.load()) return;
   s_bAddressReady.store(TRUE);
-  H_DATABASE_bUpdateValueBoolean(FCID("IERD"), TRUE, P_NORMAL);
+  s_vAnnounceAddress(TRUE);
   log_me("[%d]%s: address ready", __LINE__, "T_ETHERNET_vHandleEvent");
   if (!s_bEthernetLinkFound.load()) {
     s_bEthernetLinkFound.store(TRUE);
@@ -213,8 +214,6 @@ void s_vShutdown(void) {
 
 }  // namespace
 
-void T_ETHERNET_vSetSeams(const T_ETHERNET_SEAMS* pSeams) { s_pSeams = pSeams; }
-const T_ETHERNET_SEAMS* T_ETHERNET_pSeams(void) { return s_pSeams; }
 
 BOOLEAN T_ETHERNET_bInterfaceUp(void) { return s_bInterfaceUp.load(); }
 BOOLEAN T_ETHERNET_bAddressReadyFlag(void) { return s_bAddressReady.load(); }
@@ -344,7 +343,7 @@ void T_ETHERNET_vHandleEvent(U32 u32Event) {
       // The discovery client announces the address when its once-a-second look sees the network
       // come up; a link that was down for less than a second never looks down to it. The link
       // coming back with its address is the announcement then.
-      if (!s_bAddressReady.load() && SEAM_OR(T_ETHERNET_bIsAddressReady, T_ETHERNET_bIsAddressReady)()) {
+      if (!s_bAddressReady.load() && T_ETHERNET_bIsAddressReady()) {
         s_vAddressReady();
       }
       break;
@@ -377,7 +376,7 @@ void T_ETHERNET_vHandleEvent(U32 u32Event) {
 }
 
 BOOLEAN T_ETHERNET_bIsSystemInNetworkMode(void) {
-  if (SEAM_OR(T_ETHERNET_bIsAddressReady, T_ETHERNET_bIsAddressReady)()) {
+  if (T_ETHERNET_bIsAddressReady()) {
     s_vAddressReady();
   } else {
     s_vAddressDown();
@@ -389,11 +388,11 @@ void T_ETHERNET_vFirstStart(void) { H_DATABASE_bUpdateValueU32(FCID("SSFB"), 31,
 
 void T_ETHERNET_vRegisterUnitNameItem(const char* pcLabel) {
   if (pcLabel == nullptr) {
-    SEAM_OR(U_MENU_bUnregisterMainMenuItem, U_MENU_bUnregisterMainMenuItem)(s_saUnitName, eth_text::Network);
+    NET_SEAM(U_MENU_bUnregisterMainMenuItem)(s_saUnitName, eth_text::Network);
     return;
   }
   s_saUnitName[0] = pcLabel;
-  SEAM_OR(U_MENU_bRegisterMainActionMenu, U_MENU_bRegisterMainActionMenu)(
+  NET_SEAM(U_MENU_bRegisterMainActionMenu)(
       s_saUnitName, eth_text::Network, MENU_UNIT_NAME, T_ETHERNET_vUnitNameSetup, FALSE, M_BASIC);
 }
 
@@ -403,23 +402,23 @@ void T_ETHERNET_vRegisterNetworkMenus(BOOLEAN bNetworkEnable) {
   if (bNetworkEnable) {
     T_ETHERNET_vGetUnitName(s_sSavedName, THIS_UNIT_NAME);
     s_saUnitName[0] = s_sSavedName;
-    SEAM_OR(U_MENU_bRegisterTab, U_MENU_bRegisterTab)(eth_text::Network, NETWORK_TAB_PRIORITY, &NetworkTab_icon,
+    NET_SEAM(U_MENU_bRegisterTab)(eth_text::Network, NETWORK_TAB_PRIORITY, &NetworkTab_icon,
                                                       M_BASIC);
-    SEAM_OR(U_MENU_bRegisterMainActionMenu, U_MENU_bRegisterMainActionMenu)(
+    NET_SEAM(U_MENU_bRegisterMainActionMenu)(
         s_saUnitName, eth_text::Network, MENU_UNIT_NAME, T_ETHERNET_vUnitNameSetup, FALSE, M_BASIC);
-    SEAM_OR(U_MENU_bRegisterMainActionMenu, U_MENU_bRegisterMainActionMenu)(
+    NET_SEAM(U_MENU_bRegisterMainActionMenu)(
         eth_text::Network_Source_Setup, eth_text::Network, MENU_NETWORK_SOURCE_SETUP, T_ETHERNET_vNetworkSourceSetup,
         FALSE, M_BASIC);
-    SEAM_OR(U_MENU_bRegisterMainSelectorMenu, U_MENU_bRegisterMainSelectorMenu)(
+    NET_SEAM(U_MENU_bRegisterMainSelectorMenu)(
         eth_text::Share_Waypoints, eth_text::Network, MENU_SHARE_NAVIGATION_DATA, FCID("SEND"), 2, s_choices, s_values,
         M_BASIC);
     s_bMenusRegistered.store(TRUE);
   } else {
-    auto unregisterItem = SEAM_OR(U_MENU_bUnregisterMainMenuItem, U_MENU_bUnregisterMainMenuItem);
+    auto unregisterItem = NET_SEAM(U_MENU_bUnregisterMainMenuItem);
     unregisterItem(s_saUnitName, eth_text::Network);
     unregisterItem(eth_text::Network_Source_Setup, eth_text::Network);
     unregisterItem(eth_text::Share_Waypoints, eth_text::Network);
-    SEAM_OR(U_MENU_bUnregisterTab, U_MENU_bUnregisterTab)(eth_text::Network);
+    NET_SEAM(U_MENU_bUnregisterTab)(eth_text::Network);
     s_bMenusRegistered.store(FALSE);
   }
 }
@@ -481,13 +480,13 @@ void T_ETHERNET_vSetDefaults(BOOLEAN bForceFactoryDefaults) {
     }
   }
   // 8.
-  if (s_bEthernetLinkFound.load() || SEAM_OR(T_ETHERNET_bIsAddressReady, T_ETHERNET_bIsAddressReady)()) {
+  if (s_bEthernetLinkFound.load() || T_ETHERNET_bIsAddressReady()) {
     s_bEthernetLinkFound.store(TRUE);
     if (s_bMayRememberNetwork()) H_DATABASE_bUpdateValueBoolean(FCID("SFEF"), TRUE, P_NORMAL);
   }
   // 9.
   T_ETHERNET_vSetupNetworkMenus();
-  SEAM_OR(T_ETHBCAST_vRestoreDefault, T_ETHBCAST_vRestoreDefault)();
+  NET_SEAM(T_ETHBCAST_vRestoreDefault)();
   if (bForceFactoryDefaults) H_DATABASE_bUpdateValueBoolean(FCID("SGPD"), FALSE, P_NORMAL);
   L_MUTEX_Unlock(RES_NET_DIALOG);
   // 10. The lists were emptied: the sources other units already offer go back in (after the
@@ -500,7 +499,7 @@ BOOLEAN T_ETHERNET_bStart(void) {
   BOOLEAN bHaveTested = H_DATABASE_bFetchBoolean(FCID("SITP"), &bTested, nullptr, nullptr);
   if (bHaveTested && bTested && s_bFetchTrue("SICE")) {
     s_vRunIf("/sbin/ifdown");
-    SEAM_OR(vEndTask, s_realEndTask)();
+    NET_SEAM(L_TASK_Terminate)(0);
     return FALSE;
   }
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_ETHERNET_vMain", static_cast<long>(syscall(SYS_gettid)));
@@ -527,7 +526,7 @@ BOOLEAN T_ETHERNET_bStart(void) {
   for (const char* id : {"MST1", "MST2", "MST3", "MST4"}) H_DATABASE_bUpdateValueU32(ETH_FCID(id), 0, P_NORMAL);
   // The first-boot timer belongs to this task: only its owner may stop or release it.
   s_pSonarDefaultSettingTimer = L_TIMER_Allocate();
-  SEAM_OR(L_SEMA_Wait, s_realWait)(SEMA_TEMP_INIT);
+  NET_SEAM(L_SEMA_Wait)(SEMA_TEMP_INIT);
   for (const char* id : {"GPSE", "GPSI", "ITXD", "SSEN", "IFTS", "IFTA", "SLNG"}) {
     H_DATABASE_bRegisterForDataWithConditions(ETH_FCID(id), M_ETHERNET, TRUE, FALSE, FALSE);
   }
@@ -542,10 +541,10 @@ BOOLEAN T_ETHERNET_bStart(void) {
   T_ETHERNET_vGetUnitName(s_sSavedName, THIS_UNIT_NAME);
   U32 u32Local = 0;
   if (s_bFetchTrue("SSEN") &&
-      SEAM_OR(T_STARTUP_bIsSonarTransducerDetected, T_STARTUP_bIsSonarTransducerDetected)()) {
+      NET_SEAM(T_STARTUP_bIsSonarTransducerDetected)()) {
     static const U32 bits[3] = {1, 2, 4};
     for (U32 kind = 0; kind < 3; kind++) {
-      if (SEAM_OR(T_N_PING_vSwitchToLocalSonar, s_realSwitch)(kind)) u32Local |= bits[kind];
+      if (NET_SEAM(T_N_PING_vSwitchToLocalSonar)(kind)) u32Local |= bits[kind];
     }
   }
   s_u32LocalPingMask.store(u32Local);

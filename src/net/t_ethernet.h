@@ -116,36 +116,6 @@ void T_ETHERNET_vReset(void);
 // The first-boot timer; owned by the Ethernet task.
 TIMER_INFO* T_ETHERNET_pFirstBootTimer(void);
 
-// Seams of the task's neighbours, replaced by tests (null: the real ones).
-typedef BOOLEAN (*T_ETHERNET_MENU_ACTION_FN)(DB_TEXT_TABLE, DB_TEXT_TABLE, MENU_PRIORITY, MENU_FUNCTION, BOOLEAN,
-                                             MENU_USER_LEVEL);
-struct T_ETHERNET_SEAMS {
-  int (*HOST_CMD_iRun)(const char* const argv[]);
-  ERC (*L_SEMA_Wait)(SEMA sema);
-  BOOLEAN (*T_STARTUP_bIsSonarTransducerDetected)(void);
-  BOOLEAN (*T_N_PING_vSwitchToLocalSonar)(U32 u32Kind);
-  BOOLEAN (*U_MENU_bRegisterTab)(DB_TEXT_TABLE, TAB_PRIORITY, const ICON*, MENU_USER_LEVEL);
-  BOOLEAN (*U_MENU_bUnregisterTab)(DB_TEXT_TABLE);
-  T_ETHERNET_MENU_ACTION_FN U_MENU_bRegisterMainActionMenu;
-  BOOLEAN (*U_MENU_bRegisterMainSelectorMenu)(DB_TEXT_TABLE, DB_TEXT_TABLE, MENU_PRIORITY, FOURCHARID, U32,
-                                              const DB_TEXT_TABLE*, const U32*, MENU_USER_LEVEL);
-  BOOLEAN (*U_MENU_bUnregisterMainMenuItem)(DB_TEXT_TABLE, DB_TEXT_TABLE);
-  void (*T_ETHBCAST_vRestoreDefault)(void);
-  BOOLEAN (*T_ETHERNET_bIsAddressReady)(void);
-  // Ends the calling task (ice fishing); the real one is L_TASK_Terminate(0).
-  void (*vEndTask)(void);
-  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE);
-  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX, U32);
-  BOOLEAN (*U_VIEW_bRegisterLayer)(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
-                                   DB_TEXT_TABLE, DB_TEXT_TABLE);
-  BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID);
-  ERC (*L_SEMA_Signal)(SEMA);
-  char (*T_NAV_cNextCharInAlphabet)(U32, char);
-  char (*T_NAV_cPrevCharInAlphabet)(U32, char);
-  void (*T_ETHERNET_vNetworkSourceSetup)(void);
-};
-void T_ETHERNET_vSetSeams(const T_ETHERNET_SEAMS* pSeams);
-
 // Text tables of the "Network" menu.
 namespace eth_text {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];

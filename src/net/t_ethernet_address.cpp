@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "board/host/host_netif.h"
+#include "net/net_seams.h"
 #include "core/store/h_database.h"
 
 namespace {
@@ -26,8 +27,8 @@ int s_iSocket(void) { return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0); }
 BOOLEAN s_bOwnAddress(U32* pu32Address) {
   int fd = s_iSocket();
   if (fd < 0) return FALSE;
-  BOOLEAN bFound = HOST_NETIF_bGetAddress(fd, UNIT_INTERFACE, pu32Address) ||
-                   HOST_NETIF_bGetAddress(fd, LINK_LOCAL_ALIAS, pu32Address);
+  BOOLEAN bFound = NET_SEAM(HOST_NETIF_bGetAddress)(fd, UNIT_INTERFACE, pu32Address) ||
+                   NET_SEAM(HOST_NETIF_bGetAddress)(fd, LINK_LOCAL_ALIAS, pu32Address);
   close(fd);
   return bFound;
 }
@@ -44,7 +45,7 @@ BOOLEAN T_ETHERNET_bIsAddressReady(void) {
   BOOLEAN bRunning = FALSE;
   int fd = s_iSocket();
   if (fd >= 0) {
-    if (HOST_NETIF_bGetFlags(fd, UNIT_INTERFACE, &u32Flags) || HOST_NETIF_bGetFlags(fd, LINK_LOCAL_ALIAS, &u32Flags)) {
+    if (NET_SEAM(HOST_NETIF_bGetFlags)(fd, UNIT_INTERFACE, &u32Flags) || NET_SEAM(HOST_NETIF_bGetFlags)(fd, LINK_LOCAL_ALIAS, &u32Flags)) {
       bRunning = (u32Flags & IFF_RUNNING) != 0;
     }
     close(fd);
@@ -52,7 +53,12 @@ BOOLEAN T_ETHERNET_bIsAddressReady(void) {
   U32 u32Address = 0;
   BOOLEAN bReady = bRunning && s_bOwnAddress(&u32Address);
   if (bReady) s_eSystemDataMode.store(e_SystemNetworkMode);
-  H_DATABASE_bUpdateValueBoolean(FCID("IERD"), bReady, P_NORMAL);
+  // "IERD" is written when it changes only: the tasks that poll this every 100 ms to 1 s would
+  // otherwise send its watchers a notice on every look.
+  BOOLEAN bStored = FALSE, bValid = FALSE;
+  if (!H_DATABASE_bFetchBoolean(FCID("IERD"), &bStored, &bValid, nullptr) || !bValid || bStored != bReady) {
+    H_DATABASE_bUpdateValueBoolean(FCID("IERD"), bReady, P_NORMAL);
+  }
   return bReady;
 }
 

@@ -12,7 +12,7 @@
 #include "gfx/text/g_truetype.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_menu.h"
-#include "net/t_ethernet_seams.h"
+#include "net/net_seams.h"
 #include "net/t_ethernet_setup_menu.h"
 #include "net/t_net_services.h"
 #include "ui/dialog/u_dialog.h"
@@ -71,7 +71,7 @@ void s_vCloseDialogLayer(void) {
   ETH_NET_SETUP_MENU_CTRL* m = T_ETHERNET_pMenuCtrl();
   m->eNetDialogState = NET_DIALOG_HIDDEN;
   T_ETHERNET_vUpdateKeyRegistration();
-  ETH_SEAM(U_VIEW_bUnRegisterLayer)(ETHERNET_CONFIRM_LAYER);
+  NET_SEAM(U_VIEW_bUnRegisterLayer)(ETHERNET_CONFIRM_LAYER);
 }
 
 S32 s_firstShown(void) {
@@ -142,7 +142,7 @@ void T_ETHERNET_vShowDialog(U32 eDialogType, U32 u32FaultedMacAddress) {
   if (m->eNetDialogState == NET_DIALOG_HIDDEN) {
     m->eNetDialogState = NET_DIALOG_SHOWN;
     T_ETHERNET_vUpdateKeyRegistration();
-    ETH_SEAM(U_VIEW_bRegisterLayer)(T_ETHERNET_vDrawDialogMenu, ETHERNET_CONFIRM_LAYER, USED_BY_ALL, 0, 0, TRUE,
+    NET_SEAM(U_VIEW_bRegisterLayer)(T_ETHERNET_vDrawDialogMenu, ETHERNET_CONFIRM_LAYER, USED_BY_ALL, 0, 0, TRUE,
                                     nullptr, nullptr, nullptr);
   }
 }
@@ -197,12 +197,12 @@ void T_ETHERNET_vHandleNetworkDialog(BOOLEAN bResp) {
     if (d.u32UniqueID == 0xFFFFFFFF) {
       if (chosen != nullptr) {
         T_ETHERNET_bSelectNetSource(slot, chosen, FALSE);
-        ETH_SEAM(T_ETHERNET_vNetworkSourceSetup)();
+        T_ETHERNET_vNetworkSourceSetup();
       }
     } else if (chosen != nullptr) {
       T_ETHERNET_bSelectNetSource(slot, chosen, FALSE);
     } else {
-      ETH_SEAM(T_ETHERNET_vNetworkSourceSetup)();
+      T_ETHERNET_vNetworkSourceSetup();
     }
   }
   d.bConfirmed = TRUE;

@@ -12,7 +12,7 @@
 #include "gfx/raster/g_box.h"
 #include "gfx/text/g_truetype.h"
 #include "net/t_ethernet.h"
-#include "net/t_ethernet_seams.h"
+#include "net/net_seams.h"
 #include "net/t_net_services.h"
 #include "ui/info/t_info_box.h"
 #include "ui/dialog/u_dialog.h"
@@ -42,15 +42,15 @@ ETH_UNIT_NAME_MENU_CTRL s_UnitNameMenuCtrl = {};
 U8 s_u8StatusTotalItems = 9;
 U8 s_u8StatusTopItem = 0;
 
-void s_vClick(bool good) { ETH_SEAM(L_SEMA_Signal)(good ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
+void s_vClick(bool good) { NET_SEAM(L_SEMA_Signal)(good ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
 
 char s_cNext(char c) {
   U32 lang = U_WSTRING_bIsUnicodeLanguage() ? 0 : s_UnitNameMenuCtrl.nLang;
-  return ETH_SEAM(T_NAV_cNextCharInAlphabet)(lang, c);
+  return NET_SEAM(T_NAV_cNextCharInAlphabet)(lang, c);
 }
 char s_cPrev(char c) {
   U32 lang = U_WSTRING_bIsUnicodeLanguage() ? 0 : s_UnitNameMenuCtrl.nLang;
-  return ETH_SEAM(T_NAV_cPrevCharInAlphabet)(lang, c);
+  return NET_SEAM(T_NAV_cPrevCharInAlphabet)(lang, c);
 }
 
 // Stores the edited name: 12 characters at most, the rest of an item after the first NUL is 0.
@@ -259,13 +259,13 @@ void T_ETHERNET_vUpdateKeyRegistration(void) {
   ETH_NET_SETUP_MENU_CTRL& m = s_ethNetSetupCtrl;
   bool want = m.eEthMenuState != ETH_MENU_NONE || m.eNetDialogState == NET_DIALOG_SHOWN;
   if (want && !m.bKeysRegistered) {
-    ETH_SEAM(U_KEYBOARD_bRegisterKeys)(M_ETHERNET, 0xFFEF, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+    NET_SEAM(U_KEYBOARD_bRegisterKeys)(M_ETHERNET, 0xFFEF, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                                        REGISTER_DIALOG_BOX);
-    ETH_SEAM(U_KEYBOARD_bRegisterKeys)(M_ETHERNET, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+    NET_SEAM(U_KEYBOARD_bRegisterKeys)(M_ETHERNET, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
     m.bKeysRegistered = TRUE;
   } else if (!want && m.bKeysRegistered) {
-    ETH_SEAM(U_KEYBOARD_bUnregisterKeys)(M_ETHERNET, 0xFFEF);
-    ETH_SEAM(U_KEYBOARD_bUnregisterKeys)(M_ETHERNET, KEY_BIT_CURSOR);
+    NET_SEAM(U_KEYBOARD_bUnregisterKeys)(M_ETHERNET, 0xFFEF);
+    NET_SEAM(U_KEYBOARD_bUnregisterKeys)(M_ETHERNET, KEY_BIT_CURSOR);
     m.bKeysRegistered = FALSE;
   }
 }
@@ -278,8 +278,8 @@ void T_ETHERNET_vResetMenuState(void) {
   s_ethNetSetupCtrl.pActiveItem = nullptr;
   s_ethNetSetupCtrl.bDataChanged = FALSE;
   s_ethNetSetupCtrl.bConfirm = FALSE;
-  ETH_SEAM(U_VIEW_bUnRegisterLayer)(ETHERNET_MENU_LAYER);
-  ETH_SEAM(U_VIEW_bUnRegisterLayer)(ETHERNET_CONFIRM_LAYER);
+  NET_SEAM(U_VIEW_bUnRegisterLayer)(ETHERNET_MENU_LAYER);
+  NET_SEAM(U_VIEW_bUnRegisterLayer)(ETHERNET_CONFIRM_LAYER);
   s_ethNetSetupCtrl.bKeysRegistered = TRUE;  // release whatever may be held
   T_ETHERNET_vUpdateKeyRegistration();
   T_ETHERNET_vResetDialogs();
@@ -300,7 +300,7 @@ void T_ETHERNET_vUnitNameSetup(void) {
   u.bNameChanged = FALSE;
   u.nLang = static_cast<U32>(nCurrentLanguage());
   T_ETHERNET_vUpdateKeyRegistration();
-  ETH_SEAM(U_VIEW_bRegisterLayer)(T_ETHERNET_vDrawEditUnitName, ETHERNET_MENU_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+  NET_SEAM(U_VIEW_bRegisterLayer)(T_ETHERNET_vDrawEditUnitName, ETHERNET_MENU_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                                   nullptr, nullptr);
   s_vClick(true);
 }
@@ -309,7 +309,7 @@ void T_ETHERNET_vRemoveEthMenus(void) {
   Lock lock;
   s_ethNetSetupCtrl.eEthMenuState = ETH_MENU_NONE;
   T_ETHERNET_vUpdateKeyRegistration();
-  ETH_SEAM(U_VIEW_bUnRegisterLayer)(ETHERNET_MENU_LAYER);
+  NET_SEAM(U_VIEW_bUnRegisterLayer)(ETHERNET_MENU_LAYER);
 }
 
 void T_ETHERNET_vPropagateUnitName(void) {
@@ -355,7 +355,7 @@ void T_ETHERNET_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
   }
   int click = s_iMenuKey(key, cursor);
   if (click >= 0) s_vClick(click == 1);
-  ETH_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
+  NET_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
 }
 
 void T_ETHERNET_vDrawEditUnitName(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {

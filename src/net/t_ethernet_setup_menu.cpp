@@ -16,7 +16,7 @@
 #include "gfx/icons_generated.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_menu.h"
-#include "net/t_ethernet_seams.h"
+#include "net/net_seams.h"
 #include "net/t_ethernet_sources.h"
 #include "core/net/net_source_type.h"
 #include "sonar/frontend/s_transducer.h"
@@ -410,7 +410,7 @@ void T_ETHERNET_vNetworkSourceSetup(void) {
   if (m->eEthMenuState != ETH_MENU_NONE) return;
   m->eEthMenuState = TAB_SELECT;
   T_ETHERNET_vUpdateKeyRegistration();
-  ETH_SEAM(U_VIEW_bRegisterLayer)(T_ETHERNET_vDrawNetSourceMenu, ETHERNET_MENU_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+  NET_SEAM(U_VIEW_bRegisterLayer)(T_ETHERNET_vDrawNetSourceMenu, ETHERNET_MENU_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                                   nullptr, nullptr);
   m->activeTab = 9;
   NETSOURCE_MENU* status = T_ETHERNET_pList(9);
@@ -423,7 +423,7 @@ void T_ETHERNET_vNetworkSourceSetup(void) {
       t->u32SelectedValue = value;
     }
   }
-  ETH_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
+  NET_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 void T_ETHERNET_vUpdateNetworkSourceTabs(U32 eKind) {

@@ -10,6 +10,7 @@
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
 #include "core/net/u_gmsg.h"
+#include "net/net_seams.h"
 #include "net/t_slp_client_devices.h"
 
 namespace {
@@ -27,11 +28,6 @@ const G_DATA_TYPE DT_FCID_RECEIVE_DATA =
 
 namespace {
 
-const T_FCIDSERVER_SEAMS* s_pSeams = nullptr;
-#define SEAM_OR(name, real) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : real)
-
-void s_vRealSleep(U32 u32Ms) { L_CLOCK_Sleep(u32Ms); }
-
 GMSG_MAP_INFO s_FCID_MsgMapInfo[] = {
     {GMSG_ID_FCID_REQUEST_DATA, T_FCIDSERVER_bHandleDataRequest, &DT_FCID_REQUEST_DATA, nullptr, nullptr},
     {GMSG_ID_FCID_RECEIVE_DATA, T_FCIDSERVER_bHandleDataReceive, &DT_FCID_RECEIVE_DATA, nullptr, nullptr},
@@ -45,11 +41,9 @@ BOOLEAN s_bAddressReady(void) {
 
 }  // namespace
 
-void T_FCIDSERVER_vSetSeams(const T_FCIDSERVER_SEAMS* pSeams) { s_pSeams = pSeams; }
-
 BOOLEAN T_FCIDSERVER_bStart(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_FCIDSERVER_vMain", static_cast<long>(syscall(SYS_gettid)));
-  auto sleep = SEAM_OR(vSleepMs, s_vRealSleep);
+  auto sleep = NET_SEAM(L_CLOCK_Sleep);
   while (!s_bAddressReady()) sleep(1000);
   sleep(1000);
   if (H_DATABASE_bUpdateEverythingU32(FCID("TFSM"), M_FCIDSERVER, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES)) {
@@ -88,7 +82,7 @@ void T_FCIDSERVER_vRequestData(FOURCHARID fcid, U32 u32IP) {
   // Queued to the network-message task without waiting on the item server's semaphore: the
   // survey calls this on its caller's thread while the item-server task may itself be waiting
   // on that semaphore for an answer it sends.
-  U_GMSG_bSendMsgNoWaitAsync(M_FCIDSERVER, &address, GMSG_ID_FCID_REQUEST_DATA, &DT_FCID_REQUEST_DATA, &body, 0, 0);
+  NET_SEAM(U_GMSG_bSendMsgNoWaitAsync)(M_FCIDSERVER, &address, GMSG_ID_FCID_REQUEST_DATA, &DT_FCID_REQUEST_DATA, &body, 0, 0);
 }
 
 BOOLEAN T_FCIDSERVER_bHandleDataRequest(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, void*) {
@@ -113,7 +107,7 @@ BOOLEAN T_FCIDSERVER_bHandleDataRequest(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*
 BOOLEAN T_FCIDSERVER_bHandleDataReceive(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   if (pMsgInfo == nullptr || pMsgInfo->pStructMsg == nullptr) return TRUE;
   const auto* pAnswer = static_cast<const fcidReceiveDataType*>(pMsgInfo->pStructMsg);
-  auto store = SEAM_OR(T_SLP_CLIENT_vSetRemoteDeviceInfo, ::T_SLP_CLIENT_vSetRemoteDeviceInfo);
+  auto store = T_SLP_CLIENT_vSetRemoteDeviceInfo;
   switch (pAnswer->fcid) {
     case FCID("SFVR"):
     case FCID("SEDU"):

@@ -44,10 +44,3 @@ void T_FCIDSERVER_vRequestData(FOURCHARID fcid, U32 u32IP);
 // The handlers of the table; each returns TRUE.
 BOOLEAN T_FCIDSERVER_bHandleDataRequest(MBOX Mailbox, GMSG_INFO* pMsgInfo, void* pvParam1, void* pvParam2);
 BOOLEAN T_FCIDSERVER_bHandleDataReceive(MBOX Mailbox, GMSG_INFO* pMsgInfo, void* pvParam1, void* pvParam2);
-
-// Neighbours of the task, replaced by tests (null: the real ones).
-struct T_FCIDSERVER_SEAMS {
-  void (*vSleepMs)(U32 u32Ms);                         // the 1000 ms waits for the address
-  void (*T_SLP_CLIENT_vSetRemoteDeviceInfo)(FOURCHARID, U32, U32);
-};
-void T_FCIDSERVER_vSetSeams(const T_FCIDSERVER_SEAMS* pSeams);

@@ -21,6 +21,7 @@
 #include "core/service/log_me.h"
 #include "core/net/u_service.h"
 #include "core/net/u_service_directory.h"
+#include "net/net_seams.h"
 #include "net/t_ethernet.h"
 #include "net/t_fcidserver.h"
 #include "net/t_net_services.h"
@@ -30,38 +31,12 @@ namespace {
 constexpr const char* MAC_NONE = "--:--:--:--:--:--";
 constexpr const char* IP_NONE = "-.-.-.-";
 
-const T_SLP_DEVICES_SEAMS* s_pSeams = nullptr;
-#define SEAM_OR(name, real) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : real)
 
 // The list and the gateway address: the survey's thread and the item-server task.
 std::recursive_mutex s_lock;
 NET_DEVICE_INFO_FOR_BT s_ConnectedDeviceInfo[NET_DEVICE_MAX];
 U32 s_u32ConnectedDevices = 0;
 char s_cNMEA2KIP[18] = {};
-
-void s_vRealSleep(U32 u32Ms) { L_CLOCK_Sleep(u32Ms); }
-
-BOOLEAN s_bRealArp(const char* pcIP, U8 au8Mac[6]) {
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return FALSE;
-  arpreq request = {};
-  auto* pAddress = reinterpret_cast<sockaddr_in*>(&request.arp_pa);
-  pAddress->sin_family = AF_INET;
-  BOOLEAN bOk = inet_pton(AF_INET, pcIP, &pAddress->sin_addr) == 1 ? TRUE : FALSE;
-  char acDevice[IFNAMSIZ] = {};
-  if (bOk) bOk = HOST_NETIF_bMapName("eth0", acDevice);
-  if (bOk) {
-    std::memcpy(request.arp_dev, acDevice, sizeof request.arp_dev);
-    request.arp_dev[sizeof request.arp_dev - 1] = '\0';
-    bOk = ::ioctl(fd, SIOCGARP, &request) == 0 && (request.arp_flags & ATF_COM) != 0 ? TRUE : FALSE;
-    if (!bOk) log_me("[%d]%s: ioctl error", __LINE__, "T_SLP_CLIENT_vFindDeviceMacByIP");
-  }
-  ::close(fd);
-  if (bOk) std::memcpy(au8Mac, request.arp_ha.sa_data, 6);
-  return bOk;
-}
-
-BOOLEAN s_bRealRadar(U32 u32Model, char* pcIP, char* pcMac) { return U_RADAR_bRadarIpAndMacAddress(u32Model, pcIP, pcMac); }
 
 // Bounded, terminated copy.
 void s_vCopy(char* pcOut, size_t nSize, const char* pcIn) {
@@ -224,8 +199,8 @@ void s_vAddOther(const char* pcMac, const char* pcIP, U32 u32Address, const char
 }
 
 void s_vAsk(FOURCHARID fcid, U32 u32IP) {
-  SEAM_OR(T_FCIDSERVER_vRequestData, ::T_FCIDSERVER_vRequestData)(fcid, u32IP);
-  SEAM_OR(vSleepMs, s_vRealSleep)(NET_DEVICE_WAIT_MS);
+  T_FCIDSERVER_vRequestData(fcid, u32IP);
+  NET_SEAM(L_CLOCK_Sleep)(NET_DEVICE_WAIT_MS);
 }
 
 // Step 3 for one head unit.
@@ -261,8 +236,6 @@ void s_vAskHeadUnit(U32 u32Index) {
 }
 
 }  // namespace
-
-void T_SLP_DEVICES_vSetSeams(const T_SLP_DEVICES_SEAMS* pSeams) { s_pSeams = pSeams; }
 
 void T_SLP_CLIENT_vResetDevices(void) {
   std::lock_guard<std::recursive_mutex> guard(s_lock);
@@ -319,12 +292,12 @@ void T_SLP_CLIENT_vFindConnectedDevices(void) {
   // The NMEA 2000 gateway, by its accessory service.
   if (s_bItemBoolean(FCID("SNID"))) {
     SLPHandle h = nullptr;
-    if (SEAM_OR(SLPOpen, ::SLPOpen)("en", SLP_FALSE, &h) == SLP_OK) {
+    if (NET_SEAM(SLPOpen)("en", SLP_FALSE, &h) == SLP_OK) {
       {
         std::lock_guard<std::recursive_mutex> guard(s_lock);
         s_cNMEA2KIP[0] = '\0';
       }
-      SEAM_OR(SLPFindSrvs, ::SLPFindSrvs)(h, "service:ethacc.quellwave", "", "", T_SLP_CLIENT_bSLPSearchCallback,
+      NET_SEAM(SLPFindSrvs)(h, "service:ethacc.quellwave", "", "", T_SLP_CLIENT_bSLPSearchCallback,
                                            nullptr);
       char acIP[20] = {};
       T_SLP_CLIENT_vGatewayAddress(acIP);
@@ -340,7 +313,7 @@ void T_SLP_CLIENT_vFindConnectedDevices(void) {
                  acIP);
         }
       }
-      SEAM_OR(SLPClose, ::SLPClose)(h);
+      NET_SEAM(SLPClose)(h);
     }
   }
 
@@ -348,7 +321,7 @@ void T_SLP_CLIENT_vFindConnectedDevices(void) {
   if (s_bItemBoolean(FCID("IRDR"))) {
     const U32 u32Model = s_u32Item(FCID("SRMC")) & 0xFF;
     char acIP[16] = {}, acMac[18] = {};
-    if (SEAM_OR(U_RADAR_bRadarIpAndMacAddress, s_bRealRadar)(u32Model, acIP, acMac)) {
+    if (NET_SEAM(U_RADAR_bRadarIpAndMacAddress)(u32Model, acIP, acMac)) {
       acIP[sizeof acIP - 1] = '\0';
       acMac[sizeof acMac - 1] = '\0';
       log_me("[%d]%s: radar model %d IP %s MAC %s", __LINE__, "T_SLP_CLIENT_vFindConnectedDevices",
@@ -529,9 +502,9 @@ void T_SLP_CLIENT_vFindDeviceMacByIP(char* pcMac, U32 u32IP, char* pcIP, BOOLEAN
     return;
   }
   const char* const argv[] = {"/bin/ping", "-c", "3", pcIP, nullptr};
-  SEAM_OR(HOST_CMD_iRun, ::HOST_CMD_iRun)(argv);
+  NET_SEAM(HOST_CMD_iRun)(argv);
   U8 au8Mac[6] = {};
-  if (!SEAM_OR(bArpQuery, s_bRealArp)(pcIP, au8Mac)) {
+  if (!NET_SEAM(HOST_NETIF_bArpQuery)("eth0", pcIP, au8Mac)) {
     s_vCopy(pcMac, 20, MAC_NONE);
     s_vCopy(pcIP, 20, IP_NONE);
     return;

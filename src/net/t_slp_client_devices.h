@@ -73,17 +73,3 @@ void T_SLP_CLIENT_vGatewayAddress(char acOut[18]);
 BOOLEAN T_SLP_CLIENT_bDeviceEntry(U32 u32Index, NET_DEVICE_INFO_FOR_BT* pOut);
 // Empties the list (tests).
 void T_SLP_CLIENT_vResetDevices(void);
-
-// Neighbours of the survey, replaced by tests (null: the real ones).
-struct T_SLP_DEVICES_SEAMS {
-  void (*vSleepMs)(U32 u32Ms);
-  void (*T_FCIDSERVER_vRequestData)(FOURCHARID, U32);
-  int (*HOST_CMD_iRun)(const char* const argv[]);
-  // The ARP table's hardware address of a dotted address on "eth0"; FALSE when none.
-  BOOLEAN (*bArpQuery)(const char* pcIP, U8 au8Mac[6]);
-  SLPError (*SLPOpen)(const char*, SLPBoolean, SLPHandle*);
-  SLPError (*SLPFindSrvs)(SLPHandle, const char*, const char*, const char*, SLPSrvURLCallback*, void*);
-  void (*SLPClose)(SLPHandle);
-  BOOLEAN (*U_RADAR_bRadarIpAndMacAddress)(U32, char*, char*);
-};
-void T_SLP_DEVICES_vSetSeams(const T_SLP_DEVICES_SEAMS* pSeams);

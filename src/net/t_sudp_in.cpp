@@ -16,6 +16,7 @@
 #include "core/service/l_clock.h"
 #include "core/service/log_me.h"
 #include "core/net/u_gmsg.h"
+#include "net/net_seams.h"
 #include "net/t_ethernet_address.h"
 
 namespace {
@@ -24,12 +25,8 @@ sudpReceiverContextType s_aContextArray[SUDP_SLOT_COUNT];
 // Guards the slot table against the host view; the task alone changes it.
 std::mutex s_slotLock;
 std::atomic<U32> s_u32LocalAddress{0};
-std::atomic<const T_SUDP_IN_SEAMS*> s_pSeams{nullptr};
 // The table holds sockets only once it was made free the first time.
 bool s_bSlotsReady = false;
-
-#define SUDP_SEAM(name) \
-  ((s_pSeams.load() != nullptr && s_pSeams.load()->name != nullptr) ? s_pSeams.load()->name : ::name)
 
 void s_vFreeSlot(sudpReceiverContextType* pSlot) {
   std::memset(pSlot, 0, sizeof *pSlot);
@@ -85,7 +82,7 @@ void s_vDeliver(sudpReceiverContextType* pSlot, U8* pu8Buffer, U32 u32Length) {
     pMessage->u32MessageLength = u32Length;
     pMessage->u32Port = static_cast<unsigned>(pSlot->port);
     std::memcpy(pMessage->mcastAddress, pSlot->mcastAddress, sizeof pMessage->mcastAddress);
-    SUDP_SEAM(L_MBOX_Send)(static_cast<MBOX>(pSlot->mailBox), pMessage, NORMAL_PRIORITY, 0);
+    NET_SEAM(L_MBOX_Send)(static_cast<MBOX>(pSlot->mailBox), pMessage, NORMAL_PRIORITY, 0);
     return;
   }
   auto* pMessage = static_cast<MSG_GMSG_NEW_MESSAGE_EXT*>(H_MEMORY_pvMallocNoWait(sizeof(MSG_GMSG_NEW_MESSAGE_EXT)));
@@ -99,7 +96,7 @@ void s_vDeliver(sudpReceiverContextType* pSlot, U8* pu8Buffer, U32 u32Length) {
   pMessage->cpMessageBody = pu8Buffer;
   pMessage->u32MessageLength = u32Length;
   pMessage->bIsRaw = FALSE;
-  SUDP_SEAM(L_MBOX_Send)(M_GMSG, pMessage, NORMAL_PRIORITY, 0);
+  NET_SEAM(L_MBOX_Send)(M_GMSG, pMessage, NORMAL_PRIORITY, 0);
 }
 
 // The first part (number 0) of a new message: a buffer of total parts × 1024 bytes when the series fits a pool
@@ -307,7 +304,6 @@ BOOLEAN T_SUDP_IN_bParseGroup(const char* pcText16, U32* pu32Group) {
   return TRUE;
 }
 
-void T_SUDP_IN_vSetSeams(const T_SUDP_IN_SEAMS* pSeams) { s_pSeams = pSeams; }
 void T_SUDP_IN_vSetLocalAddress(U32 u32Address) { s_u32LocalAddress = u32Address; }
 
 void T_SUDP_IN_vResetSlots(void) {
@@ -383,8 +379,8 @@ void T_SUDP_IN_vLoopOnce(void) {
   if (!bAnyOpen) {
     // No stream to receive: only a request can give this task work, so wait for one.
     if (void* pMessage = L_MBOX_ReceiveWait(M_SUDPIN)) T_SUDP_IN_vHandleRequest(static_cast<GENERIC_MESSAGE*>(pMessage));
-  } else if (!SUDP_SEAM(T_ETHERNET_bIsAddressReady)()) {
-    SUDP_SEAM(L_CLOCK_Sleep)(100);
+  } else if (!T_ETHERNET_bIsAddressReady()) {
+    NET_SEAM(L_CLOCK_Sleep)(100);
   } else {
     fd_set readSet;
     FD_ZERO(&readSet);
@@ -399,10 +395,10 @@ void T_SUDP_IN_vLoopOnce(void) {
       }
     }
     if (nHighest < 0) {
-      SUDP_SEAM(L_CLOCK_Sleep)(100);
+      NET_SEAM(L_CLOCK_Sleep)(100);
     } else {
       timeval timeout = {0, 100000};
-      if (SUDP_SEAM(select)(nHighest + 1, &readSet, nullptr, nullptr, &timeout) > 0) {
+      if (select(nHighest + 1, &readSet, nullptr, nullptr, &timeout) > 0) {
         for (U32 i = 0; i < SUDP_SLOT_COUNT; i++) {
           sudpReceiverContextType* pSlot = &s_aContextArray[i];
           if (pSlot->readSocket < 0 || !FD_ISSET(pSlot->readSocket, &readSet)) continue;
@@ -427,7 +423,7 @@ void T_SUDP_IN_vLoopOnce(void) {
 
 void T_SUDP_IN_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_SUDP_IN_vMain", static_cast<long>(syscall(SYS_gettid)));
-  while (!SUDP_SEAM(T_ETHERNET_bIsAddressReady)()) SUDP_SEAM(L_CLOCK_Sleep)(100);
+  while (!T_ETHERNET_bIsAddressReady()) NET_SEAM(L_CLOCK_Sleep)(100);
   T_SUDP_IN_vResetSlots();
   char acAddress[16] = {};
   in_addr own = {};

@@ -98,11 +98,3 @@ BOOLEAN T_SUDP_IN_bParseGroup(const char* pcText16, U32* pu32Group);
 // A copy of the slots (for the host view and tests).
 void T_SUDP_IN_vSnapshot(sudpReceiverContextType aOut[SUDP_SLOT_COUNT]);
 
-// Neighbours of the task, replaced by tests (null: the real ones).
-struct T_SUDP_IN_SEAMS {
-  BOOLEAN (*T_ETHERNET_bIsAddressReady)(void);
-  void (*L_CLOCK_Sleep)(U32);
-  int (*select)(int, fd_set*, fd_set*, fd_set*, timeval*);
-  ERC (*L_MBOX_Send)(MBOX, void*, PRIORITY, SEMA);
-};
-void T_SUDP_IN_vSetSeams(const T_SUDP_IN_SEAMS* pSeams);

@@ -23,6 +23,7 @@
 #include "gfx/raster/color.h"
 #include "gfx/image/g_icon.h"
 #include "gfx/text/g_truetype.h"
+#include "net/net_seams.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_menu.h"
 #include "net/t_ethernet_setup_menu.h"
@@ -42,8 +43,8 @@ BOOLEAN s_unlayer(LAYER_ID) { return TRUE; }
 BOOLEAN s_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
 BOOLEAN s_unkeys(MBOX, U32) { return TRUE; }
 ERC s_signal(SEMA) { return 0; }
-T_ETHERNET_SEAMS s_seams(void) {
-  T_ETHERNET_SEAMS seams{};
+NET_SEAMS s_seams(void) {
+  NET_SEAMS seams{};
   seams.U_KEYBOARD_bRegisterKeys = s_keys;
   seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
   seams.U_VIEW_bRegisterLayer = s_layer;
@@ -51,7 +52,7 @@ T_ETHERNET_SEAMS s_seams(void) {
   seams.L_SEMA_Signal = s_signal;
   return seams;
 }
-const T_ETHERNET_SEAMS s_doubles = s_seams();
+const NET_SEAMS s_doubles = s_seams();
 
 // The panel drawn here over two backgrounds: the pixels drawn alike over both are the panel's.
 struct Drawn {
@@ -85,7 +86,7 @@ TEST(NetMenuRun, NetworkSourceSetupFromTheNetworkTab) {
   ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
   G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
   U_WSTRING_vUpdateCurrentLanguage();
-  T_ETHERNET_vSetSeams(&s_doubles);
+  NET_vSetSeams(&s_doubles);
   T_ETHERNET_vResetMenuState();
   T_ETHERNET_vInitTabTable();
   T_ETHERNET_vNetworkSourceSetup();
@@ -100,7 +101,7 @@ TEST(NetMenuRun, NetworkSourceSetupFromTheNetworkTab) {
   T_ETHERNET_vHandleKeys(&key);
   ASSERT_EQ(T_ETHERNET_u8StatusTopItem(), 1);
   const Drawn down;
-  T_ETHERNET_vSetSeams(nullptr);
+  NET_vSetSeams(nullptr);
 
   // A unit without a transducer of its own ("SSTS" 0 has no sonar sources), so that its lists
   // start empty: a fresh simulator would list and select its own 2D and DI sources. "SSTD" 0

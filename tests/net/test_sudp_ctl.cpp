@@ -21,6 +21,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/net/u_gmsg.h"
+#include "net/net_seams.h"
 #include "net/t_sudp_in.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
@@ -66,7 +67,7 @@ class SudpVerb : public ::testing::Test {
   void SetUp() override {
     s_drain(M_SUDPOUT);
     s_drain(M_SUDPIN);
-    T_SUDP_IN_vSetSeams(nullptr);
+    NET_vSetSeams(nullptr);
     T_SUDP_IN_vSetLocalAddress(htonl(INADDR_LOOPBACK));
     T_SUDP_IN_vResetSlots();
   }

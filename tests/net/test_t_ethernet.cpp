@@ -16,12 +16,14 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/net/u_service_directory.h"
+#include "net/net_seams.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_sources.h"
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
+#include "support/net_address_double.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
 
@@ -32,7 +34,6 @@ constexpr MBOX WATCH_BOX = 70;  // a mailbox nobody else uses here: counts item 
 std::vector<std::string> s_commands;
 std::vector<std::string> s_menus;
 int s_ended = 0;
-BOOLEAN s_bReady = FALSE;
 BOOLEAN s_bTransducer = FALSE;
 U32 s_u32SwitchMask = 0;
 
@@ -71,8 +72,10 @@ BOOLEAN s_unitem(DB_TEXT_TABLE item, DB_TEXT_TABLE) {
   return TRUE;
 }
 void s_noGateway(void) {}
-BOOLEAN s_ready(void) { return s_bReady; }
-void s_end(void) { s_ended++; }
+ERC s_end(TASK) {
+  s_ended++;
+  return 0;
+}
 
 BOOLEAN s_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
 BOOLEAN s_unkeys(MBOX, U32) { return TRUE; }
@@ -83,11 +86,32 @@ BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB
 BOOLEAN s_unlayer(LAYER_ID) { return TRUE; }
 ERC s_signal(SEMA) { return 0; }
 char s_same(U32, char c) { return c; }
-void s_noSetup(void) {}
 
-const T_ETHERNET_SEAMS s_seams = {s_run,   s_wait,   s_transducer, s_switch,  s_tab,    s_untab,  s_action,
-                                  s_selector, s_unitem, s_noGateway, s_ready, s_end,   s_keys,   s_unkeys,
-                                  s_layer, s_unlayer, s_signal,   s_same,   s_same,   s_noSetup};
+NET_SEAMS s_doubles(void) {
+  NET_SEAMS seams{};
+  seams.HOST_CMD_iRun = s_run;
+  seams.L_SEMA_Wait = s_wait;
+  seams.T_STARTUP_bIsSonarTransducerDetected = s_transducer;
+  seams.T_N_PING_vSwitchToLocalSonar = s_switch;
+  seams.U_MENU_bRegisterTab = s_tab;
+  seams.U_MENU_bUnregisterTab = s_untab;
+  seams.U_MENU_bRegisterMainActionMenu = s_action;
+  seams.U_MENU_bRegisterMainSelectorMenu = s_selector;
+  seams.U_MENU_bUnregisterMainMenuItem = s_unitem;
+  seams.T_ETHBCAST_vRestoreDefault = s_noGateway;
+  seams.HOST_NETIF_bGetFlags = TEST_NET_bGetFlags;  // "eth0" up, running with an address while ready
+  seams.HOST_NETIF_bGetAddress = TEST_NET_bGetAddress;
+  seams.L_TASK_Terminate = s_end;
+  seams.U_KEYBOARD_bRegisterKeys = s_keys;
+  seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
+  seams.U_VIEW_bRegisterLayer = s_layer;
+  seams.U_VIEW_bUnRegisterLayer = s_unlayer;
+  seams.L_SEMA_Signal = s_signal;
+  seams.T_NAV_cNextCharInAlphabet = s_same;
+  seams.T_NAV_cPrevCharInAlphabet = s_same;
+  return seams;
+}
+const NET_SEAMS s_seams = s_doubles();
 
 U32 s_u32(const char* id) {
   U32 v = 0xDEADBEEF;
@@ -192,17 +216,17 @@ class EthernetTask : public ::testing::Test {
     s_commands.clear();
     s_menus.clear();
     s_ended = 0;
-    s_bReady = FALSE;
+    TEST_NET_vSetAddressReady(FALSE);
     s_bTransducer = FALSE;
     s_u32SwitchMask = 0;
     TEST_RemoveBoardPath("/etc/network/interfaces");
     HOSTFS_vInit();
-    T_ETHERNET_vSetSeams(&s_seams);
+    NET_vSetSeams(&s_seams);
   }
   void TearDown() override {
     s_pump();
     if (T_ETHERNET_pFirstBootTimer() != nullptr) s_shutdown();
-    T_ETHERNET_vSetSeams(nullptr);
+    NET_vSetSeams(nullptr);
     s_drain(M_ALARM);
     s_drain(WATCH_BOX);
   }
@@ -407,7 +431,7 @@ TEST_F(EthernetTask, EventsChangeStateOnlyOnChangeAndRaiseAlarms) {
   }
   // A link down and up again with the address in place, too brief for the discovery client's
   // once-a-second look: the link coming back announces the address.
-  s_bReady = TRUE;
+  TEST_NET_vSetAddressReady(TRUE);
   s_event(3);
   s_notices();
   s_event(12);
@@ -417,7 +441,7 @@ TEST_F(EthernetTask, EventsChangeStateOnlyOnChangeAndRaiseAlarms) {
   EXPECT_TRUE(T_ETHERNET_bAddressReadyFlag());
   s_event(11);
   EXPECT_TRUE(s_notices().empty());
-  s_bReady = FALSE;
+  TEST_NET_vSetAddressReady(FALSE);
   // With a static address a DHCP loss leaves the interface up.
   H_DATABASE_bUpdateValueBoolean(FCID("SIPD"), FALSE, P_NORMAL);
   s_pump();
@@ -461,7 +485,7 @@ TEST_F(EthernetTask, NoNetworkRememberedOutsideATestedUnit) {
 }
 
 TEST_F(EthernetTask, AddressAtStartBuildsTheMenus) {
-  s_bReady = TRUE;
+  TEST_NET_vSetAddressReady(TRUE);
   start();
   EXPECT_TRUE(T_ETHERNET_bLinkFound());
   ASSERT_EQ(s_menus.size(), 4u);
@@ -555,7 +579,7 @@ TEST_F(EthernetTask, FactoryResetKeepsTheSourcesOtherUnitsOffer) {
     ASSERT_TRUE(U_SERVICE_DIRECTORY_bAddElement(pDirectory, entry));
   }
   U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(pDirectory);
-  s_bReady = TRUE;
+  TEST_NET_vSetAddressReady(TRUE);
   start();
   auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
   m->Cmd = CMD_ID_RESET_POS;

@@ -11,8 +11,11 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "board/host/host_netif.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
 #include "net/t_ethernet_address.h"
 #include "unit/startup/t_startup_edit.h"
@@ -103,6 +106,33 @@ TEST_F(EthernetAddress, ReadinessNeedsARunningInterfaceAndAnAddress) {
     EXPECT_EQ(T_ETHERNET_vGetIPAddress(text), c.text[0] != '\0' ? TRUE : FALSE);
     EXPECT_STREQ(text, c.text);
   }
+}
+
+// The discovery client looks once a second and the stream receiver every 100 ms: "IERD" reaches
+// its watchers once per change of the answer, not once per look.
+TEST_F(EthernetAddress, AddressItemNoticedOncePerChange) {
+  constexpr MBOX WATCH_BOX = 70;  // a mailbox nobody else uses here
+  auto notices = [] {
+    std::vector<U32> out;
+    while (void* m = L_MBOX_Receive(WATCH_BOX)) {
+      out.push_back(static_cast<const MESSAGE_NEW_DATA*>(m)->dbValue.u32Val & 0xFF);
+      H_MEMORY_vDumpMail(m);
+    }
+    return out;
+  };
+  s_interfaces["vnet7"] = {true, IFF_UP | IFF_RUNNING, true, "10.0.5.77"};
+  ASSERT_TRUE(T_ETHERNET_bIsAddressReady());
+  H_DATABASE_bRegisterForDataWithConditions(FCID("IERD"), WATCH_BOX, FALSE, FALSE, TRUE);
+  notices();
+  for (int i = 0; i < 5; i++) EXPECT_TRUE(T_ETHERNET_bIsAddressReady());
+  EXPECT_EQ(notices(), std::vector<U32>{}) << "unchanged: no notice";
+  s_interfaces["vnet7"].flags = IFF_UP;  // the cable pulled
+  for (int i = 0; i < 5; i++) EXPECT_FALSE(T_ETHERNET_bIsAddressReady());
+  EXPECT_EQ(notices(), std::vector<U32>{0});
+  s_interfaces["vnet7"].flags = IFF_UP | IFF_RUNNING;
+  for (int i = 0; i < 5; i++) EXPECT_TRUE(T_ETHERNET_bIsAddressReady());
+  EXPECT_EQ(notices(), std::vector<U32>{1});
+  H_DATABASE_vUnregisterMailbox(FCID("IERD"), WATCH_BOX);
 }
 
 TEST_F(EthernetAddress, AliasAnswersFlagQueriesWithItsDevicesFlags) {

@@ -11,6 +11,8 @@
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
+#include "net/net_seams.h"
+#include "net/t_ethernet_setup_menu.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_menu.h"
 #include "net/t_ethernet_sources.h"
@@ -32,8 +34,9 @@ BOOLEAN s_unkeys(MBOX, U32 keys) {
   s_calls.push_back("unkeys " + std::to_string(keys));
   return TRUE;
 }
-BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID where, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
-                DB_TEXT_TABLE) {
+BOOLEAN s_layer(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID where, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
+                DB_TEXT_TABLE, DB_TEXT_TABLE) {
+  if (pfnDraw == T_ETHERNET_vDrawNetSourceMenu) s_setups++;  // the source setup menu opened
   s_calls.push_back("layer " + std::to_string(layer) + " " + std::to_string(where));
   return TRUE;
 }
@@ -49,7 +52,6 @@ ERC s_signal(SEMA sema) {
 // A tiny alphabet: NUL and any other character go to 'A' (next) or 'Z' (previous).
 char s_next(U32, char c) { return c >= 'A' && c < 'Z' ? static_cast<char>(c + 1) : 'A'; }
 char s_prev(U32, char c) { return c > 'A' && c <= 'Z' ? static_cast<char>(c - 1) : 'Z'; }
-void s_setup(void) { s_setups++; }
 BOOLEAN s_action(DB_TEXT_TABLE item, DB_TEXT_TABLE, MENU_PRIORITY, MENU_FUNCTION, BOOLEAN, MENU_USER_LEVEL) {
   s_calls.push_back(std::string("item ") + item[0]);
   return TRUE;
@@ -59,8 +61,8 @@ BOOLEAN s_unitem(DB_TEXT_TABLE item, DB_TEXT_TABLE) {
   return TRUE;
 }
 
-T_ETHERNET_SEAMS s_seams(void) {
-  T_ETHERNET_SEAMS seams{};
+NET_SEAMS s_seams(void) {
+  NET_SEAMS seams{};
   seams.U_KEYBOARD_bRegisterKeys = s_keys;
   seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
   seams.U_VIEW_bRegisterLayer = s_layer;
@@ -68,12 +70,11 @@ T_ETHERNET_SEAMS s_seams(void) {
   seams.L_SEMA_Signal = s_signal;
   seams.T_NAV_cNextCharInAlphabet = s_next;
   seams.T_NAV_cPrevCharInAlphabet = s_prev;
-  seams.T_ETHERNET_vNetworkSourceSetup = s_setup;
   seams.U_MENU_bRegisterMainActionMenu = s_action;
   seams.U_MENU_bUnregisterMainMenuItem = s_unitem;
   return seams;
 }
-const T_ETHERNET_SEAMS s_doubles = s_seams();
+const NET_SEAMS s_doubles = s_seams();
 
 enum K { N, S, E, W, INFO, EXIT, NE, MENU };
 void s_key(K k) {
@@ -112,7 +113,7 @@ class EthernetMenu : public ::testing::Test {
   static void SetUpTestSuite() { TEST_vServiceInit(); }
   void SetUp() override {
     H_DATABASE_vInit();
-    T_ETHERNET_vSetSeams(&s_doubles);
+    NET_vSetSeams(&s_doubles);
     H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x5710E1, P_NORMAL);
     for (const char* id : {"SN2D", "SNDI", "SNSI", "S360", "SNGP", "SNT1", "SNT2", "SNT3", "SNT4"}) {
       H_DATABASE_bUpdateValueU32(ETH_FCID(id), 0x123456, P_NORMAL);
@@ -126,7 +127,7 @@ class EthernetMenu : public ::testing::Test {
   void TearDown() override {
     T_ETHERNET_vResetMenuState();
     T_ETHERNET_vRemoveAllNetSources();
-    T_ETHERNET_vSetSeams(nullptr);
+    NET_vSetSeams(nullptr);
   }
 };
 

@@ -10,6 +10,7 @@
 
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
+#include "net/net_seams.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_menu.h"
 #include "net/t_ethernet_setup_menu.h"
@@ -102,8 +103,8 @@ ERC s_signal(SEMA sema) {
   if (sema == SEMA_KEYCLICK_GOOD) s_good++;
   return 0;
 }
-T_ETHERNET_SEAMS s_seams(void) {
-  T_ETHERNET_SEAMS seams{};
+NET_SEAMS s_seams(void) {
+  NET_SEAMS seams{};
   seams.U_KEYBOARD_bRegisterKeys = s_keys;
   seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
   seams.U_VIEW_bRegisterLayer = s_layer;
@@ -111,7 +112,7 @@ T_ETHERNET_SEAMS s_seams(void) {
   seams.L_SEMA_Signal = s_signal;
   return seams;
 }
-const T_ETHERNET_SEAMS s_doubles = s_seams();
+const NET_SEAMS s_doubles = s_seams();
 
 class SetupPanel : public ::testing::Test {
  protected:
@@ -120,7 +121,7 @@ class SetupPanel : public ::testing::Test {
     TEST_UI_vDistinctColors();
   }
   void SetUp() override {
-    T_ETHERNET_vSetSeams(&s_doubles);
+    NET_vSetSeams(&s_doubles);
     H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x12, P_NORMAL);
     T_ETHERNET_vResetMenuState();
     T_ETHERNET_vInitTabTable();
@@ -129,7 +130,7 @@ class SetupPanel : public ::testing::Test {
   void TearDown() override {
     T_ETHERNET_vRemoveAllNetSources();
     T_ETHERNET_vResetMenuState();
-    T_ETHERNET_vSetSeams(nullptr);
+    NET_vSetSeams(nullptr);
   }
   static std::vector<U32> activeTabs() {
     std::vector<U32> out;

@@ -21,7 +21,10 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_sema.h"
 #include "core/net/u_gmsg.h"
+#include "core/net/u_service_directory.h"
+#include "net/net_seams.h"
 #include "net/t_fcidserver.h"
+#include "net/t_slp_client_devices.h"
 #include "support/alarm_doubles.h"
 #include "support/child_process.h"
 #include "support/gmsg_net.h"
@@ -41,24 +44,64 @@ class PrivateNetwork : public ::testing::Environment {
 const auto* const s_environment = ::testing::AddGlobalTestEnvironment(new PrivateNetwork);
 
 std::vector<U32> s_sleeps;
-std::vector<std::string> s_stored;  // "SFVR 0x7f000007 1900"
 void s_sleep(U32 ms) {
   s_sleeps.push_back(ms);
   H_DATABASE_bUpdateValueBoolean(FCID("IERD"), TRUE, P_NORMAL);  // ready after the first wait
 }
-void s_store(FOURCHARID id, U32 ip, U32 value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%c%c%c%c 0x%08x %u", id & 0xFF, id >> 8 & 0xFF, id >> 16 & 0xFF, id >> 24 & 0xFF,
-                ip, value);
-  s_stored.push_back(text);
+NET_SEAMS s_doubles(void) {
+  NET_SEAMS seams{};
+  seams.L_CLOCK_Sleep = s_sleep;
+  return seams;
 }
-const T_FCIDSERVER_SEAMS s_seams = {s_sleep, s_store};
+const NET_SEAMS s_seams = s_doubles();
 
-std::string LE32(U32 v) { return TEST_LE32(v); }
 FOURCHARID FcidOf(const char* t) {
   return static_cast<U32>(t[0]) | static_cast<U32>(t[1]) << 8 | static_cast<U32>(t[2]) << 16 |
          static_cast<U32>(t[3]) << 24;
 }
+
+// The survey that puts the head unit at 10.231.3.1 into the connected-devices list, its own
+// requests held back and nothing else on the network.
+void s_vQuiet(U32) {}
+BOOLEAN s_bHeld(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE, const G_DATA_TYPE*, void*, U64, U32) { return TRUE; }
+SLPError s_eNoSlp(const char*, SLPBoolean, SLPHandle*) { return SLP_NETWORK_ERROR; }
+BOOLEAN s_bNoRadar(U32, char*, char*) { return FALSE; }
+int s_nNoCommand(const char* const[]) { return -1; }
+BOOLEAN s_bNoArp(const char*, const char*, U8[6]) { return FALSE; }
+NET_SEAMS s_surveyDoubles(void) {
+  NET_SEAMS seams{};
+  seams.L_CLOCK_Sleep = s_vQuiet;
+  seams.U_GMSG_bSendMsgNoWaitAsync = s_bHeld;
+  seams.SLPOpen = s_eNoSlp;
+  seams.U_RADAR_bRadarIpAndMacAddress = s_bNoRadar;
+  seams.HOST_CMD_iRun = s_nNoCommand;
+  seams.HOST_NETIF_bArpQuery = s_bNoArp;
+  return seams;
+}
+const NET_SEAMS s_survey = s_surveyDoubles();
+constexpr U32 PEER = 0x0AE70301;  // 10.231.3.1
+
+// The index of the peer in the connected-devices list, listed by a survey; -1 when it is not.
+int s_nListPeer(void) {
+  for (const char* b : {"IPUF", "SNID", "IRDR"}) H_DATABASE_bUpdateValueBoolean(FcidOf(b), FALSE, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x0000A2, P_NORMAL);
+  ServiceDirectoryType* d = U_SERVICE_DIRECTORY_pNew();
+  U_SERVICE_DIRECTORY_bAddElement(d, "(service=client),(instance=base),(address=10.231.3.1),(port=49152),"
+                                     "(unitname=HELM),(unitmodel=70),(m2=94),(macaddress=02:54:4c:00:00:a1)");
+  U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(d);
+  NET_vSetSeams(&s_survey);
+  T_SLP_CLIENT_vResetDevices();
+  T_SLP_CLIENT_vFindConnectedDevices();
+  NET_vSetSeams(&s_seams);
+  U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(nullptr);
+  for (U32 i = 0; i < T_SLP_CLIENT_u32TotalConnectedDevices(); i++) {
+    NET_DEVICE_INFO_FOR_BT e = {};
+    if (T_SLP_CLIENT_bDeviceEntry(i, &e) && e.u32IPAddress == PEER) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string LE32(U32 v) { return TEST_LE32(v); }
 
 // A whole message as a peer at 127.0.0.7:51072 writes it: the 72-byte header, then the body.
 std::string Message(U32 id, const std::string& body) {
@@ -78,11 +121,10 @@ class ItemServer : public ::testing::Test {
   static void SetUpTestSuite() {
     TEST_GMSG_vStartTasks(false);
     L_MBOX_DefineSema(M_FCIDSERVER, SEMA_MBOX_FCIDSERVER);
-    T_FCIDSERVER_vSetSeams(&s_seams);
+    NET_vSetSeams(&s_seams);
     H_DATABASE_bUpdateValueBoolean(FCID("IERD"), FALSE, P_NORMAL);
     ASSERT_TRUE(T_FCIDSERVER_bStart());
   }
-  void SetUp() override { s_stored.clear(); }
 
   // Sends one request from the peer and returns the answer's body ("" when none came). The
   // answer goes to the header's source address; the network-message layer sends it on the
@@ -148,32 +190,43 @@ TEST_F(ItemServer, RequestIsAnsweredWithValueAndValidity) {
 }
 
 TEST_F(ItemServer, AnswersGoToTheDeviceListByTheirItemsRules) {
+  const int peer = s_nListPeer();
+  ASSERT_GE(peer, 0) << "the survey did not list the peer";
+  // What the list holds of the peer's answers, in this order.
+  enum Field { VERSION, TIME, TEMP, SPEED, DONGLE, NONE };
+  auto values = [peer] {
+    NET_DEVICE_INFO_FOR_BT e = {};
+    EXPECT_TRUE(T_SLP_CLIENT_bDeviceEntry(static_cast<U32>(peer), &e));
+    return std::vector<U32>{e.u32SoftwareVersion, e.u32Time, e.bHasTemp, e.bHasSpeed, e.bBTRemoteDongle, e.u32SEDU};
+  };
   struct Case {
     const char* id;
     U32 value;
     BOOLEAN valid;
-    const char* stored;  // nullptr: nothing
+    U32 before;    // the item's value stored first (through the list's own entry point)
+    Field field;   // NONE: nothing changes
+    U32 expected;
   } cases[] = {
-      {"SFVR", 1900, TRUE, "SFVR 0x0ae70301 1900"},
-      {"SFVR", 1900, FALSE, nullptr},  // invalid: the version is kept
-      {"SAGE", 7200, TRUE, "SAGE 0x0ae70301 7200"},
-      {"IBTD", 1, TRUE, "IBTD 0x0ae70301 1"},
-      {"ITMP", 55, FALSE, "ITMP 0x0ae70301 0"},  // invalid: the sensor flag cleared
-      {"ISTW", 55, TRUE, "ISTW 0x0ae70301 1"},
-      {"TFSM", 80, TRUE, nullptr},      // not one of the survey's
+      {"SFVR", 1900, TRUE, 1234, VERSION, 1900},
+      {"SFVR", 1900, FALSE, 1234, NONE, 0},  // invalid: the version is kept
+      {"SAGE", 7200, TRUE, 0, TIME, 2},      // seconds to hours
+      {"IBTD", 1, TRUE, 0, DONGLE, 1},
+      {"ITMP", 55, FALSE, 1, TEMP, 0},       // invalid: the sensor flag cleared
+      {"ISTW", 55, TRUE, 0, SPEED, 1},
+      {"TFSM", 80, TRUE, 0, NONE, 0},        // not one of the survey's
   };
   for (const Case& c : cases) {
-    s_stored.clear();
-    fcidReceiveDataType answer = {FcidOf(c.id), 0x0AE70301, c.value, c.valid};
+    SCOPED_TRACE(c.id);
+    if (c.field != NONE || c.valid == FALSE) T_SLP_CLIENT_vSetRemoteDeviceInfo(FcidOf(c.id), PEER, c.before);
+    std::vector<U32> expected = values();
+    if (c.field != NONE) expected[c.field] = c.expected;
+    fcidReceiveDataType answer = {FcidOf(c.id), PEER, c.value, c.valid};
     GMSG_INFO info = {};
     info.pStructMsg = &answer;
     EXPECT_TRUE(T_FCIDSERVER_bHandleDataReceive(M_FCIDSERVER, &info, nullptr, nullptr));
-    if (c.stored == nullptr) {
-      EXPECT_TRUE(s_stored.empty()) << c.id;
-    } else {
-      EXPECT_EQ(s_stored, std::vector<std::string>{c.stored}) << c.id;
-    }
+    EXPECT_EQ(values(), expected);
   }
+  T_SLP_CLIENT_vResetDevices();
 }
 
 TEST_F(ItemServer, RequestBodyIsPackedAsWrittenByHand) {
@@ -195,7 +248,7 @@ TEST_F(ItemServer, RequestBodyIsPackedAsWrittenByHand) {
 TEST(ItemServerOwner, SecondOwnerOfTheMailboxItemIsFatal) {
   ChildResult r = TEST_RunInChild([] {
     TEST_vServiceInit();
-    T_FCIDSERVER_vSetSeams(&s_seams);
+    NET_vSetSeams(&s_seams);
     H_DATABASE_bUpdateValueBoolean(FCID("IERD"), TRUE, P_NORMAL);
     H_DATABASE_bUpdateEverythingU32(FCID("TFSM"), 12, P_TESTMODE, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
     T_FCIDSERVER_bStart();

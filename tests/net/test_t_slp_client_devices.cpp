@@ -14,6 +14,8 @@
 
 #include "core/store/h_database.h"
 #include "core/net/u_service_directory.h"
+#include "net/net_seams.h"
+#include "net/t_fcidserver.h"
 #include "net/t_slp_client_devices.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
@@ -49,7 +51,17 @@ int s_run(const char* const argv[]) {
   s_log.push_back(line);
   return -1;
 }
-BOOLEAN s_arpQuery(const char* ip, U8 mac[6]) {
+// The item server's request as it leaves for the peer; the peer's answer comes straight back.
+BOOLEAN s_send(MBOX box, const GMSG_ADDRESS*, GMSG_ID_TYPE id, const G_DATA_TYPE* type, void* data, U64, U32) {
+  EXPECT_EQ(box, M_FCIDSERVER);
+  EXPECT_EQ(id, GMSG_ID_FCID_REQUEST_DATA);
+  EXPECT_EQ(type, &DT_FCID_REQUEST_DATA);
+  const auto* request = static_cast<const fcidRequestDataType*>(data);
+  s_request(request->fcid, request->u32IP);
+  return TRUE;
+}
+BOOLEAN s_arpQuery(const char* unit, const char* ip, U8 mac[6]) {
+  EXPECT_STREQ(unit, "eth0");
   auto it = s_arp.find(ip);
   if (it == s_arp.end()) return FALSE;
   std::memcpy(mac, it->second.data(), 6);
@@ -74,7 +86,19 @@ BOOLEAN s_radarQuery(U32 model, char* ip, char* mac) {
   std::strcpy(mac, "00:11:22:33:44:55");
   return TRUE;
 }
-const T_SLP_DEVICES_SEAMS s_seams = {s_sleep, s_request, s_run, s_arpQuery, s_open, s_find, s_close, s_radarQuery};
+NET_SEAMS s_doubles(void) {
+  NET_SEAMS seams{};
+  seams.L_CLOCK_Sleep = s_sleep;
+  seams.U_GMSG_bSendMsgNoWaitAsync = s_send;
+  seams.HOST_CMD_iRun = s_run;
+  seams.HOST_NETIF_bArpQuery = s_arpQuery;
+  seams.SLPOpen = s_open;
+  seams.SLPFindSrvs = s_find;
+  seams.SLPClose = s_close;
+  seams.U_RADAR_bRadarIpAndMacAddress = s_radarQuery;
+  return seams;
+}
+const NET_SEAMS s_seams = s_doubles();
 
 std::string Client(const std::string& mac, const std::string& address, const std::string& rest) {
   return "(service=client),(instance=base),(address=" + address + "),(port=49152),(unitname=HELM)" + rest +
@@ -85,7 +109,7 @@ class Survey : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { TEST_vServiceInit(); }
   void SetUp() override {
-    T_SLP_DEVICES_vSetSeams(&s_seams);
+    NET_vSetSeams(&s_seams);
     T_SLP_CLIENT_vResetDevices();
     s_log.clear();
     s_answers.clear();
@@ -97,7 +121,7 @@ class Survey : public ::testing::Test {
   }
   void TearDown() override {
     U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(nullptr);
-    T_SLP_DEVICES_vSetSeams(nullptr);
+    NET_vSetSeams(nullptr);
   }
   static void Directory(const std::vector<std::string>& entries) {
     ServiceDirectoryType* d = U_SERVICE_DIRECTORY_pNew();

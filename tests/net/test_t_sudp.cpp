@@ -25,9 +25,11 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #include "core/service/l_mbox.h"
 #include "core/net/u_gmsg.h"
 #include "net/sudp_packet.h"
+#include "net/net_seams.h"
 #include "net/t_sudp_in.h"
 #include "net/t_sudp_out.h"
 #include "support/log_capture.h"
+#include "support/net_address_double.h"
 #include "support/service_fixture.h"
 
 namespace {
@@ -64,13 +66,17 @@ ERC s_send(MBOX mbox, void* pMessage, PRIORITY, SEMA) {
   s_deliveries.push_back(std::move(d));
   return 0;
 }
-std::atomic<U32> s_readyCalls{0}, s_sleepCalls{0};
-BOOLEAN s_ready(void) {
-  s_readyCalls++;
-  return TRUE;
-}
+std::atomic<U32> s_sleepCalls{0};
 void s_sleep(U32) { s_sleepCalls++; }
-const T_SUDP_IN_SEAMS s_seams = {s_ready, s_sleep, nullptr, s_send};
+NET_SEAMS s_doubles(void) {
+  NET_SEAMS seams{};
+  seams.HOST_NETIF_bGetFlags = TEST_NET_bGetFlags;
+  seams.HOST_NETIF_bGetAddress = TEST_NET_bGetAddress;
+  seams.L_CLOCK_Sleep = s_sleep;
+  seams.L_MBOX_Send = s_send;
+  return seams;
+}
+const NET_SEAMS s_seams = s_doubles();
 
 // 127.0.0.1 at a port.
 sockaddr_in s_loopback(U16 port) {
@@ -150,13 +156,14 @@ class Sudp : public ::testing::Test {
   static void SetUpTestSuite() { TEST_vServiceInit(); }
   void SetUp() override {
     s_deliveries.clear();
-    T_SUDP_IN_vSetSeams(&s_seams);
+    TEST_NET_vSetAddressReady(TRUE);
+    NET_vSetSeams(&s_seams);
     T_SUDP_IN_vSetLocalAddress(htonl(INADDR_LOOPBACK));
     T_SUDP_IN_vResetSlots();
   }
   void TearDown() override {
     T_SUDP_IN_vResetSlots();
-    T_SUDP_IN_vSetSeams(nullptr);
+    NET_vSetSeams(nullptr);
   }
   static std::vector<sudpReceiverContextType> slots() {
     std::vector<sudpReceiverContextType> v(SUDP_SLOT_COUNT);
@@ -595,7 +602,7 @@ TEST_F(Sudp, FloodLeavesRequestsServed) {
 // a request comes, serves it and returns; the next pass receives on the new slot.
 TEST_F(Sudp, WithNoSlotOpenThePassWaitsForARequest) {
   ASSERT_LT(slots()[0].readSocket, 0);
-  s_readyCalls = 0;
+  TEST_NET_vSetAddressReady(TRUE);
   s_sleepCalls = 0;
   std::atomic<bool> bDone{false};
   std::thread pass([&] {
@@ -603,7 +610,7 @@ TEST_F(Sudp, WithNoSlotOpenThePassWaitsForARequest) {
     bDone = true;
   });
   EXPECT_FALSE(TEST_WaitFor([&] { return bDone.load(); }, 500)) << "the pass returned with nothing to do";
-  EXPECT_EQ(s_readyCalls.load(), 0u);
+  EXPECT_EQ(TEST_NET_u32FlagQueries(), 0u);
   EXPECT_EQ(s_sleepCalls.load(), 0u);
   U16 port = s_freePort();
   L_MBOX_Send(M_SUDPIN, s_request(1, port, M_GMSG_TEST, 1, 0, 1, "0"), NORMAL_PRIORITY, 0);
@@ -618,7 +625,7 @@ TEST_F(Sudp, WithNoSlotOpenThePassWaitsForARequest) {
   EXPECT_TRUE(s_bLoopUntilDelivered());
   ASSERT_EQ(s_deliveries.size(), 1u);
   EXPECT_EQ(s_deliveries[0].bytes, std::vector<U8>({1, 2, 3}));
-  EXPECT_GT(s_readyCalls.load(), 0u);
+  EXPECT_GT(TEST_NET_u32FlagQueries(), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "board/host/host_netif.h"
 
+#include <arpa/inet.h>
+#include <net/if_arp.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sys/ioctl.h>
 
 #include <atomic>
@@ -92,6 +96,23 @@ BOOLEAN HOST_NETIF_bGetNetmask(int fd, const char* pcUnitName, U32* pu32Mask) {
   std::memcpy(&mask, &request.ifr_netmask, sizeof mask);
   std::memcpy(pu32Mask, &mask.sin_addr.s_addr, 4);
   return TRUE;
+}
+
+BOOLEAN HOST_NETIF_bArpQuery(const char* pcUnitName, const char* pcIP, U8 au8Mac[6]) {
+  arpreq request = {};
+  auto* pAddress = reinterpret_cast<sockaddr_in*>(&request.arp_pa);
+  pAddress->sin_family = AF_INET;
+  char acDevice[IFNAMSIZ] = {};
+  if (pcIP == nullptr || inet_pton(AF_INET, pcIP, &pAddress->sin_addr) != 1) return FALSE;
+  if (!HOST_NETIF_bMapName(pcUnitName, acDevice)) return FALSE;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return FALSE;
+  std::memcpy(request.arp_dev, acDevice, sizeof request.arp_dev);
+  request.arp_dev[sizeof request.arp_dev - 1] = '\0';
+  const BOOLEAN bOk = ::ioctl(fd, SIOCGARP, &request) == 0 && (request.arp_flags & ATF_COM) != 0 ? TRUE : FALSE;
+  ::close(fd);
+  if (bOk) std::memcpy(au8Mac, request.arp_ha.sa_data, 6);
+  return bOk;
 }
 
 void HOST_NETIF_vSetIoctlForTest(HOST_NETIF_IOCTL pfIoctl) { s_pfIoctl.store(pfIoctl); }

@@ -24,6 +24,10 @@ BOOLEAN HOST_NETIF_bGetAddress(int fd, const char* pcUnitName, U32* pu32Address)
 // with the address it gives the interface's directed broadcast address.
 BOOLEAN HOST_NETIF_bGetNetmask(int fd, const char* pcUnitName, U32* pu32Mask);
 
+// The hardware address the ARP table holds for a dotted IPv4 address on a unit interface
+// (SIOCGARP, complete entries only); FALSE when there is none or the text is no address.
+BOOLEAN HOST_NETIF_bArpQuery(const char* pcUnitName, const char* pcIP, U8 au8Mac[6]);
+
 // Test seam: replaces the ioctl of the queries (null restores the real one). The hook gets
 // the host interface name already mapped in the request.
 typedef int (*HOST_NETIF_IOCTL)(int fd, unsigned long request, struct ifreq* pRequest);
