@@ -7,14 +7,17 @@
 #include "base/types.h"
 #include "board/devices/h_backlight.h"
 #include "board/devices/h_display.h"
+#include "board/util/u_shutdown.h"
 #include "core/service/l_clock.h"
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
+#include "core/service/log_me.h"
 #include "gfx/raster/color.h"
 #include "gfx/view/u_view.h"
 #include "ui/dialog/u_dialog.h"
 #include "ui/dialog/u_dialog_bars.h"
 #include "ui/info/t_info_box.h"
+#include "ui/keys/t_keyboard.h"
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/t_menu_draw.h"
 #include "ui/menu/u_menu.h"
@@ -41,6 +44,8 @@ BOOLEAN T_MMC_bOpenPlaybackFile(BOOLEAN bOpen, const char* pName);
 void S_TRANSDUCER_vUpdateChirpFreqMenu(void);
 void S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu(U32 u32Value);
 void S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(U32 u32Value);
+// Shows a ready-made text as a timed navigation note.
+void T_NAV_ALARM_vSetNavUIRawNote(char* pString);
 
 struct UNIT_SEAMS {
   // The service layer.
@@ -50,6 +55,9 @@ struct UNIT_SEAMS {
   decltype(&::L_TIMER_GetRemaining) L_TIMER_GetRemaining;
   void (*L_CLOCK_Sleep)(U32 ticks);
   S64 (*lm_gettime)(struct timeval* tv);
+  // The process's end (a software update hands over to the updater) and the orderly shutdown.
+  void (*lm_exit)(const char* file, int line, int status);
+  decltype(&::U_SHUTDOWN_vShutdown) U_SHUTDOWN_vShutdown;
   // The board's display and backlight.
   decltype(&::H_DISPLAY_vInitScreen) H_DISPLAY_vInitScreen;
   decltype(&::H_DISPLAY_vPowerDown) H_DISPLAY_vPowerDown;
@@ -68,6 +76,7 @@ struct UNIT_SEAMS {
   // Keys, menus, dialogs and readouts.
   decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;
   decltype(&::U_KEYBOARD_bUnregisterKeys) U_KEYBOARD_bUnregisterKeys;
+  decltype(&::T_KEYBOARD_vRestoreFactoryDefaults) T_KEYBOARD_vRestoreFactoryDefaults;
   decltype(&::U_MENU_bRegisterMainSliderMenu) U_MENU_bRegisterMainSliderMenu;
   decltype(&::U_MENU_vActivateSpecifiedHotMenu) U_MENU_vActivateSpecifiedHotMenu;
   decltype(&::T_MENU_vDrawMaskBackground) T_MENU_vDrawMaskBackground;
@@ -90,6 +99,7 @@ struct UNIT_SEAMS {
   decltype(&::S_TRANSDUCER_vUpdateChirpFreqMenu) S_TRANSDUCER_vUpdateChirpFreqMenu;
   decltype(&::S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu) S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu;
   decltype(&::S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu) S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu;
+  decltype(&::T_NAV_ALARM_vSetNavUIRawNote) T_NAV_ALARM_vSetNavUIRawNote;
 };
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.
 void UNIT_vSetSeams(const UNIT_SEAMS* pSeams);
