@@ -44,6 +44,10 @@ BOOLEAN T_MMC_bOpenPlaybackFile(BOOLEAN bOpen, const char* pName);
 void S_TRANSDUCER_vUpdateChirpFreqMenu(void);
 void S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu(U32 u32Value);
 void S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(U32 u32Value);
+// The 3D chart view stops (TRUE) or resumes its drawing while a snapshot is taken; the
+// navigation task's Mark key.
+void T_CHART_3D_vToggleDisplayUpdateFreeze(BOOLEAN bFreeze);
+void T_NAV_vHandleMarkKey(void);
 // Shows a ready-made text as a timed navigation note.
 void T_NAV_ALARM_vSetNavUIRawNote(char* pString);
 
@@ -100,6 +104,8 @@ struct UNIT_SEAMS {
   decltype(&::S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu) S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu;
   decltype(&::S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu) S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu;
   decltype(&::T_NAV_ALARM_vSetNavUIRawNote) T_NAV_ALARM_vSetNavUIRawNote;
+  decltype(&::T_CHART_3D_vToggleDisplayUpdateFreeze) T_CHART_3D_vToggleDisplayUpdateFreeze;
+  decltype(&::T_NAV_vHandleMarkKey) T_NAV_vHandleMarkKey;
 };
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.
 void UNIT_vSetSeams(const UNIT_SEAMS* pSeams);
