@@ -1,7 +1,5 @@
 #include "unit/cards/t_mmc_update.h"
 
-#include "unit/unit_seams.h"
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -36,6 +34,7 @@
 #include "ui/info/t_info_box.h"
 #include "ui/keys/u_keyboard.h"
 #include "gfx/text/u_wstring.h"
+#include "unit/unit_seams.h"
 
 const LINUX_MODEL_NAMES sLinuxModelNames[] = {
 #include "unit/cards/t_mmc_update_models.inc"

@@ -1,8 +1,6 @@
 // The display task.
 #include "unit/display/t_display.h"
 
-#include "unit/unit_seams.h"
-
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include "gfx/raster/g_buffers.h"
 #include "base/layer_id.h"
 #include "ui/info/u_palette.h"
+#include "unit/unit_seams.h"
 
 const MENU_LIMITS s_aThrustLimits[2] = {{U_NONE, 0.0f, 10.0f, 0.5f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
 const MENU_LIMITS s_aCruiseLimits[5] = {{U_MPH, 0.0f, 9.9f, 0.1f},

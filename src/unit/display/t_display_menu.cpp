@@ -2,8 +2,6 @@
 // mutex, then draws the panel from a copy taken under it.
 #include "unit/display/t_display_menu.h"
 
-#include "unit/unit_seams.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -23,6 +21,7 @@
 #include "ui/info/t_info_format.h"
 #include "ui/menu/u_menu_controls.h"
 #include "gfx/text/u_wstring.h"
+#include "unit/unit_seams.h"
 
 namespace display_text {
 TABLE Vectro_Prop = U_WSTRING_ENGLISH_TEXTS("Prop");

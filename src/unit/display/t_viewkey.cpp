@@ -1,8 +1,6 @@
 // The view key task.
 #include "unit/display/t_viewkey.h"
 
-#include "unit/unit_seams.h"
-
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include "unit/startup/t_startup.h"
 #include "gfx/view/t_view_frame.h"
 #include "gfx/view/t_view_list.h"
+#include "unit/unit_seams.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 // The battery task.
 #include "unit/power/t_battery.h"
 
-#include "unit/unit_seams.h"
-
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include "core/service/log_me.h"
 #include "base/menu_priority.h"
 #include "gfx/text/u_wstring.h"
+#include "unit/unit_seams.h"
 
 namespace battery_text {
 TABLE Low_Voltage = U_WSTRING_ENGLISH_TEXTS("Low Voltage");

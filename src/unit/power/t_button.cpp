@@ -1,8 +1,6 @@
 // The shortcut-button task.
 #include "unit/power/t_button.h"
 
-#include "unit/unit_seams.h"
-
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include "base/layer_id.h"
 #include "ui/menu/u_menu_controls.h"
 #include "gfx/text/u_wstring.h"
+#include "unit/unit_seams.h"
 
 const TONE_BURST s_toneburst = {2,
                                 1,

@@ -1,8 +1,6 @@
 // The snapshot and recording review view.
 #include "unit/snapshot/t_view_review.h"
 
-#include "unit/unit_seams.h"
-
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +38,7 @@
 #include "ui/info/u_fonts.h"
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
+#include "unit/unit_seams.h"
 
 namespace {
 

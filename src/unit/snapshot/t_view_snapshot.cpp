@@ -1,8 +1,6 @@
 // The snapshot freeze and hand-over, and picture loads for the review view and the preview.
 #include "unit/snapshot/t_view_snapshot.h"
 
-#include "unit/unit_seams.h"
-
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +19,7 @@
 #include "gfx/view/t_view_frame.h"
 #include "unit/snapshot/t_view_review.h"
 #include "gfx/view/t_view_services.h"
+#include "unit/unit_seams.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "unit/startup/t_startup_edit.h"
 
-#include "unit/unit_seams.h"
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,6 +42,7 @@ void T_STARTUP_EDIT_vFormatMACAddress(char* sAddress) {
 #include "gfx/text/g_truetype.h"
 #include "ui/dialog/u_dialog.h"
 #include "gfx/text/u_wstring.h"
+#include "unit/unit_seams.h"
 
 namespace edit_text {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
