@@ -14,6 +14,7 @@
 #include "board/devices/dd_keyboard.h"
 #include "board/devices/h_keyboard.h"
 #include "unit/display/t_display.h"
+#include "unit/unit_seams.h"
 #include "core/store/h_database.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_mem.h"
@@ -75,9 +76,9 @@ U32 s_u32Element360(U32, U32) { return 8; }
 // state.range(0): the motor protocol (3: the combo list of ten rows; 2: nine rows without it).
 void BM_PowerMenuFrame(benchmark::State& state) {
   s_vServices();
-  static T_DISPLAY_SEAMS s_seams = T_DISPLAY_seamsProduct();
+  static UNIT_SEAMS s_seams{};
   s_seams.S_TRANSDUCER_u32GetElementBit = s_u32Element360;
-  T_DISPLAY_vSetSeams(&s_seams);
+  UNIT_vSetSeams(&s_seams);
   T_DISPLAY_vReset();
   const bool bCombo = state.range(0) == 3;
   {
@@ -101,7 +102,7 @@ void BM_PowerMenuFrame(benchmark::State& state) {
   for (auto _ : state) T_DISPLAY_vDrawLayer(pBitmap, nullptr);
 
   G_BUFFERS_vFreeFullScreenBitmap(pBitmap);
-  T_DISPLAY_vSetSeams(nullptr);
+  UNIT_vSetSeams(nullptr);
   std::lock_guard<std::mutex> lock(T_DISPLAY_menuMutex());
   const DISPLAY_MENU_SHARED& s = T_DISPLAY_shared();
   state.counters["rows"] = s.u32Count;

@@ -13,6 +13,7 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_sema.h"
 #include "unit/startup/t_startup.h"
+#include "unit/unit_seams.h"
 #include "gfx/view/t_view_frame.h"
 #include "gfx/view/t_view_list.h"
 #include "support/child_process.h"
@@ -148,10 +149,10 @@ TEST_F(ViewTask, KeysOtherThanMarkSoft1AndCursorClickBad) {
   // Mark goes on to the navigation task's mark handling; here a recorder takes it.
   static int s_nMarks;
   s_nMarks = 0;
-  static T_VIEW_SNAPSHOT_SEAMS s_seams;
-  s_seams = T_VIEW_snapshotSeams();
-  s_seams.pfnMarkKey = [] { s_nMarks++; };
-  T_VIEW_vSetSnapshotSeams(&s_seams);
+  static UNIT_SEAMS s_seams;
+  s_seams = UNIT_SEAMS{};
+  s_seams.T_NAV_vHandleMarkKey = [] { s_nMarks++; };
+  UNIT_vSetSeams(&s_seams);
   struct Case {
     U32 key;
     bool bad;
@@ -168,7 +169,7 @@ TEST_F(ViewTask, KeysOtherThanMarkSoft1AndCursorClickBad) {
     EXPECT_EQ(signalled(SEMA_KEYCLICK_BAD), c.bad);
     EXPECT_TRUE(signalled(SEMA_VIEW_UPDATE));
   }
-  T_VIEW_vSetSnapshotSeams(nullptr);
+  UNIT_vSetSeams(nullptr);
   EXPECT_EQ(s_nMarks, 1);
 }
 

@@ -13,6 +13,7 @@
 #include "unit/startup/t_startup_states.h"
 #include "gfx/view/t_view_list.h"
 #include "unit/snapshot/t_view_review.h"
+#include "unit/unit_seams.h"
 #include "gfx/view/t_view_services.h"
 #include "support/service_fixture.h"
 #include "ui/alarm/t_alarm.h"
@@ -199,11 +200,17 @@ TEST_F(TextTables, ReviewViewSonarTextsReadWholeInEveryLanguage) {
   T_VIEW_SEAMS seams = T_VIEW_seamsProduct();
   seams.U_MENU_bUnregisterMainMenuItem = s_bRecordRemoval;
   T_VIEW_vSetSeams(&seams);
-  const T_VIEW_REVIEW_SEAMS review = {nullptr, s_vNoSonarMenu, s_vNoSonarValue, s_vNoSonarValue, nullptr};
-  T_VIEW_vSetReviewSeams(&review);
+  const UNIT_SEAMS review = [] {
+    UNIT_SEAMS s{};
+    s.S_TRANSDUCER_vUpdateChirpFreqMenu = s_vNoSonarMenu;
+    s.S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu = s_vNoSonarValue;
+    s.S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu = s_vNoSonarValue;
+    return s;
+  }();
+  UNIT_vSetSeams(&review);
   s_removedItems.clear();
   T_VIEW_vSetupPlaybackSonar(0x43000000);
-  T_VIEW_vSetReviewSeams(nullptr);
+  UNIT_vSetSeams(nullptr);
   T_VIEW_vSetSeams(nullptr);
 
   const std::vector<const char*> english = {"Imaging Display Frequency", "Imaging CHIRP Display Frequency",

@@ -23,6 +23,7 @@
 #include "support/view_doubles.h"
 #include "unit/snapshot/t_mmc_thumbnails.h"
 #include "unit/snapshot/t_view_review.h"
+#include "unit/unit_seams.h"
 #include "unit/startup/t_startup.h"
 
 namespace {
@@ -33,7 +34,15 @@ BOOLEAN s_bOpen(BOOLEAN, const char*) { return TRUE; }
 void s_vNothing(void) {}
 void s_vImaging(U32) {}
 void s_vDialog(BITMAP*, const char*, const FONT_DEF*, const ICON*, const ICON*, JUSTIFICATION, JUSTIFICATION) {}
-const T_VIEW_REVIEW_SEAMS s_Quiet = {s_bOpen, s_vNothing, s_vImaging, s_vImaging, s_vDialog};
+const UNIT_SEAMS s_Quiet = [] {
+  UNIT_SEAMS s{};
+  s.T_MMC_bOpenPlaybackFile = s_bOpen;
+  s.S_TRANSDUCER_vUpdateChirpFreqMenu = s_vNothing;
+  s.S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu = s_vImaging;
+  s.S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu = s_vImaging;
+  s.U_DIALOG_vDrawDialog = s_vDialog;
+  return s;
+}();
 
 class ReviewRace : public PictureCards {
  protected:
@@ -44,7 +53,7 @@ class ReviewRace : public PictureCards {
     TEST_vInstallViewDoubles();
     TEST_vFreshDisplay();
     COLOR_vSetStandardPalette();
-    T_VIEW_vSetReviewSeams(&s_Quiet);
+    UNIT_vSetSeams(&s_Quiet);
     T_MMC_vSetPictureSeams(nullptr);
     T_VIEW_vStart();
     H_DATABASE_bUpdateEverythingU32(FCID("TMMC"), M_MMC, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
@@ -58,7 +67,7 @@ class ReviewRace : public PictureCards {
     while (void* m = L_MBOX_Receive(M_MMC)) H_MEMORY_vDumpMail(m);
     while (void* m = L_MBOX_Receive(M_VIEW)) H_MEMORY_vDumpMail(m);
     T_VIEW_vReset();
-    T_VIEW_vSetReviewSeams(nullptr);
+    UNIT_vSetSeams(nullptr);
     TEST_vRemoveViewDoubles();
     PictureCards::TearDown();
   }

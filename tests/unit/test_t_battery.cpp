@@ -9,6 +9,7 @@
 #include "unit/power/t_adc.h"
 #include "unit/power/t_battery.h"
 #include "unit/power/t_button.h"
+#include "unit/unit_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -27,7 +28,12 @@ BOOLEAN s_slider(DB_TEXT_TABLE, DB_TEXT_TABLE, MENU_PRIORITY, FOURCHARID, const 
   return TRUE;
 }
 void s_noSleep(U32) {}
-const T_BATTERY_SEAMS s_batteryDoubles = {s_slider, s_noSleep};
+const UNIT_SEAMS s_batteryDoubles = [] {
+  UNIT_SEAMS s{};
+  s.U_MENU_bRegisterMainSliderMenu = s_slider;
+  s.L_CLOCK_Sleep = s_noSleep;
+  return s;
+}();
 
 void s_drain(MBOX box) {
   while (void* m = L_MBOX_Receive(box)) H_MEMORY_vDumpMail(m);
@@ -59,7 +65,7 @@ class Battery : public ::testing::Test {
     s_drain(KEYB_BOX);
     s_drain(M_BATTERY);
     T_BATTERY_vReset();
-    T_BATTERY_vSetSeams(&s_batteryDoubles);
+    UNIT_vSetSeams(&s_batteryDoubles);
     H_DATABASE_bUpdateEverythingU32(FCID("AD05"), 0, P_NORMAL, D_UNKNOWN, nullptr, 4000);
     H_DATABASE_bUpdateEverythingU32(FCID("TALR"), ALARM_BOX, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingU32(FCID("TKBD"), KEYB_BOX, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
@@ -67,7 +73,7 @@ class Battery : public ::testing::Test {
     s_drain(M_BATTERY);
   }
   void TearDown() override {
-    T_BATTERY_vSetSeams(nullptr);
+    UNIT_vSetSeams(nullptr);
     s_drain(ALARM_BOX);
     s_drain(KEYB_BOX);
     s_drain(M_BATTERY);
@@ -230,8 +236,20 @@ void s_notify(BITMAP*, const char* text) { g_calls.push_back(std::string("notify
 void s_dialog(BITMAP*, const char* text, const FONT_DEF*, const ICON*, const ICON*, JUSTIFICATION, JUSTIFICATION) {
   g_calls.push_back(std::string("dialog ") + text);
 }
-const T_BUTTON_SEAMS s_buttonDoubles = {s_keys, s_unkeys, s_layer, s_unlayer, s_start, s_stop, s_remaining, s_signal,
-                                        s_notify, s_dialog};
+const UNIT_SEAMS s_buttonDoubles = [] {
+  UNIT_SEAMS s{};
+  s.U_KEYBOARD_bRegisterKeys = s_keys;
+  s.U_KEYBOARD_bUnregisterKeys = s_unkeys;
+  s.U_VIEW_bRegisterLayer = s_layer;
+  s.U_VIEW_bUnRegisterLayer = s_unlayer;
+  s.L_TIMER_Start = s_start;
+  s.L_TIMER_Stop = s_stop;
+  s.L_TIMER_GetRemaining = s_remaining;
+  s.L_SEMA_Signal = s_signal;
+  s.U_DIALOG_vDrawDialogGenericNotification = s_notify;
+  s.U_DIALOG_vDrawDialog = s_dialog;
+  return s;
+}();
 
 class Button : public ::testing::Test {
  protected:
@@ -240,12 +258,12 @@ class Button : public ::testing::Test {
     H_DATABASE_vInit();
     s_drain(TONE_BOX);
     T_BUTTON_vReset();
-    T_BUTTON_vSetSeams(&s_buttonDoubles);
+    UNIT_vSetSeams(&s_buttonDoubles);
     T_BUTTON_vStart();
     g_calls.clear();
   }
   void TearDown() override {
-    T_BUTTON_vSetSeams(nullptr);
+    UNIT_vSetSeams(nullptr);
     s_drain(TONE_BOX);
   }
   static void key(U32 bit, KEY_STATE state) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "unit/display/t_display.h"
+#include "unit/unit_seams.h"
 #include "board/util/u_convert.h"
 #include <unistd.h>
 #include "core/gen/service_tables.h"
@@ -97,13 +98,41 @@ void s_moreTab(BITMAP*, POINT*, U32 width, BOOLEAN bUp, BOOLEAN bDown, BOOLEAN, 
 }
 void s_notify(BITMAP*, const char* text) { s_call(std::string("notify ") + text); }
 U32 s_xOrigin(void) { return 0; }
-U64 s_now(void) { return g_now; }
+S64 s_now(struct timeval*) { return static_cast<S64>(g_now); }
 
-const T_DISPLAY_SEAMS s_doubles = {
-    s_register, s_unregister, s_layer,   s_unlayer,   s_signal,  s_timerStart, s_timerStop,  s_initScreen,
-    s_powerDown, s_displayBitmap, s_intensity, s_revision, s_save, s_restore, s_change, s_enable, s_pos, s_standard,
-    s_sonarStandby, s_elementBit, s_bypass, s_stow, s_deploy, s_pause, s_mask, s_moreTab, s_notify, s_xOrigin, s_now,
-};
+const UNIT_SEAMS s_doubles = [] {
+  UNIT_SEAMS s{};
+  s.U_KEYBOARD_bRegisterKeys = s_register;
+  s.U_KEYBOARD_bUnregisterKeys = s_unregister;
+  s.U_VIEW_bRegisterLayer = s_layer;
+  s.U_VIEW_bUnRegisterLayer = s_unlayer;
+  s.L_SEMA_Signal = s_signal;
+  s.L_TIMER_Start = s_timerStart;
+  s.L_TIMER_Stop = s_timerStop;
+  s.H_DISPLAY_vInitScreen = s_initScreen;
+  s.H_DISPLAY_vPowerDown = s_powerDown;
+  s.H_DISPLAY_vDisplayBitmap = s_displayBitmap;
+  s.H_BACKLIGHT_vChangeIntensity = s_intensity;
+  s.H_BACKLIGHT_vProcessRevisionBits = s_revision;
+  s.H_BACKLIGHT_vSave = s_save;
+  s.H_BACKLIGHT_vRestore = s_restore;
+  s.H_BACKLIGHT_bChange = s_change;
+  s.H_BACKLIGHT_vEnableDisableBacklight = s_enable;
+  s.COLOR_vSetPOSPalette = s_pos;
+  s.COLOR_vSetStandardPalette = s_standard;
+  s.T_N_PING_vSonarStandbyMode = s_sonarStandby;
+  s.S_TRANSDUCER_u32GetElementBit = s_elementBit;
+  s.U_VECTRO_vSendHighSpeedBypassSetting = s_bypass;
+  s.U_VECTRO_vStowMotor = s_stow;
+  s.U_VECTRO_vDeployMotor = s_deploy;
+  s.U_VECTRO_vPauseMotor = s_pause;
+  s.T_MENU_vDrawMaskBackground = s_mask;
+  s.T_MENU_vDrawMoreDownTab = s_moreTab;
+  s.U_DIALOG_vDrawDialogGenericNotification = s_notify;
+  s.T_INFO_u32XOrigin = s_xOrigin;
+  s.lm_gettime = s_now;
+  return s;
+}();
 
 int s_count(const std::string& call) {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -122,7 +151,7 @@ class Display : public ::testing::Test {
     H_DATABASE_vInit();
     T_DISPLAY_vReset();
     T_DISPLAY_vResetMenuDrawing();
-    T_DISPLAY_vSetSeams(&s_doubles);
+    UNIT_vSetSeams(&s_doubles);
     T_DISPLAY_vSetRebuildHook(nullptr);
     g_elementBit = 0;
     g_now = 100000;
@@ -130,7 +159,7 @@ class Display : public ::testing::Test {
     clear();
   }
   void TearDown() override {
-    T_DISPLAY_vSetSeams(nullptr);
+    UNIT_vSetSeams(nullptr);
     T_DISPLAY_vSetRebuildHook(nullptr);
     if (pBitmap != nullptr) G_BUFFERS_vFreeFullScreenBitmap(pBitmap);
   }
@@ -577,8 +606,8 @@ using Frame = TestFrame;
 constexpr COLOR BACKGROUND = 0x1111;
 
 // The recording doubles, but the menu library's mask, scroll arrows and notification.
-T_DISPLAY_SEAMS s_libraryDrawing(void) {
-  T_DISPLAY_SEAMS seams = s_doubles;
+UNIT_SEAMS s_libraryDrawing(void) {
+  UNIT_SEAMS seams = s_doubles;
   seams.T_MENU_vDrawMaskBackground = T_MENU_vDrawMaskBackground;
   seams.T_MENU_vDrawMoreDownTab = T_MENU_vDrawMoreDownTab;
   seams.U_DIALOG_vDrawDialogGenericNotification = U_DIALOG_vDrawDialogGenericNotification;
@@ -603,7 +632,7 @@ class DisplayPanel : public Display {
     }
     G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
     seams = s_libraryDrawing();
-    T_DISPLAY_vSetSeams(&seams);
+    UNIT_vSetSeams(&seams);
     H_DATABASE_bUpdateValueS32(FCID("CVEW"), 20, P_NORMAL);
   }
   // A fresh data store and display task, for one more case of a table.
@@ -627,7 +656,7 @@ class DisplayPanel : public Display {
     g_elementBit = 8;
   }
   void drawInto(Frame& f) { T_DISPLAY_vDrawLayer(&f.bmp, nullptr); }
-  T_DISPLAY_SEAMS seams{};
+  UNIT_SEAMS seams{};
 };
 
 // In language 24 the panel measures and draws its texts in their 16-bit form (the widest level

@@ -23,6 +23,7 @@
 #include "board/host/hostfs.h"
 #include "board/host/sd_slots.h"
 #include "unit/cards/t_mmc_update.h"
+#include "unit/unit_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/gen/task_entries.h"
 #include "core/store/h_database.h"
@@ -58,7 +59,7 @@ struct Record {
 };
 Record s_record;
 
-BOOLEAN s_regKeys(MBOX owner, U32 keys, U32, BOOLEAN, BOOLEAN, U32, U32) {
+BOOLEAN s_regKeys(MBOX owner, U32 keys, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) {
   s_record.Add(s_record.events, "keys " + std::to_string(owner) + " " + std::to_string(keys));
   return TRUE;
 }
@@ -82,9 +83,20 @@ ERC s_shutdown(const FOURCHARID*) {
   return 0;
 }
 void s_noSleep(U32) {}
-void s_exit(int status) { s_record.Add(s_record.events, "exit " + std::to_string(status)); }
-const T_MMC_UPDATE_SEAMS s_seams = {s_regKeys, s_unregKeys, s_regLayer, s_unregLayer, s_note,
-                                    s_factory, s_shutdown, s_noSleep, s_exit};
+void s_exit(const char*, int, int status) { s_record.Add(s_record.events, "exit " + std::to_string(status)); }
+const UNIT_SEAMS s_seams = [] {
+  UNIT_SEAMS s{};
+  s.U_KEYBOARD_bRegisterKeys = s_regKeys;
+  s.U_KEYBOARD_bUnregisterKeys = s_unregKeys;
+  s.U_VIEW_bRegisterLayer = s_regLayer;
+  s.U_VIEW_bUnRegisterLayer = s_unregLayer;
+  s.T_NAV_ALARM_vSetNavUIRawNote = s_note;
+  s.T_KEYBOARD_vRestoreFactoryDefaults = s_factory;
+  s.U_SHUTDOWN_vShutdown = s_shutdown;
+  s.L_CLOCK_Sleep = s_noSleep;
+  s.lm_exit = s_exit;
+  return s;
+}();
 
 NvramDouble s_nvram;
 
@@ -181,7 +193,7 @@ void s_vStartTask(U32 cbmi) {
   T_MMC_vSetSleep(s_noSleep);
   T_MMC_vResetState();
   T_MMC_UPDATE_vReset();
-  T_MMC_UPDATE_vSetSeams(&s_seams);
+  UNIT_vSetSeams(&s_seams);
   L_MBOX_DefineSema(M_MMC, SEMA_MBOX_MMC);
   for (const char* folder : {"usr/tolvin/download", "tmp"}) {
     fs::remove_all(s_board() / folder);

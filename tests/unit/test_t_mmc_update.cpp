@@ -17,6 +17,7 @@
 
 #include "unit/cards/t_mmc.h"
 #include "unit/cards/t_mmc_update.h"
+#include "unit/unit_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -126,7 +127,7 @@ struct Record {
 };
 Record* s_record = nullptr;
 
-BOOLEAN s_regKeys(MBOX owner, U32 keys, U32, BOOLEAN, BOOLEAN, U32, U32 usage) {
+BOOLEAN s_regKeys(MBOX owner, U32 keys, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE usage) {
   s_record->Add("keys " + std::to_string(owner) + " " + std::to_string(keys) + " " + std::to_string(usage));
   return TRUE;
 }
@@ -160,12 +161,23 @@ ERC s_shutdown(const FOURCHARID* keep) {
   return 0;
 }
 void s_sleep(U32) {}
-void s_exit(int status) {
+void s_exit(const char*, int, int status) {
   s_record->exitStatus = status;
   s_record->Add("exit " + std::to_string(status));
 }
-const T_MMC_UPDATE_SEAMS s_seams = {s_regKeys, s_unregKeys, s_regLayer, s_unregLayer, s_note,
-                                    s_factory, s_shutdown, s_sleep, s_exit};
+const UNIT_SEAMS s_seams = [] {
+  UNIT_SEAMS s{};
+  s.U_KEYBOARD_bRegisterKeys = s_regKeys;
+  s.U_KEYBOARD_bUnregisterKeys = s_unregKeys;
+  s.U_VIEW_bRegisterLayer = s_regLayer;
+  s.U_VIEW_bUnRegisterLayer = s_unregLayer;
+  s.T_NAV_ALARM_vSetNavUIRawNote = s_note;
+  s.T_KEYBOARD_vRestoreFactoryDefaults = s_factory;
+  s.U_SHUTDOWN_vShutdown = s_shutdown;
+  s.L_CLOCK_Sleep = s_sleep;
+  s.lm_exit = s_exit;
+  return s;
+}();
 
 class UpdateTest : public ::testing::Test {
  public:
@@ -183,14 +195,14 @@ class UpdateTest : public ::testing::Test {
     s_record = record_.get();
     T_MMC_vResetState();  // a shutdown of an earlier case ended the card task's examinations
     T_MMC_UPDATE_vReset();
-    T_MMC_UPDATE_vSetSeams(&s_seams);
+    UNIT_vSetSeams(&s_seams);
     H_DATABASE_bUpdateEverythingU32(FCID("SMDL"), 494, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingU32(FCID("CCST"), 3, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingU32(FCID("CBMI"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingU32(FCID("SSRD"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     while (void* mail = L_MBOX_Receive(M_MMC)) H_MEMORY_vDumpMail(mail);
   }
-  void TearDown() override { T_MMC_UPDATE_vSetSeams(nullptr); }
+  void TearDown() override { UNIT_vSetSeams(nullptr); }
 
   void Image(const fs::path& folder, const std::string& name, const std::vector<std::string>& lines) {
     std::ofstream(folder / name, std::ios::binary) << std::string(3000, 'I') + s_trailer(lines);
@@ -430,9 +442,9 @@ TEST_F(UpdateTest, AnAcceptedUpdateEndsTheProcessWithItsStatus) {
   Image(board_ / "mnt/mmc0", "TEST.BIN", {"model=all", "version=1800"});
   ChildResult result = TEST_RunInChild([this] {
     // Only the exit is real: the neighbours stay recorded.
-    static T_MMC_UPDATE_SEAMS withExit = s_seams;
-    withExit.pfnExit = [](int status) { lm_exit(__FILE__, __LINE__, status); };
-    T_MMC_UPDATE_vSetSeams(&withExit);
+    static UNIT_SEAMS withExit = s_seams;
+    withExit.lm_exit = nullptr;
+    UNIT_vSetSeams(&withExit);
     Examine(0, {kRight, kLeft});
     _exit(99);
   });

@@ -13,6 +13,7 @@
 #include "core/service/l_mbox.h"
 #include "net/t_ethernet.h"
 #include "unit/startup/t_startup_edit.h"
+#include "unit/unit_seams.h"
 #include "support/service_fixture.h"
 
 namespace {
@@ -42,7 +43,15 @@ ERC s_signal(SEMA sema) {
   if (sema == SEMA_KEYCLICK_BAD) s_bad++;
   return 0;
 }
-const T_STARTUP_EDIT_SEAMS s_seams = {s_keys, s_unkeys, s_layer, s_unlayer, s_signal};
+const UNIT_SEAMS s_seams = [] {
+  UNIT_SEAMS s{};
+  s.U_KEYBOARD_bRegisterKeys = s_keys;
+  s.U_KEYBOARD_bUnregisterKeys = s_unkeys;
+  s.U_VIEW_bRegisterLayer = s_layer;
+  s.U_VIEW_bUnRegisterLayer = s_unlayer;
+  s.L_SEMA_Signal = s_signal;
+  return s;
+}();
 
 enum K { N, E, S, W, EXIT, MENU };
 BOOLEAN s_key(K k, U32 count = 1) {
@@ -76,7 +85,7 @@ class IpEditor : public ::testing::Test {
   void SetUp() override {
     H_DATABASE_vInit();
     while (void* m = L_MBOX_Receive(M_ETHERNET)) H_MEMORY_vDumpMail(m);
-    T_STARTUP_EDIT_vSetSeams(&s_seams);
+    UNIT_vSetSeams(&s_seams);
     H_DATABASE_bUpdateValueBoolean(FCID("SIPD"), FALSE, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID("SIPA"), 0x0A0005FF, P_NORMAL);  // 10.0.5.255
     s_good = s_bad = 0;
@@ -86,7 +95,7 @@ class IpEditor : public ::testing::Test {
     while (T_STARTUP_EDIT_pcQuestion() != nullptr) s_key(W);
     T_STARTUP_EDIT_vResetState();
     while (void* m = L_MBOX_Receive(M_ETHERNET)) H_MEMORY_vDumpMail(m);
-    T_STARTUP_EDIT_vSetSeams(nullptr);
+    UNIT_vSetSeams(nullptr);
   }
 };
 

@@ -2,6 +2,7 @@
 // list, deletion, playback entry (and its refusal when the file does not open), the sonar
 // set-up from a beam mask, the playback speed rules, card removal and the figures shown.
 #include "unit/snapshot/t_view_review.h"
+#include "unit/unit_seams.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,15 @@ void imaging(U32) {}
 void dialog(BITMAP*, const char* text, const FONT_DEF*, const ICON*, const ICON*, JUSTIFICATION, JUSTIFICATION) {
   s_sonar->dialogs.push_back(text);
 }
-const T_VIEW_REVIEW_SEAMS s_sonarDouble = {open, chirp, imaging, imaging, dialog};
+const UNIT_SEAMS s_sonarDouble = [] {
+  UNIT_SEAMS s{};
+  s.T_MMC_bOpenPlaybackFile = open;
+  s.S_TRANSDUCER_vUpdateChirpFreqMenu = chirp;
+  s.S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu = imaging;
+  s.S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu = imaging;
+  s.U_DIALOG_vDrawDialog = dialog;
+  return s;
+}();
 
 class Review : public PictureCards {
  protected:
@@ -73,7 +82,7 @@ class Review : public PictureCards {
     TEST_vFreshDisplay();
     COLOR_vSetStandardPalette();
     s_sonar = new Sonar();
-    T_VIEW_vSetReviewSeams(&s_sonarDouble);
+    UNIT_vSetSeams(&s_sonarDouble);
     T_MMC_vSetPictureSeams(nullptr);  // the real save and delete reports to the view
     drain();
     T_VIEW_vStart();
@@ -89,7 +98,7 @@ class Review : public PictureCards {
     serve();
     drain();
     T_VIEW_vReset();
-    T_VIEW_vSetReviewSeams(nullptr);
+    UNIT_vSetSeams(nullptr);
     TEST_vRemoveViewDoubles();
     delete s_sonar;
     PictureCards::TearDown();

@@ -22,6 +22,7 @@
 #include "gfx/view/t_view.h"
 #include "gfx/view/t_view_frame.h"
 #include "unit/snapshot/t_view_review.h"
+#include "unit/unit_seams.h"
 #include "support/service_fixture.h"
 #include "support/view_doubles.h"
 
@@ -31,8 +32,7 @@ struct Seen {
   std::vector<BOOLEAN> toggles;
   std::vector<U32> cpspAtToggle;
   int markKeys = 0;
-  std::vector<void*> sent;
-  bool cardTask = true;
+  std::vector<void*> sent;  // what reached the card task's mailbox, in order
 };
 Seen* s_seen = nullptr;
 
@@ -43,13 +43,22 @@ void toggle(BOOLEAN b) {
   s_seen->cpspAtToggle.push_back(cpsp);
 }
 void markKey(void) { s_seen->markKeys++; }
-BOOLEAN send(void* message) {
-  if (!s_seen->cardTask) return FALSE;
-  s_seen->sent.push_back(message);
-  return TRUE;
+const UNIT_SEAMS s_recorder = [] {
+  UNIT_SEAMS s{};
+  s.T_CHART_3D_vToggleDisplayUpdateFreeze = toggle;
+  s.T_NAV_vHandleMarkKey = markKey;
+  return s;
+}();
+
+// The card task is present when its mailbox item "TMMC" is; what the freeze sends it waits in
+// that mailbox.
+void s_vCardTask(bool bPresent) {
+  if (bPresent) {
+    H_DATABASE_bUpdateEverythingU32(FCID("TMMC"), M_MMC, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+  } else {
+    H_DATABASE_vDeleteEntry(FCID("TMMC"));
+  }
 }
-BOOLEAN present(void) { return s_seen->cardTask ? TRUE : FALSE; }
-const T_VIEW_SNAPSHOT_SEAMS s_recorder = {toggle, markKey, send, present};
 
 class Freeze : public testing::Test {
  protected:
@@ -61,20 +70,22 @@ class Freeze : public testing::Test {
     TEST_vFreshDisplay();
     COLOR_vSetStandardPalette();
     s_seen = new Seen();
-    T_VIEW_vSetSnapshotSeams(&s_recorder);
+    UNIT_vSetSeams(&s_recorder);
+    while (void* m = L_MBOX_Receive(M_MMC)) H_MEMORY_vDumpMail(m);
+    s_vCardTask(true);
     drain();
     T_VIEW_vStart();
     H_DATABASE_bUpdateEverythingU32(FCID("SCSC"), CAPTURE_OFF, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
   void TearDown() override {
-    for (void* m : s_seen->sent) {
+    for (void* m : sent()) {
       auto* header = static_cast<GENERIC_MESSAGE*>(m);
       if (header->Cmd == CMD_ID_LOAD_BMP) H_MEMORY_vFree(static_cast<MSG_LOAD_BITMAP*>(m)->pFileName);
       H_MEMORY_vFree(m);
     }
     drain();
     T_VIEW_vReset();
-    T_VIEW_vSetSnapshotSeams(nullptr);
+    UNIT_vSetSeams(nullptr);
     TEST_vRemoveViewDoubles();
     delete s_seen;
   }
@@ -91,9 +102,13 @@ class Freeze : public testing::Test {
     message->state = KEY_DOWN;
     T_VIEW_vHandleMessage(message);
   }
+  static std::vector<void*>& sent() {
+    while (void* m = L_MBOX_Receive(M_MMC)) s_seen->sent.push_back(m);
+    return s_seen->sent;
+  }
   static int dumpsSent() {
     int n = 0;
-    for (void* m : s_seen->sent) n += static_cast<GENERIC_MESSAGE*>(m)->Cmd == CMD_ID_SCREEN_DUMP ? 1 : 0;
+    for (void* m : sent()) n += static_cast<GENERIC_MESSAGE*>(m)->Cmd == CMD_ID_SCREEN_DUMP ? 1 : 0;
     return n;
   }
   static bool frozen() { return T_VIEW_pu16FrozenScreen() != nullptr; }
@@ -146,7 +161,7 @@ TEST_F(Freeze, FrozenFramesAndRelease) {
   T_VIEW_vScreenCapture();
   ASSERT_TRUE(frozen());
   ASSERT_EQ(dumpsSent(), 1);
-  auto* dump = static_cast<MSG_GET_SCREEN_DUMP*>(s_seen->sent[0]);
+  auto* dump = static_cast<MSG_GET_SCREEN_DUMP*>(sent()[0]);
   ASSERT_NE(dump->pBitmap, nullptr);
   EXPECT_EQ(static_cast<const void*>(dump->pBitmap->pBuffer), static_cast<const void*>(T_VIEW_pu16FrozenScreen()));
   ASSERT_FALSE(TEST_ViewRecord().timers.empty());
@@ -179,13 +194,13 @@ TEST_F(Freeze, FrozenFramesAndRelease) {
 }
 
 TEST_F(Freeze, NoCardTaskNoFreeze) {
-  s_seen->cardTask = false;
+  s_vCardTask(false);
   T_VIEW_vHandleSemaphore(SEMA_KEYBOARD_LONG_MARK);
   EXPECT_TRUE(signalled(SEMA_KEYCLICK_BAD));
   EXPECT_FALSE(frozen());
   EXPECT_TRUE(s_seen->toggles.empty());
   EXPECT_TRUE(T_VIEW_bOkToCapture());
-  s_seen->cardTask = true;
+  s_vCardTask(true);
   T_VIEW_vHandleSemaphore(SEMA_KEYBOARD_LONG_MARK);
   EXPECT_TRUE(signalled(SEMA_KEYCLICK_GOOD));
   EXPECT_TRUE(frozen());
@@ -220,8 +235,8 @@ TEST_F(Freeze, PictureRequests) {
   ASSERT_TRUE(T_VIEW_bRequestSnapshotImage(&bitmap, name, SEMA_KEYCLICK_GOOD));
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(reinterpret_cast<U16*>(bitmap->pBuffer)[0], 0xA514);
-  ASSERT_EQ(s_seen->sent.size(), 1u);
-  auto* load = static_cast<MSG_LOAD_BITMAP*>(s_seen->sent[0]);
+  ASSERT_EQ(sent().size(), 1u);
+  auto* load = static_cast<MSG_LOAD_BITMAP*>(sent()[0]);
   EXPECT_EQ(load->header.Cmd, CMD_ID_LOAD_BMP);
   EXPECT_STREQ(load->pFileName, "/mnt/mmc0/SNAPSHOT/S00001.PNG");
   EXPECT_EQ(load->pBitmap, bitmap);

@@ -15,6 +15,8 @@
 #include "gfx/view/t_view_frame.h"
 #include "gfx/view/t_view_list.h"
 #include "unit/display/t_viewkey.h"
+#include "unit/snapshot/t_view_review.h"
+#include "unit/unit_seams.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
 #include "support/service_fixture.h"
@@ -42,8 +44,14 @@ void s_unselect(void) { g_calls.push_back("n2k unregister select"); }
 void s_select(void) { g_calls.push_back("n2k register select"); }
 void s_saveN2k(void) { g_calls.push_back("n2k save"); }
 void s_hot(U32 view) { g_calls.push_back("hot " + std::to_string(view)); }
-void s_stopPlayback(void) { g_calls.push_back("stop playback"); }
-void s_releasePage(void) { g_calls.push_back("release page"); }
+// The review view runs for real; the sonar's playback file under it is a double, so that a
+// stopped playback shows as the file closed.
+BOOLEAN s_openPlayback(BOOLEAN bOpen, const char*) {
+  if (!bOpen) g_calls.push_back("stop playback");
+  return TRUE;
+}
+void s_chirpMenu(void) {}
+void s_imagingMenu(U32) {}
 TIMER_INFO* s_timerStart(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema) {
   g_calls.push_back("timer start " + std::to_string(start) + " " + std::to_string(recur) + " " + std::to_string(sema));
   return slot;
@@ -61,8 +69,24 @@ void s_sleep(U32 ms) {
   ++g_sleeps;
 }
 
-const T_VIEWKEY_SEAMS s_doubles = {s_register, s_preview,      s_unselect,   s_select,    s_saveN2k, s_hot,
-                                   s_stopPlayback, s_releasePage, s_timerStart, s_timerStop, s_signal, s_sleep};
+const UNIT_SEAMS s_doubles = [] {
+  UNIT_SEAMS s{};
+  s.U_KEYBOARD_bRegisterKeys = s_register;
+  s.T_NAV_vUnRegisterSnapshotPreviewLayer = s_preview;
+  s.GUI_vUnRegisterSelectViewMenu = s_unselect;
+  s.GUI_vRegisterSelectViewMenu = s_select;
+  s.GUI_vSaveN2KViewsVisibility = s_saveN2k;
+  s.U_MENU_vActivateSpecifiedHotMenu = s_hot;
+  s.L_TIMER_Start = s_timerStart;
+  s.L_TIMER_Stop = s_timerStop;
+  s.L_SEMA_Signal = s_signal;
+  s.L_CLOCK_Sleep = s_sleep;
+  s.T_MMC_bOpenPlaybackFile = s_openPlayback;
+  s.S_TRANSDUCER_vUpdateChirpFreqMenu = s_chirpMenu;
+  s.S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu = s_imagingMenu;
+  s.S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu = s_imagingMenu;
+  return s;
+}();
 
 void s_vDraw(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
 
@@ -73,7 +97,8 @@ class ViewKey : public ::testing::Test {
     H_DATABASE_vInit();
     T_VIEW_vReset();
     T_VIEWKEY_vReset();
-    T_VIEWKEY_vSetSeams(&s_doubles);
+    UNIT_vSetSeams(&s_doubles);
+    T_VIEW_vReviewReset();
     g_calls.clear();
     g_signals.clear();
     g_registerRefusals = 0;
@@ -81,7 +106,8 @@ class ViewKey : public ::testing::Test {
     T_VIEWKEY_vStart();
   }
   void TearDown() override {
-    T_VIEWKEY_vSetSeams(nullptr);
+    T_VIEW_vReviewReset();
+    UNIT_vSetSeams(nullptr);
     T_VIEW_vReset();
   }
   static void send(CMD_ID cmd) {
@@ -111,6 +137,11 @@ class ViewKey : public ::testing::Test {
     S32 value = -99;
     H_DATABASE_bFetchS32(FCID(id), &value, nullptr, nullptr);
     return value;
+  }
+  static S32 state(void) {
+    U32 value = 99;
+    H_DATABASE_bFetchU32(FCID("CCST"), &value, nullptr, nullptr);
+    return static_cast<S32>(value);
   }
   static int count(const std::string& call) {
     int n = 0;
@@ -185,9 +216,11 @@ TEST_F(ViewKey, ViewReleaseStepsToTheNextViewWrappingAtTheEnd) {
   key(KEY_BIT_VIEW, KEY_DOWN);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"timer start 1000 0 273"}));
   g_calls.clear();
+  T_VIEW_vSetSRViewState(SR_VIEW_FULLIMAGE);
   key(KEY_BIT_VIEW, KEY_UP);
   EXPECT_EQ(item("CVEW"), 20);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"timer stop", "preview off", "release page"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"timer stop", "preview off"}));
+  EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_THUMBNAILS) << "the full image's page was given back";
   EXPECT_EQ(g_signals, (std::vector<SEMA>{SEMA_KEYCLICK_GOOD}));
   EXPECT_TRUE(T_VIEW_bViewUpdateCancelled());
   EXPECT_TRUE(T_VIEW_bViewChangedWhileRendering());
@@ -255,13 +288,20 @@ TEST_F(ViewKey, QuickMenuNeedsTheKeyDownAndInPointOfSaleTheKeyClickItem) {
 TEST_F(ViewKey, ExitStepsBackAndOtherKeysClickBad) {
   views({20, 40, 53});
   H_DATABASE_bUpdateValueS32(FCID("CVEW"), 40, P_NORMAL);
+  int released = 0;
+  T_VIEW_vSetSRViewState(SR_VIEW_FULLIMAGE);
   key(KEY_BIT_EXIT, KEY_DOWN);
   EXPECT_EQ(item("CVEW"), 20);
+  released += T_VIEW_eGetSRViewState() == SR_VIEW_THUMBNAILS ? 1 : 0;
+  T_VIEW_vSetSRViewState(SR_VIEW_FULLIMAGE);
   key(KEY_BIT_EXIT, KEY_DOWN);
   EXPECT_EQ(item("CVEW"), 53);
+  released += T_VIEW_eGetSRViewState() == SR_VIEW_THUMBNAILS ? 1 : 0;
+  T_VIEW_vSetSRViewState(SR_VIEW_FULLIMAGE);
   key(KEY_BIT_EXIT, KEY_UP);
   EXPECT_EQ(item("CVEW"), 53);
-  EXPECT_EQ(count("release page"), 2);
+  EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_FULLIMAGE) << "a released Exit changes nothing";
+  EXPECT_EQ(released, 2);
   g_signals.clear();
   key(KEY_BIT_MENU, KEY_DOWN);
   key(KEY_BIT_MARK, KEY_CHANGE);
@@ -277,18 +317,36 @@ TEST_F(ViewKey, ShutdownSavesTheViewInTheRunningStates) {
     bool stop;
   };
   const std::vector<CASE> cases = {
-      {STATE_NORMAL_RUN, 40, 40, false}, {STATE_SIMULATION, 41, 41, false}, {STATE_PLAYBACK, 42, 42, true},
+      {STATE_NORMAL_RUN, 40, 40, false}, {STATE_SIMULATION, 41, 41, false},
+      // Playback shows view 53; stopped, the unit shows the review view, which is saved.
+      {STATE_PLAYBACK, 53, CAPTURE_REVIEW_VIEW_PRIORITY, true},
       {STATE_DIAGNOSTIC, 40, 7, false},  {STATE_NORMAL_RUN, -2, 7, false},  {-1, 40, 7, false},
   };
   for (const CASE& c : cases) {
+    T_VIEW_vReviewReset();
     H_DATABASE_vInit();
-    g_calls.clear();
-    if (c.state >= 0) H_DATABASE_bUpdateValueU32(FCID("CCST"), static_cast<U32>(c.state), P_NORMAL);
     H_DATABASE_bUpdateValueS32(FCID("SVEW"), 7, P_NORMAL);
-    H_DATABASE_bUpdateValueS32(FCID("CVEW"), c.view, P_NORMAL);
+    if (c.stop) {
+      // A recording plays in the review view: the review view itself sets the playback state
+      // and shows the playback view.
+      H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_NORMAL_RUN, P_NORMAL);
+      T_VIEW_vSetSRViewState(SR_VIEW_PLAYBACK);
+      ASSERT_EQ(state(), c.state);
+      ASSERT_EQ(item("CVEW"), c.view);
+    } else {
+      if (c.state >= 0) H_DATABASE_bUpdateValueU32(FCID("CCST"), static_cast<U32>(c.state), P_NORMAL);
+      H_DATABASE_bUpdateValueS32(FCID("CVEW"), c.view, P_NORMAL);
+    }
+    g_calls.clear();
     send(CMD_ID_SHUTDOWN);
     EXPECT_EQ(item("SVEW"), c.expected) << c.state << " " << c.view;
     EXPECT_EQ(count("stop playback"), c.stop ? 1 : 0);
+    if (c.stop) {
+      // Playback stopped: back to the thumbnails of the review view, in the state before it.
+      EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_THUMBNAILS);
+      EXPECT_EQ(state(), STATE_NORMAL_RUN);
+    }
+    while (void* m = L_MBOX_Receive(M_MENU)) H_MEMORY_vDumpMail(m);  // the stopped playback's Exit key
     EXPECT_EQ(count("n2k save"), 1);
   }
 }

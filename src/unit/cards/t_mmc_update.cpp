@@ -34,6 +34,7 @@
 #include "ui/info/t_info_box.h"
 #include "ui/keys/u_keyboard.h"
 #include "gfx/text/u_wstring.h"
+#include "unit/unit_seams.h"
 
 const LINUX_MODEL_NAMES sLinuxModelNames[] = {
 #include "unit/cards/t_mmc_update_models.inc"
@@ -67,27 +68,6 @@ constexpr U32 KEYS_BUT_POWER = 0xFBFE;
 constexpr U32 ALL_KEYS = 0xFFFF;
 constexpr U32 BLINK_COUNTS = 4999;  // 200-microsecond counts between colour changes
 constexpr U32 MESSAGE_BYTES = 600;
-
-BOOLEAN s_bRegisterKeys(MBOX owner, U32 keys, U32 state, BOOLEAN bRepeat, BOOLEAN bAccelerate, U32 cursorMode,
-                        U32 usage) {
-  return U_KEYBOARD_bRegisterKeys(owner, keys, static_cast<KEY_STATE>(state), bRepeat, bAccelerate,
-                                  static_cast<CURSOR_MODE>(cursorMode), static_cast<KEY_USAGE>(usage));
-}
-void s_vSleep(U32 milliseconds) { L_CLOCK_Sleep(milliseconds); }
-[[noreturn]] void s_vExit(int status) { lm_exit(__FILE__, __LINE__, status); }
-void s_vExitSeam(int status) { s_vExit(status); }
-
-const T_MMC_UPDATE_SEAMS s_realSeams = {s_bRegisterKeys,
-                                        U_KEYBOARD_bUnregisterKeys,
-                                        U_VIEW_bRegisterLayer,
-                                        U_VIEW_bUnRegisterLayer,
-                                        T_NAV_ALARM_vSetNavUIRawNote,
-                                        T_KEYBOARD_vRestoreFactoryDefaults,
-                                        U_SHUTDOWN_vShutdown,
-                                        s_vSleep,
-                                        s_vExitSeam};
-std::atomic<const T_MMC_UPDATE_SEAMS*> s_seams{&s_realSeams};
-const T_MMC_UPDATE_SEAMS& s_io(void) { return *s_seams.load(); }
 
 // Shared with the view task's draw callbacks.
 std::atomic<U32> s_eReflashState{0};
@@ -190,25 +170,25 @@ void s_vAccept(const std::string& path, int numID) {
     s_eReflashState.store(REFLASH_ABORT);
     char note[256];
     snprintf(note, sizeof note, "%s", Update_Not_Started);
-    s_io().pfnRawNote(note);
+    UNIT_SEAM(T_NAV_ALARM_vSetNavUIRawNote)(note);
     return;
   }
   H_DATABASE_bUpdateValueBoolean(FCID("SSRD"), TRUE, P_NORMAL);
-  s_io().pfnRestoreFactoryDefaults();
+  UNIT_SEAM(T_KEYBOARD_vRestoreFactoryDefaults)();
   s_eReflashState.store(REFLASH_STARTING);
   s_vSetMessage(Updating_Flash, s_u32NewVersion);
-  s_io().pfnRegisterKeys(M_MMC, ALL_KEYS, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_REFLASH);
+  UNIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_MMC, ALL_KEYS, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_REFLASH);
   H_DATABASE_bUpdateValueBoolean(FCID("CMMC"), TRUE, P_HIGHEST);
-  s_io().pfnRegisterLayer(T_MMC_vDrawReflashProgressScreen, MMC_FULL_SCREEN, USED_BY_NONE, 0, FCID("CMMC"), TRUE,
+  UNIT_SEAM(U_VIEW_bRegisterLayer)(T_MMC_vDrawReflashProgressScreen, MMC_FULL_SCREEN, USED_BY_NONE, 0, FCID("CMMC"), TRUE,
                           nullptr, nullptr, nullptr);
   H_DATABASE_bUpdateValueU32(FCID("CVEW"), MMC_FULL_SCREEN, P_NORMAL);
   s_vSignalView();
   sched_yield();
   s_vSignalView();
-  s_io().pfnSleep(1000);
+  UNIT_SEAM(L_CLOCK_Sleep)(1000);
   static const FOURCHARID keepAlive[] = {FCID("TMMC"), FCID("TVUE"), FCID("TDSP"), 0};
-  s_io().pfnShutdown(keepAlive);
-  s_io().pfnExit(numID == T_MMC_DOWNLOAD_SOURCE ? 30 : 20 + numID);
+  UNIT_SEAM(U_SHUTDOWN_vShutdown)(keepAlive);
+  UNIT_SEAM(lm_exit)(__FILE__, __LINE__, numID == T_MMC_DOWNLOAD_SOURCE ? 30 : 20 + numID);
 }
 
 // One image: the questions and their outcome.
@@ -224,7 +204,7 @@ void s_vExamine(const std::string& path, const char* trailer, int numID) {
     const size_t length = strnlen(s_cMessage, sizeof note - 1);
     memcpy(note, s_cMessage, length);
     note[length] = '\0';
-    s_io().pfnRawNote(note);
+    UNIT_SEAM(T_NAV_ALARM_vSetNavUIRawNote)(note);
     return;
   }
   const U32 remembered = s_u32Fetch("CCST", 0);
@@ -235,10 +215,10 @@ void s_vExamine(const std::string& path, const char* trailer, int numID) {
     return;
   }
   s_bUpdateQueried.store(TRUE);
-  s_io().pfnRegisterKeys(M_MMC, KEYS_BUT_POWER, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_REFLASH);
+  UNIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_MMC, KEYS_BUT_POWER, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_REFLASH);
   s_vSetMessage(flash_update_long1, running, s_u32NewVersion);
   s_numLines.store(0);
-  s_io().pfnRegisterLayer(T_MMC_vDrawConfirmMessage, MMC_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
+  UNIT_SEAM(U_VIEW_bRegisterLayer)(T_MMC_vDrawConfirmMessage, MMC_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
                           nullptr);
   s_eReflashState.store(REFLASH_WAIT_FOR_FIRST_ACKNOWLEDGE);
   s_vSignalView();
@@ -247,8 +227,8 @@ void s_vExamine(const std::string& path, const char* trailer, int numID) {
   const U32 saved = T_MMC_u32SavedSystemState();
   if (s_eReflashState.load() == REFLASH_ABORT) {
     H_DATABASE_bUpdateValueU32(FCID("CCST"), saved, P_NORMAL);
-    s_io().pfnUnregisterLayer(MMC_MESSAGE_LAYER);
-    s_io().pfnUnregisterKeys(M_MMC, KEYS_BUT_POWER);
+    UNIT_SEAM(U_VIEW_bUnRegisterLayer)(MMC_MESSAGE_LAYER);
+    UNIT_SEAM(U_KEYBOARD_bUnregisterKeys)(M_MMC, KEYS_BUT_POWER);
     H_DATABASE_bUpdateValueU32(FCID("CCST"), remembered, P_NORMAL);
     return;
   }
@@ -263,8 +243,8 @@ void s_vExamine(const std::string& path, const char* trailer, int numID) {
   sched_yield();
   while (s_eReflashState.load() == REFLASH_WAIT_FOR_SECOND_ACKNOWLEDGE) T_MMC_vReflashWait();
   H_DATABASE_bUpdateValueU32(FCID("CCST"), saved, P_NORMAL);
-  s_io().pfnUnregisterLayer(MMC_MESSAGE_LAYER);
-  s_io().pfnUnregisterKeys(M_MMC, KEYS_BUT_POWER);
+  UNIT_SEAM(U_VIEW_bUnRegisterLayer)(MMC_MESSAGE_LAYER);
+  UNIT_SEAM(U_KEYBOARD_bUnregisterKeys)(M_MMC, KEYS_BUT_POWER);
   if (s_eReflashState.load() == REFLASH_PROCEED) s_vAccept(path, numID);
   H_DATABASE_bUpdateValueU32(FCID("CCST"), remembered, P_NORMAL);
 }
@@ -292,8 +272,6 @@ void s_vHandleKey(const MSG_KEY_CHANGE* key) {
 }
 
 }  // namespace
-
-void T_MMC_UPDATE_vSetSeams(const T_MMC_UPDATE_SEAMS* seams) { s_seams.store(seams != nullptr ? seams : &s_realSeams); }
 
 void T_MMC_UPDATE_vReset(void) {
   s_eReflashState.store(0);

@@ -60,24 +60,5 @@ REFLASH_STATUS T_MMC_eReflashState(void);
 // The question's or the update view's text (8-bit, or 16-bit in the 16-bit languages).
 const char* T_MMC_pcReflashMessage(void);
 
-// Shows a ready-made text as a timed navigation note (navigation area).
-void T_NAV_ALARM_vSetNavUIRawNote(char* pString);
-
-// Test seams: the neighbours the update calls, and the exit. Null restores the real ones.
-struct T_MMC_UPDATE_SEAMS {
-  BOOLEAN (*pfnRegisterKeys)(MBOX mboxOwner, U32 u32Keys, U32 state, BOOLEAN bRepeat, BOOLEAN bAccelerate,
-                             U32 cursorMode, U32 usage);
-  BOOLEAN (*pfnUnregisterKeys)(MBOX mboxOwner, U32 u32Keys);
-  BOOLEAN (*pfnRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
-                              FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
-                              DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
-  BOOLEAN (*pfnUnregisterLayer)(LAYER_ID layer);
-  void (*pfnRawNote)(char* pString);
-  void (*pfnRestoreFactoryDefaults)(void);
-  ERC (*pfnShutdown)(const FOURCHARID* pKeepAlive);
-  void (*pfnSleep)(U32 milliseconds);
-  void (*pfnExit)(int status);
-};
-void T_MMC_UPDATE_vSetSeams(const T_MMC_UPDATE_SEAMS* seams);
 // Test seam: the state as at power-on.
 void T_MMC_UPDATE_vReset(void);

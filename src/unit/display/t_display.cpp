@@ -17,6 +17,7 @@
 #include "gfx/raster/g_buffers.h"
 #include "base/layer_id.h"
 #include "ui/info/u_palette.h"
+#include "unit/unit_seams.h"
 
 const MENU_LIMITS s_aThrustLimits[2] = {{U_NONE, 0.0f, 10.0f, 0.5f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
 const MENU_LIMITS s_aCruiseLimits[5] = {{U_MPH, 0.0f, 9.9f, 0.1f},
@@ -26,42 +27,6 @@ const MENU_LIMITS s_aCruiseLimits[5] = {{U_MPH, 0.0f, 9.9f, 0.1f},
                                         {U_NONE, 0.0f, 0.0f, 0.0f}};
 
 namespace {
-
-U64 s_u64NowMs(void) { return static_cast<U64>(lm_gettime(nullptr)); }
-
-const T_DISPLAY_SEAMS s_product = {
-    U_KEYBOARD_bRegisterKeys,
-    U_KEYBOARD_bUnregisterKeys,
-    U_VIEW_bRegisterLayer,
-    U_VIEW_bUnRegisterLayer,
-    L_SEMA_Signal,
-    L_TIMER_Start,
-    L_TIMER_Stop,
-    H_DISPLAY_vInitScreen,
-    H_DISPLAY_vPowerDown,
-    H_DISPLAY_vDisplayBitmap,
-    H_BACKLIGHT_vChangeIntensity,
-    H_BACKLIGHT_vProcessRevisionBits,
-    H_BACKLIGHT_vSave,
-    H_BACKLIGHT_vRestore,
-    H_BACKLIGHT_bChange,
-    H_BACKLIGHT_vEnableDisableBacklight,
-    COLOR_vSetPOSPalette,
-    COLOR_vSetStandardPalette,
-    T_N_PING_vSonarStandbyMode,
-    S_TRANSDUCER_u32GetElementBit,
-    U_VECTRO_vSendHighSpeedBypassSetting,
-    U_VECTRO_vStowMotor,
-    U_VECTRO_vDeployMotor,
-    U_VECTRO_vPauseMotor,
-    T_MENU_vDrawMaskBackground,
-    T_MENU_vDrawMoreDownTab,
-    U_DIALOG_vDrawDialogGenericNotification,
-    T_INFO_u32XOrigin,
-    s_u64NowMs,
-};
-const T_DISPLAY_SEAMS* s_pSeams = &s_product;
-#define SEAM(name) (s_pSeams->name)
 
 // Task state of the display task's own thread.
 TIMER_INFO* s_pA2DTimer = nullptr;
@@ -86,24 +51,24 @@ BOOLEAN s_bPointOfSale(void) {
 // The feedback of a KEY_DOWN event: "CKCK" in the point-of-sale state, then the click.
 void s_vClick(BOOLEAN bGood) {
   if (s_bPointOfSale()) H_DATABASE_bUpdateValueBoolean(FCID("CKCK"), TRUE, P_NORMAL);
-  SEAM(L_SEMA_Signal)(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
+  UNIT_SEAM(L_SEMA_Signal)(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
 }
 // Any other event: no click, "CKCK" FALSE in the point-of-sale state.
 void s_vNoClick(void) {
   if (s_bPointOfSale()) H_DATABASE_bUpdateValueBoolean(FCID("CKCK"), FALSE, P_NORMAL);
 }
 
-void s_vRedraw(void) { SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
+void s_vRedraw(void) { UNIT_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
 
 void s_vRegisterMenuKeys(void) {
-  SEAM(U_KEYBOARD_bRegisterKeys)(M_DISPLAY, DISPLAY_MENU_KEYS, KEY_CHANGE, FALSE, FALSE, CURSOR_4, REGISTER_CONTRAST);
-  SEAM(U_KEYBOARD_bRegisterKeys)(M_DISPLAY, DISPLAY_ZOOM_KEYS, KEY_CHANGE, TRUE, FALSE, CURSOR_4, REGISTER_CONTRAST);
-  SEAM(U_KEYBOARD_bRegisterKeys)(M_DISPLAY, KEY_BIT_CURSOR, KEY_CHANGE, TRUE, FALSE, CURSOR_4, REGISTER_CONTRAST);
+  UNIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_DISPLAY, DISPLAY_MENU_KEYS, KEY_CHANGE, FALSE, FALSE, CURSOR_4, REGISTER_CONTRAST);
+  UNIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_DISPLAY, DISPLAY_ZOOM_KEYS, KEY_CHANGE, TRUE, FALSE, CURSOR_4, REGISTER_CONTRAST);
+  UNIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_DISPLAY, KEY_BIT_CURSOR, KEY_CHANGE, TRUE, FALSE, CURSOR_4, REGISTER_CONTRAST);
 }
 
 void s_vOpenMenu(void) {
   s_vRegisterMenuKeys();
-  SEAM(U_VIEW_bRegisterLayer)(T_DISPLAY_vDrawLayer, CONTRAST_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+  UNIT_SEAM(U_VIEW_bRegisterLayer)(T_DISPLAY_vDrawLayer, CONTRAST_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
   {
     LOCK lock(T_DISPLAY_menuMutex());
     S().bMenuOpen = TRUE;
@@ -120,8 +85,8 @@ BOOLEAN s_bCloseMenu(void) {
     if (!S().bMenuOpen) return FALSE;
     S().bMenuOpen = FALSE;
   }
-  SEAM(U_KEYBOARD_bUnregisterKeys)(M_DISPLAY, DISPLAY_ALL_BUT_POWER);
-  SEAM(U_VIEW_bUnRegisterLayer)(CONTRAST_LAYER);
+  UNIT_SEAM(U_KEYBOARD_bUnregisterKeys)(M_DISPLAY, DISPLAY_ALL_BUT_POWER);
+  UNIT_SEAM(U_VIEW_bUnRegisterLayer)(CONTRAST_LAYER);
   s_vRedraw();
   return TRUE;
 }
@@ -131,31 +96,31 @@ void s_vRunStateRules(U32 u32State) {
     case STATE_POINT_OF_SALE:
       H_DATABASE_bUpdateValueU32(FCID("SBAK"), 10, P_NORMAL);
       H_DATABASE_bUpdateValueU32(FCID("SPAL"), 1, P_NORMAL);
-      SEAM(COLOR_vSetPOSPalette)();
+      UNIT_SEAM(COLOR_vSetPOSPalette)();
       break;
     case STATE_INLINE_TEST:
       H_DATABASE_bUpdateValueU32(FCID("SBAK"), 10, P_NORMAL);
       H_DATABASE_bUpdateValueU32(FCID("SPAL"), 1, P_NORMAL);
-      SEAM(COLOR_vSetStandardPalette)();
+      UNIT_SEAM(COLOR_vSetStandardPalette)();
       break;
     case STATE_BURN_IN:
       H_DATABASE_bUpdateValueU32(FCID("SBAK"), 10, P_NORMAL);
-      SEAM(COLOR_vSetStandardPalette)();
+      UNIT_SEAM(COLOR_vSetStandardPalette)();
       H_DATABASE_bUpdateValueU32(FCID("SPAL"), 1, P_NORMAL);
       break;
     default:
-      SEAM(COLOR_vSetStandardPalette)();
+      UNIT_SEAM(COLOR_vSetStandardPalette)();
       break;
   }
 }
 
 void s_vTryRegistrations(void) {
   if (!s_bKeysRegistered) {
-    s_bKeysRegistered = SEAM(U_KEYBOARD_bRegisterKeys)(M_DISPLAY, KEY_BIT_POWER, KEY_DOWN, FALSE, FALSE, CURSOR_4,
+    s_bKeysRegistered = UNIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_DISPLAY, KEY_BIT_POWER, KEY_DOWN, FALSE, FALSE, CURSOR_4,
                                                        REGISTER_CONTRAST);
     if (!s_bKeysRegistered && s_pA2DTimer == nullptr) {
       s_pA2DTimer = L_TIMER_Allocate();
-      SEAM(L_TIMER_Start)(s_pA2DTimer, DISPLAY_RETRY_MS, DISPLAY_RETRY_MS, SEMA_TIMER_DISPLAY1);
+      UNIT_SEAM(L_TIMER_Start)(s_pA2DTimer, DISPLAY_RETRY_MS, DISPLAY_RETRY_MS, SEMA_TIMER_DISPLAY1);
     }
   }
   if (!s_bStateRegistered) {
@@ -163,7 +128,7 @@ void s_vTryRegistrations(void) {
     if (!s_bStateRegistered) {
       if (s_pA2DTimer == nullptr) {
         s_pA2DTimer = L_TIMER_Allocate();
-        SEAM(L_TIMER_Start)(s_pA2DTimer, DISPLAY_RETRY_MS, DISPLAY_RETRY_MS, SEMA_TIMER_DISPLAY1);
+        UNIT_SEAM(L_TIMER_Start)(s_pA2DTimer, DISPLAY_RETRY_MS, DISPLAY_RETRY_MS, SEMA_TIMER_DISPLAY1);
       }
     } else {
       U32 u32State = 0;
@@ -256,13 +221,13 @@ void s_vRunSystem(void) {
 void s_vNewData(const MESSAGE_NEW_DATA* pMessage) {
   const FOURCHARID id = pMessage->FourCharId;
   if (id == FCID("SBAK")) {
-    SEAM(H_BACKLIGHT_vChangeIntensity)(static_cast<DISPLAY_BACKLIGHT>(pMessage->dbValue.u32Val));
+    UNIT_SEAM(H_BACKLIGHT_vChangeIntensity)(static_cast<DISPLAY_BACKLIGHT>(pMessage->dbValue.u32Val));
   } else if (id == FCID("CCST")) {
     s_eCurrentState = pMessage->dbValue.u32Val;
     s_vRunStateRules(s_eCurrentState);
   } else if (id == FCID("CREV")) {
-    SEAM(H_BACKLIGHT_vProcessRevisionBits)(pMessage->dbValue.u32Val);
-    SEAM(H_BACKLIGHT_vChangeIntensity)(static_cast<DISPLAY_BACKLIGHT>(10));
+    UNIT_SEAM(H_BACKLIGHT_vProcessRevisionBits)(pMessage->dbValue.u32Val);
+    UNIT_SEAM(H_BACKLIGHT_vChangeIntensity)(static_cast<DISPLAY_BACKLIGHT>(10));
   } else {
     s_vMotorItem(id, pMessage->dbValue, TRUE);
   }
@@ -362,8 +327,8 @@ void s_vCursorDown(const MSG_KEY_CHANGE* pKey) {
             kind = ACT_BAD;
             break;
           }
-          fn = item == PwrMnu_Motor_Stow ? SEAM(U_VECTRO_vStowMotor)
-                                         : (item == PwrMnu_Motor_Deploy ? SEAM(U_VECTRO_vDeployMotor) : SEAM(U_VECTRO_vPauseMotor));
+          fn = item == PwrMnu_Motor_Stow ? UNIT_SEAM(U_VECTRO_vStowMotor)
+                                         : (item == PwrMnu_Motor_Deploy ? UNIT_SEAM(U_VECTRO_vDeployMotor) : UNIT_SEAM(U_VECTRO_vPauseMotor));
           s.bSinglePressActionStarted = TRUE;
           kind = ACT_CALL;
           break;
@@ -383,7 +348,7 @@ void s_vCursorDown(const MSG_KEY_CHANGE* pKey) {
     case ACT_SELECTION: bGood = s_bStepSelection(box, bRight); break;
     case ACT_SLIDER_UP: bGood = T_DISPLAY_bIncrementFloatSlider(FCID("IPPT"), s_aThrustLimits); break;
     case ACT_SLIDER_DOWN: bGood = T_DISPLAY_bDecrementFloatSlider(FCID("IPPT"), s_aThrustLimits); break;
-    case ACT_BACKLIGHT: SEAM(H_BACKLIGHT_bChange)(bRight ? 1 : -1); break;
+    case ACT_BACKLIGHT: UNIT_SEAM(H_BACKLIGHT_bChange)(bRight ? 1 : -1); break;
     case ACT_STANDBY: T_DISPLAY_vStandbyMode(TRUE); break;
     case ACT_NONE: break;
   }
@@ -445,7 +410,7 @@ void s_vZoom(const MSG_KEY_CHANGE* pKey) {
           [[fallthrough]];
         case COMBO_STATE_HSB:
           if (s.u32StartKeyPress == POWER_MENU_NO_KEY_PRESS) {
-            U32 now = static_cast<U32>(SEAM(pfnNowMs)());
+            U32 now = static_cast<U32>(UNIT_SEAM(lm_gettime)(nullptr));
             if (now == POWER_MENU_NO_KEY_PRESS || now == POWER_MENU_LONG_PRESS_SENT) now = 1;
             s.u32StartKeyPress = now;
           }
@@ -454,7 +419,7 @@ void s_vZoom(const MSG_KEY_CHANGE* pKey) {
     } else if (pKey->state == KEY_UP) {
       const BOOLEAN bTimed = (s.eComboBoxState == COMBO_STATE_HSB || (s.eComboBoxState == COMBO_STATE_PROP && bIn));
       if (bTimed && s.u32StartKeyPress != POWER_MENU_NO_KEY_PRESS && s.u32StartKeyPress != POWER_MENU_LONG_PRESS_SENT) {
-        const U32 elapsed = static_cast<U32>(SEAM(pfnNowMs)()) - s.u32StartKeyPress;
+        const U32 elapsed = static_cast<U32>(UNIT_SEAM(lm_gettime)(nullptr)) - s.u32StartKeyPress;
         if (elapsed > POWER_MENU_LONG_PRESS_MS) {
           bSendBypass = TRUE;
         } else {
@@ -466,7 +431,7 @@ void s_vZoom(const MSG_KEY_CHANGE* pKey) {
     }
   }
   if (bBad) s_vClick(FALSE);
-  if (bSendBypass) SEAM(U_VECTRO_vSendHighSpeedBypassSetting)();
+  if (bSendBypass) UNIT_SEAM(U_VECTRO_vSendHighSpeedBypassSetting)();
   if (fn != nullptr) fn();
   if (pKey->state == KEY_UP) s_vNoClick();
   s_vRedraw();
@@ -495,7 +460,7 @@ void s_vKey(const MSG_KEY_CHANGE* pKey) {
   if (!bOpen) {
     if (key != KEY_BIT_POWER) return;
     s_vClick(TRUE);
-    SEAM(H_BACKLIGHT_vSave)();
+    UNIT_SEAM(H_BACKLIGHT_vSave)();
     BOOLEAN bQuickDone = FALSE;
     H_DATABASE_bFetchBoolean(FCID("SQCD"), &bQuickDone, nullptr, nullptr);
     if (bQuickDone || s_bPointOfSale()) s_vOpenMenu();
@@ -519,7 +484,7 @@ void s_vKey(const MSG_KEY_CHANGE* pKey) {
     }
     if (bClose) {
       s_bCloseMenu();
-      if (!bChanged) SEAM(H_BACKLIGHT_vRestore)();
+      if (!bChanged) UNIT_SEAM(H_BACKLIGHT_vRestore)();
     } else {
       s_vRedraw();
     }
@@ -577,10 +542,6 @@ void s_vWriteSlider(FOURCHARID id, float fValue, UNIT_TYPE units) {
 
 }  // namespace
 
-const T_DISPLAY_SEAMS& T_DISPLAY_seamsProduct(void) { return s_product; }
-void T_DISPLAY_vSetSeams(const T_DISPLAY_SEAMS* pSeams) { s_pSeams = pSeams != nullptr ? pSeams : &s_product; }
-const T_DISPLAY_SEAMS& T_DISPLAY_seams(void) { return *s_pSeams; }
-
 BOOLEAN T_DISPLAY_bIncrementFloatSlider(FOURCHARID FourCharId, const MENU_LIMITS* pLimits) {
   UNIT_TYPE units;
   const float fValue = s_fSliderValue(FourCharId, &units);
@@ -632,13 +593,13 @@ void T_DISPLAY_vCancelHSBAndIncrementValue(void) {
 void T_DISPLAY_vStandbyMode(BOOLEAN bOn) {
   s_bCloseMenu();
   if (bOn) {
-    SEAM(H_BACKLIGHT_vEnableDisableBacklight)(FALSE);
-    SEAM(T_N_PING_vSonarStandbyMode)(TRUE);
+    UNIT_SEAM(H_BACKLIGHT_vEnableDisableBacklight)(FALSE);
+    UNIT_SEAM(T_N_PING_vSonarStandbyMode)(TRUE);
     s_vRegisterMenuKeys();
   } else {
-    SEAM(T_N_PING_vSonarStandbyMode)(FALSE);
-    SEAM(H_BACKLIGHT_vEnableDisableBacklight)(TRUE);
-    SEAM(U_KEYBOARD_bUnregisterKeys)(M_DISPLAY, DISPLAY_ALL_BUT_POWER);
+    UNIT_SEAM(T_N_PING_vSonarStandbyMode)(FALSE);
+    UNIT_SEAM(H_BACKLIGHT_vEnableDisableBacklight)(TRUE);
+    UNIT_SEAM(U_KEYBOARD_bUnregisterKeys)(M_DISPLAY, DISPLAY_ALL_BUT_POWER);
   }
   H_DATABASE_bUpdateValueBoolean(FCID("CSBM"), bOn ? TRUE : FALSE, P_NORMAL);
 }
@@ -654,7 +615,7 @@ void T_DISPLAY_vReset(void) {
 
 void T_DISPLAY_vStart(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_DISPLAY_vMain", static_cast<long>(syscall(SYS_gettid)));
-  SEAM(H_DISPLAY_vInitScreen)(M_DISPLAY);
+  UNIT_SEAM(H_DISPLAY_vInitScreen)(M_DISPLAY);
   if (H_DATABASE_bUpdateEverythingU32(FCID("TDSP"), M_DISPLAY, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES)) {
     s_vFatal(__LINE__, "Somebody else registered the Display Task Maibox");
   }
@@ -674,11 +635,11 @@ void T_DISPLAY_vHandleMessage(void* pMessage) {
   const GENERIC_MESSAGE* pGeneric = static_cast<const GENERIC_MESSAGE*>(pMessage);
   switch (pGeneric->Cmd) {
     case CMD_ID_SHUTDOWN:
-      SEAM(H_DISPLAY_vPowerDown)();
+      UNIT_SEAM(H_DISPLAY_vPowerDown)();
       break;
     case CMD_ID_DISPLAY_SCREEN: {
       BITMAP* pBitmap = static_cast<const MSG_DISPLAY_SCREEN*>(pMessage)->pBitmap;
-      SEAM(H_DISPLAY_vDisplayBitmap)(pBitmap);
+      UNIT_SEAM(H_DISPLAY_vDisplayBitmap)(pBitmap);
       G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
       break;
     }
@@ -708,8 +669,8 @@ void T_DISPLAY_vHandleSemaphore(SEMA sema) {
   } else if (sema == SEMA_TIMER_DISPLAY1 && s_pA2DTimer != nullptr) {
     s_vTryRegistrations();
     if (s_bKeysRegistered && s_bStateRegistered) {
-      SEAM(U_VIEW_bUnRegisterLayer)(PRESS_POWER_LAYER);
-      SEAM(L_TIMER_Stop)(s_pA2DTimer);
+      UNIT_SEAM(U_VIEW_bUnRegisterLayer)(PRESS_POWER_LAYER);
+      UNIT_SEAM(L_TIMER_Stop)(s_pA2DTimer);
       L_TIMER_Release(s_pA2DTimer);
       s_pA2DTimer = nullptr;
     }

@@ -72,40 +72,5 @@ BOOLEAN T_DISPLAY_bDecrementFloatSlider(FOURCHARID FourCharId, const MENU_LIMITS
 extern const MENU_LIMITS s_aThrustLimits[2];
 extern const MENU_LIMITS s_aCruiseLimits[5];
 
-// The neighbours and service calls of the task and its menu, replaceable by tests.
-struct T_DISPLAY_SEAMS {
-  decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;
-  decltype(&::U_KEYBOARD_bUnregisterKeys) U_KEYBOARD_bUnregisterKeys;
-  decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
-  decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
-  decltype(&::L_SEMA_Signal) L_SEMA_Signal;
-  decltype(&::L_TIMER_Start) L_TIMER_Start;
-  decltype(&::L_TIMER_Stop) L_TIMER_Stop;
-  decltype(&::H_DISPLAY_vInitScreen) H_DISPLAY_vInitScreen;
-  decltype(&::H_DISPLAY_vPowerDown) H_DISPLAY_vPowerDown;
-  decltype(&::H_DISPLAY_vDisplayBitmap) H_DISPLAY_vDisplayBitmap;
-  decltype(&::H_BACKLIGHT_vChangeIntensity) H_BACKLIGHT_vChangeIntensity;
-  decltype(&::H_BACKLIGHT_vProcessRevisionBits) H_BACKLIGHT_vProcessRevisionBits;
-  decltype(&::H_BACKLIGHT_vSave) H_BACKLIGHT_vSave;
-  decltype(&::H_BACKLIGHT_vRestore) H_BACKLIGHT_vRestore;
-  decltype(&::H_BACKLIGHT_bChange) H_BACKLIGHT_bChange;
-  decltype(&::H_BACKLIGHT_vEnableDisableBacklight) H_BACKLIGHT_vEnableDisableBacklight;
-  decltype(&::COLOR_vSetPOSPalette) COLOR_vSetPOSPalette;
-  decltype(&::COLOR_vSetStandardPalette) COLOR_vSetStandardPalette;
-  decltype(&::T_N_PING_vSonarStandbyMode) T_N_PING_vSonarStandbyMode;
-  decltype(&::S_TRANSDUCER_u32GetElementBit) S_TRANSDUCER_u32GetElementBit;
-  decltype(&::U_VECTRO_vSendHighSpeedBypassSetting) U_VECTRO_vSendHighSpeedBypassSetting;
-  decltype(&::U_VECTRO_vStowMotor) U_VECTRO_vStowMotor;
-  decltype(&::U_VECTRO_vDeployMotor) U_VECTRO_vDeployMotor;
-  decltype(&::U_VECTRO_vPauseMotor) U_VECTRO_vPauseMotor;
-  decltype(&::T_MENU_vDrawMaskBackground) T_MENU_vDrawMaskBackground;
-  decltype(&::T_MENU_vDrawMoreDownTab) T_MENU_vDrawMoreDownTab;
-  decltype(&::U_DIALOG_vDrawDialogGenericNotification) U_DIALOG_vDrawDialogGenericNotification;
-  decltype(&::T_INFO_u32XOrigin) T_INFO_u32XOrigin;
-  U64 (*pfnNowMs)(void);  // the millisecond clock of the zoom-key press
-};
-const T_DISPLAY_SEAMS& T_DISPLAY_seamsProduct(void);
-void T_DISPLAY_vSetSeams(const T_DISPLAY_SEAMS* pSeams);
-const T_DISPLAY_SEAMS& T_DISPLAY_seams(void);
 // The task's state back to its start (tests).
 void T_DISPLAY_vReset(void);

@@ -21,6 +21,7 @@
 #include "ui/info/t_info_format.h"
 #include "ui/menu/u_menu_controls.h"
 #include "gfx/text/u_wstring.h"
+#include "unit/unit_seams.h"
 
 namespace display_text {
 TABLE Vectro_Prop = U_WSTRING_ENGLISH_TEXTS("Prop");
@@ -345,11 +346,10 @@ void T_DISPLAY_vBacklightText(U32 u32Level, BOOLEAN bUnicode, char* pOut, U32 u3
 }
 
 void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
-  const T_DISPLAY_SEAMS& seams = T_DISPLAY_seams();
   const FRAME_ITEMS f = s_readItems();
   const BOOLEAN bBowMounted =
-      (f.bBmt && f.u32Mss != 0 && seams.S_TRANSDUCER_u32GetElementBit(f.u32Enpm, SONAR_SOURCE_360) != 0) ? TRUE : FALSE;
-  const U32 u32Now = static_cast<U32>(seams.pfnNowMs());
+      (f.bBmt && f.u32Mss != 0 && UNIT_SEAM(S_TRANSDUCER_u32GetElementBit)(f.u32Enpm, SONAR_SOURCE_360) != 0) ? TRUE : FALSE;
+  const U32 u32Now = static_cast<U32>(UNIT_SEAM(lm_gettime)(nullptr));
   BOOLEAN bSendBypass = FALSE;
   DISPLAY_MENU_SHARED s;
   {
@@ -392,9 +392,9 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
     s_vFillControls(m, f);
     s = m;
   }
-  if (bSendBypass) seams.U_VECTRO_vSendHighSpeedBypassSetting();
+  if (bSendBypass) UNIT_SEAM(U_VECTRO_vSendHighSpeedBypassSetting)();
 
-  seams.T_MENU_vDrawMaskBackground(pBitmap);
+  UNIT_SEAM(T_MENU_vDrawMaskBackground)(pBitmap);
   if (T_VIEW_bIsVectroVirtualRemoteView() && pSpec != nullptr) {
     const S32 height = pSpec->drawWindow.s32ClipTop - pSpec->drawWindow.s32ClipBottom + 1;
     POINT at = {SCREEN_WIDTH - 266, pSpec->drawWindow.s32ClipBottom};
@@ -412,7 +412,7 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
   const U32 W = T_DISPLAY_u32PanelWidth(s_u32Width(pTitleFont, Light), s_u32Width(pTitleFont, Background),
                                         G_STRING_u32GetWidth(pTitleFont, aTen), s_u32Width(pTitleFont, Off),
                                         s_u32Width(pTitleFont, On), s_u32Width(pTitleFont, Standby));
-  const S32 left = T_DISPLAY_s32PanelLeft(seams.T_INFO_u32XOrigin(), W);
+  const S32 left = T_DISPLAY_s32PanelLeft(UNIT_SEAM(T_INFO_u32XOrigin)(), W);
   U32 H = 0;
   for (U32 i = s.u32Top; s.u32Count > 0 && i <= s.u32Bottom && i < s.u32Count; ++i) {
     H += s.aItems[i] == PwrMnu_Prop_Combo ? POWER_MENU_COMBO_HEIGHT : POWER_MENU_ROW_HEIGHT;
@@ -443,8 +443,8 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
       if (u32PaletteSaved == 100) {
         u32PaletteSaved = f.u32Palette;
       } else if (u32PaletteSaved != f.u32Palette) {
-        seams.H_BACKLIGHT_bChange(-10);
-        seams.H_BACKLIGHT_bChange(f.u32Palette == 1 ? 10 : 6);
+        UNIT_SEAM(H_BACKLIGHT_bChange)(-10);
+        UNIT_SEAM(H_BACKLIGHT_bChange)(f.u32Palette == 1 ? 10 : 6);
         {
           std::lock_guard<std::mutex> lock(s_mutex);
           s_shared.bBacklightChanged = TRUE;
@@ -520,8 +520,8 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
   }
   if (bScrolls) {
     POINT at = {left, panelBottom - static_cast<S32>(F)};
-    seams.T_MENU_vDrawMoreDownTab(pBitmap, &at, W, s.u32Top > 0 ? TRUE : FALSE,
+    UNIT_SEAM(T_MENU_vDrawMoreDownTab)(pBitmap, &at, W, s.u32Top > 0 ? TRUE : FALSE,
                                   s.u32Bottom + 1 < s.u32Count ? TRUE : FALSE, TRUE, FALSE);
   }
-  seams.U_DIALOG_vDrawDialogGenericNotification(pBitmap, s_pcText(Press_and_hold_to_power_unit_Off, aText, sizeof aText));
+  UNIT_SEAM(U_DIALOG_vDrawDialogGenericNotification)(pBitmap, s_pcText(Press_and_hold_to_power_unit_Off, aText, sizeof aText));
 }

@@ -9,28 +9,13 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/service/log_me.h"
+#include "unit/snapshot/t_view_review.h"
 #include "unit/startup/t_startup.h"
 #include "gfx/view/t_view_frame.h"
 #include "gfx/view/t_view_list.h"
+#include "unit/unit_seams.h"
 
 namespace {
-
-const T_VIEWKEY_SEAMS s_product = {
-    U_KEYBOARD_bRegisterKeys,
-    T_NAV_vUnRegisterSnapshotPreviewLayer,
-    GUI_vUnRegisterSelectViewMenu,
-    GUI_vRegisterSelectViewMenu,
-    GUI_vSaveN2KViewsVisibility,
-    U_MENU_vActivateSpecifiedHotMenu,
-    T_VIEW_vStopPlayback,
-    T_VIEW_vReleaseFullImagePage,
-    L_TIMER_Start,
-    L_TIMER_Stop,
-    L_SEMA_Signal,
-    L_CLOCK_Sleep,
-};
-const T_VIEWKEY_SEAMS* s_pSeams = &s_product;
-#define SEAM(name) (s_pSeams->name)
 
 KEY_STATE s_eViewKeyState = KEY_UP;
 TIMER_INFO* s_pQuickViewMenuTimer = nullptr;
@@ -62,8 +47,8 @@ void T_VIEWKEY_vSetBackgroundLayer(LAYER_ID layer) {
 // view's full-image page is given back.
 void s_vViewChangedByKey(void) {
   T_VIEW_vMarkViewChanged();
-  SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
-  SEAM(T_VIEW_vReleaseFullImagePage)();
+  UNIT_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
+  T_VIEW_vReleaseFullImagePage();
 }
 
 void s_vFirstRun(void) {
@@ -82,21 +67,21 @@ void s_vFirstRun(void) {
   } else {
     T_VIEWKEY_vSetBackgroundLayer(VIEWKEY_DEFAULT_VIEW);
   }
-  while (!SEAM(U_KEYBOARD_bRegisterKeys)(M_VIEWKEY, KEY_BIT_VIEW | KEY_BIT_EXIT, KEY_CHANGE, FALSE, FALSE,
+  while (!UNIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_VIEWKEY, KEY_BIT_VIEW | KEY_BIT_EXIT, KEY_CHANGE, FALSE, FALSE,
                                           NOT_CURSOR_KEY, REGISTER_EXCLUSIVE)) {
-    SEAM(L_CLOCK_Sleep)(1);
+    UNIT_SEAM(L_CLOCK_Sleep)(1);
   }
 }
 
 void s_vKey(const MSG_KEY_CHANGE* pKey) {
   if (pKey->key == KEY_BIT_VIEW) {
     if (pKey->state == KEY_DOWN) {
-      SEAM(L_TIMER_Start)(s_pQuickViewMenuTimer, VIEWKEY_QUICK_VIEW_MS, 0, SEMA_TIMER_QUICK_VIEW);
+      UNIT_SEAM(L_TIMER_Start)(s_pQuickViewMenuTimer, VIEWKEY_QUICK_VIEW_MS, 0, SEMA_TIMER_QUICK_VIEW);
       s_eViewKeyState = KEY_DOWN;
     } else if (pKey->state == KEY_UP) {
-      SEAM(L_TIMER_Stop)(s_pQuickViewMenuTimer);
+      UNIT_SEAM(L_TIMER_Stop)(s_pQuickViewMenuTimer);
       s_eViewKeyState = KEY_UP;
-      SEAM(T_NAV_vUnRegisterSnapshotPreviewLayer)();
+      UNIT_SEAM(T_NAV_vUnRegisterSnapshotPreviewLayer)();
       T_VIEW_vEndStartViewWait();
       T_VIEW_vSetNextBackgroundLayer();
       s_vViewChangedByKey();
@@ -109,7 +94,7 @@ void s_vKey(const MSG_KEY_CHANGE* pKey) {
       s_vViewChangedByKey();
     }
   } else if (pKey->state == KEY_DOWN || pKey->state == KEY_CHANGE) {
-    SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
+    UNIT_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
   }
 }
 
@@ -119,30 +104,27 @@ void s_vQuickView(void) {
   s_bSystemState(&u32State);
   H_DATABASE_bFetchBoolean(FCID("CKCK"), &bKeyClicked, nullptr, nullptr);
   if (s_eViewKeyState == KEY_DOWN && (u32State != STATE_POINT_OF_SALE || bKeyClicked == TRUE)) {
-    SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
+    UNIT_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
     T_VIEW_vEndStartViewWait();
-    SEAM(GUI_vUnRegisterSelectViewMenu)();
-    SEAM(GUI_vRegisterSelectViewMenu)();
-    SEAM(U_MENU_vActivateSpecifiedHotMenu)(VIEWKEY_QUICK_VIEW_LAYER);
+    UNIT_SEAM(GUI_vUnRegisterSelectViewMenu)();
+    UNIT_SEAM(GUI_vRegisterSelectViewMenu)();
+    UNIT_SEAM(U_MENU_vActivateSpecifiedHotMenu)(VIEWKEY_QUICK_VIEW_LAYER);
   }
-  SEAM(L_TIMER_Stop)(s_pQuickViewMenuTimer);
+  UNIT_SEAM(L_TIMER_Stop)(s_pQuickViewMenuTimer);
 }
 
 void s_vSaveView(void) {
   U32 u32State = 0;
   const BOOLEAN bState = s_bSystemState(&u32State);
-  if (bState && u32State == STATE_PLAYBACK) SEAM(T_VIEW_vStopPlayback)();
+  if (bState && u32State == STATE_PLAYBACK) T_VIEW_vStopPlayback();
   if (bState && (u32State == STATE_NORMAL_RUN || u32State == STATE_PLAYBACK || u32State == STATE_SIMULATION)) {
     const LAYER_ID view = s_eCurrentViewOrFatal();
     if (view != NO_VIEW_PRIORITY) H_DATABASE_bUpdateValueS32(FCID("SVEW"), static_cast<S32>(view), P_NORMAL);
   }
-  SEAM(GUI_vSaveN2KViewsVisibility)();
+  UNIT_SEAM(GUI_vSaveN2KViewsVisibility)();
 }
 
 }  // namespace
-
-const T_VIEWKEY_SEAMS& T_VIEWKEY_seamsProduct(void) { return s_product; }
-void T_VIEWKEY_vSetSeams(const T_VIEWKEY_SEAMS* pSeams) { s_pSeams = pSeams != nullptr ? pSeams : &s_product; }
 
 void T_VIEWKEY_vReset(void) {
   s_eViewKeyState = KEY_UP;

@@ -11,6 +11,7 @@
 #include "core/service/log_me.h"
 #include "base/menu_priority.h"
 #include "gfx/text/u_wstring.h"
+#include "unit/unit_seams.h"
 
 namespace battery_text {
 TABLE Low_Voltage = U_WSTRING_ENGLISH_TEXTS("Low Voltage");
@@ -25,9 +26,6 @@ TABLE Input_Voltage_High = U_WSTRING_ENGLISH_TEXTS("Input Voltage High");
 namespace {
 
 using namespace battery_text;
-
-const T_BATTERY_SEAMS s_product = {U_MENU_bRegisterMainSliderMenu, L_CLOCK_Sleep};
-const T_BATTERY_SEAMS* s_pSeams = &s_product;
 
 const MENU_LIMITS alowBattLimits[2] = {{U_NONE, 8.0f, 13.5f, 0.5f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
 
@@ -110,7 +108,6 @@ float T_BATTERY_fVolts(U32 u32Raw) {
   return static_cast<float>(u32Hundredths) * 0.01f;
 }
 
-void T_BATTERY_vSetSeams(const T_BATTERY_SEAMS* pSeams) { s_pSeams = pSeams != nullptr ? pSeams : &s_product; }
 BOOLEAN T_BATTERY_bWaitingForShutdown(void) { return s_bWaitingForShutdown; }
 float T_BATTERY_fFilteredVolts(void) { return fRegister / 13.0f; }
 
@@ -131,7 +128,7 @@ void T_BATTERY_vStart(void) {
   H_DATABASE_bRegisterForDataWithConditions(FCID("AD05"), M_BATTERY, TRUE, TRUE, TRUE);
   DB_ATTRIBUTES extras = {};
   L_TASK_Deactivate();
-  while (!H_DATABASE_bFetch(FCID("AD05"), nullptr, nullptr, &extras)) s_pSeams->L_CLOCK_Sleep(1);
+  while (!H_DATABASE_bFetch(FCID("AD05"), nullptr, nullptr, &extras)) UNIT_SEAM(L_CLOCK_Sleep)(1);
   L_TASK_Activate();
   s_u32AdcTimeOut = extras.u32TimeOut;
   DB_DATA_TYPE value = DB_VALUE_FLOAT(BATTERY_ALARM_OFF);
@@ -143,7 +140,7 @@ void T_BATTERY_vStart(void) {
   H_DATABASE_vReadOrSetDefault(FCID("BVLT"), &bvlt, P_DEFAULT_SETTING, &bvltExtras);
   L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
   H_DATABASE_bRegisterForDataWithConditions(FCID("SLBV"), M_BATTERY, TRUE, TRUE, TRUE);
-  while (!H_DATABASE_bFetchU32(FCID("TALR"), &s_u32AlarmMailbox, nullptr, nullptr)) s_pSeams->L_CLOCK_Sleep(1);
+  while (!H_DATABASE_bFetchU32(FCID("TALR"), &s_u32AlarmMailbox, nullptr, nullptr)) UNIT_SEAM(L_CLOCK_Sleep)(1);
 }
 
 void T_BATTERY_vHandleMessage(void* pMessage) {
@@ -154,7 +151,7 @@ void T_BATTERY_vHandleMessage(void* pMessage) {
         H_DATABASE_bUpdateValueFloat(FCID("SLBV"), BATTERY_ALARM_OFF, P_NORMAL);
         break;
       case CMD_ID_RUN_SYSTEM:
-        s_pSeams->U_MENU_bRegisterMainSliderMenu(Low_Battery_Alarm, Alarms, MENU_LOW_BATT_ALARM, FCID("SLBV"),
+        UNIT_SEAM(U_MENU_bRegisterMainSliderMenu)(Low_Battery_Alarm, Alarms, MENU_LOW_BATT_ALARM, FCID("SLBV"),
                                                  alowBattLimits, Off, nullptr, Volts_Suffix, M_BASIC);
         break;
       case CMD_ID_NEW_DATA: {

@@ -27,11 +27,6 @@ void T_BATTERY_vHandleMessage(void* pMessage);
 BOOLEAN T_BATTERY_bWaitingForShutdown(void);
 float T_BATTERY_fFilteredVolts(void);
 
-struct T_BATTERY_SEAMS {
-  decltype(&::U_MENU_bRegisterMainSliderMenu) U_MENU_bRegisterMainSliderMenu;
-  decltype(&::L_CLOCK_Sleep) L_CLOCK_Sleep;
-};
-void T_BATTERY_vSetSeams(const T_BATTERY_SEAMS* pSeams);
 void T_BATTERY_vReset(void);
 
 namespace battery_text {

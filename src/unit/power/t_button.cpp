@@ -12,6 +12,7 @@
 #include "base/layer_id.h"
 #include "ui/menu/u_menu_controls.h"
 #include "gfx/text/u_wstring.h"
+#include "unit/unit_seams.h"
 
 const TONE_BURST s_toneburst = {2,
                                 1,
@@ -19,15 +20,6 @@ const TONE_BURST s_toneburst = {2,
                                 0};
 
 namespace {
-
-const T_BUTTON_SEAMS s_product = {
-    U_KEYBOARD_bRegisterKeys, U_KEYBOARD_bUnregisterKeys, U_VIEW_bRegisterLayer,
-    U_VIEW_bUnRegisterLayer,  L_TIMER_Start,              L_TIMER_Stop,
-    L_TIMER_GetRemaining,     L_SEMA_Signal,              U_DIALOG_vDrawDialogGenericNotification,
-    U_DIALOG_vDrawDialog,
-};
-const T_BUTTON_SEAMS* s_pSeams = &s_product;
-#define SEAM(name) (s_pSeams->name)
 
 const KEY_CONTROL s_defaults[3] = {
     {KEY_BIT_SOFT1, FCID("SKY1"), static_cast<LAYER_ID>(32), static_cast<LAYER_ID>(32)},
@@ -47,7 +39,7 @@ const char* const Shortcut_Saved[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("S
   U_RESET_vReset(FALSE, FALSE);
 }
 
-void s_vRedraw(void) { SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
+void s_vRedraw(void) { UNIT_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
 
 S32 s_s32Row(U32 key) {
   for (S32 i = 0; i < 3; ++i) {
@@ -60,21 +52,21 @@ void s_vKey(const MSG_KEY_CHANGE* pKey) {
   const S32 row = s_s32Row(pKey->key);
   if (row < 0) return;
   if (pKey->state == KEY_DOWN) {
-    SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
+    UNIT_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
     s_s32KeyPressed = row;
     s_ebuttontimer = BUTTON_KEY_DOWN;
-    SEAM(L_TIMER_Start)(s_pTimer, BUTTON_HOLD_MS, 0, SEMA_TIMER_BUTTON);
-    SEAM(U_VIEW_bRegisterLayer)(T_BUTTON_vDrawMessage, BUTTON_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+    UNIT_SEAM(L_TIMER_Start)(s_pTimer, BUTTON_HOLD_MS, 0, SEMA_TIMER_BUTTON);
+    UNIT_SEAM(U_VIEW_bRegisterLayer)(T_BUTTON_vDrawMessage, BUTTON_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                                 nullptr, nullptr);
     s_vRedraw();
   } else if (pKey->state == KEY_UP && s_s32KeyPressed >= 0) {
     s_ebuttontimer = BUTTON_HELPER_MESSAGE;
-    const U32 u32Remaining = SEAM(L_TIMER_GetRemaining)(s_pTimer);
+    const U32 u32Remaining = UNIT_SEAM(L_TIMER_GetRemaining)(s_pTimer);
     if (u32Remaining > BUTTON_HINT_TAIL_MS) {
-      SEAM(L_TIMER_Start)(s_pTimer, u32Remaining - BUTTON_HINT_TAIL_MS, 0, SEMA_TIMER_BUTTON);
+      UNIT_SEAM(L_TIMER_Start)(s_pTimer, u32Remaining - BUTTON_HINT_TAIL_MS, 0, SEMA_TIMER_BUTTON);
     } else {
-      SEAM(L_TIMER_Stop)(s_pTimer);
-      SEAM(L_SEMA_Signal)(SEMA_TIMER_BUTTON);
+      UNIT_SEAM(L_TIMER_Stop)(s_pTimer);
+      UNIT_SEAM(L_SEMA_Signal)(SEMA_TIMER_BUTTON);
     }
     H_DATABASE_bUpdateValueS32(FCID("CVEW"), static_cast<S32>(s_KeyControl[s_s32KeyPressed].eCurrentLayer), P_NORMAL);
     s_s32KeyPressed = -1;
@@ -89,7 +81,7 @@ void s_vTimer(void) {
     row.eCurrentLayer = static_cast<LAYER_ID>(s32View);
     H_DATABASE_bUpdateValueS32(row.fcID, s32View, P_NORMAL);
     s_ebuttontimer = BUTTON_SAVED_MESSAGE;
-    SEAM(L_TIMER_Start)(s_pTimer, BUTTON_SAVED_MS, 0, SEMA_TIMER_BUTTON);
+    UNIT_SEAM(L_TIMER_Start)(s_pTimer, BUTTON_SAVED_MS, 0, SEMA_TIMER_BUTTON);
     s_vRedraw();
     U32 u32Tone = 0;
     if (H_DATABASE_bFetchU32(FCID("TTON"), &u32Tone, nullptr, nullptr)) {
@@ -103,16 +95,15 @@ void s_vTimer(void) {
     }
     s_s32KeyPressed = -1;
   } else {
-    SEAM(L_TIMER_Stop)(s_pTimer);
+    UNIT_SEAM(L_TIMER_Stop)(s_pTimer);
     s_ebuttontimer = BUTTON_TIMER_NOT_IN_USE;
-    SEAM(U_VIEW_bUnRegisterLayer)(BUTTON_MESSAGE_LAYER);
+    UNIT_SEAM(U_VIEW_bUnRegisterLayer)(BUTTON_MESSAGE_LAYER);
     s_vRedraw();
   }
 }
 
 }  // namespace
 
-void T_BUTTON_vSetSeams(const T_BUTTON_SEAMS* pSeams) { s_pSeams = pSeams != nullptr ? pSeams : &s_product; }
 BUTTON_TIMER_USE T_BUTTON_eState(void) { return static_cast<BUTTON_TIMER_USE>(s_ebuttontimer.load()); }
 KEY_CONTROL T_BUTTON_keyControl(U32 u32Row) { return u32Row < 3 ? s_KeyControl[u32Row] : KEY_CONTROL{}; }
 
@@ -127,7 +118,7 @@ void T_BUTTON_vStart(void) {
   if (H_DATABASE_bUpdateEverythingU32(FCID("TBUT"), M_BUTTON, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES)) {
     s_vFatal(__LINE__, "Somebody else registered the Button Task Maibox");
   }
-  SEAM(U_KEYBOARD_bRegisterKeys)(M_BUTTON, KEY_BIT_SOFT1 | KEY_BIT_SOFT2 | KEY_BIT_SOFT3, KEY_CHANGE, FALSE, FALSE,
+  UNIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_BUTTON, KEY_BIT_SOFT1 | KEY_BIT_SOFT2 | KEY_BIT_SOFT3, KEY_CHANGE, FALSE, FALSE,
                                  CURSOR_4, REGISTER_EXCLUSIVE);
   const DB_ATTRIBUTES extras = {D_UNKNOWN, nullptr, DB_NEVER_EXPIRES};
   for (U32 i = 0; i < 3; ++i) {
@@ -153,11 +144,11 @@ void T_BUTTON_vHandleMessage(void* pMessage) {
       break;
     case CMD_ID_SHUTDOWN:
       if (s_pTimer != nullptr) {
-        SEAM(L_TIMER_Stop)(s_pTimer);
+        UNIT_SEAM(L_TIMER_Stop)(s_pTimer);
         L_TIMER_Release(s_pTimer);
         s_pTimer = nullptr;
       }
-      SEAM(U_KEYBOARD_bUnregisterKeys)(M_BUTTON, KEY_BIT_SOFT1 | KEY_BIT_SOFT2 | KEY_BIT_SOFT3);
+      UNIT_SEAM(U_KEYBOARD_bUnregisterKeys)(M_BUTTON, KEY_BIT_SOFT1 | KEY_BIT_SOFT2 | KEY_BIT_SOFT3);
       break;
     default:
       break;
@@ -178,15 +169,15 @@ void T_BUTTON_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   switch (s_ebuttontimer.load()) {
     case BUTTON_KEY_DOWN:
     case BUTTON_HELPER_MESSAGE:
-      SEAM(U_DIALOG_vDrawDialogGenericNotification)(pBitmap,
+      UNIT_SEAM(U_DIALOG_vDrawDialogGenericNotification)(pBitmap,
                                                     U_MENU_pcText(Press_and_hold_to_set_shortcut, aText, sizeof aText));
       break;
     case BUTTON_SAVED_MESSAGE:
-      SEAM(U_DIALOG_vDrawDialog)(pBitmap, U_MENU_pcText(Shortcut_Saved, aText, sizeof aText), U_MENU_pFont(17, TRUE),
+      UNIT_SEAM(U_DIALOG_vDrawDialog)(pBitmap, U_MENU_pcText(Shortcut_Saved, aText, sizeof aText), U_MENU_pFont(17, TRUE),
                                  nullptr, nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
       break;
     default:
-      SEAM(U_VIEW_bUnRegisterLayer)(BUTTON_MESSAGE_LAYER);
+      UNIT_SEAM(U_VIEW_bUnRegisterLayer)(BUTTON_MESSAGE_LAYER);
       s_vRedraw();
       break;
   }

@@ -43,17 +43,4 @@ void T_BUTTON_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 BUTTON_TIMER_USE T_BUTTON_eState(void);
 KEY_CONTROL T_BUTTON_keyControl(U32 u32Row);
 
-struct T_BUTTON_SEAMS {
-  decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;
-  decltype(&::U_KEYBOARD_bUnregisterKeys) U_KEYBOARD_bUnregisterKeys;
-  decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
-  decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
-  decltype(&::L_TIMER_Start) L_TIMER_Start;
-  decltype(&::L_TIMER_Stop) L_TIMER_Stop;
-  decltype(&::L_TIMER_GetRemaining) L_TIMER_GetRemaining;
-  decltype(&::L_SEMA_Signal) L_SEMA_Signal;
-  decltype(&::U_DIALOG_vDrawDialogGenericNotification) U_DIALOG_vDrawDialogGenericNotification;
-  decltype(&::U_DIALOG_vDrawDialog) U_DIALOG_vDrawDialog;
-};
-void T_BUTTON_vSetSeams(const T_BUTTON_SEAMS* pSeams);
 void T_BUTTON_vReset(void);

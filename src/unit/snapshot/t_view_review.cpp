@@ -38,6 +38,7 @@
 #include "ui/info/u_fonts.h"
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
+#include "unit/unit_seams.h"
 
 namespace {
 
@@ -86,12 +87,6 @@ struct Slot {
   THUMBNAIL_DATA_FILE data;
   SONAR_RECORD_THUMB_HEADER recording;
 };
-
-const T_VIEW_REVIEW_SEAMS s_product = {T_MMC_bOpenPlaybackFile, S_TRANSDUCER_vUpdateChirpFreqMenu,
-                                       S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu,
-                                       S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu, U_DIALOG_vDrawDialog};
-std::atomic<const T_VIEW_REVIEW_SEAMS*> s_pSeams{&s_product};
-const T_VIEW_REVIEW_SEAMS& seams(void) { return *s_pSeams.load(); }
 
 // The card task fills the slots while this task draws them: slots are read and reset under the
 // loaders' lock.
@@ -792,7 +787,7 @@ void s_vDrawThumbnails(BITMAP* b) {
     s_vUpdateMenu();
   }
   if (s_bAllDeleted.load()) {
-    seams().pfnDrawDialog(b, s_pcText(s_txtNoImages), s_pBold(17), nullptr, nullptr, JUSTIFICATION_CENTER,
+    UNIT_SEAM(U_DIALOG_vDrawDialog)(b, s_pcText(s_txtNoImages), s_pBold(17), nullptr, nullptr, JUSTIFICATION_CENTER,
                          JUSTIFICATION_CENTER);
   }
 }
@@ -935,7 +930,7 @@ void s_vCursorRight(void) {
     // The file is opened first: a recording that cannot be played leaves the state alone.
     std::string name = hdr(0).sName;
     name = name.substr(0, name.find('.')) + ".SON";
-    if (!seams().pfnOpenPlaybackFile(TRUE, name.c_str())) return s_vBad();
+    if (!UNIT_SEAM(T_MMC_bOpenPlaybackFile)(TRUE, name.c_str())) return s_vBad();
     std::snprintf(s_acPlaybackFile, sizeof s_acPlaybackFile, "%s", name.c_str());
     T_VIEW_vSetSRViewState(SR_VIEW_PLAYBACK);
     U32 u32BeamMask = 0;
@@ -1063,7 +1058,7 @@ void T_VIEW_vStopPlayback(void) {
     L_MBOX_Send(M_MENU, pMessage, NORMAL_PRIORITY, 0);
   }
   T_MENU_vRemoveMenus();
-  seams().pfnOpenPlaybackFile(FALSE, s_acPlaybackFile);
+  UNIT_SEAM(T_MMC_bOpenPlaybackFile)(FALSE, s_acPlaybackFile);
   T_VIEW_vSetSRViewState(SR_VIEW_THUMBNAILS);
   H_DATABASE_bUpdateValueBoolean(FCID("SCFE"), s_bChirp, PRIORITY_2);
   s_vUpdate(FCID("SCFT"), s_u32ChirpMode);
@@ -1079,9 +1074,9 @@ void T_VIEW_vStopPlayback(void) {
     s_vUpdate(s_sideItem, s_u32SideValue);
     s_vUpdate(FCID("SSIF"), s_sideItem);
   }
-  seams().pfnUpdateImagingDIFreqMenu(s_u32Fetch(FCID("YST2")));
-  seams().pfnUpdateImagingSIFreqMenu(s_u32Fetch(FCID("YST3")));
-  seams().pfnUpdateChirpFreqMenu();
+  UNIT_SEAM(S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu)(s_u32Fetch(FCID("YST2")));
+  UNIT_SEAM(S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu)(s_u32Fetch(FCID("YST3")));
+  UNIT_SEAM(S_TRANSDUCER_vUpdateChirpFreqMenu)();
   if (bReview) s_vGood();
 }
 
@@ -1249,7 +1244,7 @@ void T_VIEW_vScrollBarGeometry(U32 n, U32 b, S32* pY, U32* pHeight) {
 }
 
 void T_VIEW_vSetupPlaybackSonar(U32 B) {
-  seams().pfnUpdateChirpFreqMenu();
+  UNIT_SEAM(S_TRANSDUCER_vUpdateChirpFreqMenu)();
   H_DATABASE_bFetchBoolean(FCID("SCFE"), &s_bChirp, nullptr, nullptr);
   s_u32ChirpMode = s_u32Fetch(FCID("SCFT"));
   // Bits 16-23 hold 16 plus the CHIRP mode when the recording was made with CHIRP on, else 0;
@@ -1317,8 +1312,6 @@ void T_VIEW_vDrawCaptureReviewView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
       break;
   }
 }
-
-void T_VIEW_vSetReviewSeams(const T_VIEW_REVIEW_SEAMS* pSeams) { s_pSeams = pSeams != nullptr ? pSeams : &s_product; }
 
 void T_VIEW_vReviewReset(void) {
   s_vReleasePage();

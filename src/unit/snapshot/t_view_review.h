@@ -97,14 +97,5 @@ const U8* T_VIEW_pu8PlaybackIconStates(void);
 // The slots' names (top, middle, bottom; "" for an empty slot) and types.
 const char* T_VIEW_pcReviewSlotName(int nPlace);
 THUMBNAIL_TYPE T_VIEW_eReviewSlotType(int nPlace);
-// What the review view calls of the sonar area; tests install doubles (null: the real calls).
-struct T_VIEW_REVIEW_SEAMS {
-  BOOLEAN (*pfnOpenPlaybackFile)(BOOLEAN bOpen, const char* pName);
-  void (*pfnUpdateChirpFreqMenu)(void);
-  void (*pfnUpdateImagingDIFreqMenu)(U32 u32Value);
-  void (*pfnUpdateImagingSIFreqMenu)(U32 u32Value);
-  decltype(&::U_DIALOG_vDrawDialog) pfnDrawDialog;
-};
-void T_VIEW_vSetReviewSeams(const T_VIEW_REVIEW_SEAMS* pSeams);
 // Back to the start (tests).
 void T_VIEW_vReviewReset(void);

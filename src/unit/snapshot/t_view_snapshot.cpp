@@ -19,6 +19,7 @@
 #include "gfx/view/t_view_frame.h"
 #include "unit/snapshot/t_view_review.h"
 #include "gfx/view/t_view_services.h"
+#include "unit/unit_seams.h"
 
 namespace {
 
@@ -47,26 +48,21 @@ BOOLEAN s_bSend(void* pMessage) {
   return L_MBOX_Send(mailbox, pMessage, CARD_TASK_PRIORITY, pHeader->msghdr.sema) == 0 ? TRUE : FALSE;
 }
 
-const T_VIEW_SNAPSHOT_SEAMS s_product = {T_CHART_3D_vToggleDisplayUpdateFreeze, T_NAV_vHandleMarkKey, s_bSend,
-                                         s_bCardTaskPresent};
-std::atomic<const T_VIEW_SNAPSHOT_SEAMS*> s_pSeams{&s_product};
-const T_VIEW_SNAPSHOT_SEAMS& seams(void) { return *s_pSeams.load(); }
-
 // Freezes the screen and sends it to the card task. Without the card task nothing would ever
 // release the freeze, so none is made.
 void s_vFreeze(void) {
-  if (!seams().pfnCardTaskPresent()) {
+  if (!s_bCardTaskPresent()) {
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }
   if (T_VIEW_eGetSRViewState() == SR_VIEW_PLAYBACK) {
     H_DATABASE_bUpdateValueU32(FCID("CPSP"), PLAYBACK_MODE_PAUSED, 2);
   }
-  seams().pfnToggle3DFreeze(TRUE);
+  UNIT_SEAM(T_CHART_3D_vToggleDisplayUpdateFreeze)(TRUE);
   BITMAP* pBitmap = G_BUFFERS_pCreateFullScreenBitmap();
   if (pBitmap == nullptr || pBitmap->pBuffer == nullptr) {
     if (pBitmap != nullptr) G_BUFFERS_vFreeFullScreenBitmap(pBitmap);
-    seams().pfnToggle3DFreeze(FALSE);
+    UNIT_SEAM(T_CHART_3D_vToggleDisplayUpdateFreeze)(FALSE);
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }
@@ -81,13 +77,10 @@ void s_vFreeze(void) {
   auto* pMessage = static_cast<MSG_GET_SCREEN_DUMP*>(H_MEMORY_pvCalloc(1, sizeof(MSG_GET_SCREEN_DUMP)));
   pMessage->header.Cmd = CMD_ID_SCREEN_DUMP;
   pMessage->pBitmap = pBitmap;
-  if (!seams().pfnSendToCardTask(pMessage)) H_MEMORY_vFree(pMessage);
+  if (!s_bSend(pMessage)) H_MEMORY_vFree(pMessage);
 }
 
 }  // namespace
-
-void T_VIEW_vSetSnapshotSeams(const T_VIEW_SNAPSHOT_SEAMS* pSeams) { s_pSeams = pSeams != nullptr ? pSeams : &s_product; }
-const T_VIEW_SNAPSHOT_SEAMS& T_VIEW_snapshotSeams(void) { return seams(); }
 
 BOOLEAN T_VIEW_bOkToCapture(void) { return s_bOkToCapture.load(); }
 BOOLEAN T_VIEW_bSnapshotPending(void) { return s_pFrozenBitmap != nullptr ? TRUE : FALSE; }
@@ -115,7 +108,7 @@ void T_VIEW_vHandleSnapshotKey(const MSG_KEY_CHANGE* pMessage) {
   if (T_VIEW_eGetSRViewState() != SR_VIEW_RECORDING) H_DATABASE_bFetchU32(FCID("SCSC"), &u32Capture, nullptr, nullptr);
   if (u32Capture == CAPTURE_OFF) {
     if (pMessage->key == KEY_BIT_MARK) {
-      seams().pfnMarkKey();
+      UNIT_SEAM(T_NAV_vHandleMarkKey)();
       L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
     } else {
       L_SEMA_Signal(SEMA_KEYCLICK_BAD);
@@ -133,7 +126,7 @@ void T_VIEW_vReleaseSnapshotBitmap(void) {
   if (s_pFrozenBitmap != nullptr) {
     G_BUFFERS_vFreeFullScreenBitmap(s_pFrozenBitmap);
     s_pFrozenBitmap = nullptr;
-    seams().pfnToggle3DFreeze(FALSE);
+    UNIT_SEAM(T_CHART_3D_vToggleDisplayUpdateFreeze)(FALSE);
   }
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
@@ -160,7 +153,7 @@ BOOLEAN T_VIEW_bRequestSnapshotImage(BITMAP** pBitmap, const char* sName, SEMA s
   POINT origin = {0, 0};
   G_BOX_vDrawFilled(*pBitmap, gCOLOR_pcolColorTable[COLOR_GREY], &origin, static_cast<U32>((*pBitmap)->pixels_wide),
                     static_cast<U32>((*pBitmap)->pixels_high));
-  if (!seams().pfnCardTaskPresent()) return TRUE;
+  if (!s_bCardTaskPresent()) return TRUE;
   char name[64];
   std::snprintf(name, sizeof name, "%s", sName != nullptr ? sName : "");
   if (char* pDot = std::strchr(name, '.')) *pDot = '\0';
@@ -173,7 +166,7 @@ BOOLEAN T_VIEW_bRequestSnapshotImage(BITMAP** pBitmap, const char* sName, SEMA s
   std::memcpy(pMessage->pFileName, name, std::strlen(name) + 1);
   pMessage->u32RequestID = s_u32LatestRequestID.fetch_add(1) + 1;
   pMessage->pu32LatestRequestID = reinterpret_cast<U32*>(&s_u32LatestRequestID);
-  if (!seams().pfnSendToCardTask(pMessage)) {
+  if (!s_bSend(pMessage)) {
     H_MEMORY_vFree(pMessage->pFileName);
     H_MEMORY_vFree(pMessage);
   }

@@ -40,14 +40,5 @@ BOOLEAN T_VIEW_bSnapshotPending(void);
 U32 T_VIEW_u32TakeLatestThumbnailType(void);
 U32 T_VIEW_u32LatestRequestID(void);
 
-// What the freeze calls outside the view task; tests install recorders.
-struct T_VIEW_SNAPSHOT_SEAMS {
-  void (*pfnToggle3DFreeze)(BOOLEAN bFreeze);
-  void (*pfnMarkKey)(void);
-  BOOLEAN (*pfnSendToCardTask)(void* pMessage);  // FALSE: no card task mailbox
-  BOOLEAN (*pfnCardTaskPresent)(void);
-};
-void T_VIEW_vSetSnapshotSeams(const T_VIEW_SNAPSHOT_SEAMS* pSeams);
-const T_VIEW_SNAPSHOT_SEAMS& T_VIEW_snapshotSeams(void);
 // Back to idle (tests).
 void T_VIEW_vSnapshotReset(void);

@@ -42,6 +42,7 @@ void T_STARTUP_EDIT_vFormatMACAddress(char* sAddress) {
 #include "gfx/text/g_truetype.h"
 #include "ui/dialog/u_dialog.h"
 #include "gfx/text/u_wstring.h"
+#include "unit/unit_seams.h"
 
 namespace edit_text {
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
@@ -63,9 +64,6 @@ TABLE Yes = U_WSTRING_ENGLISH_TEXTS("Yes");
 
 namespace {
 
-const T_STARTUP_EDIT_SEAMS* s_pEditSeams = nullptr;
-#define EDIT_SEAM(name) ((s_pEditSeams != nullptr && s_pEditSeams->name != nullptr) ? s_pEditSeams->name : ::name)
-
 struct STARTUP_CONF_NODE {
   STARTUP_CONF_NODE* pNext;
   const char* pStatement;
@@ -80,17 +78,17 @@ STARTUP_CONF_NODE* s_pConf = nullptr;
 
 typedef BOOLEAN (*EDIT_ACTION)(void);
 
-void s_vClick(bool good) { EDIT_SEAM(L_SEMA_Signal)(good ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
+void s_vClick(bool good) { UNIT_SEAM(L_SEMA_Signal)(good ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
 
 void s_vRegisterKeys(void) {
-  EDIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_STARTUP, 0xFFEF, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
-  EDIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_STARTUP, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  UNIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_STARTUP, 0xFFEF, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
+  UNIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_STARTUP, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
 }
 
 void s_vClose(void) {
   s_eStartupEditState = STARTUP_EDIT_NONE;
-  EDIT_SEAM(U_KEYBOARD_bUnregisterKeys)(M_STARTUP, 0xFFFE);
-  EDIT_SEAM(U_VIEW_bUnRegisterLayer)(STARTUP_EDIT_LAYER);
+  UNIT_SEAM(U_KEYBOARD_bUnregisterKeys)(M_STARTUP, 0xFFFE);
+  UNIT_SEAM(U_VIEW_bUnRegisterLayer)(STARTUP_EDIT_LAYER);
 }
 
 void s_vFormat(U32 v, char* out) {
@@ -247,7 +245,6 @@ const char* s_pcLang(const char* const* table, U32 lang) {
 
 }  // namespace
 
-void T_STARTUP_EDIT_vSetSeams(const T_STARTUP_EDIT_SEAMS* pSeams) { s_pEditSeams = pSeams; }
 STARTUP_EDIT_STATE T_STARTUP_EDIT_eState(void) { return s_eStartupEditState; }
 const IP_ADDRESS_EDIT* T_STARTUP_EDIT_pEdit(void) { return &s_IPAddressEdit; }
 const char* T_STARTUP_EDIT_pcQuestion(void) { return s_pConf != nullptr ? s_pConf->pStatement : nullptr; }
@@ -272,7 +269,7 @@ void T_STARTUP_EDIT_vIPAddressSetup(void) {
   s_vFormat(v, e.sDefaultGateway);
   e.bDirty = FALSE;
   s_vRegisterKeys();
-  EDIT_SEAM(U_VIEW_bRegisterLayer)(T_STARTUP_EDIT_vRenderIPAddressSetup, STARTUP_EDIT_LAYER, USED_BY_ALL, 0, 0, TRUE,
+  UNIT_SEAM(U_VIEW_bRegisterLayer)(T_STARTUP_EDIT_vRenderIPAddressSetup, STARTUP_EDIT_LAYER, USED_BY_ALL, 0, 0, TRUE,
                                    nullptr, nullptr, nullptr);
 }
 
@@ -304,7 +301,7 @@ void T_STARTUP_EDIT_vConfirmationSetup(const char* pStatement, STARTUP_EDIT_ACTI
   if (s_pConf == nullptr) {
     s_pConf = node;
     s_vRegisterKeys();
-    EDIT_SEAM(U_VIEW_bRegisterLayer)(T_STARTUP_EDIT_vRenderConf, STARTUP_CONF_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+    UNIT_SEAM(U_VIEW_bRegisterLayer)(T_STARTUP_EDIT_vRenderConf, STARTUP_CONF_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                                      nullptr, nullptr);
     return;
   }
@@ -333,10 +330,10 @@ BOOLEAN T_STARTUP_EDIT_bHandleConfKeys(MSG_KEY_CHANGE* pMessage) {
     s_vClick(true);
   }
   if (s_pConf == nullptr) {
-    EDIT_SEAM(U_KEYBOARD_bUnregisterKeys)(M_STARTUP, 0xFFFE);
-    EDIT_SEAM(U_VIEW_bUnRegisterLayer)(STARTUP_CONF_LAYER);
+    UNIT_SEAM(U_KEYBOARD_bUnregisterKeys)(M_STARTUP, 0xFFFE);
+    UNIT_SEAM(U_VIEW_bUnRegisterLayer)(STARTUP_CONF_LAYER);
   }
-  EDIT_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
+  UNIT_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
   return TRUE;
 }
 
@@ -366,7 +363,7 @@ BOOLEAN T_STARTUP_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMessage) {
         s_vClick(true);
       }
     }
-    EDIT_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
+    UNIT_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
     return TRUE;
   }
   if (pMessage->key != KEY_BIT_EXIT) return FALSE;
@@ -396,7 +393,7 @@ BOOLEAN T_STARTUP_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMessage) {
       s_vClose();
       break;
   }
-  EDIT_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
+  UNIT_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
   return TRUE;
 }
 

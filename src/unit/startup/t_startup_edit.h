@@ -82,12 +82,3 @@ const IP_ADDRESS_EDIT* T_STARTUP_EDIT_pEdit(void);
 // The first pending question, null when none.
 const char* T_STARTUP_EDIT_pcQuestion(void);
 
-struct T_STARTUP_EDIT_SEAMS {
-  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE);
-  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX, U32);
-  BOOLEAN (*U_VIEW_bRegisterLayer)(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
-                                   DB_TEXT_TABLE, DB_TEXT_TABLE);
-  BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID);
-  ERC (*L_SEMA_Signal)(SEMA);
-};
-void T_STARTUP_EDIT_vSetSeams(const T_STARTUP_EDIT_SEAMS* pSeams);
