@@ -18,6 +18,7 @@
 #include "core/net/u_networkdest.h"
 #include "sonar/net/ping_stream.h"
 #include "sonar/ping/t_n_ping.h"
+#include "sonar/sonar_seams.h"
 #include "sonar/ping/t_n_ping_director.h"
 #include "sonar/ping/t_n_ping_int.h"
 #include "sonar/ping/t_n_ping_net.h"
@@ -116,9 +117,9 @@ BOOLEAN SendAlt(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE, const G_DATA_TYPE*, voi
 
 void BM_DirectorNetworkCopy(benchmark::State& state) {
   Services();
-  T_N_PING_SEAMS seams = {};
+  static SONAR_SEAMS seams = {};
   seams.U_GMSG_bSendMsgNoReplyAlt = SendAlt;
-  T_N_PING_vSetSeams(&seams);
+  SONAR_vSetSeams(&seams);
   s_bSonarEnabled = TRUE;
   U_PING_vSetSystemState(STATE_SIMULATION);
   void* destinations = U_NETWORKDEST_pvNew();
@@ -156,7 +157,7 @@ void BM_DirectorNetworkCopy(benchmark::State& state) {
   U_PING_vAllDeleteClientNodes(&sonarSourcesArray[SONAR_SOURCE_2D]);
   s_pNetworkDestinations = nullptr;
   U_NETWORKDEST_pvFree(destinations);
-  T_N_PING_vSetSeams(nullptr);
+  SONAR_vSetSeams(nullptr);
   state.SetBytesProcessed(state.iterations() * (PING_STREAM_DESCRIPTOR_BYTES + n));
 }
 

@@ -29,6 +29,7 @@
 #include "sonar/frontend/s_multi_tx.h"
 #include "sonar/frontend/s_transducer.h"
 #include "sonar/ping/t_n_ping.h"
+#include "sonar/sonar_seams.h"
 #include "sonar/ping/t_n_ping_cycles.h"
 #include "sonar/ping/t_n_ping_director.h"
 #include "sonar/ping/t_n_ping_imaging.h"
@@ -43,10 +44,10 @@ namespace {
 constexpr double PING_BUDGET_US = 40000.0;
 
 U32 s_now = 1000;
-U32 Millis(void) { return s_now; }
+U64 Millis(void) { return s_now; }
 void Sleep(U32 ms) { s_now += ms; }
 BOOLEAN Detected(void) { return TRUE; }
-T_N_PING_SEAMS s_seams = {};
+SONAR_SEAMS s_seams = {};
 
 void Setup(void) {
   static bool done = false;
@@ -70,16 +71,16 @@ void Setup(void) {
   SONAR_DEV_bSceneFromString("depth 12\ntransducer on\n");
   H_COPROC_vInitialize();
   vInitialisePingDescriptorQueue();
-  s_seams.u32Millis = Millis;
-  s_seams.vSleepMs = Sleep;
+  s_seams.L_CLOCK_qwGetTimeInMillis = Millis;
+  s_seams.L_CLOCK_Sleep = Sleep;
   s_seams.T_STARTUP_bIsSonarTransducerDetected = Detected;
-  T_N_PING_vSetSeams(&s_seams);
+  SONAR_vSetSeams(&s_seams);
 }
 
 void Prepare(void) {
   Setup();
   T_N_PING_vResetForTest();
-  T_N_PING_vSetSeams(&s_seams);
+  SONAR_vSetSeams(&s_seams);
   U_PING_vSetSystemState(STATE_NORMAL_RUN);
   s_bSystemPinging = TRUE;
   s_db_TransducerSelect = 15;

@@ -29,6 +29,7 @@
 #include "sonar/ping/t_n_ping_pool.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/ping/u_ping.h"
+#include "sonar/sonar_seams.h"
 #include "support/service_fixture.h"
 
 namespace {
@@ -38,38 +39,47 @@ std::vector<U32> s_aSleeps;
 std::vector<std::vector<U8>> s_aCommands;
 U32 s_u32Receives = 0;
 S32 s_s32ForceReceive = 1;
-std::vector<BEAM> s_aSynthBeams;  // the beams the simulator gives, in turn
-size_t s_uSynth = 0;
 
-U32 s_Millis(void) { return s_u32Now; }
+U64 s_Millis(void) { return s_u32Now; }
 void s_Sleep(U32 ms) {
   s_aSleeps.push_back(ms);
   s_u32Now += ms;
 }
-S32 s_Transfer(U8* p, U32 size, COPROC_DATA_DIRECTION dir) {
-  if (dir == SEND_TO_COPROC) s_aCommands.emplace_back(p, p + MULTI_TX_WIRE_SIZE);
-  if (dir == RECEIVE_FROM_COPROC) {
-    s_u32Receives++;
-    if (s_s32ForceReceive < 1) {
-      H_COPROC_s32Transfer(p, size, dir);
-      return s_s32ForceReceive;
-    }
-  }
-  return H_COPROC_s32Transfer(p, size, dir);
+// The front end's device: a whole command written, a receive block read (analogue inputs are off).
+ssize_t s_Write(int fd, const void* p, size_t size) {
+  const U8* b = static_cast<const U8*>(p);
+  if (size == MULTI_TX_WIRE_SIZE) s_aCommands.emplace_back(b, b + MULTI_TX_WIRE_SIZE);
+  return HOSTFS_write(fd, p, size);
 }
+ssize_t s_Read(int fd, void* p, size_t size) {
+  s_u32Receives++;
+  if (s_s32ForceReceive < 1) {
+    HOSTFS_read(fd, p, size);  // the ping is consumed all the same
+    return s_s32ForceReceive;
+  }
+  return HOSTFS_read(fd, p, size);
+}
+std::vector<BEAM> s_aSynthBeams;  // the beams the simulator gives, in turn
+size_t s_uSynth = 0;
 float s_Synth(PING_DESCRIPTOR* p) {
   if (!s_aSynthBeams.empty()) p->Beam = s_aSynthBeams[s_uSynth++ % s_aSynthBeams.size()];
   p->u32NumberOfSamples = 1000;
   p->u32SamplePeriodMicroSeconds = 26;
   return 0.0f;
 }
-void s_Adc(void) {}
 BOOLEAN s_Detected(void) { return TRUE; }
 
-const T_N_PING_SEAMS s_doubles = {s_Millis, s_Sleep, s_Transfer, s_Adc,   s_Synth, s_Detected,
-                                  nullptr,  nullptr, nullptr,    nullptr, nullptr, nullptr,
-                                  nullptr,  nullptr, nullptr,    nullptr, nullptr, nullptr,
-                                  nullptr,  nullptr, nullptr};
+SONAR_SEAMS Doubles(void) {
+  SONAR_SEAMS d = {};
+  d.L_CLOCK_qwGetTimeInMillis = s_Millis;
+  d.L_CLOCK_Sleep = s_Sleep;
+  d.HOSTFS_read = s_Read;
+  d.HOSTFS_write = s_Write;
+  d.S_SYNTHSIM_fSynthesizeReturn = s_Synth;
+  d.T_STARTUP_bIsSonarTransducerDetected = s_Detected;
+  return d;
+}
+const SONAR_SEAMS s_doubles = Doubles();
 
 class ImagingCycles : public testing::Test {
  protected:
@@ -89,7 +99,7 @@ class ImagingCycles : public testing::Test {
     H_COPROC_vResetForTest();
     H_COPROC_vInitialize();
     T_N_PING_vResetForTest();
-    T_N_PING_vSetSeams(&s_doubles);
+    SONAR_vSetSeams(&s_doubles);
     H_PPI_MOTOR_vResetForTest();
     s_u32Now = 1000;
     s_aSleeps.clear();
@@ -114,7 +124,7 @@ class ImagingCycles : public testing::Test {
   void TearDown() override {
     Drain();
     Refill();
-    T_N_PING_vSetSeams(nullptr);
+    SONAR_vSetSeams(nullptr);
   }
   static void Refill() {
     L_QUEUE_Purge(Q_PING);

@@ -32,6 +32,7 @@
 #include <thread>
 #include <atomic>
 #include "sonar/ping/t_n_ping.h"
+#include "sonar/sonar_seams.h"
 #include "sonar/ping/t_n_ping_director.h"
 #include "sonar/ping/t_n_ping_int.h"
 #include "sonar/ping/t_n_ping_net.h"
@@ -98,17 +99,16 @@ BOOLEAN s_SendAlt(MBOX, const GMSG_ADDRESS* to, GMSG_ID_TYPE, const G_DATA_TYPE*
 }
 U32 s_ServerTransducer(U32, U32, U32) { return 26; }
 BOOLEAN s_bSweepView = FALSE;
-BOOLEAN s_SweepingView(LAYER_ID) { return s_bSweepView; }
 BOOLEAN s_bVexa = FALSE;
 BOOLEAN s_Vexa(void) { return s_bVexa; }
 U32 s_u32Yields = 0;
 void s_Yield(void) { s_u32Yields++; }
-LAYER_ID s_View(void) { return static_cast<LAYER_ID>(0); }
+// The view shown: the 360 view when the test wants a sweeping view.
+LAYER_ID s_View(void) { return s_bSweepView ? SONAR_PPI_DISPLAY_VIEW_PRIORITY : static_cast<LAYER_ID>(0); }
 
-T_N_PING_SEAMS s_vDoubles(void) {
-  T_N_PING_SEAMS s = {};
+SONAR_SEAMS s_vDoubles(void) {
+  SONAR_SEAMS s = {};
   s.T_SLP_CLIENT_u32GetTransducerFromServerIP = s_ServerTransducer;
-  s.T_N_HISTORY_bIsSweepingView = s_SweepingView;
   s.U_GMSG_bSendMsgNoReplyAlt = s_SendAlt;
   s.U_GMSG_bSendMsgNoWait = s_NoWait;
   s.U_GMSG_bSendMsgNoWaitAsync = s_NoWaitAsync;
@@ -144,8 +144,8 @@ class PingNet : public testing::Test {
     T_N_PING_vResetForTest();
     T_N_PING_vResetNetForTest();
     U_PING_vResetForTest();
-    const T_N_PING_SEAMS d = s_vDoubles();
-    T_N_PING_vSetSeams(&d);
+    static const SONAR_SEAMS d = s_vDoubles();
+    SONAR_vSetSeams(&d);
     s_aMessages.clear();
     s_aDisconnects.clear();
     s_aPeersAdded.clear();
@@ -171,7 +171,7 @@ class PingNet : public testing::Test {
     s_pNetworkDestinations = nullptr;
     s_u32ClientPingMask = 0;
     s_u32NetworkPingMask = 0;
-    T_N_PING_vSetSeams(nullptr);
+    SONAR_vSetSeams(nullptr);
     T_NET_PING_RECEIVE_vSetSeams(nullptr);
   }
   static size_t Free() {
@@ -762,6 +762,7 @@ TEST_F(PingNet, StreamPingsBecomePingsOfTheirKind) {
   for (const auto& c : cases) {
     U_PING_vSetMSSDeployState(c.pod);
     s_bSweepView = c.sweep;
+    U_PING_vSetCurrentView(s_View());  // the view the director sees
     s_bVexa = c.vexa;
     T_NET_PING_RECEIVE_vResetForTest();
     MSG_SUDP_IN_RECEIVE m = StreamMessage(c.group, c.beam, c.hz, c.transducer);

@@ -26,6 +26,7 @@
 #include "sonar/frontend/s_multi_tx.h"
 #include "sonar/frontend/s_transducer.h"
 #include "sonar/ping/t_n_ping.h"
+#include "sonar/sonar_seams.h"
 #include "sonar/ping/t_n_ping_cycles.h"
 #include "sonar/ping/t_n_ping_director.h"
 #include "sonar/ping/t_n_ping_int.h"
@@ -48,37 +49,35 @@ std::vector<U32> s_aSleeps;
 std::vector<std::vector<U8>> s_aCommands;
 U32 s_u32Receives = 0;
 S32 s_s32ForceReceive = 1;  // 1: the front end's answer; 0 or below: that result
-U32 s_u32Synth = 0;
 U32 s_u32Adc = 0;
 BOOLEAN s_bDetected = TRUE;
 
-U32 s_Millis(void) { return s_u32Now; }
+U64 s_Millis(void) { return s_u32Now; }
 void s_Sleep(U32 ms) {
   s_aSleeps.push_back(ms);
   s_u32Now += ms;
 }
-S32 s_Transfer(U8* p, U32 size, COPROC_DATA_DIRECTION dir) {
-  if (dir == SEND_TO_COPROC) s_aCommands.emplace_back(p, p + MULTI_TX_WIRE_SIZE);
-  if (dir == RECEIVE_FROM_COPROC) {
-    s_u32Receives++;
-    if (s_s32ForceReceive < 1) {
-      H_COPROC_s32Transfer(p, size, dir);  // the ping is consumed all the same
-      return s_s32ForceReceive;
-    }
+// The front end's device: a write of a whole command is a transmit command, a 2-byte read an
+// analogue input, any other read a receive block.
+ssize_t s_Write(int fd, const void* p, size_t size) {
+  const U8* b = static_cast<const U8*>(p);
+  if (size == MULTI_TX_WIRE_SIZE) s_aCommands.emplace_back(b, b + MULTI_TX_WIRE_SIZE);
+  return HOSTFS_write(fd, p, size);
+}
+ssize_t s_Read(int fd, void* p, size_t size) {
+  if (size == sizeof(U16)) {
+    s_u32Adc++;
+    return HOSTFS_read(fd, p, size);
   }
-  return H_COPROC_s32Transfer(p, size, dir);
+  s_u32Receives++;
+  if (s_s32ForceReceive < 1) {
+    HOSTFS_read(fd, p, size);  // the ping is consumed all the same
+    return s_s32ForceReceive;
+  }
+  return HOSTFS_read(fd, p, size);
 }
-float s_Synth(PING_DESCRIPTOR*) {
-  s_u32Synth++;
-  return 0.0f;
-}
-void s_Adc(void) { s_u32Adc++; }
 BOOLEAN s_Detected(void) { return s_bDetected; }
 
-float s_fLowerRange = 0.0f;
-float s_LowerRange(void) { return s_fLowerRange; }
-BOOLEAN s_bReverse = FALSE;
-BOOLEAN s_Reverse(U32, BOOLEAN) { return s_bReverse; }
 BOOLEAN s_bAddressReady = FALSE;
 BOOLEAN s_AddressReady(void) { return s_bAddressReady; }
 U32 s_u32ServerTransducer = 0;
@@ -87,13 +86,6 @@ U32 s_ServerTransducer(U32, U32, U32 kind) {
   s_aTransducerAsks.push_back(kind);
   return s_u32ServerTransducer;
 }
-std::vector<BOOLEAN> s_aPlaybackFileCalls;
-BOOLEAN s_PlaybackFile(BOOLEAN bOpen, const char*) {
-  s_aPlaybackFileCalls.push_back(bOpen);
-  return FALSE;
-}
-U32 s_u32Cleanups = 0;
-void s_Cleanup(void) { s_u32Cleanups++; }
 struct Registration {
   MBOX mbox;
   RESOURCE res;
@@ -123,12 +115,20 @@ BOOLEAN s_SendAlt(MBOX, const GMSG_ADDRESS* to, GMSG_ID_TYPE id, const G_DATA_TY
   return s_bSendOk;
 }
 
-const T_N_PING_SEAMS s_doubles = {s_Millis,       s_Sleep,          s_Transfer,     s_Adc,
-                                  s_Synth,        s_Detected,       nullptr,        nullptr,
-                                  s_LowerRange,   s_Reverse,        s_AddressReady, s_ServerTransducer,
-                                  s_PlaybackFile, s_Cleanup,        s_Register,     s_SendAlt,
-                                  nullptr,        nullptr,          nullptr,        nullptr,
-                                  nullptr};
+SONAR_SEAMS Doubles(void) {
+  SONAR_SEAMS d = {};
+  d.L_CLOCK_qwGetTimeInMillis = s_Millis;
+  d.L_CLOCK_Sleep = s_Sleep;
+  d.HOSTFS_read = s_Read;
+  d.HOSTFS_write = s_Write;
+  d.T_STARTUP_bIsSonarTransducerDetected = s_Detected;
+  d.T_ETHERNET_bIsAddressReady = s_AddressReady;
+  d.T_SLP_CLIENT_u32GetTransducerFromServerIP = s_ServerTransducer;
+  d.U_GMSG_bRegisterMailbox = s_Register;
+  d.U_GMSG_bSendMsgNoReplyAlt = s_SendAlt;
+  return d;
+}
+const SONAR_SEAMS s_doubles = Doubles();
 
 class PingTask : public testing::Test {
  protected:
@@ -149,22 +149,17 @@ class PingTask : public testing::Test {
     H_COPROC_vResetForTest();
     H_COPROC_vInitialize();
     T_N_PING_vResetForTest();
-    T_N_PING_vSetSeams(&s_doubles);
+    SONAR_vSetSeams(&s_doubles);
     s_u32Now = 1000;
     s_aSleeps.clear();
     s_aCommands.clear();
     s_u32Receives = 0;
     s_s32ForceReceive = 1;
-    s_u32Synth = 0;
     s_u32Adc = 0;
     s_bDetected = TRUE;
-    s_fLowerRange = 0.0f;
-    s_bReverse = FALSE;
     s_bAddressReady = FALSE;
     s_u32ServerTransducer = 0;
     s_aTransducerAsks.clear();
-    s_aPlaybackFileCalls.clear();
-    s_u32Cleanups = 0;
     s_aRegistrations.clear();
     s_aSent.clear();
     s_bSendOk = TRUE;
@@ -178,7 +173,7 @@ class PingTask : public testing::Test {
   void TearDown() override {
     Drain();
     Refill();
-    T_N_PING_vSetSeams(nullptr);
+    SONAR_vSetSeams(nullptr);
   }
   // Every descriptor back in Q_PING, once.
   static void Refill() {
@@ -205,8 +200,16 @@ class PingTask : public testing::Test {
     return c;
   }
   static S32 Free() { return L_QUEUE_Inquire(Q_PING); }
+  // The front end with its analogue inputs open (the fixture runs without them).
+  static void WithAnalogueInputs() {
+    opt_noadc = FALSE;
+    H_COPROC_vResetForTest();
+    H_COPROC_vInitialize();
+    s_u32Adc = 0;
+  }
   static void Set(const char (&id)[5], U32 v) { H_DATABASE_bUpdateValueU32(FCID(id), v, P_NORMAL); }
   static void SetF(const char (&id)[5], float v) { H_DATABASE_bUpdateValueFloat(FCID(id), v, P_NORMAL); }
+  static bool Has(const char (&id)[5]) { return H_DATABASE_bFetch(FCID(id), nullptr, nullptr, nullptr) != FALSE; }
 };
 
 // ---- Scheduling
@@ -528,7 +531,8 @@ TEST_F(PingTask, SimulatedCyclesAreSpacedAtLeastFortyMilliseconds) {
   vPerformDIPing();
   EXPECT_TRUE(s_aCommands.empty()) << "nothing is written to a simulated front end";
   EXPECT_EQ(s_u32Receives, 0u);
-  EXPECT_EQ(s_u32Synth, 6u);
+  const std::vector<PING_DESCRIPTOR*> simulated = Drain();
+  EXPECT_EQ(simulated.size(), 6u) << "three synthesized returns per cycle";
   ASSERT_EQ(s_aSleeps.size(), 2u);
   for (U32 ms : s_aSleeps) EXPECT_GE(ms, 40u);
   Drain();
@@ -595,6 +599,7 @@ TEST_F(PingTask, DirectorShortensToTheFirstClientsLimit) {
 // ---- Loop
 
 TEST_F(PingTask, TransducerSixteenOutsideSimulationTakesNothing) {
+  WithAnalogueInputs();
   s_db_TransducerSelect = 16;
   T_N_PING_vPingStep();
   EXPECT_EQ(Free(), 27);
@@ -603,9 +608,10 @@ TEST_F(PingTask, TransducerSixteenOutsideSimulationTakesNothing) {
 }
 
 TEST_F(PingTask, EmptyMasksIdleWithOneTakeAndPut) {
+  WithAnalogueInputs();
   s_u32LocalPingMask = 0;
   T_N_PING_vPingStep();
-  EXPECT_EQ(s_u32Adc, 1u) << "normal run reads the analogue inputs";
+  EXPECT_EQ(s_u32Adc, 3u) << "normal run reads the three analogue inputs";
   EXPECT_EQ(s_aSleeps, (std::vector<U32>{2}));
   EXPECT_EQ(Free(), 27);
   EXPECT_TRUE(s_aCommands.empty());
@@ -1002,18 +1008,18 @@ TEST_F(PingTask, LeavingPlaybackClosesTheFileAndRestoresTheSweepStep) {
     BOOLEAN playback;
   } cases[] = {{STATE_NORMAL_RUN, 1, FALSE}, {STATE_SIMULATION, 0, FALSE}};
   for (auto c : cases) {
-    s_aPlaybackFileCalls.clear();
-    s_u32Cleanups = 0;
+    H_DATABASE_vDeleteEntry(FCID("SSTS"));  // written back when the playback file closes
+    SetF("ILAT", 0.5f);                      // a recorded position, gone after a cleanup
     U_PING_vSetSystemState(STATE_NORMAL_RUN);
     vUpdateSystemState(STATE_PLAYBACK);
     EXPECT_TRUE(U_PING_bGetPlayback());
-    EXPECT_TRUE(s_aPlaybackFileCalls.empty()) << "entering playback opens nothing here";
+    EXPECT_FALSE(Has("SSTS")) << "entering playback opens nothing here";
     Set("SSQS", 9);
     Set("SSPS", 4);
     s_bNeedSeekPing = TRUE;
     vUpdateSystemState(c.to);
-    EXPECT_EQ(s_aPlaybackFileCalls, (std::vector<BOOLEAN>{FALSE})) << c.to;
-    EXPECT_EQ(s_u32Cleanups, c.cleanups) << c.to;
+    EXPECT_TRUE(Has("SSTS")) << "the playback file closed, " << c.to;
+    EXPECT_EQ(Has("ILAT") ? 0u : 1u, c.cleanups) << c.to;
     EXPECT_EQ(ItemU32(FCID("SSPS")), 9u);
     EXPECT_EQ(U_PING_bGetPlayback(), c.playback);
     EXPECT_FALSE(s_bNeedSeekPing);
@@ -1021,9 +1027,9 @@ TEST_F(PingTask, LeavingPlaybackClosesTheFileAndRestoresTheSweepStep) {
     H_DATABASE_vDeleteEntry(FCID("SSQS"));
   }
   // The same state again changes nothing; without "SSQS" the step stays.
-  s_aPlaybackFileCalls.clear();
+  H_DATABASE_vDeleteEntry(FCID("SSTS"));
   vUpdateSystemState(STATE_SIMULATION);
-  EXPECT_TRUE(s_aPlaybackFileCalls.empty());
+  EXPECT_FALSE(Has("SSTS"));
   U_PING_vSetSystemState(STATE_PLAYBACK);
   Set("SSPS", 4);
   vUpdateSystemState(STATE_NORMAL_RUN);
@@ -1045,8 +1051,7 @@ TEST_F(PingTask, APlaybackModeChangeTellsTheProcessTaskAndAsksForASeek) {
   EXPECT_EQ(modes, (std::vector<U32>{PLAYBACK_MODE_FORWARD}));
   EXPECT_EQ(s_u32PlaybackMode, PLAYBACK_MODE_FORWARD);
   EXPECT_FALSE(s_bNeedSeekPing) << "same direction";
-  s_bReverse = TRUE;
-  m = Notice(FCID("CPSP"), 4);
+  m = Notice(FCID("CPSP"), 4);  // a reverse mode
   vHandleNewData(&m);
   EXPECT_TRUE(s_bNeedSeekPing) << "the direction turned";
   s_bNeedSeekPing = FALSE;
@@ -1114,7 +1119,7 @@ TEST_F(PingTask, PingDepthLimitedByTheDisplayedRange) {
   };
   s_unitsDepth = U_METRES;
   for (auto c : cases) {
-    s_fLowerRange = c.range;
+    SetF("YSLD", c.range);  // the lower range shown
     SetF("IDEP", c.idep);
     s_db_MaximumDepthToPing = c.maximum;
     float P = 30.0f, L = 40.0f;
@@ -1128,7 +1133,7 @@ TEST_F(PingTask, JiggingLimitsEverySecondCycle) {
   s_db_TransducerSelect = 1;
   s_u32LocalPingMask = 1;
   s_bJiggingModeOn = TRUE;
-  s_fLowerRange = 8.0f;
+  SetF("YSLD", 8.0f);
   S_TRANSDUCER_vSetMaximumDepthRangeMetres(400.0f);
   SetF("IDEP", 40.0f);
   std::vector<float> pinged;

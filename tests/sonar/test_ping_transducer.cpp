@@ -15,6 +15,7 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/frontend/s_transducer.h"
 #include "sonar/ping/t_n_ping.h"
+#include "sonar/sonar_seams.h"
 #include "sonar/ping/t_n_ping_int.h"
 #include "sonar/ping/t_n_ping_net.h"
 #include "sonar/ping/t_n_ping_settings.h"
@@ -49,17 +50,17 @@ class PingTransducer : public testing::Test {
     H_DATABASE_vInit();
     T_N_PING_vResetForTest();
     U_PING_vResetForTest();
-    T_N_PING_SEAMS s = {};
-    s.vSleepMs = s_Sleep;
+    static SONAR_SEAMS s = {};
+    s.L_CLOCK_Sleep = s_Sleep;
     s.U_GMSG_bSendMsgNoWaitAsync = s_NoWaitAsync;
-    T_N_PING_vSetSeams(&s);
+    SONAR_vSetSeams(&s);
     s_aReports.clear();
     Set("CCST", STATE_NORMAL_RUN);
     Empty();
   }
   void TearDown() override {
     for (auto& head : sonarSourcesArray) U_PING_vAllDeleteClientNodes(&head);
-    T_N_PING_vSetSeams(nullptr);
+    SONAR_vSetSeams(nullptr);
     Empty();
   }
   static void Set(const char (&id)[5], U32 v) { H_DATABASE_bUpdateValueU32(FCID(id), v, P_NORMAL); }

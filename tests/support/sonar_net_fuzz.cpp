@@ -17,6 +17,7 @@
 #include "core/net/u_networkdest.h"
 #include "sonar/net/ping_stream.h"
 #include "sonar/ping/t_n_ping.h"
+#include "sonar/sonar_seams.h"
 #include "sonar/ping/t_n_ping_director.h"
 #include "sonar/ping/t_n_ping_int.h"
 #include "sonar/ping/t_n_ping_net.h"
@@ -27,9 +28,8 @@
 namespace {
 
 BOOLEAN s_bSweep = FALSE, s_bVexa = FALSE;
-BOOLEAN s_Sweeping(LAYER_ID) { return s_bSweep; }
 BOOLEAN s_Vexa(void) { return s_bVexa; }
-LAYER_ID s_View(void) { return static_cast<LAYER_ID>(0); }
+LAYER_ID s_View(void) { return s_bSweep ? SONAR_PPI_DISPLAY_VIEW_PRIORITY : static_cast<LAYER_ID>(0); }
 void s_Yield(void) {}
 U32 s_Transducer(U32, U32, U32) { return 26; }
 BOOLEAN s_Send(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE, const G_DATA_TYPE*, void*, U64, U32) { return TRUE; }
@@ -101,8 +101,7 @@ void SONAR_NET_FUZZ_vInit(void) {
   QUEUE_Init();
   H_DATABASE_vInit();
   vInitialisePingDescriptorQueue();
-  T_N_PING_SEAMS s = {};
-  s.T_N_HISTORY_bIsSweepingView = s_Sweeping;
+  static SONAR_SEAMS s = {};
   s.T_SLP_CLIENT_u32GetTransducerFromServerIP = s_Transducer;
   s.U_GMSG_bSendMsgNoReplyAlt = s_SendAlt;
   s.U_GMSG_bSendMsgNoWait = s_Send;
@@ -110,7 +109,7 @@ void SONAR_NET_FUZZ_vInit(void) {
   s.U_GMSG_bDisconnect = s_Disconnect;
   s.U_ALARM_bAddPeer = s_Peer;
   s.U_ALARM_bRemovePeer = s_Peer;
-  T_N_PING_vSetSeams(&s);
+  SONAR_vSetSeams(&s);
   const T_NET_PING_RECEIVE_SEAMS r = {s_View, s_Yield, s_Vexa};
   T_NET_PING_RECEIVE_vSetSeams(&r);
   s_pNetworkDestinations = U_NETWORKDEST_pvNew();
@@ -123,6 +122,7 @@ void SONAR_NET_FUZZ_vStream(const uint8_t* data, size_t size) {
   const size_t bodyBytes = size > 17 ? size - 17 : 0;
   U_PING_vSetMSSDeployState((flags & 1) != 0);
   s_bSweep = (flags & 2) != 0;
+  U_PING_vSetCurrentView(s_View());
   s_bVexa = (flags & 4) != 0;
   T_NET_PING_RECEIVE_vResetForTest();
   s_vSetServers((flags & 8) ? NETWORK_CLIENT_STATE_REGISTER : NETWORK_CLIENT_STATE_CONNECTED);

@@ -13,6 +13,7 @@
 #include "core/service/log_me.h"
 #include "core/service/options.h"
 #include "sonar/frontend/s_multi_tx.h"
+#include "sonar/sonar_seams.h"
 
 U8* gpu8NonCachedDataBlock = nullptr;
 
@@ -75,10 +76,10 @@ S32 H_COPROC_s32Transfer(U8* pau8Data, U32 u32TransferSize, COPROC_DATA_DIRECTIO
   if (s_iSonarFileHandle <= 0 || pau8Data == nullptr) return -1;
   if (eDirection == SEND_TO_COPROC) {
     s_vSizeFromCommand(pau8Data);
-    return static_cast<S32>(HOSTFS_write(s_iSonarFileHandle, pau8Data, MULTI_TX_WIRE_SIZE));
+    return static_cast<S32>(SONAR_SEAM(HOSTFS_write)(s_iSonarFileHandle, pau8Data, MULTI_TX_WIRE_SIZE));
   }
   if (eDirection == RECEIVE_FROM_COPROC) {
-    ssize_t got = HOSTFS_read(s_iSonarFileHandle, pau8Data, s_u32SampleSize);
+    ssize_t got = SONAR_SEAM(HOSTFS_read)(s_iSonarFileHandle, pau8Data, s_u32SampleSize);
     if (got > 8) H_COPROC_vReadAdcInputs();
     return static_cast<S32>(got);
   }
@@ -93,7 +94,7 @@ void H_COPROC_vReadAdcInputs(void) {
   if (s_bAdcEverRead && H_TICK_u32ElapsedTime(s_u32LastAdcRead, now) < ADC_PERIOD_MS) return;
   for (U32 i = 0; i < ADC_INPUTS; i++) {
     U16 value;
-    if (HOSTFS_read(s_aiAdcFileHandles[i], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) {
+    if (SONAR_SEAM(HOSTFS_read)(s_aiAdcFileHandles[i], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) {
       s_au16AdcValues[i] = value;
     }
   }

@@ -33,6 +33,7 @@
 #include "sonar/ping/t_n_ping_net.h"
 #include "sonar/ping/t_n_ping_source.h"
 #include "sonar/ping/u_ping.h"
+#include "sonar/sonar_seams.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void s_vPublishServerTransducer(U16 k) {
   GMSG_ADDRESS server;
   U_PING_vGetServerAddress(&server, k);
   const U32 ip = server.uAddr.Socket.u32Address;
-  const U32 t = PING_SEAMS.T_SLP_CLIENT_u32GetTransducerFromServerIP(ip, server.uAddr.Socket.u32Port, k);
+  const U32 t = SONAR_SEAM(T_SLP_CLIENT_u32GetTransducerFromServerIP)(ip, server.uAddr.Socket.u32Port, k);
   switch (k) {
     case SONAR_SOURCE_2D:
       H_DATABASE_bUpdateValueU32(FCID("YST1"), t, P_NORMAL);
@@ -129,7 +130,7 @@ BOOLEAN s_bAccept(S32 kind, PING_DESCRIPTOR* p) {
     T_N_PING_vSendDepthWish(1u << SONAR_SOURCE_2D, FALSE);
   }
   if (U_PING_eGetSystemState() == STATE_PLAYBACK) return FALSE;
-  const BOOLEAN bSweeping = PING_SEAMS.T_N_HISTORY_bIsSweepingView(s_seams.U_VIEW_eCurrentView());
+  const BOOLEAN bSweeping = T_N_HISTORY_bIsSweepingView(s_seams.U_VIEW_eCurrentView());
   switch (k) {
     case SONAR_SOURCE_360:
       return bSweeping;
@@ -317,7 +318,7 @@ BOOLEAN T_NET_PING_RECEIVE_vUnregisterForNetworkData(U32 u32ServerIP, U32 u32Ser
   sonarRequestDataType body{0, 0, static_cast<U32>(kind)};
   GMSG_ADDRESS to;
   GMSG_vMakeSocketAddress(&to, u32ServerIP, u32ServerPort);
-  if (!PING_SEAMS.U_GMSG_bSendMsgNoWait(M_PING, &to, GMSG_ID_SONAR_REQUEST_DATA, &DT_SONAR_REQUEST_DATA, &body, 0,
+  if (!SONAR_SEAM(U_GMSG_bSendMsgNoWait)(M_PING, &to, GMSG_ID_SONAR_REQUEST_DATA, &DT_SONAR_REQUEST_DATA, &body, 0,
                                         PING_SEND_WAIT_MS)) {
     log_me("[%d]%s: U_GMSG_bSendMsgNoReply failed!", __LINE__, __func__);
     return FALSE;
@@ -326,7 +327,7 @@ BOOLEAN T_NET_PING_RECEIVE_vUnregisterForNetworkData(U32 u32ServerIP, U32 u32Ser
   GMSG_ADDRESS server;
   U_PING_vGetServerAddress(&server, k);
   if (server.uAddr.Socket.u32Address == u32ServerIP) {
-    PING_SEAMS.U_ALARM_bRemovePeer(&server);
+    SONAR_SEAM(U_ALARM_bRemovePeer)(&server);
     const S32 h = U_PING_s32GetServerMonitorHandle(k);
     if (h >= 0) U_SERVER_MONITOR_vSetActive(h, FALSE);
     U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_DISCONNECTED, k);
@@ -350,7 +351,7 @@ BOOLEAN T_NET_PING_RECEIVE_bRegisterForNetworkData(U32 u32ServerIP, U32 u32Serve
   sonarRequestDataType body{1, PING_MAX_SAMPLES, static_cast<U32>(kind)};
   GMSG_ADDRESS to;
   GMSG_vMakeSocketAddress(&to, u32ServerIP, u32ServerPort);
-  if (!PING_SEAMS.U_GMSG_bSendMsgNoWaitAsync(M_PING, &to, GMSG_ID_SONAR_REQUEST_DATA, &DT_SONAR_REQUEST_DATA, &body,
+  if (!SONAR_SEAM(U_GMSG_bSendMsgNoWaitAsync)(M_PING, &to, GMSG_ID_SONAR_REQUEST_DATA, &DT_SONAR_REQUEST_DATA, &body,
                                              0, PING_SEND_WAIT_MS)) {
     s_vReportRegistration(static_cast<U32>(kind), to, FALSE);
     log_me("T_NET_PING_RECEIVE_bRegisterForNetworkData: U_GMSG_bSendMsgNoReply failed! from %08X", u32ServerIP);
@@ -368,7 +369,7 @@ void T_NET_PING_RECEIVE_vUpdateSonarSource(U32 u32SonarSource, U16 kind) {
   U32 smac = 0;
   if (!s_bValidU32(FCID("SMAC"), &smac)) return;
   const BOOLEAN bOwn = (u32SonarSource & LOW24) == (smac & LOW24);
-  const BOOLEAN bDetected = PING_SEAMS.T_STARTUP_bIsSonarTransducerDetected();
+  const BOOLEAN bDetected = SONAR_SEAM(T_STARTUP_bIsSonarTransducerDetected)();
   const U32 bit = 1u << kind;
   const NETWORK_CLIENT_STATE e = U_PING_eGetNetworkClientState(kind);
   log_me("[%d]%s: kind %u source %08X state %u own %d", __LINE__, __func__, kind, u32SonarSource, e, bOwn);

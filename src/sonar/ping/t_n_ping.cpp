@@ -32,6 +32,7 @@
 #include "sonar/ping/t_n_ping_peers.h"
 #include "sonar/net/t_net_ping_receive.h"
 #include "sonar/ping/t_n_ping_source.h"
+#include "sonar/sonar_seams.h"
 
 BOOLEAN s_bSystemPinging = FALSE;
 BOOLEAN s_bBurnInMode = FALSE;
@@ -68,42 +69,16 @@ U32 s_u32TimeStampOfLastPing = 0;
 
 namespace {
 
-U32 s_u32ProductMillis(void) { return static_cast<U32>(L_CLOCK_qwGetTimeInMillis()); }
-void s_vProductSleep(U32 ms) { L_CLOCK_Sleep(ms); }
-BOOLEAN s_bProductDetected(void) { return T_STARTUP_bIsSonarTransducerDetected(); }
-
-const T_N_PING_SEAMS s_product = {s_u32ProductMillis,
-                                  s_vProductSleep,
-                                  H_COPROC_s32Transfer,
-                                  H_COPROC_vReadAdcInputs,
-                                  S_SYNTHSIM_fSynthesizeReturn,
-                                  s_bProductDetected,
-                                  T_N_HISTORY_bIsSweepingView,
-                                  T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited,
-                                  T_N_HISTORY_fGetLowerRangeForDisplay,
-                                  T_N_HISTORY_bReverseScrollForMode,
-                                  T_ETHERNET_bIsAddressReady,
-                                  T_SLP_CLIENT_u32GetTransducerFromServerIP,
-                                  T_MMC_bOpenPlaybackFile,
-                                  T_MMC_vCleanupDatabaseAfterPlayback,
-                                  U_GMSG_bRegisterMailbox,
-                                  U_GMSG_bSendMsgNoReplyAlt,
-                                  U_GMSG_bSendMsgNoWait,
-                                  U_GMSG_bSendMsgNoWaitAsync,
-                                  U_GMSG_bDisconnect,
-                                  U_ALARM_bAddPeer,
-                                  U_ALARM_bRemovePeer};
-T_N_PING_SEAMS s_seams = s_product;
 
 BOOLEAN s_bStopped = FALSE;
 
 void s_vIdle(void) {
-  if (s_bSystemPausePinging) PING_SEAMS.vSleepMs(250);
+  if (s_bSystemPausePinging) SONAR_SEAM(L_CLOCK_Sleep)(250);
   const SYSTEM_STATE e = U_PING_eGetSystemState();
-  if (e == STATE_NORMAL_RUN || e == STATE_BURN_IN) PING_SEAMS.H_COPROC_vReadAdcInputs();
+  if (e == STATE_NORMAL_RUN || e == STATE_BURN_IN) H_COPROC_vReadAdcInputs();
   PING_DESCRIPTOR* p = nullptr;
   if (L_QUEUE_Get(Q_PING, &p) == 0) L_QUEUE_PutWait(Q_PING, &p);
-  PING_SEAMS.vSleepMs(2);
+  SONAR_SEAM(L_CLOCK_Sleep)(2);
 }
 
 BOOLEAN s_b360Condition(void) {
@@ -112,7 +87,7 @@ BOOLEAN s_b360Condition(void) {
          (s_u32SweepMode == 1 || s_u32SweepMode == 3);
 }
 
-BOOLEAN s_bSweepViewShows(void) { return PING_SEAMS.T_N_HISTORY_bIsSweepingView(U_PING_layeridGetCurrentView()); }
+BOOLEAN s_bSweepViewShows(void) { return T_N_HISTORY_bIsSweepingView(U_PING_layeridGetCurrentView()); }
 
 BOOLEAN s_bSimOrPos(void) {
   const SYSTEM_STATE e = U_PING_eGetSystemState();
@@ -134,18 +109,18 @@ BOOLEAN s_bRunCycle(void) {
   switch (t) {
     case 1: case 4: case 11: case 19: case 20: case 21: case 22: case 23: case 24: case 27: case 29:
       if (s_b360Condition()) {
-        if (s_bSweepViewShows()) PING_SEAMS.vSleepMs(125);
+        if (s_bSweepViewShows()) SONAR_SEAM(L_CLOCK_Sleep)(125);
         s_bSwitchToLocalPing = TRUE;
       }
       vPerformDownBeamOnlyPing();
       return TRUE;
     case 2: case 5: case 9: case 10: case 25: case 26: case 31: case 34: {
       if (!s_bSimOrPos() && !(s_u32ClientPingMask & 6)) {
-        const BOOLEAN bLastSI = PING_SEAMS.T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited();
+        const BOOLEAN bLastSI = T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited();
         if (s_b360Condition()) {
           s_bSwitchToLocalPing = TRUE;
           if (s_bSweepViewShows()) {
-            PING_SEAMS.vSleepMs(125);
+            SONAR_SEAM(L_CLOCK_Sleep)(125);
             vPerformDownBeamOnlyPing();
           } else if (T_N_PING_bMSSSI() && !bLastSI) {
             vPerformDownBeamOnlyPing();
@@ -166,7 +141,7 @@ BOOLEAN s_bRunCycle(void) {
       if (!s_bSimOrPos() && !(s_u32ClientPingMask & 2)) {
         if (s_b360Condition()) {
           if (s_bSweepViewShows()) {
-            PING_SEAMS.vSleepMs(125);
+            SONAR_SEAM(L_CLOCK_Sleep)(125);
             s_bPing2DNoDI = TRUE;
           } else if (T_N_PING_bMSSSI()) {
             s_bPing2DNoDI = TRUE;
@@ -194,10 +169,10 @@ BOOLEAN s_bRunCycle(void) {
 void s_vPaceRecording(void) {
   if (s_bRecordingActive && s_u32MaxPingsPerSecond >= 1 && s_u32MaxPingsPerSecond <= 10) {
     const U32 limit = 1000 / s_u32MaxPingsPerSecond;
-    const U32 elapsed = PING_SEAMS.u32Millis() - s_u32TimeStampOfLastPing;
-    if (elapsed < limit) PING_SEAMS.vSleepMs(limit - elapsed);
+    const U32 elapsed = static_cast<U32>(SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)()) - s_u32TimeStampOfLastPing;
+    if (elapsed < limit) SONAR_SEAM(L_CLOCK_Sleep)(limit - elapsed);
   }
-  s_u32TimeStampOfLastPing = PING_SEAMS.u32Millis();
+  s_u32TimeStampOfLastPing = static_cast<U32>(SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)());
 }
 
 void s_vRunSystem(void) {
@@ -211,7 +186,7 @@ void s_vRunSystem(void) {
       if (gpu8NonCachedDataBlock != nullptr) {
         memset(gpu8NonCachedDataBlock, 0, MULTI_TX_WIRE_SIZE);
         T_N_PING_vWaitPingSpacing();
-        PING_SEAMS.H_COPROC_s32Transfer(gpu8NonCachedDataBlock, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC);
+        H_COPROC_s32Transfer(gpu8NonCachedDataBlock, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC);
         T_N_PING_vNoteFrontEndPing();
       }
     }
@@ -233,38 +208,6 @@ void s_vDeleteAllClients(void) {
 
 }  // namespace
 
-void T_N_PING_vSetSeams(const T_N_PING_SEAMS* pSeams) {
-  s_seams = s_product;
-  if (pSeams == nullptr) return;
-  if (pSeams->u32Millis) s_seams.u32Millis = pSeams->u32Millis;
-  if (pSeams->vSleepMs) s_seams.vSleepMs = pSeams->vSleepMs;
-  if (pSeams->H_COPROC_s32Transfer) s_seams.H_COPROC_s32Transfer = pSeams->H_COPROC_s32Transfer;
-  if (pSeams->H_COPROC_vReadAdcInputs) s_seams.H_COPROC_vReadAdcInputs = pSeams->H_COPROC_vReadAdcInputs;
-  if (pSeams->S_SYNTHSIM_fSynthesizeReturn) s_seams.S_SYNTHSIM_fSynthesizeReturn = pSeams->S_SYNTHSIM_fSynthesizeReturn;
-  if (pSeams->T_STARTUP_bIsSonarTransducerDetected)
-    s_seams.T_STARTUP_bIsSonarTransducerDetected = pSeams->T_STARTUP_bIsSonarTransducerDetected;
-  if (pSeams->T_N_HISTORY_bIsSweepingView) s_seams.T_N_HISTORY_bIsSweepingView = pSeams->T_N_HISTORY_bIsSweepingView;
-  if (pSeams->T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited)
-    s_seams.T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited = pSeams->T_N_HISTORY_bGetNon360SIOrQuadViewLastVisited;
-#define KEEP(name) \
-  if (pSeams->name) s_seams.name = pSeams->name
-  KEEP(T_N_HISTORY_fGetLowerRangeForDisplay);
-  KEEP(T_N_HISTORY_bReverseScrollForMode);
-  KEEP(T_ETHERNET_bIsAddressReady);
-  KEEP(T_SLP_CLIENT_u32GetTransducerFromServerIP);
-  KEEP(T_MMC_bOpenPlaybackFile);
-  KEEP(T_MMC_vCleanupDatabaseAfterPlayback);
-  KEEP(U_GMSG_bRegisterMailbox);
-  KEEP(U_GMSG_bSendMsgNoReplyAlt);
-  KEEP(U_GMSG_bSendMsgNoWait);
-  KEEP(U_GMSG_bSendMsgNoWaitAsync);
-  KEEP(U_GMSG_bDisconnect);
-  KEEP(U_ALARM_bAddPeer);
-  KEEP(U_ALARM_bRemovePeer);
-#undef KEEP
-}
-
-const T_N_PING_SEAMS* T_N_PING_pSeams(void) { return &s_seams; }
 
 void T_N_PING_vDecideSimulation(void) {
   L_MUTEX_Lock(RES_SONAR_SHARE);
@@ -330,7 +273,7 @@ void T_N_PING_vHandleMessage(void* pMessage) {
         break;
       case CMD_ID_RESET_POS:
         T_N_PING_vUnregisterAllSources();
-        if (!PING_SEAMS.T_ETHERNET_bIsAddressReady()) {
+        if (!SONAR_SEAM(T_ETHERNET_bIsAddressReady)()) {
           s_vDeleteAllClients();
           H_DATABASE_bUpdateValueU32(FCID("ENPM"), 0, P_NORMAL);
           H_DATABASE_bUpdateValueU32(FCID("ECPM"), 0, P_NORMAL);
@@ -358,7 +301,7 @@ void T_N_PING_vPingStep(void) {
     return;
   }
   const SYSTEM_STATE e = U_PING_eGetSystemState();
-  if (!((e == STATE_NORMAL_RUN && PING_SEAMS.T_STARTUP_bIsSonarTransducerDetected()) || e == STATE_SIMULATION ||
+  if (!((e == STATE_NORMAL_RUN && SONAR_SEAM(T_STARTUP_bIsSonarTransducerDetected)()) || e == STATE_SIMULATION ||
         e == STATE_POINT_OF_SALE || e == STATE_BURN_IN)) {
     s_vIdle();
     return;
@@ -384,7 +327,7 @@ void T_N_PING_vMain(void) {
   T_N_PING_vStart();
   L_TASK_SetPriority(TASK_PINGTASK, static_cast<PRIORITY>(L_TASK_GetPriority(TASK_PINGTASK) - 5));
   L_TASK_Deactivate();
-  while (!H_DATABASE_bFetch(FCID("TSMG"), nullptr, nullptr, nullptr)) PING_SEAMS.vSleepMs(5);
+  while (!H_DATABASE_bFetch(FCID("TSMG"), nullptr, nullptr, nullptr)) SONAR_SEAM(L_CLOCK_Sleep)(5);
   L_TASK_Activate();
   T_N_PING_vFetchMulticastAddresses();
   const SEMA waitList[] = {SEMA_MBOX_PING, SEMA_PING_QNE, 0};

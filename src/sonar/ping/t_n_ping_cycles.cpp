@@ -18,6 +18,7 @@
 #include "sonar/ping/t_n_ping_pool.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/ping/t_n_ping_source.h"
+#include "sonar/sonar_seams.h"
 
 S16 s_s16StepperPosition = 0;
 
@@ -123,7 +124,7 @@ void s_vStamp(PING_DESCRIPTOR** a, U32 n) {
   loc.bPositionValid = hLat && hLon && vLat && vLon;
   loc.s32LongitudeMM = lon;
   loc.s32LatitudeMM = lat;
-  const U32 now = PING_SEAMS.u32Millis();
+  const U32 now = static_cast<U32>(SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)());
   for (U32 k = 0; k < n; k++) {
     a[k]->Location = loc;
     a[k]->u32TimeStampMilliSeconds = now;
@@ -135,20 +136,20 @@ void s_vStamp(PING_DESCRIPTOR** a, U32 n) {
 void s_vSendCommand(const MULTI_TX* pCmd) {
   memset(gpu8NonCachedDataBlock, 0, MULTI_TX_WIRE_SIZE);
   S_MULTI_TX_vEncode(pCmd, gpu8NonCachedDataBlock);
-  if (!s_bSimulateCoprocessor) PING_SEAMS.H_COPROC_s32Transfer(gpu8NonCachedDataBlock, MULTI_TX_WIRE_SIZE, SEND_TO_COPROC);
+  if (!s_bSimulateCoprocessor) H_COPROC_s32Transfer(gpu8NonCachedDataBlock, MULTI_TX_WIRE_SIZE, SEND_TO_COPROC);
 }
 
 // The receive of a real front end with the minimum spacing between pings; the bytes read, 0
 // when the descriptors went back.
 U32 s_u32Receive(PING_DESCRIPTOR** a, U32 n) {
   T_N_PING_vWaitPingSpacing();
-  const S32 got = PING_SEAMS.H_COPROC_s32Transfer(gpu8NonCachedDataBlock, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC);
+  const S32 got = H_COPROC_s32Transfer(gpu8NonCachedDataBlock, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC);
   if (got < 1) {
     s_vPutBack(a, n);
-    PING_SEAMS.vSleepMs(MIN_PING_SPACING_MS);
+    SONAR_SEAM(L_CLOCK_Sleep)(MIN_PING_SPACING_MS);
     return 0;
   }
-  s_u32LastPingMs = PING_SEAMS.u32Millis();
+  s_u32LastPingMs = static_cast<U32>(SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)());
   s_bPinged = TRUE;
   return static_cast<U32>(got);
 }
@@ -161,8 +162,8 @@ void s_vSimulated(PING_DESCRIPTOR** a, U32 n, BOOLEAN bSleeper, BOOLEAN bTxFail)
       s_vPutBack(&a[k], 1);
       continue;
     }
-    if (bSleeper && opt_sleeper > 0) PING_SEAMS.vSleepMs(static_cast<U32>(opt_sleeper / 1000));
-    PING_SEAMS.S_SYNTHSIM_fSynthesizeReturn(a[k]);
+    if (bSleeper && opt_sleeper > 0) SONAR_SEAM(L_CLOCK_Sleep)(static_cast<U32>(opt_sleeper / 1000));
+    SONAR_SEAM(S_SYNTHSIM_fSynthesizeReturn)(a[k]);
     a[k]->u8NoiseLevel = 0;
     a[k]->u8PeakNoiseLevel = 0;
     const U64 d = static_cast<U64>(std::min(a[k]->u32NumberOfSamples, PING_MAX_SAMPLES)) *
@@ -173,7 +174,7 @@ void s_vSimulated(PING_DESCRIPTOR** a, U32 n, BOOLEAN bSleeper, BOOLEAN bTxFail)
     X_pingDataDirector(T_N_PING_eGetNetSourceType(p->Beam), FALSE, NETWORK_SONAR_PROCESS, p);
   }
   // A replay that filled nothing would leave no delay: never faster than the front end.
-  PING_SEAMS.vSleepMs(std::max(u32DelayUs / 1000, MIN_PING_SPACING_MS));
+  SONAR_SEAM(L_CLOCK_Sleep)(std::max(u32DelayUs / 1000, MIN_PING_SPACING_MS));
 }
 
 TXPOWER s_ePower(float P) {
@@ -299,7 +300,7 @@ void vPerformDownBeamOnlyPing(void) {
   if (bwLow == 0) bwLow = 2;
   const U32 t = s_db_TransducerSelect;
   if (t == 19 || t == 20) bwHigh = bwLow;
-  if (s_bSystemPausePinging) PING_SEAMS.vSleepMs(250);
+  if (s_bSystemPausePinging) SONAR_SEAM(L_CLOCK_Sleep)(250);
   const S32 view = static_cast<S32>(s_u32Item("CVEW", 0));
   const U32 csf2 = s_u32Item("CSF2", 200);
   const U32 csfl = s_u32Item("CSFL", 83);
@@ -307,7 +308,7 @@ void vPerformDownBeamOnlyPing(void) {
   s_vTake(a, 2);
   if (s_bInStandByMode || !((s_u32LocalPingMask | s_u32ClientPingMask) & 1)) {
     s_vPutBack(a, 2);
-    PING_SEAMS.vSleepMs(100);
+    SONAR_SEAM(L_CLOCK_Sleep)(100);
     return;
   }
   float L = 0.0f;
@@ -388,7 +389,7 @@ void vPerformDIPing(void) {
   const U8 b455 = u8FetchDIBandwidth(2, 455000);
   const U8 bwLow = l0 != 0 ? h : 1;
   const U8 bwHigh = h == 0 ? 2 : bwLow;
-  if (s_bSystemPausePinging) PING_SEAMS.vSleepMs(250);
+  if (s_bSystemPausePinging) SONAR_SEAM(L_CLOCK_Sleep)(250);
   const U32 sdif = s_u32Item("SDIF", FCID("SSF4"));
   U32 F = 462;
   {
@@ -408,7 +409,7 @@ void vPerformDIPing(void) {
   const U32 mask = s_u32LocalPingMask | s_u32ClientPingMask;
   if (s_bInStandByMode || !(mask & 3)) {
     s_vPutBack(a, 3);
-    PING_SEAMS.vSleepMs(100);
+    SONAR_SEAM(L_CLOCK_Sleep)(100);
     return;
   }
   float L = 0.0f;
@@ -546,14 +547,14 @@ void vPerformDIPing(void) {
 void T_N_PING_vWaitPingSpacing(void) {
   // Front-end pings at least 40 ms apart; the clock counts whole milliseconds, one more keeps
   // the spacing whatever the rounding.
-  const U32 now = PING_SEAMS.u32Millis();
+  const U32 now = static_cast<U32>(SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)());
   if (s_bPinged && now - s_u32LastPingMs < MIN_PING_SPACING_MS + 1) {
-    PING_SEAMS.vSleepMs(MIN_PING_SPACING_MS + 1 - (now - s_u32LastPingMs));
+    SONAR_SEAM(L_CLOCK_Sleep)(MIN_PING_SPACING_MS + 1 - (now - s_u32LastPingMs));
   }
 }
 
 void T_N_PING_vNoteFrontEndPing(void) {
-  s_u32LastPingMs = PING_SEAMS.u32Millis();
+  s_u32LastPingMs = static_cast<U32>(SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)());
   s_bPinged = TRUE;
 }
 

@@ -10,6 +10,7 @@
 #include "core/service/log_me.h"
 #include "sonar/ping/t_n_ping_int.h"
 #include "sonar/ping/t_n_ping_net.h"
+#include "sonar/sonar_seams.h"
 
 void* s_pNetworkDestinations = nullptr;
 perClientDataType s_aPerClientData[NETWORKDEST_SLOTS];
@@ -57,7 +58,7 @@ BOOLEAN s_bYst3Is16(void) {
 }
 
 BOOLEAN s_bSweeping(void) {
-  return s_u32MSSState == 2 && PING_SEAMS.T_N_HISTORY_bIsSweepingView(U_PING_layeridGetCurrentView());
+  return s_u32MSSState == 2 && T_N_HISTORY_bIsSweepingView(U_PING_layeridGetCurrentView());
 }
 
 }  // namespace
@@ -82,7 +83,7 @@ BOOLEAN T_N_PING_bSendPingStream(NET_SOURCE_TYPE eSource, void* pBuffer, U32 u32
   GMSG_ADDRESS destination;
   GMSG_vMakeSocketAddress(&destination, s_au32MulticastAddress[k], T_N_PING_u32StreamPort(eSource));
   const GMSG_ALT_TRANSPORT alt = {TRUE, u32Length, 1};
-  return PING_SEAMS.U_GMSG_bSendMsgNoReplyAlt(M_PING, &destination, GMSG_ID_SONAR_RECEIVE_DATA, nullptr, pBuffer, 0,
+  return SONAR_SEAM(U_GMSG_bSendMsgNoReplyAlt)(M_PING, &destination, GMSG_ID_SONAR_RECEIVE_DATA, nullptr, pBuffer, 0,
                                               &alt);
 }
 

@@ -17,6 +17,7 @@
 #include "sonar/ping/t_n_ping_pool.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/ping/t_n_ping_source.h"
+#include "sonar/sonar_seams.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ void s_vBandwidths(Common* c) {
   if (c->bwLow == 0) c->bwLow = 2;
   c->bwSide = u8FetchBandwidth(3);
   if (c->bwSide == 0) c->bwSide = 2;
-  if (s_bSystemPausePinging) PING_SEAMS.vSleepMs(250);
+  if (s_bSystemPausePinging) SONAR_SEAM(L_CLOCK_Sleep)(250);
   c->fcidSide = s_u32Item(FCID("SSIF"), FCID("SSF4"));
   c->F = s_u32Item(c->fcidSide, 455);
   c->R = s_fSideRange();
@@ -125,7 +126,7 @@ BOOLEAN s_bRequested(Common* c, PING_DESCRIPTOR** a, BOOLEAN* pbJigTurn) {
   c->mask = s_u32LocalPingMask | s_u32ClientPingMask;
   if (s_bInStandByMode || !(c->mask & 7)) {
     T_N_PING_vPutBackDescriptors(a, 3);
-    PING_SEAMS.vSleepMs(100);
+    SONAR_SEAM(L_CLOCK_Sleep)(100);
     return FALSE;
   }
   c->P = T_N_PING_fCycleDepths(&c->L, pbJigTurn);
@@ -230,8 +231,8 @@ void s_vReceiveAndHandOn(CycleState* st, PING_DESCRIPTOR** a, BOOLEAN bKeepDown)
         T_N_PING_vPutBackDescriptors(&a[c], 1);
         continue;
       }
-      if (opt_sleeper > 0) PING_SEAMS.vSleepMs(static_cast<U32>(opt_sleeper / 1000));
-      PING_SEAMS.S_SYNTHSIM_fSynthesizeReturn(a[c]);
+      if (opt_sleeper > 0) SONAR_SEAM(L_CLOCK_Sleep)(static_cast<U32>(opt_sleeper / 1000));
+      SONAR_SEAM(S_SYNTHSIM_fSynthesizeReturn)(a[c]);
       if (s_u32SIOrientation == 1) {
         if (a[c]->Beam == BEAM_SI_LEFT) {
           a[c]->Beam = BEAM_SI_RIGHT;
@@ -252,7 +253,7 @@ void s_vReceiveAndHandOn(CycleState* st, PING_DESCRIPTOR** a, BOOLEAN bKeepDown)
       s_vHandOn(a, c);
     }
     // A replay that filled nothing leaves no delay: never faster than the front end.
-    PING_SEAMS.vSleepMs(std::max(u32DelayUs / 1000, MIN_PING_SPACING_MS));
+    SONAR_SEAM(L_CLOCK_Sleep)(std::max(u32DelayUs / 1000, MIN_PING_SPACING_MS));
   } else {
     const U32 got = T_N_PING_u32ReceivePing(a, 3);
     if (got != 0) {

@@ -79,4 +79,3 @@ extern BOOLEAN s_bPingMaskChanged;      // "ELPM" or "ECPM" changed since the im
 constexpr U32 WATER_SALT_DEEP = 1;
 
 
-#define PING_SEAMS (*T_N_PING_pSeams())

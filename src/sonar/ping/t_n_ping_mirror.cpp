@@ -16,6 +16,7 @@
 #include "sonar/ping/t_n_ping_source.h"
 #include "sonar/ping/u_ping.h"
 #include "ui/dialog/t_messagebox.h"
+#include "sonar/sonar_seams.h"
 
 const FCID_TRANSLATE_TYPE s_fcidTranslateTable[PING_MIRROR_ROWS] = {
     {FCID("YSSR"), FCID("SSSR"), 6},  {FCID("YSLD"), FCID("SSLD"), 3},  {FCID("YSSV"), FCID("SSSV"), 1},
@@ -104,7 +105,7 @@ void s_vApplyLocal(FOURCHARID item, U32 v) {
 
 BOOLEAN s_bSend(const GMSG_ADDRESS* to, FOURCHARID fcid, U32 value, U32 advise) {
   controlChangeType body{fcid, value, advise};
-  return PING_SEAMS.U_GMSG_bSendMsgNoWaitAsync(M_PING, to, GMSG_ID_SONAR_CONTROL_CHANGE, &DT_CONTROL_CHANGE, &body, 0,
+  return SONAR_SEAM(U_GMSG_bSendMsgNoWaitAsync)(M_PING, to, GMSG_ID_SONAR_CONTROL_CHANGE, &DT_CONTROL_CHANGE, &body, 0,
                                                PING_SEND_WAIT_MS);
 }
 

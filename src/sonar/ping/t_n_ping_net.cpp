@@ -20,6 +20,7 @@
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/ping/t_n_ping_settings.h"
 #include "sonar/ping/t_n_ping_source.h"
+#include "sonar/sonar_seams.h"
 
 const G_DATA_TYPE* const DT_SONAR_REQUEST_DATA_MEMBER_LIST[] = {&DT_UNSIGNED32, &DT_UNSIGNED32, &DT_UNSIGNED32,
                                                                  nullptr};
@@ -83,8 +84,8 @@ void T_N_PING_vFetchMulticastAddresses(void) {
 }
 
 void T_N_PING_vRegisterNetworkOnce(void) {
-  if (s_bNetworkRegistered || !PING_SEAMS.T_ETHERNET_bIsAddressReady()) return;
-  if (!PING_SEAMS.U_GMSG_bRegisterMailbox(M_PING, RES_PING, SEMA_GMSG_PING, s_PING_MsgMapInfo, PING_SERVICE_PORT)) {
+  if (s_bNetworkRegistered || !SONAR_SEAM(T_ETHERNET_bIsAddressReady)()) return;
+  if (!SONAR_SEAM(U_GMSG_bRegisterMailbox)(M_PING, RES_PING, SEMA_GMSG_PING, s_PING_MsgMapInfo, PING_SERVICE_PORT)) {
     log_me("[%d]%s: cannot register the sonar service", __LINE__, __func__);
   }
   if (s_pNetworkDestinations == nullptr) s_pNetworkDestinations = U_NETWORKDEST_pvNew();
@@ -244,7 +245,7 @@ void T_N_PING_vCountClientSend(const GMSG_ADDRESS* pClient, BOOLEAN bSent) {
   log_me("[%d]%s: closing the connection to %08x after %u failed sends", __LINE__, __func__, s_u32Ip(*pClient),
          c->u32SendConsecutiveErrorCount);
   const GMSG_ADDRESS client = *pClient;
-  PING_SEAMS.U_GMSG_bDisconnect(M_PING, &client);
+  SONAR_SEAM(U_GMSG_bDisconnect)(M_PING, &client);
   T_N_PING_vSetLostClientFlag();
   T_N_PING_bRegisterNetworkDestination(s_pNetworkDestinations, &client, FALSE, 0);
 }
@@ -262,7 +263,7 @@ BOOLEAN T_N_PING_bHandleNewDataRequest(MBOX, GMSG_INFO* pInfo, void*, void*) {
     if (!T_N_PING_bRegisterNetworkDestination(s_pNetworkDestinations, &from, TRUE, r->pingArrayLimit)) {
       log_me("[%d]%s: no destination for %08x", __LINE__, __func__, ip);
     }
-    PING_SEAMS.U_ALARM_bAddPeer(&from);
+    SONAR_SEAM(U_ALARM_bAddPeer)(&from);
     if (kind > SONAR_SOURCE_SI) return TRUE;
     s_vSendSavedSettings(&from, kind);
     // The SLP client task may empty the imaging lists at any time: list changes and walks
@@ -277,7 +278,7 @@ BOOLEAN T_N_PING_bHandleNewDataRequest(MBOX, GMSG_INFO* pInfo, void*, void*) {
     if (kind == SONAR_SOURCE_DI || kind == SONAR_SOURCE_SI) s_vSendImagingFrequency(kind);
     return TRUE;
   }
-  if (T_N_PING_bRegisterNetworkDestination(s_pNetworkDestinations, &from, FALSE, 0)) PING_SEAMS.U_ALARM_bRemovePeer(&from);
+  if (T_N_PING_bRegisterNetworkDestination(s_pNetworkDestinations, &from, FALSE, 0)) SONAR_SEAM(U_ALARM_bRemovePeer)(&from);
   L_MUTEX_Lock(RES_SONAR_SHARE);
   if (kind <= SONAR_SOURCE_SI && sonarSourcesArray[kind] != nullptr) {
     U_PING_vDeleteClientNode(&sonarSourcesArray[kind], ip);
@@ -319,7 +320,7 @@ void T_N_PING_vSendTransducerChange(void) {
     for (const sonarRegisteredClientNode* p = sonarSourcesArray[k]; p != nullptr; p = p->next) {
       GMSG_ADDRESS to;
       GMSG_vMakeSocketAddress(&to, p->u32ClientAddress, PING_SERVICE_PORT);
-      const BOOLEAN ok = PING_SEAMS.U_GMSG_bSendMsgNoWaitAsync(M_PING, &to, GMSG_ID_SONAR_TRANSDUCER_CHANGE,
+      const BOOLEAN ok = SONAR_SEAM(U_GMSG_bSendMsgNoWaitAsync)(M_PING, &to, GMSG_ID_SONAR_TRANSDUCER_CHANGE,
                                                                &DT_SONAR_TRANSDUCER_CHANGE, &body, 0, PING_SEND_WAIT_MS);
       T_N_PING_vCountClientSend(&to, ok);
     }
@@ -373,7 +374,7 @@ void T_N_PING_vSendDepthWish(U32 u32KindMask, BOOLEAN bMessagePath) {
     GMSG_ADDRESS server;
     U_PING_vGetServerAddress(&server, k);
     if (s_u32Ip(server) == 0) continue;
-    PING_SEAMS.U_GMSG_bSendMsgNoWait(M_PING, &server, GMSG_ID_SONAR_PING_DEPTH_DATA, &DT_SONAR_PING_DEPTH, &body, 0,
+    SONAR_SEAM(U_GMSG_bSendMsgNoWait)(M_PING, &server, GMSG_ID_SONAR_PING_DEPTH_DATA, &DT_SONAR_PING_DEPTH, &body, 0,
                                      PING_SEND_WAIT_MS);
   }
   if (bMessagePath && s_u32MSSState != 0) {
@@ -465,7 +466,7 @@ BOOLEAN T_N_PING_vUnregisterForNetworkData(U32 u32ServerIP, U32 u32ServerPort, U
   sonarRequestDataType body{0, 0, u32SonarSource};
   GMSG_ADDRESS to;
   GMSG_vMakeSocketAddress(&to, u32ServerIP, u32ServerPort);
-  const BOOLEAN bSent = PING_SEAMS.U_GMSG_bSendMsgNoWait(M_PING, &to, GMSG_ID_SONAR_REQUEST_DATA,
+  const BOOLEAN bSent = SONAR_SEAM(U_GMSG_bSendMsgNoWait)(M_PING, &to, GMSG_ID_SONAR_REQUEST_DATA,
                                                          &DT_SONAR_REQUEST_DATA, &body, 0, PING_SEND_WAIT_MS);
   if (u32SonarSource > SONAR_SOURCE_360) return bSent;
   const U16 k = static_cast<U16>(u32SonarSource);
@@ -473,7 +474,7 @@ BOOLEAN T_N_PING_vUnregisterForNetworkData(U32 u32ServerIP, U32 u32ServerPort, U
   GMSG_ADDRESS server;
   U_PING_vGetServerAddress(&server, k);
   if (s_u32Ip(server) == u32ServerIP) {
-    PING_SEAMS.U_ALARM_bRemovePeer(&server);
+    SONAR_SEAM(U_ALARM_bRemovePeer)(&server);
     const S32 h = U_PING_s32GetServerMonitorHandle(k);
     if (h >= 0) U_SERVER_MONITOR_vSetActive(h, FALSE);
     server.uAddr.Socket.u32Address = 0;

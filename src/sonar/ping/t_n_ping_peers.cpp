@@ -18,6 +18,7 @@
 #include "sonar/ping/t_n_ping_net.h"
 #include "sonar/ping/t_n_ping_source.h"
 #include "sonar/ping/u_ping.h"
+#include "sonar/sonar_seams.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ BOOLEAN T_N_PING_bHandlePeerDisconnect(MSG_GMSG_DISCONNECT* pMsg, BOOLEAN bCause
     }
   }
   if (bCauseServerMonitorTimeout) {
-    if (bLost) PING_SEAMS.U_GMSG_bDisconnect(M_PING, &a);
+    if (bLost) SONAR_SEAM(U_GMSG_bDisconnect)(M_PING, &a);
     L_MUTEX_Unlock(RES_SONAR_SHARE);
     return TRUE;
   }
@@ -135,7 +136,7 @@ BOOLEAN T_N_PING_bHandlePeerDisconnect(MSG_GMSG_DISCONNECT* pMsg, BOOLEAN bCause
       T_N_PING_vSetLostClientFlag();
       T_N_PING_bRegisterNetworkDestination(s_pNetworkDestinations, &a, FALSE, 0);
       GMSG_ADDRESS peer = a;
-      PING_SEAMS.U_ALARM_bRemovePeer(&peer);
+      SONAR_SEAM(U_ALARM_bRemovePeer)(&peer);
       break;
     }
   }

@@ -6,6 +6,7 @@
 #include "sonar/frontend/s_transducer.h"
 #include "sonar/ping/t_n_ping_int.h"
 #include "sonar/ping/u_ping.h"
+#include "sonar/sonar_seams.h"
 
 U32 g_u32SpeedOfSoundInWater = 1463;
 
@@ -58,7 +59,7 @@ BOOLEAN bShouldSystemPing(void) {
     return !((m >= 2 && m <= 10) || (m >= 13 && m <= 16));
   }
   if (eState == STATE_SIMULATION || eState == STATE_POINT_OF_SALE) return TRUE;
-  if (bNetworkFound && !PING_SEAMS.T_STARTUP_bIsSonarTransducerDetected()) return FALSE;
+  if (bNetworkFound && !SONAR_SEAM(T_STARTUP_bIsSonarTransducerDetected)()) return FALSE;
   return static_cast<U32>(eState) != 0 && eState != STATE_PC_CONNECT;
 }
 

@@ -23,6 +23,7 @@
 #include "sonar/ping/t_n_ping_net.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/ping/t_n_ping_source.h"
+#include "sonar/sonar_seams.h"
 
 namespace ping_settings_text {
 TABLE SI_Range = U_WSTRING_ENGLISH_TEXTS("SI Range");
@@ -197,7 +198,7 @@ void s_vRestoreNetworkSources(void) {
     if (!H_DATABASE_bFetchU32(src.id, &v, &bValid, nullptr) || !bValid) v = 0xFFFFFFFF;
     T_N_PING_vUpdateSonarSource(v, src.kind);
   }
-  if (PING_SEAMS.T_STARTUP_bIsSonarTransducerDetected() && U_PING_eGetSystemState() != STATE_BURN_IN) {
+  if (SONAR_SEAM(T_STARTUP_bIsSonarTransducerDetected)() && U_PING_eGetSystemState() != STATE_BURN_IN) {
     T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_2D);
     T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_SI);
     T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_DI);
@@ -368,8 +369,8 @@ void vUpdateSystemState(SYSTEM_STATE eNew) {
   const SYSTEM_STATE eOld = U_PING_eGetSystemState();
   if (eNew == eOld) return;
   if (eOld == STATE_PLAYBACK) {
-    PING_SEAMS.T_MMC_bOpenPlaybackFile(FALSE, nullptr);
-    if (eNew == STATE_NORMAL_RUN) PING_SEAMS.T_MMC_vCleanupDatabaseAfterPlayback();
+    T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+    if (eNew == STATE_NORMAL_RUN) T_MMC_vCleanupDatabaseAfterPlayback();
     U32 ssqs = 0;
     BOOLEAN bValid = FALSE;
     if (H_DATABASE_bFetchU32(FCID("SSQS"), &ssqs, &bValid, nullptr)) s_vWriteU32("SSPS", ssqs, P_NORMAL);
@@ -407,7 +408,7 @@ void T_N_PING_vApplyRunState(SYSTEM_STATE e) {
   s_db_TransducerSelect = T_N_PING_u32SelectedTransducer();
   if (e != STATE_NORMAL_RUN) {
     H_DATABASE_bUpdateValueU32(FCID("ITXD"), 1, P_NORMAL);
-  } else if (!PING_SEAMS.T_STARTUP_bIsSonarTransducerDetected()) {
+  } else if (!SONAR_SEAM(T_STARTUP_bIsSonarTransducerDetected)()) {
     return;
   }
   T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_2D);
@@ -475,7 +476,7 @@ void vHandleNewData(const MESSAGE_NEW_DATA* pData) {
   } else if (id == FCID("CSRE")) {
     const BOOLEAN bWas = s_bRecordingActive;
     s_bRecordingActive = v.u32Val != 0;
-    if (s_bRecordingActive && !bWas) s_u32TimeStampOfLastPing = PING_SEAMS.u32Millis();
+    if (s_bRecordingActive && !bWas) s_u32TimeStampOfLastPing = static_cast<U32>(SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)());
   } else if (id == FCID("YMSD")) {
     H_DATABASE_bUpdateValue(FCID("SMDD"), v, P_NORMAL);
     L_SEMA_Signal(SEMA_NVRAM_UPDATE);
@@ -529,11 +530,11 @@ void vHandleNewData(const MESSAGE_NEW_DATA* pData) {
             e != STATE_SIMULATION) {
           H_DATABASE_bUpdateValueU32(FCID("ELPM"), static_cast<U32>(s_s32LocalPingMaskSonarOff), P_NORMAL);
         }
-        if (s_bSystemPausePinging) PING_SEAMS.vSleepMs(250);
-        if (e == STATE_NORMAL_RUN || e == STATE_BURN_IN) PING_SEAMS.H_COPROC_vReadAdcInputs();
+        if (s_bSystemPausePinging) SONAR_SEAM(L_CLOCK_Sleep)(250);
+        if (e == STATE_NORMAL_RUN || e == STATE_BURN_IN) H_COPROC_vReadAdcInputs();
         PING_DESCRIPTOR* p = nullptr;
         if (L_QUEUE_Get(Q_PING, &p) == 0) L_QUEUE_PutWait(Q_PING, &p);
-        PING_SEAMS.vSleepMs(2);
+        SONAR_SEAM(L_CLOCK_Sleep)(2);
       }
     }
     T_N_PING_vSetSonarViewEnable();
@@ -549,7 +550,7 @@ void vHandleNewData(const MESSAGE_NEW_DATA* pData) {
       pMsg->Header.Cmd = CMD_ID_NEW_PLAYBACK_STATE;
       pMsg->u32PlaybackMode = v.u32Val;
       L_MBOX_Send(M_PROCESS, pMsg, 3, 0);
-      const BOOLEAN bReverse = PING_SEAMS.T_N_HISTORY_bReverseScrollForMode(v.u32Val, s_bReverseScroll);
+      const BOOLEAN bReverse = T_N_HISTORY_bReverseScrollForMode(v.u32Val, s_bReverseScroll);
       if (bReverse != s_bReverseScroll && v.u32Val != PLAYBACK_MODE_END_FILL) s_bNeedSeekPing = TRUE;
       s_bReverseScroll = bReverse;
       s_u32PlaybackMode = v.u32Val;

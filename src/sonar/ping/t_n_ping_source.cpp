@@ -19,6 +19,7 @@
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/ping/u_ping.h"
 #include "ui/alarm/u_alarm.h"
+#include "sonar/sonar_seams.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void T_N_PING_vUpdateSonarSource(U32 u32SonarSource, U16 kind) {
   U32 smac = 0;
   if (!s_bFetchValidU32("SMAC", &smac)) return;
   const BOOLEAN bOwn = choice == (smac & LOW24);
-  const BOOLEAN bDetected = PING_SEAMS.T_STARTUP_bIsSonarTransducerDetected();
+  const BOOLEAN bDetected = SONAR_SEAM(T_STARTUP_bIsSonarTransducerDetected)();
   const U32 bit = 1u << kind;
   switch (U_PING_eGetNetworkClientState(kind)) {
     case NETWORK_CLIENT_STATE_INIT:
@@ -166,7 +167,7 @@ void T_N_PING_vSetConnected(NET_SOURCE_TYPE eNetSourceType, BOOLEAN bComposite) 
     U_PING_vGetServerAddress(&server, kind);
   }
   if (server.uAddr.Socket.u32Address == 0) return;
-  U32 t = PING_SEAMS.T_SLP_CLIENT_u32GetTransducerFromServerIP(server.uAddr.Socket.u32Address,
+  U32 t = SONAR_SEAM(T_SLP_CLIENT_u32GetTransducerFromServerIP)(server.uAddr.Socket.u32Address,
                                                                 server.uAddr.Socket.u32Port, kindWord);
   switch (kind) {
     case SONAR_SOURCE_2D:
@@ -247,7 +248,7 @@ BOOLEAN T_N_PING_bIsLocalSourceUsed(void) {
 }
 
 void T_N_PING_vModifyPingDepth(float* pfDepthToPing, float* pfDepthToListen) {
-  const float R = PING_SEAMS.T_N_HISTORY_fGetLowerRangeForDisplay();
+  const float R = T_N_HISTORY_fGetLowerRangeForDisplay();
   float fDepth = 0.0f;
   BOOLEAN bValid = FALSE;
   if (!(R > 0.0f) || !std::isfinite(R)) return;

@@ -17,6 +17,7 @@
 #include "sonar/ping/t_n_ping_net.h"
 #include "sonar/ping/t_n_ping_source.h"
 #include "sonar/ping/u_ping.h"
+#include "sonar/sonar_seams.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void s_vTransducerChange(FOURCHARID id, U32 u32Value) {
     s_db_TransducerSelect = T;
   }
   U32 state = 0;
-  while (!s_bFetchU32(FCID("CCST"), &state)) PING_SEAMS.vSleepMs(1);
+  while (!s_bFetchU32(FCID("CCST"), &state)) SONAR_SEAM(L_CLOCK_Sleep)(1);
   const BOOLEAN bSim = state == STATE_SIMULATION || state == STATE_POINT_OF_SALE;
   if (bSim) {
     const U32 sel = T == 0 ? S_TRANSDUCER_u32GetDefaultTransducer() : T;

@@ -1,0 +1,57 @@
+// What the sonar area calls in other areas through a table: the service clock and sleeps, the
+// front end's device transfers, the network message service, the alarm peers and the startup's
+// and network's answers. Tests replace these to run the sonar tasks without the rest of the unit;
+// every other call of the area, and every call between its own files, is a plain call.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+#include "base/types.h"
+#include "board/host/hostfs.h"
+#include "core/net/gmsg.h"
+#include "core/net/u_gmsg.h"
+#include "core/service/l_clock.h"
+#include "net/t_ethernet_address.h"
+#include "sonar/frontend/s_synthsim.h"
+#include "net/t_slp_client_connect.h"
+#include "ui/alarm/u_alarm.h"
+#include "unit/startup/t_startup.h"
+
+struct SONAR_SEAMS {
+  // The service clock and sleeps (a tick is one millisecond).
+  U64 (*L_CLOCK_qwGetTimeInMillis)(void);
+  void (*L_CLOCK_Sleep)(U32 ticks);
+  // The front end's device: a transmit command written, a receive block and the analogue inputs read.
+  ssize_t (*HOSTFS_read)(int fd, void* buffer, size_t count);
+  ssize_t (*HOSTFS_write)(int fd, const void* buffer, size_t count);
+  // The simulator's return of one descriptor. Still doubled by the imaging tests, which give
+  // it side beams the built-in recording cannot hold; to go once they replay a recording.
+  float (*S_SYNTHSIM_fSynthesizeReturn)(PING_DESCRIPTOR* pReturn);
+  // Startup and the network: a transducer on the unit, an address, a server's transducer row.
+  BOOLEAN (*T_STARTUP_bIsSonarTransducerDetected)(void);
+  BOOLEAN (*T_ETHERNET_bIsAddressReady)(void);
+  U32 (*T_SLP_CLIENT_u32GetTransducerFromServerIP)(U32 u32Address, U32 u32Port, U32 u32Index);
+  // The network message service: the ping task's mailbox, requests, reports and the ping stream
+  // (the sender owns the buffer of a ping it took); closing a peer's connection; alarm peers.
+  BOOLEAN (*U_GMSG_bRegisterMailbox)(MBOX Mailbox, RESOURCE ResLock, SEMA Sema, GMSG_MAP_INFO* pMsgMapInfo,
+                                     U16 u16Port);
+  BOOLEAN (*U_GMSG_bSendMsgNoReplyAlt)(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
+                                       const G_DATA_TYPE* pDataType, void* pData, U64 u64Context,
+                                       const GMSG_ALT_TRANSPORT* pAlt);
+  BOOLEAN (*U_GMSG_bSendMsgNoWait)(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
+                                   const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken, U32 u32TimeoutInMs);
+  BOOLEAN (*U_GMSG_bSendMsgNoWaitAsync)(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
+                                        const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken,
+                                        U32 u32TimeoutInMs);
+  BOOLEAN (*U_GMSG_bDisconnect)(MBOX Mailbox, const GMSG_ADDRESS* pAddress);
+  BOOLEAN (*U_ALARM_bAddPeer)(GMSG_ADDRESS* PeerAddress);
+  BOOLEAN (*U_ALARM_bRemovePeer)(GMSG_ADDRESS* PeerAddress);
+};
+
+// Replaces the table (tests); nullptr, or a null member, means the real neighbour.
+void SONAR_vSetSeams(const SONAR_SEAMS* pSeams);
+const SONAR_SEAMS* SONAR_pSeams(void);  // the table in force, or nullptr
+// The one calling form: SONAR_SEAM(L_CLOCK_Sleep)(ms)
+#define SONAR_SEAM(name) ((SONAR_pSeams() != nullptr && SONAR_pSeams()->name != nullptr) ? SONAR_pSeams()->name : ::name)
