@@ -19,11 +19,11 @@ import sys
 
 # Areas whose tables are not yet merged into one, and how many they hold today.
 UNMERGED = {
-    'accessories': 3, 'board': 2, 'chart': 14, 'fishing': 1, 'instruments': 11, 'livemap': 1,
-    'n2k': 1, 'nav': 20, 'net': 8, 'radar': 1, 'sonar': 7, 'ui': 9, 'unit': 13,
+    'accessories': 3, 'board': 2, 'chart': 7, 'fishing': 1, 'instruments': 11, 'livemap': 1,
+    'n2k': 1, 'nav': 20, 'net': 5, 'radar': 1, 'sonar': 15, 'ui': 9, 'unit': 6,
 }
 
-TABLE = re.compile(r'^\s*struct\s+([A-Z][A-Z0-9_]*_SEAMS)\s*\{', re.M)
+TABLE = re.compile(r'^\s*(?:typedef\s+)?struct\s+(?:tag_)?([A-Z][A-Z0-9_]*_SEAMS)\s*\{', re.M)
 MEMBER = re.compile(r'\(\s*\*\s*([A-Za-z_]\w*)\s*\)\s*\(')
 SOURCE_EXT = ('.cpp', '.h', '.inc')
 # A function's body: its name, its parameters, then a brace.

@@ -3,6 +3,7 @@
 layers.py (its table included), paths.py and seams.py over small scratch trees and checks that each broken rule fails
 with the file it names, and that a tree keeping every rule passes."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -16,6 +17,12 @@ def tree(files):
     root = tempfile.mkdtemp(prefix='layers-')
     for script in ('layers.py', 'paths.py', 'seams.py'):
         shutil.copy(os.path.join(HERE, script), os.path.join(root, script))
+    # The seams check's list of areas not yet merged names the real tree's areas: empty here.
+    seams = os.path.join(root, 'seams.py')
+    with open(seams) as fh:
+        text = fh.read()
+    with open(seams, 'w') as fh:
+        fh.write(re.sub(r'UNMERGED = \{.*?\n\}', 'UNMERGED = {}', text, count=1, flags=re.S))
     for path, text in files.items():
         full = os.path.join(root, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -138,6 +145,11 @@ case('two tables in one area', {
     'src/chart/chart_seams.h': CHART_TABLE,
     'src/chart/task/t_chart_more.h': 'struct T_CHART_MORE_SEAMS {\n  void (*T_NAV_vDraw)(int n);\n};\n',
 }, 1, ['src/chart: 2 seam tables'], script='seams.py')
+case('two tables in one area, one of them a typedef', {
+    'src/nav/n.cpp': NAV_FN,
+    'src/chart/chart_seams.h': CHART_TABLE,
+    'src/chart/task/t_chart_more.h': 'typedef struct tag_T_CHART_MORE_SEAMS {\n  void (*T_NAV_vDraw)(int n);\n} T_CHART_MORE_SEAMS;\n',
+}, 1, ['src/chart: 2 seam tables', 'T_CHART_MORE_SEAMS'], script='seams.py')
 case('a member pointing into its own area', {
     'src/nav/n.cpp': NAV_FN,
     'src/chart/c.cpp': 'int T_CHART_nScale(void) {\n  return 1;\n}\n',
