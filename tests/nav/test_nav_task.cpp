@@ -27,6 +27,7 @@
 #include "support/nav_tick_fuzz.h"
 #include "support/navgen.h"
 #include "support/service_fixture.h"
+#include "ui/alarm/t_alarm.h"
 #include "gfx/text/u_wstring.h"
 
 namespace {
@@ -555,6 +556,22 @@ TEST_F(NavTask, TwoNotesClearTheSlotFiveTicksAfterTheSecond) {
     EXPECT_EQ(s_join(NAV_TASK_DOUBLES_Alarms()), tick == 5 ? "-31" : "") << tick;
   }
   EXPECT_EQ(T_NAV_ALARM_nUINoteCount(), 0);
+}
+
+// Alarms are raised and cleared from the menu task's actions too, under the navigation lock:
+// with every block taken the message is dropped after a short wait and the caller goes on;
+// with blocks again the alarm goes out.
+TEST_F(NavTask, AlarmsWithThePoolsEmptyReturnWithoutTheMessage) {
+  typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+  static TABLE error = U_WSTRING_ENGLISH_TEXTS("error");
+  EXPECT_TRUE(TEST_ReturnsWithEmptyPool(TASK_MENUTASK, sizeof(ALARM_SET_MESSAGE), [] {
+    T_NAV_vSetNavUIError(error);
+    T_NAV_vClearNavUIError();
+  }));
+  EXPECT_EQ(s_join(NAV_TASK_DOUBLES_Alarms()), "");
+  T_NAV_vSetNavUIError(error);
+  T_NAV_vClearNavUIError();
+  EXPECT_EQ(s_join(NAV_TASK_DOUBLES_Alarms()), "+31 error|-31");
 }
 
 TEST_F(NavTask, AisAlarmsShareTheSlotAndItsCancellation) {

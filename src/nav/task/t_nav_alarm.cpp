@@ -38,6 +38,10 @@ constexpr U32 RESULT_CHARS = 255;
 constexpr U32 AIS_TEXT_BYTES = 64;
 constexpr S32 NOTE_TICKS = 5;
 constexpr S32 ARRIVAL_TICKS = 5;
+// The alarms are raised and cleared from the navigation task and from the menu task's actions,
+// which may hold the navigation lock: a message to the alarm task waits this long for a block,
+// then the alarm is left as it is (logged) and the caller goes on.
+constexpr U32 ALARM_BLOCK_WAIT_MS = 500;
 
 // The note text and the AIS alarm text: the set message points at these buffers (every
 // language's entry is the same buffer) until the next note or AIS alarm replaces them. The
@@ -105,7 +109,12 @@ void s_vSendSet(ALARM_PRIORITY eSlot, DB_TEXT_TABLE pText, TONE_SEQUENCE eInitia
                 TONE_SEQUENCE eReminder, const TONE_BURST* pReminder, void (*pfnCancel)(void)) {
   MBOX mbox;
   if (!s_bAlarmMailbox(&mbox)) return;
-  auto* pMsg = static_cast<ALARM_SET_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(ALARM_SET_MESSAGE)));
+  auto* pMsg = static_cast<ALARM_SET_MESSAGE*>(H_MEMORY_pvMallocWithin(sizeof(ALARM_SET_MESSAGE), ALARM_BLOCK_WAIT_MS));
+  if (pMsg == nullptr) {
+    log_me("[%d]%s: no memory block within %u ms: alarm %d not raised\n", __LINE__, __func__,
+           static_cast<unsigned>(ALARM_BLOCK_WAIT_MS), static_cast<int>(eSlot));
+    return;
+  }
   memset(pMsg, 0, sizeof *pMsg);
   pMsg->header.Cmd = CMD_ID_SET_ALARM;
   pMsg->Priority = static_cast<U32>(eSlot);
@@ -116,17 +125,22 @@ void s_vSendSet(ALARM_PRIORITY eSlot, DB_TEXT_TABLE pText, TONE_SEQUENCE eInitia
   pMsg->ReminderToneID = eReminder;
   pMsg->pReminderCustomTone = pReminder;
   pMsg->pFunctionAlarmCancel = pfnCancel;
-  L_MBOX_Send(mbox, pMsg, 3, 0);
+  if (L_MBOX_Send(mbox, pMsg, 3, 0) != 0) H_MEMORY_vFree(pMsg);
 }
 
 void s_vSendClear(ALARM_PRIORITY eSlot) {
   MBOX mbox;
   if (!s_bAlarmMailbox(&mbox)) return;
-  auto* pMsg = static_cast<ALARM_CLEAR_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(ALARM_CLEAR_MESSAGE)));
+  auto* pMsg = static_cast<ALARM_CLEAR_MESSAGE*>(H_MEMORY_pvMallocWithin(sizeof(ALARM_CLEAR_MESSAGE), ALARM_BLOCK_WAIT_MS));
+  if (pMsg == nullptr) {
+    log_me("[%d]%s: no memory block within %u ms: alarm %d not cleared\n", __LINE__, __func__,
+           static_cast<unsigned>(ALARM_BLOCK_WAIT_MS), static_cast<int>(eSlot));
+    return;
+  }
   memset(pMsg, 0, sizeof *pMsg);
   pMsg->header.Cmd = CMD_ID_CLEAR_ALARM;
   pMsg->Priority = static_cast<U32>(eSlot);
-  L_MBOX_Send(mbox, pMsg, 3, 0);
+  if (L_MBOX_Send(mbox, pMsg, 3, 0) != 0) H_MEMORY_vFree(pMsg);
 }
 
 const char* s_pcLanguageText(DB_TEXT_TABLE pText) {
