@@ -33,6 +33,7 @@
 #include "pilotbook/htk_font.h"
 #include "pilotbook/htk_srch.h"
 #include "pilotbook/pb_url.h"
+#include "pilotbook/pilotbook_seams.h"
 #include "pilotbook/t_html.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mbox.h"
@@ -183,7 +184,7 @@ int main(int argc, char* argv[]) {
     H_DATABASE_bUpdateEverythingS32(FCID("CVAS"), SPLIT_RIGHT_WINDOW, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     static S32 s_s32Width = 0;
     s_s32Width = static_cast<S32>(width);
-    T_HTML_SEAMS seams{};
+    static PILOTBOOK_SEAMS seams{};
     seams.L_SEMA_Signal = [](SEMA) -> ERC { return 0; };
     seams.T_VIEW_s32SplitViewRightWidth = [](S32, S32) -> S32 { return s_s32Width; };
     seams.U_CHART_CACHE_pJumpBuffer = []() -> U_CHART_CACHE_ESCAPE_POINT* { return nullptr; };
@@ -191,7 +192,7 @@ int main(int argc, char* argv[]) {
       return TRUE;
     };
     seams.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32) -> BOOLEAN { return TRUE; };
-    T_HTML_vSetSeams(&seams);
+    PILOTBOOK_vSetSeams(&seams);
     T_HTML_vReset();
     static std::vector<U32> s_buffer0(1024 * 600 / 2), s_buffer1(1024 * 600 / 2);
     T_HTML_vInitBrowser(0, HTML_PILOT_BOOK_VIEW, SPLIT_RIGHT_WINDOW, 0, RES_HTML, s_buffer0.data(), s_buffer1.data());

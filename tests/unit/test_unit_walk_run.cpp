@@ -194,14 +194,16 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
   };
   ASSERT_TRUE(unit.WaitForControl()) << report();
   ASSERT_EQ(walk.After("await item SQCD = 1 600000", "SQCD", 660000), 1u) << report();
-  // The unit settled: the simulated GPS gives a speed, and the factory settings of a first start
-  // have reached the sonar history, which registers its items and views again (twice).
+  // The unit settled: the simulated GPS gives a fix and a speed, and the sonar history has
+  // registered its items. The factory settings of a first start reach the history once or more
+  // (each task is reset at the first start and again when the model is set), and each time it
+  // registers its views again, so the walk below does not count on a view order.
   walk.After("await item IPFI = 2 " + std::to_string(kStepMs) + "\nawait item ISOG > 0 " + std::to_string(kStepMs) +
-                 "\nawait log " + std::to_string(kStepMs) + " vRegisterDatabaseItems: update YST2 to\nawait log " +
-                 std::to_string(kStepMs) + " vRegisterDatabaseItems: update YST2 to",
+                 "\nawait log " + std::to_string(kStepMs) + " vRegisterDatabaseItems: update YST2 to",
              "ISOG");
 
-  // Every view by VIEW, until the first one comes round again.
+  // Every view by VIEW, until the views come round again after at least five of them (a view
+  // registered again in between may come round early).
   std::vector<U32> views = {walk.After("", "CVEW")};
   std::set<U32> seen(views.begin(), views.end());
   for (int press = 0; press < 40; press++) {
@@ -209,7 +211,7 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
                                  std::to_string(kStepMs),
                              "CVEW");
     views.push_back(v);
-    if (!seen.insert(v).second && views.size() > 3) break;
+    if (!seen.insert(v).second && seen.size() >= 5) break;
   }
   ASSERT_TRUE(walk.Alive()) << report();
   EXPECT_GE(seen.size(), 5u) << report();
