@@ -45,6 +45,7 @@
 #include "support/chart_memory.h"
 #include "support/chart_portrayal_fixture.h"
 #include "support/chart_render.h"
+#include "support/chart_seams_table.h"
 
 #include "bench_check.h"
 
@@ -115,8 +116,8 @@ struct Fixture {
   }
 };
 
-U32 RealMillis(void) {
-  return static_cast<U32>(
+U64 RealMillis(void) {
+  return static_cast<U64>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
@@ -124,9 +125,8 @@ U32 RealMillis(void) {
 Fixture& F(void) {
   static Fixture* f = new Fixture();
   CHART_DOUBLES_vInstall();
-  T_CHART_SEAMS seams = T_CHART_Seams();
-  seams.u32Millis = RealMillis;
-  T_CHART_vSetSeams(&seams);
+  TEST_CHART_Seams().L_CLOCK_qwGetTimeInMillis = RealMillis;
+  TEST_CHART_vApplySeams();
   return *f;
 }
 

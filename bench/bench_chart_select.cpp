@@ -29,6 +29,7 @@
 #include "core/service/log_me.h"
 #include "gfx/raster/g_buffers.h"
 #include "gfx/text/g_truetype.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_select_cards.h"
 
 #include "bench_check.h"
@@ -166,13 +167,13 @@ void BM_DrawBasePanels(benchmark::State& state) {
   list->u32NumRecords = n;
   list->u32NumGroups = 12;
   list->bIsLoaded = TRUE;
-  T_CHART_SELECT_SEAMS seams{};
+  CHART_SEAMS& seams = TEST_CHART_Seams();
   seams.T_MENU_s32GetMenuIndex = MenuRow;
   seams.T_MENU_u32GetMinMenuWidth = MinWidth;
   seams.U_KEYBOARD_bRegisterKeys = NoKeys;
   seams.U_VIEW_bRegisterLayer = NoLayer;
   seams.L_SEMA_Signal = NoSignal;
-  T_CHART_SELECT_vSetSeams(&seams);
+  TEST_CHART_vApplySeams();
   T_CHART_SELECT_vSetupMenuBase();
   MSG_KEY_CHANGE right{};
   right.key = KEY_BIT_CURSOR;
@@ -188,7 +189,7 @@ void BM_DrawBasePanels(benchmark::State& state) {
 
   state.counters["frame_budget_ms"] = 100;
   state.counters["layer_rows"] = T_CHART_SELECT_View().u32LayerRows;
-  T_CHART_SELECT_vSetSeams(nullptr);
+  TEST_CHART_vResetSeams();
 }
 BENCHMARK(BM_DrawBasePanels)->Unit(benchmark::kMillisecond);
 

@@ -29,6 +29,7 @@
 #include "gfx/text/g_truetype.h"
 #include "pilotbook/htk_drw.h"
 #include "pilotbook/htk_font.h"
+#include "pilotbook/pilotbook_seams.h"
 #include "pilotbook/t_html.h"
 
 #include "bench_check.h"
@@ -140,10 +141,10 @@ void BM_BrowserPicture(benchmark::State& state) {
     s_bUp = true;
   }
   S();  // the page font and the toolkit
-  T_HTML_SEAMS seams{};
+  static PILOTBOOK_SEAMS seams{};
   seams.L_SEMA_Signal = [](SEMA) -> ERC { return 0; };
   seams.T_VIEW_s32SplitViewRightWidth = [](S32, S32) -> S32 { return 512; };
-  T_HTML_vSetSeams(&seams);
+  PILOTBOOK_vSetSeams(&seams);
   T_HTML_vReset();
   static std::vector<U32> s_buffer0(1024 * 600 / 2), s_buffer1(1024 * 600 / 2);
   T_HTML_vInitBrowser(0, HTML_PILOT_BOOK_VIEW, SPLIT_RIGHT_WINDOW, 0, RES_HTML, s_buffer0.data(), s_buffer1.data());
@@ -169,7 +170,7 @@ void BM_BrowserPicture(benchmark::State& state) {
                  "the browser drew no pixel");
   for (auto _ : state) T_HTML_vDrawPage(0);
   T_HTML_vReset();
-  T_HTML_vSetSeams(nullptr);
+  PILOTBOOK_vSetSeams(nullptr);
 }
 BENCHMARK(BM_BrowserPicture)->Unit(benchmark::kMicrosecond);
 
