@@ -20,6 +20,7 @@
 #include "support/ui_canvas.h"
 #include "ui/keys/t_keyboard.h"
 #include "ui/keys/t_keyboard_pos.h"
+#include "ui/ui_seams.h"
 
 namespace {
 
@@ -113,7 +114,11 @@ const T_KEYBOARD_POS_SEAMS kSeams = {s_timer,   s_release, s_signal,  s_reset,  
 
 // The keyboard task's key lists, filled through its own messages (the key layer is not set up).
 void s_noSetup(HKEY_ID, BOOLEAN, BOOLEAN, CURSOR_MODE) {}
-T_KEYBOARD_SEAMS s_keyboardSeams;
+const UI_SEAMS kKeyboardSeams = [] {
+  UI_SEAMS s = {};
+  s.H_KEYBOARD_vSetupKey = s_noSetup;
+  return s;
+}();
 
 void s_register(MBOX m, U32 keys, KEY_USAGE usage, U32 flag = 0) {
   auto* msg = static_cast<MSG_REGISTER_FOR_KEYS*>(H_MEMORY_pvCalloc(1, sizeof(MSG_REGISTER_FOR_KEYS)));
@@ -149,9 +154,7 @@ class Player : public ::testing::Test {
     R = Record{};
     T_KEYBOARD_POS_vSetSeams(&kSeams);
     T_KEYBOARD_POS_vForget();
-    s_keyboardSeams = T_KEYBOARD_REAL_SEAMS;
-    s_keyboardSeams.vSetupKey = s_noSetup;
-    T_KEYBOARD_vSetSeams(&s_keyboardSeams);
+    UI_vSetSeams(&kKeyboardSeams);
     H_DATABASE_bUpdateEverythingU32(FCID("CVEW"), 53, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingU32(FCID("SSPL"), 7, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingBoolean(FCID("SDBV"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -160,7 +163,7 @@ class Player : public ::testing::Test {
   void TearDown() override {
     T_KEYBOARD_POS_vForget();
     T_KEYBOARD_POS_vSetSeams(nullptr);
-    T_KEYBOARD_vSetSeams(nullptr);
+    UI_vSetSeams(nullptr);
   }
   void load(const std::string& text) { T_KEYBOARD_POS_vLoadScript(text.data(), static_cast<U32>(text.size())); }
   // Runs steps until the script stops (no timer requested) or n steps.
