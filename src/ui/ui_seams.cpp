@@ -13,6 +13,11 @@ std::atomic<const UI_SEAMS*> s_pSeams{nullptr};
 // The unit's own tasks, a floor above: reached through the table the unit fills.
 void s_vStandbyMode(BOOLEAN bOn) { UI_neighbours().T_DISPLAY_vStandbyMode(bOn); }
 BOOLEAN s_bAddressReady(void) { return UI_neighbours().T_ETHERNET_bIsAddressReady(); }
+void s_vRegisterSplash(void) { UI_neighbours().T_STARTUP_vRegisterSplashScreen(); }
+void s_vUnRegisterSplash(void) { UI_neighbours().T_STARTUP_vUnRegisterSplashScreen(); }
+BOOLEAN s_bRequestSnapshot(BITMAP** pBitmap, const char* sName, SEMA sema) {
+  return UI_neighbours().T_VIEW_bRequestSnapshotImage(pBitmap, sName, sema);
+}
 U32 s_u32BaseMapVersion(const char* pcPath) {
   return UI_neighbours().U_CHART_GENERIC_u32GetRavickDataVersionNumber(pcPath);
 }
@@ -22,7 +27,9 @@ const UI_SEAMS UI_REAL_SEAMS = {
     .L_TIMER_Allocate = L_TIMER_Allocate,
     .L_TIMER_Start = L_TIMER_Start,
     .L_TIMER_Stop = L_TIMER_Stop,
+    .L_TIMER_Release = L_TIMER_Release,
     .L_SEMA_Signal = L_SEMA_Signal,
+    .L_SEMA_WaitTicks = L_SEMA_WaitTicks,
     .L_MBOX_Send = L_MBOX_Send,
     .H_TICK_u32ReadFreeRunningTimerInMilliSeconds = H_TICK_u32ReadFreeRunningTimerInMilliSeconds,
     .L_CLOCK_Sleep = L_CLOCK_Sleep,
@@ -40,6 +47,15 @@ const UI_SEAMS UI_REAL_SEAMS = {
     .U_VIEW_bRegisterLayer = U_VIEW_bRegisterLayer,
     .U_VIEW_bUnRegisterLayer = U_VIEW_bUnRegisterLayer,
     .U_VIEW_eCurrentSplit = U_VIEW_eCurrentSplit,
+    .T_VIEW_GetSelectableView = T_VIEW_GetSelectableView,
+    .MODEL_bIceModel = MODEL_bIceModel,
+    .U_CHART_GENERIC_vSetPOSMode = U_CHART_GENERIC_vSetPOSMode,
+    .HOSTFS_access = HOSTFS_access,
+    .HOSTFS_fopen = HOSTFS_fopen,
+    .G_BUFFERS_vFreeFullScreenBitmap = G_BUFFERS_vFreeFullScreenBitmap,
+    .T_STARTUP_vRegisterSplashScreen = s_vRegisterSplash,
+    .T_STARTUP_vUnRegisterSplashScreen = s_vUnRegisterSplash,
+    .T_VIEW_bRequestSnapshotImage = s_bRequestSnapshot,
     .T_TONE_u32CalculateToneLength = T_TONE_u32CalculateToneLength,
     .S_SPEEDALARM_bHandleKeys = S_SPEEDALARM_bHandleKeys,
     .T_DISPLAY_vStandbyMode = s_vStandbyMode,

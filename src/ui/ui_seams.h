@@ -14,8 +14,12 @@
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
 #include "board/devices/h_keyboard.h"
+#include "board/devices/model.h"
+#include "board/host/hostfs.h"
 #include "board/devices/tone_types.h"
 #include "board/util/u_shutdown.h"
+#include "gfx/raster/g_buffers.h"
+#include "gfx/view/t_view_list.h"
 #include "gfx/view/t_view_services.h"
 #include "gfx/view/u_view.h"
 #include "ui/alarm/t_alarm.h"
@@ -23,13 +27,16 @@
 #include "ui/info/t_info_cursor.h"
 #include "ui/info/t_info_layers.h"
 #include "ui/info/t_info_services.h"
+#include "ui/keys/t_keyboard_pos.h"
 
 struct UI_SEAMS {
   // The service layer.
   decltype(&::L_TIMER_Allocate) L_TIMER_Allocate;
   decltype(&::L_TIMER_Start) L_TIMER_Start;
   decltype(&::L_TIMER_Stop) L_TIMER_Stop;
+  decltype(&::L_TIMER_Release) L_TIMER_Release;
   ERC (*L_SEMA_Signal)(SEMA sema);
+  decltype(&::L_SEMA_WaitTicks) L_SEMA_WaitTicks;
   decltype(&::L_MBOX_Send) L_MBOX_Send;
   U32 (*H_TICK_u32ReadFreeRunningTimerInMilliSeconds)(void);
   void (*L_CLOCK_Sleep)(U32 u32Ticks);
@@ -49,6 +56,18 @@ struct UI_SEAMS {
   decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
   decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
   decltype(&::U_VIEW_eCurrentSplit) U_VIEW_eCurrentSplit;
+  // The demonstration player: the views by name, the model, the chart's demonstration mode, the
+  // card's script and photos, the photo's release; the start-up splash and the snapshot request
+  // (the unit's own tasks, through UI_neighbours()).
+  decltype(&::T_VIEW_GetSelectableView) T_VIEW_GetSelectableView;
+  decltype(&::MODEL_bIceModel) MODEL_bIceModel;
+  decltype(&::U_CHART_GENERIC_vSetPOSMode) U_CHART_GENERIC_vSetPOSMode;
+  decltype(&::HOSTFS_access) HOSTFS_access;
+  decltype(&::HOSTFS_fopen) HOSTFS_fopen;
+  decltype(&::G_BUFFERS_vFreeFullScreenBitmap) G_BUFFERS_vFreeFullScreenBitmap;
+  void (*T_STARTUP_vRegisterSplashScreen)(void);
+  void (*T_STARTUP_vUnRegisterSplashScreen)(void);
+  BOOLEAN (*T_VIEW_bRequestSnapshotImage)(BITMAP** pBitmap, const char* sName, SEMA sema);
   // The alarm task: the tone lengths, the speed alarm's keys; the display's standby and the
   // Ethernet address (the unit's own tasks, through UI_neighbours()).
   decltype(&::T_TONE_u32CalculateToneLength) T_TONE_u32CalculateToneLength;
