@@ -32,6 +32,7 @@ const UI_SEAMS UI_REAL_SEAMS = {
     .L_SEMA_WaitTicks = L_SEMA_WaitTicks,
     .L_MBOX_Send = L_MBOX_Send,
     .H_TICK_u32ReadFreeRunningTimerInMilliSeconds = H_TICK_u32ReadFreeRunningTimerInMilliSeconds,
+    .L_UTILS_vSetSysDate = L_UTILS_vSetSysDate,
     .L_CLOCK_Sleep = L_CLOCK_Sleep,
     .H_KEYBOARD_vInit = H_KEYBOARD_vInit,
     .H_KEYBOARD_bProcessKeys = H_KEYBOARD_bProcessKeys,

@@ -12,6 +12,7 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
+#include "core/service/l_utils.h"
 #include "core/service/log_me.h"
 #include "board/devices/h_keyboard.h"
 #include "board/devices/model.h"
@@ -39,6 +40,7 @@ struct UI_SEAMS {
   decltype(&::L_SEMA_WaitTicks) L_SEMA_WaitTicks;
   decltype(&::L_MBOX_Send) L_MBOX_Send;
   U32 (*H_TICK_u32ReadFreeRunningTimerInMilliSeconds)(void);
+  decltype(&::L_UTILS_vSetSysDate) L_UTILS_vSetSysDate;
   void (*L_CLOCK_Sleep)(U32 u32Ticks);
   // The keyboard task: the key layer, the orderly shutdown, the power-down and the reset.
   decltype(&::H_KEYBOARD_vInit) H_KEYBOARD_vInit;
