@@ -1,9 +1,10 @@
-// What the user-interface framework calls in other areas through a table, so that its tests can
-// record the timers it starts, the semaphores it signals and what it asks of the sonar history,
-// the navigation task, the trolling motor, the chart sources and the radar. The floors above
-// the framework are reached by name (the application areas, declared in the framework's own
-// headers) or, for the unit's own tasks, through UI_NEIGHBOURS (ui_neighbours.h), which the
-// real table forwards to.
+// What the user-interface framework calls in other areas through one table, so that its tests
+// can replace the key layer, the clocks and timers, the view task's layers, the card's files and
+// what the framework asks of the sonar history, the navigation task, the trolling motor, the
+// chart sources and the radar. The floors above the framework are reached by name (the
+// application areas, declared in the framework's own headers) or, for the unit's own tasks,
+// through UI_NEIGHBOURS (ui_neighbours.h), which the real table forwards to. Calls between the
+// framework's own files never go through it.
 #pragma once
 
 #include "base/g_types.h"
