@@ -20,6 +20,7 @@
 #include "ui/info/t_info_cursor.h"
 #include "ui/info/t_info_layers.h"
 #include "ui/dialog/t_messagebox.h"
+#include "ui/ui_seams.h"
 
 #include "bench_check.h"
 
@@ -78,8 +79,11 @@ void BM_MessageBoxFrame(benchmark::State& state) {
 BENCHMARK(BM_MessageBoxFrame)->Unit(benchmark::kMicrosecond);
 
 BOOLEAN s_chartCursor(S32, S32) { return TRUE; }
-const T_INFO_CURSOR_SEAMS s_cursorSeams = {nullptr, nullptr, nullptr, nullptr, nullptr,
-                                           nullptr, nullptr, s_chartCursor, nullptr, nullptr};
+const UI_SEAMS s_cursorSeams = [] {
+  UI_SEAMS s = {};
+  s.T_NAV_bIsMyChartCursorView = s_chartCursor;
+  return s;
+}();
 
 void s_vReadouts(void) {
   const char* slots[6] = {"SIS1", "SIS2", "SIS3", "SIS4", "SIS5", "SIS6"};
@@ -96,7 +100,7 @@ void s_vReadouts(void) {
   H_DATABASE_bUpdateEverythingS32(FCID("ICPY"), 300, P_HIGHEST, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingFloat(FCID("ICBD"), 250.0f, P_HIGHEST, D_DISTANCE, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingFloat(FCID("ICBH"), 1.0f, P_HIGHEST, D_HEADING, nullptr, DB_NEVER_EXPIRES);
-  T_INFO_vSetCursorSeams(&s_cursorSeams);
+  UI_vSetSeams(&s_cursorSeams);
 }
 
 // One frame of the common information layer: the readout column (or, with bOverlay, the overlay
@@ -118,7 +122,7 @@ void BM_InformationLayerFrame(benchmark::State& state) {
 
     benchmark::DoNotOptimize(screen.store.data());
   }
-  T_INFO_vSetCursorSeams(nullptr);
+  UI_vSetSeams(nullptr);
   state.SetLabel(bOverlay ? "overlay digits and cursor bar; reference: the frame budget of 100 ms"
                           : "six boxes and cursor bar; reference: the frame budget of 100 ms");
 }

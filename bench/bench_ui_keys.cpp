@@ -31,6 +31,7 @@
 #include "ui/keys/t_keyboard.h"
 #include "ui/menu/t_menu.h"
 #include "ui/menu/t_menu_open.h"
+#include "ui/ui_seams.h"
 
 #include "bench_check.h"
 
@@ -193,14 +194,41 @@ U32 s_u32Now(void) { return s_keys.nowMs; }
 void s_vSleep(U32) {}
 ERC s_Shutdown(const FOURCHARID*) { return 0; }
 void s_vNothing(void) {}
+void s_vNoReset(BOOLEAN, BOOLEAN) {}
 BOOLEAN s_bLayer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
                  DB_TEXT_TABLE) {
   return TRUE;
 }
 BOOLEAN s_bUnlayer(LAYER_ID) { return TRUE; }
-BOOLEAN s_bTimer(void) { return TRUE; }
-const T_KEYBOARD_SEAMS s_seams = {s_vNoInit, s_bProcess, s_bFetch,   s_vSetup,   s_bFalse,  s_bNotDown, s_u32Now,
-                                  s_vSleep,  s_Shutdown, s_vNothing, s_vNothing, s_bLayer,  s_bUnlayer, s_bTimer};
+// A poll timer that never fires: the benchmark runs the ticks.
+TIMER_INFO s_pollSlot;
+TIMER_INFO* s_pTimer(void) { return &s_pollSlot; }
+TIMER_INFO* s_pStart(TIMER_INFO* pTimer, U32, U32, SEMA) { return pTimer; }
+ERC s_Stop(TIMER_INFO*) { return 0; }
+void s_vNoWake(void (*)(void)) {}
+U32 s_u32EdgeMs(HKEY_ID) { return s_keys.nowMs; }
+const UI_SEAMS s_seams = [] {
+  UI_SEAMS s = {};
+  s.L_TIMER_Allocate = s_pTimer;
+  s.L_TIMER_Start = s_pStart;
+  s.L_TIMER_Stop = s_Stop;
+  s.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = s_u32Now;
+  s.L_CLOCK_Sleep = s_vSleep;
+  s.H_KEYBOARD_vInit = s_vNoInit;
+  s.H_KEYBOARD_bProcessKeys = s_bProcess;
+  s.H_KEYBOARD_bFetchKeyEvent = s_bFetch;
+  s.H_KEYBOARD_vSetupKey = s_vSetup;
+  s.H_KEYBOARD_bIsPowerPressed = s_bFalse;
+  s.H_KEYBOARD_bIsDown = s_bNotDown;
+  s.H_KEYBOARD_u32EdgeMs = s_u32EdgeMs;
+  s.H_KEYBOARD_vSetEdgeWake = s_vNoWake;
+  s.U_SHUTDOWN_vShutdown = s_Shutdown;
+  s.H_SHUTDOWN_vShutdown = s_vNothing;
+  s.U_RESET_vReset = s_vNoReset;
+  s.U_VIEW_bRegisterLayer = s_bLayer;
+  s.U_VIEW_bUnRegisterLayer = s_bUnlayer;
+  return s;
+}();
 
 // The owners: a few task mailboxes at several levels, 20 entries in each key's list.
 constexpr MBOX kOwners[] = {M_VIEW, M_NAV, M_MENU, M_SLPTEST};
@@ -209,7 +237,7 @@ void s_vKeyboardSetUp(void) {
   static std::once_flag once;
   std::call_once(once, [] {
     s_vInit();
-    T_KEYBOARD_vSetSeams(&s_seams);
+    UI_vSetSeams(&s_seams);
     T_KEYBOARD_vStart();
     for (int n = 0; n < kEntriesPerKey; n++) {
       MSG_REGISTER_FOR_KEYS m;

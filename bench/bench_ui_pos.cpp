@@ -16,6 +16,7 @@
 #include "gfx/text/g_truetype.h"
 #include "ui/keys/t_keyboard_pos.h"
 #include "ui/keys/t_keyboard_pos_draw.h"
+#include "ui/ui_seams.h"
 
 #include "bench_check.h"
 
@@ -38,29 +39,30 @@ struct Frame {
 };
 
 Frame s_photo;
-void Timer(U32) {}
-void Signal(SEMA) {}
-void Nothing(void) {}
-BOOLEAN Exists(const char*) { return TRUE; }
-BOOLEAN Request(BITMAP** pp, const char*) {
+TIMER_INFO s_timerSlot;
+TIMER_INFO* Allocate(void) { return &s_timerSlot; }
+TIMER_INFO* Timer(TIMER_INFO* slot, U32, U32, SEMA) { return slot; }
+ERC Signal(SEMA) { return 0; }
+int Exists(const char*, int) { return 0; }
+BOOLEAN Request(BITMAP** pp, const char*, SEMA) {
   *pp = &s_photo.bmp;
   return TRUE;
 }
-BOOLEAN Wait(U32) { return TRUE; }
+ERC Wait(SEMA, U32) { return lsSUCCESS; }
 void Free(BITMAP*) {}
 
-T_KEYBOARD_POS_SEAMS s_seams(void) {
-  T_KEYBOARD_POS_SEAMS s = {};
-  s.vStartTimer = Timer;
-  s.vSignal = Signal;
-  s.vResetEveryTask = Nothing;
-  s.bFileExists = Exists;
-  s.bRequestPhoto = Request;
-  s.bWaitPhoto = Wait;
-  s.vFreePhoto = Free;
+UI_SEAMS s_seams(void) {
+  UI_SEAMS s = {};
+  s.L_TIMER_Allocate = Allocate;
+  s.L_TIMER_Start = Timer;
+  s.L_SEMA_Signal = Signal;
+  s.HOSTFS_access = Exists;
+  s.T_VIEW_bRequestSnapshotImage = Request;
+  s.L_SEMA_WaitTicks = Wait;
+  s.G_BUFFERS_vFreeFullScreenBitmap = Free;
   return s;
 }
-const T_KEYBOARD_POS_SEAMS kSeams = s_seams();
+const UI_SEAMS kSeams = s_seams();
 
 void s_vStart(void) {
   static bool bStarted = false;
@@ -71,7 +73,7 @@ void s_vStart(void) {
   H_DATABASE_vInit();
   H_DATABASE_bUpdateEverythingBoolean(FCID("SDBV"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   G_TRUETYPE_bInit();
-  T_KEYBOARD_POS_vSetSeams(&kSeams);
+  UI_vSetSeams(&kSeams);
   std::string script = "CHAPTER x\nPHOTO PHOTO3.PNG\nEXITMESSAGEBOX\nBALLOON 300 150 560 10 \"Demonstration\"\n";
   for (int i = 0; i < 10; ++i) script += "[BULLET] Line " + std::to_string(i + 1) + " of the balloon text, ten in all\n";
   script += "ENDBALLOON\nWAIT 8\nENDCHAPTER\n";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/store/h_database.h"
+#include "core/service/h_memory.h"
 #include "core/service/l_mem.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
@@ -15,27 +16,53 @@
 #include "gfx/text/g_truetype.h"
 #include "ui/keys/t_keyboard_pos.h"
 #include "ui/keys/t_keyboard_pos_draw.h"
+#include "ui/ui_seams.h"
 
 namespace {
 bool s_bTimer = false;
-void Timer(U32) { s_bTimer = true; }
-void Nothing(void) {}
-void Signal(SEMA) {}
-BOOLEAN Keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
-BOOLEAN Unkeys(MBOX, U32) { return TRUE; }
+TIMER_INFO s_timerSlot;
+TIMER_INFO* Allocate(void) { return &s_timerSlot; }
+TIMER_INFO* Timer(TIMER_INFO* slot, U32, U32, SEMA) {
+  s_bTimer = true;
+  return slot;
+}
+ERC Release(TIMER_INFO*) { return 0; }
+ERC Signal(SEMA) { return 0; }
 LAYER_ID View(const char* name) { return name[0] == 'S' ? SONAR_VIEW_PRIORITY : UNKNOWN_VIEW; }
-void Splash(BOOLEAN) {}
+void Nothing(void) {}
 BOOLEAN Ice(void) { return FALSE; }
-BOOLEAN Exists(const char* path) { return path[1] == 'u' ? TRUE : FALSE; }
-FILE* Open(const char*) { return nullptr; }
-BOOLEAN Request(BITMAP**, const char*) { return FALSE; }
-BOOLEAN Wait(U32) { return FALSE; }
+void ChartMode(BOOLEAN) {}
+int Exists(const char* path, int) { return path[1] == 'u' ? 0 : -1; }
+FILE* Open(const char*, const char*) { return nullptr; }
+BOOLEAN Request(BITMAP**, const char*, SEMA) { return FALSE; }
+ERC Wait(SEMA, U32) { return lsTIMEOUT; }
 void Free(BITMAP*) {}
-void Send(MBOX, U32, KEY_STATE, U32, CURSOR_POSITION, U32) {}
+// Key events to the tasks are dropped.
+ERC Send(MBOX, void* pMessage, PRIORITY, SEMA) {
+  H_MEMORY_vFree(pMessage);
+  return 0;
+}
 
-const T_KEYBOARD_POS_SEAMS kSeams = {Timer,  nullptr, Signal, Nothing, Keys,    Unkeys, nullptr,
-                                     nullptr, View,   Splash, Ice,     Splash,  Exists, Open,
-                                     Request, Wait,   Free,   Send,    Nothing};
+UI_SEAMS s_seams(void) {
+  UI_SEAMS s = {};
+  s.L_TIMER_Allocate = Allocate;
+  s.L_TIMER_Start = Timer;
+  s.L_TIMER_Release = Release;
+  s.L_SEMA_Signal = Signal;
+  s.L_SEMA_WaitTicks = Wait;
+  s.L_MBOX_Send = Send;
+  s.T_VIEW_GetSelectableView = View;
+  s.MODEL_bIceModel = Ice;
+  s.U_CHART_GENERIC_vSetPOSMode = ChartMode;
+  s.HOSTFS_access = Exists;
+  s.HOSTFS_fopen = Open;
+  s.G_BUFFERS_vFreeFullScreenBitmap = Free;
+  s.T_STARTUP_vRegisterSplashScreen = Nothing;
+  s.T_STARTUP_vUnRegisterSplashScreen = Nothing;
+  s.T_VIEW_bRequestSnapshotImage = Request;
+  return s;
+}
+const UI_SEAMS kSeams = s_seams();
 
 std::vector<U32> s_pixels(1024 * 600 / 2);
 BITMAP s_screen;
@@ -48,7 +75,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   MEM_Init();
   H_DATABASE_vInit();
   G_TRUETYPE_bInit();
-  T_KEYBOARD_POS_vSetSeams(&kSeams);
+  UI_vSetSeams(&kSeams);
   s_screen.pBuffer = s_pixels.data();
   s_screen.pixels_wide = s_screen.pixels_wide_full_screen = 1024;
   s_screen.pixels_high = s_screen.pixels_high_full_screen = 600;

@@ -13,8 +13,10 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "support/gmsg_net.h"
+#include "support/ui_posts.h"
 #include "ui/alarm/t_alarm.h"
 #include "ui/dialog/t_messagebox.h"
+#include "ui/ui_seams.h"
 
 namespace {
 
@@ -32,16 +34,6 @@ std::string s_hex(U32 value) {
   return text;
 }
 
-BOOLEAN s_registerKeys(MBOX, U32 keys, KEY_STATE state, BOOLEAN repeat, BOOLEAN accel, CURSOR_MODE mode,
-                       KEY_USAGE usage) {
-  s_vAdd("keys+ " + s_hex(keys) + " " + std::to_string(state) + " " + std::to_string(usage) + " " +
-         std::to_string(mode) + " " + std::to_string(repeat) + " " + std::to_string(accel));
-  return TRUE;
-}
-BOOLEAN s_unregisterKeys(MBOX, U32 keys) {
-  s_vAdd("keys- " + s_hex(keys));
-  return TRUE;
-}
 BOOLEAN s_registerLayer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
                         DB_TEXT_TABLE, DB_TEXT_TABLE) {
   s_vAdd("layer+ " + std::to_string(layer));
@@ -70,26 +62,55 @@ BOOLEAN s_speedKeys(void) {
   return TRUE;
 }
 void s_standby(BOOLEAN bOn) { s_vAdd("standby " + std::to_string(bOn)); }
-BOOLEAN s_mainSubMenu(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE, MENU_PRIORITY, const DB_TEXT_TABLE*, const DB_TEXT_TABLE*,
-                      const ICON* const*, U32, MENU_USER_LEVEL) {
-  s_vAdd(std::string("submenu+ ") + pMenuName[0]);
-  return TRUE;
-}
-BOOLEAN s_unregisterMainItem(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE) {
-  s_vAdd(std::string("mainitem- ") + pMenuName[0]);
-  return TRUE;
-}
 U32 s_now(void) { return s_record.u32NowMs; }
 SPLIT_WINDOW_TYPE s_split(void) { return s_record.eActiveSplit; }
 U32 s_installedMinor(const char*) { return s_record.u32InstalledMinor; }
 U32 s_percent(void) { return s_record.u32Percent; }
 
-const T_ALARM_SEAMS s_alarmSeams = {s_registerKeys, s_unregisterKeys, s_registerLayer, s_unregisterLayer,
-                                    s_timerStart,   s_timerStop,      s_signal,        s_toneLength,
-                                    s_addressReady, s_speedKeys,      s_standby,       s_mainSubMenu,
-                                    s_unregisterMainItem};
-const T_MESSAGEBOX_SEAMS s_boxSeams = {s_registerKeys, s_unregisterKeys, s_registerLayer,  s_unregisterLayer, s_signal,
-                                       s_now,          s_split,          s_installedMinor, s_percent};
+const UI_SEAMS s_seams = [] {
+  UI_SEAMS s = {};
+  s.L_TIMER_Start = s_timerStart;
+  s.L_TIMER_Stop = s_timerStop;
+  s.L_SEMA_Signal = s_signal;
+  s.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = s_now;
+  s.U_VIEW_bRegisterLayer = s_registerLayer;
+  s.U_VIEW_bUnRegisterLayer = s_unregisterLayer;
+  s.U_VIEW_eCurrentSplit = s_split;
+  s.T_TONE_u32CalculateToneLength = s_toneLength;
+  s.S_SPEEDALARM_bHandleKeys = s_speedKeys;
+  s.T_DISPLAY_vStandbyMode = s_standby;
+  s.T_ETHERNET_bIsAddressReady = s_addressReady;
+  s.U_CHART_GENERIC_u32GetRavickDataVersionNumber = s_installedMinor;
+  s.U_CHART_GENERIC_u32GetUpdateMapdataPercent = s_percent;
+  return s;
+}();
+
+// The key and menu registrations are the real ones (the keyboard and menu clients of the same
+// area): each request waiting for the keyboard or menu task becomes a line of the record.
+void s_vDrain(void) {
+  std::lock_guard<std::recursive_mutex> guard(s_lock);
+  for (const TEST_UI_POST& p : TEST_UI_POSTS_Take()) {
+    const char* pName = p.name != nullptr ? p.name[0] : "";
+    switch (p.cmd) {
+      case CMD_ID_REGISTER_FOR_KEYS:
+        s_vAdd("keys+ " + s_hex(p.keys) + " " + std::to_string(p.state) + " " + std::to_string(p.usage) + " " +
+               std::to_string(p.mode) + " " + std::to_string(p.repeat) + " " + std::to_string(p.accelerate));
+        break;
+      case CMD_ID_UNREGISTER_FOR_KEYS:
+        s_vAdd("keys- " + s_hex(p.keys));
+        break;
+      case CMD_ID_REGISTER_MENU_ITEM:
+        s_vAdd(std::string(p.control == M_SUB_MENU ? "submenu+ " : "item+ ") + pName);
+        break;
+      case CMD_ID_UNREGISTER_MENU_ITEM:
+        s_vAdd(std::string(p.tab != nullptr ? "mainitem- " : "item- ") + pName);
+        break;
+      default:
+        s_vAdd("menu " + std::to_string(p.cmd));
+        break;
+    }
+  }
+}
 
 }  // namespace
 
@@ -97,21 +118,30 @@ int TEST_ALARM_RECORD::count(const std::string& prefix) const { return static_ca
 
 std::vector<std::string> TEST_ALARM_RECORD::with(const std::string& prefix) const {
   std::lock_guard<std::recursive_mutex> guard(s_lock);
+  s_vDrain();
   std::vector<std::string> lines;
   for (const std::string& line : calls)
     if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
   return lines;
 }
 
-TEST_ALARM_RECORD& TEST_AlarmRecord(void) { return s_record; }
+TEST_ALARM_RECORD& TEST_AlarmRecord(void) {
+  s_vDrain();
+  return s_record;
+}
 
 void TEST_ALARM_vInstallDoubles(void) {
   {
     std::lock_guard<std::recursive_mutex> guard(s_lock);
     s_record = TEST_ALARM_RECORD{};
   }
-  T_ALARM_vSetSeams(&s_alarmSeams);
-  T_MESSAGEBOX_vSetSeams(&s_boxSeams);
+  TEST_UI_POSTS_vPublish();
+  UI_vSetSeams(&s_seams);
+}
+
+void TEST_ALARM_vRemoveDoubles(void) {
+  UI_vSetSeams(nullptr);
+  TEST_UI_POSTS_vWithdraw();
 }
 
 void TEST_TONE_vPublish(void) {

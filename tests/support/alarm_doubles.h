@@ -1,5 +1,6 @@
-// Doubles for the alarm and message-box tests: recording seams of both tasks (key and layer
+// Doubles for the alarm and message-box tests: recording seams of both tasks (layer
 // registrations, timers, semaphore signals, an injectable millisecond clock and tone lengths),
+// the key and menu registrations read from the mailboxes they are posted to,
 // the tone task's mailbox double (publishes "TTON" and hands over the MSG_PLAY_TONE records),
 // and a gmsg peer double: a listening socket on 127.0.0.N that takes one network message.
 #pragma once
@@ -32,9 +33,12 @@ struct TEST_ALARM_RECORD {
 };
 
 TEST_ALARM_RECORD& TEST_AlarmRecord(void);
-// Clears the record and installs the doubles as the seams of the alarm task and of the
-// message-box task.
+// Clears the record and installs the doubles as the framework's seams (UI_SEAMS); publishes
+// "TKBD" and "TMNU" as M_KEYB and M_MENU, whose messages the record reads as its key and menu
+// lines (the key and menu clients run for real).
 void TEST_ALARM_vInstallDoubles(void);
+// The real seams again; "TKBD" and "TMNU" withdrawn and their mailboxes emptied.
+void TEST_ALARM_vRemoveDoubles(void);
 
 // The tone task's mailbox: "TTON" := M_TONE, the mailbox emptied.
 void TEST_TONE_vPublish(void);

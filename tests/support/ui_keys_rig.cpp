@@ -7,6 +7,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_sema.h"
+#include "ui/ui_seams.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ ERC s_Shutdown(const FOURCHARID* keep) {
   return 0;
 }
 void s_vPowerDown(void) { s_layer.calls.push_back("powerdown"); }
-void s_vReset(void) { s_layer.calls.push_back("reset"); }
+void s_vReset(BOOLEAN, BOOLEAN) { s_layer.calls.push_back("reset"); }
 BOOLEAN s_bRegisterLayer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID where, U32, FOURCHARID, BOOLEAN shown, DB_TEXT_TABLE,
                          DB_TEXT_TABLE, DB_TEXT_TABLE) {
   s_layer.calls.push_back("register " + std::to_string(layer) + " " + std::to_string(where) + " " +
@@ -63,14 +64,39 @@ BOOLEAN s_bUnregisterLayer(LAYER_ID layer) {
   s_layer.calls.push_back("unregister " + std::to_string(layer));
   return TRUE;
 }
-BOOLEAN s_bStartPoll(void) {
-  s_layer.pollTimerStarted = true;
-  return TRUE;
+// The poll timer: a slot of the rig's own that never fires (the tests run the ticks).
+TIMER_INFO s_pollSlot;
+TIMER_INFO* s_pAllocateTimer(void) { return &s_pollSlot; }
+TIMER_INFO* s_pStartTimer(TIMER_INFO* pTimer, U32 u32Start, U32, SEMA) {
+  if (u32Start == KEYBOARD_FIRST_POLL_TICKS) s_layer.pollTimerStarted = true;
+  return pTimer;
 }
+ERC s_StopTimer(TIMER_INFO*) { return 0; }
+void s_vEdgeWake(void (*)(void)) {}
+U32 s_u32EdgeMs(HKEY_ID) { return s_layer.nowMs; }
 
-const T_KEYBOARD_SEAMS s_seams = {s_vInit,    s_bProcess,   s_bFetch,         s_vSetup,           s_bPower,
-                                  s_bDown,    s_u32Now,     s_vSleep,         s_Shutdown,         s_vPowerDown,
-                                  s_vReset,   s_bRegisterLayer, s_bUnregisterLayer, s_bStartPoll, nullptr};
+const UI_SEAMS s_seams = [] {
+  UI_SEAMS s = {};
+  s.L_TIMER_Allocate = s_pAllocateTimer;
+  s.L_TIMER_Start = s_pStartTimer;
+  s.L_TIMER_Stop = s_StopTimer;
+  s.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = s_u32Now;
+  s.L_CLOCK_Sleep = s_vSleep;
+  s.H_KEYBOARD_vInit = s_vInit;
+  s.H_KEYBOARD_bProcessKeys = s_bProcess;
+  s.H_KEYBOARD_bFetchKeyEvent = s_bFetch;
+  s.H_KEYBOARD_vSetupKey = s_vSetup;
+  s.H_KEYBOARD_bIsPowerPressed = s_bPower;
+  s.H_KEYBOARD_bIsDown = s_bDown;
+  s.H_KEYBOARD_u32EdgeMs = s_u32EdgeMs;
+  s.H_KEYBOARD_vSetEdgeWake = s_vEdgeWake;
+  s.U_SHUTDOWN_vShutdown = s_Shutdown;
+  s.H_SHUTDOWN_vShutdown = s_vPowerDown;
+  s.U_RESET_vReset = s_vReset;
+  s.U_VIEW_bRegisterLayer = s_bRegisterLayer;
+  s.U_VIEW_bUnRegisterLayer = s_bUnregisterLayer;
+  return s;
+}();
 
 }  // namespace
 
@@ -84,7 +110,7 @@ TEST_KEY_LAYER& TEST_KeyLayer(void) { return s_layer; }
 
 void TEST_vInstallKeyLayer(void) {
   s_layer = TEST_KEY_LAYER{};
-  T_KEYBOARD_vSetSeams(&s_seams);
+  UI_vSetSeams(&s_seams);
 }
 
 void TEST_vKeyEvent(HKEY_ID key, KEY_STATE state, U32 count, CURSOR_POSITION cursor) {

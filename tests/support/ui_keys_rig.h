@@ -1,6 +1,6 @@
 // Doubles for the keyboard task's tests: a scripted key layer, a fake millisecond clock and
-// recording shutdown and layer calls (installed through T_KEYBOARD_vSetSeams), and readers of
-// the mailboxes and click semaphores that tests use as the receiving tasks.
+// recording shutdown and layer calls (installed as the framework's seams, UI_vSetSeams), and
+// readers of the mailboxes and click semaphores that tests use as the receiving tasks.
 #pragma once
 
 #include <deque>

@@ -124,6 +124,7 @@ class Alarm : public ::testing::Test {
   void TearDown() override {
     T_ALARM_vReset();
     TEST_TONE_Take();
+    TEST_ALARM_vRemoveDoubles();
   }
   TEST_ALARM_RECORD& rec() { return TEST_AlarmRecord(); }
 };

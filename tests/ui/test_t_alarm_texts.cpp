@@ -83,6 +83,7 @@ class AlarmTexts : public ::testing::Test {
     TEST_UI_vLanguage(LANGUAGE_ENGLISH);
     T_ALARM_vReset();
     TEST_TONE_Take();
+    TEST_ALARM_vRemoveDoubles();
   }
 };
 

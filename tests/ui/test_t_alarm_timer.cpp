@@ -1,7 +1,8 @@
 // The countdown timer of the alarm task: the set-up dialog's keys and limits, the countdown and
 // its expiry question, the wrap of the millisecond clock, restore defaults, the menu items and
 // a "Repeat" racing the one-second check. The neighbours are recording doubles with a clock the
-// test sets; the alarm messages go through the real mailbox where a case says so.
+// test sets; the key and menu requests are read from the keyboard and menu tasks' mailboxes; the
+// alarm messages go through the real mailbox where a case says so.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,13 +22,19 @@
 #include "gfx/text/g_string.h"
 #include "base/layer_id.h"
 #include "support/ui_canvas.h"
+#include "support/ui_posts.h"
 #include "ui/alarm/t_alarm.h"
 #include "ui/alarm/t_alarm_timer.h"
 #include "ui/info/t_info_box.h"
 #include "ui/info/t_info_services.h"
 #include "ui/info/u_fonts.h"
+#include "ui/ui_seams.h"
 
 namespace {
+
+std::string s_action(MENU_FUNCTION fn) {
+  return fn == T_ALARM_vStartTimer ? "start" : fn == T_ALARM_vClearTimer ? "clear" : fn == T_ALARM_vInitTimer ? "init" : "?";
+}
 
 struct Record {
   std::mutex lock;
@@ -38,13 +45,49 @@ struct Record {
     std::lock_guard<std::mutex> l(lock);
     calls.push_back(s);
   }
+  // The key and menu requests of the real clients, waiting for the keyboard and menu tasks, as
+  // lines (the test's thread).
+  void take() {
+    for (const TEST_UI_POST& p : TEST_UI_POSTS_Take()) {
+      switch (p.cmd) {
+        case CMD_ID_REGISTER_FOR_KEYS:
+          add("keys+ " + std::to_string(p.mailbox) + " " + std::to_string(p.keys) + " " + std::to_string(p.state) +
+              " " + std::to_string(p.mode) + " " + std::to_string(p.usage));
+          break;
+        case CMD_ID_UNREGISTER_FOR_KEYS:
+          add("keys- " + std::to_string(p.mailbox) + " " + std::to_string(p.keys));
+          break;
+        case CMD_ID_REGISTER_MENU_ITEM:
+          add(std::string("item+ ") + p.name[0] + " " + (p.tab != nullptr ? p.tab[0] : "-") + " " +
+              std::to_string(p.priority) + " " + s_action(p.action) + " " + std::to_string(p.confirm) + " " +
+              std::to_string(p.level));
+          break;
+        case CMD_ID_UNREGISTER_MENU_ITEM:
+          add(std::string("item- ") + p.name[0]);
+          break;
+        case CMD_ID_CLEAR_MENU:
+          add("clear-menus");
+          break;
+        default:
+          add("menu " + std::to_string(p.cmd));
+          break;
+      }
+    }
+  }
   int count(const std::string& s) {
+    take();
     std::lock_guard<std::mutex> l(lock);
     int n = 0;
     for (const auto& c : calls) n += c == s;
     return n;
   }
+  bool empty() {
+    take();
+    std::lock_guard<std::mutex> l(lock);
+    return calls.empty();
+  }
   void reset() {
+    take();
     std::lock_guard<std::mutex> l(lock);
     calls.clear();
     good = bad = set = clear = 0;
@@ -53,19 +96,11 @@ struct Record {
 Record R;
 
 U32 s_now(void) { return R.now.load(); }
-void s_signal(SEMA sema) {
+ERC s_signal(SEMA sema) {
   std::lock_guard<std::mutex> l(R.lock);
   if (sema == SEMA_KEYCLICK_GOOD) R.good++;
   if (sema == SEMA_KEYCLICK_BAD) R.bad++;
-}
-BOOLEAN s_regKeys(MBOX m, U32 keys, KEY_STATE st, BOOLEAN, BOOLEAN, CURSOR_MODE mode, KEY_USAGE usage) {
-  R.add("keys+ " + std::to_string(m) + " " + std::to_string(keys) + " " + std::to_string(st) + " " +
-        std::to_string(mode) + " " + std::to_string(usage));
-  return TRUE;
-}
-BOOLEAN s_unregKeys(MBOX m, U32 keys) {
-  R.add("keys- " + std::to_string(m) + " " + std::to_string(keys));
-  return TRUE;
+  return 0;
 }
 BOOLEAN s_regLayer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID where, U32, FOURCHARID, BOOLEAN shown, DB_TEXT_TABLE,
                    DB_TEXT_TABLE, DB_TEXT_TABLE) {
@@ -76,34 +111,45 @@ BOOLEAN s_unregLayer(LAYER_ID layer) {
   R.add("layer- " + std::to_string(layer));
   return TRUE;
 }
-BOOLEAN s_regAction(DB_TEXT_TABLE name, DB_TEXT_TABLE tab, MENU_PRIORITY priority, MENU_FUNCTION fn, BOOLEAN confirm,
-                    MENU_USER_LEVEL level) {
-  R.add(std::string("item+ ") + name[0] + " " + tab[0] + " " + std::to_string(priority) + " " +
-        (fn == T_ALARM_vStartTimer ? "start" : fn == T_ALARM_vClearTimer ? "clear" : fn == T_ALARM_vInitTimer ? "init" : "?") +
-        " " + std::to_string(confirm) + " " + std::to_string(level));
-  return TRUE;
-}
-BOOLEAN s_unregItem(DB_TEXT_TABLE name, DB_TEXT_TABLE) {
-  R.add(std::string("item- ") + name[0]);
-  return TRUE;
-}
-void s_clearMenus(void) { R.add("clear-menus"); }
 std::atomic<int> s_earlyExpiries{0};
-// Runs under the module's lock: the state read here is the one the expiry saw.
-void s_post(BOOLEAN bSet) {
+// The alarm task's mailbox ("TALR" names M_ALARM): runs under the module's lock, so the state
+// read here is the one the expiry saw.
+ERC s_send(MBOX mailbox, void* pMessage, PRIORITY, SEMA) {
+  const auto* m = static_cast<const GENERIC_MESSAGE*>(pMessage);
+  const bool bSet = m->Cmd == CMD_ID_SET_ALARM;
+  EXPECT_EQ(mailbox, M_ALARM);
+  EXPECT_TRUE(bSet || m->Cmd == CMD_ID_CLEAR_ALARM) << m->Cmd;
   if (bSet) {
+    EXPECT_EQ(static_cast<const ALARM_SET_MESSAGE*>(pMessage)->Priority, static_cast<U32>(TIMER_ALARM));
     const T_ALARM_TIMER_STATE st = T_ALARM_TIMER_State();
     if (R.now.load() - st.u32Start <= 1000u * st.u32Value) s_earlyExpiries++;
+  } else {
+    EXPECT_EQ(static_cast<const ALARM_CLEAR_MESSAGE*>(pMessage)->Priority, static_cast<U32>(TIMER_ALARM));
   }
+  H_MEMORY_vFree(pMessage);
   std::lock_guard<std::mutex> l(R.lock);
   (bSet ? R.set : R.clear)++;
+  return 0;
 }
 
-const T_ALARM_TIMER_SEAMS kSeams = {s_now,    s_signal,      s_regKeys,  s_unregKeys, s_regLayer,
-                                    s_unregLayer, s_regAction, s_unregItem, s_clearMenus, s_post};
+const UI_SEAMS kSeams = [] {
+  UI_SEAMS s = {};
+  s.L_SEMA_Signal = s_signal;
+  s.L_MBOX_Send = s_send;
+  s.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = s_now;
+  s.U_VIEW_bRegisterLayer = s_regLayer;
+  s.U_VIEW_bUnRegisterLayer = s_unregLayer;
+  return s;
+}();
 // The same with the real alarm post (through "TALR").
-const T_ALARM_TIMER_SEAMS kSeamsRealPost = {s_now,    s_signal,      s_regKeys,  s_unregKeys, s_regLayer,
-                                            s_unregLayer, s_regAction, s_unregItem, s_clearMenus, nullptr};
+const UI_SEAMS kSeamsRealPost = [] {
+  UI_SEAMS s = {};
+  s.L_SEMA_Signal = s_signal;
+  s.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = s_now;
+  s.U_VIEW_bRegisterLayer = s_regLayer;
+  s.U_VIEW_bUnRegisterLayer = s_unregLayer;
+  return s;
+}();
 
 void s_key(U32 key, CURSOR_POSITION cursor = CURSOR_ILLEGAL, KEY_STATE state = KEY_DOWN) {
   MSG_KEY_CHANGE m = {};
@@ -126,7 +172,9 @@ class Countdown : public ::testing::Test {
  protected:
   void SetUp() override {
     TEST_UI_vInit();
-    T_ALARM_TIMER_vSetSeams(&kSeams);
+    UI_vSetSeams(&kSeams);
+    TEST_UI_POSTS_vPublish();
+    H_DATABASE_bUpdateEverythingU32(FCID("TALR"), M_ALARM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
     T_ALARM_TIMER_vForget();
     H_DATABASE_vDeleteEntry(FCID("STAW"));
     H_DATABASE_bUpdateEverythingU32(FCID("ITAW"), 0, P_NORMAL, D_TIME, nullptr, DB_NEVER_EXPIRES);
@@ -135,8 +183,10 @@ class Countdown : public ::testing::Test {
   }
   void TearDown() override {
     TEST_UI_vLanguage(LANGUAGE_ENGLISH);
-    T_ALARM_TIMER_vSetSeams(nullptr);
+    UI_vSetSeams(nullptr);
     T_ALARM_TIMER_vForget();
+    H_DATABASE_vDeleteEntry(FCID("TALR"));
+    TEST_UI_POSTS_vWithdraw();
   }
   // Opens the dialog, sets h:m:s with the cursor and leaves it highlighted on "Start".
   void set(U32 h, U32 m, U32 sec) {
@@ -287,7 +337,7 @@ TEST_F(Countdown, StartingWithZeroOnlyClicksBad) {
   T_ALARM_vStartTimer();
   EXPECT_EQ(R.bad, 1);
   EXPECT_EQ(R.good, 0);
-  EXPECT_TRUE(R.calls.empty());
+  EXPECT_TRUE(R.empty());
   EXPECT_FALSE(T_ALARM_TIMER_State().bLaunched);
   // "Start" row of the dialog with 0: bad, the dialog stays.
   T_ALARM_vInitTimer();
@@ -445,7 +495,7 @@ TEST_F(Countdown, LoadsTheSavedLength) {
 }
 
 TEST_F(Countdown, ExpiryPostsThroughTalrAndNothingWithoutIt) {
-  T_ALARM_TIMER_vSetSeams(&kSeamsRealPost);
+  UI_vSetSeams(&kSeamsRealPost);
   while (void* m = L_MBOX_Receive(M_ALARM)) H_MEMORY_vFree(m);
   H_DATABASE_vDeleteEntry(FCID("TALR"));
   H_DATABASE_bUpdateEverythingU32(FCID("STAW"), 2, P_NORMAL, D_TIME, nullptr, DB_NEVER_EXPIRES);
@@ -505,6 +555,7 @@ TEST_F(Countdown, RepeatRacingTheCheckRaisesOneAlarmPerExpiry) {
     s_cursor(CURSOR_EAST);  // "Repeat" with the clock still at the old expiry
     R.now = R.now.load() + 5001;  // then the new countdown runs out
     T_ALARM_vCheckTimer();  // expired here or already by the other thread
+    R.take();  // the key and menu requests do not pile up for the tasks that are not there
   }
   stop = true;
   checker.join();

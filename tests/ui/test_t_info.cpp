@@ -21,8 +21,10 @@
 #include "support/menu_task_rig.h"
 #include "support/service_fixture.h"
 #include "ui/info/t_info.h"
+#include "ui/alarm/t_alarm_timer.h"
 #include "ui/info/u_info.h"
 #include "ui/menu/u_menu.h"
+#include "ui/ui_seams.h"
 #include "gfx/text/u_wstring.h"
 
 namespace {
@@ -49,12 +51,16 @@ TIMER_INFO* s_timerStart(TIMER_INFO*, U32 start, U32 recur, SEMA sema) {
   static TIMER_INFO slot;
   return &slot;
 }
-void s_checkTimer(void) { s_seen.add("check timer"); }
 ERC s_signal(SEMA sema) {
   s_seen.add("signal " + std::to_string(sema));
   return 0;
 }
-const T_INFO_SEAMS s_seams = {s_timerStart, s_checkTimer, s_signal};
+const UI_SEAMS s_seams = [] {
+  UI_SEAMS s = {};
+  s.L_TIMER_Start = s_timerStart;
+  s.L_SEMA_Signal = s_signal;
+  return s;
+}();
 
 void s_vPost(CMD_ID cmd) {
   void* block = H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE));
@@ -89,7 +95,7 @@ void s_vRunCase(const std::function<void()>& before, const std::function<void()>
         if (!TEST_MENU_bStart()) _exit(2);
         U_MENU_bRegisterTab(menu_text::Setup, SETUP_TAB_PRIORITY, nullptr, M_BASIC);
         TEST_MENU_vSync();
-        T_INFO_vSetSeams(&s_seams);
+        UI_vSetSeams(&s_seams);
         before();
         TEST_StartTask(TASK_INFOTASK, [] { T_INFO_vMain(); });
         if (!TEST_WaitFor([] { return s_u32("TINF") == M_INFO; })) _exit(3);
@@ -187,13 +193,23 @@ TEST(InfoTask, StartPublishesMailboxSettingsAndTimer) {
         s_vPost(CMD_ID_RUN_SYSTEM);
         s_vInfoSync();
         EXPECT_EQ(s_seen.count("timer 1000 1000 " + std::to_string(SEMA_TIMER_INFO)), 1u);
-        // A tick: the blink phase toggles, the countdown timer is checked, the views redrawn.
+        // A tick: the blink phase toggles, the countdown timer is checked (a running countdown
+        // of 10 minutes writes the seconds left to "ITAW"), the views redrawn.
+        H_DATABASE_bUpdateEverythingU32(FCID("STAW"), 600, P_NORMAL, D_TIME, nullptr, DB_NEVER_EXPIRES);
+        T_ALARM_vLoadTimerSetting();
+        T_ALARM_vStartTimer();
+        constexpr U32 kUnchecked = 0xC0FFEE;
+        H_DATABASE_bUpdateEverythingU32(FCID("ITAW"), kUnchecked, P_NORMAL, D_TIME, nullptr, DB_NEVER_EXPIRES);
+        s_vInfoSync();
+        EXPECT_EQ(s_u32("ITAW"), kUnchecked);
         const BOOLEAN before = T_INFO_bBlinkState();
         const int prop = T_INFO_nPropIconId();
         L_SEMA_Signal(SEMA_TIMER_INFO);
         EXPECT_TRUE(TEST_WaitFor([&] { return T_INFO_bBlinkState() != before; }));
         EXPECT_TRUE(TEST_WaitFor([] { return s_seen.count("signal " + std::to_string(SEMA_VIEW_UPDATE)) == 1; }));
-        EXPECT_EQ(s_seen.count("check timer"), 1u);
+        EXPECT_TRUE(TEST_WaitFor([] { return s_u32("ITAW") != kUnchecked; }));
+        EXPECT_LE(s_u32("ITAW"), 600u);
+        EXPECT_GE(s_u32("ITAW"), 590u);
         EXPECT_EQ(T_INFO_nPropIconId(), (prop + 1) % 3);
       });
 }

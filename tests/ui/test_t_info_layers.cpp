@@ -23,6 +23,7 @@
 #include "ui/info/t_info_cursor.h"
 #include "ui/info/t_info_layers.h"
 #include "ui/info/t_info_services.h"
+#include "ui/ui_seams.h"
 
 namespace {
 
@@ -49,9 +50,6 @@ BOOLEAN s_offset(POINT*) { return FALSE; }
 BOOLEAN s_chartCursor(S32, S32) { return s_n.bChartCursor; }
 BOOLEAN s_birdsEye(S32, S32) { return FALSE; }
 BOOLEAN s_radarInfo(S32) { return s_n.bRadarInfo; }
-const T_INFO_CURSOR_SEAMS s_cursorSeams = {s_sonarCursor, s_si,          s_di,       s_false,   s_false,
-                                           s_offset,      s_false,       s_chartCursor, s_birdsEye, s_radarInfo};
-
 BOOLEAN s_mob(void) { return s_n.bMob; }
 BOOLEAN s_wpm(void) { return s_n.bWpm; }
 BOOLEAN s_keepfix(void) { return s_n.bKeepfix; }
@@ -60,12 +58,53 @@ void s_setReadout(void) {}
 S32 s_drawReadout(BITMAP*, S32, S32) { return 0; }
 S32 s_split(S32, S32) { return 0; }
 BOOLEAN s_radarSplit(S32, S32) { return FALSE; }
-void s_targetBar(BITMAP*, POINT*) { s_n.nTargetBars++; }
+// The target bar asks for the contour-following circle once per bar while the motor navigates.
+BOOLEAN s_circleMode(void) {
+  s_n.nTargetBars++;
+  return FALSE;
+}
+U16 s_keepfixIndex(void) { return 0; }
 BOOLEAN s_navEnabled(void) { return TRUE; }
-const T_INFO_LAYERS_SEAMS s_layerSeams = {s_mob,         s_wpm,   s_keepfix,    s_source,   s_setReadout,
-                                          s_drawReadout, s_split, s_radarSplit, s_targetBar,
-                                          nullptr,       nullptr, nullptr,      nullptr,     nullptr, nullptr, nullptr,
-                                          s_navEnabled};
+const UI_SEAMS s_seams = [] {
+  UI_SEAMS s = {};
+  s.T_N_HISTORY_bIsMyCursorView = s_sonarCursor;
+  s.T_N_HISTORY_bDrawSiZoomWindow = s_si;
+  s.T_N_HISTORY_bDrawDiZoomWindow = s_di;
+  s.T_N_HISTORY_bInSideImageView = s_false;
+  s.T_N_HISTORY_bInDownImageView = s_false;
+  s.T_N_HISTORY_bMSSCursorOffset = s_offset;
+  s.T_N_HISTORY_bCursoredWaypointInMSS = s_false;
+  s.T_NAV_bIsMyChartCursorView = s_chartCursor;
+  s.T_NAV_bIsMyBirdsEyeCursorView = s_birdsEye;
+  s.T_RADAR_bIsMyRadarInfoView = s_radarInfo;
+  s.T_NAV_bIsMOBInProgress = s_mob;
+  s.T_NAV_GROUP_bIsWPMWindowUp = s_wpm;
+  s.T_VECTRO_bIsKeepfixActive = s_keepfix;
+  s.U_CHART_GENERIC_eGetChartSourceMode = s_source;
+  s.T_RADAR_vSetReadoutBoxDrawing = s_setReadout;
+  s.T_RADAR_vDrawReadoutInfoBox = s_drawReadout;
+  s.T_RADAR_s32CalculateSplitPosition = s_split;
+  s.T_RADAR_bIsMyRadarSplitView = s_radarSplit;
+  s.T_VECTRO_u16GetKeepfixIndex = s_keepfixIndex;
+  s.T_NAV_bIsFTCCircleMode = s_circleMode;
+  s.U_NAV_VECTRO_bIsVectroNavigationEnabled = s_navEnabled;
+  return s;
+}();
+// The same neighbours, the target bar's own answering "nothing there".
+const UI_SEAMS s_seamsRealBar = [] {
+  UI_SEAMS s = {};
+  s.T_N_HISTORY_bIsMyCursorView = s_sonarCursor;
+  s.T_N_HISTORY_bDrawSiZoomWindow = s_si;
+  s.T_N_HISTORY_bDrawDiZoomWindow = s_di;
+  s.T_N_HISTORY_bInSideImageView = s_false;
+  s.T_N_HISTORY_bInDownImageView = s_false;
+  s.T_N_HISTORY_bMSSCursorOffset = s_offset;
+  s.T_N_HISTORY_bCursoredWaypointInMSS = s_false;
+  s.T_NAV_bIsMyChartCursorView = s_chartCursor;
+  s.T_NAV_bIsMyBirdsEyeCursorView = s_birdsEye;
+  s.T_RADAR_bIsMyRadarInfoView = s_radarInfo;
+  return s;
+}();
 
 void s_vDrawPointer(BITMAP* pBitmap, POINT* pPt, U32, U32) {
   s_n.nPointerDraws++;
@@ -132,14 +171,12 @@ class InfoLayers : public ::testing::Test {
     for (const char* id : kCleared) s_vDelete(id);
     s_vU32("YUDP", U_METRES, D_UNITS);
     s_n = Neighbours{};
-    T_INFO_vSetCursorSeams(&s_cursorSeams);
-    T_INFO_vSetLayersSeams(&s_layerSeams);
+    UI_vSetSeams(&s_seams);
     view(21);
     T_INFO_vStoreDataBoxOption(DATA_BOXES_ON);
   }
   void TearDown() override {
-    T_INFO_vSetCursorSeams(nullptr);
-    T_INFO_vSetLayersSeams(nullptr);
+    UI_vSetSeams(nullptr);
     T_INFO_vStoreDataBoxOption(DATA_BOXES_OFF);
   }
   void view(S32 v) {
@@ -317,7 +354,7 @@ TEST_F(InfoLayers, TargetBarIsAskedForOnlyWhileTheMotorNavigates) {
 }
 
 TEST_F(InfoLayers, TargetBarAppearsOnlyWithBoxes) {
-  T_INFO_vSetLayersSeams(nullptr);  // the real bar; its neighbours answer "nothing there"
+  UI_vSetSeams(&s_seamsRealBar);  // the real bar; its neighbours answer "nothing there"
   s_vBool("IPNO", TRUE);
   for (DATA_BOXES_OPTION option : {DATA_BOXES_OFF, DATA_BOXES_OVERLAY}) {
     T_INFO_vStoreDataBoxOption(option);
@@ -344,7 +381,7 @@ TEST_F(InfoLayers, TargetBarAppearsOnlyWithBoxes) {
   EXPECT_EQ(s.get(160 + W - 1, 20), TEST_UI_Entry(32));
   EXPECT_EQ(s.get(170, h - 3), TEST_UI_Entry(236));
   EXPECT_GT(s.colored(TEST_UI_Entry(80 + 10)).w, 0);  // the green navigation icon
-  T_INFO_vSetLayersSeams(&s_layerSeams);
+  UI_vSetSeams(&s_seams);
 }
 
 TEST_F(InfoLayers, MotorSpeedIconsMoveThePointDownAndShowARunningPropeller) {

@@ -18,8 +18,10 @@
 #include "base/layer_id.h"
 #include "support/pos_script_fixtures.h"
 #include "support/ui_canvas.h"
+#include "support/ui_posts.h"
 #include "ui/keys/t_keyboard.h"
 #include "ui/keys/t_keyboard_pos.h"
+#include "ui/ui_seams.h"
 
 namespace {
 
@@ -47,20 +49,20 @@ struct Record {
 };
 Record R;
 
-void s_timer(U32 ms) { R.timers.push_back(ms); }
-void s_release(void) { R.calls.push_back("timer-release"); }
-void s_signal(SEMA s) {
+TIMER_INFO s_timerSlot;
+TIMER_INFO* s_allocate(void) { return &s_timerSlot; }
+TIMER_INFO* s_timer(TIMER_INFO* slot, U32 ms, U32, SEMA) {
+  R.timers.push_back(ms);
+  return slot;
+}
+ERC s_release(TIMER_INFO*) {
+  R.calls.push_back("timer-release");
+  return 0;
+}
+ERC s_signal(SEMA s) {
   if (s == SEMA_KEYCLICK_GOOD) R.good++;
   if (s == SEMA_KEYCLICK_BAD) R.bad++;
-}
-void s_reset(void) { R.resets++; }
-BOOLEAN s_regKeys(MBOX m, U32 keys, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE usage) {
-  R.calls.push_back("keys+ " + std::to_string(m) + " " + std::to_string(keys) + " " + std::to_string(usage));
-  return TRUE;
-}
-BOOLEAN s_unregKeys(MBOX m, U32 keys) {
-  R.calls.push_back("keys- " + std::to_string(m) + " " + std::to_string(keys));
-  return TRUE;
+  return 0;
 }
 BOOLEAN s_regLayer(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
                    DB_TEXT_TABLE) {
@@ -80,40 +82,94 @@ LAYER_ID s_findView(const char* name) {
   R.calls.push_back(std::string("find ") + name);
   return it == views.end() ? UNKNOWN_VIEW : it->second;
 }
-void s_splash(BOOLEAN on) { R.calls.push_back(on ? "splash+" : "splash-"); }
+void s_splashOn(void) { R.calls.push_back("splash+"); }
+void s_splashOff(void) { R.calls.push_back("splash-"); }
 BOOLEAN s_ice(void) { return R.ice ? TRUE : FALSE; }
 void s_chart(BOOLEAN on) { R.calls.push_back(on ? "chart-pos+" : "chart-pos-"); }
-BOOLEAN s_exists(const char* path) { return R.files.count(path) ? TRUE : FALSE; }
-FILE* s_open(const char* path) {
+int s_access(const char* path, int) { return R.files.count(path) ? 0 : -1; }
+FILE* s_open(const char* path, const char*) {
   if (R.cardScript.empty() || std::string(path) != "/mnt/mmc0/POSDemo.txt") return nullptr;
   FILE* f = tmpfile();
   fwrite(R.cardScript.data(), 1, R.cardScript.size(), f);
   rewind(f);
   return f;
 }
-BOOLEAN s_request(BITMAP** pp, const char* path) {
+BOOLEAN s_request(BITMAP** pp, const char* path, SEMA) {
   R.requests.push_back(path);
   if (R.answer) *pp = &R.photo;
   return TRUE;
 }
-BOOLEAN s_wait(U32 ms) {
+ERC s_wait(SEMA, U32 ms) {
   R.calls.push_back("wait-photo " + std::to_string(ms));
-  return R.answer ? TRUE : FALSE;
+  return R.answer ? lsSUCCESS : lsTIMEOUT;
 }
 void s_freePhoto(BITMAP*) { R.calls.push_back("photo-free"); }
-void s_send(MBOX m, U32 key, KEY_STATE state, U32 count, CURSOR_POSITION cursor, U32 flag) {
-  R.keys.push_back({m, key, state, count, cursor, flag});
+// The key events sent to the tasks.
+ERC s_send(MBOX m, void* pMessage, PRIORITY, SEMA) {
+  const auto* k = static_cast<const MSG_KEY_CHANGE*>(pMessage);
+  EXPECT_EQ(k->header.Cmd, CMD_ID_KEY_CHANGE);
+  R.keys.push_back({m, k->key, k->state, k->count, k->cursor, k->flag});
+  H_MEMORY_vFree(pMessage);
+  return 0;
 }
-void s_balloonMenu(void) { R.calls.push_back("balloon-menu"); }
-
-const T_KEYBOARD_POS_SEAMS kSeams = {s_timer,   s_release, s_signal,  s_reset,   s_regKeys, s_unregKeys,
-                                     s_regLayer, s_unregLayer, s_findView, s_splash, s_ice,   s_chart,
-                                     s_exists,  s_open,    s_request, s_wait,    s_freePhoto, s_send,
-                                     s_balloonMenu};
 
 // The keyboard task's key lists, filled through its own messages (the key layer is not set up).
 void s_noSetup(HKEY_ID, BOOLEAN, BOOLEAN, CURSOR_MODE) {}
-T_KEYBOARD_SEAMS s_keyboardSeams;
+const UI_SEAMS kSeams = [] {
+  UI_SEAMS s = {};
+  s.L_TIMER_Allocate = s_allocate;
+  s.L_TIMER_Start = s_timer;
+  s.L_TIMER_Release = s_release;
+  s.L_SEMA_Signal = s_signal;
+  s.L_SEMA_WaitTicks = s_wait;
+  s.L_MBOX_Send = s_send;
+  s.H_KEYBOARD_vSetupKey = s_noSetup;
+  s.U_VIEW_bRegisterLayer = s_regLayer;
+  s.U_VIEW_bUnRegisterLayer = s_unregLayer;
+  s.T_VIEW_GetSelectableView = s_findView;
+  s.MODEL_bIceModel = s_ice;
+  s.U_CHART_GENERIC_vSetPOSMode = s_chart;
+  s.HOSTFS_access = s_access;
+  s.HOSTFS_fopen = s_open;
+  s.G_BUFFERS_vFreeFullScreenBitmap = s_freePhoto;
+  s.T_STARTUP_vRegisterSplashScreen = s_splashOn;
+  s.T_STARTUP_vUnRegisterSplashScreen = s_splashOff;
+  s.T_VIEW_bRequestSnapshotImage = s_request;
+  return s;
+}();
+
+// The key registrations and menu items the player asks of the keyboard and menu tasks, and the
+// resets it posts to the tasks (the menu task's mailbox among them), read back as lines.
+void s_take(void) {
+  for (const TEST_UI_POST& p : TEST_UI_POSTS_Take()) {
+    switch (p.cmd) {
+      case CMD_ID_REGISTER_FOR_KEYS:
+        R.calls.push_back("keys+ " + std::to_string(p.mailbox) + " " + std::to_string(p.keys) + " " +
+                          std::to_string(p.usage));
+        break;
+      case CMD_ID_UNREGISTER_FOR_KEYS:
+        R.calls.push_back("keys- " + std::to_string(p.mailbox) + " " + std::to_string(p.keys));
+        break;
+      case CMD_ID_REGISTER_MENU_ITEM:
+        R.calls.push_back(p.name == keyboard_pos_text::Demo_Balloons ? "balloon-menu" : std::string("item+ ") + p.name[0]);
+        break;
+      case CMD_ID_RESET_POS:
+        R.resets++;
+        break;
+      default:
+        R.calls.push_back("menu " + std::to_string(p.cmd));
+        break;
+    }
+  }
+}
+int s_count(const std::string& line) {
+  s_take();
+  return static_cast<int>(std::count(R.calls.begin(), R.calls.end(), line));
+}
+int s_resets(void) {
+  s_take();
+  return R.resets;
+}
 
 void s_register(MBOX m, U32 keys, KEY_USAGE usage, U32 flag = 0) {
   auto* msg = static_cast<MSG_REGISTER_FOR_KEYS*>(H_MEMORY_pvCalloc(1, sizeof(MSG_REGISTER_FOR_KEYS)));
@@ -147,11 +203,9 @@ class Player : public ::testing::Test {
   void SetUp() override {
     TEST_UI_vInit();
     R = Record{};
-    T_KEYBOARD_POS_vSetSeams(&kSeams);
+    UI_vSetSeams(&kSeams);
+    TEST_UI_POSTS_vPublish();
     T_KEYBOARD_POS_vForget();
-    s_keyboardSeams = T_KEYBOARD_REAL_SEAMS;
-    s_keyboardSeams.vSetupKey = s_noSetup;
-    T_KEYBOARD_vSetSeams(&s_keyboardSeams);
     H_DATABASE_bUpdateEverythingU32(FCID("CVEW"), 53, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingU32(FCID("SSPL"), 7, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingBoolean(FCID("SDBV"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -159,8 +213,8 @@ class Player : public ::testing::Test {
   }
   void TearDown() override {
     T_KEYBOARD_POS_vForget();
-    T_KEYBOARD_POS_vSetSeams(nullptr);
-    T_KEYBOARD_vSetSeams(nullptr);
+    UI_vSetSeams(nullptr);
+    TEST_UI_POSTS_vWithdraw();
   }
   void load(const std::string& text) { T_KEYBOARD_POS_vLoadScript(text.data(), static_cast<U32>(text.size())); }
   // Runs steps until the script stops (no timer requested) or n steps.
@@ -296,10 +350,10 @@ TEST_F(Player, MoreInfoOfferEnterReturnAndWithdraw) {
   right.key = KEY_BIT_CURSOR;
   right.state = KEY_DOWN;
   right.cursor = CURSOR_EAST;
-  const int resetsBefore = R.resets;
+  const int resetsBefore = s_resets();
   T_KEYBOARD_vPOSKeyEvent(&right);
   EXPECT_EQ(R.good, 1);
-  EXPECT_EQ(R.resets, resetsBefore + 1);
+  EXPECT_EQ(s_resets(), resetsBefore + 1);
   // The chapter's second line (WAIT 8), its ENDCHAPTER, then back after ENDMOREINFO (WAIT 2).
   EXPECT_EQ(run(3), (std::vector<U32>{8000, 100, 2000}));
   EXPECT_EQ(T_KEYBOARD_POS_State().activeChapter, 0);
@@ -364,11 +418,12 @@ TEST_F(Player, PhotosFromTheFoldersAndACardTaskThatNeverAnswers) {
   // No answer within 5 s: the script stops with ERR_NO_PHOTO.
   T_KEYBOARD_POS_vForget();
   R.answer = false;
+  s_take();
   R.calls.clear();
   load(TEST_POS_Script({"CHAPTER x", "PHOTO PHOTO7.PNG", "WAIT 1", "ENDCHAPTER"}));
   EXPECT_EQ(run(5), (std::vector<U32>{100}));
   EXPECT_EQ(error(), ERR_NO_PHOTO);
-  EXPECT_EQ(std::count(R.calls.begin(), R.calls.end(), "wait-photo 5000"), 1);
+  EXPECT_EQ(s_count("wait-photo 5000"), 1);
 }
 
 // Every element one beyond the language's limit stops the script with its error.
@@ -540,7 +595,7 @@ TEST_F(Player, CardScriptRunsAfterThePreambleAndExitHandsOver) {
   EXPECT_TRUE(st.bUsingExtScript);
   EXPECT_TRUE(st.bInTutorial);
   EXPECT_GE(st.exitBoxAnchor.x, 0);
-  EXPECT_EQ(std::count(R.calls.begin(), R.calls.end(), "keys+ 10 65534 7"), 1);
+  EXPECT_EQ(s_count("keys+ 10 65534 7"), 1);
   // Six VIEW presses 10 s apart at power-up, then the script.
   R.timers.clear();
   for (int i = 0; i < 8; ++i) T_KEYBOARD_vPOSTimer();
@@ -553,7 +608,7 @@ TEST_F(Player, CardScriptRunsAfterThePreambleAndExitHandsOver) {
   R.timers.clear();
   T_KEYBOARD_vPOSKeyEvent(&exitKey);
   EXPECT_EQ(R.timers.back(), POS_IDLE_MS);
-  EXPECT_EQ(std::count(R.calls.begin(), R.calls.end(), "keys- 10 65534"), 1);
+  EXPECT_EQ(s_count("keys- 10 65534"), 1);
   st = T_KEYBOARD_POS_State();
   EXPECT_FALSE(st.bInTutorial);
   EXPECT_LT(st.exitBoxAnchor.x, 0);
@@ -588,8 +643,8 @@ TEST_F(Player, CardChangeRestartsAtOnceWhenTheCardHoldsAScript) {
   // Leaving point of sale releases the timer and the layer.
   T_KEYBOARD_vLeavePOSMode();
   EXPECT_FALSE(T_KEYBOARD_bPOSMode());
-  EXPECT_EQ(std::count(R.calls.begin(), R.calls.end(), "timer-release"), 1);
-  EXPECT_GE(std::count(R.calls.begin(), R.calls.end(), "layer- 343"), 1);
+  EXPECT_EQ(s_count("timer-release"), 1);
+  EXPECT_GE(s_count("layer- 343"), 1);
 }
 
 }  // namespace

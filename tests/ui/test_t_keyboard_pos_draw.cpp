@@ -18,36 +18,41 @@
 #include "ui/keys/t_keyboard_pos.h"
 #include "ui/keys/t_keyboard_pos_draw.h"
 #include "ui/info/u_fonts.h"
+#include "ui/ui_seams.h"
 
 namespace {
 
 TestScreen* s_pPhoto = nullptr;
 std::vector<U32> s_timers;
-void s_timer(U32 ms) { s_timers.push_back(ms); }
-void s_signal(SEMA) {}
-void s_reset(void) {}
-BOOLEAN s_exists(const char*) { return TRUE; }
-BOOLEAN s_request(BITMAP** pp, const char*) {
+TIMER_INFO s_timerSlot;
+TIMER_INFO* s_allocate(void) { return &s_timerSlot; }
+TIMER_INFO* s_timer(TIMER_INFO* slot, U32 ms, U32, SEMA) {
+  s_timers.push_back(ms);
+  return slot;
+}
+ERC s_signal(SEMA) { return 0; }
+int s_exists(const char*, int) { return 0; }
+BOOLEAN s_request(BITMAP** pp, const char*, SEMA) {
   *pp = &s_pPhoto->bmp;
   return TRUE;
 }
-BOOLEAN s_wait(U32) { return TRUE; }
+ERC s_wait(SEMA, U32) { return lsSUCCESS; }
 void s_free(BITMAP*) {}
 LAYER_ID s_view(const char*) { return UNKNOWN_VIEW; }
 
-T_KEYBOARD_POS_SEAMS s_seams(void) {
-  T_KEYBOARD_POS_SEAMS s = {};
-  s.vStartTimer = s_timer;
-  s.vSignal = s_signal;
-  s.vResetEveryTask = s_reset;
-  s.bFileExists = s_exists;
-  s.bRequestPhoto = s_request;
-  s.bWaitPhoto = s_wait;
-  s.vFreePhoto = s_free;
-  s.eFindView = s_view;
+UI_SEAMS s_seams(void) {
+  UI_SEAMS s = {};
+  s.L_TIMER_Allocate = s_allocate;
+  s.L_TIMER_Start = s_timer;
+  s.L_SEMA_Signal = s_signal;
+  s.HOSTFS_access = s_exists;
+  s.T_VIEW_bRequestSnapshotImage = s_request;
+  s.L_SEMA_WaitTicks = s_wait;
+  s.G_BUFFERS_vFreeFullScreenBitmap = s_free;
+  s.T_VIEW_GetSelectableView = s_view;
   return s;
 }
-const T_KEYBOARD_POS_SEAMS kSeams = s_seams();
+const UI_SEAMS kSeams = s_seams();
 
 std::set<std::pair<S32, S32>> s_pixels(const TestScreen& screen, COLOR c) {
   std::set<std::pair<S32, S32>> out;
@@ -74,14 +79,14 @@ class Layer : public ::testing::Test {
   void SetUp() override {
     TEST_UI_vInit();
     TEST_UI_vDistinctColors();
-    T_KEYBOARD_POS_vSetSeams(&kSeams);
+    UI_vSetSeams(&kSeams);
     T_KEYBOARD_POS_vForget();
     s_timers.clear();
   }
   void TearDown() override {
     TEST_UI_vLanguage(LANGUAGE_ENGLISH);
     T_KEYBOARD_POS_vForget();
-    T_KEYBOARD_POS_vSetSeams(nullptr);
+    UI_vSetSeams(nullptr);
   }
   // A script's balloon whose text holds an unknown annotation, shown (balloons visible).
   static void ShowBalloonWithAnUnknownAnnotation() {

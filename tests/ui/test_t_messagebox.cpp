@@ -79,7 +79,10 @@ class MessageBox : public ::testing::Test {
     s_vSetIbmu(0);
     s_nYes = s_nNo = s_nOther = 0;
   }
-  void TearDown() override { T_MESSAGEBOX_vReset(); }
+  void TearDown() override {
+    T_MESSAGEBOX_vReset();
+    TEST_ALARM_vRemoveDoubles();
+  }
   TEST_ALARM_RECORD& rec() { return TEST_AlarmRecord(); }
   // One frame: the pane layer, then the message-box layer.
   void frame(TestScreen* pScreen = nullptr) {
@@ -307,7 +310,7 @@ TEST_F(MessageBox, ConfirmationTakesTheKeysFromAPaneBoxAndGivesThemBack) {
   rec().clear();
   T_MESSAGEBOX_vSetupConfMessageWithTitle("Delete?", s_vNo, s_vYes, TRUE, 0);
   frame();
-  EXPECT_EQ(rec().calls[0], "keys- 0x10");
+  EXPECT_EQ(rec().with("keys")[0], "keys- 0x10");  // the pane box lets the cursor key go first
   EXPECT_EQ(rec().with("keys+"), (std::vector<std::string>{DIALOG_KEYS, DIALOG_CURSOR}));
   EXPECT_FALSE(T_MESSAGEBOX_bLocalKeysRegistered());
   // Keys go to the confirmation box, not to the pane box.

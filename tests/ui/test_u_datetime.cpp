@@ -11,7 +11,9 @@
 #include "gfx/raster/color.h"
 #include "base/layer_id.h"
 #include "support/ui_canvas.h"
+#include "support/ui_posts.h"
 #include "ui/dialog/u_datetime.h"
+#include "ui/ui_seams.h"
 
 namespace {
 
@@ -32,26 +34,39 @@ BOOLEAN s_unregLayer(LAYER_ID layer) {
   R.calls.push_back("layer- " + std::to_string(layer));
   return TRUE;
 }
-BOOLEAN s_regKeys(MBOX m, U32 keys, KEY_STATE st, BOOLEAN rep, BOOLEAN acc, CURSOR_MODE mode, KEY_USAGE usage) {
-  char t[96];
-  snprintf(t, sizeof t, "keys+ %d 0x%X %d %d %d %d %d", m, keys, st, rep, acc, mode, usage);
-  R.calls.push_back(t);
-  return TRUE;
-}
-BOOLEAN s_unregKeys(MBOX m, U32 keys) {
-  char t[64];
-  snprintf(t, sizeof t, "keys- %d 0x%X", m, keys);
-  R.calls.push_back(t);
-  return TRUE;
-}
-void s_signal(SEMA s) {
+ERC s_signal(SEMA s) {
   if (s == SEMA_KEYCLICK_GOOD) R.good++;
   if (s == SEMA_KEYCLICK_BAD) R.bad++;
+  return 0;
 }
 void s_setDate(U32 seconds) { R.dates.push_back(seconds); }
 time_t s_now(void) { return R.now; }
 
-const U_DATETIME_SEAMS kSeams = {s_regLayer, s_unregLayer, s_regKeys, s_unregKeys, s_signal, s_setDate, s_now};
+const UI_SEAMS kSeams = [] {
+  UI_SEAMS s = {};
+  s.L_SEMA_Signal = s_signal;
+  s.L_UTILS_vSetSysDate = s_setDate;
+  s.U_VIEW_bRegisterLayer = s_regLayer;
+  s.U_VIEW_bUnRegisterLayer = s_unregLayer;
+  return s;
+}();
+const U_DATETIME_SEAMS kClock = {s_now};
+
+// The key registrations asked of the keyboard task, as lines.
+void s_vTakeKeys(void) {
+  for (const TEST_UI_POST& p : TEST_UI_POSTS_Take()) {
+    char t[96];
+    if (p.cmd == CMD_ID_REGISTER_FOR_KEYS) {
+      snprintf(t, sizeof t, "keys+ %d 0x%X %d %d %d %d %d", p.mailbox, p.keys, p.state, p.repeat, p.accelerate, p.mode,
+               p.usage);
+    } else if (p.cmd == CMD_ID_UNREGISTER_FOR_KEYS) {
+      snprintf(t, sizeof t, "keys- %d 0x%X", p.mailbox, p.keys);
+    } else {
+      snprintf(t, sizeof t, "post %d", p.cmd);
+    }
+    R.calls.push_back(t);
+  }
+}
 
 // 2024-01-31 10:00:00 UTC.
 constexpr time_t JAN_31_2024_10H = 1706695200;
@@ -72,7 +87,9 @@ class DateTime : public ::testing::Test {
  protected:
   void SetUp() override {
     TEST_UI_vInit();
-    U_DATETIME_vSetSeams(&kSeams);
+    UI_vSetSeams(&kSeams);
+    U_DATETIME_vSetSeams(&kClock);
+    TEST_UI_POSTS_vPublish();
     R = Record{};
     R.now = JAN_31_2024_10H;
     U_DATETIME_vDateTimeSetup();
@@ -80,9 +97,12 @@ class DateTime : public ::testing::Test {
   void TearDown() override {
     TEST_UI_vLanguage(LANGUAGE_ENGLISH);
     U_DATETIME_vSetSeams(nullptr);
+    UI_vSetSeams(nullptr);
+    TEST_UI_POSTS_vWithdraw();
   }
   int count(const std::string& s) {
     int n = 0;
+    s_vTakeKeys();
     for (const auto& c : R.calls) n += c == s;
     return n;
   }
@@ -114,6 +134,7 @@ TEST_F(DateTime, YearOutsideTheWindowIsClamped) {
 }
 
 TEST_F(DateTime, ExitAtOnceClosesWithoutQuestion) {
+  s_vTakeKeys();
   R.calls.clear();
   s_key(KEY_BIT_EXIT);
   EXPECT_FALSE(U_DATETIME_bOpen());

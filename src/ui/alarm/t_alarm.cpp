@@ -14,7 +14,6 @@
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
 #include "core/store/h_language.h"
-#include "ui/ui_neighbours.h"
 #include "core/store/run_state.h"
 #include "ui/menu/menu_texts.h"
 #include "core/net/u_gmsg.h"
@@ -24,6 +23,7 @@
 #include "ui/dialog/u_dialog.h"
 #include "ui/info/u_fonts.h"
 #include "gfx/text/u_wstring.h"
+#include "ui/ui_seams.h"
 
 namespace alarm_text {
 TABLE Lost_Source = U_WSTRING_ENGLISH_TEXTS("Lost Source");
@@ -103,14 +103,6 @@ GMSG_MAP_INFO s_ALARM_MsgMapInfo[] = {
     {static_cast<GMSG_ID_TYPE>(0), nullptr, nullptr, nullptr, nullptr},
 };
 
-const T_ALARM_SEAMS* s_pSeams = nullptr;
-
-BOOLEAN s_realAddressReady(void) { return UI_neighbours().T_ETHERNET_bIsAddressReady(); }
-void s_realStandby(BOOLEAN bOn) { UI_neighbours().T_DISPLAY_vStandbyMode(bOn); }
-
-#define SEAM(name) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : ::name)
-#define SEAM_OR(name, real) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : real)
-
 [[noreturn]] void s_vFatal(int line, const char* text) {
   ERROR_error(__FILE__, line, text);
   U_RESET_vReset(FALSE, FALSE);
@@ -132,7 +124,7 @@ bool s_bHasReminderTone(const ALARM_SET_MESSAGE* m) {
   return m->ReminderToneID != TONE_USE_CUSTOM || m->pReminderCustomTone != nullptr;
 }
 
-void s_vSignal(SEMA sema) { SEAM(L_SEMA_Signal)(sema); }
+void s_vSignal(SEMA sema) { UI_SEAM(L_SEMA_Signal)(sema); }
 
 void s_vPlayTone(TONE_SEQUENCE eTone, const TONE_BURST* pCustom) {
   auto* pMsg = static_cast<MSG_PLAY_TONE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_PLAY_TONE)));
@@ -150,15 +142,15 @@ void s_vPlayTone(TONE_SEQUENCE eTone, const TONE_BURST* pCustom) {
 void s_vStartReminder(U32 u32DelayMs) {
   if (s_pReminderToneTimer == nullptr) return;
   if (u32DelayMs < ALARM_MIN_REMINDER_MS) u32DelayMs = ALARM_MIN_REMINDER_MS;
-  SEAM(L_TIMER_Start)(s_pReminderToneTimer, u32DelayMs, 0, SEMA_TIMER_ALARM);
+  UI_SEAM(L_TIMER_Start)(s_pReminderToneTimer, u32DelayMs, 0, SEMA_TIMER_ALARM);
 }
 void s_vStopReminder(void) {
-  if (s_pReminderToneTimer != nullptr) SEAM(L_TIMER_Stop)(s_pReminderToneTimer);
+  if (s_pReminderToneTimer != nullptr) UI_SEAM(L_TIMER_Stop)(s_pReminderToneTimer);
 }
 
 void s_vReleaseLayerAndKeys(void) {
-  SEAM(U_VIEW_bUnRegisterLayer)(ALARM_LAYER);
-  SEAM(U_KEYBOARD_bUnregisterKeys)(M_ALARM, ALARM_KEYS);
+  UI_SEAM(U_VIEW_bUnRegisterLayer)(ALARM_LAYER);
+  U_KEYBOARD_bUnregisterKeys(M_ALARM, ALARM_KEYS);
 }
 
 void s_vWriteHach(void) {
@@ -186,7 +178,7 @@ void s_vRemoveSlot(S32 P) {
 }
 
 U32 s_u32ToneLength(TONE_SEQUENCE eTone, const TONE_BURST* pCustom) {
-  return SEAM(T_TONE_u32CalculateToneLength)(eTone, pCustom);
+  return UI_SEAM(T_TONE_u32CalculateToneLength)(eTone, pCustom);
 }
 
 // Chooses the shown alarm: the lowest occupied slot (the lock is held).
@@ -237,8 +229,8 @@ void s_vSendNetworkClear(S32 P) {
 }
 
 void s_vRegisterLayerAndKeys(void) {
-  SEAM(U_VIEW_bRegisterLayer)(vDrawCurrentAlarm, ALARM_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
-  SEAM(U_KEYBOARD_bRegisterKeys)(M_ALARM, ALARM_KEYS, KEY_DOWN, FALSE, FALSE, CURSOR_8, REGISTER_ALARM);
+  UI_SEAM(U_VIEW_bRegisterLayer)(vDrawCurrentAlarm, ALARM_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+  U_KEYBOARD_bRegisterKeys(M_ALARM, ALARM_KEYS, KEY_DOWN, FALSE, FALSE, CURSOR_8, REGISTER_ALARM);
 }
 
 void s_vRaise(ALARM_SET_MESSAGE* pMsg) {
@@ -294,7 +286,7 @@ void s_vReminder(void) {
   if (!s_bHasReminderTone(m)) return;
   BOOLEAN bStandby = FALSE;
   if (H_DATABASE_bFetchBoolean(FCID("CSBM"), &bStandby, nullptr, nullptr) && bStandby)
-    SEAM_OR(T_DISPLAY_vStandbyMode, s_realStandby)(FALSE);
+    UI_SEAM(T_DISPLAY_vStandbyMode)(FALSE);
   s_vPlayTone(m->ReminderToneID, m->pReminderCustomTone);
   s_vStartReminder(s_u32ToneLength(m->ReminderToneID, m->pReminderCustomTone));
 }
@@ -323,7 +315,7 @@ void s_vKey(const MSG_KEY_CHANGE* pKey) {
   }
   if (S == SPEED_ALARM) {
     if (pKey->cursor == CURSOR_EAST) {
-      SEAM(S_SPEEDALARM_bHandleKeys)();
+      UI_SEAM(S_SPEEDALARM_bHandleKeys)();
       s_vSignal(SEMA_KEYCLICK_GOOD);
       {
         ListLock lock;
@@ -434,8 +426,7 @@ const DB_TEXT_TABLE s_environmentChoices[1] = {alarm_text::NMEA2K_Environment};
 const DB_TEXT_TABLE s_depthChoices[1] = {alarm_text::NMEA2K_Depth};
 
 void s_vAddSubMenuItem(const DB_TEXT_TABLE* pChoices, MENU_PRIORITY priority) {
-  SEAM(U_MENU_bRegisterMainSubMenu)(pChoices[0], menu_text::Alarms, priority, pChoices, pChoices, nullptr, 1,
-                                    M_BASIC);
+  U_MENU_bRegisterMainSubMenu(pChoices[0], menu_text::Alarms, priority, pChoices, pChoices, nullptr, 1, M_BASIC);
 }
 
 void s_vAddNmeaMenus(void) {
@@ -465,9 +456,9 @@ void s_vAddNmeaMenus(void) {
 }
 
 void s_vRemoveNmeaMenus(void) {
-  SEAM(U_MENU_bUnregisterMainMenuItem)(alarm_text::NMEA2K_Depth, menu_text::Alarms);
-  SEAM(U_MENU_bUnregisterMainMenuItem)(alarm_text::NMEA2K_Engine, menu_text::Alarms);
-  SEAM(U_MENU_bUnregisterMainMenuItem)(alarm_text::NMEA2K_Environment, menu_text::Alarms);
+  U_MENU_bUnregisterMainMenuItem(alarm_text::NMEA2K_Depth, menu_text::Alarms);
+  U_MENU_bUnregisterMainMenuItem(alarm_text::NMEA2K_Engine, menu_text::Alarms);
+  U_MENU_bUnregisterMainMenuItem(alarm_text::NMEA2K_Environment, menu_text::Alarms);
   U_MENU_bUnregisterSubMenuItem(alarm_text::NMEA2K_Engine, Total_Fuel);
   for (const ENGINE_SELECTOR& row : s_engineSelectors) U_MENU_bUnregisterSubMenuItem(alarm_text::NMEA2K_Engine, row.pName);
 }
@@ -565,7 +556,7 @@ void T_ALARM_vStart(void) {
 
 void T_ALARM_vBeforeWait(void) {
   if (s_bNetworkRegistered) return;
-  if (!SEAM_OR(T_ETHERNET_bIsAddressReady, s_realAddressReady)()) return;
+  if (!UI_SEAM(T_ETHERNET_bIsAddressReady)()) return;
   if (U_GMSG_bRegisterMailbox(M_ALARM, RES_ALARM, SEMA_GMSG_ALARM, s_ALARM_MsgMapInfo, ALARM_PEER_PORT)) {
     s_bNetworkRegistered = TRUE;
     if (networkDestinations == nullptr) networkDestinations = U_NETWORKDEST_pvNew();
@@ -669,8 +660,6 @@ U32 T_ALARM_u32Peers(GMSG_ADDRESS* pAddresses, U32 u32Max) {
   }
   return n;
 }
-
-void T_ALARM_vSetSeams(const T_ALARM_SEAMS* pSeams) { s_pSeams = pSeams; }
 
 void T_ALARM_vReset(void) {
   ListLock lock;

@@ -198,23 +198,6 @@ U32 T_TONE_u32CalculateToneLength(TONE_SEQUENCE eTone, const TONE_BURST* pCustom
 BOOLEAN S_SPEEDALARM_bHandleKeys(void);
 void S_SPEEDALARM_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
 
-// Seams of the task's neighbours, replaced by tests (null: the real ones).
-struct T_ALARM_SEAMS {
-  decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;
-  decltype(&::U_KEYBOARD_bUnregisterKeys) U_KEYBOARD_bUnregisterKeys;
-  decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
-  decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
-  decltype(&::L_TIMER_Start) L_TIMER_Start;
-  decltype(&::L_TIMER_Stop) L_TIMER_Stop;
-  decltype(&::L_SEMA_Signal) L_SEMA_Signal;
-  decltype(&::T_TONE_u32CalculateToneLength) T_TONE_u32CalculateToneLength;
-  BOOLEAN (*T_ETHERNET_bIsAddressReady)(void);
-  decltype(&::S_SPEEDALARM_bHandleKeys) S_SPEEDALARM_bHandleKeys;
-  void (*T_DISPLAY_vStandbyMode)(BOOLEAN bOn);
-  decltype(&::U_MENU_bRegisterMainSubMenu) U_MENU_bRegisterMainSubMenu;
-  decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
-};
-void T_ALARM_vSetSeams(const T_ALARM_SEAMS* pSeams);
 // Frees every stored alarm and peer table and forgets the module state (tests).
 void T_ALARM_vReset(void);
 

@@ -28,6 +28,7 @@
 #include "ui/info/u_fonts.h"
 #include "gfx/text/u_wstring.h"
 #include "ui/menu/u_menu_controls.h"
+#include "ui/ui_seams.h"
 
 namespace alarm_timer_text {
 const char* const Timer_Setup[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Timer Setup");
@@ -54,10 +55,9 @@ using namespace alarm_timer_text;
 constexpr U32 SET_UP_KEYS = 0x3EE;  // VIEW, MENU, EXIT, zoom in, zoom out, MARK, GO TO, INFO
 constexpr U32 TONE_ALARM_ALERT_ID = 9;
 
-// ---- The real neighbours
-void s_vRealSignal(SEMA sema) { L_SEMA_Signal(sema); }
-
-void s_vRealPostAlarm(BOOLEAN bSet) {
+// Raises (bSet) or clears TIMER_ALARM through the alarm task's mailbox in "TALR"; nothing while
+// "TALR" is missing.
+void s_vPost(BOOLEAN bSet) {
   U32 u32Mailbox = 0;
   BOOLEAN bValid = FALSE;
   if (!H_DATABASE_bFetchU32(FCID("TALR"), &u32Mailbox, &bValid, nullptr) || !bValid) return;
@@ -69,23 +69,19 @@ void s_vRealPostAlarm(BOOLEAN bSet) {
     m->bExtended = FALSE;
     m->InitialToneID = static_cast<TONE_SEQUENCE>(TONE_ALARM_ALERT_ID);
     m->ReminderToneID = static_cast<TONE_SEQUENCE>(TONE_ALARM_ALERT_ID);
-    if (L_MBOX_Send(static_cast<MBOX>(u32Mailbox), m, NORMAL_PRIORITY, 0) != 0) H_MEMORY_vFree(m);
+    if (UI_SEAM(L_MBOX_Send)(static_cast<MBOX>(u32Mailbox), m, NORMAL_PRIORITY, 0) != 0) H_MEMORY_vFree(m);
   } else {
     auto* m = static_cast<ALARM_CLEAR_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(ALARM_CLEAR_MESSAGE)));
     memset(m, 0, sizeof(ALARM_CLEAR_MESSAGE));
     m->header.Cmd = CMD_ID_CLEAR_ALARM;
     m->Priority = TIMER_ALARM;
-    if (L_MBOX_Send(static_cast<MBOX>(u32Mailbox), m, NORMAL_PRIORITY, 0) != 0) H_MEMORY_vFree(m);
+    if (UI_SEAM(L_MBOX_Send)(static_cast<MBOX>(u32Mailbox), m, NORMAL_PRIORITY, 0) != 0) H_MEMORY_vFree(m);
   }
 }
 
-const T_ALARM_TIMER_SEAMS* s_pSeams = nullptr;
-#define TSEAM(field, real) ((s_pSeams != nullptr && s_pSeams->field != nullptr) ? s_pSeams->field : (real))
-
-U32 s_now(void) { return TSEAM(u32NowMs, H_TICK_u32ReadFreeRunningTimerInMilliSeconds)(); }
-void s_good(void) { TSEAM(vSignal, s_vRealSignal)(SEMA_KEYCLICK_GOOD); }
-void s_bad(void) { TSEAM(vSignal, s_vRealSignal)(SEMA_KEYCLICK_BAD); }
-void s_vPost(BOOLEAN bSet) { TSEAM(vPostAlarm, s_vRealPostAlarm)(bSet); }
+U32 s_now(void) { return UI_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)(); }
+void s_good(void) { UI_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
+void s_bad(void) { UI_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
 
 // ---- The module state, all of it behind s_lock.
 std::recursive_mutex s_lock;
@@ -110,28 +106,28 @@ void s_vWriteStaw(U32 u32Value) {
 }
 
 void s_vShowStart(void) {
-  TSEAM(bUnregisterMainMenuItem, U_MENU_bUnregisterMainMenuItem)(Stop_Timer, menu_text::Alarms);
-  TSEAM(bRegisterMainActionMenu, U_MENU_bRegisterMainActionMenu)(Start_Timer, menu_text::Alarms,
+  U_MENU_bUnregisterMainMenuItem(Stop_Timer, menu_text::Alarms);
+  U_MENU_bRegisterMainActionMenu(Start_Timer, menu_text::Alarms,
                                                                   MENU_ALARM_TIMER_START, T_ALARM_vStartTimer, FALSE,
                                                                   M_BASIC);
 }
 void s_vShowStop(void) {
-  TSEAM(bUnregisterMainMenuItem, U_MENU_bUnregisterMainMenuItem)(Start_Timer, menu_text::Alarms);
-  TSEAM(bRegisterMainActionMenu, U_MENU_bRegisterMainActionMenu)(Stop_Timer, menu_text::Alarms,
+  U_MENU_bUnregisterMainMenuItem(Start_Timer, menu_text::Alarms);
+  U_MENU_bRegisterMainActionMenu(Stop_Timer, menu_text::Alarms,
                                                                   MENU_ALARM_TIMER_START, T_ALARM_vClearTimer, FALSE,
                                                                   M_BASIC);
 }
 
 void s_vDropWarning(void) {
-  TSEAM(bUnRegisterLayer, U_VIEW_bUnRegisterLayer)(ALARM_TIMER_WARNING_LAYER);
-  TSEAM(bUnregisterKeys, U_KEYBOARD_bUnregisterKeys)(M_ALARM, ALARM_KEYS);
+  UI_SEAM(U_VIEW_bUnRegisterLayer)(ALARM_TIMER_WARNING_LAYER);
+  U_KEYBOARD_bUnregisterKeys(M_ALARM, ALARM_KEYS);
 }
 
 void s_vCloseSetup(void) {
   s.bDisplayed = FALSE;
   s.bExitWarning = FALSE;
-  TSEAM(bUnRegisterLayer, U_VIEW_bUnRegisterLayer)(ALARM_TIMER_LAYER);
-  TSEAM(bUnregisterKeys, U_KEYBOARD_bUnregisterKeys)(M_ALARM, ALARM_KEYS);
+  UI_SEAM(U_VIEW_bUnRegisterLayer)(ALARM_TIMER_LAYER);
+  U_KEYBOARD_bUnregisterKeys(M_ALARM, ALARM_KEYS);
 }
 
 // Starts from now; the caller holds the lock and gives the click.
@@ -315,8 +311,6 @@ COLOR s_color(U32 entry) { return gCOLOR_pcolColorTable[entry]; }
 
 }  // namespace
 
-void T_ALARM_TIMER_vSetSeams(const T_ALARM_TIMER_SEAMS* pSeams) { s_pSeams = pSeams; }
-
 T_ALARM_TIMER_STATE T_ALARM_TIMER_State(void) {
   std::lock_guard<std::recursive_mutex> lock(s_lock);
   return s;
@@ -341,7 +335,7 @@ void T_ALARM_vLoadTimerSetting(void) {
 }
 
 void T_ALARM_vRegisterTimerMenus(void) {
-  TSEAM(bRegisterMainActionMenu, U_MENU_bRegisterMainActionMenu)(Timer_Setup, menu_text::Alarms,
+  U_MENU_bRegisterMainActionMenu(Timer_Setup, menu_text::Alarms,
                                                                   MENU_ALARM_TIMER_SETUP, T_ALARM_vInitTimer, FALSE,
                                                                   M_BASIC);
   std::lock_guard<std::recursive_mutex> lock(s_lock);
@@ -375,18 +369,18 @@ BOOLEAN T_ALARM_bTimerDialogOpen(void) {
 }
 
 void T_ALARM_vInitTimer(void) {
-  TSEAM(vClearMenus, U_MENU_vClearMenus)();
+  U_MENU_vClearMenus();
   std::lock_guard<std::recursive_mutex> lock(s_lock);
   s.highlight = ITEM_HOURS;
   s.bDisplayed = TRUE;
   s.bExitWarning = FALSE;
   s.u32ValueOld = s.u32Value;
-  TSEAM(bRegisterLayer, U_VIEW_bRegisterLayer)(T_ALARM_vDrawTimer, ALARM_TIMER_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+  UI_SEAM(U_VIEW_bRegisterLayer)(T_ALARM_vDrawTimer, ALARM_TIMER_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                                                 nullptr, nullptr);
   s_good();
-  TSEAM(bRegisterKeys, U_KEYBOARD_bRegisterKeys)(M_ALARM, SET_UP_KEYS, KEY_DOWN, FALSE, FALSE, CURSOR_8,
+  U_KEYBOARD_bRegisterKeys(M_ALARM, SET_UP_KEYS, KEY_DOWN, FALSE, FALSE, CURSOR_8,
                                                   REGISTER_ALARM);
-  TSEAM(bRegisterKeys, U_KEYBOARD_bRegisterKeys)(M_ALARM, KEY_BIT_CURSOR, KEY_CHANGE, FALSE, FALSE, CURSOR_8,
+  U_KEYBOARD_bRegisterKeys(M_ALARM, KEY_BIT_CURSOR, KEY_CHANGE, FALSE, FALSE, CURSOR_8,
                                                   REGISTER_ALARM);
 }
 
@@ -408,9 +402,9 @@ void T_ALARM_vCheckTimer(void) {
     if (now - s.u32Start > 1000u * s.u32Value) {
       s.bLaunched = FALSE;
       s.u8ConfirmCounter = 0;
-      TSEAM(bRegisterLayer, U_VIEW_bRegisterLayer)(T_ALARM_vDrawTimerWarning, ALARM_TIMER_WARNING_LAYER, USED_BY_ALL,
+      UI_SEAM(U_VIEW_bRegisterLayer)(T_ALARM_vDrawTimerWarning, ALARM_TIMER_WARNING_LAYER, USED_BY_ALL,
                                                     0, 0, TRUE, nullptr, nullptr, nullptr);
-      TSEAM(bRegisterKeys, U_KEYBOARD_bRegisterKeys)(M_ALARM, ALARM_KEYS, KEY_DOWN, FALSE, FALSE, CURSOR_8,
+      U_KEYBOARD_bRegisterKeys(M_ALARM, ALARM_KEYS, KEY_DOWN, FALSE, FALSE, CURSOR_8,
                                                       REGISTER_ALARM);
       s.bToConfirm = TRUE;
       s_vPost(TRUE);

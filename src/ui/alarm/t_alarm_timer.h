@@ -43,23 +43,6 @@ void T_ALARM_vClearTimer(void);  // stops the countdown or clears the expired ti
 void T_ALARM_vDrawTimer(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
 void T_ALARM_vDrawTimerWarning(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
 
-// The neighbours, replaced by tests (null fields: the real ones).
-struct T_ALARM_TIMER_SEAMS {
-  U32 (*u32NowMs)(void);  // the free-running millisecond clock
-  void (*vSignal)(SEMA sema);
-  decltype(&::U_KEYBOARD_bRegisterKeys) bRegisterKeys;
-  decltype(&::U_KEYBOARD_bUnregisterKeys) bUnregisterKeys;
-  decltype(&::U_VIEW_bRegisterLayer) bRegisterLayer;
-  decltype(&::U_VIEW_bUnRegisterLayer) bUnRegisterLayer;
-  decltype(&::U_MENU_bRegisterMainActionMenu) bRegisterMainActionMenu;
-  decltype(&::U_MENU_bUnregisterMainMenuItem) bUnregisterMainMenuItem;
-  void (*vClearMenus)(void);
-  // Raises (bSet) or clears TIMER_ALARM through the alarm task's mailbox in "TALR"; the real
-  // one posts nothing when "TALR" is missing.
-  void (*vPostAlarm)(BOOLEAN bSet);
-};
-void T_ALARM_TIMER_vSetSeams(const T_ALARM_TIMER_SEAMS* pSeams);
-
 // A copy of the module state taken under its lock (tests, drawing).
 struct T_ALARM_TIMER_STATE {
   U32 u32Value;

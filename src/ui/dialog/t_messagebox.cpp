@@ -14,7 +14,6 @@
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
 #include "core/store/h_language.h"
-#include "ui/ui_neighbours.h"
 #include "gfx/text/g_truetype.h"
 #include "base/layer_id.h"
 #include "gfx/view/t_view_frame.h"
@@ -22,6 +21,7 @@
 #include "ui/info/t_info_format.h"
 #include "ui/info/u_fonts.h"
 #include "gfx/text/u_wstring.h"
+#include "ui/ui_seams.h"
 
 namespace {
 
@@ -68,14 +68,6 @@ U32 s_u32MinorVersion = 0;
 U32 s_u32LastPercent = 0;
 U32 s_u32BuiltForState = 0xFFFFFFFF;
 
-const T_MESSAGEBOX_SEAMS* s_pSeams = nullptr;
-
-U32 s_realClock(void) { return H_TICK_u32ReadFreeRunningTimerInMilliSeconds(); }
-U32 s_realVersion(const char* pcPath) { return UI_neighbours().U_CHART_GENERIC_u32GetRavickDataVersionNumber(pcPath); }
-
-#define SEAM(name) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : ::name)
-#define SEAM_OR(name, real) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : real)
-
 struct Lock {
   Lock() { L_MUTEX_LockWait(RES_MESSAGEBOX_CONF); }
   ~Lock() { L_MUTEX_Unlock(RES_MESSAGEBOX_CONF); }
@@ -105,8 +97,8 @@ const char* s_pcText(DB_TEXT_TABLE pTable) {
   return pText != nullptr ? pText : pTable[0];
 }
 
-void s_vSignal(SEMA sema) { SEAM(L_SEMA_Signal)(sema); }
-U32 s_u32Now(void) { return SEAM_OR(H_TICK_u32ReadFreeRunningTimerInMilliSeconds, s_realClock)(); }
+void s_vSignal(SEMA sema) { UI_SEAM(L_SEMA_Signal)(sema); }
+U32 s_u32Now(void) { return UI_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)(); }
 
 // Bytes of a screen text including its terminator (two zero bytes in 16-bit text).
 U32 s_u32TextBytes(const char* pText) {
@@ -175,23 +167,23 @@ U32 s_u32Count(const NODE* p) {
 
 // ---- Keys (the lock is held).
 void s_vGiveUpKeys(void) {
-  if (s_bKeysRegistered) SEAM(U_KEYBOARD_bUnregisterKeys)(M_MESSAGEBOX, MESSAGEBOX_ALL_KEYS);
+  if (s_bKeysRegistered) U_KEYBOARD_bUnregisterKeys(M_MESSAGEBOX, MESSAGEBOX_ALL_KEYS);
   s_bKeysRegistered = FALSE;
   s_bLocalKeysRegistered = FALSE;
 }
 
 void s_vRegisterPaneKey(void) {
-  SEAM(U_KEYBOARD_bRegisterKeys)(M_MESSAGEBOX, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_VIEW);
+  U_KEYBOARD_bRegisterKeys(M_MESSAGEBOX, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_VIEW);
   s_bKeysRegistered = TRUE;
   s_bLocalKeysRegistered = TRUE;
 }
 
 void s_vRegisterDialogKeys(void) {
   if (s_bKeysRegistered && !s_bLocalKeysRegistered) return;
-  if (s_bLocalKeysRegistered) SEAM(U_KEYBOARD_bUnregisterKeys)(M_MESSAGEBOX, KEY_BIT_CURSOR);
-  SEAM(U_KEYBOARD_bRegisterKeys)(M_MESSAGEBOX, MESSAGEBOX_DIALOG_KEYS, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+  if (s_bLocalKeysRegistered) U_KEYBOARD_bUnregisterKeys(M_MESSAGEBOX, KEY_BIT_CURSOR);
+  U_KEYBOARD_bRegisterKeys(M_MESSAGEBOX, MESSAGEBOX_DIALOG_KEYS, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                                  REGISTER_DIALOG_BOX);
-  SEAM(U_KEYBOARD_bRegisterKeys)(M_MESSAGEBOX, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  U_KEYBOARD_bRegisterKeys(M_MESSAGEBOX, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
   s_bKeysRegistered = TRUE;
   s_bLocalKeysRegistered = FALSE;
 }
@@ -202,7 +194,7 @@ void s_vKeysAfterRemoval(void) {
   if (s_pConf != nullptr) return;
   if (s_pLocalConf != nullptr) {
     if (!s_bLocalKeysRegistered) {
-      if (s_bKeysRegistered) SEAM(U_KEYBOARD_bUnregisterKeys)(M_MESSAGEBOX, MESSAGEBOX_ALL_KEYS);
+      if (s_bKeysRegistered) U_KEYBOARD_bUnregisterKeys(M_MESSAGEBOX, MESSAGEBOX_ALL_KEYS);
       s_vRegisterPaneKey();
     }
   } else {
@@ -215,7 +207,7 @@ void s_vAfterAnswer(void) {
   s_vSignal(SEMA_VIEW_UPDATE);
   s_bLocalKeysRegistered = FALSE;
   if (s_bKeysRegistered) {
-    SEAM(U_KEYBOARD_bUnregisterKeys)(M_MESSAGEBOX, MESSAGEBOX_ALL_KEYS);
+    U_KEYBOARD_bUnregisterKeys(M_MESSAGEBOX, MESSAGEBOX_ALL_KEYS);
     s_bKeysRegistered = FALSE;
   }
 }
@@ -289,11 +281,11 @@ void s_vFill(const char* pTemplate, const U32* pValues, int nValues) {
 // Builds the text of the base-map question for state u32State; FALSE when nothing is drawn.
 bool s_bBuildBaseMapText(U32 u32State) {
   U32 u32Percent = 0;
-  if (u32State == 2) u32Percent = SEAM(U_CHART_GENERIC_u32GetUpdateMapdataPercent)();
+  if (u32State == 2) u32Percent = UI_SEAM(U_CHART_GENERIC_u32GetUpdateMapdataPercent)();
   if (s_bBasemapMessageSetup && s_u32BuiltForState == u32State && (u32State != 2 || u32Percent == s_u32LastPercent))
     return true;
   if (u32State == 0) {
-    const U32 u32InstalledMinor = SEAM_OR(U_CHART_GENERIC_u32GetRavickDataVersionNumber, s_realVersion)("/usr/tolvin");
+    const U32 u32InstalledMinor = UI_SEAM(U_CHART_GENERIC_u32GetRavickDataVersionNumber)("/usr/tolvin");
     const U32 values[] = {u32InstalledMinor, s_u32CurrentBaseMap, s_u32MinorVersion, s_u32NewBaseMap};
     s_vFill(s_pcQuestion, values, 4);
   } else if (u32State == 1) {
@@ -891,7 +883,7 @@ void T_MESSAGEBOX_vDrawLocalMessageBoxLayer(BITMAP* pBitmap, WINDOW_SPECIFICATIO
   DrawLock lock;
   if (!lock.bHad || s_pLocalConf == nullptr) return;
   MESSAGEBOX_LOCAL_CONF_NODE* p = s_pLocalConf;
-  const SPLIT_WINDOW_TYPE eActive = SEAM(U_VIEW_eCurrentSplit)();
+  const SPLIT_WINDOW_TYPE eActive = UI_SEAM(U_VIEW_eCurrentSplit)();
   if (s_bLocalKeysRegistered && p->eViewSplit != SPLIT_FULL_WINDOW && p->eViewSplit != eActive) s_vGiveUpKeys();
   const BOOLEAN bNo = p->pLeftChoice != nullptr || p->pLeftIcon != nullptr ? TRUE : FALSE;
   const BOOLEAN bYes = p->pRightChoice != nullptr || p->pRightIcon != nullptr ? TRUE : FALSE;
@@ -930,17 +922,17 @@ void T_MESSAGEBOX_vHandleMessage(void* pMessage) {
                                           DB_NEVER_EXPIRES)) {
         s_vFatal(__LINE__, "Somebody else registered the MessageBox Task Maibox");
       }
-      SEAM(U_VIEW_bRegisterLayer)(T_MESSAGEBOX_vDrawMessageBoxLayer, MESSAGEBOX_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+      UI_SEAM(U_VIEW_bRegisterLayer)(T_MESSAGEBOX_vDrawMessageBoxLayer, MESSAGEBOX_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                                   nullptr, nullptr);
-      SEAM(U_VIEW_bRegisterLayer)(T_MESSAGEBOX_vDrawLocalMessageBoxLayer, SWEEP_NOTE_LAYER, USED_BY_ALL, 0, 0, TRUE,
+      UI_SEAM(U_VIEW_bRegisterLayer)(T_MESSAGEBOX_vDrawLocalMessageBoxLayer, SWEEP_NOTE_LAYER, USED_BY_ALL, 0, 0, TRUE,
                                   nullptr, nullptr, nullptr);
       break;
     case CMD_ID_KEY_CHANGE:
       s_vKey(static_cast<const MSG_KEY_CHANGE*>(pMessage));
       break;
     case CMD_ID_SHUTDOWN:
-      SEAM(U_VIEW_bUnRegisterLayer)(MESSAGEBOX_LAYER);
-      SEAM(U_VIEW_bUnRegisterLayer)(SWEEP_NOTE_LAYER);
+      UI_SEAM(U_VIEW_bUnRegisterLayer)(MESSAGEBOX_LAYER);
+      UI_SEAM(U_VIEW_bUnRegisterLayer)(SWEEP_NOTE_LAYER);
       break;
     default:
       break;
@@ -997,8 +989,6 @@ BOOLEAN T_MESSAGEBOX_bLocalKeysRegistered(void) {
   return s_bLocalKeysRegistered;
 }
 const char* T_MESSAGEBOX_pcBaseMapText(void) { return s_cMessage; }
-
-void T_MESSAGEBOX_vSetSeams(const T_MESSAGEBOX_SEAMS* pSeams) { s_pSeams = pSeams; }
 
 void T_MESSAGEBOX_vReset(void) {
   Lock lock;

@@ -197,19 +197,6 @@ const char* T_MESSAGEBOX_pcBaseMapText(void);
 // The base-map update's progress, from the chart sources (u_chart_generic_basemap).
 U32 U_CHART_GENERIC_u32GetUpdateMapdataPercent(void);
 
-// Seams of the task's neighbours, replaced by tests (null members: the real ones).
-struct T_MESSAGEBOX_SEAMS {
-  decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;
-  decltype(&::U_KEYBOARD_bUnregisterKeys) U_KEYBOARD_bUnregisterKeys;
-  decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
-  decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
-  decltype(&::L_SEMA_Signal) L_SEMA_Signal;
-  U32 (*H_TICK_u32ReadFreeRunningTimerInMilliSeconds)(void);
-  decltype(&::U_VIEW_eCurrentSplit) U_VIEW_eCurrentSplit;
-  U32 (*U_CHART_GENERIC_u32GetRavickDataVersionNumber)(const char* pcPath);
-  decltype(&::U_CHART_GENERIC_u32GetUpdateMapdataPercent) U_CHART_GENERIC_u32GetUpdateMapdataPercent;
-};
-void T_MESSAGEBOX_vSetSeams(const T_MESSAGEBOX_SEAMS* pSeams);
 // Frees every box and forgets the module state (tests).
 void T_MESSAGEBOX_vReset(void);
 

@@ -17,6 +17,7 @@
 #include "ui/info/u_fonts.h"
 #include "ui/menu/u_menu_controls.h"
 #include "gfx/text/u_wstring.h"
+#include "ui/ui_seams.h"
 
 namespace datetime_text {
 const char* const Hours[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Hours");
@@ -43,7 +44,6 @@ constexpr U32 ALL_BUT_CURSOR = 0xFFEF;
 constexpr S32 OX = 333, OY = 165;
 constexpr S32 COLUMN_X[3] = {172, 295, 414};
 
-void s_vRealSignal(SEMA sema) { L_SEMA_Signal(sema); }
 time_t s_realNow(void) { return time(nullptr); }
 
 const U_DATETIME_SEAMS* s_pSeams = nullptr;
@@ -63,21 +63,21 @@ U32 s_u32DaysIn(U32 u32Month, U32 u32Year) {
 }
 
 void s_vClick(const MSG_KEY_CHANGE* pKey, bool bGood) {
-  if (pKey->state == KEY_DOWN) DSEAM(vSignal, s_vRealSignal)(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
+  if (pKey->state == KEY_DOWN) UI_SEAM(L_SEMA_Signal)(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
 }
 
 void s_vClose(void) {
   s_bOpen = false;
-  DSEAM(bUnRegisterLayer, U_VIEW_bUnRegisterLayer)(DATETIME_MENU_LAYER);
-  DSEAM(bUnregisterKeys, U_KEYBOARD_bUnregisterKeys)(M_SYSTIME_EDIT, ALL_BUT_CURSOR);
-  DSEAM(bUnregisterKeys, U_KEYBOARD_bUnregisterKeys)(M_SYSTIME_EDIT, KEY_BIT_CURSOR);
+  UI_SEAM(U_VIEW_bUnRegisterLayer)(DATETIME_MENU_LAYER);
+  U_KEYBOARD_bUnregisterKeys(M_SYSTIME_EDIT, ALL_BUT_CURSOR);
+  U_KEYBOARD_bUnregisterKeys(M_SYSTIME_EDIT, KEY_BIT_CURSOR);
 }
 
 void s_vSave(void) {
   s_ctrl.bConfirm = FALSE;
   s_ctrl.bDateTimeChanged = FALSE;
   s_ctrl.eMenuState = EDIT_TIME;
-  DSEAM(vSetSysDate, L_UTILS_vSetSysDate)(U_DATETIME_u32FieldsToSeconds(&s_fields));
+  UI_SEAM(L_UTILS_vSetSysDate)(U_DATETIME_u32FieldsToSeconds(&s_fields));
   s_vClose();
 }
 
@@ -208,11 +208,11 @@ void U_DATETIME_vDateTimeSetup(void) {
     s_fields.u32Year = static_cast<U32>(year < 0 ? 0 : year > 38 ? 38 : year);
     s_bOpen = true;
   }
-  DSEAM(bRegisterLayer, U_VIEW_bRegisterLayer)(U_DATETIME_vDrawDateTimeMenu, DATETIME_MENU_LAYER, USED_BY_ALL, 0, 0,
+  UI_SEAM(U_VIEW_bRegisterLayer)(U_DATETIME_vDrawDateTimeMenu, DATETIME_MENU_LAYER, USED_BY_ALL, 0, 0,
                                                 TRUE, nullptr, nullptr, nullptr);
-  DSEAM(bRegisterKeys, U_KEYBOARD_bRegisterKeys)(M_SYSTIME_EDIT, ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE,
+  U_KEYBOARD_bRegisterKeys(M_SYSTIME_EDIT, ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE,
                                                   NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
-  DSEAM(bRegisterKeys, U_KEYBOARD_bRegisterKeys)(M_SYSTIME_EDIT, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4,
+  U_KEYBOARD_bRegisterKeys(M_SYSTIME_EDIT, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4,
                                                   REGISTER_DIALOG_BOX);
 }
 

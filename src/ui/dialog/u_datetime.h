@@ -50,14 +50,10 @@ void U_DATETIME_vDrawDateTimeMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindo
 // The seconds since 1970 the fields stand for (local time; the day clamped to the month).
 U32 U_DATETIME_u32FieldsToSeconds(const DATE_TIME_FIELDS* pFields);
 
-// The neighbours, replaced by tests (null fields: the real ones).
+// The wall clock the window starts from (the C library's time, which no area of the unit
+// defines; the window's other neighbours go through UI_SEAMS), replaced by tests (null: the
+// real one).
 struct U_DATETIME_SEAMS {
-  decltype(&::U_VIEW_bRegisterLayer) bRegisterLayer;
-  decltype(&::U_VIEW_bUnRegisterLayer) bUnRegisterLayer;
-  decltype(&::U_KEYBOARD_bRegisterKeys) bRegisterKeys;
-  decltype(&::U_KEYBOARD_bUnregisterKeys) bUnregisterKeys;
-  void (*vSignal)(SEMA sema);
-  void (*vSetSysDate)(U32 u32Seconds);
   time_t (*now)(void);
 };
 void U_DATETIME_vSetSeams(const U_DATETIME_SEAMS* pSeams);

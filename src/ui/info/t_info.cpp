@@ -23,6 +23,7 @@
 #include "ui/info/u_fonts.h"
 #include "ui/menu/u_menu.h"
 #include "ui/menu/u_menu_controls.h"
+#include "ui/ui_seams.h"
 #include "gfx/text/u_wstring.h"
 
 const FOURCHARID fcidSelectionSonar[T_INFO_SLOTS] = {FCID("SIS1"), FCID("SIS2"), FCID("SIS3"),
@@ -127,26 +128,12 @@ const SETTING s_settings[] = {
     {FCID("SDBO"), DATA_BOXES_OVERLAY, D_FCID}, {FCID("SFMT"), SMALL_TENTHS, D_UNKNOWN},
 };
 
-// ---- Seams
-TIMER_INFO* s_realTimerStart(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema) {
-  return L_TIMER_Start(slot, start, recur, sema);
-}
-void s_realCheckTimer(void) { T_ALARM_vCheckTimer(); }
-ERC s_realSignal(SEMA sema) { return L_SEMA_Signal(sema); }
-std::atomic<const T_INFO_SEAMS*> s_pSeams{nullptr};
+// ---- Neighbours
 TIMER_INFO* s_timerStart(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema) {
-  const T_INFO_SEAMS* seams = s_pSeams.load();
-  return (seams != nullptr && seams->L_TIMER_Start != nullptr ? seams->L_TIMER_Start : s_realTimerStart)(slot, start,
-                                                                                                         recur, sema);
+  return UI_SEAM(L_TIMER_Start)(slot, start, recur, sema);
 }
-void s_checkTimer(void) {
-  const T_INFO_SEAMS* seams = s_pSeams.load();
-  (seams != nullptr && seams->T_ALARM_vCheckTimer != nullptr ? seams->T_ALARM_vCheckTimer : s_realCheckTimer)();
-}
-ERC s_signal(SEMA sema) {
-  const T_INFO_SEAMS* seams = s_pSeams.load();
-  return (seams != nullptr && seams->L_SEMA_Signal != nullptr ? seams->L_SEMA_Signal : s_realSignal)(sema);
-}
+void s_checkTimer(void) { T_ALARM_vCheckTimer(); }
+ERC s_signal(SEMA sema) { return UI_SEAM(L_SEMA_Signal)(sema); }
 
 U32 s_u32Language(void) { return static_cast<U32>(nCurrentLanguage()); }
 
@@ -298,8 +285,6 @@ void T_INFO_vApplyPalette(U32 u32Palette) {
   s_bUseInvertedXTEBoatIcon = u32Palette == 2 || u32Palette == 3 ? TRUE : FALSE;
   s_ePalette = u32Palette;
 }
-
-void T_INFO_vSetSeams(const T_INFO_SEAMS* pSeams) { s_pSeams = pSeams; }
 
 // ---- Selection tests
 

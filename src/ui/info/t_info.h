@@ -68,10 +68,3 @@ struct T_INFO_PALETTE {
 };
 T_INFO_PALETTE T_INFO_Palette(U32 u32Palette);
 
-// ---- Seams of the task's neighbours, replaced by tests (null members: the real ones).
-struct T_INFO_SEAMS {
-  TIMER_INFO* (*L_TIMER_Start)(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema);
-  void (*T_ALARM_vCheckTimer)(void);
-  ERC (*L_SEMA_Signal)(SEMA sema);
-};
-void T_INFO_vSetSeams(const T_INFO_SEAMS* pSeams);

@@ -21,6 +21,7 @@
 #include "ui/info/t_info_format.h"
 #include "ui/info/t_info_services.h"
 #include "ui/info/u_fonts.h"
+#include "ui/ui_seams.h"
 
 namespace {
 
@@ -30,14 +31,6 @@ const T_INFO_TEXT Depth("Depth");
 const T_INFO_TEXT Cursor("Cursor");
 const T_INFO_TEXT Zoom("Zoom");
 const T_INFO_TEXT BRG("BRG");
-
-const T_INFO_CURSOR_SEAMS* s_pSeams = nullptr;
-
-BOOLEAN s_realSideImage(void) { return T_N_HISTORY_bInSideImageView(); }
-BOOLEAN s_realBirdsEye(S32 v, S32 p) { return T_NAV_bIsMyBirdsEyeCursorView(v, p); }
-
-#define SEAM(name) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : ::name)
-#define SEAM_OR(name, real) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : real)
 
 COLOR s_color(U32 entry) { return gCOLOR_pcolColorTable[entry]; }
 
@@ -153,10 +146,10 @@ S32 s_s32BarX(S32 s32PtX, LAYER_ID eView) {
 
 void s_vSonarBar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, S32 x, S32 y) {
   S32 s32Si = 0, s32Di = 0;
-  const bool bSi = SEAM(T_N_HISTORY_bDrawSiZoomWindow)(pBitmap, psWindowSpec, &s32Si, nullptr);
-  const bool bDi = SEAM(T_N_HISTORY_bDrawDiZoomWindow)(pBitmap, psWindowSpec, &s32Di, nullptr);
+  const bool bSi = UI_SEAM(T_N_HISTORY_bDrawSiZoomWindow)(pBitmap, psWindowSpec, &s32Si, nullptr);
+  const bool bDi = UI_SEAM(T_N_HISTORY_bDrawDiZoomWindow)(pBitmap, psWindowSpec, &s32Di, nullptr);
   if (!bSi && !bDi) T_INFO_vDrawCursor(pBitmap, T_INFO_u32Language(), FALSE);
-  SEAM(T_N_HISTORY_bDrawDiZoomWindow)(pBitmap, psWindowSpec, &s32Di, nullptr);
+  UI_SEAM(T_N_HISTORY_bDrawDiZoomWindow)(pBitmap, psWindowSpec, &s32Di, nullptr);
   const LAYER_ID eView = psWindowSpec != nullptr ? psWindowSpec->currentLayer : U_VIEW_eCurrentView();
   if ((eView == 31 || eView == 73) && !s_bOn(FCID("ICCV"))) return;
   const S32 W = WhiteCursor_icon.nWidth;
@@ -255,21 +248,19 @@ void s_vChartBar(BITMAP* pBitmap, S32 x, S32 y, bool bRadar) {
 
 }  // namespace
 
-void T_INFO_vSetCursorSeams(const T_INFO_CURSOR_SEAMS* pSeams) { s_pSeams = pSeams; }
-
 void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, POINT pt) {
   if (pBitmap == nullptr || !s_bOn(FCID("ICAC"))) return;
   const LAYER_ID eView = psWindowSpec != nullptr ? psWindowSpec->currentLayer : U_VIEW_eCurrentView();
   const S32 s32Pane = psWindowSpec != nullptr ? psWindowSpec->drawWindowType : U_VIEW_eCurrentSplit();
-  if (SEAM_OR(T_NAV_bIsMyBirdsEyeCursorView, s_realBirdsEye)(eView, s32Pane)) return;
+  if (UI_SEAM(T_NAV_bIsMyBirdsEyeCursorView)(eView, s32Pane)) return;
   const S32 y = T_INFO_CURSOR_BAR_ROW - s_s32Hach();
   const S32 x = s_s32BarX(pt.x, eView);
-  if (SEAM(T_N_HISTORY_bIsMyCursorView)(eView, s32Pane)) {
+  if (UI_SEAM(T_N_HISTORY_bIsMyCursorView)(eView, s32Pane)) {
     s_vSonarBar(pBitmap, psWindowSpec, x, y);
     return;
   }
-  const bool bRadar = SEAM(T_RADAR_bIsMyRadarInfoView)(eView) != FALSE;
-  if (SEAM(T_NAV_bIsMyChartCursorView)(eView, s32Pane) || T_INFO_bIsMssView() || bRadar) s_vChartBar(pBitmap, x, y, bRadar);
+  const bool bRadar = UI_SEAM(T_RADAR_bIsMyRadarInfoView)(eView) != FALSE;
+  if (UI_SEAM(T_NAV_bIsMyChartCursorView)(eView, s32Pane) || T_INFO_bIsMssView() || bRadar) s_vChartBar(pBitmap, x, y, bRadar);
 }
 
 void T_INFO_vDrawSweepCursorBar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
@@ -283,7 +274,7 @@ void T_INFO_vDrawSweepCursorBar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   Bar bar(pBitmap, x, y, B, 0, cw);
   bar.standard(Bearing, FCID("ICMB"));
   bar.standard(Distance, FCID("ICBD"));
-  if (!SEAM(T_N_HISTORY_bCursoredWaypointInMSS)()) {
+  if (!UI_SEAM(T_N_HISTORY_bCursoredWaypointInMSS)()) {
     s_vIcon(pBitmap, &WhiteCursor_icon, bar.last() - 6 - Cursor_icon.nWidth, y + 29 - Cursor_icon.nHeight / 2);
   }
   T_INFO_vDrawCursor(pBitmap, T_INFO_u32Language(), FALSE);
@@ -295,17 +286,17 @@ void T_INFO_vDrawCursor(BITMAP* pBitmap, U32, BOOLEAN bWaypointCursorEnabled) {
       !H_DATABASE_bFetchS32(FCID("ICPY"), &y, nullptr, nullptr))
     return;
   const ICON* pIcon = &Cursor_icon;
-  if (SEAM_OR(T_N_HISTORY_bInSideImageView, s_realSideImage)() || SEAM(T_N_HISTORY_bInDownImageView)())
+  if (UI_SEAM(T_N_HISTORY_bInSideImageView)() || UI_SEAM(T_N_HISTORY_bInDownImageView)())
     pIcon = &WhiteCursor_icon;
-  if (SEAM(T_NAV_bIsMyChartCursorView)(UNKNOWN_VIEW, UNKNOWN_VIEW) && T_INFO_u32Palette() == 3) pIcon = &WhiteCursor_icon;
+  if (UI_SEAM(T_NAV_bIsMyChartCursorView)(UNKNOWN_VIEW, UNKNOWN_VIEW) && T_INFO_u32Palette() == 3) pIcon = &WhiteCursor_icon;
   S32 s32View = 0;
   BOOLEAN bViewValid = FALSE;
   const bool bHaveView = H_DATABASE_bFetchS32(FCID("CVEW"), &s32View, &bViewValid, nullptr) && bViewValid;
   const SPLIT_WINDOW_TYPE ePane = U_VIEW_eCurrentSplit();
   if (bHaveView && (s32View == 24 || ((s32View == 30 || s32View == 56) && ePane == SPLIT_RIGHT_WINDOW))) {
     POINT pt = {x + 1 - WhiteCursor_icon.nWidth / 2, y - WhiteCursor_icon.nHeight / 2};
-    SEAM(T_N_HISTORY_bMSSCursorOffset)(&pt);
-    if (!SEAM(T_N_HISTORY_bCursoredWaypointInMSS)()) G_ICON_vPut(pBitmap, &WhiteCursor_icon, &pt);
+    UI_SEAM(T_N_HISTORY_bMSSCursorOffset)(&pt);
+    if (!UI_SEAM(T_N_HISTORY_bCursoredWaypointInMSS)()) G_ICON_vPut(pBitmap, &WhiteCursor_icon, &pt);
     return;
   }
   if (bWaypointCursorEnabled && s_bIndexUnderCursor()) {

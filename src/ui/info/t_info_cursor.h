@@ -33,17 +33,3 @@ BOOLEAN T_N_HISTORY_bCursoredWaypointInMSS(void);
 BOOLEAN T_NAV_bIsMyChartCursorView(S32 s32View, S32 s32Pane);
 BOOLEAN T_RADAR_bIsMyRadarInfoView(S32 s32View);
 
-// Seams of those neighbours, replaced by tests (null members: the real ones).
-struct T_INFO_CURSOR_SEAMS {
-  decltype(&::T_N_HISTORY_bIsMyCursorView) T_N_HISTORY_bIsMyCursorView;
-  decltype(&::T_N_HISTORY_bDrawSiZoomWindow) T_N_HISTORY_bDrawSiZoomWindow;
-  decltype(&::T_N_HISTORY_bDrawDiZoomWindow) T_N_HISTORY_bDrawDiZoomWindow;
-  BOOLEAN (*T_N_HISTORY_bInSideImageView)(void);
-  decltype(&::T_N_HISTORY_bInDownImageView) T_N_HISTORY_bInDownImageView;
-  decltype(&::T_N_HISTORY_bMSSCursorOffset) T_N_HISTORY_bMSSCursorOffset;
-  decltype(&::T_N_HISTORY_bCursoredWaypointInMSS) T_N_HISTORY_bCursoredWaypointInMSS;
-  decltype(&::T_NAV_bIsMyChartCursorView) T_NAV_bIsMyChartCursorView;
-  BOOLEAN (*T_NAV_bIsMyBirdsEyeCursorView)(S32 s32View, S32 s32Pane);
-  decltype(&::T_RADAR_bIsMyRadarInfoView) T_RADAR_bIsMyRadarInfoView;
-};
-void T_INFO_vSetCursorSeams(const T_INFO_CURSOR_SEAMS* pSeams);

@@ -24,18 +24,13 @@
 #include "gfx/view/t_view_services.h"
 #include "ui/info/t_info_services.h"
 #include "ui/info/u_fonts.h"
+#include "ui/ui_seams.h"
 #include "gfx/text/u_wstring.h"
 
 namespace {
 
 const T_INFO_TEXT MOB_at("MOB at");
 const T_INFO_TEXT Elapsed_Time("Elapsed Time");
-
-const T_INFO_LAYERS_SEAMS* s_pSeams = nullptr;
-#define SEAM(name) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : ::name)
-#define SEAM_OR(name, real) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : real)
-BOOLEAN s_realPaused(void) { return T_VECTRO_bIsNavigationPaused(); }
-void s_realActiveStr(char* pBuffer) { T_VECTRO_vGetActiveStr(pBuffer); }
 
 COLOR s_color(U32 entry) { return gCOLOR_pcolColorTable[entry]; }
 // Rows or columns between two corners, both included.
@@ -60,7 +55,7 @@ bool s_bDiagnosticView(LAYER_ID eView) {
 bool s_bMotorNavigation(bool bWithKeepfix) {
   BOOLEAN bIpno = FALSE, bValid = FALSE;
   const bool bNavigating = H_DATABASE_bFetchBoolean(FCID("IPNO"), &bIpno, &bValid, nullptr) && bIpno;
-  return s_bValidNonZero(FCID("INIP")) || bNavigating || (bWithKeepfix && SEAM(T_VECTRO_bIsKeepfixActive)());
+  return s_bValidNonZero(FCID("INIP")) || bNavigating || (bWithKeepfix && UI_SEAM(T_VECTRO_bIsKeepfixActive)());
 }
 
 // ---- Overlay lines: a value split at its decimal point, then its units.
@@ -293,7 +288,7 @@ bool s_bDrawSlot(BITMAP* pBitmap, FOURCHARID fcidSetting, S32 y, LAYER_ID eView)
 bool s_bReadoutColumn(BITMAP* pBitmap, const FOURCHARID* fcidSelection, S32 nSlots, LAYER_ID eView) {
   if (T_INFO_u32XOrigin() != 0 &&
       (s_bIn(eView, {23, 35, 38, 39, 55}) ||
-       (SEAM(T_NAV_GROUP_bIsWPMWindowUp)() && s_bIn(eView, {40, 44, 46, 47, 56, 57, 58, 59, 75, 78}))))
+       (UI_SEAM(T_NAV_GROUP_bIsWPMWindowUp)() && s_bIn(eView, {40, 44, 46, 47, 56, 57, 58, 59, 75, 78}))))
     s_vSpan(pBitmap, 238, 0, 0, 159, 599);
   bool bDrawn[T_INFO_SLOTS] = {};
   for (S32 k = 0; k < T_INFO_SLOTS && k < nSlots; ++k)
@@ -323,8 +318,6 @@ LAYER_ID s_eView(WINDOW_SPECIFICATION_POINTER psWindowSpec) {
 
 }  // namespace
 
-void T_INFO_vSetLayersSeams(const T_INFO_LAYERS_SEAMS* pSeams) { s_pSeams = pSeams; }
-
 BOOLEAN T_INFO_bIsSonarOverlayView(LAYER_ID eView) {
   return s_bIn(eView, {21, 22, 23, 24, 25, 27, 28, 29, 30, 31, 32, 33, 35, 36, 38, 39, 52, 53, 54, 55, 56, 58, 59, 61, 62,
                        72, 73, 74, 77})
@@ -349,7 +342,7 @@ U32 T_INFO_u32GetDataBoxOverlayColor(LAYER_ID eView, U32* pu32ColorOutline) {
   } else if (s_bIn(eView, {40, 41, 42, 44, 46, 47, 48, 56, 57, 58, 59})) {
     U32 u32Palette = 0;
     const bool bHave = H_DATABASE_bFetchU32(FCID("SPAL"), &u32Palette, nullptr, nullptr);
-    const U32 eSource = SEAM(U_CHART_GENERIC_eGetChartSourceMode)();
+    const U32 eSource = UI_SEAM(U_CHART_GENERIC_eGetChartSourceMode)();
     if (bHave && u32Palette != 1 && (eSource == 0 || eSource == 4)) {
       if (pu32ColorOutline != nullptr) *pu32ColorOutline = s_color(35);
       return 0x94B2;
@@ -505,28 +498,28 @@ void T_INFO_vDrawInfoLayer_Instrumentation_Common(BITMAP* pBitmap, WINDOW_SPECIF
   if (s_bMotorNavigation(true)) {
     POINT pt = {bColumn && T_INFO_bFCIDIsValidSelection(FCID("SC55")) ? 160 : 0, 0};
     const bool bRadarView = eView == RADAR_VIEW_PRIORITY;
-    const bool bRadarSplit = !bRadarView && SEAM(T_RADAR_bIsMyRadarSplitView)(eView, s32Pane);
+    const bool bRadarSplit = !bRadarView && UI_SEAM(T_RADAR_bIsMyRadarSplitView)(eView, s32Pane);
     S32 s32Split = 0;
     if (bRadarSplit) {
       S32 s32Percent = 0;
       H_DATABASE_bFetchS32(FCID("SZRC"), &s32Percent, nullptr, nullptr);
-      s32Split = SEAM(T_RADAR_s32CalculateSplitPosition)(1024, s32Percent) + 2;
+      s32Split = UI_SEAM(T_RADAR_s32CalculateSplitPosition)(1024, s32Percent) + 2;
     }
-    if (SEAM(T_NAV_bIsMOBInProgress)()) {
+    if (UI_SEAM(T_NAV_bIsMOBInProgress)()) {
       if (bRadarView) {
-        SEAM(T_RADAR_vSetReadoutBoxDrawing)();
-        SEAM(T_RADAR_vDrawReadoutInfoBox)(pBitmap, s32ClipLeft, 0);
+        UI_SEAM(T_RADAR_vSetReadoutBoxDrawing)();
+        UI_SEAM(T_RADAR_vDrawReadoutInfoBox)(pBitmap, s32ClipLeft, 0);
       } else if (bRadarSplit) {
-        SEAM(T_RADAR_vDrawReadoutInfoBox)(pBitmap, s32Split, 0);
+        UI_SEAM(T_RADAR_vDrawReadoutInfoBox)(pBitmap, s32Split, 0);
       }
       s_vMobBar(pBitmap, pt.x);
     } else {
       if (bRadarView) {
-        pt.y = SEAM(T_RADAR_vDrawReadoutInfoBox)(pBitmap, s32ClipLeft, -1) + 4;
+        pt.y = UI_SEAM(T_RADAR_vDrawReadoutInfoBox)(pBitmap, s32ClipLeft, -1) + 4;
       } else if (bRadarSplit) {
-        SEAM(T_RADAR_vDrawReadoutInfoBox)(pBitmap, s32Split, -1);
+        UI_SEAM(T_RADAR_vDrawReadoutInfoBox)(pBitmap, s32Split, -1);
       }
-      SEAM(T_INFO_vDrawInfoLayer_WaypointIndicatorBar)(pBitmap, &pt);
+      T_INFO_vDrawInfoLayer_WaypointIndicatorBar(pBitmap, &pt);
     }
   } else {
     BOOLEAN bConnected = FALSE;
@@ -545,13 +538,13 @@ void T_INFO_vDrawInfoLayer_Instrumentation_Common(BITMAP* pBitmap, WINDOW_SPECIF
 void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt) {
   if (pBitmap == nullptr || ppt == nullptr || T_INFO_eDataBoxOption() != DATA_BOXES_ON) return;
   S32 x = ppt->x, y = ppt->y;
-  if (U_VIEW_eCurrentView() == RADAR_VIEW_PRIORITY && SEAM(T_RADAR_bGainBoxActive)()) {
-    x += SEAM(T_RADAR_vComputeLeftReadoutBoxWidth)() + 7 - (SEAM(T_RADAR_bEblVrm1BoxActive)() ? 0 : 3);
+  if (U_VIEW_eCurrentView() == RADAR_VIEW_PRIORITY && UI_SEAM(T_RADAR_bGainBoxActive)()) {
+    x += UI_SEAM(T_RADAR_vComputeLeftReadoutBoxWidth)() + 7 - (UI_SEAM(T_RADAR_bEblVrm1BoxActive)() ? 0 : 3);
     y = 0;
   }
   const U32 u32Mode = s_u32Setting(FCID("IPMD"));
   const bool bRecording = u32Mode == 4;
-  const bool bKeepfix = SEAM(T_VECTRO_bIsKeepfixActive)() != FALSE;
+  const bool bKeepfix = UI_SEAM(T_VECTRO_bIsKeepfixActive)() != FALSE;
   BOOLEAN bIpno = FALSE;
   H_DATABASE_bFetchBoolean(FCID("IPNO"), &bIpno, nullptr, nullptr);
   const bool bNavigating = bKeepfix || bIpno;
@@ -571,10 +564,10 @@ void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt) {
     waypoint(static_cast<U16>(s_u32Setting(FCID("IDWP"))));
   } else if (bNavigating || bRecording) {
     if (bKeepfix) {
-      waypoint(SEAM(T_VECTRO_u16GetKeepfixIndex)());
+      waypoint(UI_SEAM(T_VECTRO_u16GetKeepfixIndex)());
     } else if (u32Mode != 0) {
       char cActive[64] = {};
-      SEAM_OR(T_VECTRO_vGetActiveStr, s_realActiveStr)(cActive);
+      UI_SEAM(T_VECTRO_vGetActiveStr)(cActive);
       snprintf(cText, sizeof cText, "%s", cActive);
       pT = u32Mode == 1 ? &roveloStart_icon : u32Mode == 2 ? &roveloEnd_icon : u32Mode == 4 ? &rec_active_icon : nullptr;
       Th = VectroNav_icon.nHeight;
@@ -587,7 +580,7 @@ void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt) {
   if (bRecording && !bKeepfix) {
     if (s_bValidNonZero(FCID("IPAH"))) pL = &Vectro_Autopilot_icon;
   } else if (bNavigating) {
-    pL = SEAM_OR(T_VECTRO_bIsNavigationPaused, s_realPaused)() ? &VectroNavPaused_icon : &VectroNav_icon;
+    pL = UI_SEAM(T_VECTRO_bIsNavigationPaused)() ? &VectroNavPaused_icon : &VectroNav_icon;
   }
   const S32 S = pL != nullptr ? pL->nWidth : 0;
   S32 h = pL != nullptr ? (pL->nHeight > 47 ? pL->nHeight : 47) : (Th + 3 > 47 ? Th + 3 : 47);
@@ -603,7 +596,7 @@ void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt) {
     POINT pt = {ix, iy};
     G_ICON_vPut(pBitmap, pIcon, &pt);
   };
-  if ((bNavigating || bRecording) && SEAM(T_NAV_bIsFTCCircleMode)()) {
+  if ((bNavigating || bRecording) && UI_SEAM(T_NAV_bIsFTCCircleMode)()) {
     const S32 sw = Circle_Radius_Slider_Active_Asset.nWidth;
     const S32 W = pL != nullptr ? S + 7 + sw + 5 : 15 + sw + 5;
     frame(W);
@@ -661,7 +654,7 @@ void T_INFO_vDrawInfoLayer_Debug(BITMAP* pBitmap, INFO_JUSTIFICATION eJustify, U
 }
 
 void T_INFO_vDisplayVectroSpeedBoxIcons(BITMAP* pBitmap, POINT* tpPointPos) {
-  if (pBitmap == nullptr || tpPointPos == nullptr || !SEAM(U_NAV_VECTRO_bIsVectroNavigationEnabled)()) return;
+  if (pBitmap == nullptr || tpPointPos == nullptr || !UI_SEAM(U_NAV_VECTRO_bIsVectroNavigationEnabled)()) return;
   static const ICON* const s_apPropIcons[3] = {&VectroNav_prop_A_icon, &VectroNav_prop_C_icon, &VectroNav_prop_B_icon};
   BOOLEAN bRunning = FALSE, bMotor = FALSE;
   H_DATABASE_bFetchBoolean(FCID("IPRP"), &bRunning, nullptr, nullptr);

@@ -74,24 +74,3 @@ BOOLEAN T_NAV_bIsFTCCircleMode(void);
 // TRUE while the trolling motor's navigation is enabled.
 BOOLEAN U_NAV_VECTRO_bIsVectroNavigationEnabled(void);
 
-// Seams of those neighbours, replaced by tests (null members: the real ones).
-struct T_INFO_LAYERS_SEAMS {
-  decltype(&::T_NAV_bIsMOBInProgress) T_NAV_bIsMOBInProgress;
-  decltype(&::T_NAV_GROUP_bIsWPMWindowUp) T_NAV_GROUP_bIsWPMWindowUp;
-  decltype(&::T_VECTRO_bIsKeepfixActive) T_VECTRO_bIsKeepfixActive;
-  decltype(&::U_CHART_GENERIC_eGetChartSourceMode) U_CHART_GENERIC_eGetChartSourceMode;
-  decltype(&::T_RADAR_vSetReadoutBoxDrawing) T_RADAR_vSetReadoutBoxDrawing;
-  decltype(&::T_RADAR_vDrawReadoutInfoBox) T_RADAR_vDrawReadoutInfoBox;
-  decltype(&::T_RADAR_s32CalculateSplitPosition) T_RADAR_s32CalculateSplitPosition;
-  decltype(&::T_RADAR_bIsMyRadarSplitView) T_RADAR_bIsMyRadarSplitView;
-  decltype(&::T_INFO_vDrawInfoLayer_WaypointIndicatorBar) T_INFO_vDrawInfoLayer_WaypointIndicatorBar;
-  decltype(&::T_RADAR_bGainBoxActive) T_RADAR_bGainBoxActive;
-  decltype(&::T_RADAR_bEblVrm1BoxActive) T_RADAR_bEblVrm1BoxActive;
-  decltype(&::T_RADAR_vComputeLeftReadoutBoxWidth) T_RADAR_vComputeLeftReadoutBoxWidth;
-  decltype(&::T_VECTRO_u16GetKeepfixIndex) T_VECTRO_u16GetKeepfixIndex;
-  decltype(&::T_NAV_bIsFTCCircleMode) T_NAV_bIsFTCCircleMode;
-  BOOLEAN (*T_VECTRO_bIsNavigationPaused)(void);
-  void (*T_VECTRO_vGetActiveStr)(char* pBuffer);
-  decltype(&::U_NAV_VECTRO_bIsVectroNavigationEnabled) U_NAV_VECTRO_bIsVectroNavigationEnabled;
-};
-void T_INFO_vSetLayersSeams(const T_INFO_LAYERS_SEAMS* pSeams);

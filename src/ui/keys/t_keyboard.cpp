@@ -26,6 +26,7 @@
 #include "ui/dialog/u_dialog.h"
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
+#include "ui/ui_seams.h"
 
 // The module's screen texts: one English text in both text forms until translations exist.
 namespace keyboard_text {
@@ -48,27 +49,24 @@ constexpr U32 SLEEP_TASK_AFTER_TICKS = 2000;
 constexpr U32 POWER_RELEASE_POLL_TICKS = 250;
 constexpr int POWER_RELEASE_POLLS = 20;
 
-// ---- The real neighbours
-
-// The real poll timer; null while there is none (a test's seams poll by hand), and then a
-// rest is only a state.
+// The poll timer; null while there is none (the task is then polled by hand), and then a rest
+// is only a state.
 TIMER_INFO* s_pPollTimer = nullptr;
 
 // On the key thread, after each key record: the poll that follows sees the edge.
 void s_vKeyEdge(void) { L_SEMA_Signal(SEMA_TIMER_KEYB); }
 
-BOOLEAN s_bRealStartPollTimer(void) {
-  TIMER_INFO* timer = L_TIMER_Allocate();
+// The poll timer: FALSE when there is none (the task then never polls).
+BOOLEAN s_bStartPollTimer(void) {
+  TIMER_INFO* timer = UI_SEAM(L_TIMER_Allocate)();
   if (timer == nullptr) return FALSE;
-  if (L_TIMER_Start(timer, KEYBOARD_FIRST_POLL_TICKS, KEYBOARD_POLL_TICKS, SEMA_TIMER_KEYB) == nullptr) return FALSE;
+  if (UI_SEAM(L_TIMER_Start)(timer, KEYBOARD_FIRST_POLL_TICKS, KEYBOARD_POLL_TICKS, SEMA_TIMER_KEYB) == nullptr) {
+    return FALSE;
+  }
   s_pPollTimer = timer;
-  H_KEYBOARD_vSetEdgeWake(s_vKeyEdge);
+  UI_SEAM(H_KEYBOARD_vSetEdgeWake)(s_vKeyEdge);
   return TRUE;
 }
-void s_vRealPowerDown(void) { H_SHUTDOWN_vShutdown(); }
-void s_vRealReset(void) { U_RESET_vReset(TRUE, FALSE); }
-
-const T_KEYBOARD_SEAMS* s_pSeams = &T_KEYBOARD_REAL_SEAMS;
 
 // ---- Task state (the keyboard task's own)
 
@@ -209,21 +207,21 @@ void s_vStamp(LONG_PRESS* press, U32 now) {
 
 void s_vHandleEvent(HKEY_ID key, KEY_STATE state, U32 count, CURSOR_POSITION cursor) {
   if (key >= HKEY_NUM_KEYS) return;
-  const U32 now = s_pSeams->u32NowMs();
+  const U32 now = UI_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
   if (key == HKEY_POWER) {
     if (state == KEY_DOWN) {
       s_u32PowerStamp = now;
       s_bPowerPressed = true;
     } else {
       s_bPowerPressed = false;
-      s_pSeams->bUnRegisterLayer(SHUTDOWN_LAYER);
+      UI_SEAM(U_VIEW_bUnRegisterLayer)(SHUTDOWN_LAYER);
     }
   }
   if (state == KEY_DOWN && count <= 1) {
     if (key == HKEY_GOTO) s_vStamp(&s_goto, now);
     if (key == HKEY_MARK) s_vStamp(&s_mark, now);
   }
-  s_vDeliver(key, state, count, cursor, s_pSeams->u32EdgeMs != nullptr ? s_pSeams->u32EdgeMs(key) : now);
+  s_vDeliver(key, state, count, cursor, UI_SEAM(H_KEYBOARD_u32EdgeMs)(key));
 }
 
 // A held GO TO or MARK: one signal per press once it is 1.5 s old.
@@ -249,7 +247,7 @@ void s_vPowerCountdown(U32 now) {
   if (s_u32PowerStage == 0) {
     s_u32PowerStage = 1;
     s_shutdownMessage.store(FIRST_SHUTDOWN_MESSAGE);
-    s_pSeams->bRegisterLayer(T_KEYBOARD_vDrawShutdownMessage, SHUTDOWN_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
+    UI_SEAM(U_VIEW_bRegisterLayer)(T_KEYBOARD_vDrawShutdownMessage, SHUTDOWN_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
                              nullptr);
   } else if (s_u32PowerStage == 1 && t >= POWER_SECOND_MS) {
     s_u32PowerStage = 2;
@@ -294,7 +292,7 @@ void s_vRunSystem(void) {
 void s_vRest(void) {
   if (s_pPollTimer != nullptr) {
     if (!H_KEYBOARD_bMayRest()) return;
-    L_TIMER_Stop(s_pPollTimer);
+    UI_SEAM(L_TIMER_Stop)(s_pPollTimer);
   }
   s_bResting.store(true);
 }
@@ -304,7 +302,7 @@ void s_vRest(void) {
 void s_vWake(void) {
   s_bResting.store(false);
   s_u32QuietPolls = 0;
-  if (s_pPollTimer != nullptr) L_TIMER_Start(s_pPollTimer, KEYBOARD_POLL_TICKS, KEYBOARD_POLL_TICKS, SEMA_TIMER_KEYB);
+  if (s_pPollTimer != nullptr) UI_SEAM(L_TIMER_Start)(s_pPollTimer, KEYBOARD_POLL_TICKS, KEYBOARD_POLL_TICKS, SEMA_TIMER_KEYB);
 }
 
 // After a poll: rests once every key was up for KEYBOARD_QUIET_POLLS polls in a row. Two, so
@@ -312,7 +310,7 @@ void s_vWake(void) {
 // the host keypad's wait for two polls after a change are both served before the rest.
 void s_vPace(void) {
   for (U32 key = 0; key < HKEY_NUM_KEYS; key++) {
-    if (s_pSeams->bIsDown(static_cast<HKEY_ID>(key))) {
+    if (UI_SEAM(H_KEYBOARD_bIsDown)(static_cast<HKEY_ID>(key))) {
       s_u32QuietPolls = 0;
       return;
     }
@@ -339,26 +337,6 @@ void s_vShutdownOne(FOURCHARID id, U32 u32Ticks) {
 
 }  // namespace
 
-const T_KEYBOARD_SEAMS T_KEYBOARD_REAL_SEAMS = {
-    H_KEYBOARD_vInit,
-    H_KEYBOARD_bProcessKeys,
-    H_KEYBOARD_bFetchKeyEvent,
-    H_KEYBOARD_vSetupKey,
-    H_KEYBOARD_bIsPowerPressed,
-    H_KEYBOARD_bIsDown,
-    H_TICK_u32ReadFreeRunningTimerInMilliSeconds,
-    L_CLOCK_Sleep,
-    U_SHUTDOWN_vShutdown,
-    s_vRealPowerDown,
-    s_vRealReset,
-    U_VIEW_bRegisterLayer,
-    U_VIEW_bUnRegisterLayer,
-    s_bRealStartPollTimer,
-    H_KEYBOARD_u32EdgeMs,
-};
-
-void T_KEYBOARD_vSetSeams(const T_KEYBOARD_SEAMS* pSeams) { s_pSeams = pSeams != nullptr ? pSeams : &T_KEYBOARD_REAL_SEAMS; }
-
 void T_KEYBOARD_vReConfigure(void) {
   for (HKEY_ID key : s_registerOrder) {
     const KEY_USER* head = s_pListHead[key];
@@ -371,7 +349,7 @@ void T_KEYBOARD_vReConfigure(void) {
       continue;
     }
     old = now;
-    s_pSeams->vSetupKey(key, now.repeat, now.accelerate, now.mode);
+    UI_SEAM(H_KEYBOARD_vSetupKey)(key, now.repeat, now.accelerate, now.mode);
   }
 }
 
@@ -386,9 +364,9 @@ void T_KEYBOARD_vStart(void) {
   for (HANDED_OVER& old : s_old) old = HANDED_OVER{nullptr, FALSE, FALSE, CURSOR_4};
   s_u32QuietPolls = 0;
   s_bResting.store(false);
-  s_pSeams->vInitKeys();
+  UI_SEAM(H_KEYBOARD_vInit)();
   H_DATABASE_bUpdateEverythingBoolean(FCID("CKCK"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  if (!s_pSeams->bStartPollTimer()) log_me("[%d]%s: no poll timer: the keypad is not read", __LINE__, __func__);
+  if (!s_bStartPollTimer()) log_me("[%d]%s: no poll timer: the keypad is not read", __LINE__, __func__);
   H_DATABASE_bUpdateEverythingBoolean(FCID("CDSM"), FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
 }
 
@@ -396,23 +374,23 @@ void T_KEYBOARD_vPollTick(void) {
   // While resting only a key edge signals the poll: the timer runs again from here.
   if (s_bResting.load()) s_vWake();
   s_u32Polls.fetch_add(1);
-  if (s_pSeams->bProcessKeys()) {
+  if (UI_SEAM(H_KEYBOARD_bProcessKeys)()) {
     if (T_KEYBOARD_bPOSMode()) T_KEYBOARD_vPOSKeyHook();
     HKEY_ID key = HKEY_POWER;
     KEY_STATE state = KEY_UP;
     U32 count = 0;
     CURSOR_POSITION cursor = CURSOR_UP;
     // At most one event per key and tick.
-    for (int guard = 0; guard < static_cast<int>(HKEY_NUM_KEYS) && s_pSeams->bFetchKeyEvent(&key, &state, &count, &cursor); guard++) {
+    for (int guard = 0; guard < static_cast<int>(HKEY_NUM_KEYS) && UI_SEAM(H_KEYBOARD_bFetchKeyEvent)(&key, &state, &count, &cursor); guard++) {
       s_vHandleEvent(key, state, count, cursor);
     }
   }
-  const U32 now = s_pSeams->u32NowMs();
-  if (s_pSeams->bIsDown(HKEY_GOTO)) {
+  const U32 now = UI_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
+  if (UI_SEAM(H_KEYBOARD_bIsDown)(HKEY_GOTO)) {
     s_vLongPress(&s_goto, SEMA_KEYBOARD_LONG_GOTO, now);
-  } else if (s_pSeams->bIsDown(HKEY_POWER)) {
+  } else if (UI_SEAM(H_KEYBOARD_bIsDown)(HKEY_POWER)) {
     s_vPowerCountdown(now);
-  } else if (s_pSeams->bIsDown(HKEY_MARK)) {
+  } else if (UI_SEAM(H_KEYBOARD_bIsDown)(HKEY_MARK)) {
     s_vLongPress(&s_mark, SEMA_KEYBOARD_LONG_MARK, now);
   }
   s_vPace();
@@ -472,22 +450,22 @@ void T_KEYBOARD_vShutdown(SHUTDOWN_TYPE shutdownType) {
   log_me("[%d]%s: %s", __LINE__, __func__, shutdownType == RESET ? "reset" : "power down");
   static const FOURCHARID keepAlive[] = {FCID("TDSP"), FCID("TKBD"), FCID("TSND"), FCID("TMSG"),
                                          FCID("TSLP"), FCID("TETH"), 0};
-  s_pSeams->ShutdownTasks(keepAlive);
+  UI_SEAM(U_SHUTDOWN_vShutdown)(keepAlive);
   s_vShutdownOne(FCID("TMSG"), SHUTDOWN_WAIT_TICKS);
   if (H_DATABASE_bFetch(FCID("TSLP"), nullptr, nullptr, nullptr)) {
     s_vShutdownOne(FCID("TSLP"), SLEEP_TASK_WAIT_TICKS);
-    s_pSeams->vSleep(SLEEP_TASK_AFTER_TICKS);
+    UI_SEAM(L_CLOCK_Sleep)(SLEEP_TASK_AFTER_TICKS);
   }
   s_vShutdownOne(FCID("TETH"), SHUTDOWN_WAIT_TICKS);
   s_vShutdownOne(FCID("TDSP"), SHUTDOWN_WAIT_TICKS);
   if (shutdownType == RESET) {
-    s_pSeams->vReset();
+    UI_SEAM(U_RESET_vReset)(TRUE, FALSE);
     return;
   }
-  for (int poll = 0; poll < POWER_RELEASE_POLLS && s_pSeams->bIsPowerPressed(); poll++) {
-    s_pSeams->vSleep(POWER_RELEASE_POLL_TICKS);
+  for (int poll = 0; poll < POWER_RELEASE_POLLS && UI_SEAM(H_KEYBOARD_bIsPowerPressed)(); poll++) {
+    UI_SEAM(L_CLOCK_Sleep)(POWER_RELEASE_POLL_TICKS);
   }
-  s_pSeams->vPowerDown();
+  UI_SEAM(H_SHUTDOWN_vShutdown)();
 }
 
 void T_KEYBOARD_vBuildShutdownText(SHUTDOWN_MESSAGE message, char* pText) {

@@ -9,8 +9,9 @@
 // the key thread, at the next key edge, signals the timer's semaphore: that poll starts the
 // timer again. An idle unit's keyboard task thus does not wake at all.
 //
-// Everything the task calls outside the service layer and the data store goes through the
-// T_KEYBOARD_SEAMS table, so that tests drive it with a recording key layer and a fake clock.
+// The key layer, the clock, the poll timer, the shutdown and the shutdown layer are reached
+// through the framework's table (UI_SEAMS, ui_seams.h), so that tests drive the task with a
+// recording key layer and a fake clock.
 #pragma once
 
 #include "board/devices/h_keyboard.h"
@@ -37,30 +38,6 @@ struct KEY_USER {
   U32 flag;
   KEY_USER* next;
 };
-
-// The neighbours of the task.
-struct T_KEYBOARD_SEAMS {
-  void (*vInitKeys)(void);
-  BOOLEAN (*bProcessKeys)(void);
-  BOOLEAN (*bFetchKeyEvent)(HKEY_ID* phKey, KEY_STATE* pState, U32* pu32Count, CURSOR_POSITION* pCursor);
-  void (*vSetupKey)(HKEY_ID key, BOOLEAN bRepeat, BOOLEAN bAccelerate, CURSOR_MODE mode);
-  BOOLEAN (*bIsPowerPressed)(void);
-  BOOLEAN (*bIsDown)(HKEY_ID key);
-  U32 (*u32NowMs)(void);         // the free-running millisecond clock
-  void (*vSleep)(U32 u32Ticks);  // a wait of the shutdown
-  ERC (*ShutdownTasks)(const FOURCHARID* pKeepAlive);
-  void (*vPowerDown)(void);  // does not return
-  void (*vReset)(void);      // does not return
-  BOOLEAN (*bRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
-                            FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
-                            DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
-  BOOLEAN (*bUnRegisterLayer)(LAYER_ID layer);
-  BOOLEAN (*bStartPollTimer)(void);  // FALSE: no timer (the task then never polls)
-  U32 (*u32EdgeMs)(HKEY_ID key);     // when the key layer took the key's fetched event; null: now
-};
-extern const T_KEYBOARD_SEAMS T_KEYBOARD_REAL_SEAMS;
-// Replaces the neighbours (null: the real ones again). Only while the task is not running.
-void T_KEYBOARD_vSetSeams(const T_KEYBOARD_SEAMS* pSeams);
 
 // The task entry; never returns.
 void T_KEYBOARD_vMain(void);

@@ -26,7 +26,6 @@
 #include "gfx/raster/g_buffers.h"
 #include "gfx/text/g_string.h"
 #include "gfx/view/t_view_list.h"
-#include "ui/ui_neighbours.h"
 #include "base/menu_priority.h"
 #include "ui/keys/pos_script_en.h"
 #include "ui/keys/t_keyboard.h"
@@ -34,6 +33,7 @@
 #include "ui/info/u_fonts.h"
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
+#include "ui/ui_seams.h"
 
 const char* const POS_errorMessages[MAX_ERROR_CODES] = {
     "",
@@ -76,40 +76,50 @@ const U32 s_balloonValues[] = {0, 1};
 constexpr U32 ALL_BUT_POWER = 0xFFFE;
 constexpr U32 LINE_BYTES = 100;
 
-// ---- The real neighbours
+// ---- Neighbours
 TIMER_INFO* s_pPOSTimer = nullptr;
-void s_vRealStartTimer(U32 u32Ms) {
-  if (s_pPOSTimer == nullptr) s_pPOSTimer = L_TIMER_Allocate();
+// The point-of-sale timer, once after u32Ms.
+void s_timer(U32 u32Ms) {
+  if (s_pPOSTimer == nullptr) s_pPOSTimer = UI_SEAM(L_TIMER_Allocate)();
   if (s_pPOSTimer == nullptr) {
     ERROR_error("Working/SOURCE/t_keyboard", __LINE__, "No POS timer");
     U_RESET_vReset(FALSE, FALSE);
     return;
   }
-  L_TIMER_Start(s_pPOSTimer, u32Ms, 0, SEMA_TIMER_POS);
+  UI_SEAM(L_TIMER_Start)(s_pPOSTimer, u32Ms, 0, SEMA_TIMER_POS);
 }
-void s_vRealReleaseTimer(void) {
-  if (s_pPOSTimer != nullptr) L_TIMER_Release(s_pPOSTimer);
+void s_vReleaseTimer(void) {
+  if (s_pPOSTimer != nullptr) UI_SEAM(L_TIMER_Release)(s_pPOSTimer);
   s_pPOSTimer = nullptr;
 }
-void s_vRealSignal(SEMA sema) { L_SEMA_Signal(sema); }
-void s_vRealSplash(BOOLEAN bOn) {
+void s_signal(SEMA sema) { UI_SEAM(L_SEMA_Signal)(sema); }
+void s_resetAll(void) { T_KEYBOARD_vResetEveryTask(); }
+// The start-up splash layer.
+void s_vSplash(BOOLEAN bOn) {
   if (bOn) {
-    UI_neighbours().T_STARTUP_vRegisterSplashScreen();
+    UI_SEAM(T_STARTUP_vRegisterSplashScreen)();
   } else {
-    UI_neighbours().T_STARTUP_vUnRegisterSplashScreen();
+    UI_SEAM(T_STARTUP_vUnRegisterSplashScreen)();
   }
 }
-BOOLEAN s_bRealFileExists(const char* pPath) { return HOSTFS_access(pPath, R_OK) == 0 ? TRUE : FALSE; }
-FILE* s_pRealOpen(const char* pPath) { return HOSTFS_fopen(pPath, "rb"); }
-BOOLEAN s_bRealRequestPhoto(BITMAP** pp, const char* pPath) {
-  return UI_neighbours().T_VIEW_bRequestSnapshotImage(pp, pPath, SEMA_SERIAL_KEYBOARD_DISABLE);
+BOOLEAN s_bFileExists(const char* pPath) { return UI_SEAM(HOSTFS_access)(pPath, R_OK) == 0 ? TRUE : FALSE; }
+// Opens a card script for reading (none: not there).
+FILE* s_pOpenScript(const char* pPath) { return UI_SEAM(HOSTFS_fopen)(pPath, "rb"); }
+// Asks the card task to load the PNG of the path (without extension) into the photo; TRUE when
+// a request was sent.
+BOOLEAN s_bRequestPhoto(BITMAP** pp, const char* pPath) {
+  return UI_SEAM(T_VIEW_bRequestSnapshotImage)(pp, pPath, SEMA_SERIAL_KEYBOARD_DISABLE);
 }
-BOOLEAN s_bRealWaitPhoto(U32 u32Ms) { return L_SEMA_WaitTicks(SEMA_SERIAL_KEYBOARD_DISABLE, u32Ms) == lsSUCCESS ? TRUE : FALSE; }
-void s_vRealFreePhoto(BITMAP* p) {
+// Waits for the card task's answer at most u32Ms; FALSE when it did not come.
+BOOLEAN s_bWaitPhoto(U32 u32Ms) {
+  return UI_SEAM(L_SEMA_WaitTicks)(SEMA_SERIAL_KEYBOARD_DISABLE, u32Ms) == lsSUCCESS ? TRUE : FALSE;
+}
+void s_vFreePhoto(BITMAP* p) {
   if (p == nullptr) return;
-  G_BUFFERS_vFreeFullScreenBitmap(p);
+  UI_SEAM(G_BUFFERS_vFreeFullScreenBitmap)(p);
 }
-void s_vRealSendKey(MBOX mailbox, U32 key, KEY_STATE state, U32 count, CURSOR_POSITION cursor, U32 flag) {
+// Sends one key event to a mailbox at priority 1.
+void s_vSendKey(MBOX mailbox, U32 key, KEY_STATE state, U32 count, CURSOR_POSITION cursor, U32 flag) {
   auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvMalloc(sizeof(MSG_KEY_CHANGE)));
   memset(m, 0, sizeof(MSG_KEY_CHANGE));
   m->header.Cmd = CMD_ID_KEY_CHANGE;
@@ -118,19 +128,12 @@ void s_vRealSendKey(MBOX mailbox, U32 key, KEY_STATE state, U32 count, CURSOR_PO
   m->count = count;
   m->cursor = cursor;
   m->flag = flag;
-  if (L_MBOX_Send(mailbox, m, EXTREMELY_HIGH_PRIORITY, 0) != 0) H_MEMORY_vFree(m);
+  if (UI_SEAM(L_MBOX_Send)(mailbox, m, EXTREMELY_HIGH_PRIORITY, 0) != 0) H_MEMORY_vFree(m);
 }
-void s_vRealBalloonMenu(void) {
+void s_vBalloonMenu(void) {
   U_MENU_bRegisterMainSelectorMenu(Demo_Balloons, menu_text::Setup, MENU_PRIORITY_0, FCID("SDBV"), 2,
                                    s_balloonChoices, s_balloonValues, M_ADVANCED);
 }
-
-const T_KEYBOARD_POS_SEAMS* s_pSeams = nullptr;
-#define PSEAM(field, real) ((s_pSeams != nullptr && s_pSeams->field != nullptr) ? s_pSeams->field : (real))
-
-void s_timer(U32 ms) { PSEAM(vStartTimer, s_vRealStartTimer)(ms); }
-void s_signal(SEMA sema) { PSEAM(vSignal, s_vRealSignal)(sema); }
-void s_resetAll(void) { PSEAM(vResetEveryTask, T_KEYBOARD_vResetEveryTask)(); }
 
 // ---- The player state (keyboard task; the drawn parts under RES_POS_TUTORIAL).
 T_KEYBOARD_POS_STATE st = {};
@@ -260,7 +263,7 @@ void s_vPlaceExitBox(void) {
 }
 
 void s_vFreePhoto(void) {
-  if (st.pPhotoImage != nullptr) PSEAM(vFreePhoto, s_vRealFreePhoto)(st.pPhotoImage);
+  if (st.pPhotoImage != nullptr) s_vFreePhoto(st.pPhotoImage);
   st.pPhotoImage = nullptr;
   st.bShowImage = FALSE;
 }
@@ -309,7 +312,7 @@ void s_vView(const char* line) {
   } else if (n > POS_VIEW_CHARS) {
     s_vFail(ERR_BAD_VIEW);
   } else {
-    const LAYER_ID view = PSEAM(eFindView, T_VIEW_GetSelectableView)(name);
+    const LAYER_ID view = UI_SEAM(T_VIEW_GetSelectableView)(name);
     if (view == UNKNOWN_VIEW) {
       s_vFail(ERR_BAD_VIEW);
     } else {
@@ -549,7 +552,7 @@ void s_vPhoto(const char* line) {
   bool found = false;
   for (const char* folder : folders) {
     snprintf(path, sizeof path, "%s%s", folder, name);
-    if (PSEAM(bFileExists, s_bRealFileExists)(path)) {
+    if (s_bFileExists(path)) {
       found = true;
       break;
     }
@@ -559,8 +562,8 @@ void s_vPhoto(const char* line) {
     return;
   }
   if (char* dot = strchr(path, '.')) *dot = '\0';
-  if (PSEAM(bRequestPhoto, s_bRealRequestPhoto)(&st.pPhotoImage, path)) {
-    if (!PSEAM(bWaitPhoto, s_bRealWaitPhoto)(POS_PHOTO_WAIT_MS)) {
+  if (s_bRequestPhoto(&st.pPhotoImage, path)) {
+    if (!s_bWaitPhoto(POS_PHOTO_WAIT_MS)) {
       log_me("[%d]%s: no answer from the card task for %s", __LINE__, __func__, path);
       s_vFail(ERR_NO_PHOTO);
       return;
@@ -592,7 +595,7 @@ void s_vSelectChapter(const char* line) {
     p += n;
     while (*p == ' ' || *p == '\t') ++p;
   }
-  st.u32ChapterSelection = PSEAM(bIceModel, MODEL_bIceModel)() ? st.u32ChapterAssignment[2] : st.u32ChapterAssignment[1];
+  st.u32ChapterSelection = UI_SEAM(MODEL_bIceModel)() ? st.u32ChapterAssignment[2] : st.u32ChapterAssignment[1];
   if (st.u32ChapterSelection == 0) {
     s_vFail(ERR_NO_CHAPTER);
     return;
@@ -611,7 +614,7 @@ void s_vStartRun(void) {
   s_resetAll();
   if (s_pOwnedScript == nullptr) {
     for (const char* path : {"/mnt/mmc0/POSDemo.txt", "/mnt/mmc1/POSDemo.txt"}) {
-      FILE* f = PSEAM(pOpenScript, s_pRealOpen)(path);
+      FILE* f = s_pOpenScript(path);
       if (f == nullptr) continue;
       U32 size = 0;
       char* data = T_KEYBOARD_POS_pcReadCardScript(f, &size);
@@ -634,17 +637,17 @@ void s_vStartRun(void) {
   }
   st.bUseDefaultPOS = s_pScript == nullptr || s_u32Size == 0 ? TRUE : FALSE;
   if (!st.bUseDefaultPOS) {
-    PSEAM(bRegisterKeys, U_KEYBOARD_bRegisterKeys)(M_KEYB, ALL_BUT_POWER, KEY_CHANGE, FALSE, FALSE, CURSOR_4,
+    U_KEYBOARD_bRegisterKeys(M_KEYB, ALL_BUT_POWER, KEY_CHANGE, FALSE, FALSE, CURSOR_4,
                                                    REGISTER_POS_TUTORIAL);
     H_DATABASE_bUpdateEverythingBoolean(FCID("CKCK"), FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingBoolean(FCID("SDBV"), TRUE, 15, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bRegisterForDataWithConditions(FCID("SDBV"), M_KEYB, TRUE, FALSE, FALSE);
-    PSEAM(vRegisterBalloonMenu, s_vRealBalloonMenu)();
+    s_vBalloonMenu();
     s_vPlaceExitBox();
   }
-  PSEAM(bRegisterLayer, U_VIEW_bRegisterLayer)(T_KEYBOARD_vDrawPOSMessage, POS_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE,
+  UI_SEAM(U_VIEW_bRegisterLayer)(T_KEYBOARD_vDrawPOSMessage, POS_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE,
                                                nullptr, nullptr, nullptr);
-  PSEAM(vSplash, s_vRealSplash)(TRUE);
+  s_vSplash(TRUE);
   s_timer(POS_STEP_MS);
   st.bInTutorial = TRUE;
 }
@@ -656,7 +659,7 @@ void s_vLoopStep(void) {
     H_DATABASE_bUpdateValueBoolean(FCID("CKCK"), FALSE, P_NORMAL);
     s_resetAll();
     st.u32POSScriptIndex = 0;
-    PSEAM(bRegisterLayer, U_VIEW_bRegisterLayer)(T_KEYBOARD_vDrawPOSMessage, POS_MESSAGE_LAYER, USED_BY_ALL, 0, 0,
+    UI_SEAM(U_VIEW_bRegisterLayer)(T_KEYBOARD_vDrawPOSMessage, POS_MESSAGE_LAYER, USED_BY_ALL, 0, 0,
                                                  TRUE, nullptr, nullptr, nullptr);
     s_signal(SEMA_VIEW_UPDATE);
     return;
@@ -669,7 +672,7 @@ void s_vLoopStep(void) {
   if (item.issueKeyStroke != 0) {
     U32 mailbox = 0;
     if (H_DATABASE_bFetchU32(item.sendKeyTo, &mailbox, nullptr, nullptr)) {
-      PSEAM(vSendKey, s_vRealSendKey)(static_cast<MBOX>(mailbox), item.issueKeyStroke, item.changeKeyState,
+      s_vSendKey(static_cast<MBOX>(mailbox), item.issueKeyStroke, item.changeKeyState,
                                       item.repeatCount, item.changeCursorPosition, 0);
     }
   }
@@ -696,9 +699,9 @@ void s_vRestartLocked(void) {
   s_vFreePhoto();
   st.u32ChapterAssignment[0] = st.u32ChapterAssignment[1] = st.u32ChapterAssignment[2] = 0;
   st.u32ChapterSelection = 0;
-  PSEAM(bUnregisterKeys, U_KEYBOARD_bUnregisterKeys)(M_KEYB, ALL_BUT_POWER);
+  U_KEYBOARD_bUnregisterKeys(M_KEYB, ALL_BUT_POWER);
   H_DATABASE_bUpdateValueBoolean(FCID("CDSM"), FALSE, P_NORMAL);
-  PSEAM(vSplash, s_vRealSplash)(FALSE);
+  s_vSplash(FALSE);
   s_timer(POS_STEP_MS);
 }
 
@@ -720,8 +723,6 @@ struct Init {
 } s_init;
 
 }  // namespace
-
-void T_KEYBOARD_POS_vSetSeams(const T_KEYBOARD_POS_SEAMS* pSeams) { s_pSeams = pSeams; }
 
 char* T_KEYBOARD_psTrim(char* psIn) {
   if (psIn == nullptr) return psIn;
@@ -805,8 +806,8 @@ void T_KEYBOARD_vHandlePOSKeyChange(char* scriptLine) {
     for (U32 k = 0; k < T_KEYBOARD_u32ListLength(hkey); ++k) {
       const T_KEYBOARD_ENTRY e = T_KEYBOARD_Entry(hkey, k);
       if (e.mailbox == M_KEYB) continue;
-      PSEAM(vSendKey, s_vRealSendKey)(e.mailbox, keys[i].key, KEY_DOWN, 1, keys[i].cursor, e.flag);
-      PSEAM(vSendKey, s_vRealSendKey)(e.mailbox, keys[i].key, KEY_UP, 1, keys[i].cursor, e.flag);
+      s_vSendKey(e.mailbox, keys[i].key, KEY_DOWN, 1, keys[i].cursor, e.flag);
+      s_vSendKey(e.mailbox, keys[i].key, KEY_UP, 1, keys[i].cursor, e.flag);
       break;
     }
     return;
@@ -873,7 +874,7 @@ void T_KEYBOARD_vProcessPOSScript(void) {
       break;
     case SHOALCRAFTON:
     case SHOALCRAFTOFF:
-      PSEAM(vChartPOSMode, U_CHART_GENERIC_vSetPOSMode)(command == SHOALCRAFTON ? TRUE : FALSE);
+      UI_SEAM(U_CHART_GENERIC_vSetPOSMode)(command == SHOALCRAFTON ? TRUE : FALSE);
       break;
     case PHOTO:
       s_vPhoto(line);
@@ -915,13 +916,13 @@ void T_KEYBOARD_vEnterPOSMode(BOOLEAN bAtRunSystem) {
       s_timer(POS_STEP_MS);
     }
     if (!st.bInTutorial || st.bUseDefaultPOS) {
-      PSEAM(bRegisterLayer, U_VIEW_bRegisterLayer)(T_KEYBOARD_vDrawPOSMessage, POS_MESSAGE_LAYER, USED_BY_ALL, 0, 0,
+      UI_SEAM(U_VIEW_bRegisterLayer)(T_KEYBOARD_vDrawPOSMessage, POS_MESSAGE_LAYER, USED_BY_ALL, 0, 0,
                                                    TRUE, nullptr, nullptr, nullptr);
       s_signal(SEMA_VIEW_UPDATE);
     }
   } else {
     s_timer(2);
-    PSEAM(bRegisterLayer, U_VIEW_bRegisterLayer)(T_KEYBOARD_vDrawPOSMessage, POS_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE,
+    UI_SEAM(U_VIEW_bRegisterLayer)(T_KEYBOARD_vDrawPOSMessage, POS_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE,
                                                  nullptr, nullptr, nullptr);
     s_signal(SEMA_VIEW_UPDATE);
   }
@@ -932,8 +933,8 @@ void T_KEYBOARD_vLeavePOSMode(void) {
   PosLock lock;
   st.bPOSMode = FALSE;
   H_DATABASE_bUpdateEverythingBoolean(FCID("CKCK"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  PSEAM(bUnRegisterLayer, U_VIEW_bUnRegisterLayer)(POS_MESSAGE_LAYER);
-  PSEAM(vReleaseTimer, s_vRealReleaseTimer)();
+  UI_SEAM(U_VIEW_bUnRegisterLayer)(POS_MESSAGE_LAYER);
+  s_vReleaseTimer();
 }
 
 void T_KEYBOARD_vPOSTimer(void) {
@@ -947,9 +948,9 @@ void T_KEYBOARD_vPOSTimer(void) {
       if (state == STATE_POINT_OF_SALE) {
         s_vLoopStep();
       } else {
-        PSEAM(vReleaseTimer, s_vRealReleaseTimer)();
+        s_vReleaseTimer();
         st.bPOSMode = FALSE;
-        PSEAM(bUnRegisterLayer, U_VIEW_bUnRegisterLayer)(POS_MESSAGE_LAYER);
+        UI_SEAM(U_VIEW_bUnRegisterLayer)(POS_MESSAGE_LAYER);
         s_signal(SEMA_VIEW_UPDATE);
       }
     } else if (st.bInTutorial) {
@@ -970,7 +971,7 @@ void T_KEYBOARD_vPOSKeyHook(void) {
     st.bPOSKeyPressDetected = TRUE;
   }
   s_timer(POS_IDLE_MS);
-  PSEAM(bUnRegisterLayer, U_VIEW_bUnRegisterLayer)(POS_MESSAGE_LAYER);
+  UI_SEAM(U_VIEW_bUnRegisterLayer)(POS_MESSAGE_LAYER);
   s_signal(SEMA_VIEW_UPDATE);
 }
 
@@ -978,7 +979,7 @@ void T_KEYBOARD_vPOSCardChanged(FOURCHARID slotItem) {
   if (!st.bPOSMode) return;
   PosLock lock;
   const char* path = slotItem == FCID("CSD1") ? "/mnt/mmc1/POSDemo.txt" : "/mnt/mmc0/POSDemo.txt";
-  FILE* f = PSEAM(pOpenScript, s_pRealOpen)(path);
+  FILE* f = s_pOpenScript(path);
   if (f == nullptr) return;
   fclose(f);
   s_vRestartLocked();

@@ -141,38 +141,6 @@ extern const char* const Hidden[DB_LANGUAGE_COUNT];
 extern const char* const Visible[DB_LANGUAGE_COUNT];
 }  // namespace keyboard_pos_text
 
-// The neighbours, replaced by tests (null fields: the real ones).
-struct T_KEYBOARD_POS_SEAMS {
-  void (*vStartTimer)(U32 u32Ms);  // the point-of-sale timer, once after u32Ms
-  void (*vReleaseTimer)(void);
-  void (*vSignal)(SEMA sema);
-  void (*vResetEveryTask)(void);
-  BOOLEAN (*bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat, BOOLEAN bAccelerate,
-                           CURSOR_MODE cursorMode, KEY_USAGE usage);
-  BOOLEAN (*bUnregisterKeys)(MBOX mboxOwner, U32 u32Keys);
-  BOOLEAN (*bRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
-                            FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
-                            DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
-  BOOLEAN (*bUnRegisterLayer)(LAYER_ID layer);
-  LAYER_ID (*eFindView)(const char* pUpperName);  // -3: none
-  void (*vSplash)(BOOLEAN bOn);                   // the start-up splash layer
-  BOOLEAN (*bIceModel)(void);
-  void (*vChartPOSMode)(BOOLEAN bOn);
-  BOOLEAN (*bFileExists)(const char* pUnitPath);
-  // Opens a card script for reading (none: not there).
-  FILE* (*pOpenScript)(const char* pUnitPath);
-  // Asks the card task to load the PNG of the path (without extension) into the photo; TRUE
-  // when a request was sent.
-  BOOLEAN (*bRequestPhoto)(BITMAP** ppPhoto, const char* pPath);
-  // Waits for the card task's answer at most u32Ms; FALSE when it did not come.
-  BOOLEAN (*bWaitPhoto)(U32 u32Ms);
-  void (*vFreePhoto)(BITMAP* pPhoto);
-  // Sends one key event to a mailbox at priority 1.
-  void (*vSendKey)(MBOX mailbox, U32 key, KEY_STATE state, U32 count, CURSOR_POSITION cursor, U32 flag);
-  void (*vRegisterBalloonMenu)(void);
-};
-void T_KEYBOARD_POS_vSetSeams(const T_KEYBOARD_POS_SEAMS* pSeams);
-
 // ---- Inspection and set-up for tests and the message layer
 // Loads a script as the running script after its preamble (copied; nothing in the file
 // system).
