@@ -18,4 +18,5 @@ void BOARD_vSetSeams(const BOARD_SEAMS* pSeams);
 // The table in force, or nullptr.
 const BOARD_SEAMS* BOARD_pSeams(void);
 // The one calling form: BOARD_SEAM(L_QUEUE_PutWaitTicks)(queue, &byte, ticks).
-#define BOARD_SEAM(name) ((BOARD_pSeams() != nullptr && BOARD_pSeams()->name != nullptr) ? BOARD_pSeams()->name : ::name)
+#define BOARD_SEAM(name) \
+  ((BOARD_pSeams() != nullptr && BOARD_pSeams()->name != nullptr) ? BOARD_pSeams()->name : ::name)

@@ -37,6 +37,7 @@ void FISHING_vSetSeams(const FISHING_SEAMS* pSeams);
 const FISHING_SEAMS* FISHING_pSeams(void);
 // The one calling form: FISHING_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE). The real function is
 // taken in the member's type (the message box's setup has a 16-bit overload).
-#define FISHING_SEAM(name)                                                                 \
-  ((FISHING_pSeams() != nullptr && FISHING_pSeams()->name != nullptr) ? FISHING_pSeams()->name \
-                                                                      : static_cast<decltype(FISHING_SEAMS::name)>(::name))
+#define FISHING_SEAM(name)                                            \
+  ((FISHING_pSeams() != nullptr && FISHING_pSeams()->name != nullptr) \
+       ? FISHING_pSeams()->name                                       \
+       : static_cast<decltype(FISHING_SEAMS::name)>(::name))

@@ -179,8 +179,8 @@ void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex) {
   std::snprintf(S.cLakeName, sizeof S.cLakeName, "%s", name);
   if (!wasUp) {
     log_me("[%d]%s: register NAV_BITEPLANNER_LAYER", __LINE__, __func__);
-    FISHING_SEAM(U_VIEW_bRegisterLayer)(T_BITEPLANNER_vDrawBiteplannerMenu, kLayer, static_cast<LAYER_ID>(0xFFFFFFFFu), 0, 0, TRUE, nullptr, nullptr,
-                                  nullptr);
+    FISHING_SEAM(U_VIEW_bRegisterLayer)(T_BITEPLANNER_vDrawBiteplannerMenu, kLayer, static_cast<LAYER_ID>(0xFFFFFFFFu),
+                                        0, 0, TRUE, nullptr, nullptr, nullptr);
   }
   char held[128] = "";
   vGetSfsStatus(held, sizeof held, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -209,7 +209,8 @@ void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex) {
   // The menu shows only once the Species tab is whole again.
   S.bSFSLoadingComplete = TRUE;
   if (!wasUp) {
-    FISHING_SEAM(U_KEYBOARD_bRegisterKeys)(M_BITEPLANNER, 0xFFEF, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
+    FISHING_SEAM(U_KEYBOARD_bRegisterKeys)(M_BITEPLANNER, 0xFFEF, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                                           REGISTER_DIALOG_BOX);
     FISHING_SEAM(U_KEYBOARD_bRegisterKeys)(M_BITEPLANNER, 0x10, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
     S.bBiteplannerMenuUp = TRUE;
   }

@@ -321,7 +321,8 @@ BOOLEAN NMEA2kSource_bSaveSource(U32 dataId, const char* pSourceInfo, U32* pu32I
   if (bOffer) {
     log_me("[%d]%s: NMEA 2000 GPS source %u offered", __LINE__, "NMEA2kSource_bSaveSource",
            static_cast<unsigned>(u32Serial));
-    N2K_SEAM(T_ETHERNET_vAddNetSource)(key, ETH_MODEL_GATEWAY, dataId, u32Serial, u32Serial, GPS_SOURCE, TRUE, FALSE, nullptr);
+    N2K_SEAM(T_ETHERNET_vAddNetSource)(key, ETH_MODEL_GATEWAY, dataId, u32Serial, u32Serial, GPS_SOURCE, TRUE, FALSE,
+                                       nullptr);
     T_ETHBCAST_vSwtichGPS();
   }
   return bListed ? TRUE : FALSE;
@@ -520,7 +521,8 @@ void NMEA2kSource_vRefreshNMEA2kGPS(void) {
     for (U32 i = 0; i < n; i++) std::memcpy(texts[i], c.m_list[i].info, N2K_SOURCE_TEXT_SIZE);
   }
   for (U32 i = 0; i < n; i++) {
-    N2K_SEAM(T_ETHERNET_vAddNetSource)(texts[i], ETH_MODEL_GATEWAY, DI_POSITION_1, 0, i, GPS_SOURCE, TRUE, FALSE, nullptr);
+    N2K_SEAM(T_ETHERNET_vAddNetSource)(texts[i], ETH_MODEL_GATEWAY, DI_POSITION_1, 0, i, GPS_SOURCE, TRUE, FALSE,
+                                       nullptr);
   }
 }
 

@@ -41,7 +41,9 @@ TRANSMIT_BLOCK_FUNCTION* s_pfnTransmitBlock = nullptr;
 RECEIVE_BLOCK_FUNCTION* s_pfnReceiveBlock = nullptr;
 void* s_pParam = nullptr;
 
-bool s_bPut(U8 byte) { return BOARD_SEAM(L_QUEUE_PutWaitTicks)(s_queues[s_u8Port].tx, &byte, BYTE_WAIT_MS) == lsSUCCESS; }
+bool s_bPut(U8 byte) {
+  return BOARD_SEAM(L_QUEUE_PutWaitTicks)(s_queues[s_u8Port].tx, &byte, BYTE_WAIT_MS) == lsSUCCESS;
+}
 
 // The next received byte within ticks, -1 on silence.
 int s_iGet(U32 ticks) {
