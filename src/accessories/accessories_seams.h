@@ -1,13 +1,15 @@
 // What the accessories call in other areas through a table: for the wireless remote task,
 // mailbox posts, semaphores, timers and the clock, the log and the fatal reset, the menu task,
-// the view task, the keyboard, the navigation task, the sonar history, the radar and the chart.
-// Tests and the fuzz target record them.
+// the view task, the keyboard, the navigation task, the sonar history, the radar and the chart;
+// for the on-screen motor remote, its split pane, its keys and the keypad, the view task's and
+// the sonar history's remote view and the clock. Tests and the fuzz target record them.
 #pragma once
 
 #include "base/key_types.h"
 #include "base/layer_id.h"
 #include "base/menu_priority.h"
 #include "base/types.h"
+#include "board/devices/h_keyboard.h"
 #include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
 #include "core/service/l_clock.h"
@@ -17,6 +19,8 @@
 #include "core/service/log_me.h"
 #include "core/store/h_database.h"
 #include "core/store/h_language.h"
+#include "gfx/view/t_view_frame.h"
+#include "gfx/view/t_view_list.h"
 #include "gfx/view/u_view.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/task/t_nav_mark.h"
@@ -24,6 +28,7 @@
 #include "radar/u_radar.h"
 #include "sonar/history/ppi/t_n_history_sweep_status.h"
 #include "sonar/history/t_n_history.h"
+#include "sonar/history/t_n_history_queries.h"
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/t_menu_open.h"
 #include "ui/menu/u_menu.h"
@@ -107,6 +112,18 @@ struct ACCESSORIES_SEAMS {
   BOOLEAN (*U_CHART_GENERIC_bIsChartShoalcraft)(void);
   BOOLEAN (*U_CHART_GENERIC_bIsChartRavick)(void);
   void (*T_CHART_vChartDeclutter)(void);
+  // ---- the on-screen motor remote (t_vectro_remote) ----
+  BOOLEAN (*U_VIEW_bRegisterLayerSplit)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
+                                        FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
+                                        DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString,
+                                        SPLIT_WINDOW_TYPE eLocation, FOURCHARID fcidSplitControl);
+  BOOLEAN (*U_VIEW_bUnRegisterLayerSplit)(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation);
+  void (*T_VIEW_vVectroVirtualRemoteView)(BOOLEAN bValue);
+  void (*T_N_HISTORY_vSetVectroRemoteView)(BOOLEAN bViewOn);
+  void (*T_VIEW_vResetSplitControls)(LAYER_ID eView, BOOLEAN bSplit, FOURCHARID fcidSplitControl);
+  S64 (*lm_gettime)(struct timeval* tv);  // milliseconds of the free-running clock
+  // A key is held on the keypad now (the key layer's driver flags).
+  BOOLEAN (*H_KEYBOARD_bIsHeld)(HKEY_ID hKey);
 };
 
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.

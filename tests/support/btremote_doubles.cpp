@@ -186,6 +186,8 @@ const ACCESSORIES_SEAMS s_doubles = {
     []() -> BOOLEAN { return s_t.shoalcraft; },
     []() -> BOOLEAN { return s_t.ravick; },
     []() { Call("Declutter"); },
+    // the on-screen motor remote's calls: the real ones
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 }  // namespace
