@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/board_seams.h"
 #include "board/host/hostfs.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -247,7 +248,7 @@ ERC s_lineGet(QUEUE, void* element, U32 ticks) {
 }
 U64 s_lineNow(void) { return s_line.nowMs; }
 void s_linePause(U32 ticks) { s_line.nowMs += ticks; }
-const U_XMODEM_SEAMS s_lineSeams = {s_linePut, s_lineGet, s_lineNow, s_linePause};
+const BOARD_SEAMS s_lineSeams = {s_linePut, s_lineGet, s_lineNow, s_linePause};
 
 void BM_PccImageReceive(benchmark::State& state) {
   s_setUp();
@@ -272,7 +273,7 @@ void BM_PccImageReceive(benchmark::State& state) {
   seams.H_BACKLIGHT_vChangeIntensity = NoBacklight;
   seams.pfnChangeBaudRate = NoBaud;
   T_PCC_vSetSeams(&seams);
-  U_XMODEM_vSetSeams(&s_lineSeams);
+  BOARD_vSetSeams(&s_lineSeams);
   const U8 command[] = {'#', 'B', '\r'};
   auto receive = [&]() {
     T_PCC_vReset();
@@ -287,7 +288,7 @@ void BM_PccImageReceive(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(IMAGE_BYTES));
     state.counters["protocol_wait_ms"] = static_cast<double>(s_line.nowMs);
   }
-  U_XMODEM_vSetSeams(nullptr);
+  BOARD_vSetSeams(nullptr);
   T_PCC_vSetSeams(nullptr);
 }
 BENCHMARK(BM_PccImageReceive)->Unit(benchmark::kMillisecond)->Iterations(3);

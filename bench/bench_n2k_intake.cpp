@@ -21,7 +21,7 @@
 #include "n2k/n2k_data_mgr.h"
 #include "n2k/nmea2k_source.h"
 #include "n2k/t_ethbcast.h"
-#include "n2k/t_ethbcast_seams.h"
+#include "n2k/n2k_seams.h"
 
 #include "bench_check.h"
 
@@ -34,7 +34,14 @@ ERC Post(MBOX, void* pMessage, PRIORITY, SEMA) {
   H_MEMORY_vFree(pMessage);
   return 0;
 }
-const T_ETHBCAST_SEAMS s_seams = {Now, nullptr, nullptr, Offer, nullptr, Post, 0, nullptr};
+N2K_SEAMS s_vSeams(void) {
+  N2K_SEAMS s{};
+  s.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = Now;
+  s.T_ETHERNET_vAddNetSource = Offer;
+  s.L_MBOX_Send = Post;
+  return s;
+}
+const N2K_SEAMS s_seams = s_vSeams();
 
 void Setup(void) {
   static std::once_flag once;
@@ -44,7 +51,7 @@ void Setup(void) {
     MEM_Init();
     TIMER_Init();
     MBOX_Init();
-    T_ETHBCAST_vSetSeams(&s_seams);
+    N2K_vSetSeams(&s_seams);
   });
   NMEA2kSource_bInit();
   T_ETHBCAST_vEnterMode(N2K_MODE_GATEWAY);

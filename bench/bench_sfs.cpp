@@ -28,6 +28,7 @@
 #include "core/store/h_database.h"
 #include "engine/gr/gr_context.h"
 #include "engine/nv/nv_math.h"
+#include "fishing/fishing_seams.h"
 #include "fishing/sfs_engine.h"
 #include "fishing/sfs_overlay.h"
 #include "fishing/sfs_utm.h"
@@ -291,7 +292,7 @@ void menuSetUp() {
   COLOR_vSetStandardPalette();
   G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
   G_TRUETYPE_bInit();
-  T_BITEPLANNER_SEAMS s{};
+  static FISHING_SEAMS s{};
   s.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
                                DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN { return TRUE; };
   s.U_VIEW_bUnRegisterLayer = [](LAYER_ID) -> BOOLEAN { return TRUE; };
@@ -305,7 +306,7 @@ void menuSetUp() {
   s.U_SFS_pGetLakeName = [](U32) -> const char* { return "Bench 200"; };
   s.U_SFS_pGetPath = [](U32) -> const char* { return "/usr/tolvin/qbtest"; };
   s.U_SFS_pGetLakeDirectory = [](U32) -> const char* { return "b200"; };
-  T_BITEPLANNER_vSetSeams(&s);
+  FISHING_vSetSeams(&s);
   T_BITEPLANNER_vInit();
   menuPump();
   T_BITEPLANNER_vSetupBiteplannerMenu(0);

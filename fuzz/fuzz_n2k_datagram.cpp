@@ -6,6 +6,7 @@
 // datagrams the satellite texts are built, every category's silence watch runs and the view
 // tick's data refresh, and the source menus' texts are made from every listed source (each
 // within its row, terminated, at most 63 characters). The neighbours are doubles; every posted message is freed.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,7 +22,7 @@
 #include "n2k/n2k_datagram.h"
 #include "n2k/nmea2k_source.h"
 #include "n2k/t_ethbcast.h"
-#include "n2k/t_ethbcast_seams.h"
+#include "n2k/n2k_seams.h"
 #include "n2k/u_nmea_adaptor.h"
 #include "support/n2k_datagrams.h"
 
@@ -35,20 +36,49 @@ U32 s_u32Now = 100000;
 U32 Now(void) { return s_u32Now; }
 void NoSleep(U32) {}
 BOOLEAN Ready(void) { return TRUE; }
+// The Ethernet task's list as it would hold every offered gateway GPS (the latest 64 texts).
+std::vector<std::array<char, 64>> s_offered;
+void Remember(const char* pcName) {
+  std::array<char, 64> text{};
+  std::memcpy(text.data(), pcName, text.size());
+  for (const auto& t : s_offered)
+    if (t == text) return;
+  if (s_offered.size() == 64) s_offered.erase(s_offered.begin());
+  s_offered.push_back(text);
+}
+void Listed(void (*pfVisit)(U32, const NETSOURCE_ITEM*, void*), void* pContext) {
+  for (const auto& text : s_offered) {
+    NETSOURCE_ITEM e{};
+    e.eModel = ETH_MODEL_GATEWAY;
+    std::memcpy(e.nmea2kSourceInfo, text.data(), sizeof e.nmea2kSourceInfo);
+    pfVisit(0, &e, pContext);
+  }
+}
 // As the Ethernet task does for a gateway GPS source: the device joins the GPS table.
 void Offer(const char* pcName, U32, U32, U32 u32Col4, U32 u32UniqueId, U32, BOOLEAN, BOOLEAN, const char*) {
   Check(std::memchr(pcName, '\0', 64) != nullptr);
   char text[64];
   std::memcpy(text, pcName, sizeof text);
   T_ETHBCAST_vAddGPSinfo(text, u32UniqueId * 7919u, static_cast<U8>(u32Col4));
+  Remember(pcName);
 }
 void Status(BOOLEAN, U8) {}
 ERC Post(MBOX, void* pMessage, PRIORITY, SEMA) {
   H_MEMORY_vFree(pMessage);
   return 0;
 }
-BOOLEAN Listed(const char*) { return TRUE; }
-const T_ETHBCAST_SEAMS s_seams = {Now, NoSleep, Ready, Offer, Status, Post, 0, Listed};
+N2K_SEAMS s_vSeams(void) {
+  N2K_SEAMS s{};
+  s.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = Now;
+  s.L_CLOCK_Sleep = NoSleep;
+  s.L_MBOX_Send = Post;
+  s.T_ETHERNET_bIsAddressReady = Ready;
+  s.T_ETHERNET_vAddNetSource = Offer;
+  s.T_ETHERNET_vHandleNMEA2kNetSourceStatus = Status;
+  s.T_ETHERNET_vForEachSource = Listed;
+  return s;
+}
+const N2K_SEAMS s_seams = s_vSeams();
 
 }  // namespace
 
@@ -58,7 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   MEM_Init();
   TIMER_Init();
   MBOX_Init();
-  T_ETHBCAST_vSetSeams(&s_seams);
+  N2K_vSetSeams(&s_seams);
   return 0;
 }
 

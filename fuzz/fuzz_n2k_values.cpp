@@ -6,9 +6,11 @@
 // runs the value through CNMEA2kData::bGetValue, CDataSource::GetData and the formatting of
 // CDigitalWnd::DrawValue into a small bitmap. NaN, infinities, negative and huge floats are
 // all fair game.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "board/util/u_convert.h"
 #include "core/service/h_memory.h"
@@ -24,7 +26,7 @@
 #include "gfx/text/g_truetype.h"
 #include "n2k/n2k_data_mgr.h"
 #include "n2k/nmea2k_source.h"
-#include "n2k/t_ethbcast_seams.h"
+#include "n2k/n2k_seams.h"
 #include "n2k/views/n2k_data_dict.h"
 #include "n2k/views/n2k_digital_wnd.h"
 
@@ -33,14 +35,42 @@ namespace {
 U32 Now(void) { return 100000; }
 void NoSleep(U32) {}
 BOOLEAN Ready(void) { return TRUE; }
-void NoOffer(const char*, U32, U32, U32, U32, U32, BOOLEAN, BOOLEAN, const char*) {}
+// The Ethernet task's list as it would hold every offered gateway GPS (the latest 64 texts).
+std::vector<std::array<char, 64>> s_offered;
+void Remember(const char* pcName) {
+  std::array<char, 64> text{};
+  std::memcpy(text.data(), pcName, text.size());
+  for (const auto& t : s_offered)
+    if (t == text) return;
+  if (s_offered.size() == 64) s_offered.erase(s_offered.begin());
+  s_offered.push_back(text);
+}
+void Listed(void (*pfVisit)(U32, const NETSOURCE_ITEM*, void*), void* pContext) {
+  for (const auto& text : s_offered) {
+    NETSOURCE_ITEM e{};
+    e.eModel = ETH_MODEL_GATEWAY;
+    std::memcpy(e.nmea2kSourceInfo, text.data(), sizeof e.nmea2kSourceInfo);
+    pfVisit(0, &e, pContext);
+  }
+}
+void Offer(const char* pcName, U32, U32, U32, U32, U32, BOOLEAN, BOOLEAN, const char*) { Remember(pcName); }
 void NoStatus(BOOLEAN, U8) {}
 ERC Drop(MBOX, void* p, PRIORITY, SEMA) {
   H_MEMORY_vFree(p);
   return 0;
 }
-BOOLEAN Listed(const char*) { return TRUE; }
-const T_ETHBCAST_SEAMS kSeams = {Now, NoSleep, Ready, NoOffer, NoStatus, Drop, 0, Listed};
+N2K_SEAMS s_vSeams(void) {
+  N2K_SEAMS s{};
+  s.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = Now;
+  s.L_CLOCK_Sleep = NoSleep;
+  s.L_MBOX_Send = Drop;
+  s.T_ETHERNET_bIsAddressReady = Ready;
+  s.T_ETHERNET_vAddNetSource = Offer;
+  s.T_ETHERNET_vHandleNMEA2kNetSourceStatus = NoStatus;
+  s.T_ETHERNET_vForEachSource = Listed;
+  return s;
+}
+const N2K_SEAMS kSeams = s_vSeams();
 
 struct UnitItem {
   const char* id;
@@ -73,7 +103,7 @@ void Start(void) {
   H_DATABASE_vInit();
   U_CONVERT_vInitialiseConversionUtility();
   G_TRUETYPE_bInit();
-  T_ETHBCAST_vSetSeams(&kSeams);
+  N2K_vSetSeams(&kSeams);
   NMEA2kSource_bInit();
   CNMEA2kData::pGetInstance()->vInitiaze();
   s_pBitmap = G_BUFFERS_pCreateBitmap(160, 120, nullptr, nullptr);

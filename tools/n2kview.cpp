@@ -13,6 +13,7 @@
 // exit with 2.
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,7 @@
 #include "n2k/n2k_data_mgr.h"
 #include "n2k/nmea2k_source.h"
 #include "n2k/t_ethbcast.h"
-#include "n2k/t_ethbcast_seams.h"
+#include "n2k/n2k_seams.h"
 #include "n2k/views/n2k_data_view.h"
 #include "n2k/views/n2k_engine_views.h"
 #include "n2k/views/n2k_gauge_view.h"
@@ -84,6 +85,21 @@ void s_vLamp(const char* which, BOOLEAN on) { s_lamps.emplace_back(which, on != 
 U32 s_u32HeldClock(void) { return HELD_CLOCK; }
 void s_vNoSleep(U32) {}
 BOOLEAN s_bReady(void) { return TRUE; }
+// The Ethernet task's list as it would hold every offered gateway GPS.
+std::vector<std::array<char, 64>> s_offered;
+void s_vRemember(const char* pcName) {
+  std::array<char, 64> text{};
+  std::memcpy(text.data(), pcName, text.size());
+  s_offered.push_back(text);
+}
+void s_vListed(void (*pfVisit)(U32, const NETSOURCE_ITEM*, void*), void* pContext) {
+  for (const auto& text : s_offered) {
+    NETSOURCE_ITEM e{};
+    e.eModel = ETH_MODEL_GATEWAY;
+    std::memcpy(e.nmea2kSourceInfo, text.data(), sizeof e.nmea2kSourceInfo);
+    pfVisit(0, &e, pContext);
+  }
+}
 // A GPS source offered to the network-source list: listed as the Ethernet task lists a gateway
 // GPS (its number from the text's last line, its slot), which lets the source be chosen as on the
 // unit (no Ethernet task runs here).
@@ -95,14 +111,25 @@ void s_vOfferGps(const char* pcName, U32, U32, U32 u32Slot, U32, U32, BOOLEAN, B
   for (const char* p = last == nullptr ? text + sizeof text - 1 : last + 1; *p >= '0' && *p <= '9'; p++)
     number = number * 10 + static_cast<U32>(*p - '0');
   T_ETHBCAST_vAddGPSinfo(text, number, static_cast<U8>(u32Slot));
+  s_vRemember(pcName);
 }
 void s_vNoStatus(BOOLEAN, U8) {}
 ERC s_eDrop(MBOX, void* pMessage, PRIORITY, SEMA) {
   H_MEMORY_vFree(pMessage);
   return 0;
 }
-BOOLEAN s_bListed(const char*) { return TRUE; }
-const T_ETHBCAST_SEAMS kSeams = {s_u32HeldClock, s_vNoSleep, s_bReady, s_vOfferGps, s_vNoStatus, s_eDrop, 0, s_bListed};
+N2K_SEAMS s_vSeams(void) {
+  N2K_SEAMS s{};
+  s.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = s_u32HeldClock;
+  s.L_CLOCK_Sleep = s_vNoSleep;
+  s.L_MBOX_Send = s_eDrop;
+  s.T_ETHERNET_bIsAddressReady = s_bReady;
+  s.T_ETHERNET_vAddNetSource = s_vOfferGps;
+  s.T_ETHERNET_vHandleNMEA2kNetSourceStatus = s_vNoStatus;
+  s.T_ETHERNET_vForEachSource = s_vListed;
+  return s;
+}
+const N2K_SEAMS kSeams = s_vSeams();
 
 bool s_bParseValue(const std::string& text, DB_DATA_TYPE* pValue, char* pKind) {
   if (text.size() < 3 || text[1] != ':') return false;
@@ -224,7 +251,7 @@ int main(int argc, char** argv) {
   H_DATABASE_vInit();
   U_CONVERT_vInitialiseConversionUtility();
   G_TRUETYPE_bInit();
-  T_ETHBCAST_vSetSeams(&kSeams);
+  N2K_vSetSeams(&kSeams);
   H_DATABASE_bUpdateValueBoolean(FCID("IERD"), TRUE, P_NORMAL);
   H_DATABASE_bUpdateValueS32(FCID("CVEW"), static_cast<S32>(layer), P_NORMAL);
   NMEA2kSource_bInit();

@@ -64,6 +64,7 @@
 #include "core/service/l_mutex.h"
 #include "core/store/h_database.h"
 #include "engine/gr/gr_context.h"
+#include "fishing/fishing_seams.h"
 #include "fishing/sfs_engine.h"
 #include "fishing/sfs_overlay.h"
 #include "fishing/sfs_utm.h"
@@ -181,7 +182,7 @@ void menuFrame() {
 void menuStart() {
   if (s_bMenuStarted) return;
   s_bMenuStarted = true;
-  T_BITEPLANNER_SEAMS seams{};
+  static FISHING_SEAMS seams{};
   seams.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
                                    DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN {
     s_bLayerUp = true;
@@ -198,7 +199,7 @@ void menuStart() {
   seams.T_MESSAGEBOX_vSetupBasicMessage = [](const char* text, U32) { s_boxes.push_back(text); };
   seams.T_NAV_vSelectQBLakeListToCursorTo = [] { std::fprintf(stderr, "sfstool: the lake list would open\n"); };
   seams.L_SEMA_Signal = [](SEMA) -> ERC { return 0; };
-  T_BITEPLANNER_vSetSeams(&seams);
+  FISHING_vSetSeams(&seams);
   T_BITEPLANNER_vInit();
   menuPump();
 }

@@ -15,6 +15,8 @@
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
 #include "core/store/h_language.h"
+#include "fishing/fishing_seams.h"
+#include "fishing/sfs_search.h"
 #include "fishing/t_biteplanner_menu.h"
 #include "gfx/text/u_wstring.h"
 #include "nav/task/t_nav_lakes.h"
@@ -25,38 +27,13 @@ namespace {
 
 const char* const No_Results[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("No results found within search area.");
 
-void s_vBasicMessage(const char* pStatement, U32 u32Timer) { T_MESSAGEBOX_vSetupBasicMessage(pStatement, u32Timer); }
-
-const T_BITEPLANNER_SEAMS s_real = {
-    U_VIEW_bRegisterLayer,
-    U_VIEW_bUnRegisterLayer,
-    U_KEYBOARD_bRegisterKeys,
-    U_KEYBOARD_bUnregisterKeys,
-    s_vBasicMessage,
-    T_NAV_vSelectQBLakeListToCursorTo,
-    L_SEMA_Signal,
-    U_SFS_pGetLakeName,
-    U_SFS_pGetPath,
-    U_SFS_pGetLakeDirectory,
-    Sfs_LoadLakeDataFromInternal,
-    Sfs_LoadLakeData,
-    Sfs_IsLakeLoaded,
-    vGetSfsStatus,
-    pGetSearchCondition,
-    Sfs_SearchLakeBySpieces,
-    Sfs_SearchLakeAdvanceSearch,
-    Sfs_ClearSearchResult,
-    Sfs_GetMaxDepth,
-    U_SFS_bIsBiteplannerCard,
-};
-T_BITEPLANNER_SEAMS s_seams = s_real;
 
 constexpr U32 kPriority = 2;
 constexpr LAYER_ID kLayer = NAV_BITEPLANNER_LAYER;
 
 T_BITEPLANNER_STATE& S = g_Biteplanner;
 
-void signal(SEMA sema) { s_seams.L_SEMA_Signal(sema); }
+void signal(SEMA sema) { FISHING_SEAM(L_SEMA_Signal)(sema); }
 
 void write(SFS_menu_item* p) {
   if (p == nullptr || p->fcid == 0) return;
@@ -68,37 +45,6 @@ void write(SFS_menu_item* p) {
 
 }  // namespace
 
-const T_BITEPLANNER_SEAMS& T_BITEPLANNER_Seams(void) { return s_seams; }
-
-void T_BITEPLANNER_vSetSeams(const T_BITEPLANNER_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_seams = s_real;
-    return;
-  }
-  auto pick = [](auto mine, auto real) { return mine != nullptr ? mine : real; };
-  s_seams.U_VIEW_bRegisterLayer = pick(pSeams->U_VIEW_bRegisterLayer, s_real.U_VIEW_bRegisterLayer);
-  s_seams.U_VIEW_bUnRegisterLayer = pick(pSeams->U_VIEW_bUnRegisterLayer, s_real.U_VIEW_bUnRegisterLayer);
-  s_seams.U_KEYBOARD_bRegisterKeys = pick(pSeams->U_KEYBOARD_bRegisterKeys, s_real.U_KEYBOARD_bRegisterKeys);
-  s_seams.U_KEYBOARD_bUnregisterKeys = pick(pSeams->U_KEYBOARD_bUnregisterKeys, s_real.U_KEYBOARD_bUnregisterKeys);
-  s_seams.T_MESSAGEBOX_vSetupBasicMessage =
-      pick(pSeams->T_MESSAGEBOX_vSetupBasicMessage, s_real.T_MESSAGEBOX_vSetupBasicMessage);
-  s_seams.T_NAV_vSelectQBLakeListToCursorTo =
-      pick(pSeams->T_NAV_vSelectQBLakeListToCursorTo, s_real.T_NAV_vSelectQBLakeListToCursorTo);
-  s_seams.L_SEMA_Signal = pick(pSeams->L_SEMA_Signal, s_real.L_SEMA_Signal);
-  s_seams.U_SFS_pGetLakeName = pick(pSeams->U_SFS_pGetLakeName, s_real.U_SFS_pGetLakeName);
-  s_seams.U_SFS_pGetPath = pick(pSeams->U_SFS_pGetPath, s_real.U_SFS_pGetPath);
-  s_seams.U_SFS_pGetLakeDirectory = pick(pSeams->U_SFS_pGetLakeDirectory, s_real.U_SFS_pGetLakeDirectory);
-  s_seams.Sfs_LoadLakeDataFromInternal = pick(pSeams->Sfs_LoadLakeDataFromInternal, s_real.Sfs_LoadLakeDataFromInternal);
-  s_seams.Sfs_LoadLakeData = pick(pSeams->Sfs_LoadLakeData, s_real.Sfs_LoadLakeData);
-  s_seams.Sfs_IsLakeLoaded = pick(pSeams->Sfs_IsLakeLoaded, s_real.Sfs_IsLakeLoaded);
-  s_seams.vGetSfsStatus = pick(pSeams->vGetSfsStatus, s_real.vGetSfsStatus);
-  s_seams.pGetSearchCondition = pick(pSeams->pGetSearchCondition, s_real.pGetSearchCondition);
-  s_seams.Sfs_SearchLakeBySpieces = pick(pSeams->Sfs_SearchLakeBySpieces, s_real.Sfs_SearchLakeBySpieces);
-  s_seams.Sfs_SearchLakeAdvanceSearch = pick(pSeams->Sfs_SearchLakeAdvanceSearch, s_real.Sfs_SearchLakeAdvanceSearch);
-  s_seams.Sfs_ClearSearchResult = pick(pSeams->Sfs_ClearSearchResult, s_real.Sfs_ClearSearchResult);
-  s_seams.Sfs_GetMaxDepth = pick(pSeams->Sfs_GetMaxDepth, s_real.Sfs_GetMaxDepth);
-  s_seams.U_SFS_bIsBiteplannerCard = pick(pSeams->U_SFS_bIsBiteplannerCard, s_real.U_SFS_bIsBiteplannerCard);
-}
 
 // ---- start, loop, messages -------------------------------------------------------------------
 
@@ -136,7 +82,7 @@ void T_BITEPLANNER_vInit(void) {
   S.SFSMenuTabs[SFS_OPTIONS].pTabTitle = sfsTxtOptions;
   S.SFSMenuTabs[SFS_SPECIES].pTabTitle = sfsTxtSpecies;
   S.SFSMenuTabs[SFS_ADVANCED].pTabTitle = sfsTxtAdvanced;
-  s_seams.Sfs_LoadLakeDataFromInternal();
+  Sfs_LoadLakeDataFromInternal();
   if (H_DATABASE_bUpdateEverythingU32(FCID("TSMK"), M_BITEPLANNER, kPriority, D_MAILBOX, nullptr, 0xFFFFFFFFu)) {
     ERROR_error(__FILE__, __LINE__, "Somebody else registered the Biteplanner Mailbox");
     U_RESET_vReset(FALSE, FALSE);
@@ -187,10 +133,10 @@ void T_BITEPLANNER_vCardsChanged(void) {
   for (U32 slot = 0; slot < 2; slot++) {
     BOOLEAN bPresent = FALSE;
     H_DATABASE_bFetchBoolean(slot == 0 ? FCID("CSD0") : FCID("CSD1"), &bPresent, nullptr, nullptr);
-    if (bPresent && s_seams.U_SFS_bIsBiteplannerCard(slot)) return;
+    if (bPresent && FISHING_SEAM(U_SFS_bIsBiteplannerCard)(slot)) return;
   }
   if (S.bBiteplannerMenuUp) return;
-  s_seams.Sfs_ClearSearchResult();
+  Sfs_ClearSearchResult();
 }
 
 void T_BITEPLANNER_vMain(void) {
@@ -220,9 +166,9 @@ void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex) {
     return;
   }
   const U32 index = static_cast<U32>(s32LakeIndex);
-  const char* name = s_seams.U_SFS_pGetLakeName(index);
-  const char* path = s_seams.U_SFS_pGetPath(index);
-  const char* dir = s_seams.U_SFS_pGetLakeDirectory(index);
+  const char* name = FISHING_SEAM(U_SFS_pGetLakeName)(index);
+  const char* path = FISHING_SEAM(U_SFS_pGetPath)(index);
+  const char* dir = FISHING_SEAM(U_SFS_pGetLakeDirectory)(index);
   if (name == nullptr || name[0] == '\0' || path == nullptr || dir == nullptr) {
     log_me("[%d]%s: no lake %u in the list", __LINE__, __func__, index);
     return;
@@ -233,25 +179,25 @@ void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex) {
   std::snprintf(S.cLakeName, sizeof S.cLakeName, "%s", name);
   if (!wasUp) {
     log_me("[%d]%s: register NAV_BITEPLANNER_LAYER", __LINE__, __func__);
-    s_seams.U_VIEW_bRegisterLayer(T_BITEPLANNER_vDrawBiteplannerMenu, kLayer, static_cast<LAYER_ID>(0xFFFFFFFFu), 0, 0, TRUE, nullptr, nullptr,
-                                  nullptr);
+    FISHING_SEAM(U_VIEW_bRegisterLayer)(T_BITEPLANNER_vDrawBiteplannerMenu, kLayer, static_cast<LAYER_ID>(0xFFFFFFFFu),
+                                        0, 0, TRUE, nullptr, nullptr, nullptr);
   }
   char held[128] = "";
-  s_seams.vGetSfsStatus(held, sizeof held, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  vGetSfsStatus(held, sizeof held, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   const bool isNew = std::strcmp(held, S.cLakeName) != 0;
   if (isNew || S.bFirstBoot) S.bReloadSpecies = TRUE;
-  if (!s_seams.Sfs_IsLakeLoaded() || isNew) {
-    if (!s_seams.Sfs_LoadLakeData(path, dir, S.cLakeName)) {
+  if (!Sfs_IsLakeLoaded() || isNew) {
+    if (!Sfs_LoadLakeData(path, dir, S.cLakeName)) {
       log_me("[%d]%s: no lake data", __LINE__, __func__);
       log_me("[%d]%s: unregister NAV_BITEPLANNER_LAYER", __LINE__, __func__);
-      s_seams.U_VIEW_bUnRegisterLayer(kLayer);
-      if (wasUp) s_seams.U_KEYBOARD_bUnregisterKeys(M_BITEPLANNER, 0xFFFE);
+      FISHING_SEAM(U_VIEW_bUnRegisterLayer)(kLayer);
+      if (wasUp) FISHING_SEAM(U_KEYBOARD_bUnregisterKeys)(M_BITEPLANNER, 0xFFFE);
       S.bBiteplannerMenuUp = FALSE;
       S.bReloadSpecies = FALSE;
       return;
     }
   }
-  S.pFishSearch = s_seams.pGetSearchCondition();
+  S.pFishSearch = pGetSearchCondition();
   if (S.bReloadSpecies) {
     T_BITEPLANNER_vClearCriteria();
     if (S.pSelectedMenuItem.load() != nullptr && S.s16CurrentTab == SFS_SPECIES) S.pSelectedMenuItem = nullptr;
@@ -263,15 +209,16 @@ void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex) {
   // The menu shows only once the Species tab is whole again.
   S.bSFSLoadingComplete = TRUE;
   if (!wasUp) {
-    s_seams.U_KEYBOARD_bRegisterKeys(M_BITEPLANNER, 0xFFEF, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
-    s_seams.U_KEYBOARD_bRegisterKeys(M_BITEPLANNER, 0x10, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+    FISHING_SEAM(U_KEYBOARD_bRegisterKeys)(M_BITEPLANNER, 0xFFEF, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                                           REGISTER_DIALOG_BOX);
+    FISHING_SEAM(U_KEYBOARD_bRegisterKeys)(M_BITEPLANNER, 0x10, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
     S.bBiteplannerMenuUp = TRUE;
   }
 }
 
 void T_BITEPLANNER_vCloseMenu(void) {
-  s_seams.U_KEYBOARD_bUnregisterKeys(M_BITEPLANNER, 0xFFFE);
-  s_seams.U_VIEW_bUnRegisterLayer(kLayer);
+  FISHING_SEAM(U_KEYBOARD_bUnregisterKeys)(M_BITEPLANNER, 0xFFFE);
+  FISHING_SEAM(U_VIEW_bUnRegisterLayer)(kLayer);
   log_me("[%d]%s: unregister NAV_BITEPLANNER_LAYER", __LINE__, __func__);
   S.bBiteplannerMenuUp = FALSE;
 }
@@ -280,10 +227,10 @@ void T_BITEPLANNER_vSearchDone(void) {
   S32 found = 0;
   S.bNoResults = FALSE;
   S.bSearching = TRUE;
-  s_seams.vGetSfsStatus(nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &found);
+  vGetSfsStatus(nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &found);
   if (found < 1) {
     S.bNoResults = TRUE;
-    s_seams.T_MESSAGEBOX_vSetupBasicMessage(T_MESSAGEBOX_pcText(No_Results), 4);
+    FISHING_SEAM(T_MESSAGEBOX_vSetupBasicMessage)(T_MESSAGEBOX_pcText(No_Results), 4);
   } else {
     log_me("[%d]%s: found %d points", __LINE__, __func__, static_cast<int>(found));
   }
@@ -311,7 +258,7 @@ void speciesRule(SFS_menu_item* p) {
 }
 
 S16 sliderMax(void) {
-  const int m = s_seams.Sfs_GetMaxDepth(S.eCurrentDepthUnit.load());
+  const int m = Sfs_GetMaxDepth(S.eCurrentDepthUnit.load());
   return static_cast<S16>(m < 0 ? 0 : m > 32767 ? 32767 : m);
 }
 

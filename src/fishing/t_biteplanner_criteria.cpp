@@ -9,6 +9,8 @@
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
 #include "core/store/h_language.h"
+#include "fishing/fishing_seams.h"
+#include "fishing/sfs_search.h"
 #include "fishing/t_biteplanner.h"
 #include "fishing/t_biteplanner_menu.h"
 #include "ui/dialog/t_messagebox.h"
@@ -161,19 +163,19 @@ void T_BITEPLANNER_vClearCriteria(void) {
     }
   }
   if (!g_Biteplanner.bReloadSpecies) {
-    T_BITEPLANNER_Seams().T_MESSAGEBOX_vSetupBasicMessage(T_MESSAGEBOX_pcText(Criteria_Cleared), 2);
+    FISHING_SEAM(T_MESSAGEBOX_vSetupBasicMessage)(T_MESSAGEBOX_pcText(Criteria_Cleared), 2);
   }
 }
 
 void T_BITEPLANNER_vClearResults(void) {
-  T_BITEPLANNER_Seams().Sfs_ClearSearchResult();
-  T_BITEPLANNER_Seams().T_MESSAGEBOX_vSetupBasicMessage(T_MESSAGEBOX_pcText(Results_Cleared), 2);
+  Sfs_ClearSearchResult();
+  FISHING_SEAM(T_MESSAGEBOX_vSetupBasicMessage)(T_MESSAGEBOX_pcText(Results_Cleared), 2);
 }
 
 // ---- presets --------------------------------------------------------------------------------
 
 void T_BITEPLANNER_vSetDepth(S32 s32Upper, S32 s32Lower) {
-  const S32 max = T_BITEPLANNER_Seams().Sfs_GetMaxDepth(U_FEET);
+  const S32 max = Sfs_GetMaxDepth(U_FEET);
   if (s32Upper > max) s32Upper = max;
   if (s32Lower > max) s32Lower = max;
   S16 lower = static_cast<S16>(s32Lower), upper = static_cast<S16>(s32Upper);
@@ -367,11 +369,11 @@ void T_BITEPLANNER_vExecSpeciesSearch(void) {
   FISH_INFO_SPECIES_SEARCH_INFO search;
   if (!T_BITEPLANNER_bBuildSpeciesSearch(&search)) {
     log_me("[%d]%s: no such species, season or time of day", __LINE__, __func__);
-    T_BITEPLANNER_Seams().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    FISHING_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   g_Biteplanner.bSearchRunning = TRUE;
-  T_BITEPLANNER_Seams().Sfs_SearchLakeBySpieces(&search);
+  Sfs_SearchLakeBySpieces(&search);
   g_Biteplanner.bSearchRunning = FALSE;
   T_BITEPLANNER_vSearchDone();
 }
@@ -381,7 +383,7 @@ void T_BITEPLANNER_vExecAdvancedSearch(void) {
   if (a == nullptr) return;
   T_BITEPLANNER_vBuildAdvancedSearch(a);
   g_Biteplanner.bSearchRunning = TRUE;
-  T_BITEPLANNER_Seams().Sfs_SearchLakeAdvanceSearch(a);
+  Sfs_SearchLakeAdvanceSearch(a);
   g_Biteplanner.bSearchRunning = FALSE;
   T_BITEPLANNER_vSearchDone();
   if (g_Biteplanner.bNoResults) log_me("[%d]%s: here", __LINE__, __func__);

@@ -12,6 +12,7 @@
 #include "core/service/l_mutex.h"
 #include "core/store/h_language.h"
 #include "fishing/sfs_overlay.h"
+#include "fishing/sfs_search.h"
 #include "fishing/t_biteplanner.h"
 #include "fishing/t_biteplanner_menu.h"
 #include "gfx/icons_generated.h"
@@ -157,7 +158,7 @@ const char* choice(const SFS_menu_item* p) {
 const char* unitText() { return S.eCurrentDepthUnit.load() == U_METRES ? "m" : "ft"; }
 
 S32 maxDepth() {
-  const int m = T_BITEPLANNER_Seams().Sfs_GetMaxDepth(S.eCurrentDepthUnit.load());
+  const int m = Sfs_GetMaxDepth(S.eCurrentDepthUnit.load());
   return m < 0 ? 0 : m;
 }
 
@@ -443,10 +444,9 @@ void drawStatistics(BITMAP* b, S32 E) {
 
 void T_BITEPLANNER_vDrawBiteplannerMenu(BITMAP* b, WINDOW_SPECIFICATION_POINTER) {
   if (b == nullptr || S.bShutDown) return;
-  const T_BITEPLANNER_SEAMS& seams = T_BITEPLANNER_Seams();
   if (!S.bSFSLoadingComplete) {
     U32 percentage = 0;
-    seams.vGetSfsStatus(nullptr, 0, nullptr, nullptr, &percentage, nullptr, nullptr, nullptr, nullptr);
+    vGetSfsStatus(nullptr, 0, nullptr, nullptr, &percentage, nullptr, nullptr, nullptr, nullptr);
     T_BITEPLANNER_vDrawProgressBar(b, percentage, "Loading");
     return;
   }
@@ -483,7 +483,7 @@ void T_BITEPLANNER_vDrawBiteplannerMenu(BITMAP* b, WINDOW_SPECIFICATION_POINTER)
   if (S.bSearchRunning || S.bSearching) {
     BOOLEAN finished = TRUE;
     U32 percentage = 0;
-    seams.vGetSfsStatus(nullptr, 0, nullptr, nullptr, nullptr, &finished, nullptr, &percentage, nullptr);
+    vGetSfsStatus(nullptr, 0, nullptr, nullptr, nullptr, &finished, nullptr, &percentage, nullptr);
     if (!finished) T_BITEPLANNER_vDrawProgressBar(b, percentage, "Searching");
   }
 }

@@ -8,6 +8,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
+#include "fishing/fishing_seams.h"
 #include "fishing/t_biteplanner.h"
 
 T_BITEPLANNER_STATE g_Biteplanner;
@@ -423,10 +424,7 @@ SFS_menu_item* action(DB_TEXT_TABLE title, SFS_Menu_Type kind, void (*fn)(void))
   return p;
 }
 
-void selNavLake(void) {
-  if (T_BITEPLANNER_Seams().T_NAV_vSelectQBLakeListToCursorTo != nullptr)
-    T_BITEPLANNER_Seams().T_NAV_vSelectQBLakeListToCursorTo();
-}
+void selNavLake(void) { FISHING_SEAM(T_NAV_vSelectQBLakeListToCursorTo)(); }
 
 }  // namespace
 

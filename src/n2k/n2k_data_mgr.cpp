@@ -9,7 +9,7 @@
 #include "n2k/n2k_data_offset.h"
 #include "n2k/n2k_types.h"
 #include "n2k/nmea2k_source.h"
-#include "n2k/t_ethbcast_seams.h"
+#include "n2k/n2k_seams.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void DataMgr_vRemoveAllData(void) {
 }
 
 BOOLEAN DataMgr_bSaveData(U32 fcid, DATA_TYPE dataType, const DB_DATA_TYPE* pDBData) {
-  const U32 now = T_ETHBCAST_u32Now();
+  const U32 now = N2K_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
   DataLock lock;
   T_DataInfo* p = s_pFind(fcid);
   if (p == nullptr) {
@@ -97,7 +97,7 @@ BOOLEAN DataMgr_bFetchData(U32 fcid, DATA_TYPE* pDataType, DB_DATA_TYPE* pDBData
 }
 
 BOOLEAN bIsDataTimeOut(U32 u32TimeStamp) {
-  return T_ETHBCAST_u32Now() - u32TimeStamp > N2K_DATA_TIMEOUT_MS ? TRUE : FALSE;
+  return N2K_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)() - u32TimeStamp > N2K_DATA_TIMEOUT_MS ? TRUE : FALSE;
 }
 
 BOOLEAN DataMgr_bGetData(U32 dataId, DB_DATA_TYPE* dataDB, U32* pu32TimeStamp) {
@@ -119,7 +119,7 @@ BOOLEAN DataMgr_bGetData(U32 dataId, DB_DATA_TYPE* dataDB, U32* pu32TimeStamp) {
       found = true;
     }
   }
-  if (!found || T_ETHBCAST_u32Now() - stamp > N2K_DATA_TIMEOUT_MS) {
+  if (!found || N2K_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)() - stamp > N2K_DATA_TIMEOUT_MS) {
     if (dataDB != nullptr) *dataDB = DB_VALUE_U32(N2K_INVALID_VALUE);
     return FALSE;
   }

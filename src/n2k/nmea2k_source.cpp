@@ -12,7 +12,7 @@
 #include "n2k/n2k_data_mgr.h"
 #include "n2k/n2k_datagram.h"
 #include "n2k/t_ethbcast.h"
-#include "n2k/t_ethbcast_seams.h"
+#include "n2k/n2k_seams.h"
 #include "net/t_ethernet_sources.h"
 #include "core/net/net_source_type.h"
 #include "ui/alarm/t_alarm.h"
@@ -143,7 +143,22 @@ void s_vClearAlarm(U32 u32Alarm) {
   std::memset(m, 0, sizeof *m);
   m->header.Cmd = CMD_ID_CLEAR_ALARM;
   m->Priority = u32Alarm;
-  if (T_ETHBCAST_eSend(M_ALARM, m, 2, 0) != 0) H_MEMORY_vFree(m);
+  if (N2K_SEAM(L_MBOX_Send)(M_ALARM, m, 2, 0) != 0) H_MEMORY_vFree(m);
+}
+
+// TRUE when the Ethernet task's source list holds the gateway GPS of that source text.
+BOOLEAN s_bNetSourceListed(const char acText[64]) {
+  struct Look {
+    const char* pcText;
+    bool bFound;
+  } look{acText, false};
+  N2K_SEAM(T_ETHERNET_vForEachSource)(
+      [](U32, const NETSOURCE_ITEM* e, void* pContext) {
+        auto* p = static_cast<Look*>(pContext);
+        if (e->eModel == ETH_MODEL_GATEWAY && std::memcmp(e->nmea2kSourceInfo, p->pcText, 64) == 0) p->bFound = true;
+      },
+      &look);
+  return look.bFound ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -230,7 +245,7 @@ BOOLEAN NMEA2kSource_bSaveSource(U32 dataId, const char* pSourceInfo, U32* pu32I
   if (eType >= e_NMEA2kSourceMAX) return FALSE;
   char key[N2K_SOURCE_TEXT_SIZE];
   NMEA2kSource_vKeyText(eType, pSourceInfo, key);
-  const U32 now = T_ETHBCAST_u32Now();
+  const U32 now = N2K_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
   // A GPS source is offered to the Ethernet task's list once that task has its network (it sets
   // its lists up when the address comes); until then the offer waits for a later record.
   const bool bOfferNow = eType == e_NMEA2kSourceGPS && s_bItemTrue(FCID("IERD")) && !s_bItemTrue(FCID("CSIM"));
@@ -293,7 +308,7 @@ BOOLEAN NMEA2kSource_bSaveSource(U32 dataId, const char* pSourceInfo, U32* pu32I
     }
   }
   if (bCheck) {
-    const bool bMissing = !T_ETHBCAST_bNetSourceListed(checkText);
+    const bool bMissing = !s_bNetSourceListed(checkText);
     SourceLock lock;
     T_SourceInstance& c = s_NMEADataSources[eType];
     for (U32 i = 0; i < c.m_u32SourceCount; i++) {
@@ -306,7 +321,8 @@ BOOLEAN NMEA2kSource_bSaveSource(U32 dataId, const char* pSourceInfo, U32* pu32I
   if (bOffer) {
     log_me("[%d]%s: NMEA 2000 GPS source %u offered", __LINE__, "NMEA2kSource_bSaveSource",
            static_cast<unsigned>(u32Serial));
-    T_ETHBCAST_vOfferNetSource(key, ETH_MODEL_GATEWAY, dataId, u32Serial, u32Serial, GPS_SOURCE, TRUE, FALSE, nullptr);
+    N2K_SEAM(T_ETHERNET_vAddNetSource)(key, ETH_MODEL_GATEWAY, dataId, u32Serial, u32Serial, GPS_SOURCE, TRUE, FALSE,
+                                       nullptr);
     T_ETHBCAST_vSwtichGPS();
   }
   return bListed ? TRUE : FALSE;
@@ -324,7 +340,7 @@ BOOLEAN NMEA2kSource_bSetSelectedSource(U32 eSourceType, U8 u8Instance, U32 u32I
   SourceLock lock;
   T_SourceInstance& c = s_NMEADataSources[eSourceType];
   if (u32Index >= c.m_u32SourceCount) return FALSE;
-  s_vMoveSelection(c, u8Instance, u32Index, T_ETHBCAST_u32Now());
+  s_vMoveSelection(c, u8Instance, u32Index, N2K_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)());
   return TRUE;
 }
 
@@ -435,7 +451,7 @@ BOOLEAN NMEA2kSource_bIsSourceLost(U32 eSourceType, U8 u8LookForInstance, U32 u3
 BOOLEAN NMEA2kSource_bCheckNMEA2KGateway(U32 dataId, U32 u32value, const char*) {
   if (dataId != DI_MAX || u32value != N2K_HEARTBEAT_VALUE) return FALSE;
   m_bNMEA2kGatewayConnected.store(true);
-  m_bNMEA2kHeartBeatUpdatedTick.store(T_ETHBCAST_u32Now());
+  m_bNMEA2kHeartBeatUpdatedTick.store(N2K_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)());
   return TRUE;
 }
 
@@ -445,7 +461,7 @@ BOOLEAN NMEA2kSource_bDataRefresh(U32 u32tick) {
     m_bNMEA2kDataUpdatedTick.store(u32tick);
     return TRUE;
   }
-  const U32 now = T_ETHBCAST_u32Now();
+  const U32 now = N2K_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
   if (now - m_bNMEA2kDataUpdatedTick.load() > N2K_DATA_VALID_MS) {
     m_bNMEA2kSourceValid.store(false);
     if (now - m_bNMEA2kHeartBeatUpdatedTick.load() > N2K_DATA_VALID_MS) m_bNMEA2kGatewayConnected.store(false);
@@ -480,7 +496,7 @@ void NMEA2kSource_vSelectNMEA2kGPS(char acText[64], BOOLEAN bSave) {
   T_SourceInstance& c = s_NMEADataSources[e_NMEA2kSourceGPS];
   for (U32 i = 0; i < c.m_u32SourceCount; i++) {
     if (std::memcmp(c.m_list[i].info, acText, N2K_SOURCE_TEXT_SIZE) != 0) continue;
-    s_vMoveSelection(c, 1, i, T_ETHBCAST_u32Now());
+    s_vMoveSelection(c, 1, i, N2K_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)());
     if (bSave) std::memcpy(NMEA2kSelectedGPSSource, acText, N2K_SOURCE_TEXT_SIZE);
     return;
   }
@@ -505,7 +521,8 @@ void NMEA2kSource_vRefreshNMEA2kGPS(void) {
     for (U32 i = 0; i < n; i++) std::memcpy(texts[i], c.m_list[i].info, N2K_SOURCE_TEXT_SIZE);
   }
   for (U32 i = 0; i < n; i++) {
-    T_ETHBCAST_vOfferNetSource(texts[i], ETH_MODEL_GATEWAY, DI_POSITION_1, 0, i, GPS_SOURCE, TRUE, FALSE, nullptr);
+    N2K_SEAM(T_ETHERNET_vAddNetSource)(texts[i], ETH_MODEL_GATEWAY, DI_POSITION_1, 0, i, GPS_SOURCE, TRUE, FALSE,
+                                       nullptr);
   }
 }
 

@@ -18,8 +18,9 @@
 #include "core/service/log_me.h"
 #include "core/store/h_database.h"
 #include "n2k/n2k_data_mgr.h"
+#include "n2k/n2k_datagram.h"
+#include "n2k/n2k_seams.h"
 #include "n2k/nmea2k_source.h"
-#include "n2k/t_ethbcast_seams.h"
 
 namespace {
 
@@ -182,7 +183,11 @@ void s_vFailure(long result) {
   s_u32Failures.fetch_add(1);
 }
 
+std::atomic<U16> s_u16Port{N2K_GATEWAY_PORT};
+
 }  // namespace
+
+void T_ETHBCAST_vSetPort(U16 u16Port) { s_u16Port.store(u16Port != 0 ? u16Port : N2K_GATEWAY_PORT); }
 
 N2K_MODE T_ETHBCAST_eModeOf(U32 u32RunState) {
   switch (u32RunState) {
@@ -212,7 +217,7 @@ void T_ETHBCAST_vEnterMode(N2K_MODE eMode) {
     s_u32FuelTripRefreshTick = 0;
     s_bDistanceReadBack = s_bFuelReadBack = false;
   }
-  s_u32TaskStart.store(T_ETHBCAST_u32Now());
+  s_u32TaskStart.store(N2K_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)());
   H_DATABASE_bUpdateValueFloat(FCID("FCTC"), 0.0f, P_NORMAL);
 }
 
@@ -222,7 +227,7 @@ void T_ETHBCAST_vDispatch(const ETH_SINGLE_DATA_ITEM_PACKET* r) {
   char source[N2K_SOURCE_TEXT_SIZE] = {};
   std::memcpy(source, r->sourceInfo, strnlen(r->sourceInfo, N2K_SOURCE_TEXT_SIZE - 1));
   if (NMEA2kSource_bCheckNMEA2KGateway(r->dataId, r->value, source)) return;
-  const U32 now = T_ETHBCAST_u32Now();
+  const U32 now = N2K_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
   const float v = s_fBits(r->value);
   // Levels, capacities and rates that are not numbers stay out of the totals.
   const bool finite = std::isfinite(v);
@@ -252,9 +257,9 @@ U32 T_ETHBCAST_u32ReceiveFailures(void) { return s_u32Failures.load(); }
 U32 T_ETHBCAST_u32ReceiveSocketsOpened(void) { return s_u32Opened.load(); }
 
 void T_ETHBCAST_vGatewayPass(void) {
-  while (!T_ETHBCAST_bAddressReady()) T_ETHBCAST_vSleep(N2K_POLL_MS);
-  T_ETHBCAST_vSleep(N2K_POLL_MS);
-  if (T_ETHBCAST_bAddressReady() && s_nBroadcastSocket.load() < 0) {
+  while (!N2K_SEAM(T_ETHERNET_bIsAddressReady)()) N2K_SEAM(L_CLOCK_Sleep)(N2K_POLL_MS);
+  N2K_SEAM(L_CLOCK_Sleep)(N2K_POLL_MS);
+  if (N2K_SEAM(T_ETHERNET_bIsAddressReady)() && s_nBroadcastSocket.load() < 0) {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     if (fd >= 0 && setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0) {
@@ -268,7 +273,7 @@ void T_ETHBCAST_vGatewayPass(void) {
   if (fd >= 0) {
     sockaddr_in any{};
     any.sin_family = AF_INET;
-    any.sin_port = htons(T_ETHBCAST_u16Port());
+    any.sin_port = htons(s_u16Port.load());
     any.sin_addr.s_addr = htonl(INADDR_ANY);
     if (bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0) {
       s_u32Opened.fetch_add(1);
@@ -286,7 +291,7 @@ void T_ETHBCAST_vGatewayPass(void) {
   s_vFailure(result);
   if (fd >= 0) close(fd);
   s_vCloseBroadcast();
-  T_ETHBCAST_vSleep(N2K_POLL_MS);
+  N2K_SEAM(L_CLOCK_Sleep)(N2K_POLL_MS);
 }
 
 BOOLEAN T_ETHBCAST_bBroadcastData(const U8* pData, U32 u32Length, U16 u16Port) {
@@ -318,7 +323,7 @@ void T_ETHBCAST_vMain(void) {
     BOOLEAN bValid = FALSE;
     if (H_DATABASE_bFetchU32(FCID("CCST"), &u32State, &bValid, nullptr) && bValid) eMode = T_ETHBCAST_eModeOf(u32State);
     if (eMode != N2K_MODE_WAITING) break;
-    T_ETHBCAST_vSleep(N2K_POLL_MS);
+    N2K_SEAM(L_CLOCK_Sleep)(N2K_POLL_MS);
   }
   if (eMode == N2K_MODE_SIMULATION) {
     H_DATABASE_bUpdateValueBoolean(FCID("CSIM"), TRUE, P_NORMAL);

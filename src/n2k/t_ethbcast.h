@@ -41,6 +41,8 @@ void T_ETHBCAST_vGatewayPass(void);
 // Receive failures (and failed socket or bind set-ups) so far, and receive sockets opened.
 U32 T_ETHBCAST_u32ReceiveFailures(void);
 U32 T_ETHBCAST_u32ReceiveSocketsOpened(void);
+// The gateway port the receive socket binds (tests bind one of their own); 0: 60000.
+void T_ETHBCAST_vSetPort(U16 u16Port);
 
 // Sends u32Length bytes as one datagram to the directed broadcast address of the unit's
 // interface on u16Port; FALSE without data, length or a ready broadcast socket.

@@ -11,7 +11,7 @@
 #include "core/store/h_database.h"
 #include "n2k/nmea2k_source.h"
 #include "n2k/t_ethbcast.h"
-#include "n2k/t_ethbcast_seams.h"
+#include "n2k/n2k_seams.h"
 #include "n2k/u_nmea_adaptor.h"
 
 namespace {
@@ -88,7 +88,7 @@ void T_ETHBCAST_vAddGPSinfo(char acText[64], U32 u32Number, U8 u8Index) {
   g.u32serial = u32Number;
   g.u8slot = u8Index;
   g.bAvail = TRUE;
-  g.u32LastUpdate = T_ETHBCAST_u32Now();
+  g.u32LastUpdate = N2K_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
 }
 
 void T_ETHBCAST_vSwtichGPS(void) {
@@ -166,7 +166,7 @@ void T_ETHBCAST_vGpsRecord(U32 dataId, U32 dataType, U32 u32Value, const char ac
   } reports[N2K_GPS_DEVICES * 2];
   U32 n = 0;
   bool bSwitch = false;
-  const U32 now = T_ETHBCAST_u32Now();
+  const U32 now = N2K_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
   const BOOLEAN bActive = U_NMEA_Adaptor_bNMEA2kGPSSelected();
   {
     GpsLock lock;
@@ -189,7 +189,7 @@ void T_ETHBCAST_vGpsRecord(U32 dataId, U32 dataType, U32 u32Value, const char ac
     }
   }
   for (U32 i = 0; i < n; i++) {
-    T_ETHBCAST_vReportGatewayGps(reports[i].bConnected, reports[i].u8Slot);
+    N2K_SEAM(T_ETHERNET_vHandleNMEA2kNetSourceStatus)(reports[i].bConnected, reports[i].u8Slot);
     if (reports[i].bSelected && bActive) {
       H_DATABASE_bUpdateValueU32(FCID("SGPP"), reports[i].bConnected ? ID_NMEA2K_GPS : ID_AUTO_SELECT, P_NORMAL);
     }

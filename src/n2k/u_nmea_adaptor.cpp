@@ -11,7 +11,7 @@
 #include "core/service/l_mutex.h"
 #include "instruments/nmea/t_nmea.h"
 #include "n2k/n2k_types.h"
-#include "n2k/t_ethbcast_seams.h"
+#include "n2k/n2k_seams.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void s_vPost(FOURCHARID fcid, U32 u32Value, U32 dtype) {
   m->fcid = fcid;
   m->dbdata = DB_VALUE_U32(u32Value);
   m->dtype = static_cast<DATA_TYPE>(dtype);
-  if (T_ETHBCAST_eSend(M_NMEA, m, 3, 0) != 0) H_MEMORY_vFree(m);
+  if (N2K_SEAM(L_MBOX_Send)(M_NMEA, m, 3, 0) != 0) H_MEMORY_vFree(m);
 }
 
 void s_vClearSatellites(void) {
@@ -122,7 +122,7 @@ void U_NMEA_Adaptor_vDataAdapt(BOOLEAN bToNMEA2k, U32 TargetDI, FOURCHARID Targe
     AdaptorLock lock;
     SATELLITE_INFO& s = s_satellite[TargetDI - DI_GNSS_PRN_1_STATUS];
     s.bSearched = TRUE;
-    s.u32LastUpdate = T_ETHBCAST_u32Now();
+    s.u32LastUpdate = N2K_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
     s.bUsed = (v >> 31) & 1;
     s.u8Azumith = static_cast<U8>(v >> 16);
     s.u8Elevation = static_cast<U8>(v >> 8);
@@ -143,7 +143,7 @@ BOOLEAN U_NMEA_Adaptor_bSatellite(U32 u32Index, N2K_SATELLITE_VIEW* pView) {
 }
 
 BOOLEAN U_NMEA_Adaptor_bFetchSatellites(char* pGSA, char* pGSV1, char* pGSV2, char* pGSV3, char* pGSV4, char* pGSV5) {
-  const U32 now = T_ETHBCAST_u32Now();
+  const U32 now = N2K_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
   AdaptorLock lock;
   if (now - u32lastFetch < N2K_SATELLITE_TEXTS_MS) return FALSE;
   u32lastFetch = now;

@@ -536,11 +536,11 @@ class BtRemoteMotor : public BtRemote {
     Neighbours();
     TEST_VECTRO_vInstallDoubles();
     T_VECTRO_vReset();
-    T_BTREMOTE_SEAMS real = {};
-    real.T_NAV_bInitBluetoothRemoteCircleAtVessel = T_NAV_bInitBluetoothRemoteCircleAtVessel;
-    real.U_NAV_VECTRO_vFollowContour_1 = U_NAV_VECTRO_vFollowContour_1;
-    real.T_VECTRO_vBluetoothRemoteKeepfix = T_VECTRO_vBluetoothRemoteKeepfix;
-    T_BTREMOTE_vSetSeams(&real);
+    // The doubles, with the navigation task's circle at the vessel the real one.
+    static ACCESSORIES_SEAMS s_real;
+    s_real = *ACCESSORIES_pSeams();
+    s_real.T_NAV_bInitBluetoothRemoteCircleAtVessel = T_NAV_bInitBluetoothRemoteCircleAtVessel;
+    ACCESSORIES_vSetSeams(&s_real);
   }
   void TearDown() override {
     BtRemote::TearDown();

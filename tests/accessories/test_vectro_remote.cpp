@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_remote.h"
@@ -26,7 +27,7 @@ using namespace vectro_remote;
 namespace {
 
 std::vector<std::string> g_calls;
-int g_good = 0, g_bad = 0, g_bypass = 0;
+int g_good = 0, g_bad = 0;
 U64 g_now = 1000;
 U32 g_held = 0;  // the key bit held on the keypad
 
@@ -36,36 +37,57 @@ std::string Fmt(const char* f, long a = 0, long b = 0, long c = 0) {
   return buf;
 }
 
-const T_VECTRO_REMOTE_SEAMS kDoubles = {
-    [](DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID view, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
-       DB_TEXT_TABLE, SPLIT_WINDOW_TYPE pane, FOURCHARID) -> BOOLEAN {
-      g_calls.push_back(Fmt("layer+ %ld view %ld pane %ld", layer, view, pane));
-      return TRUE;
-    },
-    [](LAYER_ID layer, SPLIT_WINDOW_TYPE pane) -> BOOLEAN {
-      g_calls.push_back(Fmt("layer- %ld pane %ld", layer, pane));
-      return TRUE;
-    },
-    [](MBOX, U32 keys, KEY_STATE, BOOLEAN repeat, BOOLEAN, CURSOR_MODE mode, KEY_USAGE) -> BOOLEAN {
-      g_calls.push_back(Fmt("keys+ 0x%lx repeat %ld mode %ld", keys, repeat, mode));
-      return TRUE;
-    },
-    [](MBOX, U32 keys) -> BOOLEAN {
-      g_calls.push_back(Fmt("keys- 0x%lx", keys));
-      return TRUE;
-    },
-    [](BOOLEAN b) { g_calls.push_back(Fmt("remote view %ld", b)); },
-    [](BOOLEAN b) { g_calls.push_back(Fmt("history %ld", b)); },
-    [](LAYER_ID v, BOOLEAN split, FOURCHARID) { g_calls.push_back(Fmt("split controls %ld %ld", v, split)); },
-    [](SEMA s) -> ERC {
-      if (s == SEMA_KEYCLICK_GOOD) g_good++;
-      if (s == SEMA_KEYCLICK_BAD) g_bad++;
-      return 0;
-    },
-    []() -> U64 { return g_now; },
-    [] { g_bypass++; },
-    [](U32 bit) -> BOOLEAN { return bit == g_held ? TRUE : FALSE; },
-};
+ACCESSORIES_SEAMS s_vDoubles(void) {
+  ACCESSORIES_SEAMS d{};
+  d.U_VIEW_bRegisterLayerSplit = [](DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID view, U32, FOURCHARID, BOOLEAN,
+                                    DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE, SPLIT_WINDOW_TYPE pane,
+                                    FOURCHARID) -> BOOLEAN {
+    g_calls.push_back(Fmt("layer+ %ld view %ld pane %ld", layer, view, pane));
+    return TRUE;
+  };
+  d.U_VIEW_bUnRegisterLayerSplit = [](LAYER_ID layer, SPLIT_WINDOW_TYPE pane) -> BOOLEAN {
+    g_calls.push_back(Fmt("layer- %ld pane %ld", layer, pane));
+    return TRUE;
+  };
+  d.U_KEYBOARD_bRegisterKeys = [](MBOX, U32 keys, KEY_STATE, BOOLEAN repeat, BOOLEAN, CURSOR_MODE mode,
+                                  KEY_USAGE) -> BOOLEAN {
+    g_calls.push_back(Fmt("keys+ 0x%lx repeat %ld mode %ld", keys, repeat, mode));
+    return TRUE;
+  };
+  d.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32 keys) -> BOOLEAN {
+    g_calls.push_back(Fmt("keys- 0x%lx", keys));
+    return TRUE;
+  };
+  d.T_VIEW_vVectroVirtualRemoteView = [](BOOLEAN b) { g_calls.push_back(Fmt("remote view %ld", b)); };
+  d.T_N_HISTORY_vSetVectroRemoteView = [](BOOLEAN b) { g_calls.push_back(Fmt("history %ld", b)); };
+  d.T_VIEW_vResetSplitControls = [](LAYER_ID v, BOOLEAN split, FOURCHARID) {
+    g_calls.push_back(Fmt("split controls %ld %ld", v, split));
+  };
+  d.L_SEMA_Signal = [](SEMA s) -> ERC {
+    if (s == SEMA_KEYCLICK_GOOD) g_good++;
+    if (s == SEMA_KEYCLICK_BAD) g_bad++;
+    return 0;
+  };
+  d.lm_gettime = [](struct timeval*) -> S64 { return static_cast<S64>(g_now); };
+  d.H_KEYBOARD_bIsHeld = [](HKEY_ID key) -> BOOLEAN {
+    return (key == HKEY_ZOOM_IN && g_held == KEY_BIT_ZOOM_IN) || (key == HKEY_ZOOM_OUT && g_held == KEY_BIT_ZOOM_OUT)
+               ? TRUE
+               : FALSE;
+  };
+  return d;
+}
+const ACCESSORIES_SEAMS kDoubles = s_vDoubles();
+
+// The high-speed bypass toggles the panel sent to the motor link.
+int Bypasses(void) {
+  int n = 0;
+  for (const VECTRO_POSTED& p : TEST_VECTRO_Posted()) {
+    if (p.u32Cmd == CMD_ID_VECTRO && p.request.eVectroCmd == QZ_CMD_SEND_CMD_ONEPARAM &&
+        p.request.u32ItemIndex == QZ_CMD_TOGGLE_HSB)
+      n++;
+  }
+  return n;
+}
 
 class VectroRemote : public ::testing::Test {
  protected:
@@ -73,11 +95,11 @@ class VectroRemote : public ::testing::Test {
     TEST_UI_vInit();
     TEST_UI_vDistinctColors();
     g_calls.clear();
-    g_good = g_bad = g_bypass = 0;
+    g_good = g_bad = 0;
     g_held = 0;
     TEST_VECTRO_vInstallDoubles();
     T_VECTRO_vReset();
-    T_VECTRO_REMOTE_vSetSeams(&kDoubles);
+    ACCESSORIES_vSetSeams(&kDoubles);
     T_VECTRO_REMOTE_vReset();
     NAV_TASK_DOUBLES_vWatchMenus();
     for (const char* id : {"IPVR", "IPUF", "IPNE", "IPPL", "IPMS", "IPMT", "IPHS", "IPCA", "IPJG", "CMNU"}) Set(id, 0);
@@ -93,7 +115,7 @@ class VectroRemote : public ::testing::Test {
   }
   void TearDown() override {
     Drain();
-    T_VECTRO_REMOTE_vSetSeams(nullptr);
+    ACCESSORIES_vSetSeams(nullptr);
     TEST_VECTRO_vRemoveDoubles();
   }
   static FOURCHARID Id(const char* p) {
@@ -248,19 +270,19 @@ TEST_F(VectroRemote, PlusTappedStepsAndHeldTogglesTheBypassOnce) {
   g_now += 150;
   Key(KEY_BIT_ZOOM_IN, KEY_UP);
   EXPECT_FLOAT_EQ(F("IPPT"), 7.5f);
-  EXPECT_EQ(g_bypass, 0);
+  EXPECT_EQ(Bypasses(), 0);
   // 600 ms released before the next frame.
   Key(KEY_BIT_ZOOM_IN, KEY_DOWN);
   g_now += 600;
   Key(KEY_BIT_ZOOM_IN, KEY_UP);
   Frame();
-  EXPECT_EQ(g_bypass, 1);
+  EXPECT_EQ(Bypasses(), 1);
   // 600 ms with a frame before the release: served at the frame, not again at the release.
   Key(KEY_BIT_ZOOM_IN, KEY_DOWN);
   g_now += 600;
   Frame();
   Key(KEY_BIT_ZOOM_IN, KEY_UP);
-  EXPECT_EQ(g_bypass, 2);
+  EXPECT_EQ(Bypasses(), 2);
   EXPECT_FLOAT_EQ(F("IPPT"), 7.5f);
 }
 
@@ -276,7 +298,7 @@ TEST_F(VectroRemote, PlusIsTimedWhereTheKeyLayerTookIt) {
   g_now = t + 950;
   Key(KEY_BIT_ZOOM_IN, KEY_UP, CURSOR_ILLEGAL, t + 50);
   EXPECT_FLOAT_EQ(F("IPPT"), 7.5f);
-  EXPECT_EQ(g_bypass, 0);
+  EXPECT_EQ(Bypasses(), 0);
   // A 150 ms tap whose release is still on its way at a frame 600 ms after the press: the key
   // is up on the keypad, so the frame does not take it for a hold.
   const U64 u = g_now;
@@ -287,23 +309,23 @@ TEST_F(VectroRemote, PlusIsTimedWhereTheKeyLayerTookIt) {
   Frame();
   Key(KEY_BIT_ZOOM_IN, KEY_UP, CURSOR_ILLEGAL, u + 150);
   EXPECT_FLOAT_EQ(F("IPPT"), 8.0f);
-  EXPECT_EQ(g_bypass, 0);
+  EXPECT_EQ(Bypasses(), 0);
   // Held 600 ms by the key layer's times, delivered 10 ms apart: the bypass.
   const U64 v = g_now;
   Key(KEY_BIT_ZOOM_IN, KEY_DOWN, CURSOR_ILLEGAL, v - 610);
   g_now = v + 10;
   Key(KEY_BIT_ZOOM_IN, KEY_UP, CURSOR_ILLEGAL, v - 10);
-  EXPECT_EQ(g_bypass, 1);
+  EXPECT_EQ(Bypasses(), 1);
   // Still held at a frame 600 ms after the press: served there, not again at the release.
   const U64 w = g_now;
   g_held = KEY_BIT_ZOOM_IN;
   Key(KEY_BIT_ZOOM_IN, KEY_DOWN, CURSOR_ILLEGAL, w);
   g_now = w + 600;
   Frame();
-  EXPECT_EQ(g_bypass, 2);
+  EXPECT_EQ(Bypasses(), 2);
   g_held = 0;
   Key(KEY_BIT_ZOOM_IN, KEY_UP, CURSOR_ILLEGAL, w + 700);
-  EXPECT_EQ(g_bypass, 2);
+  EXPECT_EQ(Bypasses(), 2);
   EXPECT_FLOAT_EQ(F("IPPT"), 8.0f);
 }
 

@@ -13,6 +13,8 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
+#include "fishing/sfs_engine.h"
+#include "fishing/sfs_search.h"
 #include "fishing/t_biteplanner_menu.h"
 #include "support/biteplanner_fixture.h"
 #include "support/wide_text.h"
@@ -22,6 +24,9 @@ namespace {
 BITEPLANNER_RECORD& g = g_BiteplannerRecord;
 
 S32 value(const char* id) { return BITEPLANNER_TEST_Value(id); }
+// The engine's count of loads, searches and clears, and whether its last search ran to its end.
+int engineSequence() { return CFishSearch::instance()->s32GetSequenceNo(); }
+bool searchFinished() { return CFishSearch::instance()->bSearchFinished() != FALSE; }
 void pump() { BITEPLANNER_TEST_Pump(); }
 SFS_menu_item* find(S16 tab, const char* title, const char* entry = nullptr) {
   return T_BITEPLANNER_pFindItem(tab, title, entry);
@@ -310,7 +315,7 @@ TEST_F(Biteplanner, DepthUnitChangeConvertsTheThreeSliders) {
 // ---- presets --------------------------------------------------------------------------------
 
 TEST_F(Biteplanner, EveryPresetSetsDepthsEntriesAndCursor) {
-  g.maxDepth = 100;
+  ASSERT_TRUE(load(bowl("d", 40, 30, 100)));  // deeper than every preset
   struct Preset {
     void (*fn)(void);
     S32 lower, upper;
@@ -371,7 +376,7 @@ TEST_F(Biteplanner, EveryPresetSetsDepthsEntriesAndCursor) {
 }
 
 TEST_F(Biteplanner, PresetDepthsAreLimitedToTheLake) {
-  g.maxDepth = 20;
+  ASSERT_TRUE(load(bowl("d", 40, 30, 20)));
   T_BITEPLANNER_vLoadDeepStructure();
   pump();
   EXPECT_EQ(value("CS13"), 20);
@@ -491,7 +496,7 @@ TEST_F(BiteplannerBuild, AdvancedSearchRecord) {
 TEST_F(Biteplanner, OpeningLoadsOnlyANewLakeAndRebuildsSpeciesThen) {
   open(0);
   EXPECT_TRUE(T_BITEPLANNER_bMenuIsUp());
-  EXPECT_EQ(g.loads, 1);
+  EXPECT_EQ(BITEPLANNER_TEST_HeldLake(), "Lake a");
   EXPECT_EQ(g.calls, (std::vector<std::string>{"reg 287", "keys 74 ffef", "keys 74 10"}));
   EXPECT_TRUE(g.boxes.empty());  // the clearing of a new lake says nothing
   SFS_menu_item* species = find(SFS_SPECIES, "Target Species");
@@ -512,16 +517,19 @@ TEST_F(Biteplanner, OpeningLoadsOnlyANewLakeAndRebuildsSpeciesThen) {
   exitKey();
   exitKey();
   EXPECT_FALSE(T_BITEPLANNER_bMenuIsUp());
-  // The same lake again: no load, choices and criteria kept, Options in front.
+  // The same lake again: no load (the lake is off the card now: a load would fail and close the
+  // menu), choices and criteria kept, Options in front.
   g.calls.clear();
+  BITEPLANNER_TEST_vRemoveFromCard("a");
   open(0);
-  EXPECT_EQ(g.loads, 1);
+  EXPECT_TRUE(T_BITEPLANNER_bMenuIsUp());
+  EXPECT_EQ(BITEPLANNER_TEST_HeldLake(), "Lake a");
   EXPECT_EQ(find(SFS_SPECIES, "Target Species"), species);
   EXPECT_EQ(value("CS01"), 1);
   EXPECT_EQ(tab(), SFS_OPTIONS);
   // Another lake: loaded, Species rebuilt, criteria cleared.
   open(1);
-  EXPECT_EQ(g.loads, 2);
+  EXPECT_EQ(BITEPLANNER_TEST_HeldLake(), "Lake b");
   EXPECT_EQ(value("CS01"), 0);
   EXPECT_EQ(find(SFS_SPECIES, "Time of Year")->s16NumChoices, 1);
   EXPECT_STREQ(SFS_pcText(find(SFS_SPECIES, "Time of Year")->pChoices[0]), "Summer");
@@ -531,8 +539,12 @@ TEST_F(Biteplanner, OpeningLoadsOnlyANewLakeAndRebuildsSpeciesThen) {
 
 TEST_F(Biteplanner, TheFirstOpeningBuildsSpeciesForTheLakeLoadedAtStart) {
   ASSERT_EQ(find(SFS_SPECIES, "Target Species"), nullptr);
-  open(3);  // the lake the engine loaded from the cache
-  EXPECT_EQ(g.loads, 0);
+  // The lake the engine loaded from the cache, off the card: a load of it would fail.
+  BITEPLANNER_TEST_vRemoveFromCard("c");
+  const int sequence = engineSequence();
+  open(3);
+  EXPECT_EQ(engineSequence(), sequence);  // no load
+  EXPECT_EQ(BITEPLANNER_TEST_HeldLake(), "Lake c");
   ASSERT_NE(find(SFS_SPECIES, "Target Species"), nullptr);
   EXPECT_EQ(find(SFS_SPECIES, "Target Species")->s16NumChoices, 2);
   EXPECT_TRUE(T_BITEPLANNER_bMenuIsUp());
@@ -666,7 +678,7 @@ TEST_F(Biteplanner, PopupCheckboxesAndTheEntireLakeKey) {
 }
 
 TEST_F(Biteplanner, SliderStepsAndTheirSignals) {
-  g.maxDepth = 3;
+  writeLake(bowl("a", 40, 30, 3));  // a lake 3 ft deep
   open(0);
   toTab(SFS_ADVANCED);
   toItem("Depth/Slope");
@@ -693,34 +705,47 @@ TEST_F(Biteplanner, SliderStepsAndTheirSignals) {
 }
 
 TEST_F(Biteplanner, ASearchWithoutResultStaysOpenAndOneWithResultCloses) {
-  g.stubSearch = true;
-  g.found = 0;
   open(0);
+  // Deeper than 40 ft, on a lake 40 ft deep at most: nothing.
+  H_DATABASE_bUpdateValueU32(FCID("CS39"), CS_DEPTH_LGB_GREATER, 2);
+  H_DATABASE_bUpdateValueS32(FCID("CS40"), 40, 2);
+  pump();
   toTab(SFS_ADVANCED);
   toItem("Execute Search");
+  int sequence = engineSequence();
   key(CURSOR_EAST);
-  EXPECT_EQ(g.searches, 1);
+  EXPECT_NE(engineSequence(), sequence);
+  EXPECT_TRUE(searchFinished());
+  EXPECT_EQ(Sfs_GetTotalSearchResultPoints(), 0);
   EXPECT_TRUE(T_BITEPLANNER_bMenuIsUp());
   EXPECT_EQ(g.boxes, (std::vector<std::string>{"No results found within search area. 4"}));
   EXPECT_TRUE(g_Biteplanner.bNoResults);
   EXPECT_FALSE(g_Biteplanner.bSearching);
   EXPECT_STREQ(item(), "Execute Search");
-  g.found = 12;
+  // Shallower than 40 ft: most of the lake.
+  H_DATABASE_bUpdateValueU32(FCID("CS39"), CS_DEPTH_LGB_LESS, 2);
+  pump();
+  ASSERT_STREQ(item(), "Execute Search");
+  sequence = engineSequence();
   key(CURSOR_EAST);
-  EXPECT_EQ(g.searches, 2);
+  EXPECT_NE(engineSequence(), sequence);
+  EXPECT_GT(Sfs_GetTotalSearchResultPoints(), 0);
   EXPECT_FALSE(T_BITEPLANNER_bMenuIsUp());
   EXPECT_FALSE(g_Biteplanner.bNoResults);
   EXPECT_EQ(g.boxes.size(), 1u);
   EXPECT_EQ(g_Biteplanner.SFSMenuTabs[SFS_ADVANCED].s16CurrentMenuIndex, 0);
-  EXPECT_EQ(g.advanced.s32ProximitySearchType, 99);
+  ASSERT_NE(g_Biteplanner.AdvancedSearch, nullptr);
+  EXPECT_EQ(g_Biteplanner.AdvancedSearch->s32ProximitySearchType, 99);  // as the task handed it over
 }
 
 TEST_F(Biteplanner, SpeciesSearchOnTheLakeMarksCells) {
   open(0);
   toTab(SFS_SPECIES);
   toItem("Execute Search");
+  const int sequence = engineSequence();
   key(CURSOR_EAST);
-  EXPECT_EQ(g.searches, 1);
+  EXPECT_NE(engineSequence(), sequence);
+  EXPECT_TRUE(searchFinished());
   const int found = Sfs_GetTotalSearchResultPoints();
   EXPECT_EQ(T_BITEPLANNER_bMenuIsUp() != FALSE, found < 1);
   EXPECT_EQ(g.boxes.empty(), found >= 1);
@@ -730,9 +755,8 @@ TEST_F(Biteplanner, SpeciesSearchOnTheLakeMarksCells) {
 // measures and copies (an 8-bit text was read past its end).
 TEST_F(Biteplanner, InASixteenBitLanguageTheNotesAreSixteenBit) {
   const TEST_LANGUAGE chinese(LANGUAGE_SIMPLIFIED_CHINESE);
-  g.stubSearch = true;
-  g.found = 0;
   open(0);
+  ASSERT_EQ(Sfs_GetTotalSearchResultPoints(), 0);  // a lake just loaded: nothing found yet
   T_BITEPLANNER_vSearchDone();
   T_BITEPLANNER_vClearCriteria();
   T_BITEPLANNER_vClearResults();

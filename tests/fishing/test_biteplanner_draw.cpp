@@ -148,7 +148,7 @@ TEST_F(BiteplannerLayer, APopupOfTwelveScrollsNineRows) {
 }
 
 TEST_F(BiteplannerLayer, SliderFillAtZeroAndAtTheMaximum) {
-  g_BiteplannerRecord.maxDepth = 10;
+  writeLake(bowl("a", 40, 30, 10));  // a lake 10 ft deep
   open(0);
   toTab(SFS_ADVANCED);
   toItem("Depth/Slope");
@@ -179,8 +179,11 @@ TEST_F(BiteplannerLayer, ProgressWindowFills) {
 }
 
 TEST_F(BiteplannerLayer, NoResultsIsReportedOnceAndTheMenuStaysWithoutProgress) {
-  g_BiteplannerRecord.stubSearch = true;
   open(0);
+  // Deeper than 40 ft, on a lake 40 ft deep at most: nothing.
+  H_DATABASE_bUpdateValueU32(FCID("CS39"), CS_DEPTH_LGB_GREATER, 2);
+  H_DATABASE_bUpdateValueS32(FCID("CS40"), 40, 2);
+  BITEPLANNER_TEST_Pump();
   toTab(SFS_ADVANCED);
   toItem("Execute Search");
   key(CURSOR_EAST);

@@ -2,7 +2,8 @@
 // prediction task loads the lake cached in internal flash while the navigation task handles the
 // card notices. Only the prediction task touches the engine: under ThreadSanitizer the pair
 // shows no data race, the load ends with the lake loaded, and the search result is cleared by
-// the prediction task's own handling of the card notice.
+// the prediction task's own handling of the card notice (the engine counts each clear in its
+// sequence number).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +12,8 @@
 #include "core/gen/service_tables.h"
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
+#include "fishing/fishing_seams.h"
+#include "fishing/sfs_engine.h"
 #include "fishing/sfs_search.h"
 #include "nav/task/t_nav_smxmenu.h"
 #include "support/biteplanner_fixture.h"
@@ -18,14 +21,12 @@
 namespace {
 
 bool s_abPrediction[2];
-std::atomic<int> s_nClears{0};
 
 class SfsCardRace : public BiteplannerTest {
  protected:
   void SetUp() override {
     BiteplannerTest::SetUp();
     s_abPrediction[0] = s_abPrediction[1] = false;
-    s_nClears = 0;
     T_NAV_SMXMENU_SEAMS nav{};
     nav.bIsCardWriteable = [](S32) -> BOOLEAN { return FALSE; };
     nav.bIsLiveChartCard = [](U32) -> BOOLEAN { return FALSE; };
@@ -76,10 +77,10 @@ TEST_F(SfsCardRace, CardNoticeOnTheNavigationTaskWhileTheLakeLoadsFromInternal) 
 }
 
 TEST_F(SfsCardRace, ThePredictionTaskClearsTheResultWhenNoPredictionCardIsLeft) {
-  T_BITEPLANNER_SEAMS s{};
-  s.Sfs_ClearSearchResult = [] { ++s_nClears; };
+  static FISHING_SEAMS s;
+  s = *FISHING_pSeams();  // the board's, and the card kinds of this test
   s.U_SFS_bIsBiteplannerCard = [](U32 slot) -> BOOLEAN { return s_abPrediction[slot & 1] ? TRUE : FALSE; };
-  T_BITEPLANNER_vSetSeams(&s);
+  FISHING_vSetSeams(&s);
   struct Case {
     const char* name;
     bool card0, card1, prediction0, prediction1, menuUp;
@@ -94,7 +95,7 @@ TEST_F(SfsCardRace, ThePredictionTaskClearsTheResultWhenNoPredictionCardIsLeft) 
   };
   for (const Case& c : cases) {
     BITEPLANNER_TEST_Pump();
-    s_nClears = 0;
+    const int before = CFishSearch::instance()->s32GetSequenceNo();
     s_abPrediction[0] = c.prediction0;
     s_abPrediction[1] = c.prediction1;
     T_BITEPLANNER_vResetBiteplannerMenuStatus(c.menuUp ? 1 : 0);
@@ -103,7 +104,7 @@ TEST_F(SfsCardRace, ThePredictionTaskClearsTheResultWhenNoPredictionCardIsLeft) 
     H_DATABASE_bUpdateValueBoolean(FCID("CSD0"), c.card0 ? TRUE : FALSE, 2);
     // Only the last notice counts: the first is handled with the cards as they end.
     BITEPLANNER_TEST_Pump();
-    EXPECT_EQ(s_nClears.load() > 0 ? 1 : 0, c.clears) << c.name;
+    EXPECT_EQ(CFishSearch::instance()->s32GetSequenceNo() != before ? 1 : 0, c.clears) << c.name;
   }
   T_BITEPLANNER_vResetBiteplannerMenuStatus(0);
 }

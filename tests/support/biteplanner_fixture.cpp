@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "core/gen/service_tables.h"
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
+#include "fishing/fishing_seams.h"
+#include "fishing/sfs_search.h"
 #include "support/wide_text.h"
 
 BITEPLANNER_RECORD g_BiteplannerRecord;
@@ -27,6 +30,17 @@ S32 BITEPLANNER_TEST_Value(const char* id) {
   return v;
 }
 
+std::string BITEPLANNER_TEST_HeldLake(void) {
+  char name[128] = "";
+  vGetSfsStatus(name, sizeof name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return name;
+}
+
+void BITEPLANNER_TEST_vRemoveFromCard(const char* folder) {
+  std::error_code error;
+  std::filesystem::remove_all(SFS_TEST_HostPath(std::string(SFS_TEST_CARD) + "/" + folder), error);
+}
+
 void BITEPLANNER_TEST_Pump(void) {
   while (void* m = L_MBOX_Receive(M_BITEPLANNER)) T_BITEPLANNER_vHandleMessage(m);
 }
@@ -36,7 +50,8 @@ void BiteplannerTest::SetUp() {
   BITEPLANNER_TEST_Pump();
   g = BITEPLANNER_RECORD{};
   T_BITEPLANNER_vReset();
-  T_BITEPLANNER_SEAMS s{};
+  static FISHING_SEAMS s;
+  s = FISHING_SEAMS{};
   s.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
                                DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN {
     g.calls.push_back("reg " + std::to_string(layer));
@@ -69,26 +84,7 @@ void BiteplannerTest::SetUp() {
   s.U_SFS_pGetLakeName = lakeName;
   s.U_SFS_pGetPath = [](U32 i) -> const char* { return lakeName(i) != nullptr ? SFS_TEST_CARD : nullptr; };
   s.U_SFS_pGetLakeDirectory = lakeDir;
-  s.Sfs_LoadLakeData = [](const char* p, const char* d, const char* n) -> BOOLEAN {
-    ++g.loads;
-    return Sfs_LoadLakeData(p, d, n);
-  };
-  s.Sfs_SearchLakeAdvanceSearch = [](CAdvancedSearchData* a) -> BOOLEAN {
-    ++g.searches;
-    g.advanced = *a;
-    return g.stubSearch ? TRUE : Sfs_SearchLakeAdvanceSearch(a);
-  };
-  s.Sfs_SearchLakeBySpieces = [](FISH_INFO_SPECIES_SEARCH_INFO* p) -> BOOLEAN {
-    ++g.searches;
-    return g.stubSearch ? TRUE : Sfs_SearchLakeBySpieces(p);
-  };
-  s.vGetSfsStatus = [](char* name, U32 bytes, BOOLEAN* loaded, U32* lt, U32* lp, BOOLEAN* fin, U32* st, U32* sp,
-                       S32* total) {
-    vGetSfsStatus(name, bytes, loaded, lt, lp, fin, st, sp, total);
-    if (g.stubSearch && total != nullptr) *total = g.found;
-  };
-  s.Sfs_GetMaxDepth = [](UNIT_TYPE u) -> int { return g.maxDepth >= 0 ? (u == U_METRES ? 6 : g.maxDepth) : Sfs_GetMaxDepth(u); };
-  T_BITEPLANNER_vSetSeams(&s);
+  FISHING_vSetSeams(&s);
   writeLake(bowl("a"));
   writeLake(bowl("b"));
   // The engine (one per process) holds a lake of its own, none of the list's.
@@ -100,7 +96,7 @@ void BiteplannerTest::SetUp() {
 void BiteplannerTest::TearDown() {
   BITEPLANNER_TEST_Pump();
   T_BITEPLANNER_vReset();
-  T_BITEPLANNER_vSetSeams(nullptr);
+  FISHING_vSetSeams(nullptr);
   SfsEngineTest::TearDown();
   }
 

@@ -14,17 +14,15 @@ struct BITEPLANNER_RECORD {
   std::vector<std::string> calls;  // "reg 287", "unreg 287", "keys 74 ffef", "unkeys 74 fffe", "lakelist"
   std::vector<std::string> boxes;  // "<text> <timer>", the text's bytes in the language's text form
   std::vector<SEMA> signals;
-  int loads = 0;
-  bool stubSearch = false;  // searches answer at once with `found` cells
-  S32 found = 0;
-  int searches = 0;
-  CAdvancedSearchData advanced{};
-  int maxDepth = -1;  // -1: the engine's (the metres figure is then 6)
 };
 extern BITEPLANNER_RECORD g_BiteplannerRecord;
 
 // A data-store item's value as a number (-1 when missing).
 S32 BITEPLANNER_TEST_Value(const char* id);
+// The name of the lake the search engine holds.
+std::string BITEPLANNER_TEST_HeldLake(void);
+// Takes a lake's folder off the test card (a load of it fails from then on).
+void BITEPLANNER_TEST_vRemoveFromCard(const char* folder);
 // Hands every message of mailbox 74 to the task.
 void BITEPLANNER_TEST_Pump(void);
 

@@ -1,10 +1,11 @@
 #include "support/btremote_doubles.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "accessories/btremote/t_btremote_seams.h"
+#include "accessories/accessories_seams.h"
 #include "base/key_types.h"
 #include "core/service/h_memory.h"
 #include "instruments/nmea/t_nmea.h"
@@ -42,7 +43,16 @@ ERC Send(MBOX mbox, void* message, PRIORITY, SEMA) {
   return 0;
 }
 
-const T_BTREMOTE_SEAMS s_doubles = {
+void Log(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  s_t.logs.push_back(text);
+}
+
+const ACCESSORIES_SEAMS s_doubles = {
     Send,
     [](SEMA s) -> ERC {
       Call("Signal " + std::to_string(s));
@@ -63,9 +73,10 @@ const T_BTREMOTE_SEAMS s_doubles = {
       s_nAllocated--;
       return 0;
     },
-    []() -> U32 { return s_t.now; },
-    [](const char* pc) { s_t.fatal = pc; },
-    [](const char* pc) { s_t.logs.push_back(pc); },
+    []() -> U64 { return static_cast<U64>(s_t.now) * 1000u; },
+    Log,
+    [](const char*, int, const char* description) { s_t.fatal = description; },
+    [](BOOLEAN, BOOLEAN) {},  // the reset of a fatal error: none here
     []() -> BOOLEAN { return s_t.unicode; },
     [](DB_TEXT_TABLE p, LAYER_ID v, BOOLEAN d, BOOLEAN l, DB_TEXT_TABLE loc) {
       s_t.activations.emplace_back(p, loc);
@@ -164,8 +175,6 @@ const T_BTREMOTE_SEAMS s_doubles = {
       Call("InitCircle");
       return s_t.circleOk;
     },
-    []() { Call("FollowContour"); },
-    []() { Call("Keepfix"); },
     []() -> BOOLEAN { return s_t.composite; },
     []() { Call("Deploy"); },
     []() { Call("Retract"); },
@@ -177,6 +186,8 @@ const T_BTREMOTE_SEAMS s_doubles = {
     []() -> BOOLEAN { return s_t.shoalcraft; },
     []() -> BOOLEAN { return s_t.ravick; },
     []() { Call("Declutter"); },
+    // the on-screen motor remote's calls: the real ones
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 }  // namespace
@@ -187,11 +198,11 @@ void TEST_BTREMOTE_vInstallDoubles(void) {
   s_t = TEST_BTREMOTE{};
   s_timers.clear();
   s_nAllocated = 0;
-  T_BTREMOTE_vSetSeams(&s_doubles);
+  ACCESSORIES_vSetSeams(&s_doubles);
 }
 
 void TEST_BTREMOTE_vRemoveDoubles(void) {
-  T_BTREMOTE_vSetSeams(nullptr);
+  ACCESSORIES_vSetSeams(nullptr);
   s_timers.clear();
 }
 

@@ -1,4 +1,4 @@
-// Recording doubles for the wireless remote task's neighbours (T_BTREMOTE_SEAMS): every call is
+// Recording doubles for the wireless remote task's neighbours (ACCESSORIES_SEAMS): every call is
 // kept as a line of text, keys and requests the task posts are kept decoded, timers are slots of
 // our own whose starts are recorded, and the clock is set by the test.
 #pragma once

@@ -11,7 +11,7 @@
 #include "n2k/n2k_data_offset.h"
 #include "n2k/nmea2k_source.h"
 #include "n2k/t_ethbcast.h"
-#include "n2k/t_ethbcast_seams.h"
+#include "n2k/n2k_seams.h"
 #include "n2k/u_nmea_adaptor.h"
 #include "support/service_fixture.h"
 #include "ui/alarm/t_alarm.h"
@@ -20,12 +20,26 @@ namespace {
 
 std::atomic<U32> s_u32Now{100000};
 N2kRecorder s_recorder;
-T_ETHBCAST_SEAMS s_seams{};
+N2K_SEAMS s_seams{};
 
 void s_vAddNetSource(const char* pcName, U32 u32Model, U32 u32Col3, U32 u32Col4, U32 u32UniqueId, U32 eKind,
                      BOOLEAN bGreyed, BOOLEAN, const char*) {
   std::lock_guard<std::mutex> g(s_recorder.lock);
-  s_recorder.offers.push_back({std::string(pcName, strnlen(pcName, 64)), u32Model, u32Col3, u32Col4, u32UniqueId, eKind, bGreyed});
+  N2kOffer offer{std::string(pcName, strnlen(pcName, 64)), u32Model, u32Col3, u32Col4, u32UniqueId, eKind, bGreyed, {}};
+  std::memcpy(offer.text, pcName, sizeof offer.text);
+  s_recorder.offers.push_back(offer);
+}
+
+// The Ethernet task's list: while netListed, every source offered since the reset.
+void s_vForEachSource(void (*pfVisit)(U32 tab, const NETSOURCE_ITEM* pEntry, void* pContext), void* pContext) {
+  if (!s_recorder.netListed.load()) return;
+  for (const N2kOffer& o : s_recorder.Offers()) {
+    NETSOURCE_ITEM e{};
+    e.eModel = o.model;
+    e.id = o.uniqueId;
+    std::memcpy(e.nmea2kSourceInfo, o.text, sizeof e.nmea2kSourceInfo);
+    pfVisit(0, &e, pContext);
+  }
 }
 
 void s_vStatus(BOOLEAN bConnected, U8 u8Index) {
@@ -69,8 +83,8 @@ std::vector<U32> N2kRecorder::Sleeps(void) {
 
 N2kRecorder& N2K_TEST_Doubles(void) {
   static const bool s_bInstalled = [] {
-    s_seams.u32Now = [] { return s_u32Now.load(); };
-    s_seams.vSleepMs = [](U32 ms) {
+    s_seams.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = [] { return s_u32Now.load(); };
+    s_seams.L_CLOCK_Sleep = [](U32 ms) {
       {
         std::lock_guard<std::mutex> g(s_recorder.lock);
         s_recorder.sleeps.push_back(ms);
@@ -82,8 +96,8 @@ N2kRecorder& N2K_TEST_Doubles(void) {
     s_seams.T_ETHERNET_vAddNetSource = s_vAddNetSource;
     s_seams.T_ETHERNET_vHandleNMEA2kNetSourceStatus = s_vStatus;
     s_seams.L_MBOX_Send = s_eSend;
-    s_seams.bNetSourceListed = [](const char*) -> BOOLEAN { return s_recorder.netListed.load() ? TRUE : FALSE; };
-    T_ETHBCAST_vSetSeams(&s_seams);
+    s_seams.T_ETHERNET_vForEachSource = s_vForEachSource;
+    N2K_vSetSeams(&s_seams);
     return true;
   }();
   (void)s_bInstalled;
@@ -95,7 +109,7 @@ void N2K_TEST_vAdvance(U32 u32Ms) { s_u32Now.fetch_add(u32Ms); }
 U32 N2K_TEST_u32Now(void) { return s_u32Now.load(); }
 void N2K_TEST_vSetPort(U16 u16Port) {
   N2K_TEST_Doubles();
-  s_seams.u16Port = u16Port;
+  T_ETHBCAST_vSetPort(u16Port);
 }
 
 void N2K_TEST_vReset(U32 u32Now) {

@@ -1,4 +1,4 @@
-// Recording doubles of the NMEA 2000 area's neighbours (T_ETHBCAST_SEAMS): an injected clock,
+// Recording doubles of the NMEA 2000 area's neighbours (N2K_SEAMS): an injected clock,
 // recorded sleeps, network-source offers, gateway GPS status reports and mailbox posts (their
 // messages copied and freed), and a reset of every table of the area between tests.
 #pragma once
@@ -16,6 +16,7 @@ struct N2kOffer {
   std::string name;
   U32 model, col3, col4, uniqueId, kind;
   BOOLEAN greyed;
+  char text[64];  // the name's 64 bytes as offered (the list's source text)
 };
 struct N2kPost {
   MBOX mbox;

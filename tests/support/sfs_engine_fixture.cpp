@@ -36,13 +36,13 @@ void SfsEngineTest::TearDown() { SFS_vSetClock(nullptr); }
 
 void SfsEngineTest::writeLake(const SFSCARD_LAKE& lake) { SFSCARD_vWriteLake(SFS_TEST_HostPath(SFS_TEST_CARD), lake); }
 
-SFSCARD_LAKE SfsEngineTest::bowl(const std::string& folder, int width, int height) {
+SFSCARD_LAKE SfsEngineTest::bowl(const std::string& folder, int width, int height, int maxDepthFeet) {
   SFSCARD_LAKE lake;
   lake.folder = folder;
   lake.name = "Lake " + folder;
   lake.width = width;
   lake.height = height;
-  SFSCARD_vBowl(&lake);
+  SFSCARD_vBowl(&lake, maxDepthFeet);
   return lake;
 }
 

@@ -19,7 +19,7 @@ class SfsEngineTest : public ::testing::Test {
   void TearDown() override;
   // Writes the lake's folder onto the test card.
   void writeLake(const SFSCARD_LAKE& lake);
-  // A small bowl lake in folder `folder`.
-  static SFSCARD_LAKE bowl(const std::string& folder, int width = 40, int height = 30);
+  // A small bowl lake in folder `folder`, its deepest cell maxDepthFeet deep.
+  static SFSCARD_LAKE bowl(const std::string& folder, int width = 40, int height = 30, int maxDepthFeet = 40);
   bool load(const SFSCARD_LAKE& lake);
 };

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "board/devices/dd_uart.h"
-#include "board/devices/u_uart.h"
+#include "board/board_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_queue.h"
 
@@ -20,7 +20,20 @@ ERC s_putWait(QUEUE queue, const void* element, U32 ticks) {
   return L_QUEUE_PutWaitTicks(queue, element, ticks);
 }
 
-const U_UART_SEAMS s_seams = {UartTaskDouble::GetQueue, UartTaskDouble::HandleTransmit, s_putWait};
+BOARD_SEAMS s_vSeams(void) {
+  BOARD_SEAMS s{};
+  s.L_QUEUE_PutWaitTicks = s_putWait;
+  return s;
+}
+const BOARD_SEAMS s_seams = s_vSeams();
+
+// The UART task's calls in force before the double (the channel ownership stays theirs).
+const DD_UART_OWNER_CALLS* s_pTaskCalls = nullptr;
+BOOLEAN s_bOwned(U8 u8Channel) {
+  return s_pTaskCalls != nullptr && s_pTaskCalls->bChannelIsOwned != nullptr ? s_pTaskCalls->bChannelIsOwned(u8Channel)
+                                                                             : FALSE;
+}
+const DD_UART_OWNER_CALLS s_ownerCalls = {s_bOwned, UartTaskDouble::GetQueue, UartTaskDouble::HandleTransmit};
 
 }  // namespace
 
@@ -30,12 +43,15 @@ UartTaskDouble::UartTaskDouble(bool bDrain) : bDrain_(bDrain) {
     s_putWaits.clear();
   }
   for (QUEUE q = Q_TRANSMIT_UART0; q <= Q_RECEIVE_UART2; q++) L_QUEUE_Purge(q);
-  U_UART_vSetSeams(&s_seams);
+  s_pTaskCalls = DD_UART_pOwnerCalls();
+  DD_UART_vSetOwnerCalls(&s_ownerCalls);
+  BOARD_vSetSeams(&s_seams);
 }
 
 UartTaskDouble::~UartTaskDouble() {
   Stop();
-  U_UART_vSetSeams(nullptr);
+  BOARD_vSetSeams(nullptr);
+  DD_UART_vSetOwnerCalls(s_pTaskCalls);
   for (QUEUE q = Q_TRANSMIT_UART0; q <= Q_RECEIVE_UART2; q++) L_QUEUE_Purge(q);
 }
 

@@ -1,8 +1,9 @@
 // A stand-in for the UART task of the instrument area: it moves bytes between a serial port and
 // the channel's service-layer queues as the UART task does (received bytes from the port's
 // ring into the receive queue as 16-bit elements, low byte; the transmit queue's bytes to the
-// port), on a thread of its own. Its queue and drain calls replace the UART task's for the
-// channel client (U_UART_vSetSeams), and every put-with-wait of the client is recorded.
+// port), on a thread of its own. Its queue and drain calls replace the UART task's
+// (DD_UART_vSetOwnerCalls; who owns a channel is still the task's answer), and every
+// put-with-wait of the client is recorded (BOARD_vSetSeams).
 #pragma once
 
 #include <atomic>

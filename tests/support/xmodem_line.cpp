@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "board/util/u_xmodem.h"
+#include "board/board_seams.h"
 
 namespace {
 
@@ -16,17 +16,17 @@ void s_pause(U32 ticks) {
   s_line->nowMs += ticks;
 }
 
-const U_XMODEM_SEAMS s_seams = {s_put, s_get, s_now, s_pause};
+const BOARD_SEAMS s_seams = {s_put, s_get, s_now, s_pause};
 
 }  // namespace
 
 XmodemTestLine::XmodemTestLine() {
   s_line = this;
-  U_XMODEM_vSetSeams(&s_seams);
+  BOARD_vSetSeams(&s_seams);
 }
 
 XmodemTestLine::~XmodemTestLine() {
-  U_XMODEM_vSetSeams(nullptr);
+  BOARD_vSetSeams(nullptr);
   s_line = nullptr;
 }
 

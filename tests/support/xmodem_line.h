@@ -1,5 +1,5 @@
 // A serial line for XMODEM tests without threads or wall-clock time: it replaces the queues,
-// clock and pause of u_xmodem (U_XMODEM_vSetSeams). Bytes the unit puts are recorded and
+// clock and pause of u_xmodem (BOARD_vSetSeams). Bytes the unit puts are recorded and
 // handed to the peer callback, which answers by feeding bytes; a get takes the next fed byte,
 // or lets the virtual clock run for the whole wait and reports silence. Blocks are built here
 // byte by byte with a bitwise CRC of our own, independent of the unit's table.

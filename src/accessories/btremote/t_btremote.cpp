@@ -53,65 +53,11 @@ constexpr U32 KEY_CURSOR = 0x10;
 BTREMOTE_STATE s_tState;
 U32 s_au32ViewKeyDefs[REMOTE_VIEW_COUNT][2 * REMOTE_KEY_COUNT];
 
-U32 s_u32Now(void) { return static_cast<U32>(L_CLOCK_qwGetTimeInMillis() / 1000u); }
+U32 s_u32NowSeconds(void) { return static_cast<U32>(ACCESSORIES_SEAM(L_CLOCK_qwGetTimeInMillis)() / 1000u); }
 void s_vFatal(const char* pcText) {
-  ERROR_error(__FILE__, __LINE__, pcText);
-  U_RESET_vReset(FALSE, FALSE);
+  ACCESSORIES_SEAM(ERROR_error)(__FILE__, __LINE__, pcText);
+  ACCESSORIES_SEAM(U_RESET_vReset)(FALSE, FALSE);
 }
-void s_vLog(const char* pcText) { log_me("%s", pcText); }
-TIMER_INFO* s_pAllocate(void) { return L_TIMER_Allocate(); }
-BOOLEAN s_bUnicode(void) { return U_WSTRING_bIsUnicodeLanguage(); }
-
-const T_BTREMOTE_SEAMS s_tRealSeams = {
-    L_MBOX_Send,
-    L_SEMA_Signal,
-    s_pAllocate,
-    L_TIMER_Start,
-    L_TIMER_Stop,
-    L_TIMER_Release,
-    s_u32Now,
-    s_vFatal,
-    s_vLog,
-    s_bUnicode,
-    U_MENU_vActivateSingleCenteredMenu,
-    U_MENU_bUnregisterSingleCenteredMenu,
-    T_MENU_vDoRemoveSingleCenteredMenu,
-    T_MENU_u32GetSelection,
-    T_MENU_vRemoveMenus,
-    U_MENU_bRegisterSingleCenteredMenuSelectorMenu,
-    U_MENU_bRegisterSingleCenteredMenuSliderMenu,
-    U_MENU_bRegisterSingleCenteredMenuVarStepSliderMenu,
-    U_MENU_bRegisterMainSubMenu,
-    U_MENU_bRegisterSubMenuSubMenu,
-    U_MENU_bRegisterSubMenuCheckBoxMenu,
-    U_MENU_bRegisterSubMenuActionMenu,
-    U_MENU_bUnregisterMainMenuItem,
-    U_MENU_bUnregisterSubMenuItem,
-    U_VIEW_bRegisterLayer,
-    U_VIEW_bUnRegisterLayer,
-    U_VIEW_eCurrentSplit,
-    U_KEYBOARD_bRegisterKeys,
-    U_KEYBOARD_bUnregisterKeys,
-    T_VIEW_vToggleRecordingState,
-    T_NAV_vHandleMark,
-    T_NAV_bInitBluetoothRemoteCircleAtVessel,
-    U_NAV_VECTRO_vFollowContour_1,
-    T_VECTRO_vBluetoothRemoteKeepfix,
-    T_N_HISTORY_bGetCompositeDIMode,
-    T_N_HISTORY_vDeployAction,
-    T_N_HISTORY_vRetractAction,
-    T_RADAR_vToggleStopTransmission,
-    T_RADAR_vToggleStartTransmission,
-    T_RADAR_vToggleTimedTransmission,
-    U_RADAR_SERVER_bIsPulsaRadar,
-    U_RADAR_SERVER_CHIRP_bIsQuantumRadar,
-    U_CHART_GENERIC_bIsChartShoalcraft,
-    U_CHART_GENERIC_bIsChartRavick,
-    T_CHART_vChartDeclutter,
-};
-T_BTREMOTE_SEAMS s_tSeams = s_tRealSeams;
-
-const T_BTREMOTE_SEAMS& S(void) { return s_tSeams; }
 
 // The items the task follows: changed, and also updated ("same value written again").
 struct SUBSCRIPTION {
@@ -155,7 +101,7 @@ void s_vSendKey(MBOX mbox, U32 u32Key, KEY_STATE eState, CURSOR_POSITION eCursor
   pKey->state = eState;
   pKey->count = 1;
   pKey->cursor = eCursor;
-  S().L_MBOX_Send(mbox, pKey, NORMAL_PRIORITY, 0);
+  ACCESSORIES_SEAM(L_MBOX_Send)(mbox, pKey, NORMAL_PRIORITY, 0);
 }
 
 void s_vSendCursor(KEY_STATE eState, CURSOR_POSITION eDirection) {
@@ -177,7 +123,7 @@ void s_vOpenSetting(REMOTE_KEY_ACTION* pAction, BOOLEAN bDisplay, BOOLEAN bLoop)
   if (pAction->u32AddMenuIndex != 0) {
     T_BTREMOTE_vAddUnhandledMenu(pAction, bDisplay, bLoop);
   } else {
-    S().U_MENU_vActivateSingleCenteredMenu(pAction->pString, s_tState.eCurrentView, bDisplay, bLoop,
+    ACCESSORIES_SEAM(U_MENU_vActivateSingleCenteredMenu)(pAction->pString, s_tState.eCurrentView, bDisplay, bLoop,
                                            pAction->pLocationMenuString);
   }
 }
@@ -195,7 +141,7 @@ void s_vOpenBox(REMOTE_KEY_ACTION* pAction, BOOLEAN bLoop) {
   s_tState.pMessageBox = pBox;
   s_tState.pBoxAction = pAction;
   L_MUTEX_Unlock(RES_BT_REMOTE);
-  S().U_VIEW_bRegisterLayer(T_BTREMOTE_vRenderMessageBox, INFO_BT_CONF_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+  ACCESSORIES_SEAM(U_VIEW_bRegisterLayer)(T_BTREMOTE_vRenderMessageBox, INFO_BT_CONF_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                             nullptr, nullptr);
 }
 
@@ -288,7 +234,7 @@ void s_vHoldAction(REMOTE_KEY eKey) {
     case REMOTE_KEY_DATA_BOX:
       if (s_tState.bDataBarDisplayOn) {
         s_tState.u32DataBarPage = s_tState.u32DataBarPage == 1 ? 2 : 1;
-        S().L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        ACCESSORIES_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
       }
       break;
     default:
@@ -299,7 +245,7 @@ void s_vHoldAction(REMOTE_KEY eKey) {
 void s_vShortAction(REMOTE_KEY eKey) {
   switch (eKey) {
     case REMOTE_KEY_MARK:
-      S().T_NAV_vHandleMark();
+      ACCESSORIES_SEAM(T_NAV_vHandleMark)();
       break;
     case REMOTE_KEY_MENU: {
       const REMOTE_KEY_VIEW eView = T_BTREMOTE_eActiveView();
@@ -432,7 +378,7 @@ void s_vDongleStart(void) {
 }
 
 void s_vHandleBtOpMode(void) {
-  if (S().U_WSTRING_bIsUnicodeLanguage()) {
+  if (ACCESSORIES_SEAM(U_WSTRING_bIsUnicodeLanguage)()) {
     s_tState.bRemoteConnected = FALSE;
     T_BTREMOTE_vWriteItem(FCID("IBTR"), 0, PRIO_ITEM);
     return;
@@ -442,13 +388,13 @@ void s_vHandleBtOpMode(void) {
     if (s_tState.bSyncMessage) {
       s_tState.bRemoteConnected = TRUE;
       T_BTREMOTE_vWriteItem(FCID("IBTR"), 1, PRIO_ITEM);
-      S().U_VIEW_bUnRegisterLayer(INFO_BT_CONF_LAYER);
+      ACCESSORIES_SEAM(U_VIEW_bUnRegisterLayer)(INFO_BT_CONF_LAYER);
       s_tState.bSyncMessage = FALSE;
       s_tState.bSyncComplete = TRUE;
-      S().U_VIEW_bRegisterLayer(T_BTREMOTE_vRenderMessageBox, INFO_BT_CONF_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+      ACCESSORIES_SEAM(U_VIEW_bRegisterLayer)(T_BTREMOTE_vRenderMessageBox, INFO_BT_CONF_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                                 nullptr, nullptr);
       T_BTREMOTE_vKeyClick(TRUE);
-      S().L_SEMA_Signal(SEMA_VIEW_UPDATE);
+      ACCESSORIES_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
       T_BTREMOTE_vStartTimer(BT_TIMER_CONF);
     }
     T_BTREMOTE_vGiveBackUnitKeys();
@@ -465,7 +411,7 @@ int s_nHexDigit(U8 c) { return c <= '9' ? c - '0' : c - 55; }
 
 void s_vRelayMessage(const void* pMessage) {
   if (s_tState.bIceMode) return;
-  s_tState.u32LastBluetoothRemoteHB = S().u32TimeSeconds();
+  s_tState.u32LastBluetoothRemoteHB = s_u32NowSeconds();
   if (s_tState.u32LastBluetoothRemoteHB == 0) s_tState.u32LastBluetoothRemoteHB = 1;  // 0 means none
   if (s_tState.eBtOpMode == BT_OP_MODE_NOT_PRESENT) {
     s_tState.eBtOpMode = BT_OP_MODE_IDLE;
@@ -532,12 +478,12 @@ void s_vAckTimer(void) {
   pRequest->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_TX;
   pRequest->eMsgtype = static_cast<REMOTE_MSG_TYPE>(s_tState.eLastMsgType);
   pRequest->u8Value = s_tState.u8LastValue;
-  S().L_MBOX_Send(M_NMEA, pRequest, NORMAL_PRIORITY, 0);
+  ACCESSORIES_SEAM(L_MBOX_Send)(M_NMEA, pRequest, NORMAL_PRIORITY, 0);
 }
 
 void s_vHeartbeatTimer(void) {
   if (s_tState.u32LastBluetoothRemoteHB == 0) return;
-  const U32 u32Now = S().u32TimeSeconds();
+  const U32 u32Now = s_u32NowSeconds();
   if (u32Now - s_tState.u32LastBluetoothRemoteHB <= LINK_LOST_SECONDS) return;
   s_tState.bRemoteConnected = FALSE;
   T_BTREMOTE_vWriteItem(FCID("IBTR"), 0, PRIO_ITEM);
@@ -555,11 +501,11 @@ void s_vRebuild(void (*pfnSetup)(BOOLEAN), void (*pfnStore)(void)) {
 U32 s_u32NoticeValue;
 
 void s_vReadRadarFamily(U32 u32Code) {
-  if (S().U_RADAR_SERVER_bIsPulsaRadar(u32Code)) {
+  if (ACCESSORIES_SEAM(U_RADAR_SERVER_bIsPulsaRadar)(u32Code)) {
     s_tState.bPulseRadar = TRUE;
     s_tState.bChirpRadar = FALSE;
     s_tState.bTimedTransmit = s_u32Fetch(FCID("CRXT"), 0) != 0 ? TRUE : FALSE;
-  } else if (S().U_RADAR_SERVER_CHIRP_bIsQuantumRadar(u32Code)) {
+  } else if (ACCESSORIES_SEAM(U_RADAR_SERVER_CHIRP_bIsQuantumRadar)(u32Code)) {
     s_tState.bChirpRadar = TRUE;
     s_tState.bPulseRadar = FALSE;
     s_tState.bTimedTransmit = s_u32Fetch(FCID("SRXT"), 0) != 0 ? TRUE : FALSE;
@@ -597,7 +543,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pNotice) {
     } else {
       t.abChirp[2] = v != 0;
     }
-    if (S().T_N_HISTORY_bGetCompositeDIMode()) {
+    if (ACCESSORIES_SEAM(T_N_HISTORY_bGetCompositeDIMode)()) {
       s_vRebuild(T_BTREMOTE_vSetupSonarDIMenu, [] { s_tState.abChirp[1] = s_tState.abChirp[2]; });
     }
   } else if (fcid == FCID("YMSS")) {
@@ -634,43 +580,29 @@ void s_vNewData(const MESSAGE_NEW_DATA* pNotice) {
 
 BTREMOTE_STATE& T_BTREMOTE_State(void) { return s_tState; }
 
-const T_BTREMOTE_SEAMS& T_BTREMOTE_Seams(void) { return s_tSeams; }
-
-void T_BTREMOTE_vSetSeams(const T_BTREMOTE_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_tSeams = s_tRealSeams;
-    return;
-  }
-  const auto* pIn = reinterpret_cast<void* const*>(pSeams);
-  auto* pOut = reinterpret_cast<void**>(&s_tSeams);
-  for (size_t i = 0; i < sizeof(T_BTREMOTE_SEAMS) / sizeof(void*); i++) {
-    if (pIn[i] != nullptr) pOut[i] = pIn[i];
-  }
-}
-
 void T_BTREMOTE_vLog(const char* pcFormat, ...) {
   char acText[160];
   va_list args;
   va_start(args, pcFormat);
   vsnprintf(acText, sizeof(acText), pcFormat, args);
   va_end(args);
-  S().vLog(acText);
+  ACCESSORIES_SEAM(log_me)("%s", acText);
 }
 
 void T_BTREMOTE_vWriteItem(FOURCHARID fcid, U32 u32Value, U32 u32Priority) {
   H_DATABASE_bUpdateEverythingU32(fcid, u32Value, u32Priority, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
 }
 
-void T_BTREMOTE_vKeyClick(BOOLEAN bGood) { S().L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
+void T_BTREMOTE_vKeyClick(BOOLEAN bGood) { ACCESSORIES_SEAM(L_SEMA_Signal)(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
 
 void T_BTREMOTE_vTakeUnitKeys(void) {
-  S().U_KEYBOARD_bRegisterKeys(M_BT_REMOTE, 0xFFEE, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
-  S().U_KEYBOARD_bRegisterKeys(M_BT_REMOTE, KEY_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  ACCESSORIES_SEAM(U_KEYBOARD_bRegisterKeys)(M_BT_REMOTE, 0xFFEE, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
+  ACCESSORIES_SEAM(U_KEYBOARD_bRegisterKeys)(M_BT_REMOTE, KEY_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
   s_tState.bKeysTaken = TRUE;
 }
 
 void T_BTREMOTE_vGiveBackUnitKeys(void) {
-  S().U_KEYBOARD_bUnregisterKeys(M_BT_REMOTE, 0xFFFE);
+  ACCESSORIES_SEAM(U_KEYBOARD_bUnregisterKeys)(M_BT_REMOTE, 0xFFFE);
   s_tState.bKeysTaken = FALSE;
 }
 
@@ -695,19 +627,19 @@ void T_BTREMOTE_vStartTimer(BT_TIMER eTimer) {
       u32Start = CONF_MS;  // a running timer starts again
       break;
   }
-  if (pTimer == nullptr) pTimer = S().L_TIMER_Allocate();
+  if (pTimer == nullptr) pTimer = ACCESSORIES_SEAM(L_TIMER_Allocate)();
   if (pTimer == nullptr) {
-    S().vFatal(s_apcTimerFatal[eTimer]);
+    s_vFatal(s_apcTimerFatal[eTimer]);
     return;
   }
-  S().L_TIMER_Start(pTimer, u32Start, u32Recur, s_aTimerSema[eTimer]);
+  ACCESSORIES_SEAM(L_TIMER_Start)(pTimer, u32Start, u32Recur, s_aTimerSema[eTimer]);
 }
 
 void T_BTREMOTE_vCancelTimer(BT_TIMER eTimer) {
   TIMER_INFO*& pTimer = s_tState.apTimer[eTimer];
   if (pTimer == nullptr) return;
-  S().L_TIMER_Stop(pTimer);
-  S().L_TIMER_Release(pTimer);
+  ACCESSORIES_SEAM(L_TIMER_Stop)(pTimer);
+  ACCESSORIES_SEAM(L_TIMER_Release)(pTimer);
   pTimer = nullptr;
 }
 
@@ -728,23 +660,23 @@ void T_BTREMOTE_vSendRequest(S32 eType, U8 u8Value) {
   pRequest->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_TX;
   pRequest->eMsgtype = static_cast<REMOTE_MSG_TYPE>(eType);
   pRequest->u8Value = u8Value;
-  S().L_MBOX_Send(M_NMEA, pRequest, NORMAL_PRIORITY, 0);
+  ACCESSORIES_SEAM(L_MBOX_Send)(M_NMEA, pRequest, NORMAL_PRIORITY, 0);
 }
 
 void T_BTREMOTE_vClearVisualConfirmation(void) {
   BTREMOTE_STATE& t = s_tState;
   if (t.bSyncComplete) {
     T_BTREMOTE_vCancelTimer(BT_TIMER_CONF);
-    S().U_VIEW_bUnRegisterLayer(INFO_BT_CONF_LAYER);
+    ACCESSORIES_SEAM(U_VIEW_bUnRegisterLayer)(INFO_BT_CONF_LAYER);
     t.bSyncComplete = FALSE;
     return;
   }
   L_MUTEX_LockWait(RES_BT_REMOTE);
   T_BTREMOTE_vCancelTimer(BT_TIMER_CONF);
-  S().U_VIEW_bUnRegisterLayer(INFO_BT_CONF_LAYER);
+  ACCESSORIES_SEAM(U_VIEW_bUnRegisterLayer)(INFO_BT_CONF_LAYER);
   if (t.pMenuString != nullptr) {
-    S().T_MENU_vDoRemoveSingleCenteredMenu();
-    S().U_MENU_bUnregisterSingleCenteredMenu(t.pMenuString);
+    ACCESSORIES_SEAM(T_MENU_vDoRemoveSingleCenteredMenu)();
+    ACCESSORIES_SEAM(U_MENU_bUnregisterSingleCenteredMenu)(t.pMenuString);
     t.pMenuString = nullptr;
     t.bMenuActive = FALSE;
   }
@@ -754,8 +686,8 @@ void T_BTREMOTE_vClearVisualConfirmation(void) {
       t.cMSSStateString[0] = '\0';
       t.bMSSFrozen = FALSE;
     }
-    S().T_MENU_vDoRemoveSingleCenteredMenu();
-    S().U_MENU_bUnregisterSingleCenteredMenu(t.pMessageBox->pTitle);
+    ACCESSORIES_SEAM(T_MENU_vDoRemoveSingleCenteredMenu)();
+    ACCESSORIES_SEAM(U_MENU_bUnregisterSingleCenteredMenu)(t.pMessageBox->pTitle);
     H_MEMORY_vFree(t.pMessageBox);
     t.pMessageBox = nullptr;
     t.pMessageBoxString = nullptr;
@@ -821,8 +753,8 @@ REMOTE_KEY_VIEW T_BTREMOTE_eRemoteViewOf(LAYER_ID eView, SPLIT_WINDOW_TYPE ePane
 }
 
 REMOTE_KEY_VIEW T_BTREMOTE_eActiveView(void) {
-  const BOOLEAN bOwn = S().U_CHART_GENERIC_bIsChartShoalcraft() || S().U_CHART_GENERIC_bIsChartRavick() ? TRUE : FALSE;
-  return T_BTREMOTE_eRemoteViewOf(s_tState.eCurrentView, S().U_VIEW_eCurrentSplit(), bOwn);
+  const BOOLEAN bOwn = ACCESSORIES_SEAM(U_CHART_GENERIC_bIsChartShoalcraft)() || ACCESSORIES_SEAM(U_CHART_GENERIC_bIsChartRavick)() ? TRUE : FALSE;
+  return T_BTREMOTE_eRemoteViewOf(s_tState.eCurrentView, ACCESSORIES_SEAM(U_VIEW_eCurrentSplit)(), bOwn);
 }
 
 U32 T_BTREMOTE_u32ViewKeyDef(U32 u32View, U32 u32Column) {
@@ -875,7 +807,7 @@ void T_BTREMOTE_vStart(void) {
   T_BTREMOTE_vReset();
   // The write answers TRUE when the item kept another value (a stronger writer holds it).
   if (H_DATABASE_bUpdateEverythingU32(FCID("TBTR"), M_BT_REMOTE, PRIO_ITEM, D_MAILBOX, nullptr, DB_NEVER_EXPIRES)) {
-    S().vFatal("Somebody else registered the Bluetooth Remote Task Maibox");
+    s_vFatal("Somebody else registered the Bluetooth Remote Task Maibox");
     return;
   }
   s_tState.eActiveSplit = static_cast<SPLIT_WINDOW_TYPE>(s_u32Fetch(FCID("CVAS"), 3));

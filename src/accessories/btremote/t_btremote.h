@@ -3,7 +3,7 @@
 // CMD_ID_BLUETOOTH_REMOTE_TX requests; the task keeps the link state ("IBTD", "IBTR"), turns the
 // remote's keys into actions in the active view, shows the visual confirmations, the data-box
 // page and the sync dialog, and offers the "Wireless Remote" menus of the "Accessories" tab.
-// Every call into a neighbour goes through T_BTREMOTE_SEAMS (t_btremote_seams.h).
+// Every call into another area goes through ACCESSORIES_SEAMS (accessories/accessories_seams.h).
 #pragma once
 
 #include "base/key_types.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "accessories/btremote/t_btremote.h"
-#include "accessories/btremote/t_btremote_seams.h"
+#include "accessories/accessories_seams.h"
 #include "gfx/image/g_image_types.h"
 
 typedef void (*T_BTREMOTE_ACTION_FN)(void);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "accessories/btremote/t_btremote_int.h"
+#include "accessories/motor/t_vectro_modes.h"
+#include "accessories/motor/u_nav_vectro.h"
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "core/store/h_language.h"
@@ -191,12 +193,11 @@ using sonar_menu_text::Contrast;
 using sonar_menu_text::Sensitivity;
 using sonar_menu_text::Sonar;
 
-const T_BTREMOTE_SEAMS& S(void) { return T_BTREMOTE_Seams(); }
 BTREMOTE_STATE& St(void) { return T_BTREMOTE_State(); }
 
-void s_vToggleRecording(void) { S().T_VIEW_vToggleRecordingState(); }
-void s_vDeclutter(void) { S().T_CHART_vChartDeclutter(); }
-void s_vKeepfix(void) { S().T_VECTRO_vBluetoothRemoteKeepfix(); }
+void s_vToggleRecording(void) { ACCESSORIES_SEAM(T_VIEW_vToggleRecordingState)(); }
+void s_vDeclutter(void) { ACCESSORIES_SEAM(T_CHART_vChartDeclutter)(); }
+void s_vKeepfix(void) { T_VECTRO_vBluetoothRemoteKeepfix(); }
 
 constexpr VISUAL_CONFIRMATION_TYPE MENU = VISUAL_CONF_MENU, BOX = VISUAL_CONF_MESSAGEBOX, NONE = VISUAL_CONF_NONE;
 #define ROW(title, item, conf, loc, kind) {FALSE, nullptr, FCID(item), conf, title, loc, kind}
@@ -500,7 +501,7 @@ void s_vSet2DRow0(void) {
 }
 
 DB_TEXT_TABLE s_pImagingFrequencyTitle(BOOLEAN bChirp, BOOLEAN bSide) {
-  const BOOLEAN bComposite = S().T_N_HISTORY_bGetCompositeDIMode();
+  const BOOLEAN bComposite = ACCESSORIES_SEAM(T_N_HISTORY_bGetCompositeDIMode)();
   if (bChirp) {
     if (bComposite) return tImaging_CHIRP_Display_Frequency;
     return bSide ? tSI_CHIRP_Display_Frequency : tDI_CHIRP_Display_Frequency;
@@ -513,14 +514,14 @@ void s_vRegisterGroup(DB_TEXT_TABLE pSub, U32 u32Start, U32 u32Count, U32 u32Ski
   for (U32 i = 0; i < u32Count; i++) {
     const U32 idx = u32Start + i;
     if (idx == u32Skip) continue;
-    S().U_MENU_bRegisterSubMenuCheckBoxMenu(T_BTREMOTE_pChoiceText(idx), pSub, nullptr,
+    ACCESSORIES_SEAM(U_MENU_bRegisterSubMenuCheckBoxMenu)(T_BTREMOTE_pChoiceText(idx), pSub, nullptr,
                                             static_cast<MENU_PRIORITY>(i + 3), idx, T_BTREMOTE_bIsSelected,
                                             T_BTREMOTE_bSelect, M_BASIC);
   }
 }
 
 void s_vUnregisterGroup(DB_TEXT_TABLE pSub, U32 u32Start, U32 u32Count) {
-  for (U32 i = 0; i < u32Count; i++) S().U_MENU_bUnregisterSubMenuItem(pSub, T_BTREMOTE_pChoiceText(u32Start + i));
+  for (U32 i = 0; i < u32Count; i++) ACCESSORIES_SEAM(U_MENU_bUnregisterSubMenuItem)(pSub, T_BTREMOTE_pChoiceText(u32Start + i));
 }
 
 struct VIEW_MENU {
@@ -540,11 +541,11 @@ const VIEW_MENU s_aRadar = {tRadar_Remote, 9, {tRadar_PM, tRadar_Menu, tRadar_Ho
 // The view menu and its three sub-menus (the choices are registered by the caller).
 void s_vRegisterViewMenu(const VIEW_MENU& m) {
   // The menu task keeps the name lists' addresses: they are the tables' own (static) members.
-  S().U_MENU_bRegisterSubMenuSubMenu(m.pName, tWireless_Remote, nullptr, static_cast<MENU_PRIORITY>(m.u32Priority),
+  ACCESSORIES_SEAM(U_MENU_bRegisterSubMenuSubMenu)(m.pName, tWireless_Remote, nullptr, static_cast<MENU_PRIORITY>(m.u32Priority),
                                      nullptr, &m.pName, nullptr, 1, M_BASIC);
   for (U32 i = 0; i < 3; i++) {
     const DB_TEXT_TABLE* pSubName = &m.apSub[i];
-    S().U_MENU_bRegisterSubMenuSubMenu(m.apSub[i], m.pName, nullptr, static_cast<MENU_PRIORITY>(3 + i), nullptr,
+    ACCESSORIES_SEAM(U_MENU_bRegisterSubMenuSubMenu)(m.apSub[i], m.pName, nullptr, static_cast<MENU_PRIORITY>(3 + i), nullptr,
                                        pSubName, nullptr, 1, M_BASIC);
   }
 }
@@ -553,9 +554,9 @@ void s_vRemoveViewMenu(const VIEW_MENU& m) {
   for (U32 i = 0; i < 3; i++) {
     const GROUP& g = s_aGroups[m.au32Group[i]];
     s_vUnregisterGroup(m.apSub[i], g.u32Start, g.u32Count);
-    S().U_MENU_bUnregisterSubMenuItem(m.pName, m.apSub[i]);
+    ACCESSORIES_SEAM(U_MENU_bUnregisterSubMenuItem)(m.pName, m.apSub[i]);
   }
-  S().U_MENU_bUnregisterSubMenuItem(tWireless_Remote, m.pName);
+  ACCESSORIES_SEAM(U_MENU_bUnregisterSubMenuItem)(tWireless_Remote, m.pName);
 }
 
 void s_vViewMenu(const VIEW_MENU& m, BOOLEAN bEnable, U32 u32SkipMenuFirst, U32 u32PlusMinusCount) {
@@ -780,17 +781,17 @@ void T_BTREMOTE_vAddUnhandledMenu(REMOTE_KEY_ACTION* pAction, BOOLEAN bDisplayMe
     if (u32Unit == U_FEET) i = 0;
     if (u32Unit == U_METRES) i = 1;
     if (u32Unit == U_FATHOMS) i = 2;
-    S().U_MENU_bRegisterSingleCenteredMenuVarStepSliderMenu(pAction->pString, &UpDepthRange_icon, pAction->fcid, &s_aLimits[i],
+    ACCESSORIES_SEAM(U_MENU_bRegisterSingleCenteredMenuVarStepSliderMenu)(pAction->pString, &UpDepthRange_icon, pAction->fcid, &s_aLimits[i],
                                                             &s_aLevels[i], nullptr, nullptr, nullptr, bDisplayMenu,
                                                             bLoopValues);
     return;
   }
   if (c.pLimits != nullptr) {
-    S().U_MENU_bRegisterSingleCenteredMenuSliderMenu(pAction->pString, pAction->fcid, c.pLimits, nullptr, nullptr,
+    ACCESSORIES_SEAM(U_MENU_bRegisterSingleCenteredMenuSliderMenu)(pAction->pString, pAction->fcid, c.pLimits, nullptr, nullptr,
                                                      nullptr, bDisplayMenu, bLoopValues);
     return;
   }
-  S().U_MENU_bRegisterSingleCenteredMenuSelectorMenu(pAction->pString, pAction->fcid, c.u32Count, c.pTexts, c.pValues,
+  ACCESSORIES_SEAM(U_MENU_bRegisterSingleCenteredMenuSelectorMenu)(pAction->pString, pAction->fcid, c.u32Count, c.pTexts, c.pValues,
                                                      bDisplayMenu, bLoopValues);
 }
 
@@ -824,7 +825,7 @@ void T_BTREMOTE_vSetupSonarSIMenu(BOOLEAN bEnable) {
 void T_BTREMOTE_vSetupSonar360Menu(BOOLEAN bEnable) { s_vViewMenu(s_a360, bEnable, FALSE, 6); }
 
 void T_BTREMOTE_vSetupChartSkerrymoorMenu(BOOLEAN bEnable) {
-  const BOOLEAN bBaseMapOnly = S().U_CHART_GENERIC_bIsChartRavick() && !S().U_CHART_GENERIC_bIsChartShoalcraft();
+  const BOOLEAN bBaseMapOnly = ACCESSORIES_SEAM(U_CHART_GENERIC_bIsChartRavick)() && !ACCESSORIES_SEAM(U_CHART_GENERIC_bIsChartShoalcraft)();
   s_vViewMenu(s_aOwn, bEnable, FALSE, bBaseMapOnly ? 2 : 5);
   if (bEnable && bBaseMapOnly) {
     for (U32 v = 2; v < 5; v++) s_vCorrect("SK52", v, 0);
@@ -867,26 +868,26 @@ void T_BTREMOTE_vSetupRadarMenu(BOOLEAN bEnable) {
 void T_BTREMOTE_vSetupOptionsMenu(BOOLEAN bEnable) {
   if (!bEnable) {
     s_vUnregisterGroup(tMark_Hold, 112, 6);
-    S().U_MENU_bUnregisterSubMenuItem(tOptions, tMark_Hold);
-    S().U_MENU_bUnregisterSubMenuItem(tOptions, tSync_New_Remote);
-    S().U_MENU_bUnregisterSubMenuItem(tWireless_Remote, tOptions);
+    ACCESSORIES_SEAM(U_MENU_bUnregisterSubMenuItem)(tOptions, tMark_Hold);
+    ACCESSORIES_SEAM(U_MENU_bUnregisterSubMenuItem)(tOptions, tSync_New_Remote);
+    ACCESSORIES_SEAM(U_MENU_bUnregisterSubMenuItem)(tWireless_Remote, tOptions);
     return;
   }
   static const DB_TEXT_TABLE s_apOptions[] = {tOptions};
   static const DB_TEXT_TABLE s_apMark[] = {tMark_Hold};
-  S().U_MENU_bRegisterSubMenuSubMenu(tOptions, tWireless_Remote, nullptr, static_cast<MENU_PRIORITY>(10), nullptr,
+  ACCESSORIES_SEAM(U_MENU_bRegisterSubMenuSubMenu)(tOptions, tWireless_Remote, nullptr, static_cast<MENU_PRIORITY>(10), nullptr,
                                      s_apOptions, nullptr, 1, M_BASIC);
-  S().U_MENU_bRegisterSubMenuSubMenu(tMark_Hold, tOptions, nullptr, static_cast<MENU_PRIORITY>(3), nullptr, s_apMark,
+  ACCESSORIES_SEAM(U_MENU_bRegisterSubMenuSubMenu)(tMark_Hold, tOptions, nullptr, static_cast<MENU_PRIORITY>(3), nullptr, s_apMark,
                                      nullptr, 1, M_BASIC);
   const BTREMOTE_STATE& t = St();
   const BOOLEAN abOffer[6] = {TRUE, TRUE, t.u32MSS != 0, t.bMotorEverConnected, t.bMotorConnected, FALSE};
   for (U32 i = 0; i < 6; i++) {
     if (!abOffer[i]) continue;
-    S().U_MENU_bRegisterSubMenuCheckBoxMenu(s_apChoiceText[112 + i], tMark_Hold, nullptr,
+    ACCESSORIES_SEAM(U_MENU_bRegisterSubMenuCheckBoxMenu)(s_apChoiceText[112 + i], tMark_Hold, nullptr,
                                             static_cast<MENU_PRIORITY>(i + 3), 112 + i, T_BTREMOTE_bIsSelected,
                                             T_BTREMOTE_bSelect, M_BASIC);
   }
-  S().U_MENU_bRegisterSubMenuActionMenu(tSync_New_Remote, tOptions, nullptr, static_cast<MENU_PRIORITY>(4),
+  ACCESSORIES_SEAM(U_MENU_bRegisterSubMenuActionMenu)(tSync_New_Remote, tOptions, nullptr, static_cast<MENU_PRIORITY>(4),
                                         T_BTREMOTE_vSyncNewRemote, FALSE, M_BASIC);
 }
 
@@ -895,7 +896,7 @@ void T_BTREMOTE_vSetupAccessoryMenu(BOOLEAN bEnable) {
   if (bEnable) {
     if (t.bDongleConnectedMenuSetup) return;
     static const DB_TEXT_TABLE s_apNames[] = {tWireless_Remote};
-    S().U_MENU_bRegisterMainSubMenu(tWireless_Remote, menu_text::Accessories, MENU_BTREMOTE, nullptr, s_apNames,
+    ACCESSORIES_SEAM(U_MENU_bRegisterMainSubMenu)(tWireless_Remote, menu_text::Accessories, MENU_BTREMOTE, nullptr, s_apNames,
                                     nullptr, 1, M_BASIC);
     T_BTREMOTE_vSetupSonar2DMenu(TRUE);
     T_BTREMOTE_vSetupSonarDIMenu(TRUE);
@@ -917,7 +918,7 @@ void T_BTREMOTE_vSetupAccessoryMenu(BOOLEAN bEnable) {
   T_BTREMOTE_vSetupChartVendorMenu(FALSE);
   T_BTREMOTE_vSetupRadarMenu(FALSE);
   T_BTREMOTE_vSetupOptionsMenu(FALSE);
-  S().U_MENU_bUnregisterMainMenuItem(tWireless_Remote, menu_text::Accessories);
+  ACCESSORIES_SEAM(U_MENU_bUnregisterMainMenuItem)(tWireless_Remote, menu_text::Accessories);
   t.bDongleConnectedMenuSetup = FALSE;
 }
 
@@ -933,7 +934,7 @@ void s_vZoomPair(MBOX mbox) {
     pKey->key = u32Key;
     pKey->state = eState;
     pKey->count = 1;
-    S().L_MBOX_Send(mbox, pKey, NORMAL_PRIORITY, 0);
+    ACCESSORIES_SEAM(L_MBOX_Send)(mbox, pKey, NORMAL_PRIORITY, 0);
   }
 }
 }  // namespace
@@ -943,25 +944,25 @@ void T_BTREMOTE_vSonarZoom(void) { s_vZoomPair(M_HISTORY); }
 
 void T_BTREMOTE_vRadarTransmission(void) {
   if (St().bTransmitting) {
-    S().T_RADAR_vToggleStopTransmission();
+    ACCESSORIES_SEAM(T_RADAR_vToggleStopTransmission)();
   } else {
-    S().T_RADAR_vToggleStartTransmission();
+    ACCESSORIES_SEAM(T_RADAR_vToggleStartTransmission)();
   }
 }
 
 void T_BTREMOTE_vRadarTimedTransmission(void) {
   if (!St().bPulseRadar) return;
   if (St().bTimedTransmit) {
-    S().T_RADAR_vToggleStopTransmission();
+    ACCESSORIES_SEAM(T_RADAR_vToggleStopTransmission)();
   } else {
-    S().T_RADAR_vToggleTimedTransmission();
+    ACCESSORIES_SEAM(T_RADAR_vToggleTimedTransmission)();
   }
 }
 
 void T_BTREMOTE_v360DeployRetract(void) {
   St().u32MSS = s_u32Fetch(FCID("YMSS"), St().u32MSS);
-  if (St().u32MSS == 1) S().T_N_HISTORY_vDeployAction();
-  if (St().u32MSS == 2) S().T_N_HISTORY_vRetractAction();
+  if (St().u32MSS == 1) ACCESSORIES_SEAM(T_N_HISTORY_vDeployAction)();
+  if (St().u32MSS == 2) ACCESSORIES_SEAM(T_N_HISTORY_vRetractAction)();
 }
 
 void T_BTREMOTE_vPowerOff(void) {
@@ -972,15 +973,15 @@ void T_BTREMOTE_vPowerOff(void) {
   pMessage->header.Cmd = CMD_ID_INITIATE_SHUTDOWN;
   pMessage->bReset = FALSE;
   pMessage->bPowerOff = TRUE;
-  S().L_MBOX_Send(static_cast<MBOX>(u32Mbox), pMessage, NORMAL_PRIORITY, 0);
+  ACCESSORIES_SEAM(L_MBOX_Send)(static_cast<MBOX>(u32Mbox), pMessage, NORMAL_PRIORITY, 0);
 }
 
-void T_BTREMOTE_vMOB(void) { S().L_SEMA_Signal(SEMA_KEYBOARD_LONG_GOTO); }
+void T_BTREMOTE_vMOB(void) { ACCESSORIES_SEAM(L_SEMA_Signal)(SEMA_KEYBOARD_LONG_GOTO); }
 
 void T_BTREMOTE_vCircleAtVessel(void) {
-  if (St().bMotorConnected && S().T_NAV_bInitBluetoothRemoteCircleAtVessel()) {
+  if (St().bMotorConnected && ACCESSORIES_SEAM(T_NAV_bInitBluetoothRemoteCircleAtVessel)()) {
     T_BTREMOTE_vKeyClick(TRUE);
-    S().U_NAV_VECTRO_vFollowContour_1();
+    U_NAV_VECTRO_vFollowContour_1();
     return;
   }
   T_BTREMOTE_vKeyClick(FALSE);

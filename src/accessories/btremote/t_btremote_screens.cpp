@@ -35,7 +35,6 @@ TEXT(tCancel, "Cancel");
 TEXT(tSyncComplete, "Remote Syncing is Complete");
 #undef TEXT
 
-const T_BTREMOTE_SEAMS& S(void) { return T_BTREMOTE_Seams(); }
 BTREMOTE_STATE& St(void) { return T_BTREMOTE_State(); }
 
 constexpr U32 BOLD = 2;
@@ -103,7 +102,7 @@ void s_vDrawBox(BITMAP* pBitmap, const DATA_BOX& box, U32 u32Page) {
   BOOLEAN bItemValid = FALSE;
   DB_ATTRIBUTES attr{};
   if (!H_DATABASE_bFetch(s_Id(box.pcItem[u32Page]), &dbValue, &bItemValid, &attr)) return;
-  const BOOLEAN bUnicode = S().U_WSTRING_bIsUnicodeLanguage();
+  const BOOLEAN bUnicode = ACCESSORIES_SEAM(U_WSTRING_bIsUnicodeLanguage)();
   if (attr.DataType == D_FCID) {
     char acValue[40] = "";
     char acUnits[20] = "";
@@ -170,14 +169,14 @@ void T_BTREMOTE_vShowDataBar(BOOLEAN bShow) {
   BTREMOTE_STATE& t = St();
   if (bShow) {
     if (t.bDataBarDisplayOn) return;
-    S().U_VIEW_bRegisterLayer(T_BTREMOTE_vDrawRemoteInfoLayer, INFO_BT_REMOTE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+    ACCESSORIES_SEAM(U_VIEW_bRegisterLayer)(T_BTREMOTE_vDrawRemoteInfoLayer, INFO_BT_REMOTE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                               nullptr, nullptr);
     T_BTREMOTE_vTakeUnitKeys();
     t.bDataBarDisplayOn = TRUE;
     return;
   }
   if (!t.bDataBarDisplayOn) return;
-  S().U_VIEW_bUnRegisterLayer(INFO_BT_REMOTE_LAYER);
+  ACCESSORIES_SEAM(U_VIEW_bUnRegisterLayer)(INFO_BT_REMOTE_LAYER);
   if (!t.bSyncMessage) T_BTREMOTE_vGiveBackUnitKeys();
   t.bDataBarDisplayOn = FALSE;
 }
@@ -192,7 +191,7 @@ void T_BTREMOTE_vHandleUnitKey(const MSG_KEY_CHANGE* pKey) {
   if (!t.bSyncMessage) return;
   if (pKey->key == KEY_EXIT || (pKey->key == KEY_CURSOR && pKey->cursor == CURSOR_EAST)) {
     T_BTREMOTE_vKeyClick(TRUE);
-    S().U_VIEW_bUnRegisterLayer(INFO_BT_CONF_LAYER);
+    ACCESSORIES_SEAM(U_VIEW_bUnRegisterLayer)(INFO_BT_CONF_LAYER);
     T_BTREMOTE_vGiveBackUnitKeys();
     t.bSyncMessage = FALSE;
     return;
@@ -204,16 +203,16 @@ void T_BTREMOTE_vSyncNewRemote(void) {
   BTREMOTE_STATE& t = St();
   t.eLastMsgType = BLUETOOTH_TYPE_SET_MODE;
   t.u8LastValue = REMOTE_MODE_PAIRING;
-  S().T_MENU_vRemoveMenus();
+  ACCESSORIES_SEAM(T_MENU_vRemoveMenus)();
   T_BTREMOTE_vTakeUnitKeys();
   t.bSyncMessage = TRUE;
-  S().U_VIEW_bRegisterLayer(T_BTREMOTE_vRenderSyncMessage, INFO_BT_CONF_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+  ACCESSORIES_SEAM(U_VIEW_bRegisterLayer)(T_BTREMOTE_vRenderSyncMessage, INFO_BT_CONF_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                             nullptr, nullptr);
   T_BTREMOTE_vSendRequest(BLUETOOTH_TYPE_SET_MODE, REMOTE_MODE_PAIRING);
 }
 
 void T_BTREMOTE_vRenderSyncMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-  const BOOLEAN bUnicode = S().U_WSTRING_bIsUnicodeLanguage();
+  const BOOLEAN bUnicode = ACCESSORIES_SEAM(U_WSTRING_bIsUnicodeLanguage)();
   U_DIALOG_vDrawTwoInstructionDialogWithIconAndConfirm(
       pBitmap, s_pcText(tSync_New_Remote), &Remote_Sync_Graphic, s_pcText(tSyncLine1), s_pcText(tSyncLine2),
       bUnicode ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr, nullptr, s_pcText(tCancel),
@@ -243,7 +242,7 @@ void T_BTREMOTE_vFillStatement(CONF_MSG_BOX* pBox) {
     s_vCopy(pBox->cStatement, sizeof(pBox->cStatement), "On");
     return;
   }
-  const U32 u32Index = S().T_MENU_u32GetSelection(pBox->pTitle, acSelection);
+  const U32 u32Index = ACCESSORIES_SEAM(T_MENU_u32GetSelection)(pBox->pTitle, acSelection);
   acSelection[sizeof(acSelection) - 1] = '\0';
   const char* pc = acSelection;
   if (u32Index != 0xFFFFFFFF) {
@@ -269,7 +268,7 @@ void T_BTREMOTE_vFillStatement(CONF_MSG_BOX* pBox) {
 void T_BTREMOTE_vRenderMessageBox(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   BTREMOTE_STATE& t = St();
   if (t.bSyncComplete) {
-    const BOOLEAN bUnicode = S().U_WSTRING_bIsUnicodeLanguage();
+    const BOOLEAN bUnicode = ACCESSORIES_SEAM(U_WSTRING_bIsUnicodeLanguage)();
     U_DIALOG_vDrawDialog(pBitmap, s_pcText(tSyncComplete),
                          bUnicode ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr, nullptr,
                          nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);

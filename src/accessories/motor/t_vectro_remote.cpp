@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/u_vectro.h"
 #include "base/menu_priority.h"
 #include "board/devices/h_keyboard.h"
@@ -28,25 +29,6 @@ namespace {
 
 VECTRO_REMOTE s_tRemote;
 
-U64 s_u64Now(void) { return static_cast<U64>(lm_gettime(nullptr)); }
-BOOLEAN s_bKeyHeld(U32 u32KeyBit) {
-  if (u32KeyBit == KEY_BIT_ZOOM_IN) return H_KEYBOARD_bIsHeld(HKEY_ZOOM_IN);
-  if (u32KeyBit == KEY_BIT_ZOOM_OUT) return H_KEYBOARD_bIsHeld(HKEY_ZOOM_OUT);
-  return FALSE;
-}
-const T_VECTRO_REMOTE_SEAMS s_realSeams = {U_VIEW_bRegisterLayerSplit,
-                                           U_VIEW_bUnRegisterLayerSplit,
-                                           U_KEYBOARD_bRegisterKeys,
-                                           U_KEYBOARD_bUnregisterKeys,
-                                           T_VIEW_vVectroVirtualRemoteView,
-                                           T_N_HISTORY_vSetVectroRemoteView,
-                                           T_VIEW_vResetSplitControls,
-                                           L_SEMA_Signal,
-                                           s_u64Now,
-                                           U_VECTRO_vSendHighSpeedBypassSetting,
-                                           s_bKeyHeld};
-T_VECTRO_REMOTE_SEAMS s_seams = s_realSeams;
-const T_VECTRO_REMOTE_SEAMS& S(void) { return s_seams; }
 VECTRO_REMOTE& R(void) { return s_tRemote; }
 
 constexpr U32 PANE_MASK = 0x3;
@@ -137,7 +119,7 @@ bool s_bSwitchAllowed(void) { return R().bVirtualRemoteSupported && R().bPropMen
 
 void s_vGiveKeys(void) {
   VECTRO_REMOTE& r = R();
-  S().U_KEYBOARD_bUnregisterKeys(M_VECTRO_REMOTE, KEYS_ALL);
+  ACCESSORIES_SEAM(U_KEYBOARD_bUnregisterKeys)(M_VECTRO_REMOTE, KEYS_ALL);
   r.bMenuHasFocus = FALSE;
   r.bExitKeyRegistered = FALSE;
 }
@@ -240,15 +222,12 @@ void s_vHandleNewData(const MESSAGE_NEW_DATA* m) {
 }  // namespace
 
 VECTRO_REMOTE& T_VECTRO_REMOTE_State(void) { return s_tRemote; }
-const T_VECTRO_REMOTE_SEAMS& T_VECTRO_REMOTE_Seams(void) { return s_seams; }
-void T_VECTRO_REMOTE_vSetSeams(const T_VECTRO_REMOTE_SEAMS* pSeams) {
-  s_seams = s_realSeams;
-  if (pSeams == nullptr) return;
-  const auto* from = reinterpret_cast<void* const*>(pSeams);
-  auto* to = reinterpret_cast<void**>(&s_seams);
-  for (size_t i = 0; i < sizeof(T_VECTRO_REMOTE_SEAMS) / sizeof(void*); i++) {
-    if (from[i] != nullptr) to[i] = from[i];
-  }
+U64 T_VECTRO_REMOTE_u64NowMs(void) { return static_cast<U64>(ACCESSORIES_SEAM(lm_gettime)(nullptr)); }
+
+BOOLEAN T_VECTRO_REMOTE_bKeyHeld(U32 u32KeyBit) {
+  if (u32KeyBit == KEY_BIT_ZOOM_IN) return ACCESSORIES_SEAM(H_KEYBOARD_bIsHeld)(HKEY_ZOOM_IN);
+  if (u32KeyBit == KEY_BIT_ZOOM_OUT) return ACCESSORIES_SEAM(H_KEYBOARD_bIsHeld)(HKEY_ZOOM_OUT);
+  return FALSE;
 }
 
 FOURCHARID T_VECTRO_REMOTE_fcidSetting(LAYER_ID eView) {
@@ -272,7 +251,7 @@ void T_VECTRO_REMOTE_vRoveloRecordMenu(BOOLEAN bActive, BOOLEAN bStart) {
 }
 
 void T_VECTRO_REMOTE_vResetSplitControls(void) {
-  S().T_VIEW_vResetSplitControls(s_tRemote.eCurrentView, s_tRemote.bCurrentViewIsSplit, s_tRemote.fcidSplitControl);
+  ACCESSORIES_SEAM(T_VIEW_vResetSplitControls)(s_tRemote.eCurrentView, s_tRemote.bCurrentViewIsSplit, s_tRemote.fcidSplitControl);
 }
 
 void T_VECTRO_REMOTE_vHandleStartup(void) {
@@ -404,23 +383,23 @@ void T_VECTRO_REMOTE_vDisplayVectroRemoteMenu(void) {
     const U32 pane = s >> PANE_SHIFT;
     if (!r.bMenuDisplayed) {
       r.u32ActiveMenuIndex = r.u32TopMenuIndex = 0;
-      S().T_VIEW_vVectroVirtualRemoteView(TRUE);
+      ACCESSORIES_SEAM(T_VIEW_vVectroVirtualRemoteView)(TRUE);
       for (S32 v : s_aHistoryViews) {
-        if (v == static_cast<S32>(r.eCurrentView)) S().T_N_HISTORY_vSetVectroRemoteView(TRUE);
+        if (v == static_cast<S32>(r.eCurrentView)) ACCESSORIES_SEAM(T_N_HISTORY_vSetVectroRemoteView)(TRUE);
       }
       H_DATABASE_bUpdateEverythingU32(FCID("CVAS"), pane, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-      S().U_VIEW_bRegisterLayerSplit(T_VECTRO_REMOTE_vDrawLayer, VECTRO_REMOTE_VIEW_PRIORITY, r.eCurrentView, 0, 0, TRUE,
+      ACCESSORIES_SEAM(U_VIEW_bRegisterLayerSplit)(T_VECTRO_REMOTE_vDrawLayer, VECTRO_REMOTE_VIEW_PRIORITY, r.eCurrentView, 0, 0, TRUE,
                                      nullptr, nullptr, nullptr, SPLIT_REMOTE_WINDOW, r.fcidSplitControl);
       r.bMenuDisplayed = TRUE;
       U_MENU_bRegisterHotSelectorMenu(Vectro_Controls, nullptr, MENU_VECTRO_REMOTE_CONTROL, f, 2, s_aOffOn, s_au32OffOn,
                                       M_BASIC, VECTRO_REMOTE_VIEW_PRIORITY, SPLIT_REMOTE_WINDOW);
     }
     if (pane == static_cast<U32>(SPLIT_REMOTE_WINDOW) && !r.bMenuHasFocus) {
-      S().U_KEYBOARD_bRegisterKeys(M_VECTRO_REMOTE, KEY_BIT_INFO | 0x400, KEY_CHANGE, FALSE, FALSE, NOT_CURSOR_KEY,
+      ACCESSORIES_SEAM(U_KEYBOARD_bRegisterKeys)(M_VECTRO_REMOTE, KEY_BIT_INFO | 0x400, KEY_CHANGE, FALSE, FALSE, NOT_CURSOR_KEY,
                                    REGISTER_VIEW);
-      S().U_KEYBOARD_bRegisterKeys(M_VECTRO_REMOTE, KEY_BIT_ZOOM_IN | KEY_BIT_ZOOM_OUT, KEY_CHANGE, TRUE, FALSE,
+      ACCESSORIES_SEAM(U_KEYBOARD_bRegisterKeys)(M_VECTRO_REMOTE, KEY_BIT_ZOOM_IN | KEY_BIT_ZOOM_OUT, KEY_CHANGE, TRUE, FALSE,
                                    NOT_CURSOR_KEY, REGISTER_VIEW);
-      S().U_KEYBOARD_bRegisterKeys(M_VECTRO_REMOTE, KEY_BIT_CURSOR, KEY_CHANGE, TRUE, FALSE, CURSOR_4, REGISTER_VIEW);
+      ACCESSORIES_SEAM(U_KEYBOARD_bRegisterKeys)(M_VECTRO_REMOTE, KEY_BIT_CURSOR, KEY_CHANGE, TRUE, FALSE, CURSOR_4, REGISTER_VIEW);
       r.bMenuHasFocus = TRUE;
       r.bExitKeyRegistered = FALSE;
     } else if (pane != static_cast<U32>(SPLIT_REMOTE_WINDOW) && r.bMenuHasFocus) {
@@ -429,20 +408,20 @@ void T_VECTRO_REMOTE_vDisplayVectroRemoteMenu(void) {
   } else {
     T_VECTRO_REMOTE_vCloseRemote();
   }
-  S().L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  ACCESSORIES_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
 }
 
 void T_VECTRO_REMOTE_vCloseRemote(void) {
   VECTRO_REMOTE& r = R();
   if (!r.bMenuDisplayed) return;
   U_MENU_vClearMenus();
-  S().T_VIEW_vVectroVirtualRemoteView(FALSE);
-  S().T_N_HISTORY_vSetVectroRemoteView(FALSE);
+  ACCESSORIES_SEAM(T_VIEW_vVectroVirtualRemoteView)(FALSE);
+  ACCESSORIES_SEAM(T_N_HISTORY_vSetVectroRemoteView)(FALSE);
   H_DATABASE_bUpdateEverythingU32(FCID("CVAS"), r.u32SavedActiveSplit, P_NORMAL, D_UNKNOWN, nullptr,
                                   DB_NEVER_EXPIRES);
   T_VECTRO_REMOTE_vResetSplitControls();
   r.bMenuDisplayed = FALSE;
   if (r.bMenuHasFocus) s_vGiveKeys();
   U_MENU_bUnregisterHotMenuItem(Vectro_Controls, VECTRO_REMOTE_VIEW_PRIORITY, SPLIT_REMOTE_WINDOW);
-  S().U_VIEW_bUnRegisterLayerSplit(VECTRO_REMOTE_VIEW_PRIORITY, SPLIT_REMOTE_WINDOW);
+  ACCESSORIES_SEAM(U_VIEW_bUnRegisterLayerSplit)(VECTRO_REMOTE_VIEW_PRIORITY, SPLIT_REMOTE_WINDOW);
 }

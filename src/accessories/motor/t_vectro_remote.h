@@ -73,28 +73,11 @@ struct VECTRO_REMOTE {
 };
 VECTRO_REMOTE& T_VECTRO_REMOTE_State(void);
 
-// Every outside call of the remote that tests record (null entries keep the real call).
-struct T_VECTRO_REMOTE_SEAMS {
-  BOOLEAN (*U_VIEW_bRegisterLayerSplit)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
-                                        FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
-                                        DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString,
-                                        SPLIT_WINDOW_TYPE eLocation, FOURCHARID fcidSplitControl);
-  BOOLEAN (*U_VIEW_bUnRegisterLayerSplit)(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation);
-  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
-                                      BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
-  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX mboxOwner, U32 u32Keys);
-  void (*T_VIEW_vVectroVirtualRemoteView)(BOOLEAN bValue);
-  void (*T_N_HISTORY_vSetVectroRemoteView)(BOOLEAN bViewOn);
-  void (*T_VIEW_vResetSplitControls)(LAYER_ID eView, BOOLEAN bSplit, FOURCHARID fcidSplitControl);
-  ERC (*L_SEMA_Signal)(SEMA sema);
-  U64 (*u64NowMs)(void);
-  // the motor's commands
-  void (*U_VECTRO_vSendHighSpeedBypassSetting)(void);
-  // The key of a key bit is held on the keypad now (the key layer's driver flags).
-  BOOLEAN (*bKeyHeld)(U32 u32KeyBit);
-};
-void T_VECTRO_REMOTE_vSetSeams(const T_VECTRO_REMOTE_SEAMS* pSeams);
-const T_VECTRO_REMOTE_SEAMS& T_VECTRO_REMOTE_Seams(void);
+// Its calls into other areas go through ACCESSORIES_SEAMS (accessories/accessories_seams.h).
+// The free-running clock in milliseconds, and whether the key of a key bit is held on the keypad
+// now (the key layer's driver flags; "+" and "-" only).
+U64 T_VECTRO_REMOTE_u64NowMs(void);
+BOOLEAN T_VECTRO_REMOTE_bKeyHeld(U32 u32KeyBit);
 
 // ---- the task (t_vectro_remote) ----
 void T_VECTRO_REMOTE_vMain(void);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_modes.h"
 #include "accessories/motor/t_vectro_remote.h"
@@ -25,7 +26,6 @@ using namespace vectro_remote;
 namespace {
 
 VECTRO_REMOTE& R(void) { return T_VECTRO_REMOTE_State(); }
-const T_VECTRO_REMOTE_SEAMS& S(void) { return T_VECTRO_REMOTE_Seams(); }
 
 #define TEXT(name, text) const char* const name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(text)
 TEXT(Prop, "Prop");
@@ -70,8 +70,8 @@ const MENU_LIMITS s_aCruiseLimits[] = {
 constexpr U32 CLR_BODY = 237, CLR_FRAME = 241, CLR_SEPARATOR = 236, CLR_LAST_LINE = 238, CLR_LABEL = 69,
               CLR_LABEL_2 = 35, CLR_SELECTOR = 65, CLR_DIM = 131;
 
-void s_vClick(bool bGood) { S().L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
-void s_vViewUpdate(void) { S().L_SEMA_Signal(SEMA_VIEW_UPDATE); }
+void s_vClick(bool bGood) { ACCESSORIES_SEAM(L_SEMA_Signal)(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
+void s_vViewUpdate(void) { ACCESSORIES_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
 
 bool s_bOnOff(U32 item) { return item == VectroRemote_Prop_Control || item == VectroRemote_Cruise_Control; }
 
@@ -110,7 +110,7 @@ bool s_bComboStep(bool bUp) {
   return (bUp ? T_VECTRO_REMOTE_bIncrementFloatSlider(id, p) : T_VECTRO_REMOTE_bDecrementFloatSlider(id, p)) != FALSE;
 }
 
-void s_vToggleBypass(void) { S().U_VECTRO_vSendHighSpeedBypassSetting(); }
+void s_vToggleBypass(void) { U_VECTRO_vSendHighSpeedBypassSetting(); }
 
 // ---- the list ----
 void s_vAdd(U32 item) {
@@ -315,10 +315,10 @@ bool s_bTimedMode(void) {
   return R().eComboBoxState == COMBO_STATE_PROP || R().eComboBoxState == COMBO_STATE_HSB;
 }
 
-// When the key layer took a key's edge, on the clock of u64NowMs: a loaded task that gets a
+// When the key layer took a key's edge, on the clock of T_VECTRO_REMOTE_u64NowMs: a loaded task that gets a
 // tap late still sees it as the tap it was. Now for an unstamped key or a stamp not believed.
 U64 s_u64KeyMs(const MSG_KEY_CHANGE* k) {
-  const U64 now = S().u64NowMs();
+  const U64 now = T_VECTRO_REMOTE_u64NowMs();
   const U32 ago = static_cast<U32>(now) - k->u32Ms;
   return k->u32Ms == 0 || ago > KEY_STAMP_BELIEVED_MS || ago > now ? now : now - ago;
 }
@@ -472,8 +472,8 @@ void T_VECTRO_REMOTE_vCheckLongPress(void) {
   if (s_u32Selected() != VectroRemote_Prop_Combo || !s_bTimedMode()) return;
   if (r.u64StartKeyPress == 0 || r.u64StartKeyPress == PRESS_SERVED) return;
   // A key the person already let go of is a tap whose release is still on its way.
-  if (r.u32TimedKey != 0 && !S().bKeyHeld(r.u32TimedKey)) return;
-  if (S().u64NowMs() - r.u64StartKeyPress > LONG_PRESS_MS) {
+  if (r.u32TimedKey != 0 && !T_VECTRO_REMOTE_bKeyHeld(r.u32TimedKey)) return;
+  if (T_VECTRO_REMOTE_u64NowMs() - r.u64StartKeyPress > LONG_PRESS_MS) {
     s_vToggleBypass();
     r.u64StartKeyPress = PRESS_SERVED;
   }
@@ -489,7 +489,7 @@ void T_VECTRO_REMOTE_vHandleKey(const MSG_KEY_CHANGE* k) {
       if (bDown && s_u32Selected() != VectroRemote_Prop_Combo) {
         s_vClick(true);
         r.u32ActiveMenuIndex = r.u32TopMenuIndex = 0;
-        S().U_KEYBOARD_bUnregisterKeys(M_VECTRO_REMOTE, KEY_BIT_EXIT);
+        ACCESSORIES_SEAM(U_KEYBOARD_bUnregisterKeys)(M_VECTRO_REMOTE, KEY_BIT_EXIT);
         r.bExitKeyRegistered = FALSE;
         s_vViewUpdate();
       }
@@ -525,10 +525,10 @@ void T_VECTRO_REMOTE_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER ps
   U_MENU_vFill(pBitmap, CLR_BODY, x0, 0, static_cast<S32>(PANEL_WIDTH), pBitmap->pixels_high);
   const bool bOnCombo = s_u32Selected() == VectroRemote_Prop_Combo;
   if (!bOnCombo && !r.bExitKeyRegistered && r.bMenuHasFocus) {
-    S().U_KEYBOARD_bRegisterKeys(M_VECTRO_REMOTE, KEY_BIT_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+    ACCESSORIES_SEAM(U_KEYBOARD_bRegisterKeys)(M_VECTRO_REMOTE, KEY_BIT_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
     r.bExitKeyRegistered = TRUE;
   } else if (bOnCombo && r.bExitKeyRegistered) {
-    S().U_KEYBOARD_bUnregisterKeys(M_VECTRO_REMOTE, KEY_BIT_EXIT);
+    ACCESSORIES_SEAM(U_KEYBOARD_bUnregisterKeys)(M_VECTRO_REMOTE, KEY_BIT_EXIT);
     r.bExitKeyRegistered = FALSE;
   }
   // The combined control.

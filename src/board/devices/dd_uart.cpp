@@ -318,3 +318,12 @@ void DD_UART_vKill(U8 u8Port) {
 }
 
 void DD_UART_vSetOwnerCalls(const DD_UART_OWNER_CALLS* pCalls) { s_pOwnerCalls.store(pCalls); }
+
+const DD_UART_OWNER_CALLS* DD_UART_pOwnerCalls(void) { return s_pOwnerCalls.load(); }
+
+int DD_UART_nOwnerQueue(U8 u8Channel, BOOLEAN bTxNotRx) { return s_nGetQueue(u8Channel, bTxNotRx); }
+
+void DD_UART_vOwnerTransmit(U8 u8Port) {
+  const DD_UART_OWNER_CALLS* calls = s_pOwnerCalls.load();
+  if (calls != nullptr && calls->vHandleTransmit != nullptr) calls->vHandleTransmit(u8Port);
+}

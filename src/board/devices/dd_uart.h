@@ -56,14 +56,22 @@ struct XLAT_BAUD_STD {
 typedef XLAT_BAUD_STD XLAT_BAUD;
 extern const XLAT_BAUD xbtable[9];
 
-// What the driver asks of the serial task (which sits floors above it): whether a task owns a
-// channel, and the channel's receive or transmit queue (-1 for none). The serial task hands
-// them over once, as its module loads; without them every channel is free and has no queue.
+// What the driver and the channel client (u_uart) ask of the serial task (which sits floors
+// above them): whether a task owns a channel, the channel's receive or transmit queue (-1 for
+// none), and moving every byte of a channel's transmit queue to its port. The serial task
+// hands them over once, as its module loads; without them every channel is free and has no
+// queue.
 struct DD_UART_OWNER_CALLS {
   BOOLEAN (*bChannelIsOwned)(U8 u8Channel);
   int (*nGetQueue)(U8 u8Channel, BOOLEAN bTxNotRx);
+  void (*vHandleTransmit)(U8 u8Port);
 };
 void DD_UART_vSetOwnerCalls(const DD_UART_OWNER_CALLS* pCalls);
+// The calls in force (nullptr before the serial task handed them over).
+const DD_UART_OWNER_CALLS* DD_UART_pOwnerCalls(void);
+// Through the calls: the channel's queue (-1 without them), and its transmit queue sent out.
+int DD_UART_nOwnerQueue(U8 u8Channel, BOOLEAN bTxNotRx);
+void DD_UART_vOwnerTransmit(U8 u8Port);
 
 void DD_UART_vInit(U8 u8Port);
 void* DD_UART_ReadThread(void* vptr);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "board/board_seams.h"
 #include "board/devices/dd_uart.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -11,9 +12,6 @@
 #include "core/service/l_task.h"
 
 namespace {
-
-const U_UART_SEAMS s_realSeams = {T_UART_nGetQueue, T_UART_vHandleTransmit, L_QUEUE_PutWaitTicks};
-std::atomic<const U_UART_SEAMS*> s_seams{&s_realSeams};
 
 bool s_bUartMailbox(MBOX* mailbox) {
   U32 value = 0;
@@ -37,8 +35,6 @@ BOOLEAN s_bPost(U8 u8Port, CMD_ID cmd, FILL fill) {
 }
 
 }  // namespace
-
-void U_UART_vSetSeams(const U_UART_SEAMS* seams) { s_seams.store(seams != nullptr ? seams : &s_realSeams); }
 
 BOOLEAN U_UART_bAllocateChannel(U8 u8Port) {
   return s_bPost<MSG_CAPTURE_CHANNEL>(u8Port, CMD_ID_CAPTURE_CHANNEL, [&](MSG_CAPTURE_CHANNEL& m) {
@@ -70,8 +66,7 @@ BOOLEAN U_UART_bChangeBaudRate(U8 u8Port, U32 u32BaudRate) {
 }
 
 BOOLEAN U_UART_bTransmitData(U8 u8Port, const char* pcData, int nSize) {
-  const U_UART_SEAMS* seams = s_seams.load();
-  int queue = seams->pfnGetQueue(u8Port, TRUE);
+  int queue = DD_UART_nOwnerQueue(u8Port, TRUE);
   if (queue == -1) return FALSE;
   if (nSize <= 0 || pcData == nullptr) return TRUE;
   const bool bUartTask = L_TASK_GetID(0) == TASK_UARTTASK;
@@ -79,8 +74,8 @@ BOOLEAN U_UART_bTransmitData(U8 u8Port, const char* pcData, int nSize) {
     const U8 byte = static_cast<U8>(pcData[i]);
     if (bUartTask) {
       // The UART task cannot wait for itself: it sends the queue out and tries again.
-      while (L_QUEUE_Put(queue, &byte) == -lsQUEUE_FULL) seams->pfnHandleTransmit(u8Port);
-    } else if (seams->pfnPutWaitTicks(queue, &byte, U_UART_TRANSMIT_WAIT_MS) == -lsQUEUE_FULL) {
+      while (L_QUEUE_Put(queue, &byte) == -lsQUEUE_FULL) DD_UART_vOwnerTransmit(u8Port);
+    } else if (BOARD_SEAM(L_QUEUE_PutWaitTicks)(queue, &byte, U_UART_TRANSMIT_WAIT_MS) == -lsQUEUE_FULL) {
       return FALSE;
     }
   }

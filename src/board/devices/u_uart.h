@@ -35,26 +35,13 @@ BOOLEAN U_UART_bRegisterForChannel(U8 u8Port, U8 byteMatchChar, SEMA semaphore);
 BOOLEAN U_UART_bReleaseChannel(U8 u8Port, BOOLEAN bForce4800);
 BOOLEAN U_UART_bChangeBaudRate(U8 u8Port, U32 u32BaudRate);
 
-// The UART task's side (instrument area): the service-layer queue of channel 0-2 (transmit
-// when bTxNotRx, else receive), -1 for a channel above 2 or while the task is not built; and
-// moving every byte of a channel's transmit queue to its port.
-int T_UART_nGetQueue(U8 u8Channel, BOOLEAN bTxNotRx);
-void T_UART_vHandleTransmit(U8 u8Port);
-
-// Queues nSize bytes for transmission on the channel's transmit queue, in order. FALSE when
-// the UART task has no queue for the channel, or when a byte finds the queue full for
-// U_UART_TRANSMIT_WAIT_MS (the rest is not queued). The UART task itself never waits: on a
+// Queues nSize bytes for transmission on the channel's transmit queue, in order: the UART
+// task's queue, asked through DD_UART_OWNER_CALLS (-1 for a channel above 2 or before the task
+// handed its calls over), each byte put through BOARD_SEAMS. FALSE when the UART task has no
+// queue for the channel, or when a byte finds the queue full for U_UART_TRANSMIT_WAIT_MS (the
+// rest is not queued). The UART task itself never waits: on a
 // full queue it sends the queue to its port and tries the byte again. TRUE otherwise, also for
 // a count of 0 or below (nothing queued).
 constexpr U32 U_UART_TRANSMIT_WAIT_MS = 1000;
 BOOLEAN U_UART_bTransmitData(U8 u8Port, const char* pcData, int nSize);
 
-// The neighbours U_UART_bTransmitData calls: the UART task's queue and drain (of the
-// instrument area), and the queue's put with a time-out. Tests replace them.
-struct U_UART_SEAMS {
-  int (*pfnGetQueue)(U8 u8Channel, BOOLEAN bTxNotRx);
-  void (*pfnHandleTransmit)(U8 u8Port);
-  ERC (*pfnPutWaitTicks)(QUEUE queue, const void* element, U32 ticks);
-};
-// Null restores the real ones.
-void U_UART_vSetSeams(const U_UART_SEAMS* seams);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "board/board_seams.h"
 #include "board/util/u_crc16.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_clock.h"
@@ -31,9 +32,6 @@ constexpr U32 DISCARD_LIMIT_MS = 10000;  // a line that never goes quiet stops t
 constexpr U32 LONG_BLOCK = 1024;
 constexpr U32 SHORT_BLOCK = 128;
 
-void s_vSleep(U32 ticks) { L_CLOCK_Sleep(ticks); }
-const U_XMODEM_SEAMS s_realSeams = {L_QUEUE_PutWaitTicks, L_QUEUE_GetWaitTicks, L_CLOCK_qwGetTimeInTicks, s_vSleep};
-std::atomic<const U_XMODEM_SEAMS*> s_seams{&s_realSeams};
 
 // The transfer, valid while RES_XMODEM is held.
 U8 s_u8Port = 0;
@@ -43,14 +41,14 @@ TRANSMIT_BLOCK_FUNCTION* s_pfnTransmitBlock = nullptr;
 RECEIVE_BLOCK_FUNCTION* s_pfnReceiveBlock = nullptr;
 void* s_pParam = nullptr;
 
-const U_XMODEM_SEAMS& s_io(void) { return *s_seams.load(); }
-
-bool s_bPut(U8 byte) { return s_io().pfnPutWaitTicks(s_queues[s_u8Port].tx, &byte, BYTE_WAIT_MS) == lsSUCCESS; }
+bool s_bPut(U8 byte) {
+  return BOARD_SEAM(L_QUEUE_PutWaitTicks)(s_queues[s_u8Port].tx, &byte, BYTE_WAIT_MS) == lsSUCCESS;
+}
 
 // The next received byte within ticks, -1 on silence.
 int s_iGet(U32 ticks) {
   U16 element = 0;
-  if (s_io().pfnGetWaitTicks(s_queues[s_u8Port].rx, &element, ticks) != lsSUCCESS) return -1;
+  if (BOARD_SEAM(L_QUEUE_GetWaitTicks)(s_queues[s_u8Port].rx, &element, ticks) != lsSUCCESS) return -1;
   return element & 0xFF;
 }
 
@@ -97,7 +95,7 @@ XMODEM_STAT s_eTransmitBlock(U8 u8Block, const U8* data, U32 count) {
         if (answer == XMODEM_NAK_CHAR) bNak = true;
       }
     }
-    if (!bNak) s_io().pfnPause(RETRY_PAUSE_MS);
+    if (!bNak) BOARD_SEAM(L_CLOCK_Sleep)(RETRY_PAUSE_MS);
   }
   return XMODEM_ABORT;
 }
@@ -182,9 +180,9 @@ void s_vEndHandshake(void) {
 
 // Reads and drops bytes until the line was quiet for 1 s.
 void s_vDiscardUntilQuiet(void) {
-  const U64 start = s_io().pfnNowTicks();
+  const U64 start = BOARD_SEAM(L_CLOCK_qwGetTimeInTicks)();
   while (s_iGet(BYTE_WAIT_MS) >= 0) {
-    if (s_io().pfnNowTicks() - start > DISCARD_LIMIT_MS) return;
+    if (BOARD_SEAM(L_CLOCK_qwGetTimeInTicks)() - start > DISCARD_LIMIT_MS) return;
   }
 }
 
@@ -232,7 +230,7 @@ int s_iNextHeader(U32 ticks) {
 
 BOOLEAN s_bReceive(RECEIVE_STATE* state) {
   // The start: "C" until a header, an EOT, a double CAN or 120 s.
-  const U64 start = s_io().pfnNowTicks();
+  const U64 start = BOARD_SEAM(L_CLOCK_qwGetTimeInTicks)();
   int header;
   for (;;) {
     if (!s_bPut(XMODEM_CRC_CHAR)) return FALSE;
@@ -242,7 +240,7 @@ BOOLEAN s_bReceive(RECEIVE_STATE* state) {
       if (header == XMODEM_CAN_CHAR) return FALSE;
     }
     if (header == XMODEM_SOH_CHAR || header == XMODEM_STX_CHAR || header == XMODEM_EOT_CHAR) break;
-    if (s_io().pfnNowTicks() - start > START_WAIT_MS) return FALSE;
+    if (BOARD_SEAM(L_CLOCK_qwGetTimeInTicks)() - start > START_WAIT_MS) return FALSE;
   }
   U32 u32Errors = 0;
   for (;;) {
@@ -289,7 +287,6 @@ BOOLEAN s_bReceive(RECEIVE_STATE* state) {
 
 }  // namespace
 
-void U_XMODEM_vSetSeams(const U_XMODEM_SEAMS* seams) { s_seams.store(seams != nullptr ? seams : &s_realSeams); }
 
 BOOLEAN U_XMODEM_bTransmit(U8 u8Port, U8* pcBuffer, S32 s32SizeOfBufferBytes, TRANSMIT_BLOCK_FUNCTION* pfnBlock,
                            void* pParam) {

@@ -56,14 +56,5 @@ BOOLEAN U_XMODEM_bReceive(U8 u8Port, U8* pcBuffer, S32* ps32SizeOfBufferBytes, R
                           void* pParam);
 // Sends CAN eight times on the current channel.
 void U_XMODEM_vAbortReceive(void);
-
-// What a transfer waits on: the queues (put and get with a time-out in ticks), the service
-// clock and the pause between attempts. Tests replace them with a line of their own.
-struct U_XMODEM_SEAMS {
-  ERC (*pfnPutWaitTicks)(QUEUE queue, const void* element, U32 ticks);
-  ERC (*pfnGetWaitTicks)(QUEUE queue, void* element, U32 ticks);
-  U64 (*pfnNowTicks)(void);
-  void (*pfnPause)(U32 ticks);
-};
-// Null restores the service layer's.
-void U_XMODEM_vSetSeams(const U_XMODEM_SEAMS* seams);
+// What a transfer waits on (the queues' put and get with a time-out in ticks, the service
+// clock and the pause between attempts) goes through BOARD_SEAMS (board/board_seams.h).

@@ -35,6 +35,7 @@
 #include "instruments/nmea/t_nmea_config.h"
 #include "instruments/nmea/t_nmea_detect.h"
 #include "instruments/inlinetest/u_inlinetest.h"
+#include "instruments/serial/t_uart.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr_bulk.h"
 #include "gfx/text/u_wstring.h"

@@ -399,7 +399,8 @@ void T_UART_vReset(void) {
 }
 
 namespace {
-// The driver asks the task whether a channel is owned and which queue is its own.
-const DD_UART_OWNER_CALLS s_ownerCalls = {T_UART_bChannelIsOwned, T_UART_nGetQueue};
+// The driver and the channel client ask the task whether a channel is owned, which queue is
+// its own, and to send a transmit queue out.
+const DD_UART_OWNER_CALLS s_ownerCalls = {T_UART_bChannelIsOwned, T_UART_nGetQueue, T_UART_vHandleTransmit};
 [[maybe_unused]] const bool s_bOwnerCallsGiven = (DD_UART_vSetOwnerCalls(&s_ownerCalls), true);
 }  // namespace

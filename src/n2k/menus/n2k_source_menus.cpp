@@ -7,7 +7,7 @@
 #include "core/service/l_sema.h"
 #include "gfx/text/u_wstring.h"
 #include "n2k/nmea2k_source.h"
-#include "n2k/t_ethbcast_seams.h"
+#include "n2k/n2k_seams.h"
 #include "ui/menu/menu_texts.h"
 #include "ui/menu/u_menu.h"
 
@@ -116,7 +116,7 @@ void GUI_vRegisterGatewayMenus(void) {
 
 void GUI_vUnRegisterGatewayMenus(void) {
   U_MENU_bUnregisterMainMenuItem(NMEA2K_Gateway, menu_text::Accessories);
-  T_ETHBCAST_vReportGatewayGps(FALSE, 255);
+  N2K_SEAM(T_ETHERNET_vHandleNMEA2kNetSourceStatus)(FALSE, 255);
 }
 
 void GUI_vSetupDataSourceMenus(void) {

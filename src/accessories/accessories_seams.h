@@ -1,20 +1,40 @@
-// Every call the wireless remote task makes into its neighbours: mailbox posts, semaphores,
-// timers and the clock, the menu task, the view task, the keyboard, the navigation task, the
-// sonar history, the radar and the chart. Tests and the fuzz target record them; a null entry
-// keeps the real call.
+// What the accessories call in other areas through a table: for the wireless remote task,
+// mailbox posts, semaphores, timers and the clock, the log and the fatal reset, the menu task,
+// the view task, the keyboard, the navigation task, the sonar history, the radar and the chart;
+// for the on-screen motor remote, its split pane, its keys and the keypad, the view task's and
+// the sonar history's remote view and the clock. Tests and the fuzz target record them.
 #pragma once
 
 #include "base/key_types.h"
 #include "base/layer_id.h"
 #include "base/menu_priority.h"
 #include "base/types.h"
+#include "board/devices/h_keyboard.h"
+#include "chart/sources/u_chart_generic.h"
+#include "chart/task/t_chart.h"
+#include "core/service/l_clock.h"
 #include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
+#include "core/service/log_me.h"
 #include "core/store/h_database.h"
+#include "core/store/h_language.h"
+#include "gfx/view/t_view_frame.h"
+#include "gfx/view/t_view_list.h"
 #include "gfx/view/u_view.h"
+#include "nav/motor/t_nav_vectro.h"
+#include "nav/task/t_nav_mark.h"
+#include "radar/t_radar.h"
+#include "radar/u_radar.h"
+#include "sonar/history/ppi/t_n_history_sweep_status.h"
+#include "sonar/history/t_n_history.h"
+#include "sonar/history/t_n_history_queries.h"
+#include "ui/keys/u_keyboard.h"
+#include "ui/menu/t_menu_open.h"
 #include "ui/menu/u_menu.h"
+#include "unit/snapshot/t_view_review.h"
 
-struct T_BTREMOTE_SEAMS {
+struct ACCESSORIES_SEAMS {
   // mailboxes, semaphores, timers, clock
   ERC (*L_MBOX_Send)(MBOX mbox, void* message, PRIORITY priority, SEMA sema);
   ERC (*L_SEMA_Signal)(SEMA sema);
@@ -22,9 +42,11 @@ struct T_BTREMOTE_SEAMS {
   TIMER_INFO* (*L_TIMER_Start)(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema);
   ERC (*L_TIMER_Stop)(TIMER_INFO* slot);
   ERC (*L_TIMER_Release)(TIMER_INFO* slot);
-  U32 (*u32TimeSeconds)(void);  // time() on the service clock
-  void (*vFatal)(const char* pcText);
-  void (*vLog)(const char* pcText);
+  U64 (*L_CLOCK_qwGetTimeInMillis)(void);
+  // the log, and a fatal error: its report and the reset
+  void (*log_me)(const char* format, ...);
+  void (*ERROR_error)(const char* file, int line, const char* description);
+  void (*U_RESET_vReset)(BOOLEAN bUpload, BOOLEAN bBootROM);
   BOOLEAN (*U_WSTRING_bIsUnicodeLanguage)(void);
   // the menu task
   void (*U_MENU_vActivateSingleCenteredMenu)(DB_TEXT_TABLE pMenuName, LAYER_ID eCurrentView, BOOLEAN bDisplayMenu,
@@ -76,8 +98,6 @@ struct T_BTREMOTE_SEAMS {
   // navigation, trolling motor
   void (*T_NAV_vHandleMark)(void);
   BOOLEAN (*T_NAV_bInitBluetoothRemoteCircleAtVessel)(void);
-  void (*U_NAV_VECTRO_vFollowContour_1)(void);
-  void (*T_VECTRO_vBluetoothRemoteKeepfix)(void);
   // sonar history
   BOOLEAN (*T_N_HISTORY_bGetCompositeDIMode)(void);
   void (*T_N_HISTORY_vDeployAction)(void);
@@ -92,8 +112,27 @@ struct T_BTREMOTE_SEAMS {
   BOOLEAN (*U_CHART_GENERIC_bIsChartShoalcraft)(void);
   BOOLEAN (*U_CHART_GENERIC_bIsChartRavick)(void);
   void (*T_CHART_vChartDeclutter)(void);
+  // ---- the on-screen motor remote (t_vectro_remote) ----
+  BOOLEAN (*U_VIEW_bRegisterLayerSplit)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
+                                        FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
+                                        DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString,
+                                        SPLIT_WINDOW_TYPE eLocation, FOURCHARID fcidSplitControl);
+  BOOLEAN (*U_VIEW_bUnRegisterLayerSplit)(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation);
+  void (*T_VIEW_vVectroVirtualRemoteView)(BOOLEAN bValue);
+  void (*T_N_HISTORY_vSetVectroRemoteView)(BOOLEAN bViewOn);
+  void (*T_VIEW_vResetSplitControls)(LAYER_ID eView, BOOLEAN bSplit, FOURCHARID fcidSplitControl);
+  S64 (*lm_gettime)(struct timeval* tv);  // milliseconds of the free-running clock
+  // A key is held on the keypad now (the key layer's driver flags).
+  BOOLEAN (*H_KEYBOARD_bIsHeld)(HKEY_ID hKey);
 };
 
-const T_BTREMOTE_SEAMS& T_BTREMOTE_Seams(void);
-// Replaces the entries that are not null; null restores every entry.
-void T_BTREMOTE_vSetSeams(const T_BTREMOTE_SEAMS* pSeams);
+// Replaces the table (tests); nullptr, or a null member, means the real neighbour.
+void ACCESSORIES_vSetSeams(const ACCESSORIES_SEAMS* pSeams);
+// The table in force, or nullptr.
+const ACCESSORIES_SEAMS* ACCESSORIES_pSeams(void);
+// The one calling form: ACCESSORIES_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE). The real function is
+// taken in the member's type.
+#define ACCESSORIES_SEAM(name)                                                \
+  ((ACCESSORIES_pSeams() != nullptr && ACCESSORIES_pSeams()->name != nullptr) \
+       ? ACCESSORIES_pSeams()->name                                           \
+       : static_cast<decltype(ACCESSORIES_SEAMS::name)>(::name))
