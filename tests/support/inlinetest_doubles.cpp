@@ -6,6 +6,7 @@
 #include "core/service/h_memory.h"
 #include "core/store/h_nvram.h"
 #include "core/store/t_nvram.h"
+#include "instruments/instruments_seams.h"
 #include "sonar/frontend/s_multi_tx.h"
 
 namespace {
@@ -96,8 +97,6 @@ BOOLEAN RegisterLayer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLE
   return g_d.bViewRegisters;
 }
 BOOLEAN Unicode(void) { return g_d.bUnicode; }
-void ResetGps(NMEA_RESET, GPS_SOURCE_ID) {}
-void Efuse(char* p, size_t n, U8 which) { snprintf(p, n, "efuse %u", which); }
 ERC Send(MBOX mbox, void* pMessage, PRIORITY, SEMA) {
   g_d.posts.emplace_back(mbox, static_cast<GENERIC_MESSAGE*>(pMessage)->Cmd);
   H_MEMORY_vFree(pMessage);
@@ -127,6 +126,9 @@ ERC SendWaitTicks(MBOX mbox, void* pMessage, PRIORITY, SEMA, U32) {
   }
   return 0;
 }
+ERC SendWait(MBOX mbox, void* pMessage, PRIORITY priority, SEMA sema) {
+  return SendWaitTicks(mbox, pMessage, priority, sema, 0);
+}
 ERC Terminate(TASK t) {
   g_d.terminated.push_back(t);
   return 0;
@@ -135,7 +137,6 @@ ERC SetPriority(TASK t, PRIORITY p) {
   g_d.priorities.emplace_back(t, p);
   return 0;
 }
-void ChartLock(BOOLEAN) {}
 ERC Shutdown(const FOURCHARID* pKeep) {
   g_d.keepAlive.clear();
   for (; *pKeep != 0; pKeep++) g_d.keepAlive.push_back(*pKeep);
@@ -148,9 +149,17 @@ BOOLEAN Scratch(U32 code1, U32 code2) {
 void Nothing(void) {}
 void DeleteAll(BOOLEAN) {}
 void UnitShutdown(void) { g_d.u32Shutdowns++; }
-void Fatal(const char* p) { g_d.fatals.emplace_back(p); }
-void TimerStart(U32 first, U32 repeat) { g_d.timerStarts.emplace_back(first, repeat); }
-void TimerStop(void) { g_d.u32TimerStops++; }
+void Fatal(const char*, int, const char* p) { g_d.fatals.emplace_back(p); }
+void NoReset(BOOLEAN, BOOLEAN) {}
+TIMER_INFO* TimerStart(TIMER_INFO* slot, U32 first, U32 repeat, SEMA) {
+  g_d.timerStarts.emplace_back(first, repeat);
+  return slot;
+}
+ERC TimerStop(TIMER_INFO*) {
+  g_d.u32TimerStops++;
+  return 0;
+}
+INSTRUMENTS_SEAMS s_seams{};
 
 }  // namespace
 
@@ -188,20 +197,19 @@ void TEST_InlineInstall(void) {
   h.H_COPROC_vReadAdcInputs = ReadAdc;
   h.T_NMEA_u32GetAvgCnoValues = Cno;
   H_INLINETEST_vSetSeams(&h);
-  T_INLINETEST_SEAMS t{};
-  t.bTransmit = Transmit;
-  t.bTransmitDrained = Drained;
+  INSTRUMENTS_SEAMS& t = s_seams;
+  t = INSTRUMENTS_SEAMS{};
+  t.U_UART_bTransmitData = Transmit;
+  t.DD_UART_bIsTxShifterEmpty = Drained;
   t.U_UART_bRegisterForChannel = RegisterChannel;
   t.U_KEYBOARD_bRegisterKeys = RegisterKeys;
   t.U_VIEW_bRegisterLayer = RegisterLayer;
   t.U_WSTRING_bIsUnicodeLanguage = Unicode;
-  t.T_NMEA_vResetGPS = ResetGps;
-  t.T_NMEA_vGetEfuseData = Efuse;
   t.L_MBOX_Send = Send;
+  t.L_MBOX_SendWait = SendWait;
   t.L_MBOX_SendWaitTicks = SendWaitTicks;
   t.L_TASK_Terminate = Terminate;
   t.L_TASK_SetPriority = SetPriority;
-  t.vChartCacheLock = ChartLock;
   t.U_SHUTDOWN_vShutdown = Shutdown;
   t.H_NVRAM_bScratchNVR = Scratch;
   t.H_NVRAM_vFlashWriteBack = Nothing;
@@ -209,11 +217,12 @@ void TEST_InlineInstall(void) {
   t.T_NAV_NVRAM_vErase = Nothing;
   t.T_NAV_NVRAM_vInit = Nothing;
   t.T_NAV_vDeleteAllTracksWaypointsRoutes = DeleteAll;
-  t.vShutdown = UnitShutdown;
-  t.vFatal = Fatal;
-  t.vTimerStart = TimerStart;
-  t.vTimerStop = TimerStop;
-  T_INLINETEST_vSetSeams(&t);
+  t.H_SHUTDOWN_vShutdown = UnitShutdown;
+  t.ERROR_error = Fatal;
+  t.U_RESET_vReset = NoReset;
+  t.L_TIMER_Start = TimerStart;
+  t.L_TIMER_Stop = TimerStop;
+  INSTRUMENTS_vSetSeams(&t);
   T_INLINETEST_vReset();
   U_INLINETEST_vResetLoader();
   H_DATABASE_bUpdateEverythingU32(FCID("TNVR"), NVRAM_DOUBLE_MBOX, P_HIGHEST, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
@@ -221,8 +230,10 @@ void TEST_InlineInstall(void) {
 
 void TEST_InlineRemove(void) {
   H_INLINETEST_vSetSeams(nullptr);
-  T_INLINETEST_vSetSeams(nullptr);
+  INSTRUMENTS_vSetSeams(nullptr);
   T_INLINETEST_vReset();
+  // The receiver resets the task asked the NMEA task for.
+  while (void* m = L_MBOX_Receive(M_NMEA)) H_MEMORY_vDumpMail(m);
 }
 
 std::string TEST_InlineFeed(const std::string& text) {

@@ -58,7 +58,7 @@ struct INLINETEST_DOUBLES {
 };
 INLINETEST_DOUBLES& TEST_InlineDoubles(void);
 
-// Installs every double (both seam tables), resets the task and the doubles, and makes
+// Installs every double (the area's table and the checks' table), resets the task and the doubles, and makes
 // "TNVR" the mailbox of the NVRAM double. Remove restores the real neighbours.
 void TEST_InlineInstall(void);
 void TEST_InlineRemove(void);

@@ -1,6 +1,7 @@
 // The in-line test's checks: keypad steps, backlight cycle, the measurements of command "t",
 // the SD card, serial loopback, Ethernet ping, authentication chip and Bluetooth checks, and
 // the map checksum list.
+#include "instruments/instruments_seams.h"
 #include "instruments/inlinetest/h_inlinetest.h"
 
 #include <arpa/inet.h>
@@ -425,7 +426,7 @@ TEST_RESULT H_INLINETEST_eAccessoryPort(U32*) {
 
 TEST_RESULT H_INLINETEST_eTestExternalNmea(char* pcOut, size_t nSize) {
   char acReceived[15];
-  T_INLINETEST_Seams().bTransmit(2, LOOPBACK_TEXT, static_cast<int>(strlen(LOOPBACK_TEXT)));
+  INSTRUMENTS_SEAM(U_UART_bTransmitData)(2, LOOPBACK_TEXT, static_cast<int>(strlen(LOOPBACK_TEXT)));
   s_vCollect(Q_RECEIVE_UART2, acReceived);
   bool bPass = strncmp(acReceived, LOOPBACK_TEXT, 14) == 0;
   if (bPass) {

@@ -67,7 +67,7 @@ void T_INLINETEST_vPingForSonarTestData(BEAM beam) {
   const U8 u8Receiver = static_cast<U8>(row.s16RecieverNumber & 0xFF);
   U8* pu8Block = H().pu8TransferBlock();
   if (pu8Block == nullptr) {
-    T_INLINETEST_Seams().vFatal("Failed to communicate with coprocessor");
+    T_INLINETEST_vFatal("Failed to communicate with coprocessor");
     return;
   }
   MULTI_TX command{};
@@ -80,7 +80,7 @@ void T_INLINETEST_vPingForSonarTestData(BEAM beam) {
   H().H_COPROC_s32Transfer(pu8Block, MULTI_TX_WIRE_SIZE, SEND_TO_COPROC);
   const S32 s32Received = H().H_COPROC_s32Transfer(pu8Block, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC);
   if (s32Received <= 0) {
-    T_INLINETEST_Seams().vFatal("Failed to communicate with coprocessor");
+    T_INLINETEST_vFatal("Failed to communicate with coprocessor");
     return;
   }
   TX_SEQUENCE echo;
@@ -135,7 +135,7 @@ void T_INLINETEST_vEvaluateSonarPing(void) {
 BOOLEAN T_INLINETEST_bStartSonarTest(const int* pnF) {
   if (!s_bRowOk(pnF[1])) return FALSE;
   T_INLINETEST_STATE& st = St();
-  T_INLINETEST_Seams().vTimerStop();
+  T_INLINETEST_vTimerStop();
   st.eCurrentTest = TESTING_SONAR;
   st.u8CurrentBeam = static_cast<U8>(pnF[1]);
   V3_BEAM_DATA& row = st.testParams.aBeamData[st.u8CurrentBeam];
@@ -160,7 +160,7 @@ BOOLEAN T_INLINETEST_bStartSonarTest(const int* pnF) {
   s_sonarCurrentDisplayData.bNoisePass = FALSE;
   s_bReturnPingResults = TRUE;
   st.eTestResult = PENDING;
-  T_INLINETEST_Seams().vTimerStart(15, s_s32BeamTimeoutms != 0 ? static_cast<U32>(st.s32TimeBetweenPingsMs) : 0);
+  T_INLINETEST_vTimerStart(15, s_s32BeamTimeoutms != 0 ? static_cast<U32>(st.s32TimeBetweenPingsMs) : 0);
   return TRUE;
 }
 
