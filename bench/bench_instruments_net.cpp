@@ -81,6 +81,9 @@ GMSG_MAP_INFO s_sinkTable[] = {
     {static_cast<GMSG_ID_TYPE>(0), nullptr, nullptr, nullptr, nullptr},
 };
 
+// The network set-up's neighbours (an address at once); the PC Connect benchmarks put them back.
+INSTRUMENTS_SEAMS s_netSeams{};
+
 void s_setUp(void) {
   std::call_once(s_once, [] {
     LOG_vSetOutput(getenv("TOLVIN_BENCH_LOG") != nullptr ? stderr : fopen("/dev/null", "w"));
@@ -116,9 +119,8 @@ void s_setUp(void) {
         }
       }
     }).detach();
-    T_NMEA_SEAMS seams{};
-    seams.T_ETHERNET_bIsAddressReady = Ready;
-    T_NMEA_vSetSeams(&seams);
+    s_netSeams.T_ETHERNET_bIsAddressReady = Ready;
+    INSTRUMENTS_vSetSeams(&s_netSeams);
     T_NMEA_SetupNetworkInterface();
     usleep(100000);
   });
@@ -154,7 +156,7 @@ void BM_PccReadAllSettings(benchmark::State& state) {
     benchmark::DoNotOptimize(s_sent);
   }
   state.counters["reply_bytes"] = static_cast<double>(s_sent);
-  INSTRUMENTS_vSetSeams(nullptr);
+  INSTRUMENTS_vSetSeams(&s_netSeams);
 }
 BENCHMARK(BM_PccReadAllSettings)->Unit(benchmark::kMicrosecond);
 
@@ -289,7 +291,7 @@ void BM_PccImageReceive(benchmark::State& state) {
     state.counters["protocol_wait_ms"] = static_cast<double>(s_line.nowMs);
   }
   U_XMODEM_vSetSeams(nullptr);
-  INSTRUMENTS_vSetSeams(nullptr);
+  INSTRUMENTS_vSetSeams(&s_netSeams);
 }
 BENCHMARK(BM_PccImageReceive)->Unit(benchmark::kMillisecond)->Iterations(3);
 

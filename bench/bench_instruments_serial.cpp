@@ -154,8 +154,10 @@ NMEA_PORT_INFO* s_framerPort(void) {
   seams.T_NMEA_vParseSentence = CountSentence;
   seams.T_NMEA_vGPSDetected = CountBinary;
   seams.T_NMEA_bSendToNetworkDestinations = NoNetwork;
-  seams.U_UART_bTransmitData = Discard;
   T_NMEA_vSetSeams(&seams);
+  static INSTRUMENTS_SEAMS s_transmit{};
+  s_transmit.U_UART_bTransmitData = Discard;
+  INSTRUMENTS_vSetSeams(&s_transmit);
   T_NMEA_vSetSleep(NoPause);
   T_NMEA_vSetSystemState(3);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SCCG"), TRUE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -189,6 +191,7 @@ void BM_Framer(benchmark::State& state) {
   for (auto _ : state) pass(true);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
   state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(s_frames), benchmark::Counter::kIsRate);
+  INSTRUMENTS_vSetSeams(nullptr);
   T_NMEA_vSetSeams(nullptr);
   T_NMEA_vSetSleep(nullptr);
 }
@@ -264,12 +267,10 @@ void BM_WholeIntake(benchmark::State& state) {
   constexpr size_t SECONDS = 200;
   std::vector<U16> input;
   for (size_t i = 0; i < SECONDS; i++) input.insert(input.end(), second.begin(), second.end());
-  static T_NMEA_SEAMS seams{};
-  seams.U_UART_bTransmitData = Discard;
-  seams.T_ETHERNET_bIsAddressReady = NoAddress;
-  T_NMEA_vSetSeams(&seams);
   T_NMEA_vSetSleep(NoPause);
   static INSTRUMENTS_SEAMS s_seams{};
+  s_seams.U_UART_bTransmitData = Discard;
+  s_seams.T_ETHERNET_bIsAddressReady = NoAddress;
   s_seams.L_UTILS_vSetSysDate = KeepClock;
   INSTRUMENTS_vSetSeams(&s_seams);
   T_NMEA_vSetSystemState(3);

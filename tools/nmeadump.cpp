@@ -340,12 +340,10 @@ int main(int argc, char* argv[]) {
   TASK_Init();
   H_DATABASE_vInit();
   U_CONVERT_vInitialiseConversionUtility();
-  T_NMEA_SEAMS seams{};
-  seams.U_UART_bTransmitData = DiscardTransmit;
-  seams.T_ETHERNET_bIsAddressReady = NoAddress;
-  T_NMEA_vSetSeams(&seams);
   T_NMEA_vSetSleep(NoPause);
   static INSTRUMENTS_SEAMS s_seams{};
+  s_seams.U_UART_bTransmitData = DiscardTransmit;
+  s_seams.T_ETHERNET_bIsAddressReady = NoAddress;
   s_seams.L_UTILS_vSetSysDate = KeepClock;
   if (bAis) {
     s_seams.T_NAV_vSetupAISMenuItems = NoAisMenus;

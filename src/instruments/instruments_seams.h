@@ -44,6 +44,9 @@ void T_NAV_vSetupAISMenuItems(void);
 // Whether the view (UNKNOWN_VIEW: the one shown) is a chart view or the bird's-eye view.
 BOOLEAN T_NAV_bIsMyChartView(LAYER_ID eView, SPLIT_WINDOW_TYPE ePane);
 BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView);
+// Waypoint names and points of the navigation store (NMEA output).
+void T_NAV_vCopyWaypointName(U32 u32Index, char* pName, U32 u32Limit);
+void T_NAV_vCopyWaypointPoint(U32 u32Index, POINT* pPoint);
 // The navigation store: its records erased and set up again; its PC-link stream.
 void T_NAV_NVRAM_vErase(void);
 void T_NAV_NVRAM_vInit(void);
@@ -54,8 +57,10 @@ U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8* pBuffer, void* pParam);
 void T_NAV_DATA_vSaveBufferInit(void);
 void T_NAV_DATA_vSaveBufferSegment(U32 u32Count, U8* pBuffer, void* pParam);
 void T_NAV_DATA_vSaveBufferFree(void);
-// ---- NMEA 2000: whether its GPS is the chosen source.
+// ---- NMEA 2000: whether its GPS is the chosen source, its satellite texts and its position.
 BOOLEAN U_NMEA_Adaptor_bNMEA2kGPSSelected(void);
+BOOLEAN U_NMEA_Adaptor_bFetchSatellites(char* pGSA, char* pGSV1, char* pGSV2, char* pGSV3, char* pGSV4, char* pGSV5);
+BOOLEAN T_ETHBCAST_bFetctNMEA2kPosition(float* pfLatitude, float* pfLongitude);
 // ---- The sonar.
 // The sonar history's tone flag: FALSE when a pulse starts, TRUE when it ends.
 void T_N_HISTORY_vUpdateToneState(BOOLEAN bComplete);
@@ -123,6 +128,8 @@ struct INSTRUMENTS_SEAMS {
   decltype(&::U_MENU_bRegisterMainSliderMenu) U_MENU_bRegisterMainSliderMenu;
   decltype(&::U_MENU_bRegisterMainSelectorMenu) U_MENU_bRegisterMainSelectorMenu;
   decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
+  decltype(&::U_MENU_bRegisterMainActionMenu) U_MENU_bRegisterMainActionMenu;
+  decltype(&::U_MENU_bRegisterTab) U_MENU_bRegisterTab;
   decltype(&::U_INFO_bDisplayInInfoBox) U_INFO_bDisplayInInfoBox;
   decltype(&::U_VIEW_eCurrentView) U_VIEW_eCurrentView;
   // The network: an address, the message service, the alarm peers.
@@ -133,10 +140,13 @@ struct INSTRUMENTS_SEAMS {
   decltype(&::U_GMSG_bDisconnect) U_GMSG_bDisconnect;
   decltype(&::U_GMSG_bHandleReceive) U_GMSG_bHandleReceive;
   decltype(&::U_ALARM_bRemovePeer) U_ALARM_bRemovePeer;
-  // The AIS pool's decoder and removal; the navigation task's target list, AIS menus and views.
+  // The AIS pool's set-up, decoder and removal; the navigation task's target list, AIS menus and views.
+  decltype(&::ais_InitStruct) ais_InitStruct;
   decltype(&::ais_DecodeVDM) ais_DecodeVDM;
   decltype(&::ais_RemoveTarget) ais_RemoveTarget;
   decltype(&::T_NAV_vDeleteTargetListIndex) T_NAV_vDeleteTargetListIndex;
+  decltype(&::T_NAV_vCopyWaypointName) T_NAV_vCopyWaypointName;
+  decltype(&::T_NAV_vCopyWaypointPoint) T_NAV_vCopyWaypointPoint;
   decltype(&::T_NAV_vSetupAISMenuItems) T_NAV_vSetupAISMenuItems;
   decltype(&::T_NAV_bIsMyChartView) T_NAV_bIsMyChartView;
   decltype(&::T_NAV_bIsMyBirdsEyeView) T_NAV_bIsMyBirdsEyeView;
@@ -152,6 +162,8 @@ struct INSTRUMENTS_SEAMS {
   decltype(&::T_NAV_DATA_vSaveBufferFree) T_NAV_DATA_vSaveBufferFree;
   // NMEA 2000.
   decltype(&::U_NMEA_Adaptor_bNMEA2kGPSSelected) U_NMEA_Adaptor_bNMEA2kGPSSelected;
+  decltype(&::U_NMEA_Adaptor_bFetchSatellites) U_NMEA_Adaptor_bFetchSatellites;
+  decltype(&::T_ETHBCAST_bFetctNMEA2kPosition) T_ETHBCAST_bFetctNMEA2kPosition;
 };
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.
 void INSTRUMENTS_vSetSeams(const INSTRUMENTS_SEAMS* pSeams);

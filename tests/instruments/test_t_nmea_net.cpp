@@ -118,11 +118,11 @@ class NmeaNet : public ::testing::Test {
     net.L_MBOX_Send = Send;
     net.U_ALARM_bRemovePeer = RemovePeer;
     net.U_VIEW_eCurrentView = View;
+    net.T_ETHERNET_bIsAddressReady = Ready;
     INSTRUMENTS_vSetSeams(&net);
     // The network-message task runs: registrations are tried.
     H_DATABASE_bUpdateEverythingU32(FCID("TMSG"), M_GMSG, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
     T_NMEA_SEAMS seams{};
-    seams.T_ETHERNET_bIsAddressReady = Ready;
     seams.T_NMEA_vSetupSentences = SetupSentences;
     T_NMEA_vSetSeams(&seams);
     T_NMEA_SetupNetworkInterface();

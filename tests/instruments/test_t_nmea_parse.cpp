@@ -107,14 +107,13 @@ class NmeaParse : public ::testing::Test {
     g_rec = ParseRecord{};
     g_s64Now = 100000;
     L_CLOCK_vSetRawSource(FakeClock);
-    seams = INSTRUMENTS_SEAMS{};
+    INSTRUMENTS_SEAMS& seams = NMEA_DOUBLES_Seams();
     seams.ais_DecodeVDM = Decode;
     seams.T_NAV_vSetupAISMenuItems = AisMenus;
     seams.T_NAV_bIsMyChartView = NoChart;
     seams.T_NAV_bIsMyBirdsEyeView = NoBirdsEye;
     seams.U_NMEA_Adaptor_bNMEA2kGPSSelected = N2kSelected;
     seams.L_UTILS_vSetSysDate = SetClock;
-    INSTRUMENTS_vSetSeams(&seams);
     T_NMEA_vSetSystemState(3);
     external = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
     internal = T_NMEA_pInitPortInfo(ID_INTERNAL_GPS);
@@ -123,7 +122,6 @@ class NmeaParse : public ::testing::Test {
     H_DATABASE_bUpdateEverythingU32(FCID("SDTM"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
   void TearDown() override {
-    INSTRUMENTS_vSetSeams(nullptr);
     *T_NMEA_pAisPool() = AISPOOL{};
     L_CLOCK_vSetRawSource(nullptr);
     NMEA_DOUBLES_vRemove();
@@ -140,7 +138,6 @@ class NmeaParse : public ::testing::Test {
     T_NMEA_vParseSentence(buffer.data(), pPort);
   }
   static int Count(const char* what) { return NMEA_DOUBLES().Count(what); }
-  INSTRUMENTS_SEAMS seams{};
   NMEA_PORT_INFO* external = nullptr;
   NMEA_PORT_INFO* internal = nullptr;
 };

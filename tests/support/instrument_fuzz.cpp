@@ -254,7 +254,6 @@ void INSTRUMENT_NET_FUZZ_vInput(const uint8_t* data, size_t size) {
   s_seams.T_ETHERNET_bIsAddressReady = Ready;
   INSTRUMENTS_vSetSeams(&s_seams);
   T_NMEA_SEAMS nmea{};
-  nmea.T_ETHERNET_bIsAddressReady = Ready;
   nmea.T_NMEA_vSetupSentences = SetupSentences;
   T_NMEA_vSetSeams(&nmea);
   Item(FCID("TMSG"), M_GMSG);  // the network-message task runs: registrations are tried

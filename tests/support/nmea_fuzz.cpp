@@ -83,7 +83,6 @@ void NMEA_FUZZ_vSentence(const uint8_t* data, size_t size) {
   seams.T_NMEA_vGPSDetected = Detected;
   seams.T_NMEA_vInitializeGPS = DropInit;
   seams.T_NMEA_bSendToNetworkDestinations = ForwardedSentence;
-  seams.U_UART_bTransmitData = Discard;
   T_NMEA_vSetSeams(&seams);
   static INSTRUMENTS_SEAMS s_seams{};
   s_seams.ais_DecodeVDM = CheckedDecode;
@@ -92,6 +91,7 @@ void NMEA_FUZZ_vSentence(const uint8_t* data, size_t size) {
   s_seams.T_NAV_bIsMyBirdsEyeView = NoBirdsEye;
   s_seams.U_NMEA_Adaptor_bNMEA2kGPSSelected = NoN2k;
   s_seams.L_UTILS_vSetSysDate = KeepClock;
+  s_seams.U_UART_bTransmitData = Discard;
   INSTRUMENTS_vSetSeams(&s_seams);
   T_NMEA_vSetSystemState(s_states[data[1] & 3]);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SAIS"), (data[1] & 0x80) != 0 ? TRUE : FALSE, P_NORMAL, D_UNKNOWN, nullptr,
@@ -132,8 +132,10 @@ void NMEA_FUZZ_vReceive(const uint8_t* data, size_t size) {
   seams.T_NMEA_vParseSentence = RecordSentence;
   seams.T_NMEA_vGPSDetected = Detected;
   seams.T_NMEA_bSendToNetworkDestinations = Network;
-  seams.U_UART_bTransmitData = Discard;
   T_NMEA_vSetSeams(&seams);
+  static INSTRUMENTS_SEAMS s_transmit{};
+  s_transmit.U_UART_bTransmitData = Discard;
+  INSTRUMENTS_vSetSeams(&s_transmit);
   T_NMEA_vSetSleep(NoPause);
   T_NMEA_vSetSystemState(u32State);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SCCG"), TRUE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);

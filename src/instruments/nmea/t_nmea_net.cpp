@@ -116,7 +116,7 @@ void s_vWriteSource(U32 u32Source) {
 }  // namespace
 
 void T_NMEA_SetupNetworkInterface(void) {
-  if (s_bRegistered || !T_NMEA_Seams().T_ETHERNET_bIsAddressReady()) return;
+  if (s_bRegistered || !INSTRUMENTS_SEAM(T_ETHERNET_bIsAddressReady)()) return;
   if (!s_bRegister(M_NMEA, RES_NMEA, SEMA_GMSG_NMEA, s_NMEA_MsgMapInfo, NMEA_SERVICE_PORT)) {
     log_me("T_NMEA_SetupNetworkInterface: network mailbox not registered");  // tried again at the next "IERD"
     return;

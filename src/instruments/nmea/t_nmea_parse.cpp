@@ -109,7 +109,7 @@ void s_vAcknowledgeRemote(const char* pcOriginal) {
   T_NMEA_u8AppendChecksum(acText, sizeof(acText));
   const NMEA_PORT_INFO* pExternal = T_NMEA_pPortOfSource(ID_EXTERNAL_GPS);
   if (pExternal == nullptr || pExternal->pSerialInfo == nullptr) return;
-  T_NMEA_Seams().U_UART_bTransmitData(pExternal->pSerialInfo->u8Port, acText, static_cast<int>(strlen(acText)));
+  INSTRUMENTS_SEAM(U_UART_bTransmitData)(pExternal->pSerialInfo->u8Port, acText, static_cast<int>(strlen(acText)));
 }
 
 // The wireless remote's sentences; TRUE when the sentence was one of them.
