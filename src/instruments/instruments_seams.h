@@ -1,6 +1,7 @@
 // What the instruments area calls in other areas through a table: the service clock, mail and
 // timers, the serial driver and channels, the buzzer and paddle wheel, menus, keys, layers and
-// readouts, the network message service, the settings and navigation stores, the AIS pool, the
+// readouts, the network message service, the settings and navigation stores, the host's
+// commands, SD slots and the sonar front end (the in-line test), the AIS pool, the
 // navigation task's views and target list, the shutdown and the process's end. Tests replace
 // these to run the instrument tasks without the rest of the unit; every other call of the area,
 // and every call between its own files, is a plain call.
@@ -8,17 +9,21 @@
 
 #include "base/types.h"
 #include "board/devices/h_backlight.h"
+#include "board/devices/dd_sd.h"
 #include "board/devices/dd_uart.h"
 #include "board/devices/h_speed.h"
 #include "board/devices/h_tone.h"
 #include "board/devices/h_uart.h"
 #include "board/devices/u_uart.h"
+#include "board/host/hostcmd.h"
+#include "board/host/hostfs.h"
 #include "board/util/u_shutdown.h"
 #include "board/util/u_xmodem.h"
 #include "core/net/gmsg.h"
 #include "core/net/u_gmsg.h"
 #include "core/service/l_clock.h"
 #include "core/service/l_mbox.h"
+#include "core/service/l_queue.h"
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
 #include "core/service/l_utils.h"
@@ -30,6 +35,7 @@
 #include "engine/ais_pool.h"
 #include "gfx/view/u_view.h"
 #include "net/t_ethernet_address.h"
+#include "sonar/frontend/h_coproc.h"
 #include "ui/alarm/u_alarm.h"
 #include "ui/info/u_info.h"
 #include "ui/keys/t_keyboard.h"
@@ -68,11 +74,14 @@ void T_N_HISTORY_vUpdateToneState(BOOLEAN bComplete);
 struct INSTRUMENTS_SEAMS {
   // The service layer: the clock, semaphores and timers.
   U64 (*L_CLOCK_qwGetTimeInMillis)(void);
+  U64 (*L_CLOCK_qwGetTimeInMicros)(void);
   void (*L_CLOCK_Sleep)(U32 ticks);
   void (*L_UTILS_vSetSysDate)(U32 u32Seconds);
   ERC (*L_SEMA_Signal)(SEMA sema);
   decltype(&::L_TIMER_Start) L_TIMER_Start;
   decltype(&::L_TIMER_Stop) L_TIMER_Stop;
+  // A queue take with a time-out (the in-line test's serial loopback).
+  decltype(&::L_QUEUE_GetWaitTicks) L_QUEUE_GetWaitTicks;
   // Mail to other tasks (the alarm task, the SLP client) and to the task's own mailbox; mail
   // waited for (the UART task's rate changes, the NVRAM task's owner text).
   ERC (*L_MBOX_Send)(MBOX mbox, void* message, PRIORITY priority, SEMA sema);
@@ -88,6 +97,15 @@ struct INSTRUMENTS_SEAMS {
   void (*H_SHUTDOWN_vShutdown)(void);
   decltype(&::ERROR_error) ERROR_error;
   decltype(&::U_SHUTDOWN_vShutdown) U_SHUTDOWN_vShutdown;
+  // The host: its command seam, the I2C bus's ioctl; the SD slots; the sonar front end.
+  decltype(&::HOST_CMD_iRun) HOST_CMD_iRun;
+  decltype(&::HOSTFS_ioctl) HOSTFS_ioctl;
+  decltype(&::DD_SD_bInitCard) DD_SD_bInitCard;
+  decltype(&::DD_SD_vUmount) DD_SD_vUmount;
+  decltype(&::DD_SD_bIsCardPresent) DD_SD_bIsCardPresent;
+  decltype(&::H_COPROC_bCoprocessorReady) H_COPROC_bCoprocessorReady;
+  decltype(&::H_COPROC_s32Transfer) H_COPROC_s32Transfer;
+  decltype(&::H_COPROC_vReadAdcInputs) H_COPROC_vReadAdcInputs;
   // The serial driver below the UART task.
   decltype(&::H_UART_u32Setup) H_UART_u32Setup;
   decltype(&::H_UART_u32SetBaudRate) H_UART_u32SetBaudRate;

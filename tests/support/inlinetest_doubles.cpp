@@ -14,7 +14,7 @@ namespace {
 INLINETEST_DOUBLES g_d;
 constexpr MBOX NVRAM_DOUBLE_MBOX = M_NVRAM;
 
-U32 Millis(void) { return g_d.u32Millis; }
+U64 Millis(void) { return g_d.u32Millis; }
 U64 Micros(void) { return g_d.u64Micros; }
 void SleepMs(U32 ms) {
   g_d.sleeps.push_back(ms);
@@ -164,17 +164,13 @@ INSTRUMENTS_SEAMS s_seams{};
 }  // namespace
 
 INLINETEST_DOUBLES& TEST_InlineDoubles(void) { return g_d; }
+INSTRUMENTS_SEAMS& TEST_InlineSeams(void) { return s_seams; }
 
 void TEST_InlineInstall(void) {
   g_d = INLINETEST_DOUBLES{};
   memset(g_au8Block, 0, sizeof g_au8Block);
   H_INLINETEST_SEAMS h{};
-  h.u32Millis = Millis;
-  h.u64Micros = Micros;
-  h.vSleepMs = SleepMs;
   h.vSleepUs = SleepUs;
-  h.L_SEMA_Signal = Signal;
-  h.L_QUEUE_GetWaitTicks = QueueWait;
   h.bInterfaceAddress = Address;
   h.iIcmpOpen = IcmpOpen;
   h.IcmpSend = IcmpSend;
@@ -187,14 +183,8 @@ void TEST_InlineInstall(void) {
   h.BtRead = BtRead;
   h.vBtClose = Close;
   h.bBtReadRssi = BtRssi;
-  h.DD_SD_bInitCard = InitCard;
-  h.DD_SD_vUmount = Umount;
-  h.DD_SD_bIsCardPresent = CardPresent;
   h.iRandom = Random;
-  h.H_COPROC_bCoprocessorReady = Ready;
-  h.H_COPROC_s32Transfer = Transfer;
   h.pu8TransferBlock = Block;
-  h.H_COPROC_vReadAdcInputs = ReadAdc;
   h.T_NMEA_u32GetAvgCnoValues = Cno;
   H_INLINETEST_vSetSeams(&h);
   INSTRUMENTS_SEAMS& t = s_seams;
@@ -222,6 +212,17 @@ void TEST_InlineInstall(void) {
   t.U_RESET_vReset = NoReset;
   t.L_TIMER_Start = TimerStart;
   t.L_TIMER_Stop = TimerStop;
+  t.L_CLOCK_qwGetTimeInMillis = Millis;
+  t.L_CLOCK_qwGetTimeInMicros = Micros;
+  t.L_CLOCK_Sleep = SleepMs;
+  t.L_SEMA_Signal = Signal;
+  t.L_QUEUE_GetWaitTicks = QueueWait;
+  t.DD_SD_bInitCard = InitCard;
+  t.DD_SD_vUmount = Umount;
+  t.DD_SD_bIsCardPresent = CardPresent;
+  t.H_COPROC_bCoprocessorReady = Ready;
+  t.H_COPROC_s32Transfer = Transfer;
+  t.H_COPROC_vReadAdcInputs = ReadAdc;
   INSTRUMENTS_vSetSeams(&t);
   T_INLINETEST_vReset();
   U_INLINETEST_vResetLoader();

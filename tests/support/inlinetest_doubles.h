@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "instruments/instruments_seams.h"
 #include "instruments/inlinetest/t_inlinetest.h"
 #include "instruments/inlinetest/u_inlinetest.h"
 
@@ -57,6 +58,8 @@ struct INLINETEST_DOUBLES {
   std::vector<std::vector<U8>> commandsSent;  // 117-byte commands
 };
 INLINETEST_DOUBLES& TEST_InlineDoubles(void);
+// The area table the doubles installed; a test may set more members of it (in force at once).
+INSTRUMENTS_SEAMS& TEST_InlineSeams(void);
 
 // Installs every double (the area's table and the checks' table), resets the task and the doubles, and makes
 // "TNVR" the mailbox of the NVRAM double. Remove restores the real neighbours.

@@ -92,13 +92,13 @@ const COMMAND_ROW s_tLookupCommand[15] = {
     {T_INLINETEST_bReadEfuse, 'f', TRUE},
 };
 
-void s_vRedraw(void) { H().L_SEMA_Signal(SEMA_VIEW_UPDATE); }
+void s_vRedraw(void) { INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
 void s_vReply(U8* pu8Data, const char* pcText) {
   snprintf(reinterpret_cast<char*>(pu8Data), INLINETEST_BUFFER_SIZE, "%s", pcText);
 }
 void s_vEndTest(void) {
   s_state.eCurrentTest = WAITING_FOR_TEST;
-  H().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 // Sends a bare message and waits at most ticks for its acknowledgement; a message not
@@ -148,9 +148,9 @@ TEST_RESULT s_eMeasure(int nTimeout, READ read) {
   const U32 u32Limit = s_u32Limit(nTimeout);
   TEST_RESULT eResult = read();
   if (u32Limit == 0) return eResult;
-  const U32 u32Start = H().u32Millis();
-  while (eResult != PASS && H().u32Millis() - u32Start < u32Limit) {
-    H().vSleepMs(1);
+  const U32 u32Start = H_INLINETEST_u32Millis();
+  while (eResult != PASS && H_INLINETEST_u32Millis() - u32Start < u32Limit) {
+    INSTRUMENTS_SEAM(L_CLOCK_Sleep)(1);
     eResult = read();
   }
   return eResult;
@@ -271,7 +271,7 @@ void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
           s_state.s32DisplayColor = -1;
           s_state.s32DisplaySplash = 0;
         } else {
-          H().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+          INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
         }
       } else if (bExit) {
         s_vEndTest();
@@ -279,7 +279,7 @@ void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
         s_state.s32DisplayColor = -1;
         s_state.s32DisplaySplash = 0;
       } else if (bDown) {
-        H().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+        INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
       }
       return;
     case TESTING_BACK_LIGHT:
@@ -288,13 +288,13 @@ void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
           s_vEndTest();
           T_INLINETEST_vSendString("Pass");
         } else {
-          H().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+          INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
         }
       } else if (bExit) {
         s_vEndTest();
         T_INLINETEST_vSendString("Fail");
       } else if (bDown) {
-        H().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+        INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
       }
       return;
     case TESTING_BUZZER:
@@ -306,11 +306,11 @@ void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
         s_vEndTest();
         T_INLINETEST_vSendString("Fail");
       } else if (bDown) {
-        H().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+        INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
       }
       return;
     default:
-      if (bMenu) H().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+      if (bMenu) INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
       return;
   }
 }
@@ -456,12 +456,12 @@ void T_INLINETEST_vHandleMessage(void* pMessage) {
 
 void T_INLINETEST_vConnect(void) {
   if (s_state.bInInlineTest) return;
-  const U32 u32Start = H().u32Millis();
+  const U32 u32Start = H_INLINETEST_u32Millis();
   s_state.bInInlineTest = TRUE;
   T_INLINETEST_vSendString("#ACK");
   H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_INLINE_TEST, P_TESTMODE);
   T_INLINETEST_vSendString("Waiting for Coprocessor");
-  while (!H().H_COPROC_bCoprocessorReady()) H().vSleepMs(100);
+  while (!INSTRUMENTS_SEAM(H_COPROC_bCoprocessorReady)()) INSTRUMENTS_SEAM(L_CLOCK_Sleep)(100);
   T_INLINETEST_vSendString("Coprocessor Ready");
   T_NMEA_vResetGPS(NMEA_RESET_FACTORY, ID_INTERNAL_GPS);
   T_NMEA_vResetGPS(NMEA_RESET_FACTORY, ID_INTERNAL_GPS);
@@ -484,9 +484,9 @@ void T_INLINETEST_vConnect(void) {
     T_INLINETEST_vFatal("Unable to register IN_LINE_TEST_LAYER");
   }
   H_DATABASE_bUpdateValueU32(FCID("CVEW"), IN_LINE_TEST_LAYER, P_TESTMODE);
-  H().L_SEMA_Signal(SEMA_CLEAR_ALARMS);
+  INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_CLEAR_ALARMS);
   T_INLINETEST_vSendString("Shutting down Tasks");
-  while (!s_bItemExists("TSMG")) H().vSleepMs(1);
+  while (!s_bItemExists("TSMG")) INSTRUMENTS_SEAM(L_CLOCK_Sleep)(1);
   static const MBOX s_aStopped[] = {M_PING, M_PROCESS, M_HISTORY, M_SOUNDMESH_LIVE, M_VECTRO, M_MMC};
   for (MBOX mbox : s_aStopped) s_vSendAndWait(mbox, CMD_ID_SHUTDOWN, SEMA_SONAR_SHUTDOWN, 1000);
   // The chart task is ended only while it cannot hold any of these locks.
@@ -503,7 +503,7 @@ void T_INLINETEST_vConnect(void) {
   L_MUTEX_Unlock(RES_NAND_HDWR);
   L_MUTEX_Unlock(RES_FS_FOP);
   s_vChartCacheLock(FALSE);
-  while (!s_bItemExists("TNME")) H().vSleepMs(5);
+  while (!s_bItemExists("TNME")) INSTRUMENTS_SEAM(L_CLOCK_Sleep)(5);
   s_vSendAndWait(M_NMEA, CMD_ID_RUN_SYSTEM, SEMA_SONAR_SHUTDOWN, 1000);
   INSTRUMENTS_SEAM(L_TASK_SetPriority)(TASK_NMEATASK, 2);
   auto* pNew = static_cast<MESSAGE_NEW_DATA*>(H_MEMORY_pvCalloc(1, sizeof(MESSAGE_NEW_DATA)));
@@ -521,7 +521,7 @@ void T_INLINETEST_vConnect(void) {
   T_INLINETEST_vGrabRecieveQueue();
   char acReady[64];
   snprintf(acReady, sizeof acReady, "Unit Ready for Test--%f seconds",
-           static_cast<double>(H().u32Millis() - u32Start) * 0.001);
+           static_cast<double>(H_INLINETEST_u32Millis() - u32Start) * 0.001);
   T_INLINETEST_vSendString(acReady);
 }
 
@@ -591,7 +591,7 @@ void T_INLINETEST_vTimerTick(void) {
       s_state.s32BacklightLevelCount--;
       break;
     case TESTING_BUZZER:
-      H().L_SEMA_Signal(SEMA_FISH_ALARM_LARGE);
+      INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_FISH_ALARM_LARGE);
       break;
     case TESTING_SONAR:
       T_INLINETEST_vSonarTick();
@@ -616,7 +616,7 @@ BOOLEAN T_INLINETEST_bWriteDatabaseItem(U8* pu8Data) {
   H_DATABASE_bUpdateValueU32(id, u32Value, P_TESTMODE);
   U32 u32Back = 0;
   if (H_DATABASE_bFetchU32(id, &u32Back, nullptr, nullptr) && u32Back == u32Value) {
-    H().L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+    INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_NVRAM_UPDATE);
     s_vReply(pu8Data, "#ACK");
   } else {
     s_vReply(pu8Data, "#NAK");
@@ -674,7 +674,7 @@ BOOLEAN T_INLINETEST_bReturnSoftwareVersion(U8* pu8Data) {
 
 BOOLEAN T_INLINETEST_bResetGps(U8* pu8Data) {
   T_NMEA_vResetGPS(NMEA_RESET_FACTORY, ID_INTERNAL_GPS);
-  H().vSleepMs(500);
+  INSTRUMENTS_SEAM(L_CLOCK_Sleep)(500);
   T_NMEA_vResetGPS(NMEA_RESET_FACTORY, ID_INTERNAL_GPS);
   s_vReply(pu8Data, "GPS Reset");
   return TRUE;
@@ -685,7 +685,7 @@ BOOLEAN T_INLINETEST_bHandleScratchNVR(U8* pu8Data) {
   if (!s_state.bInInlineTest) return TRUE;
   s_state.eCurrentTest = WAITING_FOR_TEST;
   snprintf(s_state.acStartingTest, sizeof s_state.acStartingTest, "Erasing NVR");
-  H().vSleepMs(10);
+  INSTRUMENTS_SEAM(L_CLOCK_Sleep)(10);
   // The serial channel task stays too: without it the station would never get this answer,
   // nor could it send the exit that ends the test.
   static const FOURCHARID s_aKeep[] = {FCID("TTST"), FCID("TVUE"), FCID("TDSP"), FCID("TURT"), 0};
@@ -713,7 +713,7 @@ BOOLEAN T_INLINETEST_bExitTest(U8* pu8Data) {
   pu8Data[0] = '\0';
   // The station gets its "#ACK" before the program ends: at most one second for the port to
   // send what is queued.
-  for (int i = 0; i < 100 && !s_bTransmitDrained(2); i++) H().vSleepMs(10);
+  for (int i = 0; i < 100 && !s_bTransmitDrained(2); i++) INSTRUMENTS_SEAM(L_CLOCK_Sleep)(10);
   INSTRUMENTS_SEAM(H_SHUTDOWN_vShutdown)();
   return FALSE;
 }
@@ -752,7 +752,7 @@ BOOLEAN T_INLINETEST_bLinuxCommand(U8* pu8Data) {
   }
   apcArgv[nWords] = nullptr;
   int nStatus = -1;
-  if (nWords > 0 && !bTooMany) nStatus = H().HOST_CMD_iRun(apcArgv);
+  if (nWords > 0 && !bTooMany) nStatus = INSTRUMENTS_SEAM(HOST_CMD_iRun)(apcArgv);
   if (nStatus != 0) {
     log_me("syscmd failed! %s", nStatus < 0 ? strerror(errno) : "nonzero exit status");
     s_vReply(pu8Data, "Error in system command!");
@@ -777,7 +777,7 @@ BOOLEAN T_INLINETEST_bReadEfuse(U8* pu8Data) {
     U8 au8Frame[16];
     const size_t n = T_NMEA_nUbxFrame(bOtp ? 0x06 : 0x0A, bOtp ? 0x41 : 0x0D, nullptr, 0, au8Frame, sizeof au8Frame);
     INSTRUMENTS_SEAM(U_UART_bTransmitData)(1, reinterpret_cast<const char*>(au8Frame), static_cast<int>(n));
-    H().vSleepMs(50);
+    INSTRUMENTS_SEAM(L_CLOCK_Sleep)(50);
     T_NMEA_vGetEfuseData(pcData, INLINETEST_BUFFER_SIZE, bOtp ? 1 : 2);
   } else if (strcmp(pcData, "3") == 0) {
     auto* pMessage = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
@@ -811,7 +811,7 @@ void T_INLINETEST_vRunTestsPassed(U8* pu8Data) {
     u32Passed |= 0x40000000u;
     H_DATABASE_bUpdateEverythingU32(FCID("STTP"), u32Passed, P_TESTMODE, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     s_state.u32PassedTests = u32Passed;
-    H().L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+    INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_NVRAM_UPDATE);
     s_vStoreSonarData();
     s_vReply(pu8Data, "#ACK");
   }
@@ -820,7 +820,7 @@ void T_INLINETEST_vRunTestsPassed(U8* pu8Data) {
 
 void T_INLINETEST_vRunTestsFailed(U8* pu8Data) {
   if (s_state.eTestControl == PC_DRIVEN_TEST) {
-    H().L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+    INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_NVRAM_UPDATE);
     s_vStoreSonarData();
     s_vReply(pu8Data, "#NAK");
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/gen/service_tables.h"
+#include "instruments/instruments_seams.h"
 #include "core/service/log_me.h"
 #include "instruments/inlinetest/t_inlinetest.h"
 #include "sonar/frontend/s_coproc.h"
@@ -34,7 +35,7 @@ U8 s_au8RawNoiseData[INLINETEST_NOISE_SAMPLES];
 const H_INLINETEST_SEAMS& H(void) { return H_INLINETEST_Seams(); }
 T_INLINETEST_STATE& St(void) { return *T_INLINETEST_pState(); }
 const V3_BEAM_DATA& Row(void) { return St().testParams.aBeamData[St().u8CurrentBeam]; }
-void s_vRedraw(void) { H().L_SEMA_Signal(SEMA_VIEW_UPDATE); }
+void s_vRedraw(void) { INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
 BOOLEAN s_bRowOk(int nRow) { return nRow >= 0 && nRow < static_cast<int>(INLINETEST_BEAM_ROWS); }
 
 }  // namespace
@@ -77,8 +78,8 @@ void T_INLINETEST_vPingForSonarTestData(BEAM beam) {
                                           static_cast<U16>(row.s16TransmitFrequency), u8Receiver, FALSE, u8TxOutput);
   memset(pu8Block, 0, MULTI_TX_WIRE_SIZE);
   S_MULTI_TX_vEncode(&command, pu8Block);
-  H().H_COPROC_s32Transfer(pu8Block, MULTI_TX_WIRE_SIZE, SEND_TO_COPROC);
-  const S32 s32Received = H().H_COPROC_s32Transfer(pu8Block, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC);
+  INSTRUMENTS_SEAM(H_COPROC_s32Transfer)(pu8Block, MULTI_TX_WIRE_SIZE, SEND_TO_COPROC);
+  const S32 s32Received = INSTRUMENTS_SEAM(H_COPROC_s32Transfer)(pu8Block, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC);
   if (s32Received <= 0) {
     T_INLINETEST_vFatal("Failed to communicate with coprocessor");
     return;
