@@ -14,6 +14,7 @@
 #include "core/service/l_queue.h"
 #include "instruments/inlinetest/t_inlinetest.h"
 #include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_gps.h"
 #include "instruments/nmea/t_nmea_receive.h"
 #include "instruments/nmea/t_nmea_seams.h"
 #include "support/inlinetest_doubles.h"
@@ -424,9 +425,21 @@ TEST_F(InlineTest, WaterTemperatureStoresLimitsOnlyWhenItPasses) {
 }
 
 TEST_F(InlineTest, GpsAndNandFiles) {
-  D().u32Cno = 40;
+  // The NMEA task's readings of satellite 5 on the internal receiver: ten of 40.
+  T_NMEA_vReset();
+  NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(ID_INTERNAL_GPS);
+  ASSERT_NE(pPort, nullptr);
+  pPort->bDataReceived = TRUE;
+  pPort->bSentenceReceived = TRUE;
+  T_NMEA_vSetSystemState(9);
+  for (int i = 0; i < 10; i++) {
+    char acFields[] = "05,45,090,40";
+    char* pCursor = acFields;
+    T_NMEA_vParseSatelliteDetails(&pCursor, 1, pPort, FALSE);
+  }
   EXPECT_EQ(One("#t15,5,30,45\r"), "GPS Test Pass , 40");
-  D().u32Cno = 998;
+  // Without data from the receiver the test fails with the task's code 998.
+  T_NMEA_vReset();
   EXPECT_EQ(One("#t15,5,30,45\r"), "GPS Test Fail , 998");
   FILE* pFile = HOSTFS_fopen("/usr/tolvin/second.bin", "w");
   ASSERT_NE(pFile, nullptr);

@@ -82,7 +82,6 @@ S32 Transfer(U8* p, U32, COPROC_DATA_DIRECTION e) {
   return static_cast<S32>(g_d.receiveBlock.size());
 }
 void ReadAdc(void) {}
-U32 Cno(U8) { return g_d.u32Cno; }
 
 BOOLEAN Transmit(U8 port, const char* p, int n) {
   if (port == 2) g_d.sent.append(p, static_cast<size_t>(n));
@@ -185,7 +184,6 @@ void TEST_InlineInstall(void) {
   h.bBtReadRssi = BtRssi;
   h.iRandom = Random;
   h.pu8TransferBlock = Block;
-  h.T_NMEA_u32GetAvgCnoValues = Cno;
   H_INLINETEST_vSetSeams(&h);
   INSTRUMENTS_SEAMS& t = s_seams;
   t = INSTRUMENTS_SEAMS{};

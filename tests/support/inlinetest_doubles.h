@@ -48,7 +48,6 @@ struct INLINETEST_DOUBLES {
   U32 u32Pid = 0x1234;
   std::map<U32, BOOLEAN> cardPresent;   // by slot
   BOOLEAN bCardInits = FALSE;
-  U32 u32Cno = 0;
   // Bluetooth: connect result, RSSI readings (a failing reading is absent), echo.
   BOOLEAN bBtConnects = FALSE;
   std::deque<S32> rssi;

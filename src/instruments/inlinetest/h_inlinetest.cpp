@@ -122,8 +122,9 @@ const H_INLINETEST_SEAMS s_realSeams = {
     s_vRealSleepUs,      s_bRealKernelVersion, s_bRealInterfaceAddress, s_iRealIcmpOpen,   s_RealIcmpSend,
     s_iRealIcmpWait,     s_RealIcmpReceive,    s_vRealClose,            s_u32RealProcessId, s_iRealI2cOpen,
     s_vRealI2cClose,     s_iRealBtConnect,     s_RealBtWrite,           s_RealBtRead,      s_vRealClose,
-    s_bRealBtReadRssi,   s_iRealRandom,        s_pu8RealBlock,          T_NMEA_u32GetAvgCnoValues,
-};H_INLINETEST_SEAMS s_seams = s_realSeams;
+    s_bRealBtReadRssi,   s_iRealRandom,        s_pu8RealBlock,
+};
+H_INLINETEST_SEAMS s_seams = s_realSeams;
 
 const H_INLINETEST_SEAMS& S(void) { return s_seams; }
 
@@ -215,7 +216,6 @@ void H_INLINETEST_vSetSeams(const H_INLINETEST_SEAMS* pSeams) {
   KEEP(bBtReadRssi);
   KEEP(iRandom);
   KEEP(pu8TransferBlock);
-  KEEP(T_NMEA_u32GetAvgCnoValues);
 #undef KEEP
 }
 
@@ -321,7 +321,7 @@ TEST_RESULT H_INLINETEST_eBatteryVoltage(U32* pu32Value, S16 s16Max, S16 s16Min)
 }
 
 TEST_RESULT H_INLINETEST_eTestGPS(U32* pu32Value, S16 s16Max, S16 s16Min, S16 s16SatelliteNo) {
-  *pu32Value = S().T_NMEA_u32GetAvgCnoValues(static_cast<U8>(s16SatelliteNo & 0xFF));
+  *pu32Value = T_NMEA_u32GetAvgCnoValues(static_cast<U8>(s16SatelliteNo & 0xFF));
   return (static_cast<U32>(static_cast<S32>(s16Min)) <= *pu32Value &&
           *pu32Value <= static_cast<U32>(static_cast<S32>(s16Max)))
              ? PASS

@@ -118,8 +118,6 @@ struct H_INLINETEST_SEAMS {
   int (*iRandom)(void);
   // The sonar front end's transfer block.
   U8* (*pu8TransferBlock)(void);
-  // The NMEA task's GPS values.
-  U32 (*T_NMEA_u32GetAvgCnoValues)(U8 u8SatNum);
 };
 void H_INLINETEST_vSetSeams(const H_INLINETEST_SEAMS* pSeams);
 // The checks' millisecond clock: the service clock through the area's table.
