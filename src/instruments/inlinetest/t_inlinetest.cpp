@@ -45,7 +45,7 @@ namespace {
 constexpr char WAITING_TEXT[] = "Waiting for Test Command";
 constexpr char MAP_CHECKSUM_LIST[] = "/usr/tolvin/VENDOR/CHARTS/corvale.md5";
 
-// ---------------------------------------------------------------- seams
+// ---------------------------------------------------------------- neighbours
 // Everything queued for the port has left it.
 BOOLEAN s_bTransmitDrained(U8 u8Port) {
   const int nQueue = T_UART_nGetQueue(u8Port, TRUE);
