@@ -23,6 +23,7 @@
 #include "core/service/l_queue.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/inlinetest/h_inlinetest.h"
 #include "instruments/inlinetest/t_inlinetest.h"
 
@@ -44,9 +45,9 @@ void s_init(void) {
     MBOX_Init();
     QUEUE_Init();
     H_DATABASE_vInit();
-    H_INLINETEST_SEAMS seams{};
+    static INSTRUMENTS_SEAMS seams{};
     seams.L_SEMA_Signal = s_NoSignal;
-    H_INLINETEST_vSetSeams(&seams);
+    INSTRUMENTS_vSetSeams(&seams);
     T_INLINETEST_vReset();
     char acBoard[] = "/tmp/bench_inline_XXXXXX";
     if (mkdtemp(acBoard) != nullptr) s_board = acBoard;

@@ -41,6 +41,7 @@
 #include "core/net/t_gmsg.h"
 #include "unit/startup/t_startup.h"
 #include "core/net/u_gmsg.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_net.h"
 #include "instruments/nmea/t_nmea_seams.h"
@@ -58,7 +59,7 @@ size_t s_sent = 0;
 std::string s_reply;  // the channel's bytes while kept (bKeepReply)
 bool s_bKeepReply = false;
 
-BOOLEAN Count(const char* bytes, int n) {
+BOOLEAN Count(U8, const char* bytes, int n) {
   s_sent += static_cast<size_t>(n);
   if (s_bKeepReply) s_reply.append(bytes, static_cast<size_t>(n));
   return TRUE;
@@ -69,7 +70,7 @@ void NoSleep(U32) {}
 ERC NoShutdown(const FOURCHARID*) { return 0; }
 void NoCall(void) {}
 void NoBacklight(DISPLAY_BACKLIGHT) {}
-void NoBaud(U32) {}
+ERC Answered(MBOX, void*, PRIORITY, SEMA) { return 0; }  // the UART task takes the new rate at once
 
 std::atomic<U64> s_sentencesTaken{0};
 BOOLEAN Discard(MBOX, GMSG_INFO*, void*, void*) {
@@ -80,6 +81,9 @@ GMSG_MAP_INFO s_sinkTable[] = {
     {GMSG_ID_NMEA_RECEIVE_DATA, Discard, &DT_STRING, nullptr, nullptr},
     {static_cast<GMSG_ID_TYPE>(0), nullptr, nullptr, nullptr, nullptr},
 };
+
+// The network set-up's neighbours (an address at once); the PC Connect benchmarks put them back.
+INSTRUMENTS_SEAMS s_netSeams{};
 
 void s_setUp(void) {
   std::call_once(s_once, [] {
@@ -116,9 +120,8 @@ void s_setUp(void) {
         }
       }
     }).detach();
-    T_NMEA_SEAMS seams{};
-    seams.T_ETHERNET_bIsAddressReady = Ready;
-    T_NMEA_vSetSeams(&seams);
+    s_netSeams.T_ETHERNET_bIsAddressReady = Ready;
+    INSTRUMENTS_vSetSeams(&s_netSeams);
     T_NMEA_SetupNetworkInterface();
     usleep(100000);
   });
@@ -132,9 +135,9 @@ void BM_PccReadAllSettings(benchmark::State& state) {
                           static_cast<FOURCHARID>(digits[i / 36 % 36]) << 16 | static_cast<FOURCHARID>(digits[i % 36]) << 24;
     H_DATABASE_bUpdateEverythingU32(id, i * 7919, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
-  T_PCC_SEAMS seams{};
-  seams.pfnTransmit = Count;
-  T_PCC_vSetSeams(&seams);
+  static INSTRUMENTS_SEAMS s_seams{};
+  s_seams.U_UART_bTransmitData = Count;
+  INSTRUMENTS_vSetSeams(&s_seams);
   T_PCC_vReset();
   const U8 command[] = {'#', 'R', '\r'};
   {
@@ -154,7 +157,7 @@ void BM_PccReadAllSettings(benchmark::State& state) {
     benchmark::DoNotOptimize(s_sent);
   }
   state.counters["reply_bytes"] = static_cast<double>(s_sent);
-  T_PCC_vSetSeams(nullptr);
+  INSTRUMENTS_vSetSeams(&s_netSeams);
 }
 BENCHMARK(BM_PccReadAllSettings)->Unit(benchmark::kMicrosecond);
 
@@ -264,15 +267,15 @@ void BM_PccImageReceive(benchmark::State& state) {
                                        std::vector<U8>(image.begin() + static_cast<long>(offset),
                                                        image.begin() + static_cast<long>(offset + 1024))));
   }
-  T_PCC_SEAMS seams{};
-  seams.pfnTransmit = Count;
-  seams.lm_exit = NoExit;
-  seams.vSleep = NoSleep;
-  seams.U_SHUTDOWN_vShutdown = NoShutdown;
-  seams.T_KEYBOARD_vRestoreFactoryDefaults = NoCall;
-  seams.H_BACKLIGHT_vChangeIntensity = NoBacklight;
-  seams.pfnChangeBaudRate = NoBaud;
-  T_PCC_vSetSeams(&seams);
+  static INSTRUMENTS_SEAMS s_seams{};
+  s_seams.U_UART_bTransmitData = Count;
+  s_seams.lm_exit = NoExit;
+  s_seams.L_CLOCK_Sleep = NoSleep;
+  s_seams.U_SHUTDOWN_vShutdown = NoShutdown;
+  s_seams.T_KEYBOARD_vRestoreFactoryDefaults = NoCall;
+  s_seams.H_BACKLIGHT_vChangeIntensity = NoBacklight;
+  s_seams.L_MBOX_SendWait = Answered;
+  INSTRUMENTS_vSetSeams(&s_seams);
   BOARD_vSetSeams(&s_lineSeams);
   const U8 command[] = {'#', 'B', '\r'};
   auto receive = [&]() {
@@ -289,7 +292,7 @@ void BM_PccImageReceive(benchmark::State& state) {
     state.counters["protocol_wait_ms"] = static_cast<double>(s_line.nowMs);
   }
   BOARD_vSetSeams(nullptr);
-  T_PCC_vSetSeams(nullptr);
+  INSTRUMENTS_vSetSeams(&s_netSeams);
 }
 BENCHMARK(BM_PccImageReceive)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -19,6 +19,7 @@
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
 #include "gfx/text/g_truetype.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea_diag.h"
 #include "instruments/nmea/t_nmea_output.h"
 #include "instruments/nmea/t_nmea_seams.h"
@@ -48,11 +49,11 @@ void s_init(void) {
     H_DATABASE_vInit();
     U_CONVERT_vInitialiseConversionUtility();
     G_TRUETYPE_bInit();
-    T_NMEA_SEAMS seams{};
+    static INSTRUMENTS_SEAMS seams{};
     seams.U_UART_bTransmitData = s_bCount;
     seams.T_NAV_vCopyWaypointName = s_vWaypointName;
     seams.T_NAV_vCopyWaypointPoint = s_vWaypointPoint;
-    T_NMEA_vSetSeams(&seams);
+    INSTRUMENTS_vSetSeams(&seams);
     auto u32 = [](const char (&id)[5], U32 v) {
       H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     };

@@ -26,6 +26,7 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_parse.h"
 #include "instruments/nmea/t_nmea_receive.h"
@@ -73,11 +74,24 @@ void SetMode(U8, UART_MODE) {}
 void PutChar(U8, U8) {}
 U8 RxStatus(U8) { return 0; }
 void Close(U8) {}
-const T_UART_SEAMS s_driver = {Setup, SetRate, SetMode, PutChar, RxAvail, FetchRx, RxStatus, Close, FetchBlock};
+INSTRUMENTS_SEAMS Driver(void) {
+  INSTRUMENTS_SEAMS d{};
+  d.H_UART_u32Setup = Setup;
+  d.H_UART_u32SetBaudRate = SetRate;
+  d.H_UART_vSetMode = SetMode;
+  d.H_UART_vPutChar = PutChar;
+  d.DD_UART_bRxCharAvail = RxAvail;
+  d.H_UART_u16FetchRx = FetchRx;
+  d.DD_UART_u8GetRxStatus = RxStatus;
+  d.H_UART_vShutdown = Close;
+  d.DD_UART_u32GetBlock = FetchBlock;
+  return d;
+}
+const INSTRUMENTS_SEAMS s_driver = Driver();
 
 void BM_UartReceiveStep(benchmark::State& state) {
   s_init();
-  T_UART_vSetSeams(&s_driver);
+  INSTRUMENTS_vSetSeams(&s_driver);
   T_UART_vReset();
   T_UART_vHandleSemaphore(SEMA_TIMER_UART_INIT);
   auto* capture = static_cast<MSG_CAPTURE_CHANNEL*>(H_MEMORY_pvCalloc(1, sizeof(MSG_CAPTURE_CHANNEL)));
@@ -105,7 +119,7 @@ void BM_UartReceiveStep(benchmark::State& state) {
   state.counters["line_38400_Bps"] = 3840;
   state.counters["line_115200_Bps"] = 11520;
   T_UART_vReset();
-  T_UART_vSetSeams(nullptr);
+  INSTRUMENTS_vSetSeams(nullptr);
 }
 BENCHMARK(BM_UartReceiveStep);
 
@@ -140,8 +154,10 @@ NMEA_PORT_INFO* s_framerPort(void) {
   seams.T_NMEA_vParseSentence = CountSentence;
   seams.T_NMEA_vGPSDetected = CountBinary;
   seams.T_NMEA_bSendToNetworkDestinations = NoNetwork;
-  seams.U_UART_bTransmitData = Discard;
   T_NMEA_vSetSeams(&seams);
+  static INSTRUMENTS_SEAMS s_transmit{};
+  s_transmit.U_UART_bTransmitData = Discard;
+  INSTRUMENTS_vSetSeams(&s_transmit);
   T_NMEA_vSetSleep(NoPause);
   T_NMEA_vSetSystemState(3);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SCCG"), TRUE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -175,6 +191,7 @@ void BM_Framer(benchmark::State& state) {
   for (auto _ : state) pass(true);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
   state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(s_frames), benchmark::Counter::kIsRate);
+  INSTRUMENTS_vSetSeams(nullptr);
   T_NMEA_vSetSeams(nullptr);
   T_NMEA_vSetSleep(nullptr);
 }
@@ -250,14 +267,12 @@ void BM_WholeIntake(benchmark::State& state) {
   constexpr size_t SECONDS = 200;
   std::vector<U16> input;
   for (size_t i = 0; i < SECONDS; i++) input.insert(input.end(), second.begin(), second.end());
-  static T_NMEA_SEAMS seams{};
-  seams.U_UART_bTransmitData = Discard;
-  seams.T_ETHERNET_bIsAddressReady = NoAddress;
-  T_NMEA_vSetSeams(&seams);
   T_NMEA_vSetSleep(NoPause);
-  static T_NMEA_PARSE_SEAMS parseSeams{};
-  parseSeams.L_UTILS_vSetSysDate = KeepClock;
-  T_NMEA_vSetParseSeams(&parseSeams);
+  static INSTRUMENTS_SEAMS s_seams{};
+  s_seams.U_UART_bTransmitData = Discard;
+  s_seams.T_ETHERNET_bIsAddressReady = NoAddress;
+  s_seams.L_UTILS_vSetSysDate = KeepClock;
+  INSTRUMENTS_vSetSeams(&s_seams);
   T_NMEA_vSetSystemState(3);
   NMEA_PORT_INFO* port = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
   port->eState = NMEA_STATE_ONLINE;
@@ -281,7 +296,7 @@ void BM_WholeIntake(benchmark::State& state) {
   state.counters["sentences_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations() * SECONDS * 7), benchmark::Counter::kIsRate);
   T_NMEA_vSetFrameObserver(nullptr);
-  T_NMEA_vSetParseSeams(nullptr);
+  INSTRUMENTS_vSetSeams(nullptr);
   T_NMEA_vSetSeams(nullptr);
   T_NMEA_vSetSleep(nullptr);
 }

@@ -53,6 +53,7 @@
 #include "board/util/u_convert.h"
 #include "engine/ais/ais_manager.h"
 #include "engine/nv/nv_math.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/host/ais_ctl.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_gps.h"
@@ -339,18 +340,16 @@ int main(int argc, char* argv[]) {
   TASK_Init();
   H_DATABASE_vInit();
   U_CONVERT_vInitialiseConversionUtility();
-  T_NMEA_SEAMS seams{};
-  seams.U_UART_bTransmitData = DiscardTransmit;
-  seams.T_ETHERNET_bIsAddressReady = NoAddress;
-  T_NMEA_vSetSeams(&seams);
   T_NMEA_vSetSleep(NoPause);
-  T_NMEA_PARSE_SEAMS parseSeams{};
-  parseSeams.L_UTILS_vSetSysDate = KeepClock;
+  static INSTRUMENTS_SEAMS s_seams{};
+  s_seams.U_UART_bTransmitData = DiscardTransmit;
+  s_seams.T_ETHERNET_bIsAddressReady = NoAddress;
+  s_seams.L_UTILS_vSetSysDate = KeepClock;
   if (bAis) {
-    parseSeams.T_NAV_vSetupAISMenuItems = NoAisMenus;
-    parseSeams.ais_DecodeVDM = DecodeAndNote;
+    s_seams.T_NAV_vSetupAISMenuItems = NoAisMenus;
+    s_seams.ais_DecodeVDM = DecodeAndNote;
   }
-  T_NMEA_vSetParseSeams(&parseSeams);
+  INSTRUMENTS_vSetSeams(&s_seams);
   T_NMEA_vStart();
   T_NMEA_vSetSystemState(3);
   NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(eSource);

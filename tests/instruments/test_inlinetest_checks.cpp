@@ -140,6 +140,7 @@ TEST_F(InlineChecks, UnrelatedPacketsDoNotExtendTheSecond) {
 TEST_F(InlineChecks, PingsLoopbackAsRoot) {
   if (geteuid() != 0) GTEST_SKIP() << "a raw ICMP socket needs root";
   H_INLINETEST_vSetSeams(nullptr);
+  INSTRUMENTS_vSetSeams(nullptr);
   char acTarget[64] = "127.0.0.1";
   EXPECT_EQ(H_INLINETEST_iPing(acTarget, sizeof acTarget), 0) << acTarget;
   EXPECT_EQ(std::string(acTarget).rfind("Elapsed time = ", 0), 0u) << acTarget;
@@ -148,7 +149,6 @@ TEST_F(InlineChecks, PingsLoopbackAsRoot) {
 // ---------------------------------------------------------------- the authentication chip
 TEST_F(InlineChecks, ChipOnTheHostBus) {
   H_INLINETEST_SEAMS seams{};
-  seams.vSleepMs = [](U32) {};
   seams.vSleepUs = [](U32) {};
   H_INLINETEST_vSetSeams(&seams);
   I2C_DEV_vStart();

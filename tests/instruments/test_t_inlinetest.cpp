@@ -13,7 +13,12 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_queue.h"
 #include "instruments/inlinetest/t_inlinetest.h"
+#include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_gps.h"
+#include "instruments/nmea/t_nmea_receive.h"
+#include "instruments/nmea/t_nmea_seams.h"
 #include "support/inlinetest_doubles.h"
+#include "support/nmea_frames.h"
 #include "gfx/text/g_truetype.h"
 #include "support/log_capture.h"
 #include "support/test_bitmap.h"
@@ -224,8 +229,27 @@ TEST_F(InlineTest, EfuseProgrammingAnswers) {
   D().sent.clear();
   TEST_InlineFeed("#f3\r");
   EXPECT_NE(D().sent.find("Programing E-fuse Failure\r\n\r\n"), std::string::npos);
-  // "f1" polls the receiver on channel 1 with the 8-byte UBX frame.
-  EXPECT_EQ(One("#f1\r"), "efuse 1");
+  // "f1" polls the receiver on channel 1 with the 8-byte UBX frame and answers with what the
+  // NMEA task kept of the receiver's e-fuse answer.
+  T_NMEA_vReset();
+  // The framer only; the receiver's detection stays out of it.
+  static T_NMEA_SEAMS s_framerOnly{};
+  s_framerOnly.T_NMEA_vGPSDetected = [](NMEA_PORT_INFO*) {};
+  T_NMEA_vSetSeams(&s_framerOnly);
+  T_NMEA_vSetSystemState(3);
+  NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(ID_INTERNAL_GPS);
+  ASSERT_NE(pPort, nullptr);
+  L_QUEUE_Purge(Q_RECEIVE_UART1);
+  for (char c : NMEA_FRAMES_Text(NMEA_FRAMES_Ubx(0x06, 0x41, NmeaBytes(4, 0xAB)))) {
+    const U16 element = static_cast<U8>(c);
+    ASSERT_EQ(L_QUEUE_Put(Q_RECEIVE_UART1, &element), lsSUCCESS);
+  }
+  T_NMEA_vHandleReceive(FALSE, pPort);
+  T_NMEA_vSetSeams(nullptr);
+  const std::string otp = T_NMEA_pcEfuseOtpString();
+  EXPECT_EQ(otp.substr(0, 30), "b5 62 06 41 04 00 ab ab ab ab ");
+  EXPECT_EQ(One("#f1\r"), otp);
+  T_NMEA_vReset();
   const U8 ubx[] = {0xB5, 0x62, 0x06, 0x41, 0x00, 0x00, 0x47, 0xDB};
   EXPECT_EQ(D().sentChannel1, std::string(reinterpret_cast<const char*>(ubx), 8));
   EXPECT_EQ(One("#f7\r"), "7");
@@ -401,9 +425,21 @@ TEST_F(InlineTest, WaterTemperatureStoresLimitsOnlyWhenItPasses) {
 }
 
 TEST_F(InlineTest, GpsAndNandFiles) {
-  D().u32Cno = 40;
+  // The NMEA task's readings of satellite 5 on the internal receiver: ten of 40.
+  T_NMEA_vReset();
+  NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(ID_INTERNAL_GPS);
+  ASSERT_NE(pPort, nullptr);
+  pPort->bDataReceived = TRUE;
+  pPort->bSentenceReceived = TRUE;
+  T_NMEA_vSetSystemState(9);
+  for (int i = 0; i < 10; i++) {
+    char acFields[] = "05,45,090,40";
+    char* pCursor = acFields;
+    T_NMEA_vParseSatelliteDetails(&pCursor, 1, pPort, FALSE);
+  }
   EXPECT_EQ(One("#t15,5,30,45\r"), "GPS Test Pass , 40");
-  D().u32Cno = 998;
+  // Without data from the receiver the test fails with the task's code 998.
+  T_NMEA_vReset();
   EXPECT_EQ(One("#t15,5,30,45\r"), "GPS Test Fail , 998");
   FILE* pFile = HOSTFS_fopen("/usr/tolvin/second.bin", "w");
   ASSERT_NE(pFile, nullptr);

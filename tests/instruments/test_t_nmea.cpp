@@ -15,6 +15,7 @@
 #include "core/service/l_queue.h"
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_receive.h"
 #include "instruments/nmea/t_nmea_seams.h"
@@ -586,9 +587,9 @@ TEST(NmeaFatal, NoTimerIsFatal) {
     H_DATABASE_vInit();
     // The child has no network-message task to register with: without an address the start
     // goes straight on to its timer.
-    static T_NMEA_SEAMS sSeams{};
+    static INSTRUMENTS_SEAMS sSeams{};
     sSeams.T_ETHERNET_bIsAddressReady = []() -> BOOLEAN { return FALSE; };
-    T_NMEA_vSetSeams(&sSeams);
+    INSTRUMENTS_vSetSeams(&sSeams);
     while (L_TIMER_Allocate() != nullptr) {
     }
     T_NMEA_vStart();

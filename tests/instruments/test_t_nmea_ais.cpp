@@ -9,6 +9,7 @@
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "engine/nv/nv_math.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_ais.h"
 #include "support/ais_pool_double.h"
@@ -34,11 +35,12 @@ class NmeaAis : public ::testing::Test {
     pool = T_NMEA_pAisPool();
     *pool = AISPOOL{};
     g_deleted.clear();
-    const T_NMEA_AIS_SEAMS seams{AIS_POOL_DOUBLE_vRemoveTarget, Deleted};
-    T_NMEA_vSetAisSeams(&seams);
+    seams.ais_RemoveTarget = AIS_POOL_DOUBLE_vRemoveTarget;
+    seams.T_NAV_vDeleteTargetListIndex = Deleted;
+    INSTRUMENTS_vSetSeams(&seams);
   }
   void TearDown() override {
-    T_NMEA_vSetAisSeams(nullptr);
+    INSTRUMENTS_vSetSeams(nullptr);
     *pool = AISPOOL{};
   }
   // The own boat at a position in degrees, speed in knots, course.
@@ -59,6 +61,7 @@ class NmeaAis : public ::testing::Test {
     return T_NMEA_dAisDistance(&own, &m);
   }
   AISPOOL* pool = nullptr;
+  INSTRUMENTS_SEAMS seams{};
 };
 
 TEST_F(NmeaAis, PredictedPositionAtTheEquator) {

@@ -75,8 +75,10 @@ class NmeaConfig : public ::testing::Test {
     NMEA_DOUBLES_vInstall();
     // The configuration itself runs for real; only the wire, the pauses and the neighbours
     // it calls through the table are recorded.
+    const auto transmit = NMEA_DOUBLES_Seams().U_UART_bTransmitData;
+    NMEA_DOUBLES_Seams() = INSTRUMENTS_SEAMS{};
+    NMEA_DOUBLES_Seams().U_UART_bTransmitData = transmit;
     T_NMEA_SEAMS partial{};
-    partial.U_UART_bTransmitData = T_NMEA_Seams().U_UART_bTransmitData;
     partial.T_NMEA_bDestinationWantsDiag = T_NMEA_Seams().T_NMEA_bDestinationWantsDiag;
     partial.T_NMEA_vHandleCompassCommand = T_NMEA_Seams().T_NMEA_vHandleCompassCommand;
     T_NMEA_vSetSeams(&partial);

@@ -11,6 +11,7 @@
 #include "core/service/h_memory.h"
 #include "core/net/u_networkdest.h"
 #include "core/net/u_server_monitor.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_net.h"
 #include "instruments/nmea/t_nmea_seams.h"
@@ -109,17 +110,26 @@ class NmeaNet : public ::testing::Test {
     g_view = CHART_VIEW_PRIORITY;
     U_SERVER_MONITOR_vReset();
     T_NMEA_vResetNetwork();
-    const T_NMEA_NET_SEAMS net{Register, NoReply, NoWait, Disconnect, nullptr, Send, RemovePeer, View};
-    T_NMEA_vSetNetSeams(&net);
+    net = INSTRUMENTS_SEAMS{};
+    net.U_GMSG_bRegisterMailbox = Register;
+    net.U_GMSG_bSendMsgNoReply = NoReply;
+    net.U_GMSG_bSendMsgNoWait = NoWait;
+    net.U_GMSG_bDisconnect = Disconnect;
+    net.L_MBOX_Send = Send;
+    net.U_ALARM_bRemovePeer = RemovePeer;
+    net.U_VIEW_eCurrentView = View;
+    net.T_ETHERNET_bIsAddressReady = Ready;
+    INSTRUMENTS_vSetSeams(&net);
+    // The network-message task runs: registrations are tried.
+    H_DATABASE_bUpdateEverythingU32(FCID("TMSG"), M_GMSG, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
     T_NMEA_SEAMS seams{};
-    seams.T_ETHERNET_bIsAddressReady = Ready;
     seams.T_NMEA_vSetupSentences = SetupSentences;
     T_NMEA_vSetSeams(&seams);
     T_NMEA_SetupNetworkInterface();
   }
   void TearDown() override {
     T_NMEA_vResetNetwork();
-    T_NMEA_vSetNetSeams(nullptr);
+    INSTRUMENTS_vSetSeams(nullptr);
     T_NMEA_vSetSeams(nullptr);
     T_NMEA_vReset();
   }
@@ -156,6 +166,7 @@ class NmeaNet : public ::testing::Test {
     EXPECT_TRUE(H_DATABASE_bFetchU32(FCID("SGPP"), &u, nullptr, nullptr));
     return u;
   }
+  INSTRUMENTS_SEAMS net{};
 };
 
 TEST(NmeaNetBodies, BytesOfTheSerialiser) {

@@ -17,9 +17,12 @@
 #include "core/service/l_clock.h"
 #include "core/service/l_mbox.h"
 #include "engine/nv/nv_math.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_compass.h"
 #include "instruments/nmea/t_nmea_gps.h"
 #include "instruments/nmea/t_nmea_parse.h"
+#include "support/ais_pool_double.h"
 #include "support/nmea_doubles.h"
 #include "support/service_fixture.h"
 
@@ -29,8 +32,6 @@ namespace {
 struct ParseRecord {
   int aisMenus = 0;
   int decodes = 0;
-  int collisions = 0;
-  int compassMenus = 0;
   std::string decodedText;
   U32 decodedTime = 0;
   ERRORCODE decodeResult = 0x80000000u;
@@ -41,18 +42,18 @@ ParseRecord g_rec;
 S64 g_s64Now = 100000;
 S64 FakeClock(void) { return g_s64Now; }
 
-ERRORCODE Decode(AISPOOL*, U32*, U32*, char* pcText, U32* pu32Time) {
+// A decoder that leaves one vessel in the pool, as a decoded position report would.
+ERRORCODE Decode(AISPOOL* pPool, U32*, U32*, char* pcText, U32* pu32Time) {
   g_rec.decodes++;
+  if (pPool->NumOfTargets == 0) AIS_POOL_DOUBLE_bAdd(pPool, 366999712, 48.2, 11.5, 10.0, 180.0, *pu32Time);
   g_rec.decodedText = pcText;
   g_rec.decodedTime = *pu32Time;
   return g_rec.decodeResult;
 }
-void Collision(AISPOOL*) { g_rec.collisions++; }
 void AisMenus(void) { g_rec.aisMenus++; }
 BOOLEAN NoChart(LAYER_ID, SPLIT_WINDOW_TYPE) { return FALSE; }
 BOOLEAN NoBirdsEye(LAYER_ID) { return FALSE; }
 BOOLEAN N2kSelected(void) { return g_rec.bN2kSelected; }
-void CompassMenus(void) { g_rec.compassMenus++; }
 void SetClock(U32 u32Seconds) { g_rec.clockSets.push_back(u32Seconds); }
 
 // "text*hh" with the exclusive or of the text in upper-case hexadecimal.
@@ -87,6 +88,11 @@ bool Wrote(FOURCHARID fcid) {
   return false;
 }
 bool Wrote(const char (&id)[5]) { return Wrote(FCID(id)); }
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
 
 class NmeaParse : public ::testing::Test {
  protected:
@@ -101,8 +107,13 @@ class NmeaParse : public ::testing::Test {
     g_rec = ParseRecord{};
     g_s64Now = 100000;
     L_CLOCK_vSetRawSource(FakeClock);
-    T_NMEA_PARSE_SEAMS seams{Decode, Collision, AisMenus, NoChart, NoBirdsEye, N2kSelected, CompassMenus, SetClock};
-    T_NMEA_vSetParseSeams(&seams);
+    INSTRUMENTS_SEAMS& seams = NMEA_DOUBLES_Seams();
+    seams.ais_DecodeVDM = Decode;
+    seams.T_NAV_vSetupAISMenuItems = AisMenus;
+    seams.T_NAV_bIsMyChartView = NoChart;
+    seams.T_NAV_bIsMyBirdsEyeView = NoBirdsEye;
+    seams.U_NMEA_Adaptor_bNMEA2kGPSSelected = N2kSelected;
+    seams.L_UTILS_vSetSysDate = SetClock;
     T_NMEA_vSetSystemState(3);
     external = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
     internal = T_NMEA_pInitPortInfo(ID_INTERNAL_GPS);
@@ -111,7 +122,7 @@ class NmeaParse : public ::testing::Test {
     H_DATABASE_bUpdateEverythingU32(FCID("SDTM"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
   void TearDown() override {
-    T_NMEA_vSetParseSeams(nullptr);
+    *T_NMEA_pAisPool() = AISPOOL{};
     L_CLOCK_vSetRawSource(nullptr);
     NMEA_DOUBLES_vRemove();
     T_NMEA_vReset();
@@ -241,15 +252,26 @@ TEST_F(NmeaParse, AisSentencesRegisterMenusOnceAndDecodeWhileTracking) {
 
   H_DATABASE_bUpdateEverythingU32(FCID("IDTM"), 1623666030u, P_NORMAL, D_DATETIME, nullptr, 4);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SAIS"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  // The own boat, for the collision values of a decoded vessel.
+  const POSITION own = {48.1, 11.5};
+  POINT m = {0, 0};
+  ASSERT_EQ(nv_DegrToMeter(&own, &m), ENG_SUCCESS);
+  H_DATABASE_bUpdateEverythingS32(FCID("ILAT"), m.y, P_NORMAL, D_POSITION_LAT_MM, nullptr, 4);
+  H_DATABASE_bUpdateEverythingS32(FCID("ILON"), m.x, P_NORMAL, D_POSITION_LON_MM, nullptr, 4);
+  H_DATABASE_bUpdateEverythingFloat(FCID("ISOG"), 0.0f, P_NORMAL, D_SPEED, nullptr, 4);
+  H_DATABASE_bUpdateEverythingFloat(FCID("IHDG"), 0.0f, P_NORMAL, D_HEADING, nullptr, 4);
   Feed(ais, vdm);
   EXPECT_EQ(g_rec.decodes, 1);
   EXPECT_EQ(g_rec.decodedText, Checked(vdm));
   EXPECT_EQ(g_rec.decodedTime, 1623666030u);
-  EXPECT_EQ(g_rec.collisions, 1);
+  aisTargetINFO& vessel = T_NMEA_pAisPool()->TargetStruct[0].aisInfo;
+  ASSERT_TRUE(vessel.validTarget);
+  EXPECT_NEAR(vessel.CPA, 6.0 * 0.8689765802121867, 0.05);  // 0.1 degree north: six miles
+  vessel.CPA = -1.0;
   g_rec.decodeResult = 1;
   Feed(ais, vdm);
   EXPECT_EQ(g_rec.decodes, 2);
-  EXPECT_EQ(g_rec.collisions, 1);  // no success, no new values
+  EXPECT_EQ(vessel.CPA, -1.0);  // no success, no new values
 }
 
 TEST_F(NmeaParse, FirstAisSentenceOtherThanVdmOnlyRegisters) {
@@ -408,14 +430,16 @@ TEST_F(NmeaParse, HeadingSensorSentences) {
   EXPECT_EQ(static_cast<S32>(U("IROL")), 7);
   EXPECT_EQ(external->eGPSType, GPS_TYPE_COMPASS);
   EXPECT_TRUE(T_NMEA_pPortScanStatus(2)->bLocked);
-  EXPECT_EQ(g_rec.compassMenus, 1);
+  // Identified once: the sensor is asked for its heading rate.
+  EXPECT_TRUE(T_NMEA_bCompassIdentified());
+  EXPECT_EQ(Occurrences(NMEA_DOUBLES().SentOn(2), "$DUVO153,5*"), 1u);
   Feed(external, "DUVO151,5,1,2,3,4,5,1.5,2.5");
   EXPECT_EQ(static_cast<S32>(U("JCZZ")), 3);
   EXPECT_FLOAT_EQ(F("JCSY"), 2.5f);
   Feed(external, "DUVO151,1,11,12,13");
   EXPECT_EQ(static_cast<S32>(U("JCSV")), 11);
   EXPECT_EQ(U("JCCB"), 13u);
-  EXPECT_EQ(g_rec.compassMenus, 1);
+  EXPECT_EQ(Occurrences(NMEA_DOUBLES().SentOn(2), "$DUVO153,5*"), 1u);
 }
 
 TEST_F(NmeaParse, PlaybackForwardsOnlyAndSimulationHandlesOnlyAis) {

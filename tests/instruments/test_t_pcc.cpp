@@ -14,6 +14,9 @@
 #include "core/service/h_memory.h"
 #include "core/store/h_nvram.h"
 #include "unit/startup/t_startup.h"
+#include "board/devices/u_uart.h"
+#include "core/store/t_nvram.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/pcc/t_pcc.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
@@ -34,7 +37,8 @@ std::string g_personal;            // the NVRAM task's owner text
 bool g_bNvram = true;
 bool g_bXmodemDouble = true;  // the XMODEM calls recorded, or the real ones over the test line
 
-BOOLEAN Transmit(const char* p, int n) {
+BOOLEAN Transmit(U8 port, const char* p, int n) {
+  EXPECT_EQ(port, 2);
   g_out.append(p, static_cast<size_t>(n));
   return TRUE;
 }
@@ -46,7 +50,6 @@ BOOLEAN Release(U8 port, BOOLEAN b4800) {
   g_calls.push_back("release " + std::to_string(port) + (b4800 ? " 4800" : ""));
   return TRUE;
 }
-void Baud(U32 baud) { g_calls.push_back("baud " + std::to_string(baud)); }
 BOOLEAN XReceive(U8 port, U8* b, S32* s, RECEIVE_BLOCK_FUNCTION* f, void* p) {
   if (!g_bXmodemDouble) return U_XMODEM_bReceive(port, b, s, f, p);
   g_calls.push_back("xmodem receive");
@@ -59,15 +62,33 @@ BOOLEAN XTransmit(U8, U8*, S32, TRANSMIT_BLOCK_FUNCTION* f, void*) {
   g_calls.push_back(f == FillGroups ? "xmodem send groups" : f == FillNoGroups ? "xmodem send without groups" : "?");
   return TRUE;
 }
-BOOLEAN Personal(BOOLEAN bWrite, PERSONALIZATION_DATA_BLOCK* p) {
-  if (!g_bNvram) return FALSE;
-  if (bWrite) {
+// The UART task's rate changes and the NVRAM task's owner text, answered as those tasks do.
+ERC SendWait(MBOX mbox, void* message, PRIORITY, SEMA sema) {
+  EXPECT_EQ(sema, SEMA_PC_CONNECT);
+  const CMD_ID cmd = static_cast<GENERIC_MESSAGE*>(message)->Cmd;
+  if (cmd == CMD_ID_CHANGE_BAUD_RATE) {
+    auto* m = static_cast<MSG_CHANGE_BAUD_RATE*>(message);
+    EXPECT_EQ(mbox, M_COM1A);
+    EXPECT_EQ(m->uart, 2);
+    g_calls.push_back("baud " + std::to_string(m->baud_rate));
+    return 0;
+  }
+  if (cmd != CMD_ID_READ_PERSONALIZED && cmd != CMD_ID_WRITE_PERSONALIZED) {
+    ADD_FAILURE() << "unexpected message " << cmd;
+    return 1;
+  }
+  EXPECT_EQ(mbox, M_NVRAM);
+  auto* m = static_cast<MSG_READ_PERSONALIZED*>(message);
+  PERSONALIZATION_DATA_BLOCK* p = m->pPersonData;
+  m->bSuccess = g_bNvram ? TRUE : FALSE;
+  if (!g_bNvram) return 0;
+  if (cmd == CMD_ID_WRITE_PERSONALIZED) {
     g_personal.assign(reinterpret_cast<const char*>(p), sizeof(*p));
   } else {
     std::memset(p, 0, sizeof(*p));
     std::memcpy(p, g_personal.data(), std::min(g_personal.size(), sizeof(*p)));
   }
-  return TRUE;
+  return 0;
 }
 ERC Shutdown(const FOURCHARID* keep) {
   std::string s = "shutdown";
@@ -107,10 +128,36 @@ void FillInit(void) { g_calls.push_back("fill init"); }
 void SaveInit(void) { g_calls.push_back("save init"); }
 void SaveFree(void) { g_calls.push_back("save free"); }
 
-const T_PCC_SEAMS s_doubles = {Transmit, RegisterChannel, Release,   Baud,      XReceive,   XTransmit,    Personal,
-                               Shutdown, Reset,           Exit,      Sleep,     Scratch,    NavErase,     NavInit,
-                               Factory,  Keys,            Unkeys,    Layer,     Unlayer,    Backlight,    FillInit,
-                               FillGroups, FillNoGroups,  SaveInit,  SaveSegment, SaveFree};
+INSTRUMENTS_SEAMS Doubles(void) {
+  INSTRUMENTS_SEAMS d{};
+  d.U_UART_bTransmitData = Transmit;
+  d.U_UART_bRegisterForChannel = RegisterChannel;
+  d.U_UART_bReleaseChannel = Release;
+  d.L_MBOX_SendWait = SendWait;
+  d.U_XMODEM_bReceive = XReceive;
+  d.U_XMODEM_bTransmit = XTransmit;
+  d.U_SHUTDOWN_vShutdown = Shutdown;
+  d.U_RESET_vReset = Reset;
+  d.lm_exit = Exit;
+  d.L_CLOCK_Sleep = Sleep;
+  d.H_NVRAM_bScratchNVR = Scratch;
+  d.T_NAV_NVRAM_vErase = NavErase;
+  d.T_NAV_NVRAM_vInit = NavInit;
+  d.T_KEYBOARD_vRestoreFactoryDefaults = Factory;
+  d.U_KEYBOARD_bRegisterKeys = Keys;
+  d.U_KEYBOARD_bUnregisterKeys = Unkeys;
+  d.U_VIEW_bRegisterLayer = Layer;
+  d.U_VIEW_bUnRegisterLayer = Unlayer;
+  d.H_BACKLIGHT_vChangeIntensity = Backlight;
+  d.T_NAV_DATA_vFillBufferInit = FillInit;
+  d.T_NAV_DATA_u32FillBufferSegment = FillGroups;
+  d.T_NAV_DATA_u32FillNoGroupBufferSegment = FillNoGroups;
+  d.T_NAV_DATA_vSaveBufferInit = SaveInit;
+  d.T_NAV_DATA_vSaveBufferSegment = SaveSegment;
+  d.T_NAV_DATA_vSaveBufferFree = SaveFree;
+  return d;
+}
+const INSTRUMENTS_SEAMS s_doubles = Doubles();
 
 bool Called(const std::string& call) {
   for (const std::string& c : g_calls) {
@@ -130,15 +177,16 @@ class Pcc : public ::testing::Test {
     g_bNvram = true;
     g_bXmodemDouble = true;
     T_PCC_vReset();
-    T_PCC_vSetSeams(&s_doubles);
+    INSTRUMENTS_vSetSeams(&s_doubles);
     H_DATABASE_bUpdateEverythingU32(FCID("CCST"), STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingU32(FCID("TURT"), M_COM1A, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingU32(FCID("TNVR"), M_NVRAM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
     T_PCC_vStart();
     T_PCC_vEnterPCConnect();
     g_calls.clear();
   }
   void TearDown() override {
-    T_PCC_vSetSeams(nullptr);
+    INSTRUMENTS_vSetSeams(nullptr);
     T_PCC_vReset();
   }
   // Bytes as the PC sends them; what the unit answered to them.

@@ -11,6 +11,7 @@
 #include "gfx/text/g_truetype.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/sensors/t_speed.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
@@ -30,11 +31,12 @@ BOOLEAN Reading(float* pf) {
   return TRUE;
 }
 void NoInit(void) {}
-U32 Millis(void) {
+U64 Millis(void) {
   if (g_pfnDuringStopwatch != nullptr) g_pfnDuringStopwatch();
   return g_u32Millis;
 }
 BOOLEAN NoInfoBox(FOURCHARID, U32) { return FALSE; }
+INSTRUMENTS_SEAMS s_seams{};
 
 class SpeedTask : public ::testing::Test {
  protected:
@@ -45,12 +47,16 @@ class SpeedTask : public ::testing::Test {
     g_readings.clear();
     g_u32Millis = 5000;
     g_pfnDuringStopwatch = nullptr;
-    const T_SPEED_SEAMS seams{Reading, NoInit, Millis, NoInfoBox};
-    T_SPEED_vSetSeams(&seams);
+    s_seams = INSTRUMENTS_SEAMS{};
+    s_seams.H_SPEED_bGetSpeed = Reading;
+    s_seams.H_SPEED_vInit = NoInit;
+    s_seams.L_CLOCK_qwGetTimeInMillis = Millis;
+    s_seams.U_INFO_bDisplayInInfoBox = NoInfoBox;
+    INSTRUMENTS_vSetSeams(&s_seams);
     T_SPEED_vStart();
   }
   void TearDown() override {
-    T_SPEED_vSetSeams(nullptr);
+    INSTRUMENTS_vSetSeams(nullptr);
     T_SPEED_vReset();
   }
   static void Poll(float reading, U32 after) {

@@ -117,6 +117,21 @@ TEST(TempNetBodies, BytesOfTheSerialiser) {
   }
 }
 
+TEST_F(TempNet, RegistrationWaitsForTheNetworkMessageTask) {
+  // Started again without "TMSG": the network mailbox is not registered (it would wait for ever).
+  TEST_TEMP_vRemoveDoubles();
+  TEST_TEMP_vInstallDoubles();
+  H_DATABASE_vDeleteEntry(FCID("TMSG"));
+  TEST_TEMP_vSetAddressReady(true);
+  T_TEMP_vStart();
+  TEST_TEMP_vDeliverNotices();
+  EXPECT_EQ(TEST_TEMP_u32RegisteredPort(), 0u);
+  // Once the task runs, the next address notice registers it.
+  H_DATABASE_bUpdateEverythingU32(FCID("TMSG"), M_GMSG, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+  TEST_TEMP_vNotice(FCID("IERD"), 1);
+  EXPECT_EQ(TEST_TEMP_u32RegisteredPort(), TEMP_SERVICE_PORT);
+}
+
 TEST_F(TempNet, ServesTheAskedSensorWithTheRequestersUserData) {
   EXPECT_EQ(TEST_TEMP_u32RegisteredPort(), TEMP_SERVICE_PORT);
   Request(PEER, 1, 0x41);  // the paddle wheel, for the peer's TEMP2

@@ -8,6 +8,7 @@
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/sensors/t_tone.h"
 #include "support/service_fixture.h"
 
@@ -20,11 +21,25 @@ int g_history[2] = {0, 0};
 void Start(float f) { g_events.push_back("tone " + std::to_string(static_cast<int>(f))); }
 void Stop(void) { g_events.push_back("off"); }
 void History(BOOLEAN bComplete) { g_history[bComplete ? 1 : 0]++; }
-void StartTimer(U32 ms, SEMA sema) {
+void Requested(U32 ms, SEMA sema) {
   g_events.push_back(std::string(sema == SEMA_TIMER_TONE1 ? "sound " : "quiet ") + std::to_string(ms));
   g_pending = sema;
 }
-void StopTimer(void) { g_pending = static_cast<SEMA>(0); }
+// The task's timer started (once), or a semaphore signalled at once (a request of 0 ms).
+TIMER_INFO* StartTimer(TIMER_INFO* slot, U32 ms, U32 recur, SEMA sema) {
+  EXPECT_EQ(recur, 0u);
+  Requested(ms, sema);
+  return slot;
+}
+ERC Signal(SEMA sema) {
+  Requested(0, sema);
+  return lsSUCCESS;
+}
+ERC StopTimer(TIMER_INFO*) {
+  g_pending = static_cast<SEMA>(0);
+  return lsSUCCESS;
+}
+INSTRUMENTS_SEAMS s_seams{};
 
 class ToneTask : public ::testing::Test {
  protected:
@@ -36,11 +51,17 @@ class ToneTask : public ::testing::Test {
     g_events.clear();
     g_pending = static_cast<SEMA>(0);
     g_history[0] = g_history[1] = 0;
-    const T_TONE_SEAMS seams{Start, Stop, History, StartTimer, StopTimer};
-    T_TONE_vSetSeams(&seams);
+    s_seams = INSTRUMENTS_SEAMS{};
+    s_seams.H_TONE_vStartTone = Start;
+    s_seams.H_TONE_vStopTone = Stop;
+    s_seams.T_N_HISTORY_vUpdateToneState = History;
+    s_seams.L_TIMER_Start = StartTimer;
+    s_seams.L_SEMA_Signal = Signal;
+    s_seams.L_TIMER_Stop = StopTimer;
+    INSTRUMENTS_vSetSeams(&s_seams);
   }
   void TearDown() override {
-    T_TONE_vSetSeams(nullptr);
+    INSTRUMENTS_vSetSeams(nullptr);
     T_TONE_vReset();
     Drain();
   }

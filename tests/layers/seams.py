@@ -19,7 +19,7 @@ import sys
 
 # Areas whose tables are not yet merged into one, and how many they hold today.
 UNMERGED = {
-    'accessories': 2, 'chart': 7, 'instruments': 11, 'livemap': 1,
+    'accessories': 2, 'chart': 7, 'instruments': 3, 'livemap': 1,
     'nav': 20, 'net': 5, 'radar': 1, 'sonar': 15, 'ui': 2, 'unit': 6,
 }
 

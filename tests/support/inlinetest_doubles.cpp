@@ -6,6 +6,7 @@
 #include "core/service/h_memory.h"
 #include "core/store/h_nvram.h"
 #include "core/store/t_nvram.h"
+#include "instruments/instruments_seams.h"
 #include "sonar/frontend/s_multi_tx.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 INLINETEST_DOUBLES g_d;
 constexpr MBOX NVRAM_DOUBLE_MBOX = M_NVRAM;
 
-U32 Millis(void) { return g_d.u32Millis; }
+U64 Millis(void) { return g_d.u32Millis; }
 U64 Micros(void) { return g_d.u64Micros; }
 void SleepMs(U32 ms) {
   g_d.sleeps.push_back(ms);
@@ -81,7 +82,6 @@ S32 Transfer(U8* p, U32, COPROC_DATA_DIRECTION e) {
   return static_cast<S32>(g_d.receiveBlock.size());
 }
 void ReadAdc(void) {}
-U32 Cno(U8) { return g_d.u32Cno; }
 
 BOOLEAN Transmit(U8 port, const char* p, int n) {
   if (port == 2) g_d.sent.append(p, static_cast<size_t>(n));
@@ -96,8 +96,6 @@ BOOLEAN RegisterLayer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLE
   return g_d.bViewRegisters;
 }
 BOOLEAN Unicode(void) { return g_d.bUnicode; }
-void ResetGps(NMEA_RESET, GPS_SOURCE_ID) {}
-void Efuse(char* p, size_t n, U8 which) { snprintf(p, n, "efuse %u", which); }
 ERC Send(MBOX mbox, void* pMessage, PRIORITY, SEMA) {
   g_d.posts.emplace_back(mbox, static_cast<GENERIC_MESSAGE*>(pMessage)->Cmd);
   H_MEMORY_vFree(pMessage);
@@ -127,6 +125,9 @@ ERC SendWaitTicks(MBOX mbox, void* pMessage, PRIORITY, SEMA, U32) {
   }
   return 0;
 }
+ERC SendWait(MBOX mbox, void* pMessage, PRIORITY priority, SEMA sema) {
+  return SendWaitTicks(mbox, pMessage, priority, sema, 0);
+}
 ERC Terminate(TASK t) {
   g_d.terminated.push_back(t);
   return 0;
@@ -135,7 +136,6 @@ ERC SetPriority(TASK t, PRIORITY p) {
   g_d.priorities.emplace_back(t, p);
   return 0;
 }
-void ChartLock(BOOLEAN) {}
 ERC Shutdown(const FOURCHARID* pKeep) {
   g_d.keepAlive.clear();
   for (; *pKeep != 0; pKeep++) g_d.keepAlive.push_back(*pKeep);
@@ -148,24 +148,28 @@ BOOLEAN Scratch(U32 code1, U32 code2) {
 void Nothing(void) {}
 void DeleteAll(BOOLEAN) {}
 void UnitShutdown(void) { g_d.u32Shutdowns++; }
-void Fatal(const char* p) { g_d.fatals.emplace_back(p); }
-void TimerStart(U32 first, U32 repeat) { g_d.timerStarts.emplace_back(first, repeat); }
-void TimerStop(void) { g_d.u32TimerStops++; }
+void Fatal(const char*, int, const char* p) { g_d.fatals.emplace_back(p); }
+void NoReset(BOOLEAN, BOOLEAN) {}
+TIMER_INFO* TimerStart(TIMER_INFO* slot, U32 first, U32 repeat, SEMA) {
+  g_d.timerStarts.emplace_back(first, repeat);
+  return slot;
+}
+ERC TimerStop(TIMER_INFO*) {
+  g_d.u32TimerStops++;
+  return 0;
+}
+INSTRUMENTS_SEAMS s_seams{};
 
 }  // namespace
 
 INLINETEST_DOUBLES& TEST_InlineDoubles(void) { return g_d; }
+INSTRUMENTS_SEAMS& TEST_InlineSeams(void) { return s_seams; }
 
 void TEST_InlineInstall(void) {
   g_d = INLINETEST_DOUBLES{};
   memset(g_au8Block, 0, sizeof g_au8Block);
   H_INLINETEST_SEAMS h{};
-  h.u32Millis = Millis;
-  h.u64Micros = Micros;
-  h.vSleepMs = SleepMs;
   h.vSleepUs = SleepUs;
-  h.L_SEMA_Signal = Signal;
-  h.L_QUEUE_GetWaitTicks = QueueWait;
   h.bInterfaceAddress = Address;
   h.iIcmpOpen = IcmpOpen;
   h.IcmpSend = IcmpSend;
@@ -178,30 +182,22 @@ void TEST_InlineInstall(void) {
   h.BtRead = BtRead;
   h.vBtClose = Close;
   h.bBtReadRssi = BtRssi;
-  h.DD_SD_bInitCard = InitCard;
-  h.DD_SD_vUmount = Umount;
-  h.DD_SD_bIsCardPresent = CardPresent;
   h.iRandom = Random;
-  h.H_COPROC_bCoprocessorReady = Ready;
-  h.H_COPROC_s32Transfer = Transfer;
   h.pu8TransferBlock = Block;
-  h.H_COPROC_vReadAdcInputs = ReadAdc;
-  h.T_NMEA_u32GetAvgCnoValues = Cno;
   H_INLINETEST_vSetSeams(&h);
-  T_INLINETEST_SEAMS t{};
-  t.bTransmit = Transmit;
-  t.bTransmitDrained = Drained;
+  INSTRUMENTS_SEAMS& t = s_seams;
+  t = INSTRUMENTS_SEAMS{};
+  t.U_UART_bTransmitData = Transmit;
+  t.DD_UART_bIsTxShifterEmpty = Drained;
   t.U_UART_bRegisterForChannel = RegisterChannel;
   t.U_KEYBOARD_bRegisterKeys = RegisterKeys;
   t.U_VIEW_bRegisterLayer = RegisterLayer;
   t.U_WSTRING_bIsUnicodeLanguage = Unicode;
-  t.T_NMEA_vResetGPS = ResetGps;
-  t.T_NMEA_vGetEfuseData = Efuse;
   t.L_MBOX_Send = Send;
+  t.L_MBOX_SendWait = SendWait;
   t.L_MBOX_SendWaitTicks = SendWaitTicks;
   t.L_TASK_Terminate = Terminate;
   t.L_TASK_SetPriority = SetPriority;
-  t.vChartCacheLock = ChartLock;
   t.U_SHUTDOWN_vShutdown = Shutdown;
   t.H_NVRAM_bScratchNVR = Scratch;
   t.H_NVRAM_vFlashWriteBack = Nothing;
@@ -209,11 +205,23 @@ void TEST_InlineInstall(void) {
   t.T_NAV_NVRAM_vErase = Nothing;
   t.T_NAV_NVRAM_vInit = Nothing;
   t.T_NAV_vDeleteAllTracksWaypointsRoutes = DeleteAll;
-  t.vShutdown = UnitShutdown;
-  t.vFatal = Fatal;
-  t.vTimerStart = TimerStart;
-  t.vTimerStop = TimerStop;
-  T_INLINETEST_vSetSeams(&t);
+  t.H_SHUTDOWN_vShutdown = UnitShutdown;
+  t.ERROR_error = Fatal;
+  t.U_RESET_vReset = NoReset;
+  t.L_TIMER_Start = TimerStart;
+  t.L_TIMER_Stop = TimerStop;
+  t.L_CLOCK_qwGetTimeInMillis = Millis;
+  t.L_CLOCK_qwGetTimeInMicros = Micros;
+  t.L_CLOCK_Sleep = SleepMs;
+  t.L_SEMA_Signal = Signal;
+  t.L_QUEUE_GetWaitTicks = QueueWait;
+  t.DD_SD_bInitCard = InitCard;
+  t.DD_SD_vUmount = Umount;
+  t.DD_SD_bIsCardPresent = CardPresent;
+  t.H_COPROC_bCoprocessorReady = Ready;
+  t.H_COPROC_s32Transfer = Transfer;
+  t.H_COPROC_vReadAdcInputs = ReadAdc;
+  INSTRUMENTS_vSetSeams(&t);
   T_INLINETEST_vReset();
   U_INLINETEST_vResetLoader();
   H_DATABASE_bUpdateEverythingU32(FCID("TNVR"), NVRAM_DOUBLE_MBOX, P_HIGHEST, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
@@ -221,8 +229,10 @@ void TEST_InlineInstall(void) {
 
 void TEST_InlineRemove(void) {
   H_INLINETEST_vSetSeams(nullptr);
-  T_INLINETEST_vSetSeams(nullptr);
+  INSTRUMENTS_vSetSeams(nullptr);
   T_INLINETEST_vReset();
+  // The receiver resets the task asked the NMEA task for.
+  while (void* m = L_MBOX_Receive(M_NMEA)) H_MEMORY_vDumpMail(m);
 }
 
 std::string TEST_InlineFeed(const std::string& text) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "instruments/instruments_seams.h"
 #include "instruments/inlinetest/t_inlinetest.h"
 #include "instruments/inlinetest/u_inlinetest.h"
 
@@ -47,7 +48,6 @@ struct INLINETEST_DOUBLES {
   U32 u32Pid = 0x1234;
   std::map<U32, BOOLEAN> cardPresent;   // by slot
   BOOLEAN bCardInits = FALSE;
-  U32 u32Cno = 0;
   // Bluetooth: connect result, RSSI readings (a failing reading is absent), echo.
   BOOLEAN bBtConnects = FALSE;
   std::deque<S32> rssi;
@@ -57,8 +57,10 @@ struct INLINETEST_DOUBLES {
   std::vector<std::vector<U8>> commandsSent;  // 117-byte commands
 };
 INLINETEST_DOUBLES& TEST_InlineDoubles(void);
+// The area table the doubles installed; a test may set more members of it (in force at once).
+INSTRUMENTS_SEAMS& TEST_InlineSeams(void);
 
-// Installs every double (both seam tables), resets the task and the doubles, and makes
+// Installs every double (the area's table and the checks' table), resets the task and the doubles, and makes
 // "TNVR" the mailbox of the NVRAM double. Remove restores the real neighbours.
 void TEST_InlineInstall(void);
 void TEST_InlineRemove(void);

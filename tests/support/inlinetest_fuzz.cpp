@@ -42,7 +42,7 @@ void s_vServices(void) {
 // A clock that leaps: every measurement loop and wait of the station's time-outs ends within
 // a few hundred readings, whatever time-out the input asks for.
 U32 g_u32Clock = 0;
-U32 LeapingMillis(void) { return g_u32Clock += 1u << 23; }
+U64 LeapingMillis(void) { return g_u32Clock += 1u << 23; }
 int NoProgram(const char* const*) { return -1; }
 int NoBus(const char*) { return -1; }
 
@@ -53,9 +53,9 @@ void INLINETEST_FUZZ_vReceive(const uint8_t* data, size_t size) {
   if (size < 1) return;
   H_DATABASE_vInit();
   TEST_InlineInstall();
+  TEST_InlineSeams().L_CLOCK_qwGetTimeInMillis = LeapingMillis;
+  TEST_InlineSeams().HOST_CMD_iRun = NoProgram;
   H_INLINETEST_SEAMS seams = H_INLINETEST_Seams();
-  seams.u32Millis = LeapingMillis;
-  seams.HOST_CMD_iRun = NoProgram;
   seams.iI2cOpen = NoBus;
   H_INLINETEST_vSetSeams(&seams);
   T_INLINETEST_vStart();

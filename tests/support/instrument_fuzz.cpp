@@ -19,6 +19,8 @@
 #include "unit/startup/t_startup.h"
 #include "core/net/u_server_monitor.h"
 #include "board/host/hostfs.h"
+#include "core/store/t_nvram.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_net.h"
 #include "instruments/nmea/t_nmea_seams.h"
@@ -70,13 +72,12 @@ U8 s_u8Flags = 0;
 const uint8_t* s_pXmodem = nullptr;
 size_t s_xmodemSize = 0;
 
-BOOLEAN Transmit(const char* p, int n) {
+BOOLEAN Transmit(U8, const char* p, int n) {
   Check(n > 0 && p[0] == '#');
   return TRUE;
 }
 BOOLEAN Channel(U8, U8, SEMA) { return TRUE; }
 BOOLEAN Release(U8, BOOLEAN) { return TRUE; }
-void Baud(U32) {}
 BOOLEAN XReceive(U8, U8* pBuffer, S32* ps32Size, RECEIVE_BLOCK_FUNCTION* pfnBlock, void* pParam) {
   Check(*ps32Size >= 1024);
   for (size_t offset = 0; offset < s_xmodemSize; offset += 1024) {
@@ -94,12 +95,16 @@ BOOLEAN XTransmit(U8, U8* pBuffer, S32 s32Size, TRANSMIT_BLOCK_FUNCTION* pfnFill
   }
   return TRUE;
 }
-BOOLEAN Personal(BOOLEAN bWrite, PERSONALIZATION_DATA_BLOCK* p) {
-  if ((s_u8Flags & 2) == 0) return FALSE;
-  if (!bWrite) std::memset(p, 'p', sizeof(*p));  // a full block without a terminator
-  return TRUE;
-}
-ERC Shutdown(const FOURCHARID*) { return 0; }
+// The UART task takes a new rate at once; the NVRAM task's owner text is a full block without
+// a terminator (or, without flag 2, the task fails).
+ERC SendWait(MBOX, void* message, PRIORITY, SEMA) {
+  const CMD_ID cmd = static_cast<GENERIC_MESSAGE*>(message)->Cmd;
+  if (cmd != CMD_ID_READ_PERSONALIZED && cmd != CMD_ID_WRITE_PERSONALIZED) return 0;
+  auto* m = static_cast<MSG_READ_PERSONALIZED*>(message);
+  m->bSuccess = (s_u8Flags & 2) != 0 ? TRUE : FALSE;
+  if (m->bSuccess && cmd == CMD_ID_READ_PERSONALIZED) std::memset(m->pPersonData, 'p', sizeof(*m->pPersonData));
+  return 0;
+}ERC Shutdown(const FOURCHARID*) { return 0; }
 void Reset(BOOLEAN, BOOLEAN) {}
 void Exit(const char*, int, int) {}
 void Sleep(U32) {}
@@ -116,9 +121,36 @@ void Backlight(DISPLAY_BACKLIGHT) {}
 U32 Fill(U8*, void*) { return 0; }
 void Save(U32, U8*, void*) {}
 
-const T_PCC_SEAMS s_pccDoubles = {Transmit, Channel, Release, Baud,    XReceive, XTransmit, Personal, Shutdown, Reset,
-                                  Exit,     Sleep,   Scratch, Nothing, Nothing,  Nothing,   Keys,     Unkeys,   Layer,
-                                  Unlayer,  Backlight, Nothing, Fill,  Fill,     Nothing,   Save,     Nothing};
+INSTRUMENTS_SEAMS PccDoubles(void) {
+  INSTRUMENTS_SEAMS d{};
+  d.U_UART_bTransmitData = Transmit;
+  d.U_UART_bRegisterForChannel = Channel;
+  d.U_UART_bReleaseChannel = Release;
+  d.L_MBOX_SendWait = SendWait;
+  d.U_XMODEM_bReceive = XReceive;
+  d.U_XMODEM_bTransmit = XTransmit;
+  d.U_SHUTDOWN_vShutdown = Shutdown;
+  d.U_RESET_vReset = Reset;
+  d.lm_exit = Exit;
+  d.L_CLOCK_Sleep = Sleep;
+  d.H_NVRAM_bScratchNVR = Scratch;
+  d.T_NAV_NVRAM_vErase = Nothing;
+  d.T_NAV_NVRAM_vInit = Nothing;
+  d.T_KEYBOARD_vRestoreFactoryDefaults = Nothing;
+  d.U_KEYBOARD_bRegisterKeys = Keys;
+  d.U_KEYBOARD_bUnregisterKeys = Unkeys;
+  d.U_VIEW_bRegisterLayer = Layer;
+  d.U_VIEW_bUnRegisterLayer = Unlayer;
+  d.H_BACKLIGHT_vChangeIntensity = Backlight;
+  d.T_NAV_DATA_vFillBufferInit = Nothing;
+  d.T_NAV_DATA_u32FillBufferSegment = Fill;
+  d.T_NAV_DATA_u32FillNoGroupBufferSegment = Fill;
+  d.T_NAV_DATA_vSaveBufferInit = Nothing;
+  d.T_NAV_DATA_vSaveBufferSegment = Save;
+  d.T_NAV_DATA_vSaveBufferFree = Nothing;
+  return d;
+}
+const INSTRUMENTS_SEAMS s_pccDoubles = PccDoubles();
 
 void Item(FOURCHARID id, U32 value) {
   H_DATABASE_bUpdateEverythingU32(id, value, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -156,8 +188,7 @@ BOOLEAN Selector(DB_TEXT_TABLE, DB_TEXT_TABLE, MENU_PRIORITY, FOURCHARID, U32, c
 }
 BOOLEAN Unregister(DB_TEXT_TABLE, DB_TEXT_TABLE) { return TRUE; }
 BOOLEAN InfoBox(FOURCHARID, U32) { return FALSE; }
-U32 Millis(void) { return 100000; }
-BOOLEAN TempRegister(MBOX, RESOURCE, SEMA, GMSG_MAP_INFO*, U16) { return TRUE; }
+U64 Millis(void) { return 100000; }
 
 void s_vNotice(FOURCHARID id, U32 value) {
   auto* m = static_cast<MESSAGE_NEW_DATA*>(H_MEMORY_pvCalloc(1, sizeof(MESSAGE_NEW_DATA)));
@@ -181,8 +212,9 @@ void PCC_FUZZ_vReceive(const uint8_t* data, size_t size) {
   s_pXmodem = stream + streamSize;
   s_xmodemSize = size - 3 - streamSize;
   T_PCC_vReset();
-  T_PCC_vSetSeams(&s_pccDoubles);
+  INSTRUMENTS_vSetSeams(&s_pccDoubles);
   for (FOURCHARID id : {FCID("TURT"), FCID("SMDL"), FCID("CGRP")}) H_DATABASE_vDeleteEntry(id);
+  Item(FCID("TNVR"), M_NVRAM);
   if ((s_u8Flags & 1) != 0) Item(FCID("TURT"), M_COM1A);
   if ((s_u8Flags & 16) != 0) Item(FCID("SMDL"), 494);
   if ((s_u8Flags & 32) == 0) Item(FCID("CGRP"), 0);
@@ -195,7 +227,7 @@ void PCC_FUZZ_vReceive(const uint8_t* data, size_t size) {
       start = i + 1;
     }
   }
-  T_PCC_vSetSeams(nullptr);
+  INSTRUMENTS_vSetSeams(nullptr);
 }
 
 void INSTRUMENT_NET_FUZZ_vInput(const uint8_t* data, size_t size) {
@@ -205,15 +237,26 @@ void INSTRUMENT_NET_FUZZ_vInput(const uint8_t* data, size_t size) {
   U_SERVER_MONITOR_vReset();
   T_NMEA_vResetNetwork();
   T_TEMP_vReset();
-  const T_NMEA_NET_SEAMS net{Register, NoReply, NoWait, Disconnect, HandleReceive, Post, RemovePeer, View};
-  T_NMEA_vSetNetSeams(&net);
+  static INSTRUMENTS_SEAMS s_seams{};
+  s_seams.U_GMSG_bRegisterMailbox = Register;
+  s_seams.U_GMSG_bSendMsgNoReply = NoReply;
+  s_seams.U_GMSG_bSendMsgNoWait = NoWait;
+  s_seams.U_GMSG_bDisconnect = Disconnect;
+  s_seams.U_GMSG_bHandleReceive = HandleReceive;
+  s_seams.L_MBOX_Send = Post;
+  s_seams.U_ALARM_bRemovePeer = RemovePeer;
+  s_seams.U_VIEW_eCurrentView = View;
+  s_seams.U_MENU_bRegisterMainSliderMenu = Slider;
+  s_seams.U_MENU_bRegisterMainSelectorMenu = Selector;
+  s_seams.U_MENU_bUnregisterMainMenuItem = Unregister;
+  s_seams.U_INFO_bDisplayInInfoBox = InfoBox;
+  s_seams.L_CLOCK_qwGetTimeInMillis = Millis;
+  s_seams.T_ETHERNET_bIsAddressReady = Ready;
+  INSTRUMENTS_vSetSeams(&s_seams);
   T_NMEA_SEAMS nmea{};
-  nmea.T_ETHERNET_bIsAddressReady = Ready;
   nmea.T_NMEA_vSetupSentences = SetupSentences;
   T_NMEA_vSetSeams(&nmea);
-  const T_TEMP_SEAMS temp{Slider, Selector, Unregister, InfoBox, Millis,     nullptr,   Post,
-                          Ready,  TempRegister, NoReply, NoWait, Disconnect, RemovePeer};
-  T_TEMP_vSetSeams(&temp);
+  Item(FCID("TMSG"), M_GMSG);  // the network-message task runs: registrations are tried
   T_NMEA_SetupNetworkInterface();
   T_TEMP_NET_vRegister();
   T_NMEA_pInitPortInfo(ID_INTERNAL_GPS);
@@ -295,9 +338,8 @@ void INSTRUMENT_NET_FUZZ_vInput(const uint8_t* data, size_t size) {
   while (void* m = L_MBOX_Receive(M_NMEA)) H_MEMORY_vDumpMail(m);
   T_NMEA_vResetNetwork();
   T_TEMP_vReset();
-  T_NMEA_vSetNetSeams(nullptr);
+  INSTRUMENTS_vSetSeams(nullptr);
   T_NMEA_vSetSeams(nullptr);
-  T_TEMP_vSetSeams(nullptr);
   T_NMEA_vReset();
 }
 

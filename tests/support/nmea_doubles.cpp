@@ -145,11 +145,10 @@ void Sleep(U32 ticks) {
   }
 }
 
-const T_NMEA_SEAMS s_seams = {Parse,        Timer,          Detected,   Baud,         Init,
-                              Setup,        UbloxSentences, UbloxInit,  NavmanInit,   Compass,  OutputCycle,
-                              NetworkSetup, SendNetwork,    NetworkMessage, Unregister, WantsDiag,    AddressReady, WaypointName, WaypointPoint,
-                              Position,     Satellites,     AisInit,    Transmit,     RegisterSelector,
-                              UnregisterItem, RegisterTab,   RegisterSlider, RegisterAction, RegisterLayer};
+const T_NMEA_SEAMS s_seams = {Parse,        Timer,          Detected,       Baud,       Init,      Setup,
+                              UbloxSentences, UbloxInit,    NavmanInit,     Compass,    OutputCycle, NetworkSetup,
+                              SendNetwork,  NetworkMessage, Unregister,     WantsDiag};
+INSTRUMENTS_SEAMS s_instruments{};
 
 }  // namespace
 
@@ -196,9 +195,27 @@ void NMEA_DOUBLES_vInstall(void) {
   s_recorder.Clear();
   T_NMEA_vSetSeams(&s_seams);
   T_NMEA_vSetSleep(Sleep);
+  s_instruments = INSTRUMENTS_SEAMS{};
+  s_instruments.T_ETHERNET_bIsAddressReady = AddressReady;
+  s_instruments.T_NAV_vCopyWaypointName = WaypointName;
+  s_instruments.T_NAV_vCopyWaypointPoint = WaypointPoint;
+  s_instruments.T_ETHBCAST_bFetctNMEA2kPosition = Position;
+  s_instruments.U_NMEA_Adaptor_bFetchSatellites = Satellites;
+  s_instruments.ais_InitStruct = AisInit;
+  s_instruments.U_UART_bTransmitData = Transmit;
+  s_instruments.U_MENU_bRegisterMainSelectorMenu = RegisterSelector;
+  s_instruments.U_MENU_bUnregisterMainMenuItem = UnregisterItem;
+  s_instruments.U_MENU_bRegisterTab = RegisterTab;
+  s_instruments.U_MENU_bRegisterMainSliderMenu = RegisterSlider;
+  s_instruments.U_MENU_bRegisterMainActionMenu = RegisterAction;
+  s_instruments.U_VIEW_bRegisterLayer = RegisterLayer;
+  INSTRUMENTS_vSetSeams(&s_instruments);
 }
 
+INSTRUMENTS_SEAMS& NMEA_DOUBLES_Seams(void) { return s_instruments; }
+
 void NMEA_DOUBLES_vRemove(void) {
+  INSTRUMENTS_vSetSeams(nullptr);
   T_NMEA_vSetSeams(nullptr);
   T_NMEA_vSetSleep(nullptr);
 }

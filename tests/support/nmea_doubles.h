@@ -1,6 +1,7 @@
-// Recording doubles of the NMEA task's neighbours (T_NMEA_SEAMS) and of its sleep: what was
-// parsed on which port, sent on which channel, registered in which menu, and which receiver
-// calls were made. Install() replaces every neighbour; Remove() gives the real ones back.
+// Recording doubles of the NMEA task's neighbours (its own parts in T_NMEA_SEAMS, the other
+// areas in INSTRUMENTS_SEAMS) and of its sleep: what was parsed on which port, sent on which
+// channel, registered in which menu, and which receiver calls were made. Install() replaces
+// every neighbour; Remove() gives the real ones back.
 #pragma once
 
 #include <map>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea_seams.h"
 
 struct NmeaMenuRegistration {
@@ -59,3 +61,5 @@ struct NmeaRecorder {
 NmeaRecorder& NMEA_DOUBLES(void);
 void NMEA_DOUBLES_vInstall(void);
 void NMEA_DOUBLES_vRemove(void);
+// The area table the doubles installed; a test may set more members of it (in force at once).
+INSTRUMENTS_SEAMS& NMEA_DOUBLES_Seams(void);

@@ -15,6 +15,7 @@
 #include "core/service/l_queue.h"
 #include "core/service/l_sema.h"
 #include "board/util/u_convert.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_parse.h"
 #include "instruments/nmea/t_nmea_receive.h"
@@ -58,7 +59,6 @@ ERRORCODE CheckedDecode(AISPOOL*, U32*, U32*, char* pcText, U32*) {
   Check(pcText != nullptr && strnlen(pcText, NMEA_SENTENCE_SIZE) < static_cast<size_t>(NMEA_SENTENCE_SIZE));
   return 0x80000000u;
 }
-void NoCollision(AISPOOL*) {}
 void NoMenus(void) {}
 BOOLEAN NoView(LAYER_ID, SPLIT_WINDOW_TYPE) { return FALSE; }
 BOOLEAN NoBirdsEye(LAYER_ID) { return FALSE; }
@@ -83,10 +83,16 @@ void NMEA_FUZZ_vSentence(const uint8_t* data, size_t size) {
   seams.T_NMEA_vGPSDetected = Detected;
   seams.T_NMEA_vInitializeGPS = DropInit;
   seams.T_NMEA_bSendToNetworkDestinations = ForwardedSentence;
-  seams.U_UART_bTransmitData = Discard;
   T_NMEA_vSetSeams(&seams);
-  const T_NMEA_PARSE_SEAMS parseSeams{CheckedDecode, NoCollision, NoMenus, NoView, NoBirdsEye, NoN2k, NoMenus, KeepClock};
-  T_NMEA_vSetParseSeams(&parseSeams);
+  static INSTRUMENTS_SEAMS s_seams{};
+  s_seams.ais_DecodeVDM = CheckedDecode;
+  s_seams.T_NAV_vSetupAISMenuItems = NoMenus;
+  s_seams.T_NAV_bIsMyChartView = NoView;
+  s_seams.T_NAV_bIsMyBirdsEyeView = NoBirdsEye;
+  s_seams.U_NMEA_Adaptor_bNMEA2kGPSSelected = NoN2k;
+  s_seams.L_UTILS_vSetSysDate = KeepClock;
+  s_seams.U_UART_bTransmitData = Discard;
+  INSTRUMENTS_vSetSeams(&s_seams);
   T_NMEA_vSetSystemState(s_states[data[1] & 3]);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SAIS"), (data[1] & 0x80) != 0 ? TRUE : FALSE, P_NORMAL, D_UNKNOWN, nullptr,
                                       DB_NEVER_EXPIRES);
@@ -111,7 +117,7 @@ void NMEA_FUZZ_vSentence(const uint8_t* data, size_t size) {
   }
   Check(T_NMEA_pWritten()->nCount >= 0 && T_NMEA_pWritten()->nCount <= T_NMEA_WRITTEN_MAX);
   while (void* m = L_MBOX_Receive(M_BT_REMOTE)) H_MEMORY_vDumpMail(m);
-  T_NMEA_vSetParseSeams(nullptr);
+  INSTRUMENTS_vSetSeams(nullptr);
 }
 
 void NMEA_FUZZ_vReceive(const uint8_t* data, size_t size) {
@@ -126,8 +132,10 @@ void NMEA_FUZZ_vReceive(const uint8_t* data, size_t size) {
   seams.T_NMEA_vParseSentence = RecordSentence;
   seams.T_NMEA_vGPSDetected = Detected;
   seams.T_NMEA_bSendToNetworkDestinations = Network;
-  seams.U_UART_bTransmitData = Discard;
   T_NMEA_vSetSeams(&seams);
+  static INSTRUMENTS_SEAMS s_transmit{};
+  s_transmit.U_UART_bTransmitData = Discard;
+  INSTRUMENTS_vSetSeams(&s_transmit);
   T_NMEA_vSetSleep(NoPause);
   T_NMEA_vSetSystemState(u32State);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SCCG"), TRUE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);

@@ -8,6 +8,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/net/u_server_monitor.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/sensors/t_temp.h"
 #include "net/t_slp_client_connect.h"
 #include "ui/alarm/t_alarm.h"
@@ -59,7 +60,7 @@ BOOLEAN InfoBox(FOURCHARID id, U32 window) {
   g_infoBox.emplace_back(id, window);
   return TRUE;
 }
-U32 Millis(void) { return g_u32Now; }
+U64 Millis(void) { return g_u32Now; }
 void Sleep(U32 ms) { g_u32Now += ms; }
 ERC Send(MBOX mbox, void* message, PRIORITY priority, SEMA) {
   auto* pGeneric = static_cast<GENERIC_MESSAGE*>(message);
@@ -129,15 +130,30 @@ void TEST_TEMP_vInstallDoubles(void) {
   Drain();
   U_SERVER_MONITOR_vReset();
   T_TEMP_vReset();
-  const T_TEMP_SEAMS seams{Slider,       Selector, Unregister, InfoBox,    Millis,     Sleep, Send,
-                           AddressReady, Register, NoReply,    NoWait, Disconnect, RemovePeer};
-  T_TEMP_vSetSeams(&seams);
+  static INSTRUMENTS_SEAMS s_seams{};
+  s_seams = INSTRUMENTS_SEAMS{};
+  s_seams.U_MENU_bRegisterMainSliderMenu = Slider;
+  s_seams.U_MENU_bRegisterMainSelectorMenu = Selector;
+  s_seams.U_MENU_bUnregisterMainMenuItem = Unregister;
+  s_seams.U_INFO_bDisplayInInfoBox = InfoBox;
+  s_seams.L_CLOCK_qwGetTimeInMillis = Millis;
+  s_seams.L_CLOCK_Sleep = Sleep;
+  s_seams.L_MBOX_Send = Send;
+  s_seams.T_ETHERNET_bIsAddressReady = AddressReady;
+  s_seams.U_GMSG_bRegisterMailbox = Register;
+  s_seams.U_GMSG_bSendMsgNoReply = NoReply;
+  s_seams.U_GMSG_bSendMsgNoWait = NoWait;
+  s_seams.U_GMSG_bDisconnect = Disconnect;
+  s_seams.U_ALARM_bRemovePeer = RemovePeer;
+  INSTRUMENTS_vSetSeams(&s_seams);
   H_DATABASE_bUpdateEverythingU32(FCID("TALR"), ALARM_MAILBOX, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+  // The network-message task runs: registrations are tried.
+  H_DATABASE_bUpdateEverythingU32(FCID("TMSG"), M_GMSG, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
 }
 
 void TEST_TEMP_vRemoveDoubles(void) {
   Drain();
-  T_TEMP_vSetSeams(nullptr);
+  INSTRUMENTS_vSetSeams(nullptr);
   T_TEMP_vReset();
 }
 

@@ -1,6 +1,7 @@
 #include "support/uart_driver_double.h"
 
 #include "board/devices/h_uart.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/serial/t_uart.h"
 
 namespace {
@@ -45,17 +46,32 @@ U32 FetchRxBlock(U8 u8Port, U8* pu8Bytes, U32 u32Max) {
   return n;
 }
 
-const T_UART_SEAMS s_seams = {Setup, SetBaudRate, SetMode, PutChar, RxCharAvail, FetchRx, GetRxStatus, Shutdown, nullptr};
-const T_UART_SEAMS s_blockSeams = {Setup,   SetBaudRate, SetMode,  PutChar,     RxCharAvail,
-                                   FetchRx, GetRxStatus, Shutdown, FetchRxBlock};
+INSTRUMENTS_SEAMS Driver(void) {
+  INSTRUMENTS_SEAMS d{};
+  d.H_UART_u32Setup = Setup;
+  d.H_UART_u32SetBaudRate = SetBaudRate;
+  d.H_UART_vSetMode = SetMode;
+  d.H_UART_vPutChar = PutChar;
+  d.DD_UART_bRxCharAvail = RxCharAvail;
+  d.H_UART_u16FetchRx = FetchRx;
+  d.DD_UART_u8GetRxStatus = GetRxStatus;
+  d.H_UART_vShutdown = Shutdown;
+  d.DD_UART_u32GetBlock = FetchRxBlock;
+  return d;
+}
+const INSTRUMENTS_SEAMS s_seams = Driver();
 
 }  // namespace
 
 void UART_DRIVER_DOUBLE_vInstall(bool bBlocks) {
   for (UartDriverPort& port : s_ports) port = UartDriverPort{};
-  T_UART_vSetSeams(bBlocks ? &s_blockSeams : &s_seams);
+  T_UART_vSetBlockReads(bBlocks ? TRUE : FALSE);
+  INSTRUMENTS_vSetSeams(&s_seams);
 }
-void UART_DRIVER_DOUBLE_vRemove(void) { T_UART_vSetSeams(nullptr); }
+void UART_DRIVER_DOUBLE_vRemove(void) {
+  INSTRUMENTS_vSetSeams(nullptr);
+  T_UART_vSetBlockReads(TRUE);
+}
 UartDriverPort& UART_DRIVER_DOUBLE_Port(U8 u8Port) { return s_ports[u8Port < UART_PORTS ? u8Port : 0]; }
 void UART_DRIVER_DOUBLE_vFeed(U8 u8Port, const std::string& bytes) {
   for (char c : bytes) UART_DRIVER_DOUBLE_Port(u8Port).input.push_back(static_cast<U8>(c));

@@ -1,6 +1,6 @@
-// A serial driver without ports for the UART task (T_UART_SEAMS): each port has a list of
-// bytes waiting to be read, and what the task did to it is recorded (opens, rates, modes,
-// bytes written, closes). Rates go through the board's own character-time arithmetic
+// A serial driver without ports for the UART task (in the instruments area's table): each port
+// has a list of bytes waiting to be read, and what the task did to it is recorded (opens, rates,
+// modes, bytes written, closes). Rates go through the board's own character-time arithmetic
 // (H_UART_u32SetBaudRate on a closed port changes nothing).
 #pragma once
 

@@ -30,14 +30,12 @@
 #include "core/service/l_queue.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/inlinetest/t_inlinetest.h"
 #include "instruments/nmea/t_nmea_diag.h"
 
 namespace {
 
-U32 s_u32RealMillis(void) { return static_cast<U32>(L_CLOCK_qwGetTimeInMillis()); }
-U64 s_u64RealMicros(void) { return L_CLOCK_qwGetTimeInMicros(); }
-void s_vRealSleepMs(U32 u32Ms) { L_CLOCK_Sleep(u32Ms); }
 void s_vRealSleepUs(U32 u32Us) { usleep(u32Us); }
 
 BOOLEAN s_bRealKernelVersion(char* pcOut, size_t nSize) {
@@ -117,18 +115,14 @@ BOOLEAN s_bRealBtReadRssi(const U8*, S32*) {
   return FALSE;
 }
 
-BOOLEAN s_bRealInitCard(U32 u32Slot) { return DD_SD_bInitCard(u32Slot); }
 U8* s_pu8RealBlock(void) { return gpu8NonCachedDataBlock; }
 int s_iRealRandom(void) { return rand(); }
 
 const H_INLINETEST_SEAMS s_realSeams = {
-    s_u32RealMillis,   s_u64RealMicros,     s_vRealSleepMs,        s_vRealSleepUs,     L_SEMA_Signal,
-    L_QUEUE_GetWaitTicks, HOST_CMD_iRun,    s_bRealKernelVersion,  s_bRealInterfaceAddress,
-    s_iRealIcmpOpen,   s_RealIcmpSend,      s_iRealIcmpWait,       s_RealIcmpReceive,  s_vRealClose,
-    s_u32RealProcessId, s_iRealI2cOpen,     HOSTFS_ioctl,          s_vRealI2cClose,    s_iRealBtConnect,
-    s_RealBtWrite,     s_RealBtRead,        s_vRealClose,          s_bRealBtReadRssi,  s_bRealInitCard,
-    DD_SD_vUmount,     DD_SD_bIsCardPresent, s_iRealRandom,        H_COPROC_bCoprocessorReady,
-    H_COPROC_s32Transfer, s_pu8RealBlock,   H_COPROC_vReadAdcInputs, T_NMEA_u32GetAvgCnoValues,
+    s_vRealSleepUs,      s_bRealKernelVersion, s_bRealInterfaceAddress, s_iRealIcmpOpen,   s_RealIcmpSend,
+    s_iRealIcmpWait,     s_RealIcmpReceive,    s_vRealClose,            s_u32RealProcessId, s_iRealI2cOpen,
+    s_vRealI2cClose,     s_iRealBtConnect,     s_RealBtWrite,           s_RealBtRead,      s_vRealClose,
+    s_bRealBtReadRssi,   s_iRealRandom,        s_pu8RealBlock,
 };
 H_INLINETEST_SEAMS s_seams = s_realSeams;
 
@@ -173,7 +167,7 @@ BOOLEAN s_bFetchFloat(const char (&id)[5], float* pf, BOOLEAN bNeedValid) {
 }
 
 TEST_RESULT s_eTemperature(const char (&id)[5], BOOLEAN bNeedValid, U32* pu32Value, U16 u16Min, U16 u16Max) {
-  S().H_COPROC_vReadAdcInputs();
+  INSTRUMENTS_SEAM(H_COPROC_vReadAdcInputs)();
   float f = 0.0f;
   if (!s_bFetchFloat(id, &f, bNeedValid)) return PENDING;
   *pu32Value = s_u32Round(f);
@@ -187,7 +181,7 @@ void s_vCollect(QUEUE queue, char acOut[15]) {
   acOut[0] = '\0';
   while (n < 14) {
     U16 u16Element = 0;
-    if (S().L_QUEUE_GetWaitTicks(queue, &u16Element, 250) != 0) break;
+    if (INSTRUMENTS_SEAM(L_QUEUE_GetWaitTicks)(queue, &u16Element, 250) != 0) break;
     acOut[n++] = static_cast<char>(u16Element & 0xFF);
     acOut[n] = '\0';
     if ((u16Element & 0xFF) == '\n') break;
@@ -204,13 +198,7 @@ void H_INLINETEST_vSetSeams(const H_INLINETEST_SEAMS* pSeams) {
     return;
   }
 #define KEEP(name) s_seams.name = pSeams->name != nullptr ? pSeams->name : s_realSeams.name
-  KEEP(u32Millis);
-  KEEP(u64Micros);
-  KEEP(vSleepMs);
   KEEP(vSleepUs);
-  KEEP(L_SEMA_Signal);
-  KEEP(L_QUEUE_GetWaitTicks);
-  KEEP(HOST_CMD_iRun);
   KEEP(bKernelVersion);
   KEEP(bInterfaceAddress);
   KEEP(iIcmpOpen);
@@ -220,26 +208,20 @@ void H_INLINETEST_vSetSeams(const H_INLINETEST_SEAMS* pSeams) {
   KEEP(vIcmpClose);
   KEEP(u32ProcessId);
   KEEP(iI2cOpen);
-  KEEP(iI2cIoctl);
   KEEP(vI2cClose);
   KEEP(iBtConnect);
   KEEP(BtWrite);
   KEEP(BtRead);
   KEEP(vBtClose);
   KEEP(bBtReadRssi);
-  KEEP(DD_SD_bInitCard);
-  KEEP(DD_SD_vUmount);
-  KEEP(DD_SD_bIsCardPresent);
   KEEP(iRandom);
-  KEEP(H_COPROC_bCoprocessorReady);
-  KEEP(H_COPROC_s32Transfer);
   KEEP(pu8TransferBlock);
-  KEEP(H_COPROC_vReadAdcInputs);
-  KEEP(T_NMEA_u32GetAvgCnoValues);
 #undef KEEP
 }
 
 const H_INLINETEST_SEAMS& H_INLINETEST_Seams(void) { return s_seams; }
+
+U32 H_INLINETEST_u32Millis(void) { return static_cast<U32>(INSTRUMENTS_SEAM(L_CLOCK_qwGetTimeInMillis)()); }
 
 void H_INLINETEST_vResetCurrentKeyTest(TESTING_KEY* pStep) {
   if (*pStep < 0 || *pStep > LAST_KEY) {
@@ -267,11 +249,11 @@ void H_INLINETEST_vHandleKeypadTest(const MSG_KEY_CHANGE* pMessage, TESTING_KEY*
         if (*pStep == 2 * r) {
           if (bDown) {
             *pStep = 2 * r + 1;
-            S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+            INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
           }
         } else {
           H_INLINETEST_vResetCurrentKeyTest(pStep);
-          S().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+          INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
         }
         break;
       }
@@ -282,19 +264,19 @@ void H_INLINETEST_vHandleKeypadTest(const MSG_KEY_CHANGE* pMessage, TESTING_KEY*
       if (s_aKeypad[r].u32Key == pMessage->key) nRow = r;
     }
     if (nRow < 0) {
-      S().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+      INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     } else {
       s_vAppend(pcLastKeyAction, s_aKeypad[nRow].pcName);
       if (*pStep == 2 * nRow) {
         if (bDown) {
           *pStep = 2 * nRow + 1;
-          S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+          INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
         }
       } else if (*pStep == 2 * nRow + 1) {
         if (pMessage->state == KEY_UP) *pStep = 2 * nRow + 2;
       } else {
         H_INLINETEST_vResetCurrentKeyTest(pStep);
-        if (bDown) S().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+        if (bDown) INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
       }
     }
   }
@@ -330,7 +312,7 @@ TEST_RESULT H_INLINETEST_eTestSpeedWaterTemperatue(U32* pu32Value, U16 u16Min, U
 }
 
 TEST_RESULT H_INLINETEST_eBatteryVoltage(U32* pu32Value, S16 s16Max, S16 s16Min) {
-  S().H_COPROC_vReadAdcInputs();
+  INSTRUMENTS_SEAM(H_COPROC_vReadAdcInputs)();
   float f = 0.0f;
   if (!s_bFetchFloat("IVLT", &f, TRUE)) return PENDING;
   *pu32Value = s_u32Round(f);
@@ -339,7 +321,7 @@ TEST_RESULT H_INLINETEST_eBatteryVoltage(U32* pu32Value, S16 s16Max, S16 s16Min)
 }
 
 TEST_RESULT H_INLINETEST_eTestGPS(U32* pu32Value, S16 s16Max, S16 s16Min, S16 s16SatelliteNo) {
-  *pu32Value = S().T_NMEA_u32GetAvgCnoValues(static_cast<U8>(s16SatelliteNo & 0xFF));
+  *pu32Value = T_NMEA_u32GetAvgCnoValues(static_cast<U8>(s16SatelliteNo & 0xFF));
   return (static_cast<U32>(static_cast<S32>(s16Min)) <= *pu32Value &&
           *pu32Value <= static_cast<U32>(static_cast<S32>(s16Max)))
              ? PASS
@@ -361,8 +343,8 @@ TEST_RESULT H_INLINETEST_eCheckNand(const char* pcFile1, const char* pcFile2, BO
 
 int H_INLINETEST_eTestMMC(U32 u32Slot) {
   if (u32Slot > 1) return 1;
-  S().DD_SD_vUmount(u32Slot);
-  if (!S().DD_SD_bInitCard(u32Slot)) return 1;
+  INSTRUMENTS_SEAM(DD_SD_vUmount)(u32Slot);
+  if (!INSTRUMENTS_SEAM(DD_SD_bInitCard)(u32Slot)) return 1;
   char acName[64];
   snprintf(acName, sizeof acName, "/mnt/mmc%u/test%04d.txt", u32Slot, S().iRandom() % 1000);
   log_me("Opening %s", acName);
@@ -413,7 +395,7 @@ int H_INLINETEST_eTestMMC(U32 u32Slot) {
 
 TEST_RESULT H_INLINETEST_eTestMMCCardPresent(U32 u32Slot) {
   sync();
-  return S().DD_SD_bIsCardPresent(u32Slot) ? PENDING : PASS;
+  return INSTRUMENTS_SEAM(DD_SD_bIsCardPresent)(u32Slot) ? PENDING : PASS;
 }
 
 TEST_RESULT H_INLINETEST_eAccessoryPort(U32*) {
@@ -425,7 +407,7 @@ TEST_RESULT H_INLINETEST_eAccessoryPort(U32*) {
 
 TEST_RESULT H_INLINETEST_eTestExternalNmea(char* pcOut, size_t nSize) {
   char acReceived[15];
-  T_INLINETEST_Seams().bTransmit(2, LOOPBACK_TEXT, static_cast<int>(strlen(LOOPBACK_TEXT)));
+  INSTRUMENTS_SEAM(U_UART_bTransmitData)(2, LOOPBACK_TEXT, static_cast<int>(strlen(LOOPBACK_TEXT)));
   s_vCollect(Q_RECEIVE_UART2, acReceived);
   bool bPass = strncmp(acReceived, LOOPBACK_TEXT, 14) == 0;
   if (bPass) {
@@ -520,7 +502,7 @@ int H_INLINETEST_iPing(char* pcTarget, size_t nSize) {
   const U16 u16Id = static_cast<U16>(S().u32ProcessId() & 0xFFFF);
   U8 au8Request[INLINETEST_ICMP_REQUEST_BYTES];
   H_INLINETEST_vBuildEchoRequest(au8Request, u16Id);
-  const U64 u64Sent = S().u64Micros();
+  const U64 u64Sent = INSTRUMENTS_SEAM(L_CLOCK_qwGetTimeInMicros)();
   const ssize_t nSent = S().IcmpSend(fd, au8Request, sizeof au8Request, u32Address);
   if (nSent < 0) {
     S().vIcmpClose(fd);
@@ -531,11 +513,11 @@ int H_INLINETEST_iPing(char* pcTarget, size_t nSize) {
   }
   // One window of one second from the request: packets that are not the answer do not
   // extend it.
-  const U32 u32Start = S().u32Millis();
+  const U32 u32Start = H_INLINETEST_u32Millis();
   int nResult = -1;
   const char* pcMessage = nullptr;
   for (;;) {
-    const U32 u32Elapsed = S().u32Millis() - u32Start;
+    const U32 u32Elapsed = H_INLINETEST_u32Millis() - u32Start;
     if (u32Elapsed >= 1000) {
       pcMessage = "No data within one second";
       break;
@@ -562,7 +544,7 @@ int H_INLINETEST_iPing(char* pcTarget, size_t nSize) {
       break;
     }
     if (nCheck == 0) {
-      const U64 u64Micros = S().u64Micros() - u64Sent;
+      const U64 u64Micros = INSTRUMENTS_SEAM(L_CLOCK_qwGetTimeInMicros)() - u64Sent;
       const double dMs = u64Micros == 0 ? 0.001 : static_cast<double>(u64Micros) / 1000.0;
       snprintf(pcTarget, nSize, "Elapsed time = %0.3f ms\n", dMs);
       nResult = 0;
@@ -591,7 +573,7 @@ TEST_RESULT H_INLINETEST_eTestMfi(char* pcOut, size_t nSize) {
   log_me("Starting Read Regs");
   bool bSelected = false;
   for (int i = 0; i < 1000 && !bSelected; i++) {
-    if (S().iI2cIoctl(fd, I2C_SLAVE, reinterpret_cast<void*>(static_cast<uintptr_t>(0x11))) == 0) {
+    if (INSTRUMENTS_SEAM(HOSTFS_ioctl)(fd, I2C_SLAVE, reinterpret_cast<void*>(static_cast<uintptr_t>(0x11))) == 0) {
       bSelected = true;
     } else {
       log_me("Select Chip error");
@@ -603,11 +585,11 @@ TEST_RESULT H_INLINETEST_eTestMfi(char* pcOut, size_t nSize) {
   bool bRead = false;
   if (bSelected) {
     log_me("chip selected");
-    S().vSleepMs(1);
+    INSTRUMENTS_SEAM(L_CLOCK_Sleep)(1);
     int nWriteFailures = 0;
     int nShortReads = 0;
     while (!bRead && nWriteFailures < 1000 && nShortReads < 1000) {
-      S().vSleepMs(1);
+      INSTRUMENTS_SEAM(L_CLOCK_Sleep)(1);
       U8 u8Register = 0;
       struct i2c_msg write {};
       write.addr = 0x11;
@@ -616,11 +598,11 @@ TEST_RESULT H_INLINETEST_eTestMfi(char* pcOut, size_t nSize) {
       struct i2c_rdwr_ioctl_data writeData {};
       writeData.msgs = &write;
       writeData.nmsgs = 1;
-      if (S().iI2cIoctl(fd, I2C_RDWR, &writeData) < 0) {
+      if (INSTRUMENTS_SEAM(HOSTFS_ioctl)(fd, I2C_RDWR, &writeData) < 0) {
         nWriteFailures++;
         continue;
       }
-      S().vSleepMs(1);
+      INSTRUMENTS_SEAM(L_CLOCK_Sleep)(1);
       struct i2c_msg read {};
       read.addr = 0x11;
       read.flags = I2C_M_RD;
@@ -629,7 +611,7 @@ TEST_RESULT H_INLINETEST_eTestMfi(char* pcOut, size_t nSize) {
       struct i2c_rdwr_ioctl_data readData {};
       readData.msgs = &read;
       readData.nmsgs = 1;
-      if (S().iI2cIoctl(fd, I2C_RDWR, &readData) == 1) {
+      if (INSTRUMENTS_SEAM(HOSTFS_ioctl)(fd, I2C_RDWR, &readData) == 1) {
         bRead = true;
       } else {
         nShortReads++;
@@ -719,7 +701,7 @@ TEST_RESULT H_INLINETEST_eTestBluetooth(const char* pcAddress, S32* ps32Rssi) {
     char acRead[16];
     memset(acRead, 'X', 15);
     acRead[15] = '\0';
-    S().vSleepMs(1000);
+    INSTRUMENTS_SEAM(L_CLOCK_Sleep)(1000);
     const ssize_t nRead = S().BtRead(fd, acRead, 11);
     if (nRead > 0) {
       log_me("we read: %.15s", acRead);
@@ -795,6 +777,6 @@ BOOLEAN H_INLINETEST_bVerifyMapChecksums(const char* pcListName) {
   fclose(pList);
   if (!bGood || u32Files == 0) return FALSE;
   H_DATABASE_bUpdateEverythingBoolean(FCID("SNMV"), TRUE, P_TESTMODE, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  S().L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+  INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_NVRAM_UPDATE);
   return TRUE;
 }

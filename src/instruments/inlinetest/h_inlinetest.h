@@ -1,7 +1,9 @@
 // The factory in-line test's checks and shared types: the test numbers, results, the test
 // parameter record that is also the start of the stored sonar data block, the keypad test's
-// steps, the measurements of command "t" and every neighbour the test reaches (host commands,
-// ICMP, I2C, Bluetooth, the sonar front end, SD slots, clocks and sleeps) behind one seam table.
+// steps, the measurements of command "t". The neighbours in other areas (clocks and sleeps,
+// semaphores, host commands, the I2C ioctl, SD slots, the sonar front end) are reached through
+// the area's table; the host's sockets (ICMP, Bluetooth), the kernel's version and the I2C bus
+// file through the checks' own table.
 #pragma once
 
 #include <cstddef>
@@ -88,17 +90,9 @@ static_assert(V3_BEAM_DATA_OFFSET + V3_BEAM_ROWS * V3_BEAM_DATA_BYTES == V3_TEST
 // The measurements' neighbours. Tests and fuzz targets replace them; a null entry keeps the
 // real one.
 struct H_INLINETEST_SEAMS {
-  // Clocks and sleeps.
-  U32 (*u32Millis)(void);
-  U64 (*u64Micros)(void);
-  void (*vSleepMs)(U32 u32Ms);
+  // Sleeps below a millisecond.
   void (*vSleepUs)(U32 u32Us);
-  // Semaphores signalled (key clicks, redraws, the settings save).
-  ERC (*L_SEMA_Signal)(SEMA sema);
-  // A queue take with a time-out (the serial loopback).
-  ERC (*L_QUEUE_GetWaitTicks)(QUEUE queue, void* element, U32 ticks);
-  // The host's command seam and the kernel's version text (uname's version field).
-  int (*HOST_CMD_iRun)(const char* const argv[]);
+  // The kernel's version text (uname's version field).
   BOOLEAN (*bKernelVersion)(char* pcOut, size_t nSize);
   // The IPv4 address of a unit interface ("eth0"), network order.
   BOOLEAN (*bInterfaceAddress)(const char* pcUnitName, U32* pu32Address);
@@ -110,9 +104,8 @@ struct H_INLINETEST_SEAMS {
   ssize_t (*IcmpReceive)(int fd, void* pvData, size_t nSize);
   void (*vIcmpClose)(int fd);
   U32 (*u32ProcessId)(void);
-  // The I2C bus: open (-1 failed), ioctl (I2C_SLAVE, I2C_RDWR), close.
+  // The I2C bus: open (-1 failed) and close (its ioctl is HOSTFS_ioctl in the area's table).
   int (*iI2cOpen)(const char* pcUnitPath);
-  int (*iI2cIoctl)(int fd, unsigned long request, void* pvArgument);
   void (*vI2cClose)(int fd);
   // Bluetooth: an RFCOMM stream on channel 1 (-1 failed), its reads and writes, its close,
   // and one RSSI reading of the link to the address (FALSE: the reading failed).
@@ -121,20 +114,14 @@ struct H_INLINETEST_SEAMS {
   ssize_t (*BtRead)(int fd, void* pvData, size_t nSize);
   void (*vBtClose)(int fd);
   BOOLEAN (*bBtReadRssi)(const U8 au8Address[6], S32* ps32Rssi);
-  // SD slots.
-  BOOLEAN (*DD_SD_bInitCard)(U32 u32Slot);
-  void (*DD_SD_vUmount)(U32 u32Slot);
-  BOOLEAN (*DD_SD_bIsCardPresent)(U32 u32Slot);
+  // The SD card test's file number.
   int (*iRandom)(void);
-  // The sonar front end: ready, one transfer, the transfer block, the analogue inputs.
-  BOOLEAN (*H_COPROC_bCoprocessorReady)(void);
-  S32 (*H_COPROC_s32Transfer)(U8* pau8Data, U32 u32Size, COPROC_DATA_DIRECTION eDirection);
+  // The sonar front end's transfer block.
   U8* (*pu8TransferBlock)(void);
-  void (*H_COPROC_vReadAdcInputs)(void);
-  // The NMEA task's GPS values.
-  U32 (*T_NMEA_u32GetAvgCnoValues)(U8 u8SatNum);
 };
 void H_INLINETEST_vSetSeams(const H_INLINETEST_SEAMS* pSeams);
+// The checks' millisecond clock: the service clock through the area's table.
+U32 H_INLINETEST_u32Millis(void);
 const H_INLINETEST_SEAMS& H_INLINETEST_Seams(void);
 
 // The keypad test: one key event (texts of 200 characters); the step back to a press step.

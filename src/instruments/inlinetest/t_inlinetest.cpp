@@ -32,6 +32,7 @@
 #include "core/store/t_nvram.h"
 #include "unit/startup/t_startup.h"
 #include "chart/sources/u_chart_cache.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea_config.h"
 #include "instruments/nmea/t_nmea_detect.h"
 #include "instruments/inlinetest/u_inlinetest.h"
@@ -45,64 +46,21 @@ namespace {
 constexpr char WAITING_TEXT[] = "Waiting for Test Command";
 constexpr char MAP_CHECKSUM_LIST[] = "/usr/tolvin/VENDOR/CHARTS/corvale.md5";
 
-// ---------------------------------------------------------------- seams
-BOOLEAN s_bRealTransmit(U8 u8Port, const char* pcData, int nSize) { return U_UART_bTransmitData(u8Port, pcData, nSize); }
-BOOLEAN s_bRealTransmitDrained(U8 u8Port) {
+// ---------------------------------------------------------------- neighbours
+// Everything queued for the port has left it.
+BOOLEAN s_bTransmitDrained(U8 u8Port) {
   const int nQueue = T_UART_nGetQueue(u8Port, TRUE);
-  return (nQueue < 0 || L_QUEUE_Inquire(static_cast<QUEUE>(nQueue)) == 0) && DD_UART_bIsTxShifterEmpty(u8Port);
+  return (nQueue < 0 || L_QUEUE_Inquire(static_cast<QUEUE>(nQueue)) == 0) && INSTRUMENTS_SEAM(DD_UART_bIsTxShifterEmpty)(u8Port);
 }
-void s_vRealChartCacheLock(BOOLEAN bLock) {
+// The chart file block cache lock (TRUE takes it).
+void s_vChartCacheLock(BOOLEAN bLock) {
   if (bLock) {
     g_U_CHART_CACHE_mutex.lock();
   } else {
     g_U_CHART_CACHE_mutex.unlock();
   }
 }
-ERC s_RealSendWaitTicks(MBOX mbox, void* pMessage, PRIORITY priority, SEMA sema, U32 ticks) {
-  return ticks == 0 ? L_MBOX_SendWait(mbox, pMessage, priority, sema)
-                    : L_MBOX_SendWaitTicks(mbox, pMessage, priority, sema, ticks);
-}
-void s_vRealShutdown(void) { H_SHUTDOWN_vShutdown(); }
-void s_vRealFatal(const char* pcText) {
-  ERROR_error(__FILE__, __LINE__, pcText);
-  U_RESET_vReset(FALSE, FALSE);
-}
 TIMER_INFO* s_pUpdateTimer = nullptr;
-void s_vRealTimerStart(U32 u32First, U32 u32Repeat) {
-  if (s_pUpdateTimer != nullptr) L_TIMER_Start(s_pUpdateTimer, u32First, u32Repeat, SEMA_TIMER_SONAR_TEST);
-}
-void s_vRealTimerStop(void) {
-  if (s_pUpdateTimer != nullptr) L_TIMER_Stop(s_pUpdateTimer);
-}
-
-const T_INLINETEST_SEAMS s_realSeams = {
-    s_bRealTransmit,
-    s_bRealTransmitDrained,
-    U_UART_bRegisterForChannel,
-    U_KEYBOARD_bRegisterKeys,
-    U_VIEW_bRegisterLayer,
-    U_WSTRING_bIsUnicodeLanguage,
-    T_NMEA_vResetGPS,
-    T_NMEA_vGetEfuseData,
-    L_MBOX_Send,
-    s_RealSendWaitTicks,
-    L_TASK_Terminate,
-    L_TASK_SetPriority,
-    s_vRealChartCacheLock,
-    U_SHUTDOWN_vShutdown,
-    H_NVRAM_bScratchNVR,
-    H_NVRAM_vFlashWriteBack,
-    T_NVRAM_vInitHardware,
-    T_NAV_NVRAM_vErase,
-    T_NAV_NVRAM_vInit,
-    T_NAV_vDeleteAllTracksWaypointsRoutes,
-    s_vRealShutdown,
-    s_vRealFatal,
-    s_vRealTimerStart,
-    s_vRealTimerStop,
-};
-T_INLINETEST_SEAMS s_seams = s_realSeams;
-const T_INLINETEST_SEAMS& S(void) { return s_seams; }
 const H_INLINETEST_SEAMS& H(void) { return H_INLINETEST_Seams(); }
 
 // ---------------------------------------------------------------- state
@@ -135,13 +93,13 @@ const COMMAND_ROW s_tLookupCommand[15] = {
     {T_INLINETEST_bReadEfuse, 'f', TRUE},
 };
 
-void s_vRedraw(void) { H().L_SEMA_Signal(SEMA_VIEW_UPDATE); }
+void s_vRedraw(void) { INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
 void s_vReply(U8* pu8Data, const char* pcText) {
   snprintf(reinterpret_cast<char*>(pu8Data), INLINETEST_BUFFER_SIZE, "%s", pcText);
 }
 void s_vEndTest(void) {
   s_state.eCurrentTest = WAITING_FOR_TEST;
-  H().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 // Sends a bare message and waits at most ticks for its acknowledgement; a message not
@@ -149,7 +107,7 @@ void s_vEndTest(void) {
 void s_vSendAndWait(MBOX mbox, CMD_ID cmd, SEMA sema, U32 ticks) {
   auto* pMessage = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
   pMessage->Cmd = cmd;
-  if (S().L_MBOX_SendWaitTicks(mbox, pMessage, 3, sema, ticks) == 0) H_MEMORY_vFree(pMessage);
+  if (T_INLINETEST_eSendWait(mbox, pMessage, 3, sema, ticks) == 0) H_MEMORY_vFree(pMessage);
 }
 
 BOOLEAN s_bItemExists(const char (&id)[5]) { return H_DATABASE_bFetch(FCID(id), nullptr, nullptr, nullptr); }
@@ -191,9 +149,9 @@ TEST_RESULT s_eMeasure(int nTimeout, READ read) {
   const U32 u32Limit = s_u32Limit(nTimeout);
   TEST_RESULT eResult = read();
   if (u32Limit == 0) return eResult;
-  const U32 u32Start = H().u32Millis();
-  while (eResult != PASS && H().u32Millis() - u32Start < u32Limit) {
-    H().vSleepMs(1);
+  const U32 u32Start = H_INLINETEST_u32Millis();
+  while (eResult != PASS && H_INLINETEST_u32Millis() - u32Start < u32Limit) {
+    INSTRUMENTS_SEAM(L_CLOCK_Sleep)(1);
     eResult = read();
   }
   return eResult;
@@ -314,7 +272,7 @@ void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
           s_state.s32DisplayColor = -1;
           s_state.s32DisplaySplash = 0;
         } else {
-          H().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+          INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
         }
       } else if (bExit) {
         s_vEndTest();
@@ -322,7 +280,7 @@ void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
         s_state.s32DisplayColor = -1;
         s_state.s32DisplaySplash = 0;
       } else if (bDown) {
-        H().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+        INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
       }
       return;
     case TESTING_BACK_LIGHT:
@@ -331,13 +289,13 @@ void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
           s_vEndTest();
           T_INLINETEST_vSendString("Pass");
         } else {
-          H().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+          INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
         }
       } else if (bExit) {
         s_vEndTest();
         T_INLINETEST_vSendString("Fail");
       } else if (bDown) {
-        H().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+        INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
       }
       return;
     case TESTING_BUZZER:
@@ -349,11 +307,11 @@ void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
         s_vEndTest();
         T_INLINETEST_vSendString("Fail");
       } else if (bDown) {
-        H().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+        INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
       }
       return;
     default:
-      if (bMenu) H().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+      if (bMenu) INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
       return;
   }
 }
@@ -374,39 +332,20 @@ void s_vProcess(void) {
 }  // namespace
 
 // ---------------------------------------------------------------- public
-void T_INLINETEST_vSetSeams(const T_INLINETEST_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_seams = s_realSeams;
-    return;
-  }
-#define KEEP(name) s_seams.name = pSeams->name != nullptr ? pSeams->name : s_realSeams.name
-  KEEP(bTransmit);
-  KEEP(bTransmitDrained);
-  KEEP(U_UART_bRegisterForChannel);
-  KEEP(U_KEYBOARD_bRegisterKeys);
-  KEEP(U_VIEW_bRegisterLayer);
-  KEEP(U_WSTRING_bIsUnicodeLanguage);
-  KEEP(T_NMEA_vResetGPS);
-  KEEP(T_NMEA_vGetEfuseData);
-  KEEP(L_MBOX_Send);
-  KEEP(L_MBOX_SendWaitTicks);
-  KEEP(L_TASK_Terminate);
-  KEEP(L_TASK_SetPriority);
-  KEEP(vChartCacheLock);
-  KEEP(U_SHUTDOWN_vShutdown);
-  KEEP(H_NVRAM_bScratchNVR);
-  KEEP(H_NVRAM_vFlashWriteBack);
-  KEEP(T_NVRAM_vInitHardware);
-  KEEP(T_NAV_NVRAM_vErase);
-  KEEP(T_NAV_NVRAM_vInit);
-  KEEP(T_NAV_vDeleteAllTracksWaypointsRoutes);
-  KEEP(vShutdown);
-  KEEP(vFatal);
-  KEEP(vTimerStart);
-  KEEP(vTimerStop);
-#undef KEEP
+ERC T_INLINETEST_eSendWait(MBOX mbox, void* pMessage, PRIORITY priority, SEMA sema, U32 ticks) {
+  return ticks == 0 ? INSTRUMENTS_SEAM(L_MBOX_SendWait)(mbox, pMessage, priority, sema)
+                    : INSTRUMENTS_SEAM(L_MBOX_SendWaitTicks)(mbox, pMessage, priority, sema, ticks);
 }
-const T_INLINETEST_SEAMS& T_INLINETEST_Seams(void) { return s_seams; }
+void T_INLINETEST_vFatal(const char* pcText) {
+  INSTRUMENTS_SEAM(ERROR_error)(__FILE__, __LINE__, pcText);
+  INSTRUMENTS_SEAM(U_RESET_vReset)(FALSE, FALSE);
+}
+void T_INLINETEST_vTimerStart(U32 u32FirstMs, U32 u32RepeatMs) {
+  if (s_pUpdateTimer != nullptr) INSTRUMENTS_SEAM(L_TIMER_Start)(s_pUpdateTimer, u32FirstMs, u32RepeatMs, SEMA_TIMER_SONAR_TEST);
+}
+void T_INLINETEST_vTimerStop(void) {
+  if (s_pUpdateTimer != nullptr) INSTRUMENTS_SEAM(L_TIMER_Stop)(s_pUpdateTimer);
+}
 T_INLINETEST_STATE* T_INLINETEST_pState(void) { return &s_state; }
 
 void T_INLINETEST_vReset(void) {
@@ -433,8 +372,8 @@ void T_INLINETEST_vSendString(const char* pcText) {
   static std::mutex s_lineMutex;
   std::lock_guard<std::mutex> lock(s_lineMutex);
   const size_t n = strnlen(pcText, INLINETEST_BUFFER_SIZE);
-  if (n > 0) S().bTransmit(2, pcText, static_cast<int>(n));
-  S().bTransmit(2, "\r\n", 2);
+  if (n > 0) INSTRUMENTS_SEAM(U_UART_bTransmitData)(2, pcText, static_cast<int>(n));
+  INSTRUMENTS_SEAM(U_UART_bTransmitData)(2, "\r\n", 2);
 }
 
 void T_INLINETEST_vGrabRecieveQueue(void) {
@@ -452,16 +391,16 @@ void T_INLINETEST_vStart(void) {
   T_INLINETEST_vReset();
   if (H_DATABASE_bUpdateEverythingU32(FCID("TTST"), M_INLINETEST, P_TESTMODE, D_MAILBOX, nullptr,
                                       DB_NEVER_EXPIRES)) {
-    S().vFatal("Somebody else registered the Inline Test Task Maibox");
+    T_INLINETEST_vFatal("Somebody else registered the Inline Test Task Maibox");
   }
   L_MUTEX_LockWait(RES_INLINETEST);
   s_state.acLastKeyAction[0] = '\0';
   s_state.acPrevKeyAction[0] = '\0';
   L_MUTEX_Unlock(RES_INLINETEST);
-  S().U_UART_bRegisterForChannel(2, '?', SEMA_TEST_CONNECT);
-  if (S().vTimerStart == s_vRealTimerStart) {
+  INSTRUMENTS_SEAM(U_UART_bRegisterForChannel)(2, '?', SEMA_TEST_CONNECT);
+  if (s_pUpdateTimer == nullptr) {
     s_pUpdateTimer = L_TIMER_Allocate();
-    if (s_pUpdateTimer == nullptr) S().vFatal("NO TIMERS");
+    if (s_pUpdateTimer == nullptr) T_INLINETEST_vFatal("NO TIMERS");
   }
   U32 u32Passed = 0;
   if (!H_DATABASE_bFetchU32(FCID("STTP"), &u32Passed, nullptr, nullptr)) {
@@ -518,18 +457,18 @@ void T_INLINETEST_vHandleMessage(void* pMessage) {
 
 void T_INLINETEST_vConnect(void) {
   if (s_state.bInInlineTest) return;
-  const U32 u32Start = H().u32Millis();
+  const U32 u32Start = H_INLINETEST_u32Millis();
   s_state.bInInlineTest = TRUE;
   T_INLINETEST_vSendString("#ACK");
   H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_INLINE_TEST, P_TESTMODE);
   T_INLINETEST_vSendString("Waiting for Coprocessor");
-  while (!H().H_COPROC_bCoprocessorReady()) H().vSleepMs(100);
+  while (!INSTRUMENTS_SEAM(H_COPROC_bCoprocessorReady)()) INSTRUMENTS_SEAM(L_CLOCK_Sleep)(100);
   T_INLINETEST_vSendString("Coprocessor Ready");
-  S().T_NMEA_vResetGPS(NMEA_RESET_FACTORY, ID_INTERNAL_GPS);
-  S().T_NMEA_vResetGPS(NMEA_RESET_FACTORY, ID_INTERNAL_GPS);
-  S().U_KEYBOARD_bRegisterKeys(M_INLINETEST, 0xFFFE, KEY_CHANGE, FALSE, FALSE, CURSOR_4, REGISTER_DIAGNOSTIC);
-  S().U_KEYBOARD_bRegisterKeys(M_INLINETEST, 0x1, KEY_CHANGE, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIAGNOSTIC);
-  if (S().U_WSTRING_bIsUnicodeLanguage()) {
+  T_NMEA_vResetGPS(NMEA_RESET_FACTORY, ID_INTERNAL_GPS);
+  T_NMEA_vResetGPS(NMEA_RESET_FACTORY, ID_INTERNAL_GPS);
+  INSTRUMENTS_SEAM(U_KEYBOARD_bRegisterKeys)(M_INLINETEST, 0xFFFE, KEY_CHANGE, FALSE, FALSE, CURSOR_4, REGISTER_DIAGNOSTIC);
+  INSTRUMENTS_SEAM(U_KEYBOARD_bRegisterKeys)(M_INLINETEST, 0x1, KEY_CHANGE, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIAGNOSTIC);
+  if (INSTRUMENTS_SEAM(U_WSTRING_bIsUnicodeLanguage)()) {
     H_DATABASE_bUpdateValueU32(FCID("SLNG"), 0, P_TESTMODE);
     MULTI_FETCH_CONTROL_STRUCTURE control{};
     control.cMatch = 'T';
@@ -538,52 +477,52 @@ void T_INLINETEST_vConnect(void) {
       if (mbox == M_KEYB) continue;
       auto* pMessage = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
       pMessage->Cmd = CMD_ID_RESET_POS;
-      if (S().L_MBOX_Send(mbox, pMessage, 3, 0) != 0) H_MEMORY_vFree(pMessage);
+      if (INSTRUMENTS_SEAM(L_MBOX_Send)(mbox, pMessage, 3, 0) != 0) H_MEMORY_vFree(pMessage);
     }
   }
-  if (!S().U_VIEW_bRegisterLayer(T_INLINETEST_vDrawTestLayer, IN_LINE_TEST_LAYER, USED_BY_NONE, 0, 0, TRUE, nullptr,
+  if (!INSTRUMENTS_SEAM(U_VIEW_bRegisterLayer)(T_INLINETEST_vDrawTestLayer, IN_LINE_TEST_LAYER, USED_BY_NONE, 0, 0, TRUE, nullptr,
                                  nullptr, nullptr)) {
-    S().vFatal("Unable to register IN_LINE_TEST_LAYER");
+    T_INLINETEST_vFatal("Unable to register IN_LINE_TEST_LAYER");
   }
   H_DATABASE_bUpdateValueU32(FCID("CVEW"), IN_LINE_TEST_LAYER, P_TESTMODE);
-  H().L_SEMA_Signal(SEMA_CLEAR_ALARMS);
+  INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_CLEAR_ALARMS);
   T_INLINETEST_vSendString("Shutting down Tasks");
-  while (!s_bItemExists("TSMG")) H().vSleepMs(1);
+  while (!s_bItemExists("TSMG")) INSTRUMENTS_SEAM(L_CLOCK_Sleep)(1);
   static const MBOX s_aStopped[] = {M_PING, M_PROCESS, M_HISTORY, M_SOUNDMESH_LIVE, M_VECTRO, M_MMC};
   for (MBOX mbox : s_aStopped) s_vSendAndWait(mbox, CMD_ID_SHUTDOWN, SEMA_SONAR_SHUTDOWN, 1000);
   // The chart task is ended only while it cannot hold any of these locks.
-  S().vChartCacheLock(TRUE);
+  s_vChartCacheLock(TRUE);
   L_MUTEX_LockWait(RES_FS_FOP);
   L_MUTEX_LockWait(RES_NAND_HDWR);
   L_MUTEX_LockWait(RES_MMC_HDWR);
   L_MUTEX_LockWait(RES_CHART_IMAGES);
   L_MUTEX_LockWait(RES_DATABASE);
-  S().L_TASK_Terminate(TASK_CHARTTASK);
+  INSTRUMENTS_SEAM(L_TASK_Terminate)(TASK_CHARTTASK);
   L_MUTEX_Unlock(RES_DATABASE);
   L_MUTEX_Unlock(RES_CHART_IMAGES);
   L_MUTEX_Unlock(RES_MMC_HDWR);
   L_MUTEX_Unlock(RES_NAND_HDWR);
   L_MUTEX_Unlock(RES_FS_FOP);
-  S().vChartCacheLock(FALSE);
-  while (!s_bItemExists("TNME")) H().vSleepMs(5);
+  s_vChartCacheLock(FALSE);
+  while (!s_bItemExists("TNME")) INSTRUMENTS_SEAM(L_CLOCK_Sleep)(5);
   s_vSendAndWait(M_NMEA, CMD_ID_RUN_SYSTEM, SEMA_SONAR_SHUTDOWN, 1000);
-  S().L_TASK_SetPriority(TASK_NMEATASK, 2);
+  INSTRUMENTS_SEAM(L_TASK_SetPriority)(TASK_NMEATASK, 2);
   auto* pNew = static_cast<MESSAGE_NEW_DATA*>(H_MEMORY_pvCalloc(1, sizeof(MESSAGE_NEW_DATA)));
   pNew->Header.Cmd = CMD_ID_NEW_DATA;
   pNew->FourCharId = FCID("CVEW");
   pNew->dbValue = DB_VALUE_U32(IN_LINE_TEST_LAYER);
   pNew->bValid = TRUE;
-  if (S().L_MBOX_Send(M_NMEA, pNew, 1, 0) != 0) H_MEMORY_vFree(pNew);
+  if (INSTRUMENTS_SEAM(L_MBOX_Send)(M_NMEA, pNew, 1, 0) != 0) H_MEMORY_vFree(pNew);
   T_INLINETEST_vSendString("All Conflicting tasks shut down");
-  S().L_TASK_SetPriority(TASK_UARTTASK, 1);
+  INSTRUMENTS_SEAM(L_TASK_SetPriority)(TASK_UARTTASK, 1);
   s_state.eTestControl = PC_DRIVEN_TEST;
-  S().U_UART_bRegisterForChannel(2, 0, -1);
-  S().U_UART_bRegisterForChannel(3, 0, -1);
+  INSTRUMENTS_SEAM(U_UART_bRegisterForChannel)(2, 0, -1);
+  INSTRUMENTS_SEAM(U_UART_bRegisterForChannel)(3, 0, -1);
   s_vRedraw();
   T_INLINETEST_vGrabRecieveQueue();
   char acReady[64];
   snprintf(acReady, sizeof acReady, "Unit Ready for Test--%f seconds",
-           static_cast<double>(H().u32Millis() - u32Start) * 0.001);
+           static_cast<double>(H_INLINETEST_u32Millis() - u32Start) * 0.001);
   T_INLINETEST_vSendString(acReady);
 }
 
@@ -653,7 +592,7 @@ void T_INLINETEST_vTimerTick(void) {
       s_state.s32BacklightLevelCount--;
       break;
     case TESTING_BUZZER:
-      H().L_SEMA_Signal(SEMA_FISH_ALARM_LARGE);
+      INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_FISH_ALARM_LARGE);
       break;
     case TESTING_SONAR:
       T_INLINETEST_vSonarTick();
@@ -678,7 +617,7 @@ BOOLEAN T_INLINETEST_bWriteDatabaseItem(U8* pu8Data) {
   H_DATABASE_bUpdateValueU32(id, u32Value, P_TESTMODE);
   U32 u32Back = 0;
   if (H_DATABASE_bFetchU32(id, &u32Back, nullptr, nullptr) && u32Back == u32Value) {
-    H().L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+    INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_NVRAM_UPDATE);
     s_vReply(pu8Data, "#ACK");
   } else {
     s_vReply(pu8Data, "#NAK");
@@ -710,10 +649,10 @@ BOOLEAN T_INLINETEST_bClearUserInfo(U8* pu8Data) {
     auto* pMessage = static_cast<MSG_WRITE_PERSONALIZED*>(H_MEMORY_pvCalloc(1, sizeof(MSG_WRITE_PERSONALIZED)));
     pMessage->Header.Cmd = CMD_ID_WRITE_PERSONALIZED;
     pMessage->pPersonData = &s_zero;
-    if (S().L_MBOX_SendWaitTicks(static_cast<MBOX>(u32Nvram), pMessage, 3, SEMA_TEST_CONNECT, 0) == 0) {
+    if (T_INLINETEST_eSendWait(static_cast<MBOX>(u32Nvram), pMessage, 3, SEMA_TEST_CONNECT, 0) == 0) {
       H_MEMORY_vFree(pMessage);
     }
-    S().T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
+    INSTRUMENTS_SEAM(T_NAV_vDeleteAllTracksWaypointsRoutes)(TRUE);
   }
   s_vReply(pu8Data, "#ACK");
   return TRUE;
@@ -735,9 +674,9 @@ BOOLEAN T_INLINETEST_bReturnSoftwareVersion(U8* pu8Data) {
 }
 
 BOOLEAN T_INLINETEST_bResetGps(U8* pu8Data) {
-  S().T_NMEA_vResetGPS(NMEA_RESET_FACTORY, ID_INTERNAL_GPS);
-  H().vSleepMs(500);
-  S().T_NMEA_vResetGPS(NMEA_RESET_FACTORY, ID_INTERNAL_GPS);
+  T_NMEA_vResetGPS(NMEA_RESET_FACTORY, ID_INTERNAL_GPS);
+  INSTRUMENTS_SEAM(L_CLOCK_Sleep)(500);
+  T_NMEA_vResetGPS(NMEA_RESET_FACTORY, ID_INTERNAL_GPS);
   s_vReply(pu8Data, "GPS Reset");
   return TRUE;
 }
@@ -747,16 +686,16 @@ BOOLEAN T_INLINETEST_bHandleScratchNVR(U8* pu8Data) {
   if (!s_state.bInInlineTest) return TRUE;
   s_state.eCurrentTest = WAITING_FOR_TEST;
   snprintf(s_state.acStartingTest, sizeof s_state.acStartingTest, "Erasing NVR");
-  H().vSleepMs(10);
+  INSTRUMENTS_SEAM(L_CLOCK_Sleep)(10);
   // The serial channel task stays too: without it the station would never get this answer,
   // nor could it send the exit that ends the test.
   static const FOURCHARID s_aKeep[] = {FCID("TTST"), FCID("TVUE"), FCID("TDSP"), FCID("TURT"), 0};
-  S().U_SHUTDOWN_vShutdown(s_aKeep);
-  S().H_NVRAM_bScratchNVR(H_NVRAM_SCRATCH_CODE1, H_NVRAM_SCRATCH_CODE2);
-  S().T_NAV_NVRAM_vErase();
-  S().T_NAV_NVRAM_vInit();
-  S().T_NVRAM_vInitHardware();
-  S().H_NVRAM_vFlashWriteBack();
+  INSTRUMENTS_SEAM(U_SHUTDOWN_vShutdown)(s_aKeep);
+  INSTRUMENTS_SEAM(H_NVRAM_bScratchNVR)(H_NVRAM_SCRATCH_CODE1, H_NVRAM_SCRATCH_CODE2);
+  INSTRUMENTS_SEAM(T_NAV_NVRAM_vErase)();
+  INSTRUMENTS_SEAM(T_NAV_NVRAM_vInit)();
+  INSTRUMENTS_SEAM(T_NVRAM_vInitHardware)();
+  INSTRUMENTS_SEAM(H_NVRAM_vFlashWriteBack)();
   L_MUTEX_LockWait(RES_INLINETEST);
   snprintf(s_state.acStartingTest, sizeof s_state.acStartingTest, "NVR Erased");
   s_vRedraw();
@@ -765,7 +704,7 @@ BOOLEAN T_INLINETEST_bHandleScratchNVR(U8* pu8Data) {
 }
 
 BOOLEAN T_INLINETEST_bStopPing(U8* pu8Data) {
-  S().vTimerStop();
+  T_INLINETEST_vTimerStop();
   pu8Data[0] = '\0';
   return TRUE;
 }
@@ -775,8 +714,8 @@ BOOLEAN T_INLINETEST_bExitTest(U8* pu8Data) {
   pu8Data[0] = '\0';
   // The station gets its "#ACK" before the program ends: at most one second for the port to
   // send what is queued.
-  for (int i = 0; i < 100 && !S().bTransmitDrained(2); i++) H().vSleepMs(10);
-  S().vShutdown();
+  for (int i = 0; i < 100 && !s_bTransmitDrained(2); i++) INSTRUMENTS_SEAM(L_CLOCK_Sleep)(10);
+  INSTRUMENTS_SEAM(H_SHUTDOWN_vShutdown)();
   return FALSE;
 }
 
@@ -814,7 +753,7 @@ BOOLEAN T_INLINETEST_bLinuxCommand(U8* pu8Data) {
   }
   apcArgv[nWords] = nullptr;
   int nStatus = -1;
-  if (nWords > 0 && !bTooMany) nStatus = H().HOST_CMD_iRun(apcArgv);
+  if (nWords > 0 && !bTooMany) nStatus = INSTRUMENTS_SEAM(HOST_CMD_iRun)(apcArgv);
   if (nStatus != 0) {
     log_me("syscmd failed! %s", nStatus < 0 ? strerror(errno) : "nonzero exit status");
     s_vReply(pu8Data, "Error in system command!");
@@ -838,14 +777,14 @@ BOOLEAN T_INLINETEST_bReadEfuse(U8* pu8Data) {
     const bool bOtp = pcData[0] == '1';
     U8 au8Frame[16];
     const size_t n = T_NMEA_nUbxFrame(bOtp ? 0x06 : 0x0A, bOtp ? 0x41 : 0x0D, nullptr, 0, au8Frame, sizeof au8Frame);
-    S().bTransmit(1, reinterpret_cast<const char*>(au8Frame), static_cast<int>(n));
-    H().vSleepMs(50);
-    S().T_NMEA_vGetEfuseData(pcData, INLINETEST_BUFFER_SIZE, bOtp ? 1 : 2);
+    INSTRUMENTS_SEAM(U_UART_bTransmitData)(1, reinterpret_cast<const char*>(au8Frame), static_cast<int>(n));
+    INSTRUMENTS_SEAM(L_CLOCK_Sleep)(50);
+    T_NMEA_vGetEfuseData(pcData, INLINETEST_BUFFER_SIZE, bOtp ? 1 : 2);
   } else if (strcmp(pcData, "3") == 0) {
     auto* pMessage = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
     pMessage->Cmd = CMD_ID_PROGRAM_EFUSE;
     const char* pcText = "Something went horribly wrong with E-fuse Programming\r\n";
-    if (S().L_MBOX_SendWaitTicks(M_NMEA, pMessage, 1, SEMA_USER_TEST, 5000) == 0) {
+    if (T_INLINETEST_eSendWait(M_NMEA, pMessage, 1, SEMA_USER_TEST, 5000) == 0) {
       switch (static_cast<U32>(pMessage->Cmd)) {
         case 2:
           pcText = "Programing E-fuse successful, Resetting uBlox\r\n";
@@ -873,7 +812,7 @@ void T_INLINETEST_vRunTestsPassed(U8* pu8Data) {
     u32Passed |= 0x40000000u;
     H_DATABASE_bUpdateEverythingU32(FCID("STTP"), u32Passed, P_TESTMODE, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     s_state.u32PassedTests = u32Passed;
-    H().L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+    INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_NVRAM_UPDATE);
     s_vStoreSonarData();
     s_vReply(pu8Data, "#ACK");
   }
@@ -882,7 +821,7 @@ void T_INLINETEST_vRunTestsPassed(U8* pu8Data) {
 
 void T_INLINETEST_vRunTestsFailed(U8* pu8Data) {
   if (s_state.eTestControl == PC_DRIVEN_TEST) {
-    H().L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+    INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_NVRAM_UPDATE);
     s_vStoreSonarData();
     s_vReply(pu8Data, "#NAK");
   }
@@ -925,22 +864,22 @@ BOOLEAN T_INLINETEST_bRunTest(U8* pu8Data) {
   switch (nTest) {
     case TESTING_KEYPAD: {
       s_state.eTestResult = PENDING;
-      S().vTimerStop();
+      T_INLINETEST_vTimerStop();
       numeric();
       s_state.eCurrentKey = 0;
       const U32 u32Limit = s_u32Limit(anF[1]);
-      S().vTimerStart(u32Limit == 0 ? 2000 : u32Limit, 0);
+      T_INLINETEST_vTimerStart(u32Limit == 0 ? 2000 : u32Limit, 0);
       s_vRedraw();
       pcData[0] = '\0';
       break;
     }
     case TESTING_DISPLAY:
       s_state.eTestResult = PENDING;
-      S().vTimerStop();
+      T_INLINETEST_vTimerStop();
       numeric();
       s_state.s32DisplayNextColor = 5;
       if (anF[1] == 0) {
-        S().vTimerStart(500, 500);
+        T_INLINETEST_vTimerStart(500, 500);
         s_state.s32DisplayColor = -1;
         s_state.s32DisplaySplash = 0;
       } else if (anF[1] == 1) {
@@ -959,16 +898,16 @@ BOOLEAN T_INLINETEST_bRunTest(U8* pu8Data) {
       break;
     case TESTING_BACK_LIGHT:
       s_state.eTestResult = PENDING;
-      S().vTimerStop();
+      T_INLINETEST_vTimerStop();
       numeric();
       s_state.s32BacklightLevelCount = anF[1] != 0 ? 3 : 0;
-      S().vTimerStart(500, 500);
+      T_INLINETEST_vTimerStart(500, 500);
       break;
     case TESTING_BUZZER:
       s_state.eTestResult = PENDING;
-      S().vTimerStop();
+      T_INLINETEST_vTimerStop();
       numeric();
-      S().vTimerStart(500, 500);
+      T_INLINETEST_vTimerStart(500, 500);
       break;
     case TESTING_SONAR:
       s_vNumericFields(pcData, anF);

@@ -90,44 +90,14 @@ struct T_INLINETEST_STATE {
 };
 T_INLINETEST_STATE* T_INLINETEST_pState(void);
 
-// The task's neighbours. Tests and fuzz targets replace them; a null entry keeps the real one.
-struct T_INLINETEST_SEAMS {
-  BOOLEAN (*bTransmit)(U8 u8Port, const char* pcData, int nSize);
-  // Everything queued for the port has left it.
-  BOOLEAN (*bTransmitDrained)(U8 u8Port);
-  BOOLEAN (*U_UART_bRegisterForChannel)(U8 u8Port, U8 u8Trigger, SEMA sema);
-  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mbox, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat, BOOLEAN bAccelerate,
-                                      CURSOR_MODE cursorMode, KEY_USAGE usage);
-  BOOLEAN (*U_VIEW_bRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
-                                   FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlayback,
-                                   DB_TEXT_TABLE pSim, DB_TEXT_TABLE pPOS);
-  BOOLEAN (*U_WSTRING_bIsUnicodeLanguage)(void);
-  void (*T_NMEA_vResetGPS)(NMEA_RESET eReset, GPS_SOURCE_ID eSource);
-  void (*T_NMEA_vGetEfuseData)(char* pcBuffer, size_t nSize, U8 u8Which);
-  // Posts a message; with a semaphore it waits at most ticks (0: without limit) for the
-  // acknowledgement. After a time-out the message belongs to the mailbox layer.
-  ERC (*L_MBOX_Send)(MBOX mbox, void* pMessage, PRIORITY priority, SEMA sema);
-  ERC (*L_MBOX_SendWaitTicks)(MBOX mbox, void* pMessage, PRIORITY priority, SEMA sema, U32 ticks);
-  ERC (*L_TASK_Terminate)(TASK task);
-  ERC (*L_TASK_SetPriority)(TASK task, PRIORITY priority);
-  // The chart file block cache lock (TRUE takes it).
-  void (*vChartCacheLock)(BOOLEAN bLock);
-  ERC (*U_SHUTDOWN_vShutdown)(const FOURCHARID* pKeepAlive);
-  BOOLEAN (*H_NVRAM_bScratchNVR)(U32 u32Code1, U32 u32Code2);
-  void (*H_NVRAM_vFlashWriteBack)(void);
-  void (*T_NVRAM_vInitHardware)(void);
-  void (*T_NAV_NVRAM_vErase)(void);
-  void (*T_NAV_NVRAM_vInit)(void);
-  void (*T_NAV_vDeleteAllTracksWaypointsRoutes)(BOOLEAN bOverridePointOfSale);
-  // The unit's shutdown (does not return on the unit) and the fatal end.
-  void (*vShutdown)(void);
-  void (*vFatal)(const char* pcText);
-  // The task's one timer: start (first delay, repeat; 0 none) and stop.
-  void (*vTimerStart)(U32 u32FirstMs, U32 u32RepeatMs);
-  void (*vTimerStop)(void);
-};
-void T_INLINETEST_vSetSeams(const T_INLINETEST_SEAMS* pSeams);
-const T_INLINETEST_SEAMS& T_INLINETEST_Seams(void);
+// Posts a message and waits at most ticks (0: without limit) for the acknowledgement. After a
+// time-out the message belongs to the mailbox layer.
+ERC T_INLINETEST_eSendWait(MBOX mbox, void* pMessage, PRIORITY priority, SEMA sema, U32 ticks);
+// The fatal end: the text logged, the unit reset.
+void T_INLINETEST_vFatal(const char* pcText);
+// The task's one timer: start (first delay, repeat; 0 none) and stop.
+void T_INLINETEST_vTimerStart(U32 u32FirstMs, U32 u32RepeatMs);
+void T_INLINETEST_vTimerStop(void);
 
 // The sonar tests (t_inlinetest_sonar): test 7's start and tick, test 21, one test ping; the
 // values of the last evaluated ping.

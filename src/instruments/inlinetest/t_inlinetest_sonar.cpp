@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/gen/service_tables.h"
+#include "instruments/instruments_seams.h"
 #include "core/service/log_me.h"
 #include "instruments/inlinetest/t_inlinetest.h"
 #include "sonar/frontend/s_coproc.h"
@@ -34,7 +35,7 @@ U8 s_au8RawNoiseData[INLINETEST_NOISE_SAMPLES];
 const H_INLINETEST_SEAMS& H(void) { return H_INLINETEST_Seams(); }
 T_INLINETEST_STATE& St(void) { return *T_INLINETEST_pState(); }
 const V3_BEAM_DATA& Row(void) { return St().testParams.aBeamData[St().u8CurrentBeam]; }
-void s_vRedraw(void) { H().L_SEMA_Signal(SEMA_VIEW_UPDATE); }
+void s_vRedraw(void) { INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
 BOOLEAN s_bRowOk(int nRow) { return nRow >= 0 && nRow < static_cast<int>(INLINETEST_BEAM_ROWS); }
 
 }  // namespace
@@ -67,7 +68,7 @@ void T_INLINETEST_vPingForSonarTestData(BEAM beam) {
   const U8 u8Receiver = static_cast<U8>(row.s16RecieverNumber & 0xFF);
   U8* pu8Block = H().pu8TransferBlock();
   if (pu8Block == nullptr) {
-    T_INLINETEST_Seams().vFatal("Failed to communicate with coprocessor");
+    T_INLINETEST_vFatal("Failed to communicate with coprocessor");
     return;
   }
   MULTI_TX command{};
@@ -77,10 +78,10 @@ void T_INLINETEST_vPingForSonarTestData(BEAM beam) {
                                           static_cast<U16>(row.s16TransmitFrequency), u8Receiver, FALSE, u8TxOutput);
   memset(pu8Block, 0, MULTI_TX_WIRE_SIZE);
   S_MULTI_TX_vEncode(&command, pu8Block);
-  H().H_COPROC_s32Transfer(pu8Block, MULTI_TX_WIRE_SIZE, SEND_TO_COPROC);
-  const S32 s32Received = H().H_COPROC_s32Transfer(pu8Block, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC);
+  INSTRUMENTS_SEAM(H_COPROC_s32Transfer)(pu8Block, MULTI_TX_WIRE_SIZE, SEND_TO_COPROC);
+  const S32 s32Received = INSTRUMENTS_SEAM(H_COPROC_s32Transfer)(pu8Block, COPROC_TRANSFER_BYTES, RECEIVE_FROM_COPROC);
   if (s32Received <= 0) {
-    T_INLINETEST_Seams().vFatal("Failed to communicate with coprocessor");
+    T_INLINETEST_vFatal("Failed to communicate with coprocessor");
     return;
   }
   TX_SEQUENCE echo;
@@ -135,7 +136,7 @@ void T_INLINETEST_vEvaluateSonarPing(void) {
 BOOLEAN T_INLINETEST_bStartSonarTest(const int* pnF) {
   if (!s_bRowOk(pnF[1])) return FALSE;
   T_INLINETEST_STATE& st = St();
-  T_INLINETEST_Seams().vTimerStop();
+  T_INLINETEST_vTimerStop();
   st.eCurrentTest = TESTING_SONAR;
   st.u8CurrentBeam = static_cast<U8>(pnF[1]);
   V3_BEAM_DATA& row = st.testParams.aBeamData[st.u8CurrentBeam];
@@ -160,7 +161,7 @@ BOOLEAN T_INLINETEST_bStartSonarTest(const int* pnF) {
   s_sonarCurrentDisplayData.bNoisePass = FALSE;
   s_bReturnPingResults = TRUE;
   st.eTestResult = PENDING;
-  T_INLINETEST_Seams().vTimerStart(15, s_s32BeamTimeoutms != 0 ? static_cast<U32>(st.s32TimeBetweenPingsMs) : 0);
+  T_INLINETEST_vTimerStart(15, s_s32BeamTimeoutms != 0 ? static_cast<U32>(st.s32TimeBetweenPingsMs) : 0);
   return TRUE;
 }
 

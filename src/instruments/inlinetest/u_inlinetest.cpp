@@ -164,7 +164,7 @@ BOOLEAN s_bRequest(CMD_ID cmd, SONAR_DATA_BLOCK* pBlock) {
   pMessage->Header.Cmd = cmd;
   pMessage->pSonarData = pBlock;
   pMessage->bSuccess = FALSE;
-  if (T_INLINETEST_Seams().L_MBOX_SendWaitTicks(mbox, pMessage, 3, SEMA_TEST_PARAMS, 0) != 0) return FALSE;
+  if (T_INLINETEST_eSendWait(mbox, pMessage, 3, SEMA_TEST_PARAMS, 0) != 0) return FALSE;
   const BOOLEAN bSuccess = pMessage->bSuccess;
   H_MEMORY_vFree(pMessage);
   return bSuccess;

@@ -1,6 +1,7 @@
 // The NMEA task: port table, settings, start, wait loop and messages; the GPS source choice and
 // its menu; the NMEA 2000 GPS path; e-fuse programming of the internal receiver.
 #include "instruments/nmea/t_nmea.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea_net.h"
 
 #include <atomic>
@@ -184,7 +185,7 @@ U32 s_u32Fetch(const char (&id)[5], U32 u32Default, BOOLEAN* pbRead = nullptr) {
 
 void s_vTransmit(NMEA_PORT_INFO* pPort, const char* pcData, int nSize) {
   if (pPort == nullptr || pPort->pSerialInfo == nullptr) return;
-  S().U_UART_bTransmitData(pPort->pSerialInfo->u8Port, pcData, nSize);
+  INSTRUMENTS_SEAM(U_UART_bTransmitData)(pPort->pSerialInfo->u8Port, pcData, nSize);
 }
 
 // ---- GPS source choice and its menu
@@ -229,13 +230,13 @@ void s_vRegenerateSourceMenu(void) {
     texts[u32Count] = s_choiceTexts[2];
     values[u32Count++] = s_choiceValues[2];
   }
-  S().U_MENU_bUnregisterMainMenuItem(GPS_Receiver_Override, Nav);
+  INSTRUMENTS_SEAM(U_MENU_bUnregisterMainMenuItem)(GPS_Receiver_Override, Nav);
   BOOLEAN bLink = FALSE;
   BOOLEAN bValid = FALSE;
   const bool bOnNetwork = (H_DATABASE_bFetchBoolean(FCID("SFEF"), &bLink, &bValid, nullptr) && bValid && bLink) ||
-                          S().T_ETHERNET_bIsAddressReady();
+                          INSTRUMENTS_SEAM(T_ETHERNET_bIsAddressReady)();
   if (bOnNetwork) return;
-  S().U_MENU_bRegisterMainSelectorMenu(GPS_Receiver_Override, Nav, MENU_GPS_RECEIVER_OVERRIDE, FCID("SGPP"), u32Count,
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainSelectorMenu)(GPS_Receiver_Override, Nav, MENU_GPS_RECEIVER_OVERRIDE, FCID("SGPP"), u32Count,
                                        texts, values, M_ADVANCED);
 }
 
@@ -326,7 +327,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
     snprintf(acText, sizeof(acText), "$DUVO153,%u*XX", static_cast<unsigned>(u32Value));
     s_vSendSentence(s_pPort(PORT_INDEX_EXTERNAL_GPS), acText, sizeof(acText));
   } else if (id == FCID("IERD")) {
-    if (S().T_ETHERNET_bIsAddressReady()) S().T_NMEA_SetupNetworkInterface();
+    if (INSTRUMENTS_SEAM(T_ETHERNET_bIsAddressReady)()) S().T_NMEA_SetupNetworkInterface();
   }
 }
 
@@ -337,13 +338,13 @@ void s_vRegisterSetupMenus(void) {
   static const U32 s_values[] = {0, 1};
   static const DB_TEXT_TABLE s_talkers[] = {Talker_IN, Talker_GP};
   static const DB_TEXT_TABLE s_rates[] = {Rate_5Hz, Rate_10Hz};
-  S().U_MENU_bRegisterMainSelectorMenu(NMEA_0183_Output, menu_text::Setup, MENU_NMEA_OUTPUT, FCID("SNOE"), 2, s_offOn,
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainSelectorMenu)(NMEA_0183_Output, menu_text::Setup, MENU_NMEA_OUTPUT, FCID("SNOE"), 2, s_offOn,
                                        s_values, M_ADVANCED);
-  S().U_MENU_bRegisterMainSelectorMenu(Configure_NMEA_Talker_ID, menu_text::Setup, MENU_NMEA_TALKER_ID, FCID("SNTP"),
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainSelectorMenu)(Configure_NMEA_Talker_ID, menu_text::Setup, MENU_NMEA_TALKER_ID, FCID("SNTP"),
                                        2, s_talkers, s_values, M_ADVANCED);
-  S().U_MENU_bRegisterMainSelectorMenu(GPS_Output, menu_text::Setup, MENU_GPS_OUTPUT, FCID("SGPO"), 2, s_rates,
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainSelectorMenu)(GPS_Output, menu_text::Setup, MENU_GPS_OUTPUT, FCID("SGPO"), 2, s_rates,
                                        s_values, M_ADVANCED);
-  S().U_MENU_bRegisterMainSelectorMenu(GPS_GLONASS, menu_text::Setup, MENU_GPS_GLONASS, FCID("SGSC"), 2, s_offOn,
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainSelectorMenu)(GPS_GLONASS, menu_text::Setup, MENU_GPS_GLONASS, FCID("SGSC"), 2, s_offOn,
                                        s_values, M_ADVANCED);
 }
 
@@ -385,9 +386,9 @@ void s_vRunSystem(void) {
   s_vRegisterSetupMenus();
   H_DATABASE_bRegisterForDataWithConditions(FCID("SGSC"), M_NMEA, TRUE, FALSE, FALSE);
   if (u32State == RUN_STATE_SIMULATION || u32State == RUN_STATE_POS) {
-    S().U_VIEW_bRegisterLayer(T_NMEA_vDrawDiagnosticView, DIAGNOSTIC_GPS_CARTOGRAPHY, USED_BY_NONE, 0, FCID("SVGD"),
+    INSTRUMENTS_SEAM(U_VIEW_bRegisterLayer)(T_NMEA_vDrawDiagnosticView, DIAGNOSTIC_GPS_CARTOGRAPHY, USED_BY_NONE, 0, FCID("SVGD"),
                               FALSE, Playback, Simulation, nullptr);
-    S().U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView, INFO_GPS_DIAGNOSTIC_LAYER,
+    INSTRUMENTS_SEAM(U_VIEW_bRegisterLayer)(T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView, INFO_GPS_DIAGNOSTIC_LAYER,
                               DIAGNOSTIC_GPS_CARTOGRAPHY, 0, 0, TRUE, nullptr, nullptr, nullptr);
     L_SEMA_Signal(SEMA_GPS_DETECTED);
   } else {
@@ -414,7 +415,7 @@ void s_vNmea2k(const NMEA2K_MESSAGE* pMessage) {
   } else if (id == FCID("ILTD")) {
     float fLatitude = 0.0f;
     float fLongitude = 0.0f;
-    if (!S().T_ETHBCAST_bFetctNMEA2kPosition(&fLatitude, &fLongitude) ||
+    if (!INSTRUMENTS_SEAM(T_ETHBCAST_bFetctNMEA2kPosition)(&fLatitude, &fLongitude) ||
         !T_NMEA_bFormatPosition(fLatitude, fLongitude, s_n2k.acPosition, sizeof(s_n2k.acPosition))) {
       s_n2k.u32Mask &= ~N2K_POSITION;  // no position: no sentence until a good one arrives
       return;
@@ -452,7 +453,7 @@ void s_vNmea2k(const NMEA2K_MESSAGE* pMessage) {
   S().T_NMEA_vParseSentence(acGGA, pPort);
   S().T_NMEA_vParseSentence(acRMC, pPort);
   char acSatellites[6][100] = {};
-  if (S().U_NMEA_Adaptor_bFetchSatellites(acSatellites[0], acSatellites[1], acSatellites[2], acSatellites[3],
+  if (INSTRUMENTS_SEAM(U_NMEA_Adaptor_bFetchSatellites)(acSatellites[0], acSatellites[1], acSatellites[2], acSatellites[3],
                                            acSatellites[4], acSatellites[5])) {
     for (char* pcText : acSatellites) {
       pcText[sizeof(acSatellites[0]) - 1] = '\0';
@@ -783,7 +784,7 @@ void T_NMEA_vStart(void) {
   s_eNmeaTalkerId.store(s_u32Fetch("SNTP", NMEA_TALKER_ID_IN) == NMEA_TALKER_ID_GP ? NMEA_TALKER_ID_GP
                                                                                     : NMEA_TALKER_ID_IN);
   s_u32SystemState.store(s_u32Fetch("CCST", 1));
-  if (S().T_ETHERNET_bIsAddressReady()) S().T_NMEA_SetupNetworkInterface();
+  if (INSTRUMENTS_SEAM(T_ETHERNET_bIsAddressReady)()) S().T_NMEA_SetupNetworkInterface();
   H_DATABASE_bRegisterForDataWithConditions(FCID("CVEW"), M_NMEA, TRUE, FALSE, FALSE);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SCCG"), TRUE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bRegisterForDataWithConditions(FCID("SCCG"), M_NMEA, TRUE, FALSE, FALSE);
@@ -806,7 +807,7 @@ void T_NMEA_vStart(void) {
   U_UART_bRegisterForChannel(2, '!', SEMA_NMEA_DETECTED);
   U_UART_bRegisterForChannel(3, '!', SEMA_NMEA_DETECTED);  // no channel 3: the client refuses it
 
-  S().ais_InitStruct(&s_aAisDB);
+  INSTRUMENTS_SEAM(ais_InitStruct)(&s_aAisDB);
   for (PORT_SCAN_STATUS& status : s_aPortStatusArray) status = PORT_SCAN_STATUS{};
   s_bScanTimedOut = FALSE;
   H_DATABASE_bRegisterForDataWithConditions(FCID("GPSC"), M_NMEA, TRUE, TRUE, FALSE);

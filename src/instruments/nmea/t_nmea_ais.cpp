@@ -10,6 +10,7 @@
 #include "core/service/h_tick.h"
 #include "core/service/l_mutex.h"
 #include "engine/nv/nv_math.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
 #include "gfx/text/u_wstring.h"
 
@@ -19,9 +20,6 @@ constexpr double KNOTS_TO_MM_PER_MINUTE = 30.866666666666667;  // 1852 / 60
 constexpr double KNOTS_TO_SCALED_VELOCITY = 0.030143229166666667;  // 1852 / 61440
 constexpr double DISTANCE_FACTOR = 0.8689765802121867;
 constexpr U32 AIS_SILENCE_S = 960;
-
-const T_NMEA_AIS_SEAMS s_realSeams = {ais_RemoveTarget, T_NAV_vDeleteTargetListIndex};
-T_NMEA_AIS_SEAMS s_seams = s_realSeams;
 
 typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 TABLE Wing_in_ground = U_WSTRING_ENGLISH_TEXTS("Wing in ground");
@@ -92,17 +90,6 @@ bool s_bVesselPoint(const ais_DeviceInfo* pVessel, POINT* pPoint) {
 S32 s_s32Round(double d) { return std::isfinite(d) && std::fabs(d) < 1e9 ? static_cast<S32>(lrint(d)) : 0; }
 
 }  // namespace
-
-void T_NMEA_vSetAisSeams(const T_NMEA_AIS_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_seams = s_realSeams;
-    return;
-  }
-  s_seams.ais_RemoveTarget = pSeams->ais_RemoveTarget != nullptr ? pSeams->ais_RemoveTarget : s_realSeams.ais_RemoveTarget;
-  s_seams.T_NAV_vDeleteTargetListIndex = pSeams->T_NAV_vDeleteTargetListIndex != nullptr
-                                             ? pSeams->T_NAV_vDeleteTargetListIndex
-                                             : s_realSeams.T_NAV_vDeleteTargetListIndex;
-}
 
 double T_NMEA_dAisDistance(const POINT* pFrom, const POINT* pTo) {
   POSITION from = {0, 0}, to = {0, 0};
@@ -208,8 +195,8 @@ BOOLEAN T_NMEA_bAisCheckTimeout(const ais_DeviceInfo* pVessel, UINT index) {
   H_DATABASE_bFetchU32(FCID("IDTM"), &u32Now, nullptr, nullptr);
   if (H_TICK_u32ElapsedTime(pVessel->ReceiveLastTime, u32Now) < AIS_SILENCE_S) return FALSE;
   const ULONG mmsi = pVessel->aisInfo.MMSI;
-  s_seams.ais_RemoveTarget(T_NMEA_pAisPool(), static_cast<int>(index));
-  s_seams.T_NAV_vDeleteTargetListIndex(mmsi, static_cast<int>(index));
+  INSTRUMENTS_SEAM(ais_RemoveTarget)(T_NMEA_pAisPool(), static_cast<int>(index));
+  INSTRUMENTS_SEAM(T_NAV_vDeleteTargetListIndex)(mmsi, static_cast<int>(index));
   return TRUE;
 }
 

@@ -26,11 +26,3 @@ void T_NMEA_vGetShipTypeStr(ULONG shipType, U32 u32Language, char* pcOut);
 
 // The distance in nautical miles between two Mercator points as the collision values take it.
 double T_NMEA_dAisDistance(const POINT* pFrom, const POINT* pTo);
-
-// Neighbours (a null entry keeps the real call).
-void T_NAV_vDeleteTargetListIndex(ULONG mmsi, int index);
-struct T_NMEA_AIS_SEAMS {
-  decltype(&::ais_RemoveTarget) ais_RemoveTarget;
-  decltype(&::T_NAV_vDeleteTargetListIndex) T_NAV_vDeleteTargetListIndex;
-};
-void T_NMEA_vSetAisSeams(const T_NMEA_AIS_SEAMS* pSeams);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "instruments/instruments_seams.h"
 #include "board/devices/u_uart.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -37,8 +38,6 @@ constexpr int STOP_TRIES = 300;  // about 3 s of normal-mode commands without an
 BOOLEAN s_bcompassIdentified = FALSE;
 BOOLEAN s_bCompassMenusOn = FALSE;
 
-const T_NMEA_SEAMS& S() { return T_NMEA_Seams(); }
-
 NMEA_SERIAL_INFO* s_pSerial() {
   NMEA_PORT_INFO* pPort = T_NMEA_pPortAt(PORT_INDEX_EXTERNAL_GPS);
   return pPort != nullptr ? pPort->pSerialInfo : nullptr;
@@ -50,7 +49,7 @@ void s_vSend(const char* pcFormat, S32 s32Value) {
   char acText[32];
   snprintf(acText, sizeof(acText), pcFormat, static_cast<int>(s32Value));
   T_NMEA_u8AppendChecksum(acText, sizeof(acText));
-  S().U_UART_bTransmitData(pSerial->u8Port, acText, static_cast<int>(strlen(acText)));
+  INSTRUMENTS_SEAM(U_UART_bTransmitData)(pSerial->u8Port, acText, static_cast<int>(strlen(acText)));
 }
 
 // One character from the sensor within ten ticks; it is taken off the queue (the sensor's
@@ -70,9 +69,9 @@ void s_vPost(CMD_ID eCmd, S32 s32Value) {
 }
 
 void s_vSwapCalibrationEntry(bool bToStop) {
-  S().U_MENU_bUnregisterMainMenuItem(bToStop ? Compass_Calibration_Start : Compass_Calibration_Stop,
+  INSTRUMENTS_SEAM(U_MENU_bUnregisterMainMenuItem)(bToStop ? Compass_Calibration_Start : Compass_Calibration_Stop,
                                      menu_text::Accessories);
-  S().U_MENU_bRegisterMainActionMenu(bToStop ? Compass_Calibration_Stop : Compass_Calibration_Start,
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainActionMenu)(bToStop ? Compass_Calibration_Stop : Compass_Calibration_Start,
                                      menu_text::Accessories, MENU_COMPASS_CALIBRATION,
                                      bToStop ? T_NMEA_vCompassCalibrationStop : T_NMEA_vCompassCalibrationStart, FALSE,
                                      M_ADVANCED);
@@ -161,16 +160,16 @@ void T_NMEA_vUpdateNavCompassMenus(void) {
   if (bWanted == s_bCompassMenusOn) return;
   s_bCompassMenusOn = bWanted;
   if (!bWanted) {
-    S().U_MENU_bUnregisterMainMenuItem(Heading_Offset, nmea_text::Nav);
-    S().U_MENU_bUnregisterMainMenuItem(Heading_Line, nmea_text::Nav);
+    INSTRUMENTS_SEAM(U_MENU_bUnregisterMainMenuItem)(Heading_Offset, nmea_text::Nav);
+    INSTRUMENTS_SEAM(U_MENU_bUnregisterMainMenuItem)(Heading_Line, nmea_text::Nav);
     return;
   }
   static const MENU_LIMITS s_offsetLimits[2] = {{U_NONE, -30.0f, 30.0f, 1.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
-  S().U_MENU_bRegisterMainSliderMenu(Heading_Offset, nmea_text::Nav, MENU_HEADING_OFFSET, FCID("SCHO"), s_offsetLimits,
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainSliderMenu)(Heading_Offset, nmea_text::Nav, MENU_HEADING_OFFSET, FCID("SCHO"), s_offsetLimits,
                                      nullptr, nullptr, nullptr, M_ADVANCED);
   static const DB_TEXT_TABLE s_offOn[] = {nmea_text::Off, nmea_text::On};
   static const U32 s_values[] = {0, 1};
-  S().U_MENU_bRegisterMainSelectorMenu(Heading_Line, nmea_text::Nav, MENU_HEADING_LINE, FCID("SNHL"), 2, s_offOn,
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainSelectorMenu)(Heading_Line, nmea_text::Nav, MENU_HEADING_LINE, FCID("SNHL"), 2, s_offOn,
                                        s_values, M_ADVANCED);
   s_vSource("BPTH", "IPTH", Pitch);
   s_vSource("BROL", "IROL", Roll);
@@ -188,9 +187,9 @@ void T_NMEA_vCompassIdentified(void) {
   H_DATABASE_bUpdateEverythingU32(FCID("CHDR"), 5, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bRegisterForDataWithConditions(FCID("CHDR"), M_NMEA, TRUE, FALSE, FALSE);
   static const MENU_LIMITS s_rateLimits[2] = {{U_NONE, 1.0f, 10.0f, 1.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
-  S().U_MENU_bRegisterMainSliderMenu(Compass_Heading_Rate, menu_text::Accessories, MENU_COMPASS_CALIBRATION,
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainSliderMenu)(Compass_Heading_Rate, menu_text::Accessories, MENU_COMPASS_CALIBRATION,
                                      FCID("CHDR"), s_rateLimits, nullptr, nullptr, nullptr, M_ADVANCED);
-  S().U_MENU_bRegisterMainActionMenu(Compass_Calibration_Start, menu_text::Accessories, MENU_COMPASS_CALIBRATION,
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainActionMenu)(Compass_Calibration_Start, menu_text::Accessories, MENU_COMPASS_CALIBRATION,
                                      T_NMEA_vCompassCalibrationStart, FALSE, M_ADVANCED);
 }
 

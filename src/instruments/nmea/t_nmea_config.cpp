@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "instruments/instruments_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -25,7 +26,7 @@ BOOLEAN s_bStartupAutoModeFix = FALSE;
 const T_NMEA_SEAMS& S() { return T_NMEA_Seams(); }
 
 void s_vSend(U8 u8Channel, const void* pData, size_t nSize) {
-  S().U_UART_bTransmitData(u8Channel, static_cast<const char*>(pData), static_cast<int>(nSize));
+  INSTRUMENTS_SEAM(U_UART_bTransmitData)(u8Channel, static_cast<const char*>(pData), static_cast<int>(nSize));
 }
 
 // A text command: the checksum goes over "*XX", CR LF follow.

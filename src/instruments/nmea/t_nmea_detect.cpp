@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "instruments/instruments_seams.h"
 #include "board/devices/u_uart.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -68,7 +69,7 @@ void s_vWrite(const char (&id)[5], U32 u32Value, U32 u32Priority, U32 u32TimeOut
 
 void s_vSendText(NMEA_PORT_INFO* pPort, char* pcText, size_t nSize) {
   T_NMEA_u8AppendChecksum(pcText, nSize);
-  S().U_UART_bTransmitData(pPort->pSerialInfo->u8Port, pcText, static_cast<int>(strlen(pcText)));
+  INSTRUMENTS_SEAM(U_UART_bTransmitData)(pPort->pSerialInfo->u8Port, pcText, static_cast<int>(strlen(pcText)));
 }
 
 PORT_SCAN_STATUS* s_pScanStatus(const NMEA_PORT_INFO* pPort) {
@@ -96,7 +97,7 @@ void s_vReinitialise(NMEA_PORT_INFO* pPort) {
 void s_vAisPoll(NMEA_PORT_INFO* pPort) {
   if (s_bQuietState(s_u32Item("CCST", 0)) || pPort->bSentenceReceived || pPort->bRemoteHeard) return;
   static const char s_acPoll[] = "$PSMT,0,0,0,2,appver,0*28\r\n";
-  S().U_UART_bTransmitData(pPort->pSerialInfo->u8Port, s_acPoll, static_cast<int>(sizeof(s_acPoll) - 1));
+  INSTRUMENTS_SEAM(U_UART_bTransmitData)(pPort->pSerialInfo->u8Port, s_acPoll, static_cast<int>(sizeof(s_acPoll) - 1));
 }
 
 // Moves the channel to a rate and waits until the UART task has done it.
@@ -466,7 +467,7 @@ void T_NMEA_vChangeBaudRate(int nTarget, NMEA_PORT_INFO* pPort) {
     T_NMEA_u8AppendChecksum(acText, sizeof(acText));
     for (int nTry : {4800, 9600, 38400}) {
       s_vSetChannelRate(pSerial->u8Port, nTry);
-      S().U_UART_bTransmitData(pSerial->u8Port, acText, static_cast<int>(strlen(acText)));
+      INSTRUMENTS_SEAM(U_UART_bTransmitData)(pSerial->u8Port, acText, static_cast<int>(strlen(acText)));
       T_NMEA_vSleep(100);
     }
     s_vSetChannelRate(pSerial->u8Port, nTarget);
@@ -506,11 +507,11 @@ void T_NMEA_vGPSDetected(NMEA_PORT_INFO* pPort) {
   if (bRead && u32Choice != T_NMEA_u32AppliedSourceChoice()) s_vWrite("SGPP", u32Choice, P_NORMAL, DB_NEVER_EXPIRES);
 
   if (!s_bGPSDetected) {
-    S().U_VIEW_bRegisterLayer(T_NMEA_vDrawDiagnosticView, DIAGNOSTIC_GPS_CARTOGRAPHY, USED_BY_NONE, 0, FCID("SVGD"),
+    INSTRUMENTS_SEAM(U_VIEW_bRegisterLayer)(T_NMEA_vDrawDiagnosticView, DIAGNOSTIC_GPS_CARTOGRAPHY, USED_BY_NONE, 0, FCID("SVGD"),
                               FALSE, nullptr, nullptr, nullptr);
-    S().U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView, INFO_GPS_DIAGNOSTIC_LAYER,
+    INSTRUMENTS_SEAM(U_VIEW_bRegisterLayer)(T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView, INFO_GPS_DIAGNOSTIC_LAYER,
                               DIAGNOSTIC_GPS_CARTOGRAPHY, 0, 0, TRUE, nullptr, nullptr, nullptr);
-    S().U_MENU_bRegisterTab(nmea_text::Nav, NAV_TAB_PRIORITY, &Navtab_icon, M_BASIC);
+    INSTRUMENTS_SEAM(U_MENU_bRegisterTab)(nmea_text::Nav, NAV_TAB_PRIORITY, &Navtab_icon, M_BASIC);
     T_NMEA_vRegenerateGPSSourcePriorityMenu();
     L_SEMA_Signal(SEMA_GPS_DETECTED);
     s_bGPSDetected = TRUE;

@@ -13,6 +13,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/l_sema.h"
 #include "engine/nv/nv_math.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_parse.h"
 #include "instruments/nmea/t_nmea_store.h"
@@ -339,11 +340,11 @@ void T_NMEA_vParseRMC(char* pcFields, NMEA_PORT_INFO* pPort) {
   s_vWriteU32(FCID("STDB"), T_NMEA_STDB, pPort->GPSWritePriority, D_DATETIME);
   const time_t difference = t > time_tLastTime ? t - time_tLastTime : time_tLastTime - t;
   if (difference >= static_cast<time_t>(CLOCK_GATE_S)) {
-    T_NMEA_ParseSeams().L_UTILS_vSetSysDate(u32Time);
+    INSTRUMENTS_SEAM(L_UTILS_vSetSysDate)(u32Time);
     time_tLastTime = t;
   }
-  if (T_NMEA_ParseSeams().T_NAV_bIsMyChartView(UNKNOWN_VIEW, UNKNOWN_SPLIT) ||
-      T_NMEA_ParseSeams().T_NAV_bIsMyBirdsEyeView(UNKNOWN_VIEW)) {
+  if (INSTRUMENTS_SEAM(T_NAV_bIsMyChartView)(UNKNOWN_VIEW, UNKNOWN_SPLIT) ||
+      INSTRUMENTS_SEAM(T_NAV_bIsMyBirdsEyeView)(UNKNOWN_VIEW)) {
     T_NMEA_vSendBatch();  // the view reads what the sentence wrote
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
   }
@@ -430,7 +431,7 @@ U32 T_NMEA_u32GetExternalDataTimeout(void) {
 DB_TEXT_TABLE T_NMEA_pGPSSource(void) {
   U32 u32CGPS = 0;
   if (!T_NMEA_bFetchU32(FCID("CGPS"), &u32CGPS, nullptr, nullptr)) return nullptr;
-  if (T_NMEA_ParseSeams().U_NMEA_Adaptor_bNMEA2kGPSSelected() && T_NMEA_bNMEA2kGPSAlive()) return NMEA2K_GPS;
+  if (INSTRUMENTS_SEAM(U_NMEA_Adaptor_bNMEA2kGPSSelected)() && T_NMEA_bNMEA2kGPSAlive()) return NMEA2K_GPS;
   switch (u32CGPS) {
     case ID_NETWORK_GPS:
       return Ethernet_GPS;

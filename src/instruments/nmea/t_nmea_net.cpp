@@ -10,6 +10,7 @@
 #include "core/net/u_networkdest.h"
 #include "core/net/u_server_monitor.h"
 #include "gfx/view/u_view.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_compass.h"
 #include "instruments/nmea/t_nmea_detect.h"
@@ -39,15 +40,11 @@ GMSG_MAP_INFO s_NMEA_MsgMapInfo[] = {
 
 // The registration waits for the network-message task: without one (a tool running the task
 // in-process) it would wait for ever, so it is not tried.
-BOOLEAN s_bRealRegister(MBOX m, RESOURCE r, SEMA s, GMSG_MAP_INFO* p, U16 port) {
+BOOLEAN s_bRegister(MBOX m, RESOURCE r, SEMA s, GMSG_MAP_INFO* p, U16 port) {
   U32 u32Mailbox = 0;
   if (!H_DATABASE_bFetchU32(FCID("TMSG"), &u32Mailbox, nullptr, nullptr)) return FALSE;
-  return U_GMSG_bRegisterMailbox(m, r, s, p, port);
+  return INSTRUMENTS_SEAM(U_GMSG_bRegisterMailbox)(m, r, s, p, port);
 }
-const T_NMEA_NET_SEAMS s_realSeams = {s_bRealRegister,       U_GMSG_bSendMsgNoReply, U_GMSG_bSendMsgNoWait,
-                                      U_GMSG_bDisconnect,    U_GMSG_bHandleReceive,  L_MBOX_Send,
-                                      U_ALARM_bRemovePeer,   U_VIEW_eCurrentView};
-T_NMEA_NET_SEAMS s_seams = s_realSeams;
 
 // Server side. The destination list's user data is a handle: the index of the client's record
 // in s_apClients (a record is a pool block, and a pointer does not fit the list's 32-bit word).
@@ -85,7 +82,7 @@ U32 s_u32FirstHandleOf(const GMSG_ADDRESS* pAddress) {
 }
 
 void s_vPostToSlpClient(void* pMessage) {
-  if (s_seams.L_MBOX_Send(M_SLPCLIENT, pMessage, NORMAL_PRIORITY, static_cast<SEMA>(0)) != 0) H_MEMORY_vFree(pMessage);
+  if (INSTRUMENTS_SEAM(L_MBOX_Send)(M_SLPCLIENT, pMessage, NORMAL_PRIORITY, static_cast<SEMA>(0)) != 0) H_MEMORY_vFree(pMessage);
 }
 void s_vPostLost(U32 eReason) {
   auto* m = static_cast<NETWORK_SERVER_CONNECTION_LOST_MESSAGE*>(
@@ -118,26 +115,9 @@ void s_vWriteSource(U32 u32Source) {
 
 }  // namespace
 
-void T_NMEA_vSetNetSeams(const T_NMEA_NET_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_seams = s_realSeams;
-    return;
-  }
-#define KEEP(name) s_seams.name = pSeams->name != nullptr ? pSeams->name : s_realSeams.name
-  KEEP(U_GMSG_bRegisterMailbox);
-  KEEP(U_GMSG_bSendMsgNoReply);
-  KEEP(U_GMSG_bSendMsgNoWait);
-  KEEP(U_GMSG_bDisconnect);
-  KEEP(U_GMSG_bHandleReceive);
-  KEEP(L_MBOX_Send);
-  KEEP(U_ALARM_bRemovePeer);
-  KEEP(U_VIEW_eCurrentView);
-#undef KEEP
-}
-
 void T_NMEA_SetupNetworkInterface(void) {
-  if (s_bRegistered || !T_NMEA_Seams().T_ETHERNET_bIsAddressReady()) return;
-  if (!s_seams.U_GMSG_bRegisterMailbox(M_NMEA, RES_NMEA, SEMA_GMSG_NMEA, s_NMEA_MsgMapInfo, NMEA_SERVICE_PORT)) {
+  if (s_bRegistered || !INSTRUMENTS_SEAM(T_ETHERNET_bIsAddressReady)()) return;
+  if (!s_bRegister(M_NMEA, RES_NMEA, SEMA_GMSG_NMEA, s_NMEA_MsgMapInfo, NMEA_SERVICE_PORT)) {
     log_me("T_NMEA_SetupNetworkInterface: network mailbox not registered");  // tried again at the next "IERD"
     return;
   }
@@ -227,13 +207,13 @@ BOOLEAN T_NMEA_bSendToNetworkDestinations(char* pSentence, GPS_SOURCE_ID eSource
     const NMEA_CLIENT_DATA_TYPE* pClient = s_pClient(u32Handle);
     if (pClient == nullptr || pClient->gpsSourceID != eSourceID) continue;
     const GMSG_ADDRESS address = *pAddress;
-    if (s_seams.U_GMSG_bSendMsgNoWait(M_NMEA, &address, GMSG_ID_NMEA_RECEIVE_DATA, &DT_STRING, pSentence, 0,
+    if (INSTRUMENTS_SEAM(U_GMSG_bSendMsgNoWait)(M_NMEA, &address, GMSG_ID_NMEA_RECEIVE_DATA, &DT_STRING, pSentence, 0,
                                       NMEA_NETWORK_SEND_WAIT_MS)) {
       s_u32SendConsecutiveErrorCount = 0;
       continue;
     }
     if (s_u32SendConsecutiveErrorCount++ > MAX_FAILED_SENDS) {
-      s_seams.U_GMSG_bDisconnect(M_NMEA, &address);
+      INSTRUMENTS_SEAM(U_GMSG_bDisconnect)(M_NMEA, &address);
       s_vRemoveDestination(&address, u32Handle);
     }
   }
@@ -261,7 +241,7 @@ BOOLEAN T_NMEA_bHandleDataRecieve(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   auto* m = static_cast<NMEA_NETWORK_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(NMEA_NETWORK_MESSAGE)));
   m->header.Cmd = CMD_ID_NETWORK_NMEA_MESSAGE;
   m->cpMessage = pcCopy;
-  if (s_seams.L_MBOX_Send(M_NMEA, m, NORMAL_PRIORITY, static_cast<SEMA>(0)) != 0) {
+  if (INSTRUMENTS_SEAM(L_MBOX_Send)(M_NMEA, m, NORMAL_PRIORITY, static_cast<SEMA>(0)) != 0) {
     H_MEMORY_vFree(pcCopy);
     H_MEMORY_vFree(m);
   }
@@ -270,10 +250,10 @@ BOOLEAN T_NMEA_bHandleDataRecieve(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
 
 void T_NMEA_vSendDataModeRequest(void) {
   if (!s_bUsingNetworkServer) return;
-  const LAYER_ID eView = s_seams.U_VIEW_eCurrentView();
+  const LAYER_ID eView = INSTRUMENTS_SEAM(U_VIEW_eCurrentView)();
   const bool bDiag = eView == DIAGNOSTIC_GPS_CARTOGRAPHY || eView == IN_LINE_TEST_LAYER;
   char acEmpty[1] = {'\0'};
-  s_seams.U_GMSG_bSendMsgNoReply(M_NMEA, &s_sServerAddress,
+  INSTRUMENTS_SEAM(U_GMSG_bSendMsgNoReply)(M_NMEA, &s_sServerAddress,
                                  bDiag ? GMSG_ID_NMEA_SEND_DIAG_GPS_DATA : GMSG_ID_NMEA_SEND_CHART_GPS_DATA, &DT_STRING,
                                  acEmpty, 0);
 }
@@ -281,7 +261,7 @@ void T_NMEA_vSendDataModeRequest(void) {
 void T_NMEA_vUnregisterForNetworkData(void) {
   if (!s_bUsingNetworkServer) return;
   NMEA_REQUEST_DATA_TYPE request{0, 0};
-  if (s_seams.U_GMSG_bSendMsgNoReply(M_NMEA, &s_sServerAddress, GMSG_ID_NMEA_REQUEST_DATA, &DT_NMEA_REQUEST_DATA,
+  if (INSTRUMENTS_SEAM(U_GMSG_bSendMsgNoReply)(M_NMEA, &s_sServerAddress, GMSG_ID_NMEA_REQUEST_DATA, &DT_NMEA_REQUEST_DATA,
                                      &request, 0)) {
     s_bUsingNetworkServer = FALSE;
   }
@@ -295,7 +275,7 @@ BOOLEAN T_NMEA_bRegisterForNetworkData(U32 u32ServerIP, U32 u32ServerPort, U32 u
   if (s_bUsingNetworkServer) T_NMEA_vUnregisterForNetworkData();
   GMSG_vMakeSocketAddress(&s_sServerAddress, u32ServerIP, u32ServerPort);
   NMEA_REQUEST_DATA_TYPE request{1, static_cast<U32>(eSource)};
-  if (s_seams.U_GMSG_bSendMsgNoReply(M_NMEA, &s_sServerAddress, GMSG_ID_NMEA_REQUEST_DATA, &DT_NMEA_REQUEST_DATA,
+  if (INSTRUMENTS_SEAM(U_GMSG_bSendMsgNoReply)(M_NMEA, &s_sServerAddress, GMSG_ID_NMEA_REQUEST_DATA, &DT_NMEA_REQUEST_DATA,
                                      &request, 0)) {
     s_bUsingNetworkServer = TRUE;
     if (s_s32ServerMonitorHandle >= 0) {
@@ -347,12 +327,12 @@ BOOLEAN T_NMEA_bHandlePeerDisconnect(MSG_GMSG_DISCONNECT* pMsg, BOOLEAN bCauseSe
     s_bUsingNetworkServer = FALSE;
     s_vMonitorActive(FALSE);
     s_vPostLost(bCauseServerMonitorTimeout ? CONNECTION_LOST_TIMEOUT : CONNECTION_LOST_DISCONNECT);
-    if (bCauseServerMonitorTimeout) s_seams.U_GMSG_bDisconnect(M_NMEA, &pMsg->Address);
+    if (bCauseServerMonitorTimeout) INSTRUMENTS_SEAM(U_GMSG_bDisconnect)(M_NMEA, &pMsg->Address);
   }
   if (!bCauseServerMonitorTimeout) {
     const U32 u32Handle = s_u32FirstHandleOf(&pMsg->Address);
     if (u32Handle != ALL_USER_DATA) s_vRemoveDestination(&pMsg->Address, u32Handle);
-    s_seams.U_ALARM_bRemovePeer(&pMsg->Address);
+    INSTRUMENTS_SEAM(U_ALARM_bRemovePeer)(&pMsg->Address);
   }
   return TRUE;
 }
@@ -361,7 +341,7 @@ void T_NMEA_vHandleNetworkMessage(void* pMessage) {
   auto* pGeneric = static_cast<GENERIC_MESSAGE*>(pMessage);
   switch (pGeneric->Cmd) {
     case CMD_ID_GMSG_RECEIVE:
-      s_seams.U_GMSG_bHandleReceive(static_cast<MSG_GMSG_RECEIVE*>(pMessage));
+      INSTRUMENTS_SEAM(U_GMSG_bHandleReceive)(static_cast<MSG_GMSG_RECEIVE*>(pMessage));
       return;  // dispatched and freed by the network layer
     case CMD_ID_GMSG_DISCONNECT:
     case CMD_ID_CLIENT_MONITOR_TIMEOUT:

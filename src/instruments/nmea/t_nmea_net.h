@@ -59,19 +59,3 @@ U32 T_NMEA_u32ClientRecordCount(void);
 BOOLEAN T_NMEA_bUsingNetworkServer(void);
 // Back to the start state (client records freed, registration forgotten).
 void T_NMEA_vResetNetwork(void);
-
-// The network layer and the other neighbours of this side (a null entry keeps the real call).
-struct T_NMEA_NET_SEAMS {
-  BOOLEAN (*U_GMSG_bRegisterMailbox)(MBOX Mailbox, RESOURCE ResLock, SEMA Sema, GMSG_MAP_INFO* pMsgMapInfo,
-                                     U16 u16Port);
-  BOOLEAN (*U_GMSG_bSendMsgNoReply)(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
-                                    const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken);
-  BOOLEAN (*U_GMSG_bSendMsgNoWait)(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
-                                   const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken, U32 u32TimeoutInMs);
-  BOOLEAN (*U_GMSG_bDisconnect)(MBOX Mailbox, const GMSG_ADDRESS* pAddress);
-  BOOLEAN (*U_GMSG_bHandleReceive)(MSG_GMSG_RECEIVE* pMsgReceive);
-  ERC (*L_MBOX_Send)(MBOX mbox, void* message, PRIORITY priority, SEMA sema);  // SLP client and own mailbox
-  BOOLEAN (*U_ALARM_bRemovePeer)(GMSG_ADDRESS* pAddress);
-  LAYER_ID (*U_VIEW_eCurrentView)(void);
-};
-void T_NMEA_vSetNetSeams(const T_NMEA_NET_SEAMS* pSeams);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "instruments/instruments_seams.h"
 #include "board/util/u_convert.h"
 #include "core/store/h_database.h"
 #include "engine/engine_types.h"
@@ -41,7 +42,7 @@ __attribute__((format(printf, 1, 2))) void s_vSend(const char* pcFormat, ...) {
   acText[n + 1] = 'X';
   acText[n + 2] = '\0';
   T_NMEA_u8AppendChecksum(acText, sizeof(acText));
-  T_NMEA_Seams().U_UART_bTransmitData(OUTPUT_CHANNEL, acText, static_cast<int>(strlen(acText)));
+  INSTRUMENTS_SEAM(U_UART_bTransmitData)(OUTPUT_CHANNEL, acText, static_cast<int>(strlen(acText)));
 }
 
 bool s_bU32(const char (&id)[5], U32* pu32, bool bNeedValid) {
@@ -76,7 +77,7 @@ bool s_bFormatMercator(const POINT& point, char* pcText, size_t size) {
 // shift a field (",", "*", "$", "!", "\", "^", "~") or is not printable replaced by a blank.
 void s_vCopyName(U32 u32Slot, char (&acName)[NMEA_OUT_NAME_SIZE]) {
   memset(acName, 0, sizeof(acName));
-  T_NMEA_Seams().T_NAV_vCopyWaypointName(u32Slot, acName, sizeof(acName));
+  INSTRUMENTS_SEAM(T_NAV_vCopyWaypointName)(u32Slot, acName, sizeof(acName));
   acName[NMEA_OUT_NAME_SIZE - 1] = '\0';
   for (char& c : acName) {
     if (c == '\0') break;
@@ -138,7 +139,7 @@ void s_vFillNav(NMEA_OUT_DATA* d) {
     s_vCopyName(u32Dest, d->sDestName);
   }
   POINT dest{};
-  T_NMEA_Seams().T_NAV_vCopyWaypointPoint(u32Dest, &dest);
+  INSTRUMENTS_SEAM(T_NAV_vCopyWaypointPoint)(u32Dest, &dest);
   if (!s_bFormatMercator(dest, d->sDestPosition, sizeof(d->sDestPosition))) snprintf(d->sDestPosition, sizeof(d->sDestPosition), ",,,,");
   d->bNavValid = TRUE;
 }

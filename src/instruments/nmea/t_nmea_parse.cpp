@@ -16,7 +16,10 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_utils.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_ais.h"
+#include "instruments/nmea/t_nmea_compass.h"
 #include "instruments/nmea/t_nmea_detect.h"
 #include "instruments/nmea/t_nmea_gps.h"
 #include "instruments/nmea/t_nmea_receive.h"
@@ -33,18 +36,6 @@ constexpr U32 N2K_SILENCE_MS = 3000;
 constexpr int SATS_IN_USE = 24;
 constexpr int SATS_LISTED = 12;
 constexpr U32 NO_OWNER = 15;
-
-const T_NMEA_PARSE_SEAMS s_realSeams = {
-    ais_DecodeVDM,
-    T_NMEA_vAisCalculateCollisionValue,
-    T_NAV_vSetupAISMenuItems,
-    T_NAV_bIsMyChartView,
-    T_NAV_bIsMyBirdsEyeView,
-    U_NMEA_Adaptor_bNMEA2kGPSSelected,
-    T_NMEA_vCompassIdentified,
-    L_UTILS_vSetSysDate,
-};
-T_NMEA_PARSE_SEAMS s_seams = s_realSeams;
 
 // Who owns the satellite channels of one kind of GSV sentence.
 struct GSV_OWNER {
@@ -118,7 +109,7 @@ void s_vAcknowledgeRemote(const char* pcOriginal) {
   T_NMEA_u8AppendChecksum(acText, sizeof(acText));
   const NMEA_PORT_INFO* pExternal = T_NMEA_pPortOfSource(ID_EXTERNAL_GPS);
   if (pExternal == nullptr || pExternal->pSerialInfo == nullptr) return;
-  T_NMEA_Seams().U_UART_bTransmitData(pExternal->pSerialInfo->u8Port, acText, static_cast<int>(strlen(acText)));
+  INSTRUMENTS_SEAM(U_UART_bTransmitData)(pExternal->pSerialInfo->u8Port, acText, static_cast<int>(strlen(acText)));
 }
 
 // The wireless remote's sentences; TRUE when the sentence was one of them.
@@ -171,7 +162,7 @@ bool s_bRemote(int nNumber, char* pcCursor, const char* pcOriginal) {
 // VDM and the other AIS sentences; TRUE when parsing ends here.
 bool s_bAis(bool bVdm, const char* pcOriginal, NMEA_PORT_INFO* pPort) {
   if (!s_bAisMenuSetup) {
-    s_seams.T_NAV_vSetupAISMenuItems();
+    INSTRUMENTS_SEAM(T_NAV_vSetupAISMenuItems)();
     s_bAisMenuSetup = TRUE;
     pPort->bChannelIsAIS = TRUE;
     if (!bVdm) return true;
@@ -186,8 +177,8 @@ bool s_bAis(bool bVdm, const char* pcOriginal, NMEA_PORT_INFO* pPort) {
     U32 u32Message = 0, u32Second = 0;
     L_MUTEX_LockWait(RES_AIS_DATA);
     AISPOOL* pPool = T_NMEA_pAisPool();
-    if (s_seams.ais_DecodeVDM(pPool, &u32Message, &u32Second, acText, &u32Time) == 0x80000000u) {
-      s_seams.T_NMEA_vAisCalculateCollisionValue(pPool);
+    if (INSTRUMENTS_SEAM(ais_DecodeVDM)(pPool, &u32Message, &u32Second, acText, &u32Time) == 0x80000000u) {
+      T_NMEA_vAisCalculateCollisionValue(pPool);
     }
     L_MUTEX_Unlock(RES_AIS_DATA);
     return true;
@@ -426,7 +417,7 @@ void s_vHeadingSensor(int nNumber, char* pcCursor, NMEA_PORT_INFO* pPort) {
   if (!T_NMEA_bCompassIdentified()) {
     T_NMEA_vSetCompassIdentified(TRUE);
     T_NMEA_vSendBatch();
-    s_seams.T_NMEA_vCompassIdentified();
+    T_NMEA_vCompassIdentified();
   }
 }
 
@@ -436,23 +427,6 @@ bool s_bType(const char* pcName, size_t length, const char* pcType) {
 
 }  // namespace
 
-void T_NMEA_vSetParseSeams(const T_NMEA_PARSE_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_seams = s_realSeams;
-    return;
-  }
-#define KEEP(name) s_seams.name = pSeams->name != nullptr ? pSeams->name : s_realSeams.name
-  KEEP(ais_DecodeVDM);
-  KEEP(T_NMEA_vAisCalculateCollisionValue);
-  KEEP(T_NAV_vSetupAISMenuItems);
-  KEEP(T_NAV_bIsMyChartView);
-  KEEP(T_NAV_bIsMyBirdsEyeView);
-  KEEP(U_NMEA_Adaptor_bNMEA2kGPSSelected);
-  KEEP(T_NMEA_vCompassIdentified);
-  KEEP(L_UTILS_vSetSysDate);
-#undef KEEP
-}
-const T_NMEA_PARSE_SEAMS& T_NMEA_ParseSeams(void) { return s_seams; }
 
 BOOLEAN T_NMEA_bNMEA2kGPSAlive(void) { return s_bNMEA2kGPSAlive.load(); }
 float T_NMEA_fMagDeviation(void) { return s_fMagDeviation; }
@@ -529,7 +503,7 @@ void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pPort) {
   if (u32State == RUN_STATE_SIMULATION) return;
   if (pPort->bChannelIsAIS) return;
 
-  if (s_seams.U_NMEA_Adaptor_bNMEA2kGPSSelected()) {
+  if (INSTRUMENTS_SEAM(U_NMEA_Adaptor_bNMEA2kGPSSelected)()) {
     if (pPort->ePortType == NMEA_PORT_TYPE_NMEA2K) {
       if (pPort->GPSWritePriority == P_SELECTED_GPS_OVERRIDE) {
         s_bNMEA2kGPSAlive.store(TRUE);

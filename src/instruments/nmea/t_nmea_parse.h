@@ -6,6 +6,7 @@
 
 #include "engine/ais_pool.h"
 #include "gfx/view/u_view.h"
+#include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea_types.h"
 
 // One sentence without its "$" or "!", usually with "*hh". Only a 150-character copy is read.
@@ -27,27 +28,10 @@ struct MSG_BLUETOOTH_REMOTE_STATUS {
   U8 au8Status[BLUETOOTH_STATUS_SIZE];  // the status text, cut to 8 bytes, not terminated when full
 };
 
-// Neighbours of the parser outside this area (a null entry keeps the real call).
-BOOLEAN U_NMEA_Adaptor_bNMEA2kGPSSelected(void);
-void T_NMEA_vCompassIdentified(void);
+// The heading sensor's state and the AIS pool's collision values (t_nmea_compass, t_nmea_ais).
 BOOLEAN T_NMEA_bCompassIdentified(void);
 void T_NMEA_vSetCompassIdentified(BOOLEAN bIdentified);
 void T_NMEA_vAisCalculateCollisionValue(AISPOOL* pPool);
-void T_NAV_vSetupAISMenuItems(void);
-BOOLEAN T_NAV_bIsMyChartView(LAYER_ID eView, SPLIT_WINDOW_TYPE ePane);
-BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView);
-struct T_NMEA_PARSE_SEAMS {
-  decltype(&::ais_DecodeVDM) ais_DecodeVDM;
-  decltype(&::T_NMEA_vAisCalculateCollisionValue) T_NMEA_vAisCalculateCollisionValue;
-  decltype(&::T_NAV_vSetupAISMenuItems) T_NAV_vSetupAISMenuItems;
-  decltype(&::T_NAV_bIsMyChartView) T_NAV_bIsMyChartView;
-  decltype(&::T_NAV_bIsMyBirdsEyeView) T_NAV_bIsMyBirdsEyeView;
-  decltype(&::U_NMEA_Adaptor_bNMEA2kGPSSelected) U_NMEA_Adaptor_bNMEA2kGPSSelected;
-  decltype(&::T_NMEA_vCompassIdentified) T_NMEA_vCompassIdentified;
-  void (*L_UTILS_vSetSysDate)(U32 u32Seconds);
-};
-void T_NMEA_vSetParseSeams(const T_NMEA_PARSE_SEAMS* pSeams);
-const T_NMEA_PARSE_SEAMS& T_NMEA_ParseSeams(void);
 
 // While NMEA 2000 GPS is selected: TRUE while its port delivers sentences.
 BOOLEAN T_NMEA_bNMEA2kGPSAlive(void);

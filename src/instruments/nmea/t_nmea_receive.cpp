@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "instruments/instruments_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/l_queue.h"
@@ -463,7 +464,7 @@ void T_NMEA_vSendSirfSwitchFrame(NMEA_PORT_INFO* pPort) {
   if (pPort == nullptr || pPort->pSerialInfo == nullptr) return;
   U8 au8Frame[T_NMEA_SIRF_SWITCH_SIZE];
   T_NMEA_vBuildSirfSwitchFrame(au8Frame);
-  T_NMEA_Seams().U_UART_bTransmitData(pPort->pSerialInfo->u8Port, reinterpret_cast<const char*>(au8Frame),
+  INSTRUMENTS_SEAM(U_UART_bTransmitData)(pPort->pSerialInfo->u8Port, reinterpret_cast<const char*>(au8Frame),
                                        sizeof(au8Frame));
   // The UART task empties the queue; a port that never drains does not hold the task for good.
   for (int step = 0; step < 50 && L_QUEUE_Inquire(pPort->pSerialInfo->TxDataQueue) > 0; step++) T_NMEA_vSleep(100);

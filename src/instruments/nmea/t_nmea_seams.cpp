@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "board/devices/u_uart.h"
 #include "core/service/l_clock.h"
 
 namespace {
@@ -24,19 +23,6 @@ const T_NMEA_SEAMS s_realSeams = {
     T_NMEA_vHandleNetworkMessage,
     T_NMEA_vUnregisterForNetworkData,
     T_NMEA_bDestinationWantsDiag,
-    T_ETHERNET_bIsAddressReady,
-    T_NAV_vCopyWaypointName,
-    T_NAV_vCopyWaypointPoint,
-    T_ETHBCAST_bFetctNMEA2kPosition,
-    U_NMEA_Adaptor_bFetchSatellites,
-    ais_InitStruct,
-    U_UART_bTransmitData,
-    U_MENU_bRegisterMainSelectorMenu,
-    U_MENU_bUnregisterMainMenuItem,
-    U_MENU_bRegisterTab,
-    U_MENU_bRegisterMainSliderMenu,
-    U_MENU_bRegisterMainActionMenu,
-    U_VIEW_bRegisterLayer,
 };
 
 T_NMEA_SEAMS s_merged = s_realSeams;
@@ -71,19 +57,6 @@ void T_NMEA_vSetSeams(const T_NMEA_SEAMS* pSeams) {
   KEEP(T_NMEA_vHandleNetworkMessage);
   KEEP(T_NMEA_vUnregisterForNetworkData);
   KEEP(T_NMEA_bDestinationWantsDiag);
-  KEEP(T_ETHERNET_bIsAddressReady);
-  KEEP(T_NAV_vCopyWaypointName);
-  KEEP(T_NAV_vCopyWaypointPoint);
-  KEEP(T_ETHBCAST_bFetctNMEA2kPosition);
-  KEEP(U_NMEA_Adaptor_bFetchSatellites);
-  KEEP(ais_InitStruct);
-  KEEP(U_UART_bTransmitData);
-  KEEP(U_MENU_bRegisterMainSelectorMenu);
-  KEEP(U_MENU_bUnregisterMainMenuItem);
-  KEEP(U_MENU_bRegisterTab);
-  KEEP(U_MENU_bRegisterMainSliderMenu);
-  KEEP(U_MENU_bRegisterMainActionMenu);
-  KEEP(U_VIEW_bRegisterLayer);
 #undef KEEP
 }
 

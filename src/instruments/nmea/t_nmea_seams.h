@@ -1,7 +1,7 @@
-// The NMEA task's neighbour calls: the sentence parser, receiver detection and configuration,
-// the network side, the NMEA 2000 intake, the AIS pool, menus and views. Each is reached
+// The NMEA task's calls between its own parts: the sentence parser, receiver detection and
+// configuration, the heading sensor, the output cycle and the network side. Each is reached
 // through T_NMEA_SEAMS, which tests replace with recording doubles (a null entry keeps the
-// real call).
+// real call); the task's calls into other areas go through INSTRUMENTS_SEAMS.
 #pragma once
 
 #include "core/service/l_mbox.h"
@@ -12,7 +12,6 @@
 #include "instruments/nmea/t_nmea_types.h"
 #include "ui/menu/u_menu.h"
 
-// ---- Neighbours of the instrument area built by later work (declared with their final names).
 // One sentence of a port, without its "$" or "!", with "*hh" when it had a checksum.
 void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
 // Receiver detection and configuration.
@@ -34,12 +33,6 @@ void T_NMEA_vHandleNetworkMessage(void* pMessage);
 void T_NMEA_vUnregisterForNetworkData(void);
 // Whether a network destination of this source asked for the diagnostic sentence set.
 BOOLEAN T_NMEA_bDestinationWantsDiag(GPS_SOURCE_ID eSourceID);
-// ---- Other subsystems.
-void T_NAV_vCopyWaypointName(U32 u32Index, char* pName, U32 u32Limit);
-void T_NAV_vCopyWaypointPoint(U32 u32Index, POINT* pPoint);
-BOOLEAN T_ETHERNET_bIsAddressReady(void);
-BOOLEAN T_ETHBCAST_bFetctNMEA2kPosition(float* pfLatitude, float* pfLongitude);
-BOOLEAN U_NMEA_Adaptor_bFetchSatellites(char* pGSA, char* pGSV1, char* pGSV2, char* pGSV3, char* pGSV4, char* pGSV5);
 
 struct T_NMEA_SEAMS {
   decltype(&::T_NMEA_vParseSentence) T_NMEA_vParseSentence;
@@ -58,19 +51,6 @@ struct T_NMEA_SEAMS {
   decltype(&::T_NMEA_vHandleNetworkMessage) T_NMEA_vHandleNetworkMessage;
   decltype(&::T_NMEA_vUnregisterForNetworkData) T_NMEA_vUnregisterForNetworkData;
   decltype(&::T_NMEA_bDestinationWantsDiag) T_NMEA_bDestinationWantsDiag;
-  decltype(&::T_ETHERNET_bIsAddressReady) T_ETHERNET_bIsAddressReady;
-  decltype(&::T_NAV_vCopyWaypointName) T_NAV_vCopyWaypointName;
-  decltype(&::T_NAV_vCopyWaypointPoint) T_NAV_vCopyWaypointPoint;
-  decltype(&::T_ETHBCAST_bFetctNMEA2kPosition) T_ETHBCAST_bFetctNMEA2kPosition;
-  decltype(&::U_NMEA_Adaptor_bFetchSatellites) U_NMEA_Adaptor_bFetchSatellites;
-  decltype(&::ais_InitStruct) ais_InitStruct;
-  BOOLEAN (*U_UART_bTransmitData)(U8 u8Port, const char* pcData, int nSize);
-  decltype(&::U_MENU_bRegisterMainSelectorMenu) U_MENU_bRegisterMainSelectorMenu;
-  decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
-  decltype(&::U_MENU_bRegisterTab) U_MENU_bRegisterTab;
-  decltype(&::U_MENU_bRegisterMainSliderMenu) U_MENU_bRegisterMainSliderMenu;
-  decltype(&::U_MENU_bRegisterMainActionMenu) U_MENU_bRegisterMainActionMenu;
-  decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
 };
 // Null restores the real calls.
 void T_NMEA_vSetSeams(const T_NMEA_SEAMS* pSeams);

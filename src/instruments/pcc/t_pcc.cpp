@@ -23,6 +23,7 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_task.h"
 #include "core/service/log_me.h"
+#include "instruments/instruments_seams.h"
 #include "core/store/t_nvram.h"
 #include "unit/startup/t_startup.h"
 #include "nav/store/t_nav_nvram_movinand.h"
@@ -53,8 +54,12 @@ const char NAK[] = "#NAK\n\r";
 
 // ---- Neighbours
 
-BOOLEAN s_bRealTransmit(const char* pcData, int nSize) { return U_UART_bTransmitData(PCC_CHANNEL, pcData, nSize); }
-void s_vRealChangeBaud(U32 u32Baud) {
+// Into channel 2's transmit queue.
+BOOLEAN s_bTransmit(const char* pcData, int nSize) {
+  return INSTRUMENTS_SEAM(U_UART_bTransmitData)(PCC_CHANNEL, pcData, nSize);
+}
+// Posted to the UART task and waited for.
+void s_vChangeBaudRate(U32 u32Baud) {
   U32 u32Uart = 0;
   BOOLEAN bValid = FALSE;
   if (!H_DATABASE_bFetchU32(FCID("TURT"), &u32Uart, &bValid, nullptr) || !bValid) return;
@@ -63,10 +68,12 @@ void s_vRealChangeBaud(U32 u32Baud) {
   m->baud_rate = u32Baud;
   m->uart = PCC_CHANNEL;
   m->flag = FALSE;
-  L_MBOX_SendWait(static_cast<MBOX>(u32Uart), m, NORMAL_PRIORITY, SEMA_PC_CONNECT);
+  INSTRUMENTS_SEAM(L_MBOX_SendWait)(static_cast<MBOX>(u32Uart), m, NORMAL_PRIORITY, SEMA_PC_CONNECT);
   H_MEMORY_vFree(m);
 }
-BOOLEAN s_bRealPersonal(BOOLEAN bWrite, PERSONALIZATION_DATA_BLOCK* pBlock) {
+// The NVRAM task's owner text: read (bWrite FALSE) or write; FALSE when it failed or there is
+// no NVRAM task.
+BOOLEAN s_bPersonalData(BOOLEAN bWrite, PERSONALIZATION_DATA_BLOCK* pBlock) {
   U32 u32Nvr = 0;
   BOOLEAN bValid = FALSE;
   if (!H_DATABASE_bFetchU32(FCID("TNVR"), &u32Nvr, &bValid, nullptr) || !bValid) return FALSE;
@@ -75,41 +82,12 @@ BOOLEAN s_bRealPersonal(BOOLEAN bWrite, PERSONALIZATION_DATA_BLOCK* pBlock) {
   m->pPersonData = pBlock;
   m->bSuccess = FALSE;
   BOOLEAN bSuccess = FALSE;
-  if (L_MBOX_SendWait(static_cast<MBOX>(u32Nvr), m, NORMAL_PRIORITY, SEMA_PC_CONNECT) == 0) bSuccess = m->bSuccess;
+  if (INSTRUMENTS_SEAM(L_MBOX_SendWait)(static_cast<MBOX>(u32Nvr), m, NORMAL_PRIORITY, SEMA_PC_CONNECT) == 0) {
+    bSuccess = m->bSuccess;
+  }
   H_MEMORY_vFree(m);
   return bSuccess;
 }
-void s_vRealReset(BOOLEAN bUpload, BOOLEAN bBootROM) { U_RESET_vReset(bUpload, bBootROM); }
-void s_vRealExit(const char* file, int line, int status) { lm_exit(file, line, status); }
-void s_vRealSleep(U32 u32Ms) { L_CLOCK_Sleep(u32Ms); }
-
-const T_PCC_SEAMS s_realSeams = {s_bRealTransmit,
-                                 U_UART_bRegisterForChannel,
-                                 U_UART_bReleaseChannel,
-                                 s_vRealChangeBaud,
-                                 U_XMODEM_bReceive,
-                                 U_XMODEM_bTransmit,
-                                 s_bRealPersonal,
-                                 U_SHUTDOWN_vShutdown,
-                                 s_vRealReset,
-                                 s_vRealExit,
-                                 s_vRealSleep,
-                                 H_NVRAM_bScratchNVR,
-                                 T_NAV_NVRAM_vErase,
-                                 T_NAV_NVRAM_vInit,
-                                 T_KEYBOARD_vRestoreFactoryDefaults,
-                                 U_KEYBOARD_bRegisterKeys,
-                                 U_KEYBOARD_bUnregisterKeys,
-                                 U_VIEW_bRegisterLayer,
-                                 U_VIEW_bUnRegisterLayer,
-                                 H_BACKLIGHT_vChangeIntensity,
-                                 T_NAV_DATA_vFillBufferInit,
-                                 T_NAV_DATA_u32FillBufferSegment,
-                                 T_NAV_DATA_u32FillNoGroupBufferSegment,
-                                 T_NAV_DATA_vSaveBufferInit,
-                                 T_NAV_DATA_vSaveBufferSegment,
-                                 T_NAV_DATA_vSaveBufferFree};
-T_PCC_SEAMS s_seams = s_realSeams;
 
 // ---- State
 
@@ -125,7 +103,7 @@ BOOLEAN s_bShowWarningWindow = FALSE;
 PCC_UPDATE_STATE s_eUpdateState = PCC_UPDATE_NONE;
 U32 s_u32NewVersion = 0;
 
-void s_vSend(const char* pcText, size_t length) { s_seams.pfnTransmit(pcText, static_cast<int>(length)); }
+void s_vSend(const char* pcText, size_t length) { s_bTransmit(pcText, static_cast<int>(length)); }
 void s_vSend(const std::string& text) { s_vSend(text.data(), text.size()); }
 void s_vAck(void) { s_vSend(ACK, sizeof(ACK) - 1); }
 void s_vNak(void) { s_vSend(NAK, sizeof(NAK) - 1); }
@@ -318,8 +296,8 @@ BOOLEAN T_PCC_bStartReFlash(U8*) {
     return TRUE;
   }
   if (s_bUartKnown()) {
-    s_seams.pfnChangeBaudRate(FAST_BAUD);
-    s_seams.vSleep(2);
+    s_vChangeBaudRate(FAST_BAUD);
+    INSTRUMENTS_SEAM(L_CLOCK_Sleep)(2);
   }
   s_vAck();
   s_eUpdateState = PCC_UPDATE_DOWNLOAD;
@@ -327,7 +305,7 @@ BOOLEAN T_PCC_bStartReFlash(U8*) {
   static U8 s_acBlock[XMODEM_BLOCK];
   S32 s32Size = sizeof(s_acBlock);
   UpdateFile update{file, false};
-  const BOOLEAN bReceived = s_seams.U_XMODEM_bReceive(PCC_CHANNEL, s_acBlock, &s32Size, s_vAppendBlock, &update);
+  const BOOLEAN bReceived = INSTRUMENTS_SEAM(U_XMODEM_bReceive)(PCC_CHANNEL, s_acBlock, &s32Size, s_vAppendBlock, &update);
   fflush(file);
   if (!bReceived || update.bWriteError) {
     log_me("T_PCC: the software image was not received");
@@ -336,7 +314,7 @@ BOOLEAN T_PCC_bStartReFlash(U8*) {
   }
   s_vCutFiller(file);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SSRD"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  s_seams.T_KEYBOARD_vRestoreFactoryDefaults();
+  INSTRUMENTS_SEAM(T_KEYBOARD_vRestoreFactoryDefaults)();
   char acTrailer[T_MMC_TRAILER_BYTES];
   s_vReadTrailer(file, acTrailer);
   LS_fclose(file);
@@ -349,11 +327,11 @@ BOOLEAN T_PCC_bStartReFlash(U8*) {
   s_u32NewVersion = u32Version;
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
   s_bWriteNameFile();
-  s_seams.H_BACKLIGHT_vChangeIntensity(DISPLAY_BACKLIGHT_MAX);
-  s_seams.vSleep(1000);
+  INSTRUMENTS_SEAM(H_BACKLIGHT_vChangeIntensity)(DISPLAY_BACKLIGHT_MAX);
+  INSTRUMENTS_SEAM(L_CLOCK_Sleep)(1000);
   static const FOURCHARID s_keep[] = {FCID("TMMC"), FCID("TVUE"), FCID("TDSP"), 0};
-  s_seams.U_SHUTDOWN_vShutdown(s_keep);
-  s_seams.lm_exit(__FILE__, __LINE__, PCC_UPDATE_EXIT_STATUS);
+  INSTRUMENTS_SEAM(U_SHUTDOWN_vShutdown)(s_keep);
+  INSTRUMENTS_SEAM(lm_exit)(__FILE__, __LINE__, PCC_UPDATE_EXIT_STATUS);
   return TRUE;
 }
 
@@ -371,10 +349,11 @@ BOOLEAN T_PCC_bReadFeatures(U8*) {
 }
 
 void s_vReceiveNavData(void) {
-  s_seams.T_NAV_DATA_vSaveBufferInit();
+  INSTRUMENTS_SEAM(T_NAV_DATA_vSaveBufferInit)();
   static U8 s_acBlock[XMODEM_BLOCK];
   S32 s32Size = sizeof(s_acBlock);
-  s_seams.U_XMODEM_bReceive(PCC_CHANNEL, s_acBlock, &s32Size, s_seams.T_NAV_DATA_vSaveBufferSegment, nullptr);
+  INSTRUMENTS_SEAM(U_XMODEM_bReceive)(PCC_CHANNEL, s_acBlock, &s32Size, INSTRUMENTS_SEAM(T_NAV_DATA_vSaveBufferSegment),
+                                      nullptr);
 }
 
 BOOLEAN T_PCC_bGetGPSData(U8*) {
@@ -388,7 +367,7 @@ BOOLEAN T_PCC_bGetGPSData(U8*) {
   }
   s_vAck();
   s_vReceiveNavData();
-  s_seams.T_NAV_DATA_vSaveBufferFree();
+  INSTRUMENTS_SEAM(T_NAV_DATA_vSaveBufferFree)();
   return TRUE;
 }
 BOOLEAN T_PCC_bGetExGPSData(U8*) {
@@ -399,16 +378,16 @@ BOOLEAN T_PCC_bGetExGPSData(U8*) {
 
 void s_vSendNavData(TRANSMIT_BLOCK_FUNCTION* pfnFill) {
   s_vAck();
-  s_seams.T_NAV_DATA_vFillBufferInit();
+  INSTRUMENTS_SEAM(T_NAV_DATA_vFillBufferInit)();
   static U8 s_acBlock[XMODEM_BLOCK];
-  s_seams.U_XMODEM_bTransmit(PCC_CHANNEL, s_acBlock, sizeof(s_acBlock), pfnFill, nullptr);
+  INSTRUMENTS_SEAM(U_XMODEM_bTransmit)(PCC_CHANNEL, s_acBlock, sizeof(s_acBlock), pfnFill, nullptr);
 }
 BOOLEAN T_PCC_bSendGPSData(U8*) {
-  s_vSendNavData(s_seams.T_NAV_DATA_u32FillNoGroupBufferSegment);
+  s_vSendNavData(INSTRUMENTS_SEAM(T_NAV_DATA_u32FillNoGroupBufferSegment));
   return TRUE;
 }
 BOOLEAN T_PCC_bSendExGPSData(U8*) {
-  s_vSendNavData(s_seams.T_NAV_DATA_u32FillBufferSegment);
+  s_vSendNavData(INSTRUMENTS_SEAM(T_NAV_DATA_u32FillBufferSegment));
   return TRUE;
 }
 
@@ -443,14 +422,14 @@ BOOLEAN T_PCC_bPersonalize(U8* pData) {
   const char* pcLine = reinterpret_cast<const char*>(pData);
   if (pcLine != nullptr && pcLine[0] != '\0') {
     std::memcpy(&block, pcLine, strnlen(pcLine, sizeof(block)));
-    if (s_seams.pfnPersonalData(TRUE, &block)) {
+    if (s_bPersonalData(TRUE, &block)) {
       s_vAck();
     } else {
       s_vNak();
     }
     return TRUE;
   }
-  if (!s_seams.pfnPersonalData(FALSE, &block)) {
+  if (!s_bPersonalData(FALSE, &block)) {
     s_vNak();
     return TRUE;
   }
@@ -511,30 +490,30 @@ BOOLEAN T_PCC_bWipeFlash(U8* pData) {
   }
   log_me("T_PCC_bWipeFlash: %s", pcLine);
   static const FOURCHARID s_keep[] = {FCID("TPCC"), FCID("TVUE"), FCID("TDSP"), 0};
-  s_seams.U_SHUTDOWN_vShutdown(s_keep);
-  if (eKill == KILL_ALL || eKill == KILL_NVR) s_seams.H_NVRAM_bScratchNVR(H_NVRAM_SCRATCH_CODE1, H_NVRAM_SCRATCH_CODE2);
+  INSTRUMENTS_SEAM(U_SHUTDOWN_vShutdown)(s_keep);
+  if (eKill == KILL_ALL || eKill == KILL_NVR) INSTRUMENTS_SEAM(H_NVRAM_bScratchNVR)(H_NVRAM_SCRATCH_CODE1, H_NVRAM_SCRATCH_CODE2);
   if (eKill == KILL_ALL || eKill == KILL_NAV) {
-    s_seams.T_NAV_NVRAM_vErase();
-    s_seams.T_NAV_NVRAM_vInit();
+    INSTRUMENTS_SEAM(T_NAV_NVRAM_vErase)();
+    INSTRUMENTS_SEAM(T_NAV_NVRAM_vInit)();
   }
-  s_seams.U_RESET_vReset(FALSE, FALSE);
+  INSTRUMENTS_SEAM(U_RESET_vReset)(FALSE, FALSE);
   return TRUE;
 }
 
 BOOLEAN T_PCC_bSetFastBaudRate(U8*) {
   if (s_bUartKnown()) {
-    s_seams.pfnChangeBaudRate(FAST_BAUD);
-    s_seams.vSleep(2);
+    s_vChangeBaudRate(FAST_BAUD);
+    INSTRUMENTS_SEAM(L_CLOCK_Sleep)(2);
   }
   s_vAck();
   return TRUE;
 }
 BOOLEAN T_PCC_bSetNormalBaudRate(U8*) {
   s_vAck();
-  s_seams.vSleep(100);
+  INSTRUMENTS_SEAM(L_CLOCK_Sleep)(100);
   if (s_bUartKnown()) {
-    s_seams.pfnChangeBaudRate(NORMAL_BAUD);
-    s_seams.vSleep(2);
+    s_vChangeBaudRate(NORMAL_BAUD);
+    INSTRUMENTS_SEAM(L_CLOCK_Sleep)(2);
   }
   return TRUE;
 }
@@ -565,9 +544,9 @@ void s_vEndConnection(void) {
   s_bFirstOn = TRUE;
   H_DATABASE_bUpdateEverythingBoolean(FCID("SVPC"), FALSE, P_NORMAL, D_UNKNOWN, pcc_text::PC_Connect,
                                       DB_NEVER_EXPIRES);
-  s_seams.U_VIEW_bUnRegisterLayer(PC_CONNECT_VIEW);
-  s_seams.U_KEYBOARD_bUnregisterKeys(M_PCCOM, PCC_KEYS);
-  s_seams.U_UART_bReleaseChannel(PCC_CHANNEL, TRUE);
+  INSTRUMENTS_SEAM(U_VIEW_bUnRegisterLayer)(PC_CONNECT_VIEW);
+  INSTRUMENTS_SEAM(U_KEYBOARD_bUnregisterKeys)(M_PCCOM, PCC_KEYS);
+  INSTRUMENTS_SEAM(U_UART_bReleaseChannel)(PCC_CHANNEL, TRUE);
   L_SEMA_Signal(SEMA_CLEAR_ALARMS);
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
   s_bConnected = FALSE;
@@ -667,41 +646,6 @@ BOOLEAN T_PCC_bParseItemText(const char* pcText, size_t length, FOURCHARID* pId,
   return TRUE;
 }
 
-void T_PCC_vSetSeams(const T_PCC_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_seams = s_realSeams;
-    return;
-  }
-#define KEEP(name) s_seams.name = pSeams->name != nullptr ? pSeams->name : s_realSeams.name
-  KEEP(pfnTransmit);
-  KEEP(U_UART_bRegisterForChannel);
-  KEEP(U_UART_bReleaseChannel);
-  KEEP(pfnChangeBaudRate);
-  KEEP(U_XMODEM_bReceive);
-  KEEP(U_XMODEM_bTransmit);
-  KEEP(pfnPersonalData);
-  KEEP(U_SHUTDOWN_vShutdown);
-  KEEP(U_RESET_vReset);
-  KEEP(lm_exit);
-  KEEP(vSleep);
-  KEEP(H_NVRAM_bScratchNVR);
-  KEEP(T_NAV_NVRAM_vErase);
-  KEEP(T_NAV_NVRAM_vInit);
-  KEEP(T_KEYBOARD_vRestoreFactoryDefaults);
-  KEEP(U_KEYBOARD_bRegisterKeys);
-  KEEP(U_KEYBOARD_bUnregisterKeys);
-  KEEP(U_VIEW_bRegisterLayer);
-  KEEP(U_VIEW_bUnRegisterLayer);
-  KEEP(H_BACKLIGHT_vChangeIntensity);
-  KEEP(T_NAV_DATA_vFillBufferInit);
-  KEEP(T_NAV_DATA_u32FillBufferSegment);
-  KEEP(T_NAV_DATA_u32FillNoGroupBufferSegment);
-  KEEP(T_NAV_DATA_vSaveBufferInit);
-  KEEP(T_NAV_DATA_vSaveBufferSegment);
-  KEEP(T_NAV_DATA_vSaveBufferFree);
-#undef KEEP
-}
-
 void T_PCC_vReset(void) {
   s_eRxState = RX_WAIT_HASH;
   s_pCommand = nullptr;
@@ -720,7 +664,7 @@ BOOLEAN T_PCC_bConnected(void) { return s_bConnected; }
 PCC_UPDATE_STATE T_PCC_eUpdateState(void) { return s_eUpdateState; }
 BOOLEAN T_PCC_bWarning(void) { return s_bShowWarningWindow; }
 U32 T_PCC_u32NewVersion(void) { return s_u32NewVersion; }
-void T_PCC_vSetBacklight(DISPLAY_BACKLIGHT level) { s_seams.H_BACKLIGHT_vChangeIntensity(level); }
+void T_PCC_vSetBacklight(DISPLAY_BACKLIGHT level) { INSTRUMENTS_SEAM(H_BACKLIGHT_vChangeIntensity)(level); }
 
 void T_PCC_vEnterPCConnect(void) {
   if (s_bFirstOn) {
@@ -730,11 +674,11 @@ void T_PCC_vEnterPCConnect(void) {
     s_u32PreviousSystemState = u32State;
   }
   H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_PC_CONNECT, P_NORMAL);
-  s_seams.U_KEYBOARD_bRegisterKeys(M_PCCOM, PCC_KEYS, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_PC_CONNECT);
+  INSTRUMENTS_SEAM(U_KEYBOARD_bRegisterKeys)(M_PCCOM, PCC_KEYS, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_PC_CONNECT);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SVPC"), TRUE, P_NORMAL, D_UNKNOWN, pcc_text::PC_Connect,
                                       DB_NEVER_EXPIRES);
-  s_seams.H_BACKLIGHT_vChangeIntensity(DISPLAY_BACKLIGHT_LOW);
-  s_seams.U_VIEW_bRegisterLayer(T_PCC_vDrawScreen, PC_CONNECT_VIEW, USED_BY_NONE, 0, FCID("SVPC"), TRUE, nullptr,
+  INSTRUMENTS_SEAM(H_BACKLIGHT_vChangeIntensity)(DISPLAY_BACKLIGHT_LOW);
+  INSTRUMENTS_SEAM(U_VIEW_bRegisterLayer)(T_PCC_vDrawScreen, PC_CONNECT_VIEW, USED_BY_NONE, 0, FCID("SVPC"), TRUE, nullptr,
                                 nullptr, nullptr);
   H_DATABASE_bUpdateValueS32(FCID("CVEW"), PC_CONNECT_VIEW,
                              s_u32PreviousSystemState == STATE_PC_CONNECT ? P_TESTMODE : P_NORMAL);
@@ -788,7 +732,7 @@ void T_PCC_vStart(void) {
     ERROR_error(__FILE__, __LINE__, "Somebody else registered the PC Connect Task Maibox");
     U_RESET_vReset(FALSE, FALSE);
   }
-  s_seams.U_UART_bRegisterForChannel(PCC_CHANNEL, '#', SEMA_PC_CONNECT);
+  INSTRUMENTS_SEAM(U_UART_bRegisterForChannel)(PCC_CHANNEL, '#', SEMA_PC_CONNECT);
 }
 
 void T_PCC_vHandleMessage(void* pMessage) {

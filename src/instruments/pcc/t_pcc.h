@@ -67,50 +67,13 @@ U32 T_PCC_u32NewVersion(void);
 // The backlight through the task's neighbours (the screen steps it while drawing).
 void T_PCC_vSetBacklight(DISPLAY_BACKLIGHT level);
 
-// The navigation store's PC-link stream (declared with their final names).
+// The navigation store's PC-link stream (t_nav_data_pclink).
 void T_NAV_DATA_vFillBufferInit(void);
 U32 T_NAV_DATA_u32FillBufferSegment(U8* pBuffer, void* pParam);
 U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8* pBuffer, void* pParam);
 void T_NAV_DATA_vSaveBufferInit(void);
 void T_NAV_DATA_vSaveBufferSegment(U32 u32Count, U8* pBuffer, void* pParam);
 void T_NAV_DATA_vSaveBufferFree(void);
-
-// Neighbours (a null entry keeps the real call). The exits return only in doubles; the task
-// then goes on as if nothing happened.
-struct T_PCC_SEAMS {
-  BOOLEAN (*pfnTransmit)(const char* pcData, int nSize);  // into channel 2's transmit queue
-  BOOLEAN (*U_UART_bRegisterForChannel)(U8 u8Port, U8 byteMatchChar, SEMA semaphore);
-  BOOLEAN (*U_UART_bReleaseChannel)(U8 u8Port, BOOLEAN bForce4800);
-  void (*pfnChangeBaudRate)(U32 u32Baud);  // posted to the UART task and waited for
-  BOOLEAN (*U_XMODEM_bReceive)(U8 u8Port, U8* pcBuffer, S32* ps32Size, RECEIVE_BLOCK_FUNCTION* pfnBlock, void* pParam);
-  BOOLEAN (*U_XMODEM_bTransmit)(U8 u8Port, U8* pcBuffer, S32 s32Size, TRANSMIT_BLOCK_FUNCTION* pfnBlock, void* pParam);
-  // The NVRAM task's owner text: read (bWrite FALSE) or write; FALSE when it failed or there
-  // is no NVRAM task.
-  BOOLEAN (*pfnPersonalData)(BOOLEAN bWrite, PERSONALIZATION_DATA_BLOCK* pBlock);
-  ERC (*U_SHUTDOWN_vShutdown)(const FOURCHARID* pKeepAlive);
-  void (*U_RESET_vReset)(BOOLEAN bUpload, BOOLEAN bBootROM);
-  void (*lm_exit)(const char* file, int line, int status);
-  void (*vSleep)(U32 u32Ms);
-  BOOLEAN (*H_NVRAM_bScratchNVR)(U32 u32Code1, U32 u32Code2);
-  void (*T_NAV_NVRAM_vErase)(void);
-  void (*T_NAV_NVRAM_vInit)(void);
-  void (*T_KEYBOARD_vRestoreFactoryDefaults)(void);
-  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
-                                      BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
-  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX mboxOwner, U32 u32Keys);
-  BOOLEAN (*U_VIEW_bRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
-                                   FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
-                                   DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
-  BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID layer);
-  void (*H_BACKLIGHT_vChangeIntensity)(DISPLAY_BACKLIGHT level);
-  void (*T_NAV_DATA_vFillBufferInit)(void);
-  TRANSMIT_BLOCK_FUNCTION* T_NAV_DATA_u32FillBufferSegment;
-  TRANSMIT_BLOCK_FUNCTION* T_NAV_DATA_u32FillNoGroupBufferSegment;
-  void (*T_NAV_DATA_vSaveBufferInit)(void);
-  RECEIVE_BLOCK_FUNCTION* T_NAV_DATA_vSaveBufferSegment;
-  void (*T_NAV_DATA_vSaveBufferFree)(void);
-};
-void T_PCC_vSetSeams(const T_PCC_SEAMS* pSeams);
 
 // The item text of an id and value: the id's four characters, "0x", eight upper-case hex
 // digits; pcOut holds at least 15 bytes.

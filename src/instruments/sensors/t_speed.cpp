@@ -16,6 +16,7 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
+#include "instruments/instruments_seams.h"
 #include "unit/startup/t_startup.h"
 #include "unit/startup/t_startup_states.h"
 #include "base/menu_priority.h"
@@ -51,9 +52,8 @@ TABLE Percent = U_WSTRING_ENGLISH_TEXTS("%");
 static_assert(std::is_same_v<decltype(&IBRF_vRenderTripLogInfoBox), T_INFO_BOX_DRAW_FUNCTION>,
               "the trip-log readout is drawn as a readout draw function");
 
-U32 s_u32RealMillis(void) { return static_cast<U32>(L_CLOCK_qwGetTimeInMillis()); }
-const T_SPEED_SEAMS s_realSeams = {H_SPEED_bGetSpeed, H_SPEED_vInit, s_u32RealMillis, U_INFO_bDisplayInInfoBox};
-T_SPEED_SEAMS s_seams = s_realSeams;
+// The trip log's stopwatch.
+U32 s_u32Millis(void) { return static_cast<U32>(INSTRUMENTS_SEAM(L_CLOCK_qwGetTimeInMillis)()); }
 
 S32 s_s32SpeedCalibration = 0;
 float s_fTimeLogDistance = 0.0f;
@@ -101,12 +101,12 @@ void s_vSetUpSpeedFeatures(float fSpeed) {
   BOOLEAN bShown = FALSE;
   H_DATABASE_bFetchBoolean(FCID("SFSP"), &bShown, nullptr, nullptr);
   if (s_bPOS_mode || !bShown) {
-    if (s_seams.U_INFO_bDisplayInInfoBox(FCID("BSPD"), SPEED_READOUT_WINDOW)) {
+    if (INSTRUMENTS_SEAM(U_INFO_bDisplayInInfoBox)(FCID("BSPD"), SPEED_READOUT_WINDOW)) {
       H_DATABASE_bUpdateValueBoolean(FCID("SFSP"), TRUE, P_NORMAL);
     }
   }
   L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
-  s_nTicks = s_seams.u32Millis();
+  s_nTicks = s_u32Millis();
   H_DATABASE_bUpdateEverythingFloat(FCID("ISPD"), fSpeed, P_NORMAL, D_SPEED, nullptr, BOAT_SPEED_TIMEOUT_S);
   s_nExcessTicks = 0;
   if (!H_DATABASE_bFetchFloat(FCID("STLD"), &s_fTimeLogDistance, nullptr, nullptr)) {
@@ -132,19 +132,6 @@ void s_vRunSystem(void) {
 
 }  // namespace
 
-void T_SPEED_vSetSeams(const T_SPEED_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_seams = s_realSeams;
-    return;
-  }
-#define KEEP(name) s_seams.name = pSeams->name != nullptr ? pSeams->name : s_realSeams.name
-  KEEP(H_SPEED_bGetSpeed);
-  KEEP(H_SPEED_vInit);
-  KEEP(u32Millis);
-  KEEP(U_INFO_bDisplayInInfoBox);
-#undef KEEP
-}
-
 void T_SPEED_vResetTripLog(void) {
   s_bResetRequested.store(true);
   H_DATABASE_bUpdateValueFloat(FCID("STLD"), 0.0f, P_NORMAL);
@@ -156,7 +143,7 @@ void T_SPEED_vPoll(void) {
   U32 u32State = 0;
   if (H_DATABASE_bFetchU32(FCID("CCST"), &u32State, nullptr, nullptr) && u32State == STATE_PLAYBACK) return;
   float fReading = 0.0f;
-  BOOLEAN bValid = s_seams.H_SPEED_bGetSpeed(&fReading);
+  BOOLEAN bValid = INSTRUMENTS_SEAM(H_SPEED_bGetSpeed)(&fReading);
   if (!bValid && s_bPOS_mode) {
     static const float s_afSteps[] = {1.25f, 1.0f, 0.75f, 0.5f, 0.25f, -0.25f, -0.5f, -0.75f, -1.0f, -1.25f};
     s_fSimulatedSpeed += s_afSteps[rand() % 10];
@@ -198,7 +185,7 @@ void T_SPEED_vPoll(void) {
     s_vSetUpSpeedFeatures(fSpeed);
     return;
   }
-  const U32 u32Now = s_seams.u32Millis();
+  const U32 u32Now = s_u32Millis();
   const U32 u32Elapsed = H_TICK_u32ElapsedTime(s_nTicks, u32Now);
   s_nTicks = u32Now;
   if (s_bResetRequested.exchange(false)) {
@@ -229,7 +216,7 @@ void T_SPEED_vStart(void) {
   S32 s32Calibration = 0;
   s_s32SpeedCalibration = H_DATABASE_bFetchS32(FCID("SCAS"), &s32Calibration, nullptr, nullptr) ? s32Calibration : 0;
   H_DATABASE_bRegisterForDataWithConditions(FCID("SCAS"), M_SPEED, TRUE, FALSE, FALSE);
-  s_seams.H_SPEED_vInit();
+  INSTRUMENTS_SEAM(H_SPEED_vInit)();
   if (s_pSpeedTimer == nullptr) s_pSpeedTimer = L_TIMER_Allocate();
   if (s_pSpeedTimer != nullptr) L_TIMER_Start(s_pSpeedTimer, POLL_MS, POLL_MS, SEMA_TIMER_SPEED);
 }

@@ -22,15 +22,6 @@ void T_SPEED_vPoll(void);
 // Back to the start state (tests).
 void T_SPEED_vReset(void);
 
-// Neighbours (a null entry keeps the real call).
-struct T_SPEED_SEAMS {
-  BOOLEAN (*H_SPEED_bGetSpeed)(float* pfData);
-  void (*H_SPEED_vInit)(void);
-  U32 (*u32Millis)(void);  // the stopwatch of the trip log
-  BOOLEAN (*U_INFO_bDisplayInInfoBox)(FOURCHARID fcid, U32 u32Window);
-};
-void T_SPEED_vSetSeams(const T_SPEED_SEAMS* pSeams);
-
 // The trip-log readout (the draw function in "BTLX"): a box 158 x 98 with its lower-left
 // corner at *ppt holding the trip time, distance and average speed; nothing while "ISPD"
 // cannot be read.

@@ -14,6 +14,7 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_task.h"
 #include "core/service/log_me.h"
+#include "instruments/instruments_seams.h"
 #include "unit/startup/t_startup.h"
 #include "unit/startup/t_startup_states.h"
 #include "instruments/sensors/t_temp_int.h"
@@ -125,32 +126,13 @@ const std::array<float, TEMP_TABLE_ENTRIES>& s_table(void) {
   return table;
 }
 
-U32 s_u32RealMillis(void) { return static_cast<U32>(L_CLOCK_qwGetTimeInMillis()); }
-void s_vRealSleep(U32 u32Ms) {
+// The start-delay clock; the waits for "AD02", "AD00" and "TALR".
+U32 s_u32Millis(void) { return static_cast<U32>(INSTRUMENTS_SEAM(L_CLOCK_qwGetTimeInMillis)()); }
+void s_vSleep(U32 u32Ms) {
   L_TASK_Deactivate();
-  L_CLOCK_Sleep(u32Ms);
+  INSTRUMENTS_SEAM(L_CLOCK_Sleep)(u32Ms);
   L_TASK_Activate();
 }
-// The registration waits for the network-message task: without one it would wait for ever.
-BOOLEAN s_bRealRegister(MBOX m, RESOURCE r, SEMA s, GMSG_MAP_INFO* p, U16 port) {
-  U32 u32Mailbox = 0;
-  if (!H_DATABASE_bFetchU32(FCID("TMSG"), &u32Mailbox, nullptr, nullptr)) return FALSE;
-  return U_GMSG_bRegisterMailbox(m, r, s, p, port);
-}
-const T_TEMP_SEAMS s_realSeams = {U_MENU_bRegisterMainSliderMenu,
-                                  U_MENU_bRegisterMainSelectorMenu,
-                                  U_MENU_bUnregisterMainMenuItem,
-                                  U_INFO_bDisplayInInfoBox,
-                                  s_u32RealMillis,
-                                  s_vRealSleep,
-                                  L_MBOX_Send,
-                                  T_ETHERNET_bIsAddressReady,
-                                  s_bRealRegister,
-                                  U_GMSG_bSendMsgNoReply,
-                                  U_GMSG_bSendMsgNoWait,
-                                  U_GMSG_bDisconnect,
-                                  U_ALARM_bRemovePeer};
-T_TEMP_SEAMS s_seams = s_realSeams;
 
 TEMP_SENSOR_CONTROL s_sTempControl[NUMBER_OF_SENSORS];
 // The slots' found flags as other threads read them (the network announcements): the task
@@ -282,15 +264,15 @@ void s_vSendAlarm(const TEMP_SENSOR_CONTROL* p, bool bSet) {
     m->Priority = u32Slot;
     pMessage = m;
   }
-  if (s_seams.L_MBOX_Send(static_cast<MBOX>(s_u32AlarmMailbox), pMessage, NORMAL_PRIORITY, static_cast<SEMA>(0)) != 0) {
+  if (INSTRUMENTS_SEAM(L_MBOX_Send)(static_cast<MBOX>(s_u32AlarmMailbox), pMessage, NORMAL_PRIORITY, static_cast<SEMA>(0)) != 0) {
     H_MEMORY_vFree(pMessage);
   }
 }
 
 void s_vRegisterMainMenus(void) {
-  s_seams.U_MENU_bRegisterMainSliderMenu(Temp_Offset, menu_text::Setup, MENU_TEMP_OFFSET, FCID("SCAT"),
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainSliderMenu)(Temp_Offset, menu_text::Setup, MENU_TEMP_OFFSET, FCID("SCAT"),
                                          s_sTempOffsetLimits, nullptr, nullptr, Degree, M_ADVANCED);
-  s_seams.U_MENU_bRegisterMainSliderMenu(Temp_Alarm, menu_text::Alarms, MENU_TEMPERATURE_ALARM, FCID("SATM"),
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainSliderMenu)(Temp_Alarm, menu_text::Alarms, MENU_TEMPERATURE_ALARM, FCID("SATM"),
                                          s_sTempLimits, Off, nullptr, nullptr, M_BASIC);
 }
 
@@ -305,7 +287,7 @@ void s_vSetupMenus(TEMP_SENSOR_CONTROL* p) {
     BOOLEAN bShown = FALSE;
     H_DATABASE_bFetchBoolean(FCID("SFTM"), &bShown, nullptr, nullptr);
     if (s_bPOS_mode || !bShown) {
-      if (s_seams.U_INFO_bDisplayInInfoBox(FCID("BTMP"), TEMP_READOUT_WINDOW)) {
+      if (INSTRUMENTS_SEAM(U_INFO_bDisplayInInfoBox)(FCID("BTMP"), TEMP_READOUT_WINDOW)) {
         H_DATABASE_bUpdateValueBoolean(FCID("SFTM"), TRUE, P_NORMAL);
       }
     }
@@ -331,9 +313,9 @@ void s_vSetupMenus(TEMP_SENSOR_CONTROL* p) {
   pw.fAlarmSetpoint = s_fReadFloat(FCID("SATX"));
   pw.bAlarmEnabled = pw.fAlarmSetpoint >= 0.1f ? TRUE : FALSE;
   H_DATABASE_bRegisterForDataWithConditions(FCID("SATX"), M_WTEMP, TRUE, FALSE, FALSE);
-  s_seams.U_MENU_bRegisterMainSliderMenu(Aux_Temp_Offset, menu_text::Setup, MENU_TEMP_OFFSET, FCID("SCAX"),
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainSliderMenu)(Aux_Temp_Offset, menu_text::Setup, MENU_TEMP_OFFSET, FCID("SCAX"),
                                          s_sTempOffsetLimits, nullptr, nullptr, Degree, M_ADVANCED);
-  s_seams.U_MENU_bRegisterMainSliderMenu(Aux_Temp_Alarm, menu_text::Alarms, MENU_AUX_TEMPERATURE_ALARM,
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainSliderMenu)(Aux_Temp_Alarm, menu_text::Alarms, MENU_AUX_TEMPERATURE_ALARM,
                                          FCID("SATX"), s_sTempLimits, Off, nullptr, nullptr, M_BASIC);
   H_DATABASE_bUpdateEverythingU32(FCID("BTMX"), FCID("ITMS"), P_NORMAL, D_FCID, Aux_Temperature, DB_NEVER_EXPIRES);
   L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
@@ -454,7 +436,7 @@ void s_vSimulationState(U32 u32State) {
 }
 
 void s_vNewData(const MESSAGE_NEW_DATA* pData) {
-  if (!s_bStartDelayComplete && s_seams.u32Millis() - s_u32StartTime > START_DELAY_MS) s_bStartDelayComplete = TRUE;
+  if (!s_bStartDelayComplete && s_u32Millis() - s_u32StartTime > START_DELAY_MS) s_bStartDelayComplete = TRUE;
   const FOURCHARID id = pData->FourCharId;
   const float fValue = pData->dbValue.fVal;
   TEMP_SENSOR_CONTROL* s = s_sTempControl;
@@ -490,7 +472,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
   } else if (id == FCID("ITMC")) {
     T_TEMP_vUpdateNetworkTempMenus(pData->bValid ? pData->dbValue.u32Val : 0, FALSE);
   } else if (id == FCID("IERD")) {
-    if (s_seams.T_ETHERNET_bIsAddressReady()) T_TEMP_NET_vRegister();
+    if (INSTRUMENTS_SEAM(T_ETHERNET_bIsAddressReady)()) T_TEMP_NET_vRegister();
   } else if (id == FCID("SNT1") || id == FCID("SNT2") || id == FCID("SNT3") || id == FCID("SNT4")) {
     const U32 u32Slot = SENSOR_TEMP1 + ((id >> 24) - '1');  // the last character
     T_TEMP_vSetNetworkSource(static_cast<TEMP_SENSOR_INDEX>(u32Slot),
@@ -531,7 +513,6 @@ void s_vStartLocalSlot(U32 u32Slot, FOURCHARID fcidRaw, bool bSubscribeOffset) {
 
 // ---- Shared with the network half
 
-const T_TEMP_SEAMS& T_TEMP_Seams(void) { return s_seams; }
 TEMP_SENSOR_CONTROL* T_TEMP_pControl(U32 u32Index) {
   return u32Index < NUMBER_OF_SENSORS ? &s_sTempControl[u32Index] : nullptr;
 }
@@ -609,12 +590,12 @@ void T_TEMP_vRestoreLocalMenus(void) {
   const BOOLEAN bT = s_sTempControl[SENSOR_TRANSDUCER].bSensorFound;
   const BOOLEAN bP = s_sTempControl[SENSOR_PADDLEWHEEL].bSensorFound;
   if (bT || bP) {
-    s_seams.U_MENU_bRegisterMainSliderMenu(Temp_Alarm, menu_text::Alarms, MENU_TEMPERATURE_ALARM, FCID("SATM"),
+    INSTRUMENTS_SEAM(U_MENU_bRegisterMainSliderMenu)(Temp_Alarm, menu_text::Alarms, MENU_TEMPERATURE_ALARM, FCID("SATM"),
                                            s_sTempLimits, Off, nullptr, nullptr, M_BASIC);
     H_DATABASE_bUpdateEverythingU32(FCID("BTMP"), FCID("ITMP"), P_NORMAL, D_FCID, Temperature, DB_NEVER_EXPIRES);
   }
   if (bT && bP) {
-    s_seams.U_MENU_bRegisterMainSliderMenu(Aux_Temp_Alarm, menu_text::Alarms, MENU_AUX_TEMPERATURE_ALARM,
+    INSTRUMENTS_SEAM(U_MENU_bRegisterMainSliderMenu)(Aux_Temp_Alarm, menu_text::Alarms, MENU_AUX_TEMPERATURE_ALARM,
                                            FCID("SATX"), s_sTempLimits, Off, nullptr, nullptr, M_BASIC);
     H_DATABASE_bUpdateEverythingU32(FCID("BTMX"), FCID("ITMS"), P_NORMAL, D_FCID, Aux_Temperature,
                                     DB_NEVER_EXPIRES);
@@ -622,8 +603,8 @@ void T_TEMP_vRestoreLocalMenus(void) {
 }
 
 void T_TEMP_vUnregisterLocalAlarmMenus(void) {
-  s_seams.U_MENU_bUnregisterMainMenuItem(Temp_Alarm, menu_text::Alarms);
-  s_seams.U_MENU_bUnregisterMainMenuItem(Aux_Temp_Alarm, menu_text::Alarms);
+  INSTRUMENTS_SEAM(U_MENU_bUnregisterMainMenuItem)(Temp_Alarm, menu_text::Alarms);
+  INSTRUMENTS_SEAM(U_MENU_bUnregisterMainMenuItem)(Aux_Temp_Alarm, menu_text::Alarms);
 }
 
 // ---- The table and conversions
@@ -651,28 +632,6 @@ BOOLEAN T_TEMP_bSensor(U32 u32Index, TEMP_SENSOR_CONTROL* pCopy) {
   return TRUE;
 }
 
-void T_TEMP_vSetSeams(const T_TEMP_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_seams = s_realSeams;
-    return;
-  }
-#define KEEP(name) s_seams.name = pSeams->name != nullptr ? pSeams->name : s_realSeams.name
-  KEEP(U_MENU_bRegisterMainSliderMenu);
-  KEEP(U_MENU_bRegisterMainSelectorMenu);
-  KEEP(U_MENU_bUnregisterMainMenuItem);
-  KEEP(U_INFO_bDisplayInInfoBox);
-  KEEP(u32Millis);
-  KEEP(vSleep);
-  KEEP(L_MBOX_Send);
-  KEEP(T_ETHERNET_bIsAddressReady);
-  KEEP(U_GMSG_bRegisterMailbox);
-  KEEP(U_GMSG_bSendMsgNoReply);
-  KEEP(U_GMSG_bSendMsgNoWait);
-  KEEP(U_GMSG_bDisconnect);
-  KEEP(U_ALARM_bRemovePeer);
-#undef KEEP
-}
-
 void T_TEMP_vReset(void) {
   for (U32 i = 0; i < NUMBER_OF_SENSORS; i++) s_vInitSlot(i);
   s_bNetworkFound = s_bPOS_mode = s_bStartDelayComplete = s_bShutDown = FALSE;
@@ -687,7 +646,7 @@ void T_TEMP_vReset(void) {
 
 void T_TEMP_vStart(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_TEMP_vMain", static_cast<long>(syscall(SYS_gettid)));
-  s_u32StartTime = s_seams.u32Millis();
+  s_u32StartTime = s_u32Millis();
   for (U32 i = 0; i < NUMBER_OF_SENSORS; i++) s_vInitSlot(i);
   if (H_DATABASE_bUpdateEverythingU32(FCID("TTEM"), M_WTEMP, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES)) {
     ERROR_error(__FILE__, __LINE__, "Somebody else registered the Water Temperature Task Maibox");
@@ -698,7 +657,7 @@ void T_TEMP_vStart(void) {
   s_bNetworkFound = H_DATABASE_bFetchBoolean(FCID("SFEF"), &bNetwork, &bValid, nullptr) && bValid && bNetwork;
   H_DATABASE_bRegisterForDataWithConditions(FCID("ITMC"), M_WTEMP, TRUE, FALSE, FALSE);
   H_DATABASE_bRegisterForDataWithConditions(FCID("IERD"), M_WTEMP, TRUE, FALSE, FALSE);
-  if (s_seams.T_ETHERNET_bIsAddressReady()) T_TEMP_NET_vRegister();
+  if (INSTRUMENTS_SEAM(T_ETHERNET_bIsAddressReady)()) T_TEMP_NET_vRegister();
   s_vDeclareSettings(P_DEFAULT_SETTING);
   H_DATABASE_bRegisterForDataWithConditions(FCID("SUTE"), M_WTEMP, TRUE, TRUE, TRUE);
   s_vStartLocalSlot(SENSOR_TRANSDUCER, FCID("AD02"), true);
@@ -717,10 +676,10 @@ void T_TEMP_vStart(void) {
   T_TEMP_vUpdateNetworkTempMenus(0, TRUE);
   static const DB_TEXT_TABLE s_unitTexts[] = {Celsius, Fahrenheit};
   static const U32 s_unitValues[] = {U_CELSIUS, U_FAHRENHEIT};
-  s_seams.U_MENU_bRegisterMainSelectorMenu(Units_Temp, menu_text::Setup, MENU_UNITS_TEMP, FCID("SUTE"), 2,
+  INSTRUMENTS_SEAM(U_MENU_bRegisterMainSelectorMenu)(Units_Temp, menu_text::Setup, MENU_UNITS_TEMP, FCID("SUTE"), 2,
                                            s_unitTexts, s_unitValues, M_BASIC);
   U32 u32Alarm = 0;
-  while (!H_DATABASE_bFetchU32(FCID("TALR"), &u32Alarm, nullptr, nullptr)) s_seams.vSleep(1);
+  while (!H_DATABASE_bFetchU32(FCID("TALR"), &u32Alarm, nullptr, nullptr)) s_vSleep(1);
   s_u32AlarmMailbox = u32Alarm;
   L_SEMA_Signal(SEMA_TEMP_INIT);
 }

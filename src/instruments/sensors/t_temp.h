@@ -83,27 +83,6 @@ void T_TEMP_vReset(void);
 // A copy of one slot (tests, the fuzz target); FALSE for an index out of range.
 BOOLEAN T_TEMP_bSensor(U32 u32Index, TEMP_SENSOR_CONTROL* pCopy);
 
-// Neighbours (a null entry keeps the real call).
-struct T_TEMP_SEAMS {
-  decltype(&::U_MENU_bRegisterMainSliderMenu) U_MENU_bRegisterMainSliderMenu;
-  decltype(&::U_MENU_bRegisterMainSelectorMenu) U_MENU_bRegisterMainSelectorMenu;
-  decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
-  BOOLEAN (*U_INFO_bDisplayInInfoBox)(FOURCHARID fcid, U32 u32Window);
-  U32 (*u32Millis)(void);        // the start-delay clock
-  void (*vSleep)(U32 u32Ms);     // the waits for "AD02", "AD00" and "TALR"
-  ERC (*L_MBOX_Send)(MBOX mbox, void* message, PRIORITY priority, SEMA sema);  // alarms, SLP client
-  BOOLEAN (*T_ETHERNET_bIsAddressReady)(void);
-  BOOLEAN (*U_GMSG_bRegisterMailbox)(MBOX Mailbox, RESOURCE ResLock, SEMA Sema, GMSG_MAP_INFO* pMsgMapInfo,
-                                     U16 u16Port);
-  BOOLEAN (*U_GMSG_bSendMsgNoReply)(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
-                                    const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken);
-  BOOLEAN (*U_GMSG_bSendMsgNoWait)(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
-                                   const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken, U32 u32TimeoutInMs);
-  BOOLEAN (*U_GMSG_bDisconnect)(MBOX Mailbox, const GMSG_ADDRESS* pAddress);
-  BOOLEAN (*U_ALARM_bRemovePeer)(GMSG_ADDRESS* pAddress);
-};
-void T_TEMP_vSetSeams(const T_TEMP_SEAMS* pSeams);
-
 // ---- The network half (t_temp_net): sharing temperatures between units.
 
 constexpr GMSG_ID_TYPE GMSG_ID_TEMP_REQUEST_DATA = static_cast<GMSG_ID_TYPE>(GMSG_ID(SERVICE_CLASS_Yv_TEMP, 1));

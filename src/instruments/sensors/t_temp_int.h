@@ -10,7 +10,6 @@ typedef const char* const TABLE[DB_LANGUAGE_COUNT];
 extern TABLE Temp_1, Temp_2, Temp_3, Temp_4, Temp1_Alarm, Temp2_Alarm, Temp3_Alarm, Temp4_Alarm, Off;
 }  // namespace temp_text
 
-const T_TEMP_SEAMS& T_TEMP_Seams(void);
 TEMP_SENSOR_CONTROL* T_TEMP_pControl(U32 u32Index);
 // Sets a slot's found flag and the copy of it that T_TEMP_bIsSensorPresent gives other threads.
 void T_TEMP_vSetFound(TEMP_SENSOR_CONTROL* p, BOOLEAN bFound);

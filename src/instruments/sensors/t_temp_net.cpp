@@ -6,6 +6,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
+#include "instruments/instruments_seams.h"
 #include "unit/startup/t_startup_states.h"
 #include "core/net/u_networkdest.h"
 #include "core/net/u_server_monitor.h"
@@ -67,10 +68,15 @@ U32 s_u32SendConsecutiveErrorCount = 0;
 BOOLEAN s_bRegistered = FALSE;
 U32 s_u32NetworkTempCount = 0;
 
-const T_TEMP_SEAMS& S(void) { return T_TEMP_Seams(); }
+// The registration waits for the network-message task: without one it would wait for ever.
+BOOLEAN s_bRegister(MBOX m, RESOURCE r, SEMA s, GMSG_MAP_INFO* p, U16 port) {
+  U32 u32Mailbox = 0;
+  if (!H_DATABASE_bFetchU32(FCID("TMSG"), &u32Mailbox, nullptr, nullptr)) return FALSE;
+  return INSTRUMENTS_SEAM(U_GMSG_bRegisterMailbox)(m, r, s, p, port);
+}
 
 void s_vPostToSlpClient(void* pMessage) {
-  if (S().L_MBOX_Send(M_SLPCLIENT, pMessage, NORMAL_PRIORITY, static_cast<SEMA>(0)) != 0) H_MEMORY_vFree(pMessage);
+  if (INSTRUMENTS_SEAM(L_MBOX_Send)(M_SLPCLIENT, pMessage, NORMAL_PRIORITY, static_cast<SEMA>(0)) != 0) H_MEMORY_vFree(pMessage);
 }
 void s_vPostConnect(const GMSG_ADDRESS* pAddress, U32 u32Slot) {
   auto* m = static_cast<NETWORK_SERVER_CONNECT_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(NETWORK_SERVER_CONNECT_MESSAGE)));
@@ -98,7 +104,7 @@ void s_vMonitorActive(U32 u32Slot, BOOLEAN bActive) {
 void s_vUnregisterForNetworkData(U32 u32Slot, U32 u32UserData) {
   Client& c = s_clients[u32Slot];
   tempRequestDataType request{0, u32UserData};
-  if (S().U_GMSG_bSendMsgNoWait(M_WTEMP, &c.ServerAddress, GMSG_ID_TEMP_REQUEST_DATA, &DT_TEMP_REQUEST_DATA, &request, 0,
+  if (INSTRUMENTS_SEAM(U_GMSG_bSendMsgNoWait)(M_WTEMP, &c.ServerAddress, GMSG_ID_TEMP_REQUEST_DATA, &DT_TEMP_REQUEST_DATA, &request, 0,
                                 0)) {
     log_me("T_TEMP_vUnregisterForNetworkData: U_GMSG_bSendMsgNoReply OK!\n");
     c.usingNetworkServer = FALSE;
@@ -112,7 +118,7 @@ void s_vRemoveNetworkMenus(void) {
   for (U32 i = 0; i < CLIENT_SLOTS; i++) {
     TEMP_SENSOR_CONTROL* p = T_TEMP_pControl(SENSOR_TEMP1 + i);
     T_TEMP_vSetFound(p, FALSE);
-    S().U_MENU_bUnregisterMainMenuItem(s_netMenus[i].menu, menu_text::Alarms);
+    INSTRUMENTS_SEAM(U_MENU_bUnregisterMainMenuItem)(s_netMenus[i].menu, menu_text::Alarms);
     p->bMenusUp = FALSE;
     H_DATABASE_vDeleteEntry(s_netMenus[i].selector);
   }
@@ -125,7 +131,7 @@ void s_vRemoveNetworkMenus(void) {
 
 void T_TEMP_NET_vRegister(void) {
   if (s_bRegistered) return;
-  if (!S().U_GMSG_bRegisterMailbox(M_WTEMP, RES_TEMP, SEMA_GMSG_TEMP, s_TEMP_MsgMapInfo, TEMP_SERVICE_PORT)) {
+  if (!s_bRegister(M_WTEMP, RES_TEMP, SEMA_GMSG_TEMP, s_TEMP_MsgMapInfo, TEMP_SERVICE_PORT)) {
     log_me("T_TEMP: network mailbox not registered");  // tried again at the next "IERD"
     return;
   }
@@ -181,14 +187,14 @@ BOOLEAN T_TEMP_bSendToNetworkDestinations(U32 u32Source) {
     if ((u32UserData & 1) != u32Source) continue;
     tempNetworkDataType body{u32UserData, fCelsius};
     const GMSG_ADDRESS address = *pAddress;
-    if (S().U_GMSG_bSendMsgNoWait(M_WTEMP, &address, GMSG_ID_TEMP_RECEIVE_DATA, &DT_TEMP_NETWORK_DATA, &body, 0,
+    if (INSTRUMENTS_SEAM(U_GMSG_bSendMsgNoWait)(M_WTEMP, &address, GMSG_ID_TEMP_RECEIVE_DATA, &DT_TEMP_NETWORK_DATA, &body, 0,
                                   TEMP_NETWORK_SEND_WAIT_MS)) {
       s_u32SendConsecutiveErrorCount = 0;
       continue;
     }
     if (s_u32SendConsecutiveErrorCount++ > MAX_FAILED_SENDS) {
       log_me("T_TEMP_bSendToNetworkDestinations: calling U_GMSG_bDisconnect.\n");
-      S().U_GMSG_bDisconnect(M_WTEMP, &address);
+      INSTRUMENTS_SEAM(U_GMSG_bDisconnect)(M_WTEMP, &address);
       U_NETWORKDEST_bRegisterNetworkDestination(s_pvNetworkDestinations, &address, FALSE, ALL_USER_DATA);
     }
   }
@@ -213,7 +219,7 @@ void T_TEMP_NET_vHandleRegister4Data(const void* pMessage) {
   if (c.usingNetworkServer) s_vUnregisterForNetworkData(u32Slot, pMsg->userData);
   GMSG_vMakeSocketAddress(&c.ServerAddress, pMsg->ip, pMsg->port);
   tempRequestDataType request{1, pMsg->userData};
-  if (S().U_GMSG_bSendMsgNoReply(M_WTEMP, &c.ServerAddress, GMSG_ID_TEMP_REQUEST_DATA, &DT_TEMP_REQUEST_DATA, &request,
+  if (INSTRUMENTS_SEAM(U_GMSG_bSendMsgNoReply)(M_WTEMP, &c.ServerAddress, GMSG_ID_TEMP_REQUEST_DATA, &DT_TEMP_REQUEST_DATA, &request,
                                  0)) {
     log_me("T_TEMP_bRegisterForNetworkData: dest address %x U_GMSG_bSendMsgNoReply OK!\n", pMsg->ip);
     c.usingNetworkServer = TRUE;
@@ -267,7 +273,7 @@ BOOLEAN T_TEMP_bHandlePeerDisconnect(MSG_GMSG_DISCONNECT* pMsg, BOOLEAN bCauseSe
     s_vMonitorActive(i, FALSE);
     s_vPostLost(&pMsg->Address, i, bCauseServerMonitorTimeout ? CONNECTION_LOST_TIMEOUT : CONNECTION_LOST_DISCONNECT);
     if (bCauseServerMonitorTimeout && !bDisconnected) {
-      S().U_GMSG_bDisconnect(M_WTEMP, &pMsg->Address);
+      INSTRUMENTS_SEAM(U_GMSG_bDisconnect)(M_WTEMP, &pMsg->Address);
       bDisconnected = true;
     }
   }
@@ -278,7 +284,7 @@ BOOLEAN T_TEMP_bHandlePeerDisconnect(MSG_GMSG_DISCONNECT* pMsg, BOOLEAN bCauseSe
         U_NETWORKDEST_bRegisterNetworkDestination(s_pvNetworkDestinations, &pMsg->Address, FALSE, ALL_USER_DATA);
       }
     }
-    S().U_ALARM_bRemovePeer(&pMsg->Address);
+    INSTRUMENTS_SEAM(U_ALARM_bRemovePeer)(&pMsg->Address);
   }
   return TRUE;
 }
@@ -346,7 +352,7 @@ void T_TEMP_vUpdateNetworkTempMenus(U32 u32NetworkTempCount, BOOLEAN bInit) {
     H_DATABASE_bFetchFloat(p->fcidAlarmItem, &fSet, nullptr, nullptr);
     p->fAlarmSetpoint = std::isfinite(fSet) ? fSet : 0.0f;
     H_DATABASE_bRegisterForDataWithConditions(p->fcidAlarmItem, M_WTEMP, TRUE, FALSE, FALSE);
-    S().U_MENU_bRegisterMainSliderMenu(s_netMenus[i].menu, menu_text::Alarms, s_netMenus[i].id, p->fcidAlarmItem,
+    INSTRUMENTS_SEAM(U_MENU_bRegisterMainSliderMenu)(s_netMenus[i].menu, menu_text::Alarms, s_netMenus[i].id, p->fcidAlarmItem,
                                        s_sNetTempLimits, Off, nullptr, nullptr, M_BASIC);
     H_DATABASE_bUpdateEverythingU32(s_netMenus[i].selector, s_netMenus[i].info, P_NORMAL, D_FCID, s_netMenus[i].label,
                                     DB_NEVER_EXPIRES);

@@ -10,6 +10,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
+#include "instruments/instruments_seams.h"
 #include "unit/startup/t_startup_states.h"
 #include "base/menu_priority.h"
 #include "ui/menu/u_menu.h"
@@ -44,20 +45,17 @@ TABLE Alarms_Only = U_WSTRING_ENGLISH_TEXTS("Alarms Only");
 TABLE All_Sounds = U_WSTRING_ENGLISH_TEXTS("All Sounds");
 
 TIMER_INFO* s_pToneTimer = nullptr;
-void s_vRealStart(U32 u32Ms, SEMA sema) {
+// The task timer, once after u32Ms to sema (0: signalled at once), and its stop.
+void s_vStartTimer(U32 u32Ms, SEMA sema) {
   if (u32Ms == 0) {
-    L_SEMA_Signal(sema);
+    INSTRUMENTS_SEAM(L_SEMA_Signal)(sema);
   } else if (s_pToneTimer != nullptr) {
-    L_TIMER_Start(s_pToneTimer, u32Ms, 0, sema);
+    INSTRUMENTS_SEAM(L_TIMER_Start)(s_pToneTimer, u32Ms, 0, sema);
   }
 }
-void s_vRealStop(void) {
-  if (s_pToneTimer != nullptr) L_TIMER_Stop(s_pToneTimer);
+void s_vStopTimer(void) {
+  if (s_pToneTimer != nullptr) INSTRUMENTS_SEAM(L_TIMER_Stop)(s_pToneTimer);
 }
-
-const T_TONE_SEAMS s_realSeams = {H_TONE_vStartTone, H_TONE_vStopTone, T_N_HISTORY_vUpdateToneState, s_vRealStart,
-                                  s_vRealStop};
-T_TONE_SEAMS s_seams = s_realSeams;
 
 const TONE_BURST* s_pCurrentBurst = nullptr;
 U32 s_u32PulseSequence = 0;
@@ -69,16 +67,16 @@ BOOLEAN s_bKeyclickOn = TRUE;
 U32 s_u32Pulses(const TONE_BURST* pBurst) { return pBurst->u32NumPulses > MAX_PULSES ? MAX_PULSES : pBurst->u32NumPulses; }
 
 void s_vPulseStart(void) {
-  s_seams.vStopTimer();
+  s_vStopTimer();
   if (s_pCurrentBurst == nullptr) return;
   if (s_u32PulseSequence < s_u32Pulses(s_pCurrentBurst)) {
     const TONE_PULSE& pulse = s_pCurrentBurst->tone[s_u32PulseSequence];
     const float f = s_eTonePitch == PITCH_HIGH ? pulse.sFreq.fHigh
                     : s_eTonePitch == PITCH_LOW ? pulse.sFreq.fLow
                                                 : pulse.sFreq.fNormal;
-    s_seams.H_TONE_vStartTone(f);
-    s_seams.T_N_HISTORY_vUpdateToneState(FALSE);
-    s_seams.vStartTimer(pulse.ticksToneDuration, SEMA_TIMER_TONE1);
+    INSTRUMENTS_SEAM(H_TONE_vStartTone)(f);
+    INSTRUMENTS_SEAM(T_N_HISTORY_vUpdateToneState)(FALSE);
+    s_vStartTimer(pulse.ticksToneDuration, SEMA_TIMER_TONE1);
     return;
   }
   s_u32PulseSequence = 0;
@@ -88,16 +86,16 @@ void s_vPulseStart(void) {
     s_pCurrentBurst = nullptr;
     return;
   }
-  s_seams.vStartTimer(s_pCurrentBurst->ticksSpaceBetweenBurstDuration, SEMA_TIMER_TONE2);
+  s_vStartTimer(s_pCurrentBurst->ticksSpaceBetweenBurstDuration, SEMA_TIMER_TONE2);
 }
 
 void s_vPulseEnd(void) {
-  s_seams.H_TONE_vStopTone();
-  s_seams.T_N_HISTORY_vUpdateToneState(TRUE);
-  s_seams.vStopTimer();
+  INSTRUMENTS_SEAM(H_TONE_vStopTone)();
+  INSTRUMENTS_SEAM(T_N_HISTORY_vUpdateToneState)(TRUE);
+  s_vStopTimer();
   if (s_pCurrentBurst == nullptr) return;
   const U32 u32Space = s_pCurrentBurst->tone[s_u32PulseSequence % MAX_PULSES].ticksSpaceDuration;
-  s_seams.vStartTimer(u32Space == 0 ? 1 : u32Space, SEMA_TIMER_TONE2);
+  s_vStartTimer(u32Space == 0 ? 1 : u32Space, SEMA_TIMER_TONE2);
   s_u32PulseSequence++;
 }
 
@@ -107,8 +105,8 @@ void s_vStartSequence(const TONE_BURST* pBurst) {
   s_u32BurstSequence = 0;
   if (pBurst == nullptr) {
     // A request without a burst ends what plays, and the buzzer goes quiet.
-    s_seams.vStopTimer();
-    s_seams.H_TONE_vStopTone();
+    s_vStopTimer();
+    INSTRUMENTS_SEAM(H_TONE_vStopTone)();
     return;
   }
   s_vPulseStart();
@@ -143,20 +141,6 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
 }
 
 }  // namespace
-
-void T_TONE_vSetSeams(const T_TONE_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_seams = s_realSeams;
-    return;
-  }
-#define KEEP(name) s_seams.name = pSeams->name != nullptr ? pSeams->name : s_realSeams.name
-  KEEP(H_TONE_vStartTone);
-  KEEP(H_TONE_vStopTone);
-  KEEP(T_N_HISTORY_vUpdateToneState);
-  KEEP(vStartTimer);
-  KEEP(vStopTimer);
-#undef KEEP
-}
 
 const TONE_BURST* T_TONE_pStandardBurst(U32 u32ToneId) {
   switch (u32ToneId) {
@@ -234,7 +218,7 @@ void T_TONE_vHandleMessage(void* pMessage) {
       H_DATABASE_bUpdateValueU32(FCID("STMD"), TONE_MODE_ALL, P_NORMAL);
       break;
     case CMD_ID_SHUTDOWN:
-      s_seams.H_TONE_vStopTone();
+      INSTRUMENTS_SEAM(H_TONE_vStopTone)();
       break;
     default:
       break;

@@ -25,17 +25,3 @@ void T_TONE_vHandleSemaphore(SEMA sema);
 BOOLEAN T_TONE_bPlaying(void);
 // Back to the start state (tests): silent, timer released, settings copies at their defaults.
 void T_TONE_vReset(void);
-
-// The sonar history's tone flag: FALSE when a pulse starts, TRUE when it ends.
-void T_N_HISTORY_vUpdateToneState(BOOLEAN bComplete);
-
-// Neighbours and the task timer (a null entry keeps the real call).
-struct T_TONE_SEAMS {
-  void (*H_TONE_vStartTone)(float fFrequency);
-  void (*H_TONE_vStopTone)(void);
-  void (*T_N_HISTORY_vUpdateToneState)(BOOLEAN bComplete);
-  // The task timer, once after u32Ms to sema (0: signalled at once), and its stop.
-  void (*vStartTimer)(U32 u32Ms, SEMA sema);
-  void (*vStopTimer)(void);
-};
-void T_TONE_vSetSeams(const T_TONE_SEAMS* pSeams);

@@ -17,6 +17,7 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
+#include "instruments/instruments_seams.h"
 
 namespace {
 
@@ -54,15 +55,8 @@ std::atomic<BOOLEAN> s_bInitPeriod{TRUE};
 std::atomic<BOOLEAN> s_bShutdown{FALSE};
 TIMER_INFO* s_pInitTimer = nullptr;
 
-BOOLEAN s_bRealRxCharAvail(U8 u8Port) { return DD_UART_bRxCharAvail(u8Port); }
-U8 s_u8RealGetRxStatus(U8 u8Port) { return DD_UART_u8GetRxStatus(u8Port); }
-
-const T_UART_SEAMS s_realSeams = {H_UART_u32Setup,    H_UART_u32SetBaudRate, H_UART_vSetMode,
-                                  H_UART_vPutChar,    s_bRealRxCharAvail,    H_UART_u16FetchRx,
-                                  s_u8RealGetRxStatus, H_UART_vShutdown,     DD_UART_u32GetBlock};
-std::atomic<const T_UART_SEAMS*> s_pSeams{&s_realSeams};
-
-const T_UART_SEAMS& s_seams() { return *s_pSeams.load(); }
+// The driver hands over what it holds a block at a time, or (FALSE) byte by byte.
+std::atomic<BOOLEAN> s_bBlockReads{TRUE};
 
 [[noreturn]] void s_vFatal(int line, const char* text) {
   ERROR_error(__FILE__, line, text);
@@ -88,7 +82,7 @@ void s_vFreeTriggers(CHANNEL_CONTROL& channel) {
 void s_vSetRate(U8 u8Channel, U32 u32Baud) {
   CHANNEL_CONTROL& channel = s_sControl[u8Channel];
   channel.u32CurrentBaudrate = u32Baud;
-  channel.u32CharacterTime = s_seams().pfnSetBaudRate(u8Channel, u32Baud);
+  channel.u32CharacterTime = INSTRUMENTS_SEAM(H_UART_u32SetBaudRate)(u8Channel, u32Baud);
 }
 
 void s_vCapture(MSG_CAPTURE_CHANNEL* pMessage) {
@@ -143,8 +137,8 @@ void s_vChangeBaudRate(MSG_CHANGE_BAUD_RATE* pMessage) {
 
 void s_vOpen(U8 u8Channel) {
   CHANNEL_CONTROL& channel = s_sControl[u8Channel];
-  channel.u32CharacterTime = s_seams().pfnSetup(u8Channel, channel.u32CurrentBaudrate, channel.bHalfDuplex);
-  if (!channel.bHalfDuplex) s_seams().pfnSetMode(u8Channel, UART_FULL_DUPLEX);
+  channel.u32CharacterTime = INSTRUMENTS_SEAM(H_UART_u32Setup)(u8Channel, channel.u32CurrentBaudrate, channel.bHalfDuplex);
+  if (!channel.bHalfDuplex) INSTRUMENTS_SEAM(H_UART_vSetMode)(u8Channel, UART_FULL_DUPLEX);
   L_QUEUE_Purge(channel.queueReceive);
   L_QUEUE_Purge(channel.queueTransmit);
   channel.bFindInitialCR = TRUE;
@@ -153,7 +147,7 @@ void s_vOpen(U8 u8Channel) {
 void s_vShutdown(void) {
   for (U8 u8Channel = 0; u8Channel < T_UART_CHANNELS; u8Channel++) {
     CHANNEL_CONTROL& channel = s_sControl[u8Channel];
-    s_seams().pfnShutdown(u8Channel);
+    INSTRUMENTS_SEAM(H_UART_vShutdown)(u8Channel);
     channel.taskOwner = 0;
     s_vFreeTriggers(channel);
   }
@@ -171,7 +165,7 @@ void s_vEndInitPeriod(void) {
 
 // A receive status other than 0 opens the port again from a clean state.
 void s_vReceiveError(U8 u8Channel) {
-  if (s_seams().pfnGetRxStatus(u8Channel) == 0) return;
+  if (INSTRUMENTS_SEAM(DD_UART_u8GetRxStatus)(u8Channel) == 0) return;
   CHANNEL_CONTROL& channel = s_sControl[u8Channel];
   s_vOpen(u8Channel);
   channel.bLastCharCR = FALSE;
@@ -179,7 +173,7 @@ void s_vReceiveError(U8 u8Channel) {
 
 }  // namespace
 
-void T_UART_vSetSeams(const T_UART_SEAMS* pSeams) { s_pSeams.store(pSeams != nullptr ? pSeams : &s_realSeams); }
+void T_UART_vSetBlockReads(BOOLEAN bBlocks) { s_bBlockReads.store(bBlocks); }
 
 int T_UART_nGetQueue(U8 u8Channel, BOOLEAN bTxNotRx) {
   if (u8Channel >= T_UART_CHANNELS) return -1;
@@ -194,15 +188,15 @@ BOOLEAN T_UART_bChannelIsOwned(U8 u8Channel) {
 void T_UART_vHandleReceive(U8 u8Channel) {
   if (u8Channel >= T_UART_CHANNELS) return;
   CHANNEL_CONTROL& channel = s_sControl[u8Channel];
-  const T_UART_SEAMS& seams = s_seams();
+  const BOOLEAN bBlockReads = s_bBlockReads.load();
   if (s_bInitPeriod.load()) {
-    while (seams.pfnRxCharAvail(u8Channel)) (void)seams.pfnFetchRx(u8Channel);
+    while (INSTRUMENTS_SEAM(DD_UART_bRxCharAvail)(u8Channel)) (void)INSTRUMENTS_SEAM(H_UART_u16FetchRx)(u8Channel);
     return;
   }
   if (channel.bFindInitialCR) {
     for (;;) {
-      if (!seams.pfnRxCharAvail(u8Channel)) return;
-      const U8 c = static_cast<U8>(seams.pfnFetchRx(u8Channel));
+      if (!INSTRUMENTS_SEAM(DD_UART_bRxCharAvail)(u8Channel)) return;
+      const U8 c = static_cast<U8>(INSTRUMENTS_SEAM(H_UART_u16FetchRx)(u8Channel));
       if (s_bLineEnd(c)) {
         channel.bFindInitialCR = FALSE;
         channel.bLastCharCR = TRUE;
@@ -223,16 +217,16 @@ void T_UART_vHandleReceive(U8 u8Channel) {
     if (queue >= 1 && queue <= nqueues) {
       const S32 nQueued = L_QUEUE_Inquire(queue);
       const S32 nDepth = static_cast<S32>(QueueParams[queue - 1].QParamDepth);
-      if (seams.pfnFetchRxBlock != nullptr && channel.taskOwner != 0 && nQueued >= nDepth) return;
+      if (bBlockReads && channel.taskOwner != 0 && nQueued >= nDepth) return;
       if (nQueued >= 0 && nDepth - nQueued < static_cast<S32>(u32Room)) u32Room = static_cast<U32>(std::max(nDepth - nQueued, 1));
     }
     U32 u32Taken = 0;
-    if (seams.pfnFetchRxBlock != nullptr) {
-      u32Taken = seams.pfnFetchRxBlock(u8Channel, au8Taken, u32Room);
+    if (bBlockReads) {
+      u32Taken = INSTRUMENTS_SEAM(DD_UART_u32GetBlock)(u8Channel, au8Taken, u32Room);
       bMore = u32Taken == u32Room;  // a full block: the driver may hold more
     } else {
-      while ((bMore = seams.pfnRxCharAvail(u8Channel) != FALSE) && u32Taken < u32Room) {
-        au8Taken[u32Taken++] = static_cast<U8>(seams.pfnFetchRx(u8Channel));
+      while ((bMore = INSTRUMENTS_SEAM(DD_UART_bRxCharAvail)(u8Channel) != FALSE) && u32Taken < u32Room) {
+        au8Taken[u32Taken++] = static_cast<U8>(INSTRUMENTS_SEAM(H_UART_u16FetchRx)(u8Channel));
       }
     }
     U32 u32Block = 0;
@@ -264,9 +258,9 @@ void T_UART_vHandleTransmit(U8 u8Port) {
     return;
   }
   if (L_QUEUE_Inquire(channel.queueTransmit) <= 0) return;
-  if (channel.bHalfDuplex) s_seams().pfnSetMode(u8Port, UART_HALF_DUPLEX_TRANSMIT);
+  if (channel.bHalfDuplex) INSTRUMENTS_SEAM(H_UART_vSetMode)(u8Port, UART_HALF_DUPLEX_TRANSMIT);
   U8 byte = 0;
-  while (L_QUEUE_Get(channel.queueTransmit, &byte) == lsSUCCESS) s_seams().pfnPutChar(u8Port, byte);
+  while (L_QUEUE_Get(channel.queueTransmit, &byte) == lsSUCCESS) INSTRUMENTS_SEAM(H_UART_vPutChar)(u8Port, byte);
 }
 
 void T_UART_vHandleMessage(void* pMessage) {

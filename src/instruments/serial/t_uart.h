@@ -28,22 +28,10 @@ int T_UART_nGetQueue(U8 u8Channel, BOOLEAN bTxNotRx);
 // TRUE when the channel has an owner; FALSE for a channel above 2.
 BOOLEAN T_UART_bChannelIsOwned(U8 u8Channel);
 
-// The driver calls of the task. Tests that need no ports replace them; null restores the
-// real ones.
-struct T_UART_SEAMS {
-  U32 (*pfnSetup)(U8 u8Port, U32 u32Baud, BOOLEAN bHalfDuplex);
-  U32 (*pfnSetBaudRate)(U8 u8Port, U32 u32BaudRate);
-  void (*pfnSetMode)(U8 u8Port, UART_MODE mode);
-  void (*pfnPutChar)(U8 u8Port, U8 c);
-  BOOLEAN (*pfnRxCharAvail)(U8 u8Port);
-  U16 (*pfnFetchRx)(U8 u8Port);
-  U8 (*pfnGetRxStatus)(U8 u8Port);
-  void (*pfnShutdown)(U8 u8Port);
-  // What the driver holds, at most u32Max bytes, taken in one step (the count). Null: the task
-  // takes byte by byte through pfnRxCharAvail and pfnFetchRx.
-  U32 (*pfnFetchRxBlock)(U8 u8Port, U8* pu8Bytes, U32 u32Max);
-};
-void T_UART_vSetSeams(const T_UART_SEAMS* pSeams);
+// How the receive step takes what the driver holds: a block at a time (DD_UART_u32GetBlock, the
+// default), or (FALSE) byte by byte through DD_UART_bRxCharAvail and H_UART_u16FetchRx, as a
+// driver without block reads is served (tests).
+void T_UART_vSetBlockReads(BOOLEAN bBlocks);
 
 // What tests look at: a copy of one channel's state.
 struct T_UART_CHANNEL_STATE {
