@@ -23,6 +23,7 @@
 #include "support/gmsg_net.h"
 #include "support/gmsg_testing.h"
 #include "support/nav_doubles.h"
+#include "support/nav_seams_table.h"
 #include "support/nav_peer.h"
 #include "support/service_fixture.h"
 
@@ -96,7 +97,15 @@ class NavShareLoopback : public ::testing::Test {
     T_NAV_NETWORK_vReset();
     static const T_NAV_NETWORK_SEAMS net = {s_ownAddress, [] {}};
     T_NAV_NETWORK_vSetSeams(&net);
-    T_NAV_SHARE_vSetSeams(nullptr);
+    // The real message layer: none of its calls doubled.
+    TEST_NAV_vDropSeams([] {
+      NAV_SEAMS s{};
+      s.U_GMSG_bSendMsgNoReply = U_GMSG_bSendMsgNoReply;
+      s.U_GMSG_bRequest = U_GMSG_bRequest;
+      s.U_GMSG_bReplyWithStatus = U_GMSG_bReplyWithStatus;
+      s.U_GMSG_bDisconnect = U_GMSG_bDisconnect;
+      return s;
+    }());
     T_NAV_SHARE_vReset();
     H_DATABASE_bUpdateValueBoolean(FCID("SEND"), TRUE, 2);
     ASSERT_TRUE(U_GMSG_bRegisterMailbox(M_NAV, RES_NAV, SEMA_GMSG_NAV, s_NAV_MsgMapInfo, NAV_NETWORK_PORT));

@@ -16,6 +16,7 @@
 #include "nav/exchange/t_nav_network.h"
 #include "nav/exchange/t_nav_share.h"
 #include "nav/store/t_nav_twr.h"
+#include "support/nav_seams_table.h"
 #include "support/navgen.h"
 
 namespace {
@@ -78,8 +79,14 @@ void s_vOnce(void) {
   T_NAV_vInitTracksWaypointsRoutes();
   static const T_NAV_NETWORK_SEAMS network = {s_ownAddress, [] {}};
   T_NAV_NETWORK_vSetSeams(&network);
-  static const T_NAV_SHARE_SEAMS share = {s_send, s_request, s_status, s_disconnect};
-  T_NAV_SHARE_vSetSeams(&share);
+  TEST_NAV_vAddSeams([] {
+    NAV_SEAMS s{};
+    s.U_GMSG_bSendMsgNoReply = s_send;
+    s.U_GMSG_bRequest = s_request;
+    s.U_GMSG_bReplyWithStatus = s_status;
+    s.U_GMSG_bDisconnect = s_disconnect;
+    return s;
+  }());
   s_own.assign(T_NAV_TWR_pBank0(), T_NAV_TWR_pBank0() + NAV_WAYPOINT_SLOTS);
 }
 
