@@ -92,14 +92,15 @@ const NAV_SEAMS kSeams = [] {
 }();
 
 std::vector<std::string> g_deletes;
-const T_NAV_SMXMENU_SEAMS kMenuSeams = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    [](double lat, double lon, double diameter) {
-      char text[96];
-      std::snprintf(text, sizeof text, "%.5f %.5f %.1f", lat, lon, diameter);
-      g_deletes.push_back(text);
-    },
-};
+const NAV_SEAMS kMenuSeams = [] {
+  NAV_SEAMS s{};
+  s.U_LIVEMAPPER_vDeleteDataAndRefresh = [](double lat, double lon, double diameter) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.5f %.5f %.1f", lat, lon, diameter);
+    g_deletes.push_back(text);
+  };
+  return s;
+}();
 
 // ---- Settings, the pane and the items
 
@@ -145,7 +146,7 @@ class SmxRender : public ::testing::Test {
   void SetUp() override {
     NAV_TASK_DOUBLES_vFresh(3);
     TEST_NAV_vAddSeams(kSeams);
-    T_NAV_SMXMENU_vSetSeams(&kMenuSeams);
+    TEST_NAV_vAddSeams(kMenuSeams);
     T_NAV_SMX_vReset();
     g_boundary = Boundary{};
     g_resampleOk = g_btOk = true;
@@ -166,7 +167,7 @@ class SmxRender : public ::testing::Test {
   }
   void TearDown() override {
     TEST_NAV_vDropSeams(kSeams);
-    T_NAV_SMXMENU_vSetSeams(nullptr);
+    TEST_NAV_vDropSeams(kMenuSeams);
     T_NAV_SMX_vReset();
   }
 };

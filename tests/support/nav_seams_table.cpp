@@ -17,7 +17,21 @@
   X(U_GMSG_bSendMsgNoReply)                                                                                   \
   X(U_GMSG_bRequest)                                                                                          \
   X(U_GMSG_bReplyWithStatus)                                                                                  \
-  X(U_GMSG_bDisconnect)
+  X(U_GMSG_bDisconnect)                                                                                      \
+  X(U_SFS_bIsBiteplannerCard)                                                                                 \
+  X(U_SFS_bLoadLakeList)                                                                                      \
+  X(U_CHART_GENERIC_bIsChartRavick)                                                                           \
+  X(T_VIEW_bRequestSnapshotImage)                                                                             \
+  X(T_VIEW_vDrawSnapshotPreviewBorder)                                                                        \
+  X(H_DISPLAY_vFreeDisplayBuffer)                                                                             \
+  X(G_BUFFERS_vFreeFullScreenBitmapHeader)                                                                    \
+  X(T_MMC_bIsCardWriteable)                                                                                   \
+  X(FS_GetFileAttributes)                                                                                     \
+  X(T_SOUNDMESH_LIVE_vAddMessage)                                                                             \
+  X(U_SOCIALDATAMNG_bHasSocialData)                                                                           \
+  X(U_LIVEMAPPER_vDeleteDataAndRefresh)                                                                       \
+  X(T_BITEPLANNER_bMenuIsUp)                                                                                  \
+  X(T_BITEPLANNER_vResetBiteplannerMenuStatus)
 
 namespace {
 
