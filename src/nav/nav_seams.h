@@ -12,6 +12,7 @@
 #include "board/host/hostcmd.h"
 #include "chart/sources/u_chart_generic.h"
 #include "chart/sources/u_sfs.h"
+#include "core/net/gsocket.h"
 #include "core/net/u_gmsg.h"
 #include "core/store/fs_utils.h"
 #include "gfx/raster/g_buffers.h"
@@ -51,6 +52,8 @@ struct NAV_SEAMS {
                              const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken);
   BOOLEAN (*U_GMSG_bReplyWithStatus)(MBOX Mailbox, GMSG_INFO* pMsgInfo, U32 u32MsgStatus);
   BOOLEAN (*U_GMSG_bDisconnect)(MBOX Mailbox, const GMSG_ADDRESS* pAddress);
+  // The interface's address (the network banks' own address, t_nav_network).
+  BOOLEAN (*GSOCKET_bGetLocalAddress)(void* pu32Address, const char* pDevice);
   // The chart information (t_nav_info): the prediction cards and their lake list (0 the first
   // slot, 1 the second, 2 both), the chart source.
   BOOLEAN (*U_SFS_bIsBiteplannerCard)(U32 u32Slot);

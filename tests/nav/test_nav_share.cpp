@@ -157,6 +157,7 @@ const NAV_SEAMS kShare = [] {
   s.U_GMSG_bRequest = s_request;
   s.U_GMSG_bReplyWithStatus = s_status;
   s.U_GMSG_bDisconnect = s_disconnect;
+  s.GSOCKET_bGetLocalAddress = s_ownAddress;
   return s;
 }();
 
@@ -172,8 +173,6 @@ class NavShare : public ::testing::Test {
     seams.pfnNetworkMultiWaypointTransfer = T_NAV_NETWORK_vMultiWaypointTransfer;
     T_NAV_TWR_vSetSeams(&seams);
     T_NAV_NETWORK_vReset();
-    static const T_NAV_NETWORK_SEAMS net = {s_ownAddress, [] {}};
-    T_NAV_NETWORK_vSetSeams(&net);
     TEST_NAV_vAddSeams(kShare);
     T_NAV_SHARE_vReset();
     T_NAV_SHARE_vStart();
@@ -185,7 +184,6 @@ class NavShare : public ::testing::Test {
     T_NAV_SHARE_vReset();
     TEST_NAV_vDropSeams(kShare);
     T_NAV_NETWORK_vReset();
-    T_NAV_NETWORK_vSetSeams(nullptr);
   }
 };
 

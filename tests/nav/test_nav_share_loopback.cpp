@@ -55,6 +55,11 @@ BOOLEAN s_ownAddress(void* p, const char* device) {
   std::memcpy(p, &kUnit, 4);
   return TRUE;
 }
+NAV_SEAMS s_addressSeams(void) {
+  NAV_SEAMS seams{};
+  seams.GSOCKET_bGetLocalAddress = s_ownAddress;
+  return seams;
+}
 
 std::string s_request(U32 flag) { return TEST_LE32(1) + TEST_LE32(flag) + TEST_LE32(0); }
 std::string s_status(U32 status, U32 id) { return TEST_LE32(1) + TEST_LE32(status) + TEST_LE32(id) + TEST_LE64(0); }
@@ -95,8 +100,7 @@ class NavShareLoopback : public ::testing::Test {
     seams.pfnNetworkMultiWaypointTransfer = T_NAV_NETWORK_vMultiWaypointTransfer;
     T_NAV_TWR_vSetSeams(&seams);
     T_NAV_NETWORK_vReset();
-    static const T_NAV_NETWORK_SEAMS net = {s_ownAddress, [] {}};
-    T_NAV_NETWORK_vSetSeams(&net);
+    TEST_NAV_vAddSeams(s_addressSeams());
     // The real message layer: none of its calls doubled.
     TEST_NAV_vDropSeams([] {
       NAV_SEAMS s{};
@@ -126,7 +130,7 @@ class NavShareLoopback : public ::testing::Test {
     U_GMSG_bUnregisterMailbox(M_NAV);
     T_NAV_SHARE_vReset();
     T_NAV_NETWORK_vReset();
-    T_NAV_NETWORK_vSetSeams(nullptr);
+    TEST_NAV_vDropSeams(s_addressSeams());
   }
   std::atomic<bool> m_stop{false};
   std::thread m_pump;

@@ -18,6 +18,7 @@
   X(U_GMSG_bRequest)                                                                                          \
   X(U_GMSG_bReplyWithStatus)                                                                                  \
   X(U_GMSG_bDisconnect)                                                                                      \
+  X(GSOCKET_bGetLocalAddress)                                                                                 \
   X(U_SFS_bIsBiteplannerCard)                                                                                 \
   X(U_SFS_bLoadLakeList)                                                                                      \
   X(U_CHART_GENERIC_bIsChartRavick)                                                                           \
