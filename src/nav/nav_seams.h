@@ -1,12 +1,14 @@
 // What the navigation area calls in other areas through a table, so that its tests can answer
 // for the neighbours: the host's command runner of the clock setters, the trolling motor's
-// answers of the info boxes, the live-charting task's tiles and overlay rasters, the network
-// message service of waypoint sharing, the cards and pictures of the chart information, the cards
-// and the live-charting and prediction neighbours of the live chart's menus. Every other call of the area, and every call between its
-// own files, is a plain call.
+// answers of the info boxes and its delete-all, the live-charting task's tiles and overlay
+// rasters, the network message service and interface address of waypoint sharing, the cards and
+// pictures of the chart information, the cards and the live-charting and prediction neighbours
+// of the live chart's menus. Every other call of the area, and every call between its own files,
+// is a plain call.
 #pragma once
 
 #include "accessories/motor/t_vectro.h"
+#include "accessories/motor/u_vectro.h"
 #include "base/types.h"
 #include "board/devices/h_display.h"
 #include "board/host/hostcmd.h"
@@ -31,6 +33,8 @@ struct NAV_SEAMS {
   void (*T_VECTRO_vGetActiveStr)(char* pBuffer);
   U16 (*T_VECTRO_u16GetKeepfixIndex)(void);
   BOOLEAN (*T_VECTRO_bIsNavigationPaused)(void);
+  // The motor's own copy of the waypoints, routes and tracks emptied (the store's delete-all).
+  void (*U_VECTRO_vDeleteAllTWR)(void);
   // The live-charting task's community tiles as the outlines see them: whether tiles are shown
   // at the view's pixels per metre, how many tiles lie in a box (degrees), and the next tile's box
   // with its flag word (1 the last tile, 2 drawn, 4 the west edge, 8 the north edge).

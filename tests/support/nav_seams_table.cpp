@@ -7,6 +7,7 @@
   X(T_VECTRO_vGetActiveStr)                                                                                   \
   X(T_VECTRO_u16GetKeepfixIndex)                                                                              \
   X(T_VECTRO_bIsNavigationPaused)                                                                             \
+  X(U_VECTRO_vDeleteAllTWR)                                                                                   \
   X(U_SOCIALDATAMNG_bDisplayChartTiles)                                                                       \
   X(U_SOCIALDATAMNG_s32EnumerateChartTiles)                                                                   \
   X(U_SOCIALDATAMNG_u32GetNextChartTile)                                                                      \
