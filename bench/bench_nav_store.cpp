@@ -65,8 +65,8 @@ int s_steps[4];
 
 void s_countSteps(void) {
   std::memset(s_steps, 0, sizeof s_steps);
-  static const T_NAV_NVRAM_SEAMS seams = {[](T_NAV_NVRAM_STEP eStep, const char*) { s_steps[eStep]++; }};
-  T_NAV_NVRAM_vSetSeams(&seams);
+  const T_NAV_NVRAM_STEP_FN step = [](T_NAV_NVRAM_STEP eStep, const char*) { s_steps[eStep]++; };
+  T_NAV_NVRAM_vSetStepObserver(step);
 }
 
 // After one untimed round: it wrote to flash; the counts start again for the timed rounds.
@@ -76,7 +76,7 @@ void s_vRequireWritten(void) {
 }
 
 void s_reportSteps(benchmark::State& state) {
-  T_NAV_NVRAM_vSetSeams(nullptr);
+  T_NAV_NVRAM_vSetStepObserver(nullptr);
   const char* names[4] = {"writes", "syncs", "renames", "removes"};
   for (int i = 0; i < 4; i++) state.counters[names[i]] = benchmark::Counter(s_steps[i], benchmark::Counter::kAvgIterations);
 }
@@ -241,7 +241,7 @@ void BM_JournalPoint(benchmark::State& state) {
   s_countSteps();
   T_NAV_NVRAM_vAddCurrentTrackPoint(&track, 0, 0, FALSE);
   BENCH_vRequire(s_steps[0] > 0, "the journal point was not written");
-  T_NAV_NVRAM_vSetSeams(nullptr);
+  T_NAV_NVRAM_vSetStepObserver(nullptr);
   for (auto _ : state) T_NAV_NVRAM_vAddCurrentTrackPoint(&track, 0, 0, FALSE);
   T_NAV_NVRAM_vEraseCurrentTrack();
 }

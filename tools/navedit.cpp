@@ -760,8 +760,6 @@ int main(int argc, char** argv) {
   exchange.pfnUpdateGroupNameCounter = [] {};
   exchange.pfnActivateUpdateHideStatus = [] {};
   T_NAV_DATA_vSetSeams(&exchange);
-  static const T_NAV_NETWORK_SEAMS network = {GSOCKET_bGetLocalAddress, [] {}};
-  T_NAV_NETWORK_vSetSeams(&network);
   T_NAV_NETWORK_bInit(nullptr);
   if (!card.empty()) {
     if (!NAV_CARD_bInsert(0, card, cardReadOnly)) {

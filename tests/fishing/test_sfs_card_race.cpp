@@ -17,6 +17,7 @@
 #include "fishing/sfs_search.h"
 #include "nav/task/t_nav_smxmenu.h"
 #include "support/biteplanner_fixture.h"
+#include "support/nav_seams_table.h"
 
 namespace {
 
@@ -27,18 +28,18 @@ class SfsCardRace : public BiteplannerTest {
   void SetUp() override {
     BiteplannerTest::SetUp();
     s_abPrediction[0] = s_abPrediction[1] = false;
-    T_NAV_SMXMENU_SEAMS nav{};
-    nav.bIsCardWriteable = [](S32) -> BOOLEAN { return FALSE; };
-    nav.bIsLiveChartCard = [](U32) -> BOOLEAN { return FALSE; };
-    nav.bIsPredictionCard = [](U32 slot) -> BOOLEAN { return s_abPrediction[slot & 1] ? TRUE : FALSE; };
-    nav.bLoadLakeList = [](U32) -> BOOLEAN { return TRUE; };
-    nav.vAddLiveMessage = [](U32) {};
-    nav.bPredictionMenuUp = []() -> BOOLEAN { return FALSE; };
-    nav.vResetPredictionMenu = [](U32) {};
-    T_NAV_SMXMENU_vSetSeams(&nav);
+    NAV_SEAMS& nav = TEST_NAV_Seams();
+    nav.T_MMC_bIsCardWriteable = [](S32) -> BOOLEAN { return FALSE; };
+    nav.FS_GetFileAttributes = [](const char*) -> U8 { return 255; };  // no live-chart card
+    nav.U_SFS_bIsBiteplannerCard = [](U32 slot) -> BOOLEAN { return s_abPrediction[slot & 1] ? TRUE : FALSE; };
+    nav.U_SFS_bLoadLakeList = [](U32) -> BOOLEAN { return TRUE; };
+    nav.T_SOUNDMESH_LIVE_vAddMessage = [](U32) {};
+    nav.T_BITEPLANNER_bMenuIsUp = []() -> BOOLEAN { return FALSE; };
+    nav.T_BITEPLANNER_vResetBiteplannerMenuStatus = [](U32) {};
+    TEST_NAV_vApplySeams();
   }
   void TearDown() override {
-    T_NAV_SMXMENU_vSetSeams(nullptr);
+    TEST_NAV_vResetSeams();
     BiteplannerTest::TearDown();
   }
   static void Cards(bool b0, bool b1) {

@@ -12,6 +12,7 @@
 
 #include "nav/infobox/astro_info.h"
 #include "nav/infobox/gtime.h"
+#include "support/nav_seams_table.h"
 
 namespace {
 
@@ -87,8 +88,12 @@ int s_record(const char* const argv[]) {
 }
 
 TEST(GTime, SetsTheClockThroughTheCommandSeamWithoutAShell) {
-  const GTIME_SEAMS seams{s_record};
-  GTIME_vSetSeams(&seams);
+  const NAV_SEAMS seams = [] {
+    NAV_SEAMS s{};
+    s.HOST_CMD_iRun = s_record;
+    return s;
+  }();
+  TEST_NAV_vAddSeams(seams);
   s_calls.clear();
   s_status = 0;
   timespec t = Ts(1709164800 + 3600 + 62, 0);  // 2024-02-29 01:01:02 UTC, a Thursday
@@ -113,7 +118,7 @@ TEST(GTime, SetsTheClockThroughTheCommandSeamWithoutAShell) {
     EXPECT_FALSE(GTIME_bSetTime(&t)) << status;
     EXPECT_FALSE(GTIME_bSetTimeWithNtpServer("time.example.com")) << status;
   }
-  GTIME_vSetSeams(nullptr);
+  TEST_NAV_vDropSeams(seams);
 }
 
 std::string Hms(U32 h, U32 m, U32 s) {

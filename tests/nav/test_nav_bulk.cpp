@@ -15,7 +15,10 @@
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/store/t_nav_twr_shared.h"
 #include "nav/store/t_nav_twr_rovelo.h"
+#include "nav/manager/t_nav_group.h"
 #include "support/nav_doubles.h"
+#include "support/nav_seams_table.h"
+#include "support/nav_task_doubles.h"
 #include "support/navgen.h"
 
 namespace {
@@ -49,23 +52,35 @@ ROUTE s_route(bool notShared, std::vector<U16> points, U32 date = 9, bool hide =
   return r;
 }
 
+// The motor's delete-all recorded; the data manager and the menus are the real ones.
 std::vector<std::string> s_calls;
-const T_NAV_BULK_SEAMS s_bulkDoubles = {
-    [] { s_calls.push_back("motor"); },
-    []() -> BOOLEAN { return FALSE; },
-    [] { s_calls.push_back("refresh"); },
-    [] { s_calls.push_back("lastroute"); },
-};
+NAV_SEAMS s_motorSeams(void) {
+  NAV_SEAMS seams{};
+  seams.U_VECTRO_vDeleteAllTWR = [] { s_calls.push_back("motor"); };
+  return seams;
+}
+// The last saved route's "Route" hot menu taken out of the navigation views (one removal per
+// view), as the menu task is told.
+size_t s_routeMenuRemovals(void) {
+  size_t n = 0;
+  for (const std::string& m : NAV_TASK_DOUBLES_Menus()) n += m.rfind("hot- Route ", 0) == 0 ? 1 : 0;
+  return n;
+}
+constexpr size_t NAV_VIEWS = 19;
 
 class NavBulk : public ::testing::Test {
  protected:
   void SetUp() override {
     NAV_DOUBLES_vFreshStoreWithGroups(3);
     s_calls.clear();
-    T_NAV_BULK_vSetSeams(&s_bulkDoubles);
+    TEST_NAV_vAddSeams(s_motorSeams());
+    NAV_TASK_DOUBLES_vWatchMenus();
   }
   void TearDown() override {
-    T_NAV_BULK_vSetSeams(nullptr);
+    TEST_NAV_vDropSeams(s_motorSeams());
+    NAV_TASK_DOUBLES_Menus();
+    H_DATABASE_vDeleteEntry(FCID("TMNU"));
+    g_NavGroup.InputState = STATE_SLEEP;
     H_DATABASE_vDeleteEntry(FCID("CLRT"));
     T_NAV_TWR_bDisableShareLockSeperator(FALSE);
   }
@@ -78,10 +93,11 @@ TEST_F(NavBulk, DeletingTheLastSavedRouteRemovesItsMenuAndAFreeRouteIsRefused) {
     ASSERT_EQ(T_NAV_nAddRoute(&r), i);
   }
   H_DATABASE_bUpdateValueU32(FCID("CLRT"), 3, P_NORMAL);
+  NAV_TASK_DOUBLES_Menus();
   EXPECT_TRUE(T_NAV_bDeleteRoute(2, FALSE));
-  EXPECT_TRUE(s_calls.empty());
+  EXPECT_EQ(s_routeMenuRemovals(), 0u);
   EXPECT_TRUE(T_NAV_bDeleteRoute(3, FALSE));
-  EXPECT_EQ(s_calls, (std::vector<std::string>{"lastroute"}));
+  EXPECT_EQ(s_routeMenuRemovals(), NAV_VIEWS);
   EXPECT_FALSE(T_NAV_bDeleteRoute(3, FALSE));
   EXPECT_FALSE(T_NAV_bDeleteRoute(50, FALSE));
   EXPECT_EQ(s_files("routes"), (std::set<std::string>{"0", "1"}));
@@ -238,6 +254,31 @@ TEST_F(NavBulk, NamesSurviveAMoveAndTheLastRouteCopyWhole) {
 }
 
 // ---------------------------------------------------------------- delete all
+// The data manager open on its list with an entry highlighted and no instruction text yet.
+void s_vOpenDataManager(void) {
+  T_NAV_GROUP_vResetState();
+  g_NavGroup.InputState = STATE_ITEM_LIST;
+  g_NavGroup.u16HighlightIndex = 5;
+  g_NavGroup.strInstructionText[0] = '\0';
+}
+// Its data refreshed: the default group's listing, nothing highlighted, its instruction text.
+bool s_bDataManagerRefreshed(void) {
+  return g_NavGroup.u16HighlightIndex == NAV_GROUP_NO_ITEM && g_NavGroup.strInstructionText[0] != '\0';
+}
+
+// Delete-all refreshes the data manager's data only while the manager is open.
+TEST_F(NavBulk, DeleteAllRefreshesAnOpenDataManagerOnly) {
+  for (const bool open : {false, true}) {
+    SetUp();
+    s_addWp(false, "W");
+    s_vOpenDataManager();
+    if (!open) g_NavGroup.InputState = STATE_SLEEP;
+    T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
+    EXPECT_EQ(s_bDataManagerRefreshed(), open) << open;
+    EXPECT_EQ(g_NavGroup.u16HighlightIndex, open ? NAV_GROUP_NO_ITEM : 5) << open;
+  }
+}
+
 TEST_F(NavBulk, DeleteAllLeavesTheRebuiltRootOnly) {
   const U16 w = s_addWp(false, "W"), v = s_addWp(true, "V");
   ASSERT_NE(v, NAV_NO_INDEX);
@@ -250,6 +291,8 @@ TEST_F(NavBulk, DeleteAllLeavesTheRebuiltRootOnly) {
   T_NAV_vSetTrackVisibility(0, FALSE);
   H_DATABASE_bUpdateValueS32(FCID("SWID"), 12, P_NORMAL);
   H_DATABASE_bUpdateValueS32(FCID("SIID"), 4, P_NORMAL);
+  s_vOpenDataManager();
+  NAV_TASK_DOUBLES_Menus();
   g_navSeams.calls.clear();
   T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
   EXPECT_EQ(s_files("wpts"), (std::set<std::string>{"0", "1", "2999"}));
@@ -265,7 +308,9 @@ TEST_F(NavBulk, DeleteAllLeavesTheRebuiltRootOnly) {
   EXPECT_EQ(g_navSeams.count("delete "), 1u);
   EXPECT_EQ(g_navSeams.count("delete 0"), 1u);
   EXPECT_EQ(g_navSeams.count("bulk"), 1u);
-  EXPECT_EQ(s_calls, (std::vector<std::string>{"motor", "refresh", "lastroute"}));
+  EXPECT_EQ(s_calls, std::vector<std::string>{"motor"});
+  EXPECT_TRUE(s_bDataManagerRefreshed());
+  EXPECT_EQ(s_routeMenuRemovals(), NAV_VIEWS);
   for (U32 s = 2; s < 2999; s++) ASSERT_EQ(s_bank()[s].u8Status, NAV_KIND_FREE) << s;
   EXPECT_EQ(T_NAV_GROUP_DATA_nGetRootGroup(), 0xC000);
   // The next start finds the same root and nothing else.

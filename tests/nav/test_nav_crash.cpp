@@ -159,13 +159,13 @@ WAYPOINT s_randomWaypoint(std::mt19937& rng) {
   std::mt19937 rng(seed);
   if (stop) {
     s_stopAt = static_cast<int>(rng() % 12);
-    static const T_NAV_NVRAM_SEAMS seams = {[](T_NAV_NVRAM_STEP, const char*) {
+    const T_NAV_NVRAM_STEP_FN step = [](T_NAV_NVRAM_STEP, const char*) {
       if (s_steps++ == s_stopAt) {
         s_say("S");
         for (;;) ::pause();
       }
-    }};
-    T_NAV_NVRAM_vSetSeams(&seams);
+    };
+    T_NAV_NVRAM_vSetStepObserver(step);
   }
   T_NAV_vInitTracksWaypointsRoutes();
   std::memset(&s_current, 0, sizeof s_current);
@@ -433,19 +433,19 @@ TEST(NavCrash, EveryAcknowledgedChangeSurvivesAKill) {
   std::mt19937 rng(seed);
   if (exitAt >= 0) {
     s_stopAt = exitAt;
-    static const T_NAV_NVRAM_SEAMS seams = {[](T_NAV_NVRAM_STEP, const char*) {
+    const T_NAV_NVRAM_STEP_FN step = [](T_NAV_NVRAM_STEP, const char*) {
       if (s_steps++ == s_stopAt) _exit(0);
-    }};
-    T_NAV_NVRAM_vSetSeams(&seams);
+    };
+    T_NAV_NVRAM_vSetStepObserver(step);
   } else if (stop) {
     s_stopAt = static_cast<int>(rng() % 12);
-    static const T_NAV_NVRAM_SEAMS seams = {[](T_NAV_NVRAM_STEP, const char*) {
+    const T_NAV_NVRAM_STEP_FN step = [](T_NAV_NVRAM_STEP, const char*) {
       if (s_steps++ == s_stopAt) {
         s_say("S");
         for (;;) ::pause();
       }
-    }};
-    T_NAV_NVRAM_vSetSeams(&seams);
+    };
+    T_NAV_NVRAM_vSetStepObserver(step);
   }
   T_NAV_vInitTracksWaypointsRoutes();
   s_say("R");
@@ -833,10 +833,10 @@ int s_runChild(void (*op)(void), int stopAt) {
     T_NAV_vInitTracksWaypointsRoutes();
     s_steps = 0;
     s_stopAt = stopAt;
-    static const T_NAV_NVRAM_SEAMS seams = {[](T_NAV_NVRAM_STEP, const char*) {
+    const T_NAV_NVRAM_STEP_FN step = [](T_NAV_NVRAM_STEP, const char*) {
       if (s_steps++ == s_stopAt) _exit(0);
-    }};
-    T_NAV_NVRAM_vSetSeams(&seams);
+    };
+    T_NAV_NVRAM_vSetStepObserver(step);
     op();
     s_say("K " + std::to_string(s_steps));
     _exit(0);

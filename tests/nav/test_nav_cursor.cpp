@@ -55,6 +55,7 @@
 #include "support/chart_source_fakes.h"
 #include "support/png_fixtures.h"
 #include "support/nav_doubles.h"
+#include "support/nav_seams_table.h"
 #include "support/nav_task_doubles.h"
 #include "support/test_bitmap.h"
 
@@ -1275,19 +1276,33 @@ bool g_bPredictionCard = false;
 BOOLEAN s_bPrediction(U32) { return g_bPredictionCard ? TRUE : FALSE; }
 BOOLEAN s_bLoadList(U32) { return TRUE; }
 BOOLEAN s_bNotRavick(void) { return FALSE; }
+// Every neighbour of the chart information and the snapshot view (the members to drop).
+NAV_SEAMS s_infoSeams(void) {
+  NAV_SEAMS seams{};
+  seams.U_SFS_bIsBiteplannerCard = U_SFS_bIsBiteplannerCard;
+  seams.U_SFS_bLoadLakeList = U_SFS_bLoadLakeList;
+  seams.U_CHART_GENERIC_bIsChartRavick = U_CHART_GENERIC_bIsChartRavick;
+  seams.T_VIEW_bRequestSnapshotImage = T_VIEW_bRequestSnapshotImage;
+  seams.T_VIEW_vDrawSnapshotPreviewBorder = T_VIEW_vDrawSnapshotPreviewBorder;
+  seams.H_DISPLAY_vFreeDisplayBuffer = H_DISPLAY_vFreeDisplayBuffer;
+  seams.G_BUFFERS_vFreeFullScreenBitmapHeader = G_BUFFERS_vFreeFullScreenBitmapHeader;
+  return seams;
+}
 
 class NavInfo : public NavCursor {
  protected:
   void SetUp() override {
     NavCursor::SetUp();
     g_bPredictionCard = false;
-    static const T_NAV_INFO_SEAMS seams = {s_bPrediction, s_bLoadList, s_bNotRavick,
-                                           nullptr,       nullptr,     nullptr};
-    T_NAV_INFO_vSetSeams(&seams);
+    NAV_SEAMS seams{};
+    seams.U_SFS_bIsBiteplannerCard = s_bPrediction;
+    seams.U_SFS_bLoadLakeList = s_bLoadList;
+    seams.U_CHART_GENERIC_bIsChartRavick = s_bNotRavick;
+    TEST_NAV_vAddSeams(seams);
     H_DATABASE_bUpdateValueBoolean(FCID("CSD0"), TRUE, 2);
   }
   void TearDown() override {
-    T_NAV_INFO_vSetSeams(nullptr);
+    TEST_NAV_vDropSeams(s_infoSeams());
     NavCursor::TearDown();
   }
 };
@@ -1352,9 +1367,10 @@ TEST_F(NavInfo, ThePredictionListIsLoadedFromTheSlotsThatHoldIt) {
   } cases[] = {{true, false, 0}, {false, true, 1}, {true, true, 2}, {false, false, -1}};
   for (const auto& c : cases) {
     SetUp();
-    static const T_NAV_INFO_SEAMS seams = {s_bPredictionInSlot, s_bLoadListFrom, s_bNotRavick,
-                                             nullptr,             nullptr,         nullptr};
-    T_NAV_INFO_vSetSeams(&seams);
+    NAV_SEAMS seams{};
+    seams.U_SFS_bIsBiteplannerCard = s_bPredictionInSlot;
+    seams.U_SFS_bLoadLakeList = s_bLoadListFrom;
+    TEST_NAV_vAddSeams(seams);
     H_DATABASE_bUpdateValueBoolean(FCID("CSD1"), TRUE, 2);
     g_abPredictionSlot[0] = c.slot0;
     g_abPredictionSlot[1] = c.slot1;
@@ -1458,11 +1474,16 @@ BOOLEAN s_bLoad(BITMAP** pp, const char*, SEMA) {
   *pp = s_pPicture();
   return TRUE;
 }
+// The picture's page and header given back (the page first, as the real release does).
+void s_vReleasePage(U32* p) { delete[] p; }
+void s_vReleaseHeader(BITMAP* b) {
+  ++g_releases;
+  delete b;
+}
 void s_vRelease(BITMAP* b) {
   if (b == nullptr) return;
-  ++g_releases;
-  delete[] b->pBuffer;
-  delete b;
+  s_vReleasePage(b->pBuffer);
+  s_vReleaseHeader(b);
 }
 void s_vBorder(BITMAP*) { ++g_borders; }
 
@@ -1473,8 +1494,12 @@ class NavSnapshot : public NavInfo {
     g_releases = 0;
     g_borders = 0;
     g_bLoadFails = false;
-    static const T_NAV_INFO_SEAMS seams = {s_bPrediction, s_bLoadList, s_bNotRavick, s_bLoad, s_vRelease, s_vBorder};
-    T_NAV_INFO_vSetSeams(&seams);
+    NAV_SEAMS seams{};
+    seams.T_VIEW_bRequestSnapshotImage = s_bLoad;
+    seams.T_VIEW_vDrawSnapshotPreviewBorder = s_vBorder;
+    seams.H_DISPLAY_vFreeDisplayBuffer = s_vReleasePage;
+    seams.G_BUFFERS_vFreeFullScreenBitmapHeader = s_vReleaseHeader;
+    TEST_NAV_vAddSeams(seams);
   }
   void TearDown() override {
     T_NAV_vUnRegisterSnapshotPreviewLayer();

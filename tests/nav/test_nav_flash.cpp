@@ -176,10 +176,10 @@ TEST_F(NavFlash, InterruptedSavesLeaveOldOrNew) {
     ChildResult r = TEST_RunInChild([step] {
       static int s_step;
       s_step = step;
-      T_NAV_NVRAM_SEAMS seams = {[](T_NAV_NVRAM_STEP e, const char*) {
+      const T_NAV_NVRAM_STEP_FN step = [](T_NAV_NVRAM_STEP e, const char*) {
         if (e == s_step) ::kill(::getpid(), SIGKILL);
-      }};
-      T_NAV_NVRAM_vSetSeams(&seams);
+      };
+      T_NAV_NVRAM_vSetStepObserver(step);
       WAYPOINT fresh = s_wp("NEW");
       T_NAV_vSaveWaypoint(7, &fresh, FALSE, FALSE);
       _exit(3);
@@ -203,10 +203,10 @@ TEST_F(NavFlash, AChangeListIsWrittenAsTextAndFinishedAtStart) {
   WAYPOINT old = s_wp("OLD");
   T_NAV_vSaveWaypoint(7, &old, FALSE, FALSE);
   ChildResult r = TEST_RunInChild([] {
-    T_NAV_NVRAM_SEAMS seams = {[](T_NAV_NVRAM_STEP e, const char* path) {
+    const T_NAV_NVRAM_STEP_FN step = [](T_NAV_NVRAM_STEP e, const char* path) {
       if (e == NAV_STEP_RENAMED && std::string(path).find("nav.change") != std::string::npos) ::kill(::getpid(), SIGKILL);
-    }};
-    T_NAV_NVRAM_vSetSeams(&seams);
+    };
+    T_NAV_NVRAM_vSetStepObserver(step);
     {
       const T_NAV_NVRAM_CHANGE change;
       WAYPOINT fresh = s_wp("NEW");

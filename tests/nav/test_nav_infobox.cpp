@@ -13,6 +13,7 @@
 #include "nav/infobox/t_nav_infobox.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/task/t_nav_services.h"
+#include "support/nav_seams_table.h"
 #include "support/nav_task_doubles.h"
 #include "support/ui_canvas.h"
 #include "ui/info/t_info_services.h"
@@ -27,7 +28,13 @@ bool s_paused = false;
 void s_activeStr(char* p) { std::strcpy(p, "ContourLine7"); }
 U16 s_keepfixIndex(void) { return s_keepfix; }
 BOOLEAN s_isPaused(void) { return s_paused ? TRUE : FALSE; }
-const T_NAV_INFOBOX_SEAMS kSeams{s_activeStr, s_keepfixIndex, s_isPaused};
+const NAV_SEAMS kSeams = [] {
+  NAV_SEAMS s{};
+  s.T_VECTRO_vGetActiveStr = s_activeStr;
+  s.T_VECTRO_u16GetKeepfixIndex = s_keepfixIndex;
+  s.T_VECTRO_bIsNavigationPaused = s_isPaused;
+  return s;
+}();
 
 void U32Item(const char (&id)[5], U32 v) {
   H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -45,11 +52,11 @@ class InfoBoxes : public ::testing::Test {
     TEST_UI_vDistinctColors();
     TEST_UI_vLanguage(LANGUAGE_ENGLISH);
     H_DATABASE_bUpdateValueU32(FCID("SMDL"), 494, P_NORMAL);
-    T_NAV_INFOBOX_vSetSeams(&kSeams);
+    TEST_NAV_vAddSeams(kSeams);
     s_keepfix = 0xFFFF;
     s_paused = false;
   }
-  void TearDown() override { T_NAV_INFOBOX_vSetSeams(nullptr); }
+  void TearDown() override { TEST_NAV_vDropSeams(kSeams); }
   // Draws a box with its corner at (100, 100) of a fresh 400 x 300 screen.
   TestScreen Draw(void (*pfn)(BITMAP*, POINT*, U32, U32)) {
     TestScreen s(400, 300);

@@ -10,7 +10,10 @@
 
 #include "nav/exchange/t_nav_network.h"
 #include "nav/store/t_nav_twr.h"
+#include "core/gen/service_tables.h"
+#include "nav/manager/t_nav_group.h"
 #include "support/nav_doubles.h"
+#include "support/nav_seams_table.h"
 
 namespace {
 
@@ -35,7 +38,16 @@ BOOLEAN s_ownAddress(void* p, const char* device) {
   return TRUE;
 }
 BOOLEAN s_noAddress(void*, const char*) { return FALSE; }
-const T_NAV_NETWORK_SEAMS s_seams = {s_ownAddress, [] { s_refreshes.push_back("refresh"); }};
+NAV_SEAMS s_addressSeams(BOOLEAN (*pfnAddress)(void*, const char*)) {
+  NAV_SEAMS seams{};
+  seams.GSOCKET_bGetLocalAddress = pfnAddress;
+  return seams;
+}
+// The data manager's listing refreshed: it signals a view update (its other signals are clicks).
+ERC s_signal(SEMA sema) {
+  if (sema == SEMA_VIEW_UPDATE) s_refreshes.push_back("refresh");
+  return 0;
+}
 
 WAYPOINT s_wp(U8 kind, const char* name) {
   WAYPOINT w = {};
@@ -59,21 +71,26 @@ class NavNetwork : public ::testing::Test {
     seams.pfnNetworkMultiWaypointTransfer = T_NAV_NETWORK_vMultiWaypointTransfer;
     T_NAV_TWR_vSetSeams(&seams);
     T_NAV_NETWORK_vReset();
-    T_NAV_NETWORK_vSetSeams(&s_seams);
+    TEST_NAV_vAddSeams(s_addressSeams(s_ownAddress));
+    m_group = g_NavGroupSeams;
+    T_NAV_GROUP_SEAMS group = g_NavGroupSeams;
+    group.L_SEMA_Signal = s_signal;
+    T_NAV_GROUP_vSetSeams(&group);
     s_calls.clear();
     s_refreshes.clear();
     ASSERT_TRUE(T_NAV_NETWORK_bInit(s_record));
   }
   void TearDown() override {
     T_NAV_NETWORK_vReset();
-    T_NAV_NETWORK_vSetSeams(nullptr);
+    TEST_NAV_vDropSeams(s_addressSeams(s_ownAddress));
+    T_NAV_GROUP_vSetSeams(&m_group);
   }
+  T_NAV_GROUP_SEAMS m_group{};
 };
 
 TEST_F(NavNetwork, InitWithoutAnAddressSetsNoCallback) {
   T_NAV_NETWORK_vReset();
-  const T_NAV_NETWORK_SEAMS none = {s_noAddress, [] {}};
-  T_NAV_NETWORK_vSetSeams(&none);
+  TEST_NAV_vAddSeams(s_addressSeams(s_noAddress));
   EXPECT_FALSE(T_NAV_NETWORK_bInit(s_record));
   WAYPOINT w = s_wp(1, "A");
   EXPECT_NE(T_NAV_u16WaypointAdd(&w, FALSE, FALSE), NAV_NO_INDEX);

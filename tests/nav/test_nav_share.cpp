@@ -20,6 +20,7 @@
 #include "net/t_slp_client.h"
 #include "support/gmsg_testing.h"
 #include "support/nav_doubles.h"
+#include "support/nav_seams_table.h"
 
 namespace {
 
@@ -150,6 +151,16 @@ U16 s_addWaypoint(const char* name) {
   return T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
 }
 
+const NAV_SEAMS kShare = [] {
+  NAV_SEAMS s{};
+  s.U_GMSG_bSendMsgNoReply = s_send;
+  s.U_GMSG_bRequest = s_request;
+  s.U_GMSG_bReplyWithStatus = s_status;
+  s.U_GMSG_bDisconnect = s_disconnect;
+  s.GSOCKET_bGetLocalAddress = s_ownAddress;
+  return s;
+}();
+
 class NavShare : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -162,10 +173,7 @@ class NavShare : public ::testing::Test {
     seams.pfnNetworkMultiWaypointTransfer = T_NAV_NETWORK_vMultiWaypointTransfer;
     T_NAV_TWR_vSetSeams(&seams);
     T_NAV_NETWORK_vReset();
-    static const T_NAV_NETWORK_SEAMS net = {s_ownAddress, [] {}};
-    T_NAV_NETWORK_vSetSeams(&net);
-    static const T_NAV_SHARE_SEAMS share = {s_send, s_request, s_status, s_disconnect};
-    T_NAV_SHARE_vSetSeams(&share);
+    TEST_NAV_vAddSeams(kShare);
     T_NAV_SHARE_vReset();
     T_NAV_SHARE_vStart();
     H_DATABASE_bUpdateValueBoolean(FCID("SEND"), TRUE, 2);
@@ -174,9 +182,8 @@ class NavShare : public ::testing::Test {
   }
   void TearDown() override {
     T_NAV_SHARE_vReset();
-    T_NAV_SHARE_vSetSeams(nullptr);
+    TEST_NAV_vDropSeams(kShare);
     T_NAV_NETWORK_vReset();
-    T_NAV_NETWORK_vSetSeams(nullptr);
   }
 };
 

@@ -23,6 +23,7 @@
 #include "support/gmsg_net.h"
 #include "support/gmsg_testing.h"
 #include "support/nav_doubles.h"
+#include "support/nav_seams_table.h"
 #include "support/nav_peer.h"
 #include "support/service_fixture.h"
 
@@ -53,6 +54,11 @@ BOOLEAN s_ownAddress(void* p, const char* device) {
   if (std::strcmp(device, "eth0") != 0) return FALSE;
   std::memcpy(p, &kUnit, 4);
   return TRUE;
+}
+NAV_SEAMS s_addressSeams(void) {
+  NAV_SEAMS seams{};
+  seams.GSOCKET_bGetLocalAddress = s_ownAddress;
+  return seams;
 }
 
 std::string s_request(U32 flag) { return TEST_LE32(1) + TEST_LE32(flag) + TEST_LE32(0); }
@@ -94,9 +100,16 @@ class NavShareLoopback : public ::testing::Test {
     seams.pfnNetworkMultiWaypointTransfer = T_NAV_NETWORK_vMultiWaypointTransfer;
     T_NAV_TWR_vSetSeams(&seams);
     T_NAV_NETWORK_vReset();
-    static const T_NAV_NETWORK_SEAMS net = {s_ownAddress, [] {}};
-    T_NAV_NETWORK_vSetSeams(&net);
-    T_NAV_SHARE_vSetSeams(nullptr);
+    TEST_NAV_vAddSeams(s_addressSeams());
+    // The real message layer: none of its calls doubled.
+    TEST_NAV_vDropSeams([] {
+      NAV_SEAMS s{};
+      s.U_GMSG_bSendMsgNoReply = U_GMSG_bSendMsgNoReply;
+      s.U_GMSG_bRequest = U_GMSG_bRequest;
+      s.U_GMSG_bReplyWithStatus = U_GMSG_bReplyWithStatus;
+      s.U_GMSG_bDisconnect = U_GMSG_bDisconnect;
+      return s;
+    }());
     T_NAV_SHARE_vReset();
     H_DATABASE_bUpdateValueBoolean(FCID("SEND"), TRUE, 2);
     ASSERT_TRUE(U_GMSG_bRegisterMailbox(M_NAV, RES_NAV, SEMA_GMSG_NAV, s_NAV_MsgMapInfo, NAV_NETWORK_PORT));
@@ -117,7 +130,7 @@ class NavShareLoopback : public ::testing::Test {
     U_GMSG_bUnregisterMailbox(M_NAV);
     T_NAV_SHARE_vReset();
     T_NAV_NETWORK_vReset();
-    T_NAV_NETWORK_vSetSeams(nullptr);
+    TEST_NAV_vDropSeams(s_addressSeams());
   }
   std::atomic<bool> m_stop{false};
   std::thread m_pump;

@@ -14,6 +14,7 @@
 #include "core/gen/service_tables.h"
 #include "engine/gr/gr_context.h"
 #include "nav/exchange/t_nav_newdata.h"
+#include "support/nav_seams_table.h"
 #include "support/test_bitmap.h"
 
 namespace {
@@ -73,23 +74,21 @@ size_t g_next = 0;
 int g_enumerations = 0;
 std::vector<std::string> g_lines;
 
-const T_NAV_SMX_SEAMS kTiles = {
-    [](S32) -> BOOLEAN { return TRUE; },
-    [](double, double, double, double) -> S32 {
-      g_enumerations++;
-      g_next = 0;
-      return static_cast<S32>(g_tiles.size());
-    },
-    [](double* a, double* b, double* c, double* d) -> U32 {
-      const Tile t = g_tiles.at(g_next++);
-      *a = t.minLat, *b = t.maxLat, *c = t.minLon, *d = t.maxLon;
-      return t.flags;
-    },
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+const NAV_SEAMS kTiles = [] {
+  NAV_SEAMS s{};
+  s.U_SOCIALDATAMNG_bDisplayChartTiles = [](S32) -> BOOLEAN { return TRUE; };
+  s.U_SOCIALDATAMNG_s32EnumerateChartTiles = [](double, double, double, double) -> S32 {
+    g_enumerations++;
+    g_next = 0;
+    return static_cast<S32>(g_tiles.size());
+  };
+  s.U_SOCIALDATAMNG_u32GetNextChartTile = [](double* a, double* b, double* c, double* d) -> U32 {
+    const Tile t = g_tiles.at(g_next++);
+    *a = t.minLat, *b = t.maxLat, *c = t.minLon, *d = t.maxLon;
+    return t.flags;
+  };
+  return s;
+}();
 
 constexpr S32 W = 200, H = 160;
 struct OutlinePane {
@@ -122,7 +121,7 @@ void s_vOutlines(bool bOn) {
 constexpr double D = 0.0005;
 
 TEST(SmxTileOutlines, TheWalkEndsAtTheLastTileAndTheFlagsChooseTheEdges) {
-  T_NAV_SMX_vSetSeams(&kTiles);
+  TEST_NAV_vAddSeams(kTiles);
   T_NAV_OVERLAY_vSetObserver([](const char* pc) { g_lines.push_back(pc); });
   // The outline setting off: nothing asked, nothing drawn.
   s_vOutlines(false);
@@ -168,7 +167,7 @@ TEST(SmxTileOutlines, TheWalkEndsAtTheLastTileAndTheFlagsChooseTheEdges) {
   }
   s_vOutlines(false);
   T_NAV_OVERLAY_vSetObserver(nullptr);
-  T_NAV_SMX_vSetSeams(nullptr);
+  TEST_NAV_vDropSeams(kTiles);
 }
 
 }  // namespace

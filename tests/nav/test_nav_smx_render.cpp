@@ -22,6 +22,7 @@
 #include "nav/overlay/t_nav_smx.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_smxmenu.h"
+#include "support/nav_seams_table.h"
 #include "support/nav_task_doubles.h"
 #include "support/test_bitmap.h"
 
@@ -46,60 +47,60 @@ double g_nearLat = 0, g_nearLon = 0, g_nearDiameter = 0;
 U8 g_depthIndex = 5;  // what the resample writes into the whole raster
 U8 g_btLevel = 16 + 8;  // entry 1
 
-const T_NAV_SMX_SEAMS kSeams = {
-    nullptr,
-    nullptr,
-    nullptr,
-    [](double* l, double* b, double* r, double* t) -> BOOLEAN {
-      if (!g_boundary.present) return FALSE;
-      *l = g_boundary.left, *b = g_boundary.bottom, *r = g_boundary.right, *t = g_boundary.top;
-      return TRUE;
-    },
-    [](SMX_OVERLAY* o, BOOLEAN bFrequent) -> BOOLEAN {
-      g_resamples++;
-      g_frequent.push_back(bFrequent);
-      std::memcpy(static_cast<void*>(&g_seenSmx), o, offsetof(SMX_OVERLAY, s16DepthAfterResampleV2));
-      // The whole raster, the clip centre in its middle; entry 0 opaque (t = 256), entry 5 red,
-      // entry 6 the transparent index.
-      std::memset(o->ps32SoundmeshBuffer, g_depthIndex, static_cast<size_t>(SMX_RASTER_SIZE) * SMX_RASTER_SIZE);
-      o->s32FrameMinX = 0, o->s32FrameMaxX = SMX_RASTER_SIZE - 1;
-      o->s32FrameMinY = 1, o->s32FrameMaxY = SMX_RASTER_SIZE;
-      o->dScrCenterPixX = o->dScrCenterPixY = SMX_RASTER_SIZE / 2.0;
-      for (S32 i = 0; i < SMX_COLOR_ENTRIES; i++) o->m_SoundmeshColor[i].cColor = {0, 0, 0, 255};
-      o->m_SoundmeshColor[5].cColor = {255, 0, 0, 255};
-      o->s32SoundmeshActiveColorNumber = 8;
-      o->s32SoundmeshTransparentColorIndex = 6;
-      o->MapLabels.bValid = FALSE;
-      return g_resampleOk ? TRUE : FALSE;
-    },
-    [](BT_OVERLAY* o, BOOLEAN) -> BOOLEAN {
-      g_btUpdates++;
-      g_seenBt = *o;
-      std::memset(o->ps32BtBuffer, g_btLevel, static_cast<size_t>(BT_RASTER_SIZE) * BT_RASTER_SIZE);
-      o->bValidBT = TRUE;
-      for (S32 i = 0; i < SMX_COLOR_ENTRIES; i++) o->BTColor[i].cColor = {0, 0, 0, 255};
-      o->BTColor[1].cColor = {0, 255, 0, 255};
-      o->s32BTTransparentColorIndex = 20;
-      o->u16BTTransparency = 256;
-      o->m_s32RangeMin = 17;
-      return g_btOk ? TRUE : FALSE;
-    },
-    [](double lat, double lon, double diameter) -> BOOLEAN {
-      g_nearAsked++;
-      g_nearLat = lat, g_nearLon = lon, g_nearDiameter = diameter;
-      return g_near ? TRUE : FALSE;
-    },
-};
+const NAV_SEAMS kSeams = [] {
+  NAV_SEAMS s{};
+  s.U_MAPGENERATOR_bGetSoundmeshBoundary = [](double* l, double* b, double* r, double* t) -> BOOLEAN {
+    if (!g_boundary.present) return FALSE;
+    *l = g_boundary.left, *b = g_boundary.bottom, *r = g_boundary.right, *t = g_boundary.top;
+    return TRUE;
+  };
+  s.U_MAPGENERATOR_bUpdateSMXBufferResample_V2 = [](SMX_OVERLAY* o, BOOLEAN bFrequent) -> BOOLEAN {
+    g_resamples++;
+    g_frequent.push_back(bFrequent);
+    std::memcpy(static_cast<void*>(&g_seenSmx), o, offsetof(SMX_OVERLAY, s16DepthAfterResampleV2));
+    // The whole raster, the clip centre in its middle; entry 0 opaque (t = 256), entry 5 red,
+    // entry 6 the transparent index.
+    std::memset(o->ps32SoundmeshBuffer, g_depthIndex, static_cast<size_t>(SMX_RASTER_SIZE) * SMX_RASTER_SIZE);
+    o->s32FrameMinX = 0, o->s32FrameMaxX = SMX_RASTER_SIZE - 1;
+    o->s32FrameMinY = 1, o->s32FrameMaxY = SMX_RASTER_SIZE;
+    o->dScrCenterPixX = o->dScrCenterPixY = SMX_RASTER_SIZE / 2.0;
+    for (S32 i = 0; i < SMX_COLOR_ENTRIES; i++) o->m_SoundmeshColor[i].cColor = {0, 0, 0, 255};
+    o->m_SoundmeshColor[5].cColor = {255, 0, 0, 255};
+    o->s32SoundmeshActiveColorNumber = 8;
+    o->s32SoundmeshTransparentColorIndex = 6;
+    o->MapLabels.bValid = FALSE;
+    return g_resampleOk ? TRUE : FALSE;
+  };
+  s.U_MAPGENERATOR_bUpdateBTBuffer = [](BT_OVERLAY* o, BOOLEAN) -> BOOLEAN {
+    g_btUpdates++;
+    g_seenBt = *o;
+    std::memset(o->ps32BtBuffer, g_btLevel, static_cast<size_t>(BT_RASTER_SIZE) * BT_RASTER_SIZE);
+    o->bValidBT = TRUE;
+    for (S32 i = 0; i < SMX_COLOR_ENTRIES; i++) o->BTColor[i].cColor = {0, 0, 0, 255};
+    o->BTColor[1].cColor = {0, 255, 0, 255};
+    o->s32BTTransparentColorIndex = 20;
+    o->u16BTTransparency = 256;
+    o->m_s32RangeMin = 17;
+    return g_btOk ? TRUE : FALSE;
+  };
+  s.U_LIVEMAPPER_bRawDataCloseToCursor = [](double lat, double lon, double diameter) -> BOOLEAN {
+    g_nearAsked++;
+    g_nearLat = lat, g_nearLon = lon, g_nearDiameter = diameter;
+    return g_near ? TRUE : FALSE;
+  };
+  return s;
+}();
 
 std::vector<std::string> g_deletes;
-const T_NAV_SMXMENU_SEAMS kMenuSeams = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    [](double lat, double lon, double diameter) {
-      char text[96];
-      std::snprintf(text, sizeof text, "%.5f %.5f %.1f", lat, lon, diameter);
-      g_deletes.push_back(text);
-    },
-};
+const NAV_SEAMS kMenuSeams = [] {
+  NAV_SEAMS s{};
+  s.U_LIVEMAPPER_vDeleteDataAndRefresh = [](double lat, double lon, double diameter) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.5f %.5f %.1f", lat, lon, diameter);
+    g_deletes.push_back(text);
+  };
+  return s;
+}();
 
 // ---- Settings, the pane and the items
 
@@ -144,8 +145,8 @@ class SmxRender : public ::testing::Test {
  protected:
   void SetUp() override {
     NAV_TASK_DOUBLES_vFresh(3);
-    T_NAV_SMX_vSetSeams(&kSeams);
-    T_NAV_SMXMENU_vSetSeams(&kMenuSeams);
+    TEST_NAV_vAddSeams(kSeams);
+    TEST_NAV_vAddSeams(kMenuSeams);
     T_NAV_SMX_vReset();
     g_boundary = Boundary{};
     g_resampleOk = g_btOk = true;
@@ -165,8 +166,8 @@ class SmxRender : public ::testing::Test {
     NAV_TASK_DOUBLES_Menus();
   }
   void TearDown() override {
-    T_NAV_SMX_vSetSeams(nullptr);
-    T_NAV_SMXMENU_vSetSeams(nullptr);
+    TEST_NAV_vDropSeams(kSeams);
+    TEST_NAV_vDropSeams(kMenuSeams);
     T_NAV_SMX_vReset();
   }
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "nav/task/t_nav_services.h"
 #include "nav/exchange/t_nav_newdata.h"
 #include "nav/task/t_nav_smxmenu.h"
+#include "support/nav_seams_table.h"
 #include "support/nav_task_doubles.h"
 #include "support/test_bitmap.h"
 #include "ui/menu/u_menu.h"
@@ -59,23 +62,35 @@ bool s_live[2];
 bool s_prediction[2];
 bool s_social;
 std::vector<std::string> s_calls;
-const T_NAV_SMXMENU_SEAMS s_seams = {
-    [](S32 slot) -> BOOLEAN { return s_writable[slot & 1] ? TRUE : FALSE; },
-    [](U32 slot) -> BOOLEAN { return s_live[slot & 1] ? TRUE : FALSE; },
-    [](U32 slot) -> BOOLEAN { return s_prediction[slot & 1] ? TRUE : FALSE; },
-    [](U32 where) -> BOOLEAN {
-      s_calls.push_back(where == SFS_BOTH ? "load both" : where == SFS_MMC0 ? "load mmc0" : "load mmc1");
-      return TRUE;
-    },
-    [](U32 message) { s_calls.push_back(message == SMX_CARD_LOCKED ? "message locked" : "message removed"); },
-    []() -> BOOLEAN { return FALSE; },
-    [](U32) { s_calls.push_back("reset prediction menu"); },
-    []() -> BOOLEAN { return TRUE; },
-    []() -> BOOLEAN { return s_social ? TRUE : FALSE; },
-    [](double lat, double lon, double diameter) {
-      s_calls.push_back("delete " + std::to_string(lat) + " " + std::to_string(lon) + " " + std::to_string(diameter));
-    },
-};
+// A file's attributes: the live-chart marker of a slot there while s_live says so.
+U8 s_attributes(const char* path) {
+  for (U32 slot = 0; slot < 2; slot++) {
+    char marker[64];
+    std::snprintf(marker, sizeof marker, "/mnt/mmc%u/Shoalcft/zrgrddef.bin", static_cast<unsigned>(slot));
+    if (std::strcmp(path, marker) == 0) return s_live[slot] ? 0 : 255;
+  }
+  return 255;
+}
+const NAV_SEAMS s_seams = [] {
+  NAV_SEAMS s{};
+  s.T_MMC_bIsCardWriteable = [](S32 slot) -> BOOLEAN { return s_writable[slot & 1] ? TRUE : FALSE; };
+  s.FS_GetFileAttributes = s_attributes;
+  s.U_SFS_bIsBiteplannerCard = [](U32 slot) -> BOOLEAN { return s_prediction[slot & 1] ? TRUE : FALSE; };
+  s.U_SFS_bLoadLakeList = [](U32 where) -> BOOLEAN {
+    s_calls.push_back(where == SFS_BOTH ? "load both" : where == SFS_MMC0 ? "load mmc0" : "load mmc1");
+    return TRUE;
+  };
+  s.T_SOUNDMESH_LIVE_vAddMessage = [](U32 message) {
+    s_calls.push_back(message == SMX_CARD_LOCKED ? "message locked" : "message removed");
+  };
+  s.T_BITEPLANNER_bMenuIsUp = []() -> BOOLEAN { return FALSE; };
+  s.T_BITEPLANNER_vResetBiteplannerMenuStatus = [](U32) { s_calls.push_back("reset prediction menu"); };
+  s.U_SOCIALDATAMNG_bHasSocialData = []() -> BOOLEAN { return s_social ? TRUE : FALSE; };
+  s.U_LIVEMAPPER_vDeleteDataAndRefresh = [](double lat, double lon, double diameter) {
+    s_calls.push_back("delete " + std::to_string(lat) + " " + std::to_string(lon) + " " + std::to_string(diameter));
+  };
+  return s;
+}();
 
 S32 s_sacs(void) {
   S32 v = -9;
@@ -91,12 +106,12 @@ class NavSmxMenu : public ::testing::Test {
  protected:
   void SetUp() override {
     NAV_TASK_DOUBLES_vFresh(3);
-    T_NAV_SMXMENU_vSetSeams(&s_seams);
+    TEST_NAV_vAddSeams(s_seams);
     NAV_TASK_DOUBLES_vWatchMenus();
     s_calls.clear();
     s_social = false;
   }
-  void TearDown() override { T_NAV_SMXMENU_vSetSeams(nullptr); }
+  void TearDown() override { TEST_NAV_vDropSeams(s_seams); }
 };
 
 TEST_F(NavSmxMenu, AFirstStartWithoutACardTellsOfNoRemovedCard) {
@@ -106,6 +121,21 @@ TEST_F(NavSmxMenu, AFirstStartWithoutACardTellsOfNoRemovedCard) {
   EXPECT_EQ(s_menus(), (std::vector<std::string>{"-Save Location", "+Save Location [Internal=2]"}));
   EXPECT_EQ(s_sacs(), 2);
   EXPECT_EQ(s_calls, std::vector<std::string>{});
+}
+
+// A card taken out is told of only once a position came (GPS detected).
+TEST_F(NavSmxMenu, ARemovedCardIsToldOfOnlyAfterGpsDetection) {
+  const U32 none[2] = {0, 0};
+  for (const bool gps : {false, true}) {
+    SetUp();
+    if (gps) T_NAV_vHandleGPSDetected();
+    H_DATABASE_bUpdateValueS32(FCID("SACS"), 0, 2);
+    s_menus();
+    T_NAV_vAddSMXSaveLocationsMenu(none);
+    EXPECT_EQ(s_menus(), (std::vector<std::string>{"-Save Location", "+Save Location [Internal=2]"})) << gps;
+    EXPECT_EQ(s_sacs(), 2) << gps;
+    EXPECT_EQ(s_calls, gps ? std::vector<std::string>{"message removed"} : std::vector<std::string>{}) << gps;
+  }
 }
 
 TEST_F(NavSmxMenu, SaveLocationOffersTheCardsThatCanTakeRecordings) {
@@ -130,6 +160,7 @@ TEST_F(NavSmxMenu, SaveLocationOffersTheCardsThatCanTakeRecordings) {
       {"no card, was slot 1", false, false, false, false, 1, "+Save Location [Internal=2]", 2, "message removed"},
       {"no card, already internal", false, false, false, false, 2, "+Save Location [Internal=2]", 2, ""},
   };
+  T_NAV_vHandleGPSDetected();  // a removed card is told of once a position came
   for (const Case& c : cases) {
     H_DATABASE_bUpdateValueS32(FCID("SACS"), c.sacsBefore, 2);
     s_writable[0] = c.writable0;

@@ -39,24 +39,23 @@ void s_free(void* p) {
   if (p != nullptr) s_held--;
   std::free(p);
 }
-const T_NAV_SPACE_SEAMS s_counting = {s_calloc, s_free};
 
 class NavSpace : public ::testing::Test {
  protected:
   void SetUp() override {
     NAV_DOUBLES_vFreshStore();
-    T_NAV_SPACE_vSetSeams(nullptr);
+    T_NAV_SPACE_vSetAllocator(nullptr, nullptr);
   }
   void TearDown() override {
     T_NAV_vFreeNavDataBuffer();
     T_NAV_vFreeImportingBuffer();
-    T_NAV_SPACE_vSetSeams(nullptr);
+    T_NAV_SPACE_vSetAllocator(nullptr, nullptr);
     H_DATABASE_vDeleteEntry(FCID("SLNG"));
   }
 };
 
 TEST_F(NavSpace, BuffersAreMadeWholeOrNotAtAll) {
-  T_NAV_SPACE_vSetSeams(&s_counting);
+  T_NAV_SPACE_vSetAllocator(s_calloc, s_free);
   // The selection space: the descriptor and four tables, each made to fail in turn.
   for (int fail = 1; fail <= 5; fail++) {
     s_failAt = fail;

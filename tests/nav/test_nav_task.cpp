@@ -3,6 +3,7 @@
 // the loop's dispatch. Neighbours are recorded through T_NAV_SEAMS; the tick runs directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -564,7 +565,9 @@ TEST_F(NavTask, TwoNotesClearTheSlotFiveTicksAfterTheSecond) {
 TEST_F(NavTask, AlarmsWithThePoolsEmptyReturnWithoutTheMessage) {
   typedef const char* const TABLE[DB_LANGUAGE_COUNT];
   static TABLE error = U_WSTRING_ENGLISH_TEXTS("error");
-  EXPECT_TRUE(TEST_ReturnsWithEmptyPool(TASK_MENUTASK, sizeof(ALARM_SET_MESSAGE), [] {
+  // Every pool that could serve either message is emptied: the clear message is the smaller.
+  constexpr U32 SMALLER = static_cast<U32>(std::min(sizeof(ALARM_SET_MESSAGE), sizeof(ALARM_CLEAR_MESSAGE)));
+  EXPECT_TRUE(TEST_ReturnsWithEmptyPool(TASK_MENUTASK, SMALLER, [] {
     T_NAV_vSetNavUIError(error);
     T_NAV_vClearNavUIError();
   }));

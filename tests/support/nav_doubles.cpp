@@ -112,7 +112,7 @@ std::string NAV_DOUBLES_Root(void) { return std::string(HOSTFS_pcBoardRoot()) + 
 
 void NAV_DOUBLES_vFreshStore(U32 u32RunState) {
   NAV_DOUBLES_vInitProcess();
-  T_NAV_NVRAM_vSetSeams(nullptr);
+  T_NAV_NVRAM_vSetStepObserver(nullptr);
   T_NAV_NVRAM_vSetRoot(nullptr);
   T_NAV_NVRAM_vSetScanObserver(nullptr, FALSE);
   T_NAV_TWR_bDisableShareLockSeperator(FALSE);

@@ -19,6 +19,7 @@
 #include "nav/exchange/t_nav_network.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
+#include "support/nav_seams_table.h"
 #include "support/navgen.h"
 #include "support/navgen_exchange.h"
 
@@ -90,8 +91,8 @@ void s_vStoreOnce(void) {
   seams.pfnActivateUpdateHideStatus = [] {};
   seams.pfnGenerateRoveloUID = [](ROVELO* r) { r->tHeader.u64UID = 1; };
   T_NAV_DATA_vSetSeams(&seams);
-  static const T_NAV_NETWORK_SEAMS network = {[](void*, const char*) -> BOOLEAN { return FALSE; }, [] {}};
-  T_NAV_NETWORK_vSetSeams(&network);
+  TEST_NAV_Seams().GSOCKET_bGetLocalAddress = [](void*, const char*) -> BOOLEAN { return FALSE; };
+  TEST_NAV_vApplySeams();
   s_peer = inet_addr("127.0.0.2");
   T_NAV_NETWORK_nAddPeer(s_peer);
   Snapshot& s = s_snapshot;

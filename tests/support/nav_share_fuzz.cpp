@@ -16,6 +16,7 @@
 #include "nav/exchange/t_nav_network.h"
 #include "nav/exchange/t_nav_share.h"
 #include "nav/store/t_nav_twr.h"
+#include "support/nav_seams_table.h"
 #include "support/navgen.h"
 
 namespace {
@@ -76,10 +77,15 @@ void s_vOnce(void) {
                     navgen::File(NAV_FS_VERSION, 2, 1, 6, navgen::Waypoint(2, 4, 0, 43, 11, 8, "TEMP")));
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
   T_NAV_vInitTracksWaypointsRoutes();
-  static const T_NAV_NETWORK_SEAMS network = {s_ownAddress, [] {}};
-  T_NAV_NETWORK_vSetSeams(&network);
-  static const T_NAV_SHARE_SEAMS share = {s_send, s_request, s_status, s_disconnect};
-  T_NAV_SHARE_vSetSeams(&share);
+  TEST_NAV_vAddSeams([] {
+    NAV_SEAMS s{};
+    s.U_GMSG_bSendMsgNoReply = s_send;
+    s.U_GMSG_bRequest = s_request;
+    s.U_GMSG_bReplyWithStatus = s_status;
+    s.U_GMSG_bDisconnect = s_disconnect;
+    s.GSOCKET_bGetLocalAddress = s_ownAddress;
+    return s;
+  }());
   s_own.assign(T_NAV_TWR_pBank0(), T_NAV_TWR_pBank0() + NAV_WAYPOINT_SLOTS);
 }
 

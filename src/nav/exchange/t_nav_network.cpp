@@ -9,6 +9,7 @@
 #include "core/net/gsocket.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
+#include "nav/nav_seams.h"
 #include "nav/task/t_nav_services.h"
 #include "nav/store/t_nav_twr.h"
 
@@ -19,9 +20,6 @@ U32 s_NavPeers[NAV_WAYPOINT_BANKS] = {};
 NAV_WAYPOINT_CALLBACK s_pfWaypointCallback = nullptr;
 // Notifications held back while the store's bulk flag was set.
 S32 s_s32BulkTransfer = 0;
-
-const T_NAV_NETWORK_SEAMS s_defaults = {GSOCKET_bGetLocalAddress, T_NAV_GROUP_vRefreshDirectory};
-T_NAV_NETWORK_SEAMS s_seams = s_defaults;
 
 // The navigation data held for a scope.
 struct Lock : L_MUTEX_SCOPE {
@@ -52,8 +50,6 @@ bool s_bPassOn(U32 u32Index, U32 u32Count) {
 
 }  // namespace
 
-void T_NAV_NETWORK_vSetSeams(const T_NAV_NETWORK_SEAMS* pSeams) { s_seams = pSeams != nullptr ? *pSeams : s_defaults; }
-
 void T_NAV_NETWORK_vReset(void) {
   Lock lock;
   std::memset(s_NavPeers, 0, sizeof s_NavPeers);
@@ -64,7 +60,8 @@ void T_NAV_NETWORK_vReset(void) {
 BOOLEAN T_NAV_NETWORK_bInit(NAV_WAYPOINT_CALLBACK pfWaypointCallback) {
   Lock lock;
   U32 address = 0;
-  if (!s_seams.pfnGetLocalAddress(&address, "eth0") && !s_seams.pfnGetLocalAddress(&address, "eth0:avahi")) {
+  if (!NAV_SEAM(GSOCKET_bGetLocalAddress)(&address, "eth0") &&
+      !NAV_SEAM(GSOCKET_bGetLocalAddress)(&address, "eth0:avahi")) {
     log_me("T_NAV_NETWORK_bInit: the interface has no address; waypoint changes stay local");
     return FALSE;
   }
@@ -166,7 +163,7 @@ BOOLEAN T_NAV_NETWORK_bSetWaypointData(U32 u32IpAddress, U16 u16StartIndex, U16 
     }
     if (bBulk) T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
   }
-  s_seams.pfnRefreshDirectory();
+  T_NAV_GROUP_vRefreshDirectory();
   return bResult;
 }
 

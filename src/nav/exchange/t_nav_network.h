@@ -44,11 +44,7 @@ U32 T_NAV_NETWORK_u32PeerAddress(int nBank);
 // T_NAV_NETWORK_vAddWaypoint, T_NAV_NETWORK_vEditWaypoint, T_NAV_NETWORK_vDeleteWaypoint and
 // T_NAV_NETWORK_vMultiWaypointTransfer.
 
-// Neighbours: the interface query and the data manager's refresh.
-struct T_NAV_NETWORK_SEAMS {
-  BOOLEAN (*pfnGetLocalAddress)(void* pu32Address, const char* pDevice);
-  void (*pfnRefreshDirectory)(void);
-};
-void T_NAV_NETWORK_vSetSeams(const T_NAV_NETWORK_SEAMS* pSeams);  // null restores the defaults
+// The interface query goes through NAV_SEAMS (nav/nav_seams.h); a slice received refreshes the
+// data manager's listing (T_NAV_GROUP_vRefreshDirectory).
 // Forgets the peers, the own address, the callback and the held-back count (tests, restarts).
 void T_NAV_NETWORK_vReset(void);

@@ -10,6 +10,7 @@
 #include "core/service/log_me.h"
 #include "core/net/u_gmsg.h"
 #include "core/net/u_networkdest.h"
+#include "nav/nav_seams.h"
 #include "nav/task/t_nav.h"
 #include "net/t_slp_client.h"
 
@@ -45,10 +46,6 @@ constexpr U32 STATUS_REFUSED = GMSG_ID_NAV_REQUEST_DATA;
 void* networkDestinations = nullptr;
 std::atomic<U32> s_u32SendConsecutiveErrorCount{0};
 
-const T_NAV_SHARE_SEAMS s_realSeams = {U_GMSG_bSendMsgNoReply, U_GMSG_bRequest, U_GMSG_bReplyWithStatus,
-                                       U_GMSG_bDisconnect};
-T_NAV_SHARE_SEAMS s_seams = s_realSeams;
-
 // The navigation data held for a scope.
 struct Lock : L_MUTEX_SCOPE {
   Lock() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
@@ -70,26 +67,17 @@ BOOLEAN s_bSendRequest(U32 u32ServerIP, U32 u32ServerPort, U32 u32Flag, bool bRe
   GMSG_ADDRESS to;
   GMSG_vMakeSocketAddress(&to, u32ServerIP, u32ServerPort);
   NAVRequestDataType body = {u32Flag, 0};
-  return bRequest ? s_seams.U_GMSG_bRequest(M_NAV, &to, GMSG_ID_NAV_REQUEST_DATA, &DT_NAV_REQUEST_DATA, &body, 0)
-                  : s_seams.U_GMSG_bSendMsgNoReply(M_NAV, &to, GMSG_ID_NAV_REQUEST_DATA, &DT_NAV_REQUEST_DATA, &body, 0);
+  return bRequest ? NAV_SEAM(U_GMSG_bRequest)(M_NAV, &to, GMSG_ID_NAV_REQUEST_DATA, &DT_NAV_REQUEST_DATA, &body, 0)
+                  : NAV_SEAM(U_GMSG_bSendMsgNoReply)(M_NAV, &to, GMSG_ID_NAV_REQUEST_DATA, &DT_NAV_REQUEST_DATA, &body, 0);
 }
 
 // The requester loses its bank here and is told that its registration is refused.
 void s_vRefuse(MBOX Mailbox, GMSG_INFO* pMsgInfo, U32 u32Ip) {
   T_NAV_NETWORK_nDeletePeer(u32Ip);
-  s_seams.U_GMSG_bReplyWithStatus(Mailbox, pMsgInfo, STATUS_REFUSED);
+  NAV_SEAM(U_GMSG_bReplyWithStatus)(Mailbox, pMsgInfo, STATUS_REFUSED);
 }
 
 }  // namespace
-
-void T_NAV_SHARE_vSetSeams(const T_NAV_SHARE_SEAMS* pSeams) {
-  s_seams = s_realSeams;
-  if (pSeams == nullptr) return;
-  if (pSeams->U_GMSG_bSendMsgNoReply != nullptr) s_seams.U_GMSG_bSendMsgNoReply = pSeams->U_GMSG_bSendMsgNoReply;
-  if (pSeams->U_GMSG_bRequest != nullptr) s_seams.U_GMSG_bRequest = pSeams->U_GMSG_bRequest;
-  if (pSeams->U_GMSG_bReplyWithStatus != nullptr) s_seams.U_GMSG_bReplyWithStatus = pSeams->U_GMSG_bReplyWithStatus;
-  if (pSeams->U_GMSG_bDisconnect != nullptr) s_seams.U_GMSG_bDisconnect = pSeams->U_GMSG_bDisconnect;
-}
 
 void T_NAV_SHARE_vStart(void) {
   {
@@ -133,7 +121,7 @@ BOOLEAN T_NAV_bHandleNewDataRequest(MBOX Mailbox, GMSG_INFO* pMsgInfo, void*, vo
     s_vRefuse(Mailbox, pMsgInfo, s_u32Ip(&from));
     return TRUE;
   }
-  s_seams.U_GMSG_bReplyWithStatus(Mailbox, pMsgInfo, STATUS_ACCEPTED);
+  NAV_SEAM(U_GMSG_bReplyWithStatus)(Mailbox, pMsgInfo, STATUS_ACCEPTED);
   GMSG_ADDRESS to = from;
   NAV_vSendAllWaypointsToPeer(&to);
   if (T_NAV_NETWORK_nGetPeer(s_u32Ip(&from)) == -1)
@@ -204,7 +192,7 @@ void NAV_vSendAllWaypointsToPeer(GMSG_ADDRESS* destAddr) {
   }
   if (T_NAV_NETWORK_bFetchWaypointData(0, 0, static_cast<U16>(n), pBlock)) {
     DynamicWaypointArraySlice slice = {NAV_NETWORK_OP_ADD, 0, n, {n, pBlock}};
-    if (!s_seams.U_GMSG_bSendMsgNoReply(M_NAV, destAddr, GMSG_ID_NAV_RECEIVE_DATA, &DT_DYNAMIC_WAYPOINT_ARRAY_SLICE,
+    if (!NAV_SEAM(U_GMSG_bSendMsgNoReply)(M_NAV, destAddr, GMSG_ID_NAV_RECEIVE_DATA, &DT_DYNAMIC_WAYPOINT_ARRAY_SLICE,
                                         &slice, 0))
       log_me("NAV_vSendAllWaypointsToPeer: Failed!\n");
   }
@@ -212,7 +200,7 @@ void NAV_vSendAllWaypointsToPeer(GMSG_ADDRESS* destAddr) {
 }
 
 BOOLEAN T_NAV_bSendToThisNetworkDestination(GMSG_ADDRESS* destAddr, DynamicWaypointArraySlice* slice) {
-  return s_seams.U_GMSG_bSendMsgNoReply(M_NAV, destAddr, GMSG_ID_NAV_RECEIVE_DATA, &DT_DYNAMIC_WAYPOINT_ARRAY_SLICE,
+  return NAV_SEAM(U_GMSG_bSendMsgNoReply)(M_NAV, destAddr, GMSG_ID_NAV_RECEIVE_DATA, &DT_DYNAMIC_WAYPOINT_ARRAY_SLICE,
                                         slice, 0);
 }
 
@@ -224,7 +212,7 @@ BOOLEAN T_NAV_bSendToNetworkDestinations(DynamicWaypointArraySlice* slice) {
   for (GMSG_ADDRESS* p = U_NETWORKDEST_gapNext(networkDestinations, &index, &userData); p != nullptr;
        p = U_NETWORKDEST_gapNext(networkDestinations, &index, &userData)) {
     const GMSG_ADDRESS to = *p;
-    if (s_seams.U_GMSG_bSendMsgNoReply(M_NAV, &to, GMSG_ID_NAV_RECEIVE_DATA, &DT_DYNAMIC_WAYPOINT_ARRAY_SLICE, slice,
+    if (NAV_SEAM(U_GMSG_bSendMsgNoReply)(M_NAV, &to, GMSG_ID_NAV_RECEIVE_DATA, &DT_DYNAMIC_WAYPOINT_ARRAY_SLICE, slice,
                                        0)) {
       s_u32SendConsecutiveErrorCount = 0;
       continue;
@@ -234,7 +222,7 @@ BOOLEAN T_NAV_bSendToNetworkDestinations(DynamicWaypointArraySlice* slice) {
     // The count is shared by all destinations and survives the removal: after the eleventh
     // failure in a row every failure drops its destination until a send succeeds.
     if (s_u32SendConsecutiveErrorCount++ > NAV_SHARE_FAILURES_BEFORE_REMOVAL - 1) {
-      s_seams.U_GMSG_bDisconnect(M_NAV, &to);
+      NAV_SEAM(U_GMSG_bDisconnect)(M_NAV, &to);
       U_NETWORKDEST_bRegisterNetworkDestination(networkDestinations, &to, FALSE, 0xFFFFFFFF);
     }
   }

@@ -88,13 +88,4 @@ U32 T_NAV_SHARE_u32ConsecutiveErrors(void);
 // Forgets the table and the failure count (tests, restarts).
 void T_NAV_SHARE_vReset(void);
 
-// The message layer's calls (a null entry keeps the real call).
-struct T_NAV_SHARE_SEAMS {
-  BOOLEAN (*U_GMSG_bSendMsgNoReply)(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
-                                    const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken);
-  BOOLEAN (*U_GMSG_bRequest)(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
-                             const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken);
-  BOOLEAN (*U_GMSG_bReplyWithStatus)(MBOX Mailbox, GMSG_INFO* pMsgInfo, U32 u32MsgStatus);
-  BOOLEAN (*U_GMSG_bDisconnect)(MBOX Mailbox, const GMSG_ADDRESS* pAddress);
-};
-void T_NAV_SHARE_vSetSeams(const T_NAV_SHARE_SEAMS* pSeams);
+// The message layer's calls go through NAV_SEAMS (nav/nav_seams.h).

@@ -6,17 +6,13 @@
 
 #include "board/host/hostcmd.h"
 #include "core/service/log_me.h"
+#include "nav/nav_seams.h"
 
 namespace {
 
 constexpr long NS_PER_S = 1000000000L;
 
-const GTIME_SEAMS* s_pSeams = nullptr;
-
-int s_iRun(const char* const argv[]) {
-  if (s_pSeams != nullptr && s_pSeams->HOST_CMD_iRun != nullptr) return s_pSeams->HOST_CMD_iRun(argv);
-  return HOST_CMD_iRun(argv);
-}
+int s_iRun(const char* const argv[]) { return NAV_SEAM(HOST_CMD_iRun)(argv); }
 
 // 1 to 253 characters of letters, digits, "-" and ".".
 bool s_bServerNameOk(const char* pcName) {
@@ -31,8 +27,6 @@ bool s_bServerNameOk(const char* pcName) {
 }
 
 }  // namespace
-
-void GTIME_vSetSeams(const GTIME_SEAMS* pSeams) { s_pSeams = pSeams; }
 
 BOOLEAN GTIME_bInitTime(struct timespec* pTime, S32 s32Milliseconds) {
   pTime->tv_sec = s32Milliseconds / 1000;

@@ -25,9 +25,4 @@ BOOLEAN GTIME_bSetTime(const struct timespec* pTime);
 // letters, digits, "-" and "."; anything else logs "GTIME: bad time server name" and runs
 // nothing); TRUE exactly when the seam reports exit status 0.
 BOOLEAN GTIME_bSetTimeWithNtpServer(const char* pcServer);
-
-// The command runner (HOST_CMD_iRun unless a test sets its own; nullptr restores it).
-struct GTIME_SEAMS {
-  int (*HOST_CMD_iRun)(const char* const argv[]);
-};
-void GTIME_vSetSeams(const GTIME_SEAMS* pSeams);
+// The command runner is HOST_CMD_iRun through NAV_SEAMS (nav/nav_seams.h).

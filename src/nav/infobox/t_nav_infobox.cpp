@@ -21,6 +21,7 @@
 #include "gfx/text/g_string.h"
 #include "gfx/view/u_view.h"
 #include "nav/infobox/astro_info.h"
+#include "nav/nav_seams.h"
 #include "nav/overlay/t_nav_overlay_waypoints.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/task/t_nav_route.h"
@@ -49,21 +50,9 @@ const char* const END[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("END");
 const char* const am[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("am");
 const char* const pm[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("pm");
 
-const T_NAV_INFOBOX_SEAMS* s_pSeams = nullptr;
-
-void s_vActiveStr(char* pcBuffer) {
-  if (s_pSeams != nullptr && s_pSeams->T_VECTRO_vGetActiveStr != nullptr) return s_pSeams->T_VECTRO_vGetActiveStr(pcBuffer);
-  T_VECTRO_vGetActiveStr(pcBuffer);
-}
-U16 s_u16Keepfix(void) {
-  if (s_pSeams != nullptr && s_pSeams->T_VECTRO_u16GetKeepfixIndex != nullptr) return s_pSeams->T_VECTRO_u16GetKeepfixIndex();
-  return T_VECTRO_u16GetKeepfixIndex();
-}
-bool s_bPaused(void) {
-  if (s_pSeams != nullptr && s_pSeams->T_VECTRO_bIsNavigationPaused != nullptr)
-    return s_pSeams->T_VECTRO_bIsNavigationPaused() != FALSE;
-  return T_VECTRO_bIsNavigationPaused() != FALSE;
-}
+void s_vActiveStr(char* pcBuffer) { NAV_SEAM(T_VECTRO_vGetActiveStr)(pcBuffer); }
+U16 s_u16Keepfix(void) { return NAV_SEAM(T_VECTRO_u16GetKeepfixIndex)(); }
+bool s_bPaused(void) { return NAV_SEAM(T_VECTRO_bIsNavigationPaused)() != FALSE; }
 
 bool s_bBool(const char (&id)[5]) {
   BOOLEAN b = FALSE, bValid = FALSE;
@@ -247,7 +236,6 @@ void s_vSunTime(BITMAP* pBitmap, S32 x, S32 y, const U32* pu32Date, U32 u32Hour,
 
 }  // namespace
 
-void T_NAV_INFOBOX_vSetSeams(const T_NAV_INFOBOX_SEAMS* pSeams) { s_pSeams = pSeams; }
 
 void IBRF_vAddAmPm(char* pcText, const struct tm* pTime) {
   std::memset(pcText, 0, 20);

@@ -18,11 +18,4 @@ void IBRF_vRender3RowWaypointInfoBox(BITMAP* pBitmap, POINT* ppt, U32 nLang, con
 // A 12-hour suffix ("AM"/"PM") of a broken-down time into a 20-byte buffer; empty with 24 hours.
 void IBRF_vAddAmPm(char* pcText, const struct tm* pTime);
 
-// The motor's answers (the trolling-motor link's own functions unless a test sets its own;
-// nullptr restores them).
-struct T_NAV_INFOBOX_SEAMS {
-  void (*T_VECTRO_vGetActiveStr)(char* pBuffer);
-  U16 (*T_VECTRO_u16GetKeepfixIndex)(void);
-  BOOLEAN (*T_VECTRO_bIsNavigationPaused)(void);
-};
-void T_NAV_INFOBOX_vSetSeams(const T_NAV_INFOBOX_SEAMS* pSeams);
+// The motor's answers come through NAV_SEAMS (nav/nav_seams.h).

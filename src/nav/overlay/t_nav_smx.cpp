@@ -24,13 +24,12 @@
 #include "livemap/u_livemapper.h"
 #include "livemap/u_mapgenerator_render.h"
 #include "livemap/u_socialdatamng.h"
+#include "nav/nav_seams.h"
 #include "nav/overlay/t_nav_smx_blit.h"
 #include "nav/overlay/t_nav_smx_labels.h"
 #include "nav/task/t_nav_smxmenu.h"
 
 namespace {
-
-T_NAV_SMX_SEAMS s_seams = {};
 
 constexpr S32 PANE_DRAWN = 15;          // the pane flag the chart task reads as "live chart drawn"
 constexpr S64 HALF_WORLD = 20038300;    // metres east of the centre beyond which the date line lies
@@ -105,8 +104,7 @@ void s_vDeleteEntry(const NAV_VIEW_INFO* pNVI, S32 s32Pane) {
   if (dGround >= DELETE_GROUND_LIMIT) return;  // left as they are
   float fLat = 0, fLon = 0;
   const bool bCursor = T_NAV_OVERLAY_bFetchFloat("ICTD", &fLat) && T_NAV_OVERLAY_bFetchFloat("ICND", &fLon);
-  const auto near = s_seams.U_LIVEMAPPER_bRawDataCloseToCursor != nullptr ? s_seams.U_LIVEMAPPER_bRawDataCloseToCursor
-                                                                          : U_LIVEMAPPER_bRawDataCloseToCursor;
+  const auto near = NAV_SEAM(U_LIVEMAPPER_bRawDataCloseToCursor);
   if (bCursor && near(fLat, fLon, dDiameter) == TRUE) {
     T_NAV_vSetSMXDeleteArea(fLat, fLon, dDiameter);
     s_vDeleteEntries(TRUE);
@@ -116,8 +114,6 @@ void s_vDeleteEntry(const NAV_VIEW_INFO* pNVI, S32 s32Pane) {
 }
 
 }  // namespace
-
-void T_NAV_SMX_vSetSeams(const T_NAV_SMX_SEAMS* pSeams) { s_seams = pSeams != nullptr ? *pSeams : T_NAV_SMX_SEAMS{}; }
 
 T_NAV_SMX_PANE T_NAV_SMX_tPane(BOOLEAN bLeftPane) {
   const T_NAV_NEWDATA_COPIES& c = T_NAV_NEWDATA_Copies();
@@ -207,9 +203,7 @@ void T_NAV_vRenderSMX(NAV_VIEW_INFO* pNVI, BITMAP* pBitmap, S32 ChartRelativeCen
   bool bDepthReady = false, bBottomReady = false;
   const S32 ppm = pNVI->nPixelsPerMMM;
   double dLeftLon = 0, dBottomLat = 0, dRightLon = 0, dTopLat = 0;
-  const auto boundary = s_seams.U_MAPGENERATOR_bGetSoundmeshBoundary != nullptr
-                            ? s_seams.U_MAPGENERATOR_bGetSoundmeshBoundary
-                            : U_MAPGENERATOR_bGetSoundmeshBoundary;
+  const auto boundary = NAV_SEAM(U_MAPGENERATOR_bGetSoundmeshBoundary);
   POINT bl{}, tr{};
   double dZoom = 0;
   bool bHave = ppm > 0 && boundary(&dLeftLon, &dBottomLat, &dRightLon, &dTopLat) != FALSE;
@@ -295,9 +289,7 @@ void T_NAV_vRenderSMX(NAV_VIEW_INFO* pNVI, BITMAP* pBitmap, S32 ChartRelativeCen
 
     // Step 12: resample the wanted layers.
     if (bDepth) {
-      const auto resample = s_seams.U_MAPGENERATOR_bUpdateSMXBufferResample_V2 != nullptr
-                                ? s_seams.U_MAPGENERATOR_bUpdateSMXBufferResample_V2
-                                : U_MAPGENERATOR_bUpdateSMXBufferResample_V2;
+      const auto resample = NAV_SEAM(U_MAPGENERATOR_bUpdateSMXBufferResample_V2);
       if (resample(pSmx, bMenuActive)) {
         po.sSmxOverlayIcon.data = po.depth.get();
         po.sSmxOverlayIcon.s32Width = po.sSmxOverlayIcon.s32Height = SMX_RASTER_SIZE;
@@ -306,8 +298,7 @@ void T_NAV_vRenderSMX(NAV_VIEW_INFO* pNVI, BITMAP* pBitmap, S32 ChartRelativeCen
     }
     s32PaneFlag = PANE_DRAWN;
     if (bBottom) {
-      const auto update = s_seams.U_MAPGENERATOR_bUpdateBTBuffer != nullptr ? s_seams.U_MAPGENERATOR_bUpdateBTBuffer
-                                                                            : U_MAPGENERATOR_bUpdateBTBuffer;
+      const auto update = NAV_SEAM(U_MAPGENERATOR_bUpdateBTBuffer);
       if (update(pBt, bMenuActive)) {
         s_s32BTDisplayMinRange = pBt->m_s32RangeMin;
         po.sBtOverlayIcon.data = po.bottom.get();
@@ -382,13 +373,9 @@ void T_NAV_vRenderSocialFrames(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr || pNVI->nPixelsPerMMM <= 0) return;
   const T_NAV_NEWDATA_COPIES& c = T_NAV_NEWDATA_Copies();
   if (!(bLeftPane ? c.bSoundmeshShowBoundaryMain : c.bSoundmeshShowBoundaryRight)) return;
-  const auto display = s_seams.U_SOCIALDATAMNG_bDisplayChartTiles != nullptr ? s_seams.U_SOCIALDATAMNG_bDisplayChartTiles
-                                                                             : U_SOCIALDATAMNG_bDisplayChartTiles;
-  const auto enumerate = s_seams.U_SOCIALDATAMNG_s32EnumerateChartTiles != nullptr
-                             ? s_seams.U_SOCIALDATAMNG_s32EnumerateChartTiles
-                             : U_SOCIALDATAMNG_s32EnumerateChartTiles;
-  const auto next = s_seams.U_SOCIALDATAMNG_u32GetNextChartTile != nullptr ? s_seams.U_SOCIALDATAMNG_u32GetNextChartTile
-                                                                           : U_SOCIALDATAMNG_u32GetNextChartTile;
+  const auto display = NAV_SEAM(U_SOCIALDATAMNG_bDisplayChartTiles);
+  const auto enumerate = NAV_SEAM(U_SOCIALDATAMNG_s32EnumerateChartTiles);
+  const auto next = NAV_SEAM(U_SOCIALDATAMNG_u32GetNextChartTile);
   if (!display(pNVI->nPixelsPerMMM)) return;
   const S64 side = (static_cast<S64>(std::max(pNVI->pBitmap->pixels_wide, pNVI->pBitmap->pixels_high)) << 20) /
                    pNVI->nPixelsPerMMM;

@@ -57,25 +57,8 @@ BOOLEAN T_NAV_SMX_bDeleteNeighbourhood(S32 nChartScale, S32 nCentreNorthingMM, S
 
 // ---- Community tile outlines
 
-// The live-charting task's community tiles as the outlines see them: whether tiles are shown at
-// the view's pixels per metre, how many tiles lie in a box (degrees), and the next tile's box
-// with its flag word (1 the last tile, 2 drawn, 4 the west edge, 8 the north edge). A null entry
-// keeps the real call.
-//
-// The live-charting task's overlay calls follow; for them too a null entry keeps the real call: the
-// grid's boundary (degrees), the depth resample and the bottom-type update into a pane's
-// descriptor, and whether recorded points lie within a diameter (metres) of the cursor.
-struct T_NAV_SMX_SEAMS {
-  BOOLEAN (*U_SOCIALDATAMNG_bDisplayChartTiles)(S32 nPixelsPerMMM);
-  S32 (*U_SOCIALDATAMNG_s32EnumerateChartTiles)(double dMinLat, double dMaxLat, double dMinLon, double dMaxLon);
-  U32 (*U_SOCIALDATAMNG_u32GetNextChartTile)(double* pdMinLat, double* pdMaxLat, double* pdMinLon, double* pdMaxLon);
-  BOOLEAN (*U_MAPGENERATOR_bGetSoundmeshBoundary)(double* pdLeftLon, double* pdBottomLat, double* pdRightLon,
-                                                  double* pdTopLat);
-  BOOLEAN (*U_MAPGENERATOR_bUpdateSMXBufferResample_V2)(SMX_OVERLAY* pSmxOverlay, BOOLEAN bFrequentUpdate);
-  BOOLEAN (*U_MAPGENERATOR_bUpdateBTBuffer)(BT_OVERLAY* pBtOverlay, BOOLEAN bFrequentUpdate);
-  BOOLEAN (*U_LIVEMAPPER_bRawDataCloseToCursor)(double dLat, double dLong, double dDiameter);
-};
-void T_NAV_SMX_vSetSeams(const T_NAV_SMX_SEAMS* pSeams);  // null: the defaults
+// The live-charting task's community tiles and overlay calls are reached through NAV_SEAMS
+// (nav/nav_seams.h).
 
 // ---- The pane render
 

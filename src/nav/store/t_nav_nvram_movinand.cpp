@@ -36,8 +36,7 @@ T_NAV_NVRAM_REJECT_FN s_pfnReject = nullptr;
 BOOLEAN s_bKeepFiles = FALSE;
 
 void s_vNoStep(T_NAV_NVRAM_STEP, const char*) {}
-const T_NAV_NVRAM_SEAMS s_defaultSeams = {s_vNoStep};
-T_NAV_NVRAM_SEAMS s_seams = s_defaultSeams;
+T_NAV_NVRAM_STEP_FN s_pfnStep = s_vNoStep;
 
 enum FOLDER { FOLDER_WPTS, FOLDER_ROUTES, FOLDER_TRACKS, FOLDER_ROVELOS, FOLDER_CR_TRACK, FOLDER_NONE };
 const char* const s_apcFolder[] = {"wpts", "routes", "tracks", "rovelos", "cr_track"};
@@ -208,14 +207,14 @@ void s_vApply(const std::vector<PENDING>& list) {
     const std::string path = s_recordPath(p.folder, p.index);
     folders[p.folder] = true;
     if (p.remove) {
-      if (HOSTFS_unlink(path.c_str()) == 0) s_seams.pfnStep(NAV_STEP_REMOVED, path.c_str());
+      if (HOSTFS_unlink(path.c_str()) == 0) s_pfnStep(NAV_STEP_REMOVED, path.c_str());
       continue;
     }
     const std::string temporary = path + ".tmp";
     struct stat st;
     if (HOSTFS_stat(temporary.c_str(), &st) != 0) continue;
     if (HOSTFS_rename(temporary.c_str(), path.c_str()) == 0) {
-      s_seams.pfnStep(NAV_STEP_RENAMED, path.c_str());
+      s_pfnStep(NAV_STEP_RENAMED, path.c_str());
     } else {
       log_me("nav flash: %s not put in place (%s)", path.c_str(), std::strerror(errno));
     }
@@ -232,9 +231,9 @@ void s_vCommit(const std::vector<PENDING>& list) {
   const std::string text = s_changeText(list);
   int fd = HOSTFS_open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   bool ok = fd >= 0 && s_bWriteAll(fd, reinterpret_cast<const U8*>(text.data()), text.size());
-  if (ok) s_seams.pfnStep(NAV_STEP_WRITTEN, temporary.c_str());
+  if (ok) s_pfnStep(NAV_STEP_WRITTEN, temporary.c_str());
   ok = ok && ::fsync(fd) == 0;
-  if (ok) s_seams.pfnStep(NAV_STEP_SYNCED, temporary.c_str());
+  if (ok) s_pfnStep(NAV_STEP_SYNCED, temporary.c_str());
   if (fd >= 0) HOSTFS_close(fd);
   ok = ok && HOSTFS_rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) {
@@ -245,10 +244,10 @@ void s_vCommit(const std::vector<PENDING>& list) {
       if (!p.remove) HOSTFS_unlink((s_recordPath(p.folder, p.index) + ".tmp").c_str());
     return;
   }
-  s_seams.pfnStep(NAV_STEP_RENAMED, path.c_str());
+  s_pfnStep(NAV_STEP_RENAMED, path.c_str());
   s_vSyncRoot();
   s_vApply(list);
-  if (HOSTFS_unlink(path.c_str()) == 0) s_seams.pfnStep(NAV_STEP_REMOVED, path.c_str());
+  if (HOSTFS_unlink(path.c_str()) == 0) s_pfnStep(NAV_STEP_REMOVED, path.c_str());
   LS_sync();
 }
 
@@ -270,9 +269,9 @@ void s_vSaveRecord(FOLDER folder, U32 index, const U8* record, BOOLEAN bOverride
     return;
   }
   bool ok = s_bWriteAll(fd, bytes.data(), bytes.size());
-  if (ok) s_seams.pfnStep(NAV_STEP_WRITTEN, temporary.c_str());
+  if (ok) s_pfnStep(NAV_STEP_WRITTEN, temporary.c_str());
   ok = ok && ::fsync(fd) == 0;
-  if (ok) s_seams.pfnStep(NAV_STEP_SYNCED, temporary.c_str());
+  if (ok) s_pfnStep(NAV_STEP_SYNCED, temporary.c_str());
   HOSTFS_close(fd);
   if (ok && s_bInChange()) {
     PENDING* p = s_pFindPending(folder, static_cast<U16>(index));
@@ -281,7 +280,7 @@ void s_vSaveRecord(FOLDER folder, U32 index, const U8* record, BOOLEAN bOverride
     return;
   }
   if (ok && HOSTFS_rename(temporary.c_str(), path.c_str()) == 0) {
-    s_seams.pfnStep(NAV_STEP_RENAMED, path.c_str());
+    s_pfnStep(NAV_STEP_RENAMED, path.c_str());
     LS_sync();
     return;
   }
@@ -302,7 +301,7 @@ void s_vDeleteRecord(FOLDER folder, U16 index, BOOLEAN bOverridePointOfSale) {
   struct stat st;
   const bool existed = HOSTFS_stat(path.c_str(), &st) == 0;
   FS_Remove(path.c_str());
-  if (existed) s_seams.pfnStep(NAV_STEP_REMOVED, path.c_str());
+  if (existed) s_pfnStep(NAV_STEP_REMOVED, path.c_str());
 }
 
 bool s_bEndsWith(const char* text, const char* tail) {
@@ -404,7 +403,7 @@ void T_NAV_NVRAM_vSetRoot(const char* pcRoot) {
   std::snprintf(s_acRoot, sizeof s_acRoot, "%s", pcRoot == nullptr ? "/usr/tolvin" : pcRoot);
 }
 
-void T_NAV_NVRAM_vSetSeams(const T_NAV_NVRAM_SEAMS* pSeams) { s_seams = pSeams == nullptr ? s_defaultSeams : *pSeams; }
+void T_NAV_NVRAM_vSetStepObserver(T_NAV_NVRAM_STEP_FN pfnStep) { s_pfnStep = pfnStep != nullptr ? pfnStep : s_vNoStep; }
 
 void T_NAV_NVRAM_vSetScanObserver(T_NAV_NVRAM_REJECT_FN pfnReject, BOOLEAN bKeepFiles) {
   s_pfnReject = pfnReject;
@@ -430,7 +429,7 @@ void T_NAV_NVRAM_vEndChange(void) {
       // One record: its own rename is one step already.
       const std::string path = s_recordPath(list[0].folder, list[0].index);
       if (HOSTFS_rename((path + ".tmp").c_str(), path.c_str()) == 0) {
-        s_seams.pfnStep(NAV_STEP_RENAMED, path.c_str());
+        s_pfnStep(NAV_STEP_RENAMED, path.c_str());
         LS_sync();
       } else {
         log_me("nav flash: save of %s failed (%s)", path.c_str(), std::strerror(errno));
@@ -438,7 +437,7 @@ void T_NAV_NVRAM_vEndChange(void) {
     } else if (list.size() == 1) {
       const std::string path = s_recordPath(list[0].folder, list[0].index);
       FS_Remove(path.c_str());
-      s_seams.pfnStep(NAV_STEP_REMOVED, path.c_str());
+      s_pfnStep(NAV_STEP_REMOVED, path.c_str());
     } else if (!list.empty()) {
       s_vCommit(list);
     }
@@ -767,8 +766,8 @@ void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 nDeltaIndex, con
   }
   if (s_bWriteAll(fd, bytes, n)) {
     s_currentTrackOffset += static_cast<S32>(n);
-    s_seams.pfnStep(NAV_STEP_WRITTEN, track2.c_str());
-    if (fresh && ::fsync(fd) == 0) s_seams.pfnStep(NAV_STEP_SYNCED, track2.c_str());
+    s_pfnStep(NAV_STEP_WRITTEN, track2.c_str());
+    if (fresh && ::fsync(fd) == 0) s_pfnStep(NAV_STEP_SYNCED, track2.c_str());
   } else {
     // Whatever part of the point did go out is taken back, so the file keeps whole points.
     log_me("nav journal: write to %s failed (%s)", track2.c_str(), std::strerror(errno));

@@ -99,14 +99,13 @@ void T_NAV_NVRAM_vEraseCurrentTrack(void);
 // Bytes the writer has put into "track.2".
 S32 T_NAV_NVRAM_s32CurrentTrackOffset(void);
 
-// ---- Seams: the steps of a save and of a journal write, for tests that stop the writer there.
+// ---- The steps of a save and of a journal write, for tests that stop the writer there.
 enum T_NAV_NVRAM_STEP {
   NAV_STEP_WRITTEN = 0,  // the bytes are written (record: to the temporary file)
   NAV_STEP_SYNCED = 1,   // forced to storage
   NAV_STEP_RENAMED = 2,  // the temporary file replaced the record
   NAV_STEP_REMOVED = 3,  // a record (or a finished change's list) was deleted
 };
-struct T_NAV_NVRAM_SEAMS {
-  void (*pfnStep)(T_NAV_NVRAM_STEP eStep, const char* pcPath);
-};
-void T_NAV_NVRAM_vSetSeams(const T_NAV_NVRAM_SEAMS* pSeams);  // null restores the defaults
+// Called after each step with the file it touched; nullptr: none (as at the start).
+typedef void (*T_NAV_NVRAM_STEP_FN)(T_NAV_NVRAM_STEP eStep, const char* pcPath);
+void T_NAV_NVRAM_vSetStepObserver(T_NAV_NVRAM_STEP_FN pfnStep);

@@ -1678,6 +1678,6 @@ BOOLEAN T_NAV_bDeleteRoute(U32 u32Route, BOOLEAN bOverridePointOfSale) {
   std::memset(&s_Route[u32Route], 0, sizeof(ROUTE));
   T_NAV_TWR_vStatisticRouteStore(TRUE);
   s_unlock();
-  if (s_u32Fetch("CLRT", NAV_NO_INDEX) == u32Route) T_NAV_BULK_pSeams()->pfnUnregisterLastSavedRouteMenu();
+  if (s_u32Fetch("CLRT", NAV_NO_INDEX) == u32Route) T_NAV_vUnregister_Last_Saved_Route_Menu();
   return TRUE;
 }

@@ -11,6 +11,8 @@
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
+#include "nav/manager/t_nav_group.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
@@ -21,9 +23,6 @@ namespace {
 void s_lock(void) { L_MUTEX_LockWait(RES_NAV_DATA); }
 void s_unlock(void) { L_MUTEX_Unlock(RES_NAV_DATA); }
 
-const T_NAV_BULK_SEAMS s_defaultSeams = {U_VECTRO_vDeleteAllTWR, T_NAV_GROUP_vKeepInputStateMode, T_NAV_GROUP_vRefreshData,
-                                          T_NAV_vUnregister_Last_Saved_Route_Menu};
-T_NAV_BULK_SEAMS s_seams = s_defaultSeams;
 
 const T_NAV_TWR_STATE& s_state(void) { return *T_NAV_TWR_pState(); }
 
@@ -107,8 +106,6 @@ S32 s_s32LastRouteStartingAt(U32 u32Waypoint) {
 
 }  // namespace
 
-void T_NAV_BULK_vSetSeams(const T_NAV_BULK_SEAMS* pSeams) { s_seams = pSeams == nullptr ? s_defaultSeams : *pSeams; }
-const T_NAV_BULK_SEAMS* T_NAV_BULK_pSeams(void) { return &s_seams; }
 
 // ---------------------------------------------------------------- delete all
 void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bForce) {
@@ -130,7 +127,7 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bForce) {
     s_unlock();
     seams->pfnUpdateCursorToWaypointMenuRegistration();
   }
-  s_seams.pfnDeleteAllOnMotor();
+  NAV_SEAM(U_VECTRO_vDeleteAllTWR)();
   H_DATABASE_bUpdateValueS32(FCID("SIID"), 0, P_NORMAL);
   for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
     ROUTE* r = T_NAV_pGetRoute(i);
@@ -170,7 +167,7 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bForce) {
   H_DATABASE_bUpdateEverythingS32(FCID("SWID"), 0, P_NORMAL, D_UNKNOWN, nullptr, 0xFFFFFFFF);
   T_NAV_TWR_vStatisticWaypointStore(TRUE);
   T_NAV_GROUP_DATA_bBuildRootGroup();
-  if (!s_seams.pfnKeepInputStateMode()) s_seams.pfnRefreshData();
+  if (!T_NAV_GROUP_vKeepInputStateMode()) T_NAV_GROUP_vRefreshData();
   T_NAV_TWR_vStatisticWaypointStore(TRUE);
   T_NAV_TWR_vStatisticRouteStore(TRUE);
   *s_state().pbMultiWaypointAddDelete = FALSE;
@@ -182,7 +179,7 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bForce) {
   if (target) seams->pfnRemoveTargetNow();
   if (grid) seams->pfnRemoveGridNow();
   seams->pfnUpdateCursorToWaypointMenuRegistration();
-  s_seams.pfnUnregisterLastSavedRouteMenu();
+  T_NAV_vUnregister_Last_Saved_Route_Menu();
 }
 
 void T_NAV_vDeleteAllTracksWaypointsRoutesForKeepDataOnNetwork(BOOLEAN bForce) {
@@ -201,7 +198,7 @@ void T_NAV_vDeleteAllTracksWaypointsRoutesForKeepDataOnNetwork(BOOLEAN bForce) {
     std::memset(r, 0, sizeof *r);
     T_NAV_TWR_vStatisticRouteStore(TRUE);
     s_unlock();
-    if (s_u32Fetch(FCID("CLRT"), NAV_NO_INDEX) == i) s_seams.pfnUnregisterLastSavedRouteMenu();
+    if (s_u32Fetch(FCID("CLRT"), NAV_NO_INDEX) == i) T_NAV_vUnregister_Last_Saved_Route_Menu();
   }
   for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(s), bForce);
   H_DATABASE_bUpdateEverythingS32(FCID("SWID"), 0, P_NORMAL, D_UNKNOWN, nullptr, 0xFFFFFFFF);

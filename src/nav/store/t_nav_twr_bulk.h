@@ -26,16 +26,5 @@ ROUTE* T_NAV_pGetOldRoute(U32 u32Route);  // null above 49
 BOOLEAN T_NAV_TWR_bGetNameOfLastRouteStartingAt(U32 u32Waypoint, char* pcName);
 S32 T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(S32 s32Waypoint);
 
-// Neighbours (the motor link's u_vectro, the data manager's t_nav_group), called through seams
-// that tests replace.
-void U_VECTRO_vDeleteAllTWR(void);
-BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void);
-void T_NAV_GROUP_vRefreshData(void);
-struct T_NAV_BULK_SEAMS {
-  void (*pfnDeleteAllOnMotor)(void);
-  BOOLEAN (*pfnKeepInputStateMode)(void);
-  void (*pfnRefreshData)(void);
-  void (*pfnUnregisterLastSavedRouteMenu)(void);
-};
-void T_NAV_BULK_vSetSeams(const T_NAV_BULK_SEAMS* pSeams);  // null restores the defaults
-const T_NAV_BULK_SEAMS* T_NAV_BULK_pSeams(void);
+// The motor link's delete-all (u_vectro) is reached through NAV_SEAMS (nav/nav_seams.h); the
+// data manager's refresh and the last saved route's menu are plain calls.

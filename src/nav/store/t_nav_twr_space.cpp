@@ -23,8 +23,8 @@ namespace {
 
 void* s_pvCalloc(size_t n) { return std::calloc(1, n); }
 void s_vFree(void* p) { std::free(p); }
-const T_NAV_SPACE_SEAMS s_defaultSeams = {s_pvCalloc, s_vFree};
-T_NAV_SPACE_SEAMS s_seams = s_defaultSeams;
+T_NAV_SPACE_CALLOC_FN s_pfnCalloc = s_pvCalloc;
+T_NAV_SPACE_FREE_FN s_pfnFree = s_vFree;
 
 // The selection space: its descriptor and tables are made together and released together.
 NAV_DATA_SPACE* s_pSelectNavData = nullptr;
@@ -45,7 +45,7 @@ bool s_bWide(void) { return s_nLanguage() >= static_cast<int>(LANGUAGE_JAPANESE)
 
 template <typename T>
 void s_vRelease(T** pp) {
-  s_seams.pfnFree(*pp);
+  s_pfnFree(*pp);
   *pp = nullptr;
 }
 
@@ -55,17 +55,17 @@ void s_vRelease(T** pp) {
 bool s_bAllocTables(WAYPOINT** ppSlots, ROUTE** ppRoutes, TRACK_HEADER** ppTracks, ROVELO_HEADER** ppRovelos,
                     const char* pcWhat) {
   const char* failed = nullptr;
-  *ppSlots = static_cast<WAYPOINT*>(s_seams.pfnCalloc(sizeof(WAYPOINT) * NAV_SPACE_SLOTS));
+  *ppSlots = static_cast<WAYPOINT*>(s_pfnCalloc(sizeof(WAYPOINT) * NAV_SPACE_SLOTS));
   if (*ppSlots == nullptr) failed = "pWaypoint";
-  *ppRoutes = failed != nullptr ? nullptr : static_cast<ROUTE*>(s_seams.pfnCalloc(sizeof(ROUTE) * NAV_SPACE_ITEMS));
+  *ppRoutes = failed != nullptr ? nullptr : static_cast<ROUTE*>(s_pfnCalloc(sizeof(ROUTE) * NAV_SPACE_ITEMS));
   if (failed == nullptr && *ppRoutes == nullptr) failed = "pRoute";
   *ppTracks = failed != nullptr
                   ? nullptr
-                  : static_cast<TRACK_HEADER*>(s_seams.pfnCalloc(sizeof(TRACK_HEADER) * NAV_SPACE_ITEMS));
+                  : static_cast<TRACK_HEADER*>(s_pfnCalloc(sizeof(TRACK_HEADER) * NAV_SPACE_ITEMS));
   if (failed == nullptr && *ppTracks == nullptr) failed = "pTrackHeader";
   *ppRovelos = failed != nullptr
                    ? nullptr
-                   : static_cast<ROVELO_HEADER*>(s_seams.pfnCalloc(sizeof(ROVELO_HEADER) * NAV_SPACE_ITEMS));
+                   : static_cast<ROVELO_HEADER*>(s_pfnCalloc(sizeof(ROVELO_HEADER) * NAV_SPACE_ITEMS));
   if (failed == nullptr && *ppRovelos == nullptr) failed = "pRoveloHeader";
   if (failed == nullptr) return true;
   log_me("%s - Memory Allocation for %s failed", pcWhat, failed);
@@ -121,12 +121,15 @@ void s_vSpaceName(char name[12]) {
 
 }  // namespace
 
-void T_NAV_SPACE_vSetSeams(const T_NAV_SPACE_SEAMS* pSeams) { s_seams = pSeams == nullptr ? s_defaultSeams : *pSeams; }
+void T_NAV_SPACE_vSetAllocator(T_NAV_SPACE_CALLOC_FN pfnCalloc, T_NAV_SPACE_FREE_FN pfnFree) {
+  s_pfnCalloc = pfnCalloc != nullptr ? pfnCalloc : s_pvCalloc;
+  s_pfnFree = pfnFree != nullptr ? pfnFree : s_vFree;
+}
 
 // ---------------------------------------------------------------- buffers
 void T_NAV_vInitializeNavDataBuffer(void) {
   T_NAV_vFreeNavDataBuffer();
-  s_pSelectNavData = static_cast<NAV_DATA_SPACE*>(s_seams.pfnCalloc(sizeof(NAV_DATA_SPACE)));
+  s_pSelectNavData = static_cast<NAV_DATA_SPACE*>(s_pfnCalloc(sizeof(NAV_DATA_SPACE)));
   if (s_pSelectNavData == nullptr) {
     log_me("IntializeNavData Buffer - Memory Allocation for the descriptor failed");
     return;

@@ -29,12 +29,11 @@ WAYPOINT* T_NAV_pGetWaypointDataSpaceOnMMC(void);
 void T_NAV_TWR_vSetMaxUsedWaypointIndexMMC(S32 nIndex);
 S32 T_NAV_TWR_s32GetMaxUsedWaypointIndexMMC(void);
 
-// Allocation of the spaces' tables (tests make it fail).
-struct T_NAV_SPACE_SEAMS {
-  void* (*pfnCalloc)(size_t nBytes);
-  void (*pfnFree)(void* p);
-};
-void T_NAV_SPACE_vSetSeams(const T_NAV_SPACE_SEAMS* pSeams);  // null: calloc and free
+// Allocation of the spaces' tables (tests make it fail): zeroed bytes or nullptr, and their
+// release; nullptr for either means calloc and free.
+typedef void* (*T_NAV_SPACE_CALLOC_FN)(size_t nBytes);
+typedef void (*T_NAV_SPACE_FREE_FN)(void* p);
+void T_NAV_SPACE_vSetAllocator(T_NAV_SPACE_CALLOC_FN pfnCalloc, T_NAV_SPACE_FREE_FN pfnFree);
 
 // ---- EX family
 WAYPOINT* T_NAV_pGetWaypointEX(NAV_DATA_SPACE* pData, U32 u32Index);

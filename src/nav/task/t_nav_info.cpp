@@ -18,6 +18,7 @@
 #include "unit/snapshot/t_view_snapshot.h"
 #include "unit/startup/t_startup_states.h"
 #include "engine/nv/nv_math.h"
+#include "nav/nav_seams.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_route.h"
@@ -66,20 +67,12 @@ BOOLEAN s_bLakeListLoaded = FALSE;
 BOOLEAN s_bBiteplannerAvailable = FALSE;
 DB_TEXT_TABLE s_apEntries[4];
 
-BOOLEAN s_bRealBiteplanner(U32 u32Slot) { return U_SFS_bIsBiteplannerCard(u32Slot); }
-BOOLEAN s_bRealLoadLakeList(U32 u32Which) { return U_SFS_bLoadLakeList(u32Which); }
-BOOLEAN s_bRealRavick(void) { return U_CHART_GENERIC_bIsChartRavick(); }
-BOOLEAN s_bRealRequest(BITMAP** ppBitmap, const char* pcName, SEMA sema) {
-  return T_VIEW_bRequestSnapshotImage(ppBitmap, pcName, sema);
-}
-void s_vRealRelease(BITMAP* pBitmap) {
+// The view service's picture given back: its page and its header.
+void s_vReleaseSnapshotImage(BITMAP* pBitmap) {
   if (pBitmap == nullptr) return;
-  H_DISPLAY_vFreeDisplayBuffer(pBitmap->pBuffer);
-  G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
+  NAV_SEAM(H_DISPLAY_vFreeDisplayBuffer)(pBitmap->pBuffer);
+  NAV_SEAM(G_BUFFERS_vFreeFullScreenBitmapHeader)(pBitmap);
 }
-void s_vRealBorder(BITMAP* pBitmap) { T_VIEW_vDrawSnapshotPreviewBorder(pBitmap); }
-const T_NAV_INFO_SEAMS s_realSeams = {s_bRealBiteplanner, s_bRealLoadLakeList, s_bRealRavick,
-                                      s_bRealRequest,     s_vRealRelease,      s_vRealBorder};
 
 // The snapshot at the cursor waypoint, and the picture on screen (guarded by s_mxPicture, which
 // the draw holds while it copies).
@@ -90,7 +83,6 @@ bool s_bSnapshotWrongSize = false;
 std::mutex s_mxPicture;
 BITMAP* s_pSnapshotPreviewImage = nullptr;
 std::atomic<bool> s_bSnapshotPreviewImage{false};
-T_NAV_INFO_SEAMS s_seams = s_realSeams;
 
 void s_vClick(SEMA sema) { g_NavSeams.L_SEMA_Signal(sema); }
 
@@ -118,17 +110,6 @@ int T_NAV_iProximitySortBoat(const void* X, const void* Y) {
 }
 int T_NAV_iProximitySortCenter(const void* X, const void* Y) {
   return s_iCompare(s_fField(X, offsetof(NAV_PROXIMITY, fCenter)), s_fField(Y, offsetof(NAV_PROXIMITY, fCenter)));
-}
-
-void T_NAV_INFO_vSetSeams(const T_NAV_INFO_SEAMS* pSeams) {
-  s_seams = s_realSeams;
-  if (pSeams == nullptr) return;
-  if (pSeams->bIsBiteplannerCard != nullptr) s_seams.bIsBiteplannerCard = pSeams->bIsBiteplannerCard;
-  if (pSeams->bLoadLakeList != nullptr) s_seams.bLoadLakeList = pSeams->bLoadLakeList;
-  if (pSeams->bIsChartRavick != nullptr) s_seams.bIsChartRavick = pSeams->bIsChartRavick;
-  if (pSeams->bRequestSnapshotImage != nullptr) s_seams.bRequestSnapshotImage = pSeams->bRequestSnapshotImage;
-  if (pSeams->vReleaseSnapshotImage != nullptr) s_seams.vReleaseSnapshotImage = pSeams->vReleaseSnapshotImage;
-  if (pSeams->vDrawBorder != nullptr) s_seams.vDrawBorder = pSeams->vDrawBorder;
 }
 
 void T_NAV_INFO_vResetState(void) {
@@ -161,7 +142,7 @@ void T_NAV_vHandleInfo(void) {
     }
     return;
   }
-  if (!s_seams.bIsChartRavick() || s_bAISMenusRegistered) {
+  if (!NAV_SEAM(U_CHART_GENERIC_bIsChartRavick)() || s_bAISMenusRegistered) {
     // The menu setup gives its own click when it refuses.
     T_NAV_vSetupChartInfo();
     return;
@@ -181,11 +162,11 @@ void T_NAV_vSetupChartInfo(void) {
   U32 u32Source = 0;
   H_DATABASE_bFetchU32(FCID("IPCS"), &u32Source, nullptr, nullptr);
   if (!s_bLakeListLoaded) {
-    const bool b0 = bCard0 && s_seams.bIsBiteplannerCard(0);
-    const bool b1 = bCard1 && s_seams.bIsBiteplannerCard(1);
+    const bool b0 = bCard0 && NAV_SEAM(U_SFS_bIsBiteplannerCard)(0);
+    const bool b1 = bCard1 && NAV_SEAM(U_SFS_bIsBiteplannerCard)(1);
     if ((b0 || b1) && !U_WSTRING_bIsUnicodeLanguage()) {
       s_bBiteplannerAvailable = TRUE;
-      s_bLakeListLoaded = s_seams.bLoadLakeList(b0 && b1 ? 2 : (b0 ? 0 : 1));
+      s_bLakeListLoaded = NAV_SEAM(U_SFS_bLoadLakeList)(b0 && b1 ? 2 : (b0 ? 0 : 1));
     }
   }
   U32 u32Menu = NO_MENU;
@@ -273,8 +254,8 @@ void T_NAV_vViewSnapshot(void) {
   }
   const LAYER_ID eView = g_NavSeams.U_VIEW_eCurrentView();
   BITMAP* pImage = nullptr;
-  if (!s_seams.bRequestSnapshotImage(&pImage, acName, static_cast<SEMA>(0)) || pImage == nullptr) {
-    if (pImage != nullptr) s_seams.vReleaseSnapshotImage(pImage);
+  if (!NAV_SEAM(T_VIEW_bRequestSnapshotImage)(&pImage, acName, static_cast<SEMA>(0)) || pImage == nullptr) {
+    if (pImage != nullptr) s_vReleaseSnapshotImage(pImage);
     s_vClick(SEMA_KEYCLICK_BAD);
     return;
   }
@@ -301,7 +282,7 @@ void T_NAV_vRenderViewSnapshot(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psW
                                         static_cast<S64>(pBitmap->__u32PixelWidthOfBuffer)});
     if (s64Width > 0) G_BMP_vCopyRegion(const_cast<BITMAP*>(pImage), pBitmap, 0, 0, static_cast<U32>(s64Width));
   }
-  s_seams.vDrawBorder(pBitmap);
+  NAV_SEAM(T_VIEW_vDrawSnapshotPreviewBorder)(pBitmap);
 }
 
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {
@@ -314,5 +295,5 @@ void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {
     pImage = s_pSnapshotPreviewImage;
     s_pSnapshotPreviewImage = nullptr;
   }
-  s_seams.vReleaseSnapshotImage(pImage);
+  s_vReleaseSnapshotImage(pImage);
 }

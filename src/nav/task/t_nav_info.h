@@ -39,17 +39,7 @@ void T_NAV_vRenderViewSnapshot(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psW
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void);
 BOOLEAN T_NAV_INFO_bSnapshotPreviewShown(void);
 
-// Neighbours that tests answer (a null entry keeps the real call): the prediction cards and
-// their lake list, the chart source.
-struct T_NAV_INFO_SEAMS {
-  BOOLEAN (*bIsBiteplannerCard)(U32 u32Slot);
-  BOOLEAN (*bLoadLakeList)(U32 u32Which);  // 0 the first slot, 1 the second, 2 both
-  BOOLEAN (*bIsChartRavick)(void);
-  // The view service's picture load and the release of its page and header.
-  BOOLEAN (*bRequestSnapshotImage)(BITMAP** ppBitmap, const char* pcName, SEMA sema);
-  void (*vReleaseSnapshotImage)(BITMAP* pBitmap);
-  void (*vDrawBorder)(BITMAP* pBitmap);
-};
-void T_NAV_INFO_vSetSeams(const T_NAV_INFO_SEAMS* pSeams);
+// The prediction cards and their lake list, the chart source and the view service's pictures
+// are reached through NAV_SEAMS (nav/nav_seams.h).
 // Back to the state of a fresh process.
 void T_NAV_INFO_vResetState(void);

@@ -12,6 +12,7 @@
 #include "core/store/h_database.h"
 #include "board/util/u_convert.h"
 #include "core/service/log_me.h"
+#include "nav/nav_seams.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_gps.h"
 #include "nav/exchange/t_nav_newdata.h"
@@ -170,20 +171,9 @@ const BottomSet& s_set(U32 u32Type) {
 BOOLEAN s_bLiveChartCard(U32 u32Slot) {
   char path[64];
   std::snprintf(path, sizeof path, "/mnt/mmc%u/Shoalcft/zrgrddef.bin", static_cast<unsigned>(u32Slot));
-  return FS_GetFileAttributes(path) != 255 ? TRUE : FALSE;
+  return NAV_SEAM(FS_GetFileAttributes)(path) != 255 ? TRUE : FALSE;
 }
 
-const T_NAV_SMXMENU_SEAMS s_real = {T_MMC_bIsCardWriteable,
-                                    s_bLiveChartCard,
-                                    U_SFS_bIsBiteplannerCard,
-                                    U_SFS_bLoadLakeList,
-                                    T_SOUNDMESH_LIVE_vAddMessage,
-                                    T_BITEPLANNER_bMenuIsUp,
-                                    T_BITEPLANNER_vResetBiteplannerMenuStatus,
-                                    T_NAV_bGPSDetected,
-                                    U_SOCIALDATAMNG_bHasSocialData,
-                                    U_LIVEMAPPER_vDeleteDataAndRefresh};
-T_NAV_SMXMENU_SEAMS s_seams = s_real;
 
 U32 s_u32SMXMapMode = 1;
 U32 s_u32BottomOptionRegisterStatus = 0;
@@ -260,28 +250,10 @@ U32 s_u32BottomType(void) {
 void s_vResetPredictionMenu(void) {
   g_NavSeams.U_KEYBOARD_bUnregisterKeys(M_BITEPLANNER, 0xFFFE);
   g_NavSeams.U_VIEW_bUnRegisterLayer(NAV_BITEPLANNER_LAYER);
-  s_seams.vResetPredictionMenu(0);
+  NAV_SEAM(T_BITEPLANNER_vResetBiteplannerMenuStatus)(0);
 }
 
 }  // namespace
-
-void T_NAV_SMXMENU_vSetSeams(const T_NAV_SMXMENU_SEAMS* pSeams) {
-  s_seams = s_real;
-  if (pSeams == nullptr) return;
-  const auto keep = [](auto& field, auto value) {
-    if (value != nullptr) field = value;
-  };
-  keep(s_seams.bIsCardWriteable, pSeams->bIsCardWriteable);
-  keep(s_seams.bIsLiveChartCard, pSeams->bIsLiveChartCard);
-  keep(s_seams.bIsPredictionCard, pSeams->bIsPredictionCard);
-  keep(s_seams.bLoadLakeList, pSeams->bLoadLakeList);
-  keep(s_seams.vAddLiveMessage, pSeams->vAddLiveMessage);
-  keep(s_seams.bPredictionMenuUp, pSeams->bPredictionMenuUp);
-  keep(s_seams.vResetPredictionMenu, pSeams->vResetPredictionMenu);
-  keep(s_seams.bGpsDetected, pSeams->bGpsDetected);
-  keep(s_seams.bHasSocialData, pSeams->bHasSocialData);
-  keep(s_seams.vDeleteDataAndRefresh, pSeams->vDeleteDataAndRefresh);
-}
 
 void T_NAV_SMXMENU_vReset(void) {
   s_u32SMXMapMode = 1;
@@ -305,7 +277,8 @@ void T_NAV_vAddSMXSaveLocationsMenu(const U32* u32SMXCardIn) {
   const bool ab[2] = {u32SMXCardIn != nullptr && u32SMXCardIn[0] == 1, u32SMXCardIn != nullptr && u32SMXCardIn[1] == 1};
   S32 s32Location = -1;
   const bool bKnown = H_DATABASE_bFetchS32(FCID("SACS"), &s32Location, nullptr, nullptr) == TRUE;
-  const bool abWritable[2] = {ab[0] && s_seams.bIsCardWriteable(0) != FALSE, ab[1] && s_seams.bIsCardWriteable(1) != FALSE};
+  const bool abWritable[2] = {ab[0] && NAV_SEAM(T_MMC_bIsCardWriteable)(0) != FALSE,
+                              ab[1] && NAV_SEAM(T_MMC_bIsCardWriteable)(1) != FALSE};
   static const DB_TEXT_TABLE s_aBoth[] = {Sd_Card_1, Sd_Card_2};
   static const U32 s_au32Both[] = {0, 1};
   static const DB_TEXT_TABLE s_aFirst[] = {Sd_Card_1}, s_aSecond[] = {Sd_Card_2}, s_aInternal[] = {Internal};
@@ -324,7 +297,7 @@ void T_NAV_vAddSMXSaveLocationsMenu(const U32* u32SMXCardIn) {
       s32Write = slot;
     } else {
       // Both locked: the menu stays as it is.
-      s_seams.vAddLiveMessage(SMX_CARD_LOCKED);
+      NAV_SEAM(T_SOUNDMESH_LIVE_vAddMessage)(SMX_CARD_LOCKED);
       return;
     }
   } else if (ab[0] || ab[1]) {
@@ -343,7 +316,7 @@ void T_NAV_vAddSMXSaveLocationsMenu(const U32* u32SMXCardIn) {
     // The note says that the chosen card went: only a location that was a card changes to
     // internal memory by it. A unit that never chose one (no "SACS" yet: every first start)
     // moves to internal memory without telling of a card that was never there.
-    if (bKnown && (s32Location == 0 || s32Location == 1) && s_seams.bGpsDetected()) s32Message = SMX_CARD_REMOVED;
+    if (bKnown && (s32Location == 0 || s32Location == 1) && T_NAV_bGPSDetected()) s32Message = SMX_CARD_REMOVED;
   }
   if (pChoices != nullptr) {
     U_MENU_bUnregisterSubMenuItem(Soundmesh, Save_Location);
@@ -351,7 +324,7 @@ void T_NAV_vAddSMXSaveLocationsMenu(const U32* u32SMXCardIn) {
                                         u32Count, pChoices, pValues, M_BASIC);
   }
   if (s32Write >= 0 && !(bKnown && s32Location == s32Write)) H_DATABASE_bUpdateValueS32(FCID("SACS"), s32Write, 2);
-  if (s32Message >= 0) s_seams.vAddLiveMessage(static_cast<U32>(s32Message));
+  if (s32Message >= 0) NAV_SEAM(T_SOUNDMESH_LIVE_vAddMessage)(static_cast<U32>(s32Message));
 }
 
 void T_NAV_vSMXBottomOptionsMenu(void) {
@@ -403,7 +376,7 @@ void T_NAV_SMXMENU_vShowData(BOOLEAN bShow) {
 
 void T_NAV_vLoadSfsLakelist(const U32* u32SfsCardIn) {
   const bool b0 = u32SfsCardIn[0] == 1, b1 = u32SfsCardIn[1] == 1;
-  s_seams.bLoadLakeList(b0 && b1 ? SFS_BOTH : b0 ? SFS_MMC0 : SFS_MMC1);
+  NAV_SEAM(U_SFS_bLoadLakeList)(b0 && b1 ? SFS_BOTH : b0 ? SFS_MMC0 : SFS_MMC1);
 }
 
 void T_NAV_SMXMENU_vRegisterLiveChartRows(DB_TEXT_TABLE pYvChartTab) {
@@ -494,7 +467,7 @@ void T_NAV_SMXMENU_vRegisterLiveChartRows(DB_TEXT_TABLE pYvChartTab) {
   H_DATABASE_bFetchBoolean(FCID("CSD0"), &abPresent[0], nullptr, nullptr);
   H_DATABASE_bFetchBoolean(FCID("CSD1"), &abPresent[1], nullptr, nullptr);
   U32 au32Live[2] = {0, 0};
-  for (U32 slot = 0; slot < 2; slot++) au32Live[slot] = abPresent[slot] && s_seams.bIsLiveChartCard(slot) ? 1 : 0;
+  for (U32 slot = 0; slot < 2; slot++) au32Live[slot] = abPresent[slot] && s_bLiveChartCard(slot) ? 1 : 0;
   T_NAV_vAddSMXSaveLocationsMenu(au32Live);
   // The "Soundmesh" hot action of every chart view: the right pane of the chart beside chart
   // views opens that pane's own menu.
@@ -515,14 +488,14 @@ void T_NAV_SMXMENU_vCardsChanged(void) {
   bool abPrediction[2] = {false, false};
   for (U32 slot = 0; slot < 2; slot++) {
     if (!abPresent[slot]) continue;
-    au32Live[slot] = s_seams.bIsLiveChartCard(slot) ? 1 : 0;
-    abPrediction[slot] = s_seams.bIsPredictionCard(slot) != FALSE;
+    au32Live[slot] = s_bLiveChartCard(slot) ? 1 : 0;
+    abPrediction[slot] = NAV_SEAM(U_SFS_bIsBiteplannerCard)(slot) != FALSE;
   }
   T_NAV_vAddSMXSaveLocationsMenu(au32Live);
   if (U_WSTRING_bIsUnicodeLanguage()) return;
   if (abPrediction[0]) {
     s_bBiteplannerAvailable = TRUE;
-    s_seams.bLoadLakeList(abPrediction[1] ? SFS_BOTH : SFS_MMC0);
+    NAV_SEAM(U_SFS_bLoadLakeList)(abPrediction[1] ? SFS_BOTH : SFS_MMC0);
     if (abPrediction[1]) {
       s_vResetPredictionMenu();
       s_bTwoBiteplannerCards = TRUE;
@@ -530,10 +503,10 @@ void T_NAV_SMXMENU_vCardsChanged(void) {
     }
   } else if (abPrediction[1]) {
     s_bBiteplannerAvailable = TRUE;
-    s_seams.bLoadLakeList(SFS_MMC1);
+    NAV_SEAM(U_SFS_bLoadLakeList)(SFS_MMC1);
   } else {
     // The prediction task clears the search result itself on the same card change.
-    if (s_seams.bPredictionMenuUp()) return;
+    if (NAV_SEAM(T_BITEPLANNER_bMenuIsUp)()) return;
     s_bBiteplannerAvailable = FALSE;
     return;
   }
@@ -657,12 +630,12 @@ void T_NAV_SMXMENU_vShorelineReferenceRow(BOOLEAN bShow) {
 void T_NAV_vDeleteSMXData(void) {
   log_me("T_NAV_vDeleteSMXData: lat %.6f lon %.6f diameter %.1f\n", s_adDeleteArea[0], s_adDeleteArea[1],
          s_adDeleteArea[2]);
-  s_seams.vDeleteDataAndRefresh(s_adDeleteArea[0], s_adDeleteArea[1], s_adDeleteArea[2]);
+  NAV_SEAM(U_LIVEMAPPER_vDeleteDataAndRefresh)(s_adDeleteArea[0], s_adDeleteArea[1], s_adDeleteArea[2]);
   s_vSettingUpdated();
 }
 
 void T_NAV_vUpdateSoundmesh_Live_LayerMenu(void) {
-  const bool bSocial = s_seams.bHasSocialData() != FALSE;
+  const bool bSocial = NAV_SEAM(U_SOCIALDATAMNG_bHasSocialData)() != FALSE;
   if (bSocial) {
     U_MENU_bRegisterSubMenuSelectorMenu(Soundmesh_Layer, Soundmesh, nullptr, MENU_SOUNDMESH_LAYER, FCID("SACC"), 3,
                                         s_aLayers, s_au32ZeroOneTwo, M_BASIC);
@@ -676,7 +649,7 @@ void T_NAV_vUpdateSoundmesh_Live_LayerMenu(void) {
 }
 
 void T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu(void) {
-  if (s_seams.bHasSocialData()) {
+  if (NAV_SEAM(U_SOCIALDATAMNG_bHasSocialData)()) {
     U_MENU_bRegisterFloatingSelectorMenu(Soundmesh, Soundmesh_Layer, nullptr, MENU_SOUNDMESH_LAYER, FCID("SACC"), 3,
                                          s_aLayers, s_au32ZeroOneTwo, M_BASIC);
     U_MENU_bRegisterFloatingSelectorMenu(Soundmesh_Options, Sharewell_Borders, nullptr,

@@ -69,20 +69,8 @@ void T_NAV_SMXMENU_vSetPredictionState(BOOLEAN bAvailable, BOOLEAN bTwoCards);
 // Map mode, no set registered, no prediction card: as at the task's start.
 void T_NAV_SMXMENU_vReset(void);
 
-// The cards and the neighbours (a null entry keeps the real call).
-struct T_NAV_SMXMENU_SEAMS {
-  BOOLEAN (*bIsCardWriteable)(S32 s32Slot);
-  BOOLEAN (*bIsLiveChartCard)(U32 u32Slot);   // "/mnt/mmc<slot>/Shoalcft/zrgrddef.bin" exists
-  BOOLEAN (*bIsPredictionCard)(U32 u32Slot);
-  BOOLEAN (*bLoadLakeList)(U32 eLocation);
-  void (*vAddLiveMessage)(U32 u32Message);     // the live-charting task's card messages
-  BOOLEAN (*bPredictionMenuUp)(void);
-  void (*vResetPredictionMenu)(U32 u32Status);
-  BOOLEAN (*bGpsDetected)(void);
-  BOOLEAN (*bHasSocialData)(void);             // community data is on the cards
-  void (*vDeleteDataAndRefresh)(double dLat, double dLon, double dDiameter);
-};
-void T_NAV_SMXMENU_vSetSeams(const T_NAV_SMXMENU_SEAMS* pSeams);
+// The cards ("/mnt/mmc<slot>/Shoalcft/zrgrddef.bin" marks a live-chart card) and the neighbours
+// are reached through NAV_SEAMS (nav/nav_seams.h).
 
 // The live chart's contour-interval lists by depth unit: feet 8 choices (1 to 60 ft), fathoms 9
 // (0.2 to 10 fathoms), metres and any other unit 9 (0.25 to 20 m); the setting is the choice's
