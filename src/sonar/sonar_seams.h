@@ -13,6 +13,7 @@
 #include "core/net/gmsg.h"
 #include "core/net/u_gmsg.h"
 #include "core/service/l_clock.h"
+#include "gfx/view/u_view.h"
 #include "net/t_ethernet_address.h"
 #include "sonar/frontend/s_synthsim.h"
 #include "net/t_slp_client_connect.h"
@@ -48,6 +49,8 @@ struct SONAR_SEAMS {
   BOOLEAN (*U_GMSG_bDisconnect)(MBOX Mailbox, const GMSG_ADDRESS* pAddress);
   BOOLEAN (*U_ALARM_bAddPeer)(GMSG_ADDRESS* PeerAddress);
   BOOLEAN (*U_ALARM_bRemovePeer)(GMSG_ADDRESS* PeerAddress);
+  // The view task: the view shown.
+  LAYER_ID (*U_VIEW_eCurrentView)(void);
 };
 
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.
