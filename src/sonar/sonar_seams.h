@@ -14,6 +14,8 @@
 #include "core/net/u_gmsg.h"
 #include "core/service/l_clock.h"
 #include "gfx/view/u_view.h"
+#include "nav/motor/t_nav_vectro_radar.h"
+#include "nav/task/t_nav_hotmenu.h"
 #include "net/t_ethernet_address.h"
 #include "sonar/frontend/s_synthsim.h"
 #include "net/t_slp_client_connect.h"
@@ -51,6 +53,9 @@ struct SONAR_SEAMS {
   BOOLEAN (*U_ALARM_bRemovePeer)(GMSG_ADDRESS* PeerAddress);
   // The view task: the view shown.
   LAYER_ID (*U_VIEW_eCurrentView)(void);
+  // Navigation: the chart overlay of the 360 view, the cursor's waypoint.
+  void (*T_NAV_vDrawSweepOverlay)(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
+  void (*T_NAV_vUpdateCursorWaypoint)(U16 nCursorWaypoint);
 };
 
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.
