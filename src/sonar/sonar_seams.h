@@ -51,8 +51,22 @@ struct SONAR_SEAMS {
   BOOLEAN (*U_GMSG_bDisconnect)(MBOX Mailbox, const GMSG_ADDRESS* pAddress);
   BOOLEAN (*U_ALARM_bAddPeer)(GMSG_ADDRESS* PeerAddress);
   BOOLEAN (*U_ALARM_bRemovePeer)(GMSG_ADDRESS* PeerAddress);
-  // The view task: the view shown.
+  // The view task: the view shown, the registrations of the sonar views' layers.
   LAYER_ID (*U_VIEW_eCurrentView)(void);
+  BOOLEAN (*U_VIEW_bRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
+                                   FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
+                                   DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
+  BOOLEAN (*U_VIEW_bRegisterLayerSplit)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
+                                        FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
+                                        DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString,
+                                        SPLIT_WINDOW_TYPE eLocation, FOURCHARID fcidSplitControl);
+  BOOLEAN (*U_VIEW_bRegisterLayerSplitHorizontal)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed,
+                                                  U32 u32User, FOURCHARID fcidControl, BOOLEAN bDefaultState,
+                                                  DB_TEXT_TABLE pPlaybackString, DB_TEXT_TABLE pSimString,
+                                                  DB_TEXT_TABLE pPOSString, SPLIT_WINDOW_TYPE eLocation,
+                                                  FOURCHARID fcidSplitControl);
+  BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID layer);
+  BOOLEAN (*U_VIEW_bUnRegisterLayerSplit)(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation);
   // Navigation: the chart overlay of the 360 view, the cursor's waypoint.
   void (*T_NAV_vDrawSweepOverlay)(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
   void (*T_NAV_vUpdateCursorWaypoint)(U16 nCursorWaypoint);
