@@ -13,6 +13,7 @@
 #include "core/net/gmsg.h"
 #include "core/net/u_gmsg.h"
 #include "core/service/l_clock.h"
+#include "core/service/l_sema.h"
 #include "gfx/view/u_view.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/task/t_nav_hotmenu.h"
@@ -20,6 +21,11 @@
 #include "sonar/frontend/s_synthsim.h"
 #include "net/t_slp_client_connect.h"
 #include "ui/alarm/u_alarm.h"
+#include "ui/dialog/t_messagebox.h"
+#include "ui/info/t_info_box.h"
+#include "ui/keys/u_keyboard.h"
+#include "ui/menu/t_menu_open.h"
+#include "ui/menu/u_menu.h"
 #include "unit/startup/t_startup.h"
 
 struct SONAR_SEAMS {
@@ -67,6 +73,16 @@ struct SONAR_SEAMS {
                                                   FOURCHARID fcidSplitControl);
   BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID layer);
   BOOLEAN (*U_VIEW_bUnRegisterLayerSplit)(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation);
+  SPLIT_WINDOW_TYPE (*U_VIEW_eCurrentSplit)(void);
+  // The key clicks, the keys of the sonar panes and dialogs.
+  ERC (*L_SEMA_Signal)(SEMA sema);
+  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
+                                      BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
+  // The menus, the message boxes and the readout column's width.
+  void (*T_MENU_vRemoveMenus)(void);
+  void (*U_MENU_vClearMenus)(void);
+  void (*T_MESSAGEBOX_vSetupBasicMessage)(const char* pStatement, U32 u32Timer);
+  U32 (*T_INFO_u32XOrigin)(void);
   // Navigation: the chart overlay of the 360 view, the cursor's waypoint.
   void (*T_NAV_vDrawSweepOverlay)(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
   void (*T_NAV_vUpdateCursorWaypoint)(U16 nCursorWaypoint);
@@ -75,5 +91,8 @@ struct SONAR_SEAMS {
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.
 void SONAR_vSetSeams(const SONAR_SEAMS* pSeams);
 const SONAR_SEAMS* SONAR_pSeams(void);  // the table in force, or nullptr
-// The one calling form: SONAR_SEAM(L_CLOCK_Sleep)(ms)
-#define SONAR_SEAM(name) ((SONAR_pSeams() != nullptr && SONAR_pSeams()->name != nullptr) ? SONAR_pSeams()->name : ::name)
+// The one calling form: SONAR_SEAM(L_CLOCK_Sleep)(ms). The real function is taken as the member's
+// type, which picks the overload a member stands for (T_MESSAGEBOX_vSetupBasicMessage).
+#define SONAR_SEAM(name)                                                                   \
+  ((SONAR_pSeams() != nullptr && SONAR_pSeams()->name != nullptr) ? SONAR_pSeams()->name \
+                                                                  : static_cast<decltype(SONAR_SEAMS::name)>(::name))
