@@ -12,10 +12,14 @@
 #include "board/host/hostfs.h"
 #include "core/net/gmsg.h"
 #include "core/net/u_gmsg.h"
+#include "engine/nv/nv_math.h"
+#include "board/navmath/datum.h"
 #include "core/service/l_clock.h"
+#include "core/service/l_mbox.h"
 #include "core/service/l_sema.h"
 #include "gfx/view/u_view.h"
 #include "nav/motor/t_nav_vectro_radar.h"
+#include "nav/task/t_nav.h"
 #include "nav/task/t_nav_hotmenu.h"
 #include "net/t_ethernet_address.h"
 #include "sonar/frontend/s_synthsim.h"
@@ -78,14 +82,22 @@ struct SONAR_SEAMS {
   ERC (*L_SEMA_Signal)(SEMA sema);
   BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
                                       BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
+  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX mboxOwner, U32 u32Keys);
+  // Mail to other tasks (the alarm task's).
+  ERC (*L_MBOX_Send)(MBOX mbox, void* message, PRIORITY priority, SEMA sema);
   // The menus, the message boxes and the readout column's width.
   void (*T_MENU_vRemoveMenus)(void);
   void (*U_MENU_vClearMenus)(void);
   void (*T_MESSAGEBOX_vSetupBasicMessage)(const char* pStatement, U32 u32Timer);
+  void (*T_MESSAGEBOX_vRemoveAllMatching)(const char* pStatement);
   U32 (*T_INFO_u32XOrigin)(void);
   // Navigation: the chart overlay of the 360 view, the cursor's waypoint.
   void (*T_NAV_vDrawSweepOverlay)(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
   void (*T_NAV_vUpdateCursorWaypoint)(U16 nCursorWaypoint);
+  // The sonar cursor's position: distance and bearing from the boat, degrees and the chosen datum.
+  void (*T_NAV_vUpdateCursorDistAndBearing)(POINT* pBoat, POINT* pCursor);
+  ERRORCODE (*nv_MeterToDegr)(const POINT* in, POSITION* out);
+  void (*WGS84_2_Datum)(double WLatDeg, double WLonDeg, double* pLatDeg, double* pLonDeg, DATUM_PLANE dp);
 };
 
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.
