@@ -1,7 +1,9 @@
 // What the sonar area calls in other areas through a table: the service clock and sleeps, the
-// front end's device transfers, the network message service, the alarm peers and the startup's
-// and network's answers. Tests replace these to run the sonar tasks without the rest of the unit;
-// every other call of the area, and every call between its own files, is a plain call.
+// front end's device transfers, the network message service, the alarm peers, the startup's and
+// network's answers, the view task, keys, menus and message boxes of the sonar panes, and the
+// navigation calls of the cursor and the 360 overlay. Tests replace these to run the sonar tasks
+// and panes without the rest of the unit; every other call of the area, and every call between
+// its own files, is a plain call.
 #pragma once
 
 #include <sys/types.h>
