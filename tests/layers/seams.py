@@ -20,7 +20,7 @@ import sys
 # Areas whose tables are not yet merged into one, and how many they hold today.
 UNMERGED = {
     'accessories': 3, 'board': 2, 'chart': 7, 'fishing': 1, 'instruments': 11, 'livemap': 1,
-    'n2k': 1, 'nav': 20, 'net': 5, 'radar': 1, 'sonar': 10, 'ui': 9, 'unit': 6,
+    'n2k': 1, 'nav': 20, 'net': 5, 'radar': 1, 'sonar': 9, 'ui': 9, 'unit': 6,
 }
 
 TABLE = re.compile(r'^\s*(?:typedef\s+)?struct\s+(?:tag_)?([A-Z][A-Z0-9_]*_SEAMS)\s*\{', re.M)
