@@ -13,6 +13,7 @@
 #include "sonar/history/views/t_n_history_cursor.h"
 #include "sonar/history/views/t_n_history_keys.h"
 #include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/sonar_seams.h"
 
 #include "bench_check.h"
 
@@ -22,23 +23,24 @@ constexpr double kScanMs = 25.0;
 LAYER_ID s_eView = SONAR_SIDEVIEW;
 
 // Neighbours that do nothing, so that only the cursor's own work is timed.
-const T_N_HISTORY_CURSOR_SEAMS s_Quiet = {
-    [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN { return TRUE; },
-    [](MBOX, U32) -> BOOLEAN { return TRUE; },
-    [](LAYER_ID) -> BOOLEAN { return TRUE; },
-    []() { return s_eView; },
-    []() { return SPLIT_FULL_WINDOW; },
-    [](SEMA) -> ERC { return 0; },
-    [](MBOX, void*, PRIORITY) -> ERC { return -1; },
-    [](const char*) {},
-    []() {},
-    nv_MeterToDegr,
-    WGS84_2_Datum,
-    []() -> U32 { return 0; },
-    [](POINT*, POINT*) {},
-    [](U16) {},
-    []() {},
-};
+SONAR_SEAMS s_vQuiet(void) {
+  SONAR_SEAMS s = {};
+  s.U_KEYBOARD_bRegisterKeys = [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
+    return TRUE;
+  };
+  s.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32) -> BOOLEAN { return TRUE; };
+  s.U_VIEW_bUnRegisterLayer = [](LAYER_ID) -> BOOLEAN { return TRUE; };
+  s.U_VIEW_eCurrentView = []() { return s_eView; };
+  s.U_VIEW_eCurrentSplit = []() { return SPLIT_FULL_WINDOW; };
+  s.L_SEMA_Signal = [](SEMA) -> ERC { return 0; };
+  s.L_MBOX_Send = [](MBOX, void*, PRIORITY, SEMA) -> ERC { return -1; };
+  s.T_MESSAGEBOX_vRemoveAllMatching = [](const char*) {};
+  s.T_MENU_vRemoveMenus = []() {};
+  s.T_NAV_vUpdateCursorDistAndBearing = [](POINT*, POINT*) {};
+  s.T_NAV_vUpdateCursorWaypoint = [](U16) {};
+  return s;
+}
+const SONAR_SEAMS s_Quiet = s_vQuiet();
 
 void s_vStart(void) {
   static bool started = false;
@@ -50,7 +52,7 @@ void s_vStart(void) {
   MEM_Init();
   H_DATABASE_vInit();
   T_N_HISTORY_vLinkColumnStores();
-  T_N_HISTORY_vSetCursorSeams(&s_Quiet);
+  SONAR_vSetSeams(&s_Quiet);
   for (U32 b : {2u, 3u}) {
     FULL_SCREEN_TSU* s = s_sBeamInfo[b].pTSUStore;
     s->u32NextFreeColumn = 500;

@@ -1,7 +1,9 @@
 // What the sonar area calls in other areas through a table: the service clock and sleeps, the
-// front end's device transfers, the network message service, the alarm peers and the startup's
-// and network's answers. Tests replace these to run the sonar tasks without the rest of the unit;
-// every other call of the area, and every call between its own files, is a plain call.
+// front end's device transfers, the network message service, the alarm peers, the startup's and
+// network's answers, the view task, keys, menus and message boxes of the sonar panes, and the
+// navigation calls of the cursor and the 360 overlay. Tests replace these to run the sonar tasks
+// and panes without the rest of the unit; every other call of the area, and every call between
+// its own files, is a plain call.
 #pragma once
 
 #include <sys/types.h>
@@ -12,11 +14,24 @@
 #include "board/host/hostfs.h"
 #include "core/net/gmsg.h"
 #include "core/net/u_gmsg.h"
+#include "engine/nv/nv_math.h"
+#include "board/navmath/datum.h"
 #include "core/service/l_clock.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_sema.h"
+#include "gfx/view/u_view.h"
+#include "nav/motor/t_nav_vectro_radar.h"
+#include "nav/task/t_nav.h"
+#include "nav/task/t_nav_hotmenu.h"
 #include "net/t_ethernet_address.h"
 #include "sonar/frontend/s_synthsim.h"
 #include "net/t_slp_client_connect.h"
 #include "ui/alarm/u_alarm.h"
+#include "ui/dialog/t_messagebox.h"
+#include "ui/info/t_info_box.h"
+#include "ui/keys/u_keyboard.h"
+#include "ui/menu/t_menu_open.h"
+#include "ui/menu/u_menu.h"
 #include "unit/startup/t_startup.h"
 
 struct SONAR_SEAMS {
@@ -48,10 +63,50 @@ struct SONAR_SEAMS {
   BOOLEAN (*U_GMSG_bDisconnect)(MBOX Mailbox, const GMSG_ADDRESS* pAddress);
   BOOLEAN (*U_ALARM_bAddPeer)(GMSG_ADDRESS* PeerAddress);
   BOOLEAN (*U_ALARM_bRemovePeer)(GMSG_ADDRESS* PeerAddress);
+  // The view task: the view shown, the registrations of the sonar views' layers.
+  LAYER_ID (*U_VIEW_eCurrentView)(void);
+  BOOLEAN (*U_VIEW_bRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
+                                   FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
+                                   DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
+  BOOLEAN (*U_VIEW_bRegisterLayerSplit)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
+                                        FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
+                                        DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString,
+                                        SPLIT_WINDOW_TYPE eLocation, FOURCHARID fcidSplitControl);
+  BOOLEAN (*U_VIEW_bRegisterLayerSplitHorizontal)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed,
+                                                  U32 u32User, FOURCHARID fcidControl, BOOLEAN bDefaultState,
+                                                  DB_TEXT_TABLE pPlaybackString, DB_TEXT_TABLE pSimString,
+                                                  DB_TEXT_TABLE pPOSString, SPLIT_WINDOW_TYPE eLocation,
+                                                  FOURCHARID fcidSplitControl);
+  BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID layer);
+  BOOLEAN (*U_VIEW_bUnRegisterLayerSplit)(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation);
+  SPLIT_WINDOW_TYPE (*U_VIEW_eCurrentSplit)(void);
+  // The key clicks, the keys of the sonar panes and dialogs.
+  ERC (*L_SEMA_Signal)(SEMA sema);
+  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
+                                      BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
+  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX mboxOwner, U32 u32Keys);
+  // Mail to other tasks (the alarm task's).
+  ERC (*L_MBOX_Send)(MBOX mbox, void* message, PRIORITY priority, SEMA sema);
+  // The menus, the message boxes and the readout column's width.
+  void (*T_MENU_vRemoveMenus)(void);
+  void (*U_MENU_vClearMenus)(void);
+  void (*T_MESSAGEBOX_vSetupBasicMessage)(const char* pStatement, U32 u32Timer);
+  void (*T_MESSAGEBOX_vRemoveAllMatching)(const char* pStatement);
+  U32 (*T_INFO_u32XOrigin)(void);
+  // Navigation: the chart overlay of the 360 view, the cursor's waypoint.
+  void (*T_NAV_vDrawSweepOverlay)(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
+  void (*T_NAV_vUpdateCursorWaypoint)(U16 nCursorWaypoint);
+  // The sonar cursor's position: distance and bearing from the boat, degrees and the chosen datum.
+  void (*T_NAV_vUpdateCursorDistAndBearing)(POINT* pBoat, POINT* pCursor);
+  ERRORCODE (*nv_MeterToDegr)(const POINT* in, POSITION* out);
+  void (*WGS84_2_Datum)(double WLatDeg, double WLonDeg, double* pLatDeg, double* pLonDeg, DATUM_PLANE dp);
 };
 
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.
 void SONAR_vSetSeams(const SONAR_SEAMS* pSeams);
 const SONAR_SEAMS* SONAR_pSeams(void);  // the table in force, or nullptr
-// The one calling form: SONAR_SEAM(L_CLOCK_Sleep)(ms)
-#define SONAR_SEAM(name) ((SONAR_pSeams() != nullptr && SONAR_pSeams()->name != nullptr) ? SONAR_pSeams()->name : ::name)
+// The one calling form: SONAR_SEAM(L_CLOCK_Sleep)(ms). The real function is taken as the member's
+// type, which picks the overload a member stands for (T_MESSAGEBOX_vSetupBasicMessage).
+#define SONAR_SEAM(name)                                                                   \
+  ((SONAR_pSeams() != nullptr && SONAR_pSeams()->name != nullptr) ? SONAR_pSeams()->name \
+                                                                  : static_cast<decltype(SONAR_SEAMS::name)>(::name))

@@ -20,7 +20,7 @@ import sys
 # Areas whose tables are not yet merged into one, and how many they hold today.
 UNMERGED = {
     'accessories': 2, 'chart': 7, 'instruments': 3, 'livemap': 1,
-    'nav': 11, 'net': 5, 'radar': 1, 'sonar': 15, 'ui': 2, 'unit': 6,
+    'nav': 11, 'net': 5, 'radar': 1, 'sonar': 9, 'ui': 2, 'unit': 6,
 }
 
 TABLE = re.compile(r'^\s*(?:typedef\s+)?struct\s+(?:tag_)?([A-Z][A-Z0-9_]*_SEAMS)\s*\{', re.M)

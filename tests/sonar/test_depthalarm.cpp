@@ -21,6 +21,8 @@
 #include "ui/dialog/u_dialog.h"
 #include "ui/info/u_fonts.h"
 #include "ui/alarm/t_alarm.h"
+#include "core/service/l_sema.h"
+#include "sonar/sonar_seams.h"
 
 namespace {
 
@@ -37,11 +39,10 @@ struct Sent {
 struct Record {
   U64 now = 0;
   std::vector<Sent> sent;
-  int retracts = 0;
 } R;
 
 U64 s_now(void) { return R.now; }
-ERC s_send(MBOX mbox, void* p, PRIORITY priority) {
+ERC s_send(MBOX mbox, void* p, PRIORITY priority, SEMA) {
   EXPECT_EQ(mbox, static_cast<MBOX>(M_ALARM));
   Sent s{};
   s.cmd = static_cast<GENERIC_MESSAGE*>(p)->Cmd;
@@ -62,8 +63,15 @@ ERC s_send(MBOX mbox, void* p, PRIORITY priority) {
   H_MEMORY_vFree(p);
   return 0;
 }
-void s_retract(void) { R.retracts++; }
-const S_DEPTHALARM_SEAMS kSeams = {s_now, s_send, s_retract};
+SONAR_SEAMS s_vDoubles(void) {
+  SONAR_SEAMS s = {};
+  s.L_CLOCK_qwGetTimeInMillis = s_now;
+  s.L_MBOX_Send = s_send;
+  return s;
+}
+const SONAR_SEAMS kSeams = s_vDoubles();
+// TRUE when the key click semaphore was given since the last look (taken now).
+bool s_bClicked(SEMA sema) { return L_SEMA_WaitTicks(sema, 0) == lsSUCCESS; }
 
 class Alarms : public ::testing::Test {
  protected:
@@ -74,10 +82,10 @@ class Alarms : public ::testing::Test {
     H_DATABASE_bUpdateEverythingU32(FCID("TALR"), M_ALARM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
     R = Record{};
     R.now = 100000;
-    S_DEPTHALARM_vSetSeams(&kSeams);
+    SONAR_vSetSeams(&kSeams);
     S_DEPTHALARM_vResetForTest();
   }
-  void TearDown() override { S_DEPTHALARM_vSetSeams(nullptr); }
+  void TearDown() override { SONAR_vSetSeams(nullptr); }
   static void Depth(float d, float setPoint = 5.0f, DEPTH_SOURCE src = DEPTH_SOURCE_LOCAL_DEPTH) {
     S_DEPTHALARM_vCompareNewDepthAgainstAlarmSetPoint(src, d, setPoint);
   }
@@ -210,8 +218,11 @@ TEST_F(Alarms, SpeedAlarmRaisesClearsAndReArms) {
 
 TEST_F(Alarms, RetractHoldsTheSpeedAlarmOffForTenSeconds) {
   Speed(6.0f);
+  // The retraction is the history task's: with the pod not deployed and no main menu open it
+  // refuses with the bad click.
+  s_bClicked(SEMA_KEYCLICK_BAD);
   EXPECT_FALSE(S_SPEEDALARM_bHandleKeys());
-  EXPECT_EQ(R.retracts, 1);
+  EXPECT_TRUE(s_bClicked(SEMA_KEYCLICK_BAD)) << "the retraction was asked for";
   EXPECT_EQ(S_SPEEDALARM_eState(SPEED_SOURCE_LOCAL_SPEED), DEPTH_ALARM_CLEARED);
   R.now += 10000;
   Speed(6.0f);

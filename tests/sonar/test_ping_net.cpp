@@ -99,10 +99,6 @@ BOOLEAN s_SendAlt(MBOX, const GMSG_ADDRESS* to, GMSG_ID_TYPE, const G_DATA_TYPE*
 }
 U32 s_ServerTransducer(U32, U32, U32) { return 26; }
 BOOLEAN s_bSweepView = FALSE;
-BOOLEAN s_bVexa = FALSE;
-BOOLEAN s_Vexa(void) { return s_bVexa; }
-U32 s_u32Yields = 0;
-void s_Yield(void) { s_u32Yields++; }
 // The view shown: the 360 view when the test wants a sweeping view.
 LAYER_ID s_View(void) { return s_bSweepView ? SONAR_PPI_DISPLAY_VIEW_PRIORITY : static_cast<LAYER_ID>(0); }
 
@@ -115,6 +111,7 @@ SONAR_SEAMS s_vDoubles(void) {
   s.U_GMSG_bDisconnect = s_Disconnect;
   s.U_ALARM_bAddPeer = s_AddPeer;
   s.U_ALARM_bRemovePeer = s_RemovePeer;
+  s.U_VIEW_eCurrentView = s_View;
   return s;
 }
 
@@ -153,10 +150,6 @@ class PingNet : public testing::Test {
     s_aStreams.clear();
     s_bSendOk = TRUE;
     s_bSweepView = FALSE;
-    s_bVexa = FALSE;
-    s_u32Yields = 0;
-    const T_NET_PING_RECEIVE_SEAMS r = {s_View, s_Yield, s_Vexa};
-    T_NET_PING_RECEIVE_vSetSeams(&r);
     T_NET_PING_RECEIVE_vResetForTest();
     U_PING_vSetMSSDeployState(FALSE);
     s_pNetworkDestinations = U_NETWORKDEST_pvNew();
@@ -172,7 +165,6 @@ class PingNet : public testing::Test {
     s_u32ClientPingMask = 0;
     s_u32NetworkPingMask = 0;
     SONAR_vSetSeams(nullptr);
-    T_NET_PING_RECEIVE_vSetSeams(nullptr);
   }
   static size_t Free() {
     size_t n = 0;
@@ -763,8 +755,8 @@ TEST_F(PingNet, StreamPingsBecomePingsOfTheirKind) {
     U_PING_vSetMSSDeployState(c.pod);
     s_bSweepView = c.sweep;
     U_PING_vSetCurrentView(s_View());  // the view the director sees
-    s_bVexa = c.vexa;
     T_NET_PING_RECEIVE_vResetForTest();
+    T_NET_PING_RECEIVE_vSetVexaImagingForTest(c.vexa);
     MSG_SUDP_IN_RECEIVE m = StreamMessage(c.group, c.beam, c.hz, c.transducer);
     T_NET_PING_RECEIVE_vHandleStreamPing(&m);
     EXPECT_EQ(m.cpMessageBody, nullptr) << c.name << ": the body is freed";
@@ -821,7 +813,7 @@ TEST_F(PingNet, StreamBodiesThatDoNotHoldTheirPingAreDropped) {
     EXPECT_TRUE(Drain().empty()) << c.name;
     EXPECT_EQ(Free(), PING_POOL_DESCRIPTORS) << c.name;
   }
-  EXPECT_EQ(s_u32Yields, 5u);
+  EXPECT_EQ(T_NET_PING_RECEIVE_u32DroppedPings(), 5u);
 }
 
 TEST_F(PingNet, NoFreeDescriptorLosesThePing) {
@@ -833,7 +825,7 @@ TEST_F(PingNet, NoFreeDescriptorLosesThePing) {
   T_NET_PING_RECEIVE_vHandleStreamPing(&m);
   EXPECT_EQ(m.cpMessageBody, nullptr);
   EXPECT_TRUE(Drain().empty());
-  EXPECT_EQ(s_u32Yields, 1u);
+  EXPECT_EQ(T_NET_PING_RECEIVE_u32DroppedPings(), 1u);
   for (PING_DESCRIPTOR* q : taken) L_QUEUE_Put(Q_PING, &q);
 }
 

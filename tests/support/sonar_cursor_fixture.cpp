@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "core/service/h_memory.h"
-#include "engine/nv/nv_math.h"
 #include "support/wide_text.h"
 
 void TEST_vFillCursorStore(FULL_SCREEN_TSU* pStore, U32 u32NextFree) {
@@ -34,39 +33,42 @@ void Line(const char* format, unsigned a, unsigned b = 0, unsigned c = 0, unsign
   s_Record.calls.emplace_back(text);
 }
 
-const T_N_HISTORY_CURSOR_SEAMS s_Seams = {
-    [](MBOX, U32 keys, KEY_STATE state, BOOLEAN repeat, BOOLEAN accel, CURSOR_MODE mode, KEY_USAGE usage) -> BOOLEAN {
-      Line("keys+ 0x%X %u %u %u %u %u", keys, state, usage, mode, repeat, accel);
-      return TRUE;
-    },
-    [](MBOX, U32 keys) -> BOOLEAN {
-      Line("keys- 0x%X", keys);
-      return TRUE;
-    },
-    [](LAYER_ID layer) -> BOOLEAN {
-      Line("layer- %u", static_cast<unsigned>(layer));
-      return TRUE;
-    },
-    []() { return s_Record.eView; },
-    []() { return s_Record.eSplit; },
-    [](SEMA sema) -> ERC {
-      Line("sema %u", static_cast<unsigned>(sema));
-      return 0;
-    },
-    [](MBOX, void* pMessage, PRIORITY priority) -> ERC {
-      Line("send %u", priority);
-      s_Record.mail.push_back(pMessage);
-      return 0;
-    },
-    [](const char* pText) { s_Record.calls.push_back("remove " + TEST_ScreenText(pText)); },
-    []() { s_Record.calls.emplace_back("menus-"); },
-    nv_MeterToDegr,
-    WGS84_2_Datum,
-    []() { return s_Record.u32Beams; },
-    [](POINT*, POINT*) { s_Record.calls.emplace_back("nav-bearing"); },
-    [](U16 u16Waypoint) { Line("waypoint %u", u16Waypoint); },
-    []() { s_Record.calls.emplace_back("windows"); },
-};
+// The cursor's neighbours in other areas; the degree and datum conversions are the real ones.
+SONAR_SEAMS s_vDoubles(void) {
+  SONAR_SEAMS s = {};
+  s.U_KEYBOARD_bRegisterKeys = [](MBOX, U32 keys, KEY_STATE state, BOOLEAN repeat, BOOLEAN accel, CURSOR_MODE mode,
+                                  KEY_USAGE usage) -> BOOLEAN {
+    Line("keys+ 0x%X %u %u %u %u %u", keys, state, usage, mode, repeat, accel);
+    return TRUE;
+  };
+  s.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32 keys) -> BOOLEAN {
+    Line("keys- 0x%X", keys);
+    return TRUE;
+  };
+  s.U_VIEW_bUnRegisterLayer = [](LAYER_ID layer) -> BOOLEAN {
+    Line("layer- %u", static_cast<unsigned>(layer));
+    return TRUE;
+  };
+  s.U_VIEW_eCurrentView = []() { return s_Record.eView; };
+  s.U_VIEW_eCurrentSplit = []() { return s_Record.eSplit; };
+  s.L_SEMA_Signal = [](SEMA sema) -> ERC {
+    Line("sema %u", static_cast<unsigned>(sema));
+    return 0;
+  };
+  s.L_MBOX_Send = [](MBOX, void* pMessage, PRIORITY priority, SEMA) -> ERC {
+    Line("send %u", priority);
+    s_Record.mail.push_back(pMessage);
+    return 0;
+  };
+  s.T_MESSAGEBOX_vRemoveAllMatching = [](const char* pText) {
+    s_Record.calls.push_back("remove " + TEST_ScreenText(pText));
+  };
+  s.T_MENU_vRemoveMenus = []() { s_Record.calls.emplace_back("menus-"); };
+  s.T_NAV_vUpdateCursorDistAndBearing = [](POINT*, POINT*) { s_Record.calls.emplace_back("nav-bearing"); };
+  s.T_NAV_vUpdateCursorWaypoint = [](U16 u16Waypoint) { Line("waypoint %u", u16Waypoint); };
+  return s;
+}
+const SONAR_SEAMS s_Seams = s_vDoubles();
 }  // namespace
 
 int TEST_CURSOR_RECORD::count(const std::string& line) const {
@@ -78,4 +80,4 @@ void TEST_CURSOR_RECORD::clear() {
   mail.clear();
 }
 TEST_CURSOR_RECORD& TEST_CursorRecord(void) { return s_Record; }
-const T_N_HISTORY_CURSOR_SEAMS& TEST_CursorSeams(void) { return s_Seams; }
+const SONAR_SEAMS& TEST_CursorSeams(void) { return s_Seams; }

@@ -8,6 +8,7 @@
 
 #include "sonar/history/s_tsu.h"
 #include "sonar/history/views/t_n_history_cursor.h"
+#include "sonar/sonar_seams.h"
 
 // The longitude and latitude the fixture gives column k.
 constexpr S32 TEST_CursorColumnLongitude(U32 k) { return static_cast<S32>(1000 * k); }
@@ -19,15 +20,15 @@ void TEST_vFillCursorStore(FULL_SCREEN_TSU* pStore, U32 u32NextFree);
 
 struct TEST_CURSOR_RECORD {
   // "keys+ 0x10 2 3 2 1 1" (keys state usage mode repeat accel), "keys- 0x10", "layer- 312",
-  // "sema 100", "remove <text>", "menus-", "nav-bearing", "waypoint 65535", "windows".
+  // "sema 100", "send 3", "remove <text>", "menus-", "nav-bearing", "waypoint 65535".
   std::vector<std::string> calls;
   std::vector<void*> mail;  // messages sent to a mailbox, in order (owned; freed by clear())
   LAYER_ID eView = SONAR_VIEW_PRIORITY;
   SPLIT_WINDOW_TYPE eSplit = SPLIT_FULL_WINDOW;
-  U32 u32Beams = 0;  // the model's supported-beam mask
   int count(const std::string& line) const;
   void clear();
 };
 TEST_CURSOR_RECORD& TEST_CursorRecord(void);
-// Recording doubles of the cursor seams (the real degree and datum conversions).
-const T_N_HISTORY_CURSOR_SEAMS& TEST_CursorSeams(void);
+// Recording doubles of the cursor's neighbours in other areas, for SONAR_vSetSeams (the real
+// degree and datum conversions).
+const SONAR_SEAMS& TEST_CursorSeams(void);

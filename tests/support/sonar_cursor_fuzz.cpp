@@ -121,7 +121,7 @@ void SONAR_CURSOR_FUZZ_vInit(void) {
   QUEUE_Init();
   U_CONVERT_vInitialiseConversionUtility();
   H_DATABASE_vInit();
-  T_N_HISTORY_vSetCursorSeams(&TEST_CursorSeams());
+  SONAR_vSetSeams(&TEST_CursorSeams());
 }
 
 bool SONAR_CURSOR_FUZZ_bRun(const uint8_t* data, size_t size) {

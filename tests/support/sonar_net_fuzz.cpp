@@ -27,10 +27,8 @@
 
 namespace {
 
-BOOLEAN s_bSweep = FALSE, s_bVexa = FALSE;
-BOOLEAN s_Vexa(void) { return s_bVexa; }
+BOOLEAN s_bSweep = FALSE;
 LAYER_ID s_View(void) { return s_bSweep ? SONAR_PPI_DISPLAY_VIEW_PRIORITY : static_cast<LAYER_ID>(0); }
-void s_Yield(void) {}
 U32 s_Transducer(U32, U32, U32) { return 26; }
 BOOLEAN s_Send(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE, const G_DATA_TYPE*, void*, U64, U32) { return TRUE; }
 BOOLEAN s_Disconnect(MBOX, const GMSG_ADDRESS*) { return TRUE; }
@@ -109,9 +107,8 @@ void SONAR_NET_FUZZ_vInit(void) {
   s.U_GMSG_bDisconnect = s_Disconnect;
   s.U_ALARM_bAddPeer = s_Peer;
   s.U_ALARM_bRemovePeer = s_Peer;
+  s.U_VIEW_eCurrentView = s_View;
   SONAR_vSetSeams(&s);
-  const T_NET_PING_RECEIVE_SEAMS r = {s_View, s_Yield, s_Vexa};
-  T_NET_PING_RECEIVE_vSetSeams(&r);
   s_pNetworkDestinations = U_NETWORKDEST_pvNew();
 }
 
@@ -123,8 +120,8 @@ void SONAR_NET_FUZZ_vStream(const uint8_t* data, size_t size) {
   U_PING_vSetMSSDeployState((flags & 1) != 0);
   s_bSweep = (flags & 2) != 0;
   U_PING_vSetCurrentView(s_View());
-  s_bVexa = (flags & 4) != 0;
   T_NET_PING_RECEIVE_vResetForTest();
+  T_NET_PING_RECEIVE_vSetVexaImagingForTest((flags & 4) != 0);
   s_vSetServers((flags & 8) ? NETWORK_CLIENT_STATE_REGISTER : NETWORK_CLIENT_STATE_CONNECTED);
   U_PING_vSetSystemState((flags & 16) ? STATE_PLAYBACK : STATE_NORMAL_RUN);
   MSG_SUDP_IN_RECEIVE m = {};

@@ -32,18 +32,27 @@ BOOLEAN UnregisterSplit(LAYER_ID layer, SPLIT_WINDOW_TYPE split) {
 }
 void Hook(PVFUNC pvf, BOOLEAN b) { s_Calls.push_back({pvf, b}); }
 
-const S_VIEWS_SEAMS s_Double = {Register, Split, SplitH, Unregister, UnregisterSplit};
+SONAR_SEAMS s_vViewDoubles(void) {
+  SONAR_SEAMS s = {};
+  s.U_VIEW_bRegisterLayer = Register;
+  s.U_VIEW_bRegisterLayerSplit = Split;
+  s.U_VIEW_bRegisterLayerSplitHorizontal = SplitH;
+  s.U_VIEW_bUnRegisterLayer = Unregister;
+  s.U_VIEW_bUnRegisterLayerSplit = UnregisterSplit;
+  return s;
+}
+const SONAR_SEAMS s_Double = s_vViewDoubles();
 
 }  // namespace
 
 void TEST_vSonarRegistrationsOn(void) {
   s_Registrations.clear();
   s_Calls.clear();
-  S_VIEWS_vSetSeams(&s_Double);
+  SONAR_vSetSeams(&s_Double);
   S_TRANSDUCER_vSetEnableHook(Hook);
 }
 void TEST_vSonarRegistrationsOff(void) {
-  S_VIEWS_vSetSeams(nullptr);
+  SONAR_vSetSeams(nullptr);
   S_TRANSDUCER_vSetEnableHook(nullptr);
 }
 std::vector<SONAR_REGISTRATION>& TEST_SonarRegistrations(void) { return s_Registrations; }

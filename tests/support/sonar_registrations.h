@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sonar/views/s_transducer_enable.h"
+#include "sonar/sonar_seams.h"
 #include "sonar/views/s_views.h"
 
 struct SONAR_REGISTRATION {
@@ -25,7 +26,7 @@ struct SONAR_ENABLE_CALL {
   BOOLEAN bEnable;
 };
 
-// Installs the double on the views' seams and the enable hook (and clears both records);
+// Installs the double on the view calls of the sonar table and the enable hook (and clears both records);
 // TEST_vSonarRegistrationsOff restores the real calls.
 void TEST_vSonarRegistrationsOn(void);
 void TEST_vSonarRegistrationsOff(void);

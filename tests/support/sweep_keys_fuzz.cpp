@@ -23,6 +23,7 @@
 #include "sonar/history/ppi/t_n_history_ppi_ping.h"
 #include "sonar/history/ppi/t_n_history_sweep_keys.h"
 #include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/sonar_seams.h"
 #include "support/ppi_doubles.h"
 #include "support/test_bitmap.h"
 
@@ -70,18 +71,24 @@ const T_N_HISTORY_SWEEP_KEYS_SEAMS kKeySeams = {
     [](U32*, CURSOR_POSITION*) {},
 };
 
-const T_N_HISTORY_DIALOG_SEAMS kDialogSeams = {
-    [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN { return TRUE; },
-    [](DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
-       DB_TEXT_TABLE) -> BOOLEAN { return TRUE; },
-    [] { return SONAR_PPI_DISPLAY_VIEW_PRIORITY; },
-    [] { return SPLIT_FULL_WINDOW; },
-    [](SEMA) -> ERC { return lsSUCCESS; },
-    [] {},
-    [] {},
-    [](DB_TEXT_TABLE, U32) {},
-    []() -> U32 { return 0; },
-};
+// The dialogs' neighbours in other areas: quiet.
+SONAR_SEAMS s_vSonarDoubles(void) {
+  SONAR_SEAMS s = {};
+  s.U_KEYBOARD_bRegisterKeys = [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
+    return TRUE;
+  };
+  s.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
+                               DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN { return TRUE; };
+  s.U_VIEW_eCurrentView = [] { return SONAR_PPI_DISPLAY_VIEW_PRIORITY; };
+  s.U_VIEW_eCurrentSplit = [] { return SPLIT_FULL_WINDOW; };
+  s.L_SEMA_Signal = [](SEMA) -> ERC { return lsSUCCESS; };
+  s.T_MENU_vRemoveMenus = [] {};
+  s.U_MENU_vClearMenus = [] {};
+  s.T_MESSAGEBOX_vSetupBasicMessage = [](const char*, U32) {};
+  s.T_INFO_u32XOrigin = []() -> U32 { return 0; };
+  return s;
+}
+const SONAR_SEAMS kSonarSeams = s_vSonarDoubles();
 
 // A start or display start: on the turn, or one of the "none" marks.
 bool s_bStart(S32 s) { return s_bInTurn(s) || s == -PPI_SECTORS || s == -1; }
@@ -185,7 +192,7 @@ bool SWEEP_KEYS_FUZZ_bRun(const uint8_t* data, size_t size) {
   TEST_vResetPPIRecord();
   T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
   T_N_HISTORY_vSetSweepKeysSeams(&kKeySeams);
-  T_N_HISTORY_vSetDialogSeams(&kDialogSeams);
+  SONAR_vSetSeams(&kSonarSeams);
   TEST_vIdentitySweepTable();
   s_bMotorOk = true;
   T_N_HISTORY_pCopies()->u32SystemState = (data[0] & 1) != 0 ? STATE_SIMULATION : STATE_NORMAL_RUN;
@@ -264,6 +271,6 @@ bool SWEEP_KEYS_FUZZ_bRun(const uint8_t* data, size_t size) {
   T_N_HISTORY_vRenderSweepEnhance(&bmp, &w);
   T_N_HISTORY_vSetPPISeams(nullptr);
   T_N_HISTORY_vSetSweepKeysSeams(nullptr);
-  T_N_HISTORY_vSetDialogSeams(nullptr);
+  SONAR_vSetSeams(nullptr);
   return ok && s_bBounded();
 }

@@ -9,6 +9,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "sonar/history/views/t_n_history_cursor.h"
+#include "sonar/sonar_seams.h"
 #include "ui/info/t_info_format.h"
 #include "ui/dialog/t_messagebox.h"
 
@@ -33,7 +34,7 @@ MBOX s_mAlarm() {
 
 void s_vSend(void* pMessage) {
   const MBOX m = s_mAlarm();
-  if (m == 0 || T_N_HISTORY_cursorSeams().L_MBOX_Send(m, pMessage, 3) != 0) H_MEMORY_vFree(pMessage);
+  if (m == 0 || SONAR_SEAM(L_MBOX_Send)(m, pMessage, 3, 0) != 0) H_MEMORY_vFree(pMessage);
 }
 
 }  // namespace
@@ -88,9 +89,8 @@ void T_N_HISTORY_vClearAlarm(ALARM_PRIORITY eSlot) {
 }
 
 void T_N_HISTORY_vClearMessage(void) {
-  const T_N_HISTORY_CURSOR_SEAMS& s = T_N_HISTORY_cursorSeams();
-  for (DB_TEXT_TABLE pText : g_apHistory360Messages) s.T_MESSAGEBOX_vRemoveAllMatching(T_MESSAGEBOX_pcText(pText));
-  s.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  for (DB_TEXT_TABLE pText : g_apHistory360Messages) SONAR_SEAM(T_MESSAGEBOX_vRemoveAllMatching)(T_MESSAGEBOX_pcText(pText));
+  SONAR_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
 }
 
 void T_N_HISTORY_vMaintenanceWarningAcknowledged(void) { s_bMaintWarningAck = TRUE; }

@@ -11,6 +11,7 @@
 #include "sonar/history/t_n_history_2d.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/views/t_n_history_cursor.h"
+#include "sonar/sonar_seams.h"
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/ping/t_n_ping_sched.h"
@@ -35,7 +36,7 @@ U32 T_N_HISTORY_u32GetDisplayedLowerRangeInFeet(void) {
 }
 
 BOOLEAN T_N_HISTORY_bIs2DiewWithoutSplit(S32 s32View) {
-  const S32 v = s32View == UNKNOWN_VIEW ? static_cast<S32>(T_N_HISTORY_cursorSeams().U_VIEW_eCurrentView()) : s32View;
+  const S32 v = s32View == UNKNOWN_VIEW ? static_cast<S32>(SONAR_SEAM(U_VIEW_eCurrentView)()) : s32View;
   switch (v) {
     case SONAR_VIEW_PRIORITY:
     case DAVIDEVUZAV_PLUS_2D_VIEW_PRIORITY:
@@ -58,30 +59,27 @@ void T_N_HISTORY_vClearSIBuffer(void) { s_bClearSIBuffer = TRUE; }
 BOOLEAN T_N_HISTORY_bTakeClearSIBuffer(void) { return s_bClearSIBuffer.exchange(FALSE); }
 
 void T_N_HISTORY_vSetVectroRemoteView(BOOLEAN bViewOn) {
-  const T_N_HISTORY_CURSOR_SEAMS& s = T_N_HISTORY_cursorSeams();
   T_N_HISTORY_vSetRemoteViewOn(bViewOn);
-  s.vSetupSonarWindows();
+  vSetupSonarWindows();
   L_MUTEX_LockWait(RES_S_INFO);
   for (SONAR_WINDOW& w : SonarViewInfo.Window) w.bTriggerTotalScreenUpdate = TRUE;
   T_N_HISTORY_pAddState()->bForceResample = TRUE;
   L_MUTEX_Unlock(RES_S_INFO);
-  s.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  SONAR_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
 }
 
 void T_N_HISTORY_vResetBottomZoom(void) {
-  const T_N_HISTORY_CURSOR_SEAMS& s = T_N_HISTORY_cursorSeams();
-  s.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   T_N_HISTORY_vSetTrackBottomZoom(TRUE);
-  s.T_MENU_vRemoveMenus();
+  SONAR_SEAM(T_MENU_vRemoveMenus)();
 }
 
 void T_N_HISTORY_vShowCursor(void) {
-  const T_N_HISTORY_CURSOR_SEAMS& s = T_N_HISTORY_cursorSeams();
-  s.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   s_bShowCursor = TRUE;
   T_N_HISTORY_vSetCursorActive();
-  s.T_MENU_vRemoveMenus();
-  s.L_SEMA_Signal(SEMA_MBOX_HISTORY);
+  SONAR_SEAM(T_MENU_vRemoveMenus)();
+  SONAR_SEAM(L_SEMA_Signal)(SEMA_MBOX_HISTORY);
 }
 
 BOOLEAN T_N_HISTORY_bShowCursor(void) { return s_bShowCursor; }

@@ -41,12 +41,13 @@ constexpr U32 DESCRIPTOR_WAIT_TICKS = 20;
 constexpr U32 HIGH_2D_FREQUENCY_HZ = 250000;
 constexpr U32 DEPTH_WISH_EVERY = 12;
 
-void s_vYield(void) { sched_yield(); }
-
-const T_NET_PING_RECEIVE_SEAMS s_product = {U_VIEW_eCurrentView, s_vYield, S_TRANSDUCER_bVexaImagingSupportedByModel};
-T_NET_PING_RECEIVE_SEAMS s_seams = s_product;
-
 std::atomic<U32> s_u32LastUpdateTick[4] = {0, 0, 0, 0};
+std::atomic<U32> s_u32Dropped{0};
+// A dropped stream ping: counted, and the processor left to the other tasks.
+void s_vDropped(void) {
+  s_u32Dropped++;
+  sched_yield();
+}
 BOOLEAN s_bVexaImagingSupported = FALSE;
 U32 s_u32Count2D = 0;
 
@@ -130,7 +131,7 @@ BOOLEAN s_bAccept(S32 kind, PING_DESCRIPTOR* p) {
     T_N_PING_vSendDepthWish(1u << SONAR_SOURCE_2D, FALSE);
   }
   if (U_PING_eGetSystemState() == STATE_PLAYBACK) return FALSE;
-  const BOOLEAN bSweeping = T_N_HISTORY_bIsSweepingView(s_seams.U_VIEW_eCurrentView());
+  const BOOLEAN bSweeping = T_N_HISTORY_bIsSweepingView(SONAR_SEAM(U_VIEW_eCurrentView)());
   switch (k) {
     case SONAR_SOURCE_360:
       return bSweeping;
@@ -149,15 +150,6 @@ BOOLEAN s_bAccept(S32 kind, PING_DESCRIPTOR* p) {
 }
 
 }  // namespace
-
-void T_NET_PING_RECEIVE_vSetSeams(const T_NET_PING_RECEIVE_SEAMS* pSeams) {
-  s_seams = s_product;
-  if (pSeams == nullptr) return;
-  if (pSeams->U_VIEW_eCurrentView) s_seams.U_VIEW_eCurrentView = pSeams->U_VIEW_eCurrentView;
-  if (pSeams->vYield) s_seams.vYield = pSeams->vYield;
-  if (pSeams->S_TRANSDUCER_bVexaImagingSupportedByModel)
-    s_seams.S_TRANSDUCER_bVexaImagingSupportedByModel = pSeams->S_TRANSDUCER_bVexaImagingSupportedByModel;
-}
 
 S32 T_NET_PING_RECEIVE_s32KindOfGroup(const char acGroup[16], U8 u8Transducer) {
   char text[17];
@@ -188,7 +180,7 @@ void T_NET_PING_RECEIVE_vHandleStreamPing(MSG_SUDP_IN_RECEIVE* m) {
   if (L_QUEUE_GetWaitTicks(Q_PING, &p, DESCRIPTOR_WAIT_TICKS) != 0 || p == nullptr) {
     log_me("[%d]%s: cannot get ping buffer address 0x%x", __LINE__, __func__, 0u);
     s_vFreeBody(m);
-    s_seams.vYield();
+    s_vDropped();
     return;
   }
   const PING_STREAM_READ r = T_N_PING_eReadPingRecord(m->cpMessageBody, m->u32MessageLength, p);
@@ -196,7 +188,7 @@ void T_NET_PING_RECEIVE_vHandleStreamPing(MSG_SUDP_IN_RECEIVE* m) {
     log_me("[%d]%s: a stream ping of %u bytes does not hold its samples: dropped", __LINE__, __func__,
            m->u32MessageLength);
     s_vFreeBody(m);
-    s_seams.vYield();
+    s_vDropped();
     s_vReturn(p);
     return;
   }
@@ -211,7 +203,7 @@ void T_NET_PING_RECEIVE_vHandleStreamPing(MSG_SUDP_IN_RECEIVE* m) {
     L_MBOX_Send(M_PROCESS, pMsg, 3, 0);
     return;
   }
-  s_seams.vYield();
+  s_vDropped();
   s_vReturn(p);
 }
 
@@ -221,7 +213,7 @@ void T_NET_PING_RECEIVE_vStart(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
   L_MUTEX_Lock(RES_SONAR_SHARE);
   U_PING_vInitServerAddress();
-  s_bVexaImagingSupported = s_seams.S_TRANSDUCER_bVexaImagingSupportedByModel();
+  s_bVexaImagingSupported = S_TRANSDUCER_bVexaImagingSupportedByModel();
   L_MUTEX_Unlock(RES_SONAR_SHARE);
 }
 
@@ -241,10 +233,15 @@ void T_NET_PING_RECEIVE_vMain(void) {
   }
 }
 
+U32 T_NET_PING_RECEIVE_u32DroppedPings(void) { return s_u32Dropped.load(); }
+
+void T_NET_PING_RECEIVE_vSetVexaImagingForTest(BOOLEAN bSupported) { s_bVexaImagingSupported = bSupported; }
+
 void T_NET_PING_RECEIVE_vResetForTest(void) {
   for (auto& t : s_u32LastUpdateTick) t = 0;
   s_u32Count2D = 0;
-  s_bVexaImagingSupported = s_seams.S_TRANSDUCER_bVexaImagingSupportedByModel();
+  s_u32Dropped = 0;
+  s_bVexaImagingSupported = S_TRANSDUCER_bVexaImagingSupportedByModel();
 }
 
 // ---- Registering with sonar servers

@@ -31,15 +31,12 @@ void T_NET_PING_RECEIVE_vUpdateSonarSource(U32 u32SonarSource, U16 u16SourceType
 // "ISEN" for this side.
 void T_NET_PING_RECEIVE_vSetSonarViewEnable(void);
 
-struct T_NET_PING_RECEIVE_SEAMS {
-  LAYER_ID (*U_VIEW_eCurrentView)(void);
-  void (*vYield)(void);
-  BOOLEAN (*S_TRANSDUCER_bVexaImagingSupportedByModel)(void);
-};
-// Replaces the neighbour calls (null: the product's); a null entry keeps the product's call.
-void T_NET_PING_RECEIVE_vSetSeams(const T_NET_PING_RECEIVE_SEAMS* pSeams);
 
 // Task start (server addresses cleared, the model's imaging read); the task entry.
 void T_NET_PING_RECEIVE_vStart(void);
 void T_NET_PING_RECEIVE_vMain(void);
+// Stream pings dropped (no descriptor, no room, no accumulator) since the last reset.
+U32 T_NET_PING_RECEIVE_u32DroppedPings(void);
 void T_NET_PING_RECEIVE_vResetForTest(void);
+// The model's imaging answer as read at the start (the product's models all answer FALSE).
+void T_NET_PING_RECEIVE_vSetVexaImagingForTest(BOOLEAN bSupported);

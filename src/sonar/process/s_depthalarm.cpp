@@ -16,9 +16,8 @@
 #include "ui/info/u_fonts.h"
 #include "ui/alarm/t_alarm.h"
 #include "gfx/text/u_wstring.h"
-
-// Retracts the sweeping transducer (the history task).
-void T_N_HISTORY_vRetractAction(void);
+#include "sonar/history/ppi/t_n_history_sweep_status.h"
+#include "sonar/sonar_seams.h"
 
 const TONE_BURST g_tDepthAlarmTone = {1, 2, {{{3500.0f, 2500.0f, 1500.0f}, 400, 50}}, 0};
 const TONE_BURST g_tDepthAlarmReminderTone = {1, 1, {{{3500.0f, 2500.0f, 1500.0f}, 400, 1500}}, 0};
@@ -48,11 +47,6 @@ constexpr U64 ALARM_HOLD_MS = 5000;
 constexpr U64 SPEED_CANCEL_HOLD_OFF_MS = 5000;
 constexpr U64 SPEED_RETRACT_HOLD_OFF_MS = 10000;
 
-U64 s_RealNow(void) { return L_CLOCK_qwGetTimeInMillis(); }
-ERC s_RealSend(MBOX mbox, void* pMessage, PRIORITY priority) { return L_MBOX_Send(mbox, pMessage, priority, 0); }
-void s_RealRetract(void) { T_N_HISTORY_vRetractAction(); }
-const S_DEPTHALARM_SEAMS s_RealSeams = {s_RealNow, s_RealSend, s_RealRetract};
-const S_DEPTHALARM_SEAMS* s_pSeams = &s_RealSeams;
 
 DEPTH_ALARM_STATE s_eDepthState[2] = {DEPTH_ALARM_CLEARED, DEPTH_ALARM_CLEARED};
 U64 s_DepthTimeLastTriggered = 0;
@@ -64,7 +58,7 @@ void vDepthCancelled(void) { s_eDepthState[DEPTH_SOURCE_LOCAL_DEPTH] = DEPTH_ALA
 void vRemoteDepthCancelled(void) { s_eDepthState[DEPTH_SOURCE_REMOTE_DEPTH] = DEPTH_ALARM_MANUALLY_CANCELLED; }
 void vSpeedCancelled(void) {
   s_eSpeedState[SPEED_SOURCE_LOCAL_SPEED] = DEPTH_ALARM_MANUALLY_CANCELLED;
-  s_u32SpeedAlarmNextAvailableTime = s_pSeams->pfnNowMs() + SPEED_CANCEL_HOLD_OFF_MS;
+  s_u32SpeedAlarmNextAvailableTime = SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)() + SPEED_CANCEL_HOLD_OFF_MS;
 }
 void vRemoteSpeedCancelled(void) { s_eSpeedState[SPEED_SOURCE_REMOTE_SPEED] = DEPTH_ALARM_MANUALLY_CANCELLED; }
 
@@ -94,12 +88,12 @@ void vPost(U32 slot, bool bSet, DB_TEXT_TABLE pText, void (*pfnCancel)(void), PR
     m->pReminderCustomTone = &g_tDepthAlarmReminderTone;
     m->pMessageString = pText;
     m->pFunctionAlarmCancel = pfnCancel;
-    if (s_pSeams->pfnSend(static_cast<MBOX>(u32Mailbox), m, NORMAL_PRIORITY) != 0) H_MEMORY_vFree(m);
+    if (SONAR_SEAM(L_MBOX_Send)(static_cast<MBOX>(u32Mailbox), m, NORMAL_PRIORITY, 0) != 0) H_MEMORY_vFree(m);
   } else {
     auto* m = static_cast<ALARM_CLEAR_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(ALARM_CLEAR_MESSAGE)));
     m->header.Cmd = CMD_ID_CLEAR_ALARM;
     m->Priority = slot;
-    if (s_pSeams->pfnSend(static_cast<MBOX>(u32Mailbox), m, clearPriority) != 0) H_MEMORY_vFree(m);
+    if (SONAR_SEAM(L_MBOX_Send)(static_cast<MBOX>(u32Mailbox), m, clearPriority, 0) != 0) H_MEMORY_vFree(m);
   }
 }
 void vPostDepthAlarmMessage(DEPTH_SOURCE eSource, DEPTH_ALARM_STATE state) {
@@ -124,7 +118,6 @@ void vPostSpeedAlarmMessage(SPEED_SOURCE eSource, DEPTH_ALARM_STATE state) {
 }
 }  // namespace
 
-void S_DEPTHALARM_vSetSeams(const S_DEPTHALARM_SEAMS* pSeams) { s_pSeams = pSeams != nullptr ? pSeams : &s_RealSeams; }
 
 void S_DEPTHALARM_vInitDepthAlarms(void) {}
 void S_SPEEDALARM_vInitSpeedAlarms(void) {}
@@ -151,7 +144,7 @@ void S_DEPTHALARM_vCompareNewDepthAgainstAlarmSetPoint(DEPTH_SOURCE eDepthSource
   // not compared.
   if (eDepthSource > DEPTH_SOURCE_REMOTE_DEPTH || std::isnan(fCurrentDepth) || std::isnan(fAlarmSetPoint)) return;
   DEPTH_ALARM_STATE& state = s_eDepthState[eDepthSource];
-  const U64 now = s_pSeams->pfnNowMs();
+  const U64 now = SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)();
   if (fAlarmSetPoint == 0.0f) {
     if (state == DEPTH_ALARM_ACTIVE) {
       state = DEPTH_ALARM_CLEARED;
@@ -190,7 +183,7 @@ void S_DEPTH2ALARM_vCompareNewDepthAgainstAlarmSetPoint(DEPTH_SOURCE eDepthSourc
   if (eDepthSource > DEPTH_SOURCE_REMOTE_DEPTH || std::isnan(fCurrentDepth) || std::isnan(fShallowAlarmSetPoint) ||
       std::isnan(fDeepAlarmSetPoint))
     return;
-  const U64 now = s_pSeams->pfnNowMs();
+  const U64 now = SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)();
   const double tenFeet = dConvertToInternal(10.0, D_DEPTH, U_FEET);
   const double depth = fCurrentDepth;
 
@@ -248,7 +241,7 @@ void S_SPEEDALARM_vCompareNewSpeedAgainstAlarmSetPoint(SPEED_SOURCE eSpeedSource
     }
     return;
   }
-  const U64 now = s_pSeams->pfnNowMs();
+  const U64 now = SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)();
   if (fCurrentSpeed >= fAlarmSetPoint) {
     if (now <= s_u32SpeedAlarmNextAvailableTime) return;
     s_SpeedTimeLastTriggered = now;
@@ -268,9 +261,9 @@ void S_SPEEDALARM_vCompareNewSpeedAgainstAlarmSetPoint(SPEED_SOURCE eSpeedSource
 }
 
 BOOLEAN S_SPEEDALARM_bHandleKeys(void) {
-  s_pSeams->pfnRetract();
+  T_N_HISTORY_vRetractAction();
   s_eSpeedState[SPEED_SOURCE_LOCAL_SPEED] = DEPTH_ALARM_CLEARED;
-  s_u32SpeedAlarmNextAvailableTime = s_pSeams->pfnNowMs() + SPEED_RETRACT_HOLD_OFF_MS;
+  s_u32SpeedAlarmNextAvailableTime = SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)() + SPEED_RETRACT_HOLD_OFF_MS;
   return FALSE;
 }
 

@@ -18,15 +18,8 @@ enum DEPTH_ALARM_STATE : U32 {
 extern const TONE_BURST g_tDepthAlarmTone;
 extern const TONE_BURST g_tDepthAlarmReminderTone;
 
-// What the alarms need of their neighbours: the millisecond clock, the send to the alarm task's
-// mailbox and the retraction of the sweeping transducer. Tests replace them; NULL restores the
-// real ones.
-struct S_DEPTHALARM_SEAMS {
-  U64 (*pfnNowMs)(void);
-  ERC (*pfnSend)(MBOX mbox, void* pMessage, PRIORITY priority);
-  void (*pfnRetract)(void);
-};
-void S_DEPTHALARM_vSetSeams(const S_DEPTHALARM_SEAMS* pSeams);
+// The millisecond clock and the sends to the alarm task's mailbox go through SONAR_SEAMS; the
+// retraction of the sweeping transducer is the history task's T_N_HISTORY_vRetractAction.
 
 void S_DEPTHALARM_vInitDepthAlarms(void);
 // Depth and set point in internal depth units; a set point of 0 is off.

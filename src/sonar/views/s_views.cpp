@@ -9,6 +9,7 @@
 #include "sonar/history/views/t_n_history_side_view.h"
 #include "sonar/history/views/t_n_history_zoom_view.h"
 #include "sonar/frontend/s_transducer.h"
+#include "sonar/sonar_seams.h"
 #include "ui/info/t_info_layers.h"
 #include "gfx/text/u_wstring.h"
 
@@ -35,13 +36,8 @@ const VIEW_AND_SPLIT AllNadiviewViews[ALL_NADIVIEW_VIEWS] = {{V(22), F}, {V(58),
 
 namespace {
 
-const S_VIEWS_SEAMS s_Real = {U_VIEW_bRegisterLayer, U_VIEW_bRegisterLayerSplit,
-                              U_VIEW_bRegisterLayerSplitHorizontal, U_VIEW_bUnRegisterLayer,
-                              U_VIEW_bUnRegisterLayerSplit};
-const S_VIEWS_SEAMS* s_pSeams = &s_Real;
-
 void RegisterInfo(LAYER_ID info, LAYER_ID view, U32 user) {
-  s_pSeams->U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, info, view, user, 0, TRUE, nullptr,
+  SONAR_SEAM(U_VIEW_bRegisterLayer)(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, info, view, user, 0, TRUE, nullptr,
                                   nullptr, nullptr);
 }
 
@@ -49,23 +45,22 @@ void RegisterInfo(LAYER_ID info, LAYER_ID view, U32 user) {
 void Pane(DRAW_FUNCTION* pfn, LAYER_ID layer, SPLIT_WINDOW_TYPE pane, const char (&ctl)[5], const char (&split)[5],
           BOOLEAN bDefault, BOOLEAN bHorizontal) {
   if (bHorizontal)
-    s_pSeams->U_VIEW_bRegisterLayerSplitHorizontal(pfn, layer, USED_BY_NONE, 0, FCID(ctl), bDefault, Playback_Banner,
+    SONAR_SEAM(U_VIEW_bRegisterLayerSplitHorizontal)(pfn, layer, USED_BY_NONE, 0, FCID(ctl), bDefault, Playback_Banner,
                                                    Simulation_Banner, Simulation_Banner, pane, FCID(split));
   else
-    s_pSeams->U_VIEW_bRegisterLayerSplit(pfn, layer, USED_BY_NONE, 0, FCID(ctl), bDefault, Playback_Banner,
+    SONAR_SEAM(U_VIEW_bRegisterLayerSplit)(pfn, layer, USED_BY_NONE, 0, FCID(ctl), bDefault, Playback_Banner,
                                          Simulation_Banner, Simulation_Banner, pane, FCID(split));
 }
 
 // Removes a two-pane view: its information layer first, then the panes in order.
 void RemoveSplit(LAYER_ID info, LAYER_ID view, SPLIT_WINDOW_TYPE first, SPLIT_WINDOW_TYPE second) {
-  s_pSeams->U_VIEW_bUnRegisterLayer(info);
-  s_pSeams->U_VIEW_bUnRegisterLayerSplit(view, first);
-  s_pSeams->U_VIEW_bUnRegisterLayerSplit(view, second);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(info);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayerSplit)(view, first);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayerSplit)(view, second);
 }
 
 }  // namespace
 
-void S_VIEWS_vSetSeams(const S_VIEWS_SEAMS* pSeams) { s_pSeams = pSeams != nullptr ? pSeams : &s_Real; }
 
 BOOLEAN S_VIEWS_bHasDualBeam(U32 u32Transducer2D) {
   if (u32Transducer2D >= TRANSDUCER_ROWS) return FALSE;
@@ -76,14 +71,14 @@ BOOLEAN S_VIEWS_bHasDualBeam(U32 u32Transducer2D) {
 
 void vView2D(BOOLEAN bEnable) {
   if (bEnable) {
-    s_pSeams->U_VIEW_bRegisterLayer(T_N_HISTORY_vDrawFullScreenSonar, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0,
+    SONAR_SEAM(U_VIEW_bRegisterLayer)(T_N_HISTORY_vDrawFullScreenSonar, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0,
                                     FCID("SVSO"), TRUE, Playback_Banner, Simulation_Banner, Simulation_Banner);
     RegisterInfo(INFO_SONAR_VIEW_LAYER, SONAR_VIEW_PRIORITY, SONAR_INFO_USER);
     return;
   }
-  s_pSeams->U_VIEW_bUnRegisterLayer(INFO_SONAR_VIEW_LAYER);
-  s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_VIEW_PRIORITY);
-  s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_ICE_VIEW_PRIORITY);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(INFO_SONAR_VIEW_LAYER);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(SONAR_VIEW_PRIORITY);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(SONAR_ICE_VIEW_PRIORITY);
 }
 
 void vViewDualBeamScreen(BOOLEAN bEnable) {
@@ -91,49 +86,49 @@ void vViewDualBeamScreen(BOOLEAN bEnable) {
     U32 yst1 = 0;
     BOOLEAN valid = FALSE;
     if (!H_DATABASE_bFetchU32(FCID("YST1"), &yst1, &valid, nullptr) || !valid || !S_VIEWS_bHasDualBeam(yst1)) return;
-    s_pSeams->U_VIEW_bRegisterLayer(T_N_HISTORY_vDrawDualBeamView, SONAR_DUAL_BEAM_VIEW_PRIORITY, USED_BY_NONE, 0,
+    SONAR_SEAM(U_VIEW_bRegisterLayer)(T_N_HISTORY_vDrawDualBeamView, SONAR_DUAL_BEAM_VIEW_PRIORITY, USED_BY_NONE, 0,
                                     FCID("SVSS"), FALSE, Playback_Banner, Simulation_Banner, Simulation_Banner);
     RegisterInfo(INFO_DUAL_BEAM_VIEW_LAYER, SONAR_DUAL_BEAM_VIEW_PRIORITY, 0);
     return;
   }
-  s_pSeams->U_VIEW_bUnRegisterLayer(INFO_DUAL_BEAM_VIEW_LAYER);
-  s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_DUAL_BEAM_VIEW_PRIORITY);
-  s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_DUAL_BEAM_ICE_VIEW_PRIORITY);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(INFO_DUAL_BEAM_VIEW_LAYER);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(SONAR_DUAL_BEAM_VIEW_PRIORITY);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(SONAR_DUAL_BEAM_ICE_VIEW_PRIORITY);
 }
 
 void vView2DZoom(BOOLEAN bEnable) {
   if (bEnable) {
-    s_pSeams->U_VIEW_bRegisterLayer(T_N_HISTORY_vDrawZoomSonar, SONAR_ZOOM_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVSZ"),
+    SONAR_SEAM(U_VIEW_bRegisterLayer)(T_N_HISTORY_vDrawZoomSonar, SONAR_ZOOM_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVSZ"),
                                     TRUE, Playback_Banner, Simulation_Banner, Simulation_Banner);
     RegisterInfo(INFO_SONAR_ZOOM_VIEW_LAYER, SONAR_ZOOM_VIEW_PRIORITY, SONAR_INFO_USER);
     return;
   }
-  s_pSeams->U_VIEW_bUnRegisterLayer(INFO_SONAR_ZOOM_VIEW_LAYER);
-  s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_ZOOM_VIEW_PRIORITY);
-  s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_ZOOM_ICE_VIEW_PRIORITY);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(INFO_SONAR_ZOOM_VIEW_LAYER);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(SONAR_ZOOM_VIEW_PRIORITY);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(SONAR_ZOOM_ICE_VIEW_PRIORITY);
   vHandlResetBottomAndShowCursorMenu(FALSE);
 }
 
 void vViewNadiview(BOOLEAN bEnable) {
   if (bEnable) {
-    s_pSeams->U_VIEW_bRegisterLayer(T_N_HISTORY_vDrawDaviDevuzav, DAVIDEVUZAV_VIEW_PRIORITY, USED_BY_NONE, 0,
+    SONAR_SEAM(U_VIEW_bRegisterLayer)(T_N_HISTORY_vDrawDaviDevuzav, DAVIDEVUZAV_VIEW_PRIORITY, USED_BY_NONE, 0,
                                     FCID("SVDO"), TRUE, Playback_Banner, Simulation_Banner, Simulation_Banner);
     RegisterInfo(INFO_DAVIDEVUZAV_VIEW_LAYER, DAVIDEVUZAV_VIEW_PRIORITY, SONAR_INFO_USER);
     return;
   }
-  s_pSeams->U_VIEW_bUnRegisterLayer(INFO_DAVIDEVUZAV_VIEW_LAYER);
-  s_pSeams->U_VIEW_bUnRegisterLayer(DAVIDEVUZAV_VIEW_PRIORITY);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(INFO_DAVIDEVUZAV_VIEW_LAYER);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(DAVIDEVUZAV_VIEW_PRIORITY);
 }
 
 void vViewVerticalScroll(BOOLEAN bEnable) {
   if (bEnable) {
-    s_pSeams->U_VIEW_bRegisterLayer(T_N_HISTORY_vDrawVerticalScrollView, SONAR_SIDEVIEW, USED_BY_NONE, 0, FCID("SVSV"),
+    SONAR_SEAM(U_VIEW_bRegisterLayer)(T_N_HISTORY_vDrawVerticalScrollView, SONAR_SIDEVIEW, USED_BY_NONE, 0, FCID("SVSV"),
                                     TRUE, Playback_Banner, Simulation_Banner, Simulation_Banner);
     RegisterInfo(INFO_SONAR_SIDE_VIEW_LAYER, SONAR_SIDEVIEW, 0);
     return;
   }
-  s_pSeams->U_VIEW_bUnRegisterLayer(INFO_SONAR_SIDE_VIEW_LAYER);
-  s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_SIDEVIEW);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(INFO_SONAR_SIDE_VIEW_LAYER);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(SONAR_SIDEVIEW);
 }
 
 void vViewVerticalScroll_HorizontalSplit(BOOLEAN bEnable) {
@@ -203,32 +198,32 @@ void vViewNadiviewPlusSIPlusSonar(BOOLEAN bEnable) {
 // point-of-sale state. Enabling the full view starts it at zoom 0.
 void vViewPPIDisplay(BOOLEAN bEnable) {
   if (bEnable) {
-    s_pSeams->U_VIEW_bRegisterLayer(T_N_HISTORY_vDrawPPIDisplay, SONAR_PPI_DISPLAY_VIEW_PRIORITY, USED_BY_NONE, 0,
+    SONAR_SEAM(U_VIEW_bRegisterLayer)(T_N_HISTORY_vDrawPPIDisplay, SONAR_PPI_DISPLAY_VIEW_PRIORITY, USED_BY_NONE, 0,
                                     FCID("SVPD"), TRUE, Playback_Banner, Simulation_Banner, Accessory_Required_Banner);
     RegisterInfo(INFO_SONAR_PPI_VIEW_LAYER, SONAR_PPI_DISPLAY_VIEW_PRIORITY, SONAR_INFO_USER);
     H_DATABASE_bUpdateEverythingU32(FCID("PPIZ"), 0, 2, D_UNSIGNED32, nullptr, DB_NEVER_EXPIRES);
     return;
   }
-  s_pSeams->U_VIEW_bUnRegisterLayer(INFO_SONAR_PPI_VIEW_LAYER);
-  s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_PPI_DISPLAY_VIEW_PRIORITY);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(INFO_SONAR_PPI_VIEW_LAYER);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(SONAR_PPI_DISPLAY_VIEW_PRIORITY);
 }
 
 void vViewPPIHalfDisplay(BOOLEAN bEnable) {
   T_N_HISTORY_vSetPPIHalfViewRegistered(bEnable);
   if (bEnable) {
-    s_pSeams->U_VIEW_bRegisterLayer(T_N_HISTORY_vDrawPPIDisplay, SONAR_PPI_DISPLAY_HALF_VIEW_PRIORITY, USED_BY_NONE, 0,
+    SONAR_SEAM(U_VIEW_bRegisterLayer)(T_N_HISTORY_vDrawPPIDisplay, SONAR_PPI_DISPLAY_HALF_VIEW_PRIORITY, USED_BY_NONE, 0,
                                     FCID("SVPH"), TRUE, Playback_Banner, Simulation_Banner, Accessory_Required_Banner);
     RegisterInfo(INFO_SONAR_PPI_HALF_VIEW_LAYER, SONAR_PPI_DISPLAY_HALF_VIEW_PRIORITY, SONAR_INFO_USER);
     return;
   }
-  s_pSeams->U_VIEW_bUnRegisterLayer(INFO_SONAR_PPI_HALF_VIEW_LAYER);
-  s_pSeams->U_VIEW_bUnRegisterLayer(SONAR_PPI_DISPLAY_HALF_VIEW_PRIORITY);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(INFO_SONAR_PPI_HALF_VIEW_LAYER);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(SONAR_PPI_DISPLAY_HALF_VIEW_PRIORITY);
 }
 
 void vViewPPIDisplay2DCombo(BOOLEAN bEnable) {
   const LAYER_ID v = SONAR_PPI_PLUS_2D_VIEW_PRIORITY;
   if (bEnable) {
-    s_pSeams->U_VIEW_bRegisterLayerSplit(T_N_HISTORY_vDrawPPIDisplay, v, USED_BY_NONE, 0, FCID("SVP2"), TRUE,
+    SONAR_SEAM(U_VIEW_bRegisterLayerSplit)(T_N_HISTORY_vDrawPPIDisplay, v, USED_BY_NONE, 0, FCID("SVP2"), TRUE,
                                          Playback_Banner, Simulation_Banner, Accessory_Required_Banner, R,
                                          FCID("SZP2"));
     Pane(T_N_HISTORY_vDrawSonarSplit, v, L, "SVP2", "SZP2", TRUE, FALSE);

@@ -42,16 +42,6 @@ void vViewVexaDigits(BOOLEAN bEnable);
 // the table); ids of 36 or more have none.
 BOOLEAN S_VIEWS_bHasDualBeam(U32 u32Transducer2D);
 
-// The view task calls of the view functions; tests record them.
-typedef struct tag_S_VIEWS_SEAMS {
-  decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
-  decltype(&::U_VIEW_bRegisterLayerSplit) U_VIEW_bRegisterLayerSplit;
-  decltype(&::U_VIEW_bRegisterLayerSplitHorizontal) U_VIEW_bRegisterLayerSplitHorizontal;
-  decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
-  decltype(&::U_VIEW_bUnRegisterLayerSplit) U_VIEW_bUnRegisterLayerSplit;
-} S_VIEWS_SEAMS;
-// Null: the view task's calls again.
-void S_VIEWS_vSetSeams(const S_VIEWS_SEAMS* pSeams);
 
 // The banners of the sonar views.
 extern const char* const Playback_Banner[];

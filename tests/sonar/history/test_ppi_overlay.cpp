@@ -15,12 +15,14 @@
 #include "gfx/image/g_icon.h"
 #include "gfx/icons_generated.h"
 #include "sonar/history/t_n_history.h"
+#include "sonar/history/t_n_history_2d.h"
 #include "sonar/history/t_n_history_int.h"
 #include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/ppi/t_n_history_ppi_overlay.h"
 #include "sonar/history/t_n_history_ranges.h"
 #include "sonar/history/views/t_n_history_readouts.h"
 #include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/sonar_seams.h"
 #include "support/ppi_doubles.h"
 #include "support/ui_canvas.h"
 #include "ui/menu/u_menu_controls.h"
@@ -28,16 +30,17 @@
 namespace {
 
 std::vector<std::string> g_calls;
-BOOLEAN g_bRemote = FALSE;
 
-const T_N_HISTORY_PPI_OVERLAY_SEAMS kSeams = {
-    [](NAV_VIEW_INFO* p, BOOLEAN bCursorWaypoint, BOOLEAN bLeft) {
-      g_calls.push_back("overlay " + std::to_string(bCursorWaypoint) + " " + std::to_string(bLeft) + " " +
-                        std::to_string(p->CenterOffset.x) + "," + std::to_string(p->CenterOffset.y));
-    },
-    [](U32 u) { g_calls.push_back("cursor waypoint " + std::to_string(u)); },
-    [] { return g_bRemote; },
-};
+SONAR_SEAMS s_vNavDoubles(void) {
+  SONAR_SEAMS s = {};
+  s.T_NAV_vDrawSweepOverlay = [](NAV_VIEW_INFO* p, BOOLEAN bCursorWaypoint, BOOLEAN bLeft) {
+    g_calls.push_back("overlay " + std::to_string(bCursorWaypoint) + " " + std::to_string(bLeft) + " " +
+                      std::to_string(p->CenterOffset.x) + "," + std::to_string(p->CenterOffset.y));
+  };
+  s.T_NAV_vUpdateCursorWaypoint = [](U16 u) { g_calls.push_back("cursor waypoint " + std::to_string(u)); };
+  return s;
+}
+const SONAR_SEAMS kSeams = s_vNavDoubles();
 
 class PpiOverlay : public ::testing::Test {
  protected:
@@ -51,9 +54,9 @@ class PpiOverlay : public ::testing::Test {
     T_N_HISTORY_vResetPPIOverlay();
     TEST_vResetPPIRecord();
     T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
-    T_N_HISTORY_vSetPPIOverlaySeams(&kSeams);
+    SONAR_vSetSeams(&kSeams);
     g_calls.clear();
-    g_bRemote = FALSE;
+    T_N_HISTORY_vSetRemoteViewOn(FALSE);
     B("PPIZ", FALSE);
     SonarViewInfo.Window[PPI_SONAR_WINDOW].fLowerDisplayedMetres = 30.48f;  // 100 ft
     Pane(0);
@@ -61,7 +64,8 @@ class PpiOverlay : public ::testing::Test {
   }
   void TearDown() override {
     T_N_HISTORY_vSetPPISeams(nullptr);
-    T_N_HISTORY_vSetPPIOverlaySeams(nullptr);
+    SONAR_vSetSeams(nullptr);
+    T_N_HISTORY_vSetRemoteViewOn(FALSE);
   }
   // The full 360 view over the whole screen: centre (511, 300), width 289.
   void Pane(S32 left) {
@@ -136,7 +140,7 @@ TEST_F(PpiOverlay, TheZoomBoxSitsAtTheRightEdgeOrLeftOfTheRemotePanel) {
   } cases[] = {{1, FALSE, " 2x ", 1021}, {3, FALSE, " 6x ", 1021}, {1, TRUE, " 2x ", 757}};
   for (const Case& c : cases) {
     s_PPIDisplayDescriptor.u8ZoomLevel = c.level;
-    g_bRemote = c.remote;
+    T_N_HISTORY_vSetRemoteViewOn(c.remote);
     TestScreen s;
     T_N_HISTORY_vDrawSweepZoomInfoBox(&s.bmp);
     const S32 tw = U_MENU_s32TextWidth(U_MENU_pFont(14, TRUE), c.text);

@@ -24,6 +24,7 @@
 #include "sonar/history/t_n_history_queries.h"
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/frontend/s_transducer.h"
 #include "support/service_fixture.h"
 #include "support/sonar_cursor_fixture.h"
 #include "support/sonar_cursor_fuzz.h"
@@ -47,7 +48,7 @@ class SonarCursor : public ::testing::Test {
     U_CONVERT_vInitialiseConversionUtility();
     R().clear();
     R() = TEST_CURSOR_RECORD();
-    T_N_HISTORY_vSetCursorSeams(&TEST_CursorSeams());
+    SONAR_vSetSeams(&TEST_CursorSeams());
     T_N_HISTORY_vResetCursor();
     T_N_HISTORY_vResetKeys();
     T_N_HISTORY_vResetCopies();
@@ -63,7 +64,7 @@ class SonarCursor : public ::testing::Test {
   }
   void TearDown() override {
     R().clear();
-    T_N_HISTORY_vSetCursorSeams(nullptr);
+    SONAR_vSetSeams(nullptr);
     T_N_HISTORY_vResetCursor();
     T_N_HISTORY_vResetKeys();
   }
@@ -506,8 +507,9 @@ TEST_F(SonarCursor, ZoomKeysByViewAndCursor) {
 
 TEST_F(SonarCursor, InfoCyclesTheBeamConeAndChirpOfThe2DTransducer) {
   View(SONAR_VIEW_PRIORITY);
-  // Transducer 15 without CHIRP on a model with the 455 kHz beam: 0, 1, 0.
-  R().u32Beams = 0x8;
+  // The model carries every 2D beam (0x2 83/200, 0x4 50/200, 0x8 455 kHz).
+  ASSERT_EQ(S_TRANSDUCER_u32GetBeamsSupportedByModel() & 0xEu, 0xEu);
+  // Transducer 15 without CHIRP, with the 455 kHz beam: 0, 1, 0.
   U("YST1", 15);
   H_DATABASE_bUpdateEverythingBoolean(FCID("YCFE"), FALSE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   U("YSSV", 0);
@@ -516,12 +518,7 @@ TEST_F(SonarCursor, InfoCyclesTheBeamConeAndChirpOfThe2DTransducer) {
   Key(HISTORY_KEY_INFO);
   EXPECT_EQ(GetU("YSSV"), 0u);
   EXPECT_EQ(Clicks(GOOD), 2);
-  // Without the beam the selection stays.
-  R().u32Beams = 0x4;
-  Key(HISTORY_KEY_INFO);
-  EXPECT_EQ(GetU("YSSV"), 0u);
   // Transducer 1 with the 83/200 pair: 0, 1, 5, 0.
-  R().u32Beams = 0x2;
   U("YST1", 1);
   for (U32 expect : {1u, 5u, 0u}) {
     Key(HISTORY_KEY_INFO);
@@ -924,10 +921,14 @@ TEST_F(SonarCursor, ViewsThatBeginWithA2DPane) {
 TEST_F(SonarCursor, TheRemotePaneRebuildsEveryWindow) {
   for (SONAR_WINDOW& w : SonarViewInfo.Window) w.bTriggerTotalScreenUpdate = FALSE;
   T_N_HISTORY_pAddState()->bForceResample = FALSE;
+  // The windows are laid out again for the view the view task shows ("CVEW").
+  H_DATABASE_bUpdateEverythingS32(FCID("CVEW"), SONAR_SIDEVIEW, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  ASSERT_NE(T_N_HISTORY_eLaidOutView(), SONAR_SIDEVIEW);
   T_N_HISTORY_vSetVectroRemoteView(TRUE);
+  EXPECT_EQ(T_N_HISTORY_eLaidOutView(), SONAR_SIDEVIEW);
   for (const SONAR_WINDOW& w : SonarViewInfo.Window) EXPECT_TRUE(w.bTriggerTotalScreenUpdate);
   EXPECT_TRUE(T_N_HISTORY_pAddState()->bForceResample);
-  EXPECT_EQ(R().calls, (std::vector<std::string>{"windows", "sema 104"}));
+  EXPECT_EQ(R().calls, (std::vector<std::string>{"sema 104"}));
   T_N_HISTORY_vSetVectroRemoteView(FALSE);
   // The side-looking clear request is taken once.
   T_N_HISTORY_vClearSIBuffer();

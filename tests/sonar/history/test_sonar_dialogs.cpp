@@ -18,6 +18,7 @@
 #include "ui/menu/u_menu.h"
 #include "ui/menu/u_menu_controls.h"
 #include "gfx/text/u_wstring.h"
+#include "sonar/sonar_seams.h"
 
 namespace {
 
@@ -46,19 +47,22 @@ ERC Sema(SEMA s) {
   g_calls.push_back({s == SEMA_KEYCLICK_GOOD ? "good" : s == SEMA_KEYCLICK_BAD ? "bad" : "sema"});
   return lsSUCCESS;
 }
-void Message(DB_TEXT_TABLE text, U32 seconds) { g_calls.push_back({std::string("message ") + text[0], seconds}); }
+void Message(const char* text, U32 seconds) { g_calls.push_back({std::string("message ") + text, seconds}); }
 
-const T_N_HISTORY_DIALOG_SEAMS kSeams = {
-    Keys,
-    Layer,
-    [] { return g_view; },
-    [] { return g_split; },
-    Sema,
-    [] { g_calls.push_back({"remove menus"}); },
-    [] { g_calls.push_back({"clear menus"}); },
-    Message,
-    [] { return g_origin; },
-};
+SONAR_SEAMS s_vDoubles(void) {
+  SONAR_SEAMS s = {};
+  s.U_KEYBOARD_bRegisterKeys = Keys;
+  s.U_VIEW_bRegisterLayer = Layer;
+  s.U_VIEW_eCurrentView = [] { return g_view; };
+  s.U_VIEW_eCurrentSplit = [] { return g_split; };
+  s.L_SEMA_Signal = Sema;
+  s.T_MENU_vRemoveMenus = [] { g_calls.push_back({"remove menus"}); };
+  s.U_MENU_vClearMenus = [] { g_calls.push_back({"clear menus"}); };
+  s.T_MESSAGEBOX_vSetupBasicMessage = Message;
+  s.T_INFO_u32XOrigin = [] { return g_origin; };
+  return s;
+}
+const SONAR_SEAMS kSeams = s_vDoubles();
 
 void Set(const char (&id)[5], U32 v) {
   H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -79,7 +83,7 @@ class SonarDialogs : public ::testing::Test {
     TEST_UI_vInit();
     TEST_UI_vDistinctColors();
     TEST_UI_vLanguage(0);
-    T_N_HISTORY_vSetDialogSeams(&kSeams);
+    SONAR_vSetSeams(&kSeams);
     T_N_HISTORY_vResetKeys();
     g_calls.clear();
     g_origin = 0;
@@ -94,7 +98,7 @@ class SonarDialogs : public ::testing::Test {
     c->bEnhanceModeNeedsInit = c->bDiEnhanceModeNeedsInit = c->bSweepEnhanceModeNeedsInit = TRUE;
   }
   void TearDown() override {
-    T_N_HISTORY_vSetDialogSeams(nullptr);
+    SONAR_vSetSeams(nullptr);
     TEST_UI_vLanguage(0);
   }
 };

@@ -402,7 +402,7 @@ TEST_F(SweepKeys, ExitLeavesTheSweepSettings) {
 // The 360 pane (the 360 view, the right pane of the 360 splits) hands INFO, the zoom keys and
 // the cursor key to the 360 keys; other panes do not.
 TEST_F(SweepKeys, TheDispatchHandsThe360PanesKeysToTheSweepKeys) {
-  T_N_HISTORY_vSetCursorSeams(&TEST_CursorSeams());
+  SONAR_vSetSeams(&TEST_CursorSeams());
   struct Case {
     LAYER_ID view;
     SPLIT_WINDOW_TYPE split;
@@ -441,7 +441,7 @@ TEST_F(SweepKeys, TheDispatchHandsThe360PanesKeysToTheSweepKeys) {
     vHandleKeys(&m);
     EXPECT_EQ(s_MSSObject.s32SweepStart.load(), c.sweep ? 104 : 100);
   }
-  T_N_HISTORY_vSetCursorSeams(nullptr);
+  SONAR_vSetSeams(nullptr);
 }
 
 TEST_F(SweepKeys, ExitInASweepSettingReachesTheSweepKeysThroughTheDispatch) {

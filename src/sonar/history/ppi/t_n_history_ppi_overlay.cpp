@@ -21,6 +21,7 @@
 #include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/views/t_n_history_readouts.h"
 #include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/sonar_seams.h"
 #include "ui/menu/u_menu_controls.h"
 #include "gfx/text/u_wstring.h"
 
@@ -33,12 +34,6 @@ std::atomic<BOOLEAN> s_bPPICompassReady{FALSE};
 
 namespace {
 
-void s_vUpdateCursorWaypoint(U32 u32Index) { T_NAV_vUpdateCursorWaypoint(static_cast<U16>(u32Index)); }
-
-const T_N_HISTORY_PPI_OVERLAY_SEAMS s_Real = {T_NAV_vDrawSweepOverlay, s_vUpdateCursorWaypoint,
-                                              T_N_HISTORY_bRemoteViewOn};
-const T_N_HISTORY_PPI_OVERLAY_SEAMS* s_pSeams = &s_Real;
-const T_N_HISTORY_PPI_OVERLAY_SEAMS& S() { return *s_pSeams; }
 
 TEXT(Set_Angle, "Set Angle");
 TEXT(Adjust_Angle, "Adjust Angle");
@@ -145,10 +140,6 @@ bool s_bHeading(float* pHeading) {
 
 }  // namespace
 
-void T_N_HISTORY_vSetPPIOverlaySeams(const T_N_HISTORY_PPI_OVERLAY_SEAMS* pSeams) {
-  s_pSeams = pSeams != nullptr ? pSeams : &s_Real;
-}
-
 void T_N_HISTORY_vResetPPIOverlay(void) {
   s_fPixelsPerMM = 0.0f;
   s_fHeadingCompass = 0.0f;
@@ -241,7 +232,7 @@ void T_N_HISTORY_vDrawPPINavOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWin
           ? FALSE
           : TRUE;
   const BOOLEAN bLeftPane = psWindowSpec != nullptr && psWindowSpec->drawWindowType == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
-  S().T_NAV_vDrawSweepOverlay(&s_PPINavViewInfo, bCursorWaypoint, bLeftPane);
+  SONAR_SEAM(T_NAV_vDrawSweepOverlay)(&s_PPINavViewInfo, bCursorWaypoint, bLeftPane);
 }
 
 S32 T_N_HISTORY_s32PPIMountingOffsetPixels(void) {
@@ -303,7 +294,7 @@ void T_N_HISTORY_vDrawSweepZoomInfoBox(BITMAP* pBitmap) {
   if (U_WSTRING_bIsUnicodeLanguage()) U_WSTRING_vReplaceNarrowWithWide(acText);
   const FONT_DEF* pFont = U_MENU_pFont(14, TRUE);
   const S32 tw = U_MENU_s32TextWidth(pFont, acText);
-  const bool remote = S().T_N_HISTORY_bRemoteViewOn() != FALSE;
+  const bool remote = T_N_HISTORY_bRemoteViewOn() != FALSE;
   const S32 boxX = (remote ? 757 : 1021) - tw, textX = (remote ? 758 : 1024) - tw;
   U_MENU_vFill(pBitmap, BOX_FILL, boxX + 1, 48, tw + 1, 21);
   U_MENU_vOutline(pBitmap, BOX_FRAME, boxX, 47, tw + 3, 23);
@@ -323,7 +314,7 @@ void T_N_HISTORY_vDrawQuickSweepInfoBox(BITMAP* pBitmap, PIXEL* pClipLeft) {
 void T_N_HISTORY_vDrawPPIBoxes(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   if (pBitmap == nullptr || psWindowSpec == nullptr) return;
   const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
-  T_N_HISTORY_vDrawUnderReadoutBox(pBitmap, S().T_N_HISTORY_bRemoteViewOn() ? 610 : 876, w.s32ClipBottom + 10);
+  T_N_HISTORY_vDrawUnderReadoutBox(pBitmap, T_N_HISTORY_bRemoteViewOn() ? 610 : 876, w.s32ClipBottom + 10);
   PIXEL clip[4] = {w.s32ClipLeft, w.s32ClipTop, w.s32ClipRight, w.s32ClipBottom};
   const U32 setting = s_MSSObject.SweepingSetting;
   if (s_u32360HeadingOffsetEnabled != 0) T_N_HISTORY_vDrawOverlayCursorActionBox(pBitmap, clip);
@@ -343,7 +334,7 @@ void T_N_HISTORY_vPPICursorPosition(void) {
   BOOLEAN active = FALSE, valid = FALSE;
   if (!H_DATABASE_bFetchBoolean(FCID("ICAC"), &active, &valid, nullptr) || !valid || !active) {
     T_N_HISTORY_vForgetCursorWaypoint();
-    S().T_NAV_vUpdateCursorWaypoint(0xFFFF);
+    SONAR_SEAM(T_NAV_vUpdateCursorWaypoint)(0xFFFF);
   }
   const float ppm = s_fPixelsPerMM;
   if (!std::isfinite(ppm) || ppm <= 0.0f) return;

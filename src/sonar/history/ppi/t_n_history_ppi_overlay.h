@@ -49,12 +49,5 @@ S32 T_N_HISTORY_s32PPIMountingOffsetPixels(void);
 // is shown on the 360 display and a position is known (the cursor keys call it).
 void T_N_HISTORY_vPPICursorPosition(void);
 
-// The overlay's neighbours; tests replace them (null: the real ones again).
-typedef struct tag_T_N_HISTORY_PPI_OVERLAY_SEAMS {
-  void (*T_NAV_vDrawSweepOverlay)(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
-  void (*T_NAV_vUpdateCursorWaypoint)(U32 u32Index);
-  BOOLEAN (*T_N_HISTORY_bRemoteViewOn)(void);
-} T_N_HISTORY_PPI_OVERLAY_SEAMS;
-void T_N_HISTORY_vSetPPIOverlaySeams(const T_N_HISTORY_PPI_OVERLAY_SEAMS* pSeams);
 // The heading average forgotten (tests).
 void T_N_HISTORY_vResetPPIOverlay(void);

@@ -21,6 +21,7 @@
 #include "sonar/history/t_n_history_int.h"
 #include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/frontend/s_transducer.h"
+#include "sonar/sonar_seams.h"
 #include "ui/menu/t_menu_open.h"
 #include "ui/dialog/t_messagebox.h"
 
@@ -31,25 +32,6 @@ constexpr U32 KEY_ZOOMS = 0x60;
 constexpr U32 PLAYBACK_PAUSED = 6;
 constexpr U32 NO_WAYPOINT = 0xFFFF;
 
-const T_N_HISTORY_CURSOR_SEAMS s_Product = {
-    U_KEYBOARD_bRegisterKeys,
-    U_KEYBOARD_bUnregisterKeys,
-    U_VIEW_bUnRegisterLayer,
-    U_VIEW_eCurrentView,
-    U_VIEW_eCurrentSplit,
-    L_SEMA_Signal,
-    [](MBOX mbox, void* pMessage, PRIORITY priority) -> ERC { return L_MBOX_Send(mbox, pMessage, priority, 0); },
-    T_MESSAGEBOX_vRemoveAllMatching,
-    T_MENU_vRemoveMenus,
-    nv_MeterToDegr,
-    WGS84_2_Datum,
-    S_TRANSDUCER_u32GetBeamsSupportedByModel,
-    T_NAV_vUpdateCursorDistAndBearing,
-    T_NAV_vUpdateCursorWaypoint,
-    vSetupSonarWindows,
-};
-std::atomic<const T_N_HISTORY_CURSOR_SEAMS*> s_pSeams{&s_Product};
-const T_N_HISTORY_CURSOR_SEAMS& S() { return *s_pSeams.load(); }
 
 const T_N_HISTORY_CURSOR s_Start = {FALSE, {0, 0}, {0, 599, 1023, 0}, UNKNOWN_VIEW, FALSE, FALSE, FALSE, 0, 0,
                                     NO_WAYPOINT};
@@ -73,7 +55,7 @@ U32 s_u32Fetch(FOURCHARID id, U32 u32Default) {
   return H_DATABASE_bFetchU32(id, &u, &bValid, nullptr) && bValid ? u : u32Default;
 }
 
-void s_vRedraw() { S().L_SEMA_Signal(SEMA_VIEW_UPDATE); }
+void s_vRedraw() { SONAR_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
 
 void s_vPublishPixel(POINT p) {
   H_DATABASE_bUpdateEverythingS32(FCID("ICPX"), p.x, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
@@ -179,18 +161,13 @@ void T_N_HISTORY_vResetCursor(void) {
   T_N_HISTORY_pAddState()->bCursorActive = FALSE;
 }
 
-void T_N_HISTORY_vSetCursorSeams(const T_N_HISTORY_CURSOR_SEAMS* pSeams) {
-  s_pSeams = pSeams != nullptr ? pSeams : &s_Product;
-}
-const T_N_HISTORY_CURSOR_SEAMS& T_N_HISTORY_cursorSeamsProduct(void) { return s_Product; }
-const T_N_HISTORY_CURSOR_SEAMS& T_N_HISTORY_cursorSeams(void) { return S(); }
 
 // ---- Views
 BOOLEAN T_N_HISTORY_bIsMyCursorView(S32 s32View, S32 s32Pane) {
   U32 u32SideTransducer = 0;
   H_DATABASE_bFetchU32(FCID("YST3"), &u32SideTransducer, nullptr, nullptr);
-  const S32 v = s32View == UNKNOWN_VIEW ? static_cast<S32>(S().U_VIEW_eCurrentView()) : s32View;
-  const S32 p = s32Pane == UNKNOWN_SPLIT ? static_cast<S32>(S().U_VIEW_eCurrentSplit()) : s32Pane;
+  const S32 v = s32View == UNKNOWN_VIEW ? static_cast<S32>(SONAR_SEAM(U_VIEW_eCurrentView)()) : s32View;
+  const S32 p = s32Pane == UNKNOWN_SPLIT ? static_cast<S32>(SONAR_SEAM(U_VIEW_eCurrentSplit)()) : s32Pane;
   if (s_bIn(v, {SONAR_VIEW_PRIORITY, SONAR_ICE_VIEW_PRIORITY, SONAR_ZOOM_VIEW_PRIORITY, SONAR_ZOOM_ICE_VIEW_PRIORITY,
                 SONAR_DUAL_BEAM_VIEW_PRIORITY, SONAR_DUAL_BEAM_ICE_VIEW_PRIORITY, SONAR_2D_PLUS_SI_VIEW_PRIORITY,
                 DAVIDEVUZAV_VIEW_PRIORITY, SONAR_PPI_DISPLAY_VIEW_PRIORITY, SONAR_PPI_PLUS_2D_VIEW_PRIORITY,
@@ -225,8 +202,8 @@ BOOLEAN T_N_HISTORY_bIsCursorVerticalPane(LAYER_ID eView, SPLIT_WINDOW_TYPE eSpl
 
 // ---- Switching on and off
 void T_N_HISTORY_vSetCursorActive(void) {
-  const LAYER_ID view = S().U_VIEW_eCurrentView();
-  const SPLIT_WINDOW_TYPE split = S().U_VIEW_eCurrentSplit();
+  const LAYER_ID view = SONAR_SEAM(U_VIEW_eCurrentView)();
+  const SPLIT_WINDOW_TYPE split = SONAR_SEAM(U_VIEW_eCurrentSplit)();
   const T_N_HISTORY_COPIES& copies = *T_N_HISTORY_pCopies();
   const S32 L = copies.eDataBoxOption == DATA_BOXES_ON ? 160 : 0;
   BOOLEAN bReadouts = FALSE;
@@ -249,7 +226,7 @@ void T_N_HISTORY_vSetCursorActive(void) {
     if (T_N_HISTORY_bIsCursorVerticalPane(view, split)) vUpdateSonarCursorPositionVerticalScroll();
     else vUpdateSonarCursorPositionHorizScroll(w.s32ClipRight);
   }
-  S().U_KEYBOARD_bRegisterKeys(M_HISTORY, KEY_EXIT, KEY_DOWN, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
+  SONAR_SEAM(U_KEYBOARD_bRegisterKeys)(M_HISTORY, KEY_EXIT, KEY_DOWN, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
   s_vUpdate([](T_N_HISTORY_CURSOR& c) { c.bActive = TRUE; });
   T_N_HISTORY_pAddState()->bCursorActive = TRUE;
   s_vBoolean(FCID("ICAC"), TRUE);
@@ -262,14 +239,14 @@ void T_N_HISTORY_vSetCursorActive(void) {
   if (T_N_HISTORY_bIsSideImageView(view, split)) {
     const T_N_HISTORY_CURSOR c = T_N_HISTORY_Cursor();
     if (!c.bSiZoomKeysRegistered && !c.bZoomKeysRegistered)
-      S().U_KEYBOARD_bRegisterKeys(M_HISTORY, KEY_ZOOMS, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+      SONAR_SEAM(U_KEYBOARD_bRegisterKeys)(M_HISTORY, KEY_ZOOMS, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
     s_vUpdate([](T_N_HISTORY_CURSOR& s) { s.bSiZoomKeysRegistered = TRUE; });
   }
   H_DATABASE_bUpdateEverythingU32(FCID("IDIZ"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   if (T_N_HISTORY_bIsDownImageView(view, split)) {
     const T_N_HISTORY_CURSOR c = T_N_HISTORY_Cursor();
     if (!c.bDiZoomKeysRegistered && !c.bZoomKeysRegistered && !c.bSiZoomKeysRegistered)
-      S().U_KEYBOARD_bRegisterKeys(M_HISTORY, KEY_ZOOMS, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+      SONAR_SEAM(U_KEYBOARD_bRegisterKeys)(M_HISTORY, KEY_ZOOMS, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
     s_vUpdate([](T_N_HISTORY_CURSOR& s) { s.bDiZoomKeysRegistered = TRUE; });
   }
 }
@@ -281,15 +258,15 @@ void T_N_HISTORY_vForgetCursorWaypoint(void) {
 void vMakeCursorInactive(void) {
   const T_N_HISTORY_CURSOR c = T_N_HISTORY_Cursor();
   if (!c.bActive) return;
-  S().U_KEYBOARD_bUnregisterKeys(M_HISTORY, KEY_EXIT);
+  SONAR_SEAM(U_KEYBOARD_bUnregisterKeys)(M_HISTORY, KEY_EXIT);
   if (s_u32Fetch(FCID("CCST"), 0) == STATE_PLAYBACK)
     H_DATABASE_bUpdateValueU32(FCID("CPSP"), c.u32OldPlaybackMode, P_NORMAL);
   L_MUTEX_LockWait(RES_MSS_VIEW);
   s_vUpdate([](T_N_HISTORY_CURSOR& s) { s.u32CursorWaypoint = NO_WAYPOINT; });
-  S().T_NAV_vUpdateCursorWaypoint(NO_WAYPOINT);
+  SONAR_SEAM(T_NAV_vUpdateCursorWaypoint)(NO_WAYPOINT);
   L_MUTEX_Unlock(RES_MSS_VIEW);
   if ((c.bSiZoomKeysRegistered || c.bDiZoomKeysRegistered) && !c.bZoomKeysRegistered)
-    S().U_KEYBOARD_bUnregisterKeys(M_HISTORY, KEY_ZOOMS);
+    SONAR_SEAM(U_KEYBOARD_bUnregisterKeys)(M_HISTORY, KEY_ZOOMS);
   s_vUpdate([](T_N_HISTORY_CURSOR& s) {
     s.bSiZoomKeysRegistered = FALSE;
     s.bDiZoomKeysRegistered = FALSE;
@@ -303,7 +280,7 @@ void vMakeCursorInactive(void) {
 void vUpdateSonarCursorPositionHorizScroll(S32 s32RightPixel) {
   const T_N_HISTORY_CURSOR c = T_N_HISTORY_Cursor();
   const POINT p = c.Position;
-  const LAYER_ID view = S().U_VIEW_eCurrentView();
+  const LAYER_ID view = SONAR_SEAM(U_VIEW_eCurrentView)();
   const T_N_HISTORY_COPIES& copies = *T_N_HISTORY_pCopies();
   S32 right = s32RightPixel;
   const SONAR_WINDOW* window = &SonarViewInfo.Window[0];
@@ -332,7 +309,7 @@ void vUpdateSonarCursorPositionHorizScroll(S32 s32RightPixel) {
       right = C - 3;
       window = &SonarViewInfo.Window[1];
     }
-  } else if (T_N_HISTORY_bIsDownImageView(view, S().U_VIEW_eCurrentSplit())) {
+  } else if (T_N_HISTORY_bIsDownImageView(view, SONAR_SEAM(U_VIEW_eCurrentSplit)())) {
     window = s_pWindowWithBeam(6);
   }
   L_MUTEX_LockWait(RES_TSU);
@@ -364,7 +341,7 @@ void vUpdateSonarCursorPositionHorizScroll(S32 s32RightPixel) {
 void vUpdateSonarCursorPositionVerticalScroll(void) {
   const T_N_HISTORY_CURSOR c = T_N_HISTORY_Cursor();
   const POINT p = c.Position;
-  const LAYER_ID view = S().U_VIEW_eCurrentView();
+  const LAYER_ID view = SONAR_SEAM(U_VIEW_eCurrentView)();
   const bool twoPane = s_bTwoPaneSide(view);
   const bool upper = twoPane && c.s32HorizontalWindowActive == 2;
   FOURCHARID selectionId = FCID("SSWV");
@@ -458,13 +435,13 @@ void vUpdateCursorNavData(S32 s32Longitude, S32 s32Latitude) {
   H_DATABASE_bFetchS32(FCID("ILON"), &boatLon, nullptr, nullptr);
   POINT boat = {boatLon, boatLat};
   POINT mm = {s32Longitude, s32Latitude};
-  S().T_NAV_vUpdateCursorDistAndBearing(&boat, &mm);
+  SONAR_SEAM(T_NAV_vUpdateCursorDistAndBearing)(&boat, &mm);
   POSITION deg = {0.0, 0.0};
-  S().nv_MeterToDegr(&mm, &deg);
+  SONAR_SEAM(nv_MeterToDegr)(&mm, &deg);
   U32 datum = 0;
   BOOLEAN bValid = FALSE;
   if (H_DATABASE_bFetchU32(FCID("SDTM"), &datum, &bValid, nullptr) && bValid)
-    S().WGS84_2_Datum(deg.lat, deg.lon, &deg.lat, &deg.lon, static_cast<DATUM_PLANE>(datum));
+    SONAR_SEAM(WGS84_2_Datum)(deg.lat, deg.lon, &deg.lat, &deg.lon, static_cast<DATUM_PLANE>(datum));
   const bool finite = std::isfinite(deg.lat) && std::isfinite(deg.lon);
   H_DATABASE_bUpdateEverythingFloat(FCID("ICTD"), s_fFinite(deg.lat), P_NORMAL, D_POSITION_LAT, nullptr,
                                     DB_NEVER_EXPIRES);

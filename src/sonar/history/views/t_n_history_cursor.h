@@ -66,29 +66,6 @@ void vUpdateCursorNavData(S32 s32Longitude, S32 s32Latitude);
 void T_N_HISTORY_vGroundOffset(S32 s32Longitude, S32 s32Latitude, double dRange, double dDepth, double dHeading,
                                S32* ps32Longitude, S32* ps32Latitude);
 
-// The neighbours of the cursor, key, alarm and query modules; tests replace them.
-typedef struct tag_T_N_HISTORY_CURSOR_SEAMS {
-  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
-                                      BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
-  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX mboxOwner, U32 u32Keys);
-  BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID layer);
-  LAYER_ID (*U_VIEW_eCurrentView)(void);
-  SPLIT_WINDOW_TYPE (*U_VIEW_eCurrentSplit)(void);
-  ERC (*L_SEMA_Signal)(SEMA sema);
-  ERC (*L_MBOX_Send)(MBOX mbox, void* pMessage, PRIORITY priority);
-  void (*T_MESSAGEBOX_vRemoveAllMatching)(const char* pStatement);
-  void (*T_MENU_vRemoveMenus)(void);
-  ERRORCODE (*nv_MeterToDegr)(const POINT* in, POSITION* out);
-  void (*WGS84_2_Datum)(double WLatDeg, double WLonDeg, double* pLatDeg, double* pLonDeg, DATUM_PLANE dp);
-  U32 (*S_TRANSDUCER_u32GetBeamsSupportedByModel)(void);
-  void (*T_NAV_vUpdateCursorDistAndBearing)(POINT* pBoat, POINT* pCursor);
-  void (*T_NAV_vUpdateCursorWaypoint)(U16 u16Waypoint);
-  void (*vSetupSonarWindows)(void);
-} T_N_HISTORY_CURSOR_SEAMS;
-const T_N_HISTORY_CURSOR_SEAMS& T_N_HISTORY_cursorSeamsProduct(void);
-// Null: the real functions again.
-void T_N_HISTORY_vSetCursorSeams(const T_N_HISTORY_CURSOR_SEAMS* pSeams);
-const T_N_HISTORY_CURSOR_SEAMS& T_N_HISTORY_cursorSeams(void);
 
 // The navigation task's cursor calls.
 void T_NAV_vUpdateCursorDistAndBearing(POINT* pBoat, POINT* pCursor);

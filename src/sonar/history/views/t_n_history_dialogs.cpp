@@ -17,24 +17,12 @@
 #include "ui/menu/u_menu.h"
 #include "ui/menu/u_menu_controls.h"
 #include "gfx/text/u_wstring.h"
+#include "sonar/sonar_seams.h"
 
 #define TEXT(name, text) const char* const name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(text)
 
 namespace {
 
-const T_N_HISTORY_DIALOG_SEAMS s_Real = {
-    U_KEYBOARD_bRegisterKeys,
-    U_VIEW_bRegisterLayer,
-    U_VIEW_eCurrentView,
-    U_VIEW_eCurrentSplit,
-    L_SEMA_Signal,
-    T_MENU_vRemoveMenus,
-    U_MENU_vClearMenus,
-    static_cast<void (*)(DB_TEXT_TABLE, U32)>(T_MESSAGEBOX_vSetupBasicMessage),
-    T_INFO_u32XOrigin,
-};
-const T_N_HISTORY_DIALOG_SEAMS* s_pSeams = &s_Real;
-const T_N_HISTORY_DIALOG_SEAMS& S() { return *s_pSeams; }
 
 std::atomic<BOOLEAN> s_bToneComplete{TRUE};
 
@@ -148,7 +136,7 @@ void s_vRender(ENHANCE_DIALOG e, BITMAP* pBitmap) {
   s_vRefreshTexts(e);
   const DIALOG_TEXTS& t = s_aTexts[e];
 
-  const S32 origin = static_cast<S32>(S().T_INFO_u32XOrigin());
+  const S32 origin = static_cast<S32>(SONAR_SEAM(T_INFO_u32XOrigin)());
   const S32 x0 = origin + (758 - origin) / 2;
   const S32 height = spec.u32Rows == 4 ? 249 : 195;
   const S32 titleY = height - 33;
@@ -201,22 +189,18 @@ void s_vRender(ENHANCE_DIALOG e, BITMAP* pBitmap) {
 
 void s_vCreate(ENHANCE_DIALOG e) {
   const DIALOG_SPEC& spec = s_aSpec[e];
-  S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   T_N_HISTORY_vSetEnhanceDialog(e, TRUE, 0);
-  S().U_KEYBOARD_bRegisterKeys(M_HISTORY, HISTORY_KEYS_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+  SONAR_SEAM(U_KEYBOARD_bRegisterKeys)(M_HISTORY, HISTORY_KEYS_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                                REGISTER_DIALOG_BOX);
-  S().U_KEYBOARD_bRegisterKeys(M_HISTORY, HISTORY_KEY_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
-  S().U_VIEW_bRegisterLayer(spec.pfnDraw, spec.eLayer, static_cast<LAYER_ID>(-1), 0, 0, TRUE, nullptr, nullptr,
+  SONAR_SEAM(U_KEYBOARD_bRegisterKeys)(M_HISTORY, HISTORY_KEY_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  SONAR_SEAM(U_VIEW_bRegisterLayer)(spec.pfnDraw, spec.eLayer, static_cast<LAYER_ID>(-1), 0, 0, TRUE, nullptr, nullptr,
                             nullptr);
-  S().T_MENU_vRemoveMenus();
+  SONAR_SEAM(T_MENU_vRemoveMenus)();
 }
 
 }  // namespace
 
-const T_N_HISTORY_DIALOG_SEAMS& T_N_HISTORY_dialogSeamsProduct(void) { return s_Real; }
-void T_N_HISTORY_vSetDialogSeams(const T_N_HISTORY_DIALOG_SEAMS* pSeams) {
-  s_pSeams = pSeams != nullptr ? pSeams : &s_Real;
-}
 
 void T_N_HISTORY_vCreateSiEnhanceDialog(void) { s_vCreate(ENHANCE_DIALOG_SI); }
 void T_N_HISTORY_vCreateDiEnhanceDialog(void) { s_vCreate(ENHANCE_DIALOG_DI); }
@@ -232,30 +216,30 @@ void T_N_HISTORY_vRenderSweepEnhance(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINT
 }
 
 void T_N_HISTORY_vSetHeadingOffsetStartArea(void) {
-  const LAYER_ID v = S().U_VIEW_eCurrentView();
+  const LAYER_ID v = SONAR_SEAM(U_VIEW_eCurrentView)();
   const bool b360 = v == SONAR_PPI_DISPLAY_VIEW_PRIORITY ||
                     ((v == SONAR_PPI_PLUS_2D_VIEW_PRIORITY || v == SONAR_PPI_PLUS_CHART_VIEW_PRIORITY) &&
-                     S().U_VIEW_eCurrentSplit() == SPLIT_RIGHT_WINDOW);
+                     SONAR_SEAM(U_VIEW_eCurrentSplit)() == SPLIT_RIGHT_WINDOW);
   if (!b360) {
-    S().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-    S().T_MESSAGEBOX_vSetupBasicMessage(Change_To_360, 5);
+    SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
+    SONAR_SEAM(T_MESSAGEBOX_vSetupBasicMessage)(T_MESSAGEBOX_pcText(Change_To_360), 5);
     return;
   }
   if (!s_bMSSDeployed || s_u32360HeadingOffsetEnabled != 0 || s_MSSObject.SweepingSetting != SWEEP_SETTING_OFF) {
-    S().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   s_PPIDisplayDescriptor.s32CursorOffset = POINT{0, 0};
   s_u32PPIViewOffset = PPI_VIEW_FULL;
-  S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
-  S().U_MENU_vClearMenus();
-  S().U_KEYBOARD_bRegisterKeys(M_HISTORY, HISTORY_KEY_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
-  S().U_KEYBOARD_bRegisterKeys(M_HISTORY, HISTORY_KEY_INFO, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+  SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
+  SONAR_SEAM(U_MENU_vClearMenus)();
+  SONAR_SEAM(U_KEYBOARD_bRegisterKeys)(M_HISTORY, HISTORY_KEY_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+  SONAR_SEAM(U_KEYBOARD_bRegisterKeys)(M_HISTORY, HISTORY_KEY_INFO, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
   H_DATABASE_bUpdateEverythingU32(FCID("MHLE"), 1, 2, D_UNSIGNED32, nullptr, DB_NEVER_EXPIRES);
 }
 
-void T_N_HISTORY_vCreateSiSweepDialog(void) { S().L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
-void T_N_HISTORY_vSetSweepSpeed(void) { S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
+void T_N_HISTORY_vCreateSiSweepDialog(void) { SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
+void T_N_HISTORY_vSetSweepSpeed(void) { SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
 
 U8 T_N_HISTORY_u8CurrentSITransducer(void) {
   return static_cast<U8>(T_N_HISTORY_pCopies()->au32TransducerSelect[2] & 0xFF);

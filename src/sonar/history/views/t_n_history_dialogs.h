@@ -32,21 +32,3 @@ BOOLEAN T_N_HISTORY_bIsSideOrDownView(LAYER_ID eView);
 void T_N_HISTORY_vUpdateToneState(BOOLEAN bComplete);
 BOOLEAN T_N_HISTORY_bToneComplete(void);
 
-// The neighbours of the entry points; tests replace them.
-typedef struct tag_T_N_HISTORY_DIALOG_SEAMS {
-  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
-                                      BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
-  BOOLEAN (*U_VIEW_bRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
-                                   FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
-                                   DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
-  LAYER_ID (*U_VIEW_eCurrentView)(void);
-  SPLIT_WINDOW_TYPE (*U_VIEW_eCurrentSplit)(void);
-  ERC (*L_SEMA_Signal)(SEMA sema);
-  void (*T_MENU_vRemoveMenus)(void);
-  void (*U_MENU_vClearMenus)(void);
-  void (*T_MESSAGEBOX_vSetupBasicMessage)(DB_TEXT_TABLE pStatement, U32 u32Timer);
-  U32 (*T_INFO_u32XOrigin)(void);
-} T_N_HISTORY_DIALOG_SEAMS;
-const T_N_HISTORY_DIALOG_SEAMS& T_N_HISTORY_dialogSeamsProduct(void);
-// Null: the real functions again.
-void T_N_HISTORY_vSetDialogSeams(const T_N_HISTORY_DIALOG_SEAMS* pSeams);

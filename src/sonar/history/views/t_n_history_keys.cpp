@@ -16,10 +16,10 @@
 #include "sonar/history/t_n_history_queries.h"
 #include "sonar/history/ppi/t_n_history_sweep_keys.h"
 #include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/frontend/s_transducer.h"
+#include "sonar/sonar_seams.h"
 
 namespace {
-
-const T_N_HISTORY_CURSOR_SEAMS& S() { return T_N_HISTORY_cursorSeams(); }
 
 struct DIALOG {
   BOOLEAN bActive;
@@ -32,18 +32,18 @@ BOOLEAN s_bInfoRegistered = FALSE;
 BOOLEAN s_bCursorRegistered = FALSE;
 std::atomic<BOOLEAN> s_bDeployQuestion{FALSE};
 
-void s_vGood() { S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
-void s_vBad() { S().L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vGood() { SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
+void s_vBad() { SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
 
 void s_vRegister(U32 keys, BOOLEAN bCursor) {
-  if (bCursor) S().U_KEYBOARD_bRegisterKeys(M_HISTORY, keys, KEY_DOWN, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
-  else S().U_KEYBOARD_bRegisterKeys(M_HISTORY, keys, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+  if (bCursor) SONAR_SEAM(U_KEYBOARD_bRegisterKeys)(M_HISTORY, keys, KEY_DOWN, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
+  else SONAR_SEAM(U_KEYBOARD_bRegisterKeys)(M_HISTORY, keys, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
 }
-void s_vUnregister(U32 keys) { S().U_KEYBOARD_bUnregisterKeys(M_HISTORY, keys); }
+void s_vUnregister(U32 keys) { SONAR_SEAM(U_KEYBOARD_bUnregisterKeys)(M_HISTORY, keys); }
 
-LAYER_ID s_eView(S32 v) { return v == UNKNOWN_VIEW ? S().U_VIEW_eCurrentView() : static_cast<LAYER_ID>(v); }
+LAYER_ID s_eView(S32 v) { return v == UNKNOWN_VIEW ? SONAR_SEAM(U_VIEW_eCurrentView)() : static_cast<LAYER_ID>(v); }
 SPLIT_WINDOW_TYPE s_eSplit(S32 s) {
-  return s == UNKNOWN_SPLIT ? S().U_VIEW_eCurrentSplit() : static_cast<SPLIT_WINDOW_TYPE>(s);
+  return s == UNKNOWN_SPLIT ? SONAR_SEAM(U_VIEW_eCurrentSplit)() : static_cast<SPLIT_WINDOW_TYPE>(s);
 }
 
 // The 360 pane: the 360 view, or the right pane of the 360 split views.
@@ -82,7 +82,7 @@ void s_vStepU32(FOURCHARID id, BOOLEAN bUp, U32 lo, U32 hi) { s_bStepU32(id, bUp
 // A new inset factor: the picture is frozen under the cursor, so no new ping redraws it; the
 // view is asked for a frame that builds the inset at once.
 void s_vStepInset(FOURCHARID id, BOOLEAN bUp) {
-  if (s_bStepU32(id, bUp, 0, 3)) S().L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  if (s_bStepU32(id, bUp, 0, 3)) SONAR_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
 }
 void s_vStepS32(FOURCHARID id, BOOLEAN bUp, S32 lo, S32 hi) {
   S32 s = 0;
@@ -97,8 +97,8 @@ void s_vStepS32(FOURCHARID id, BOOLEAN bUp, S32 lo, S32 hi) {
 }
 
 void s_vZoom(BOOLEAN bUp) {
-  const LAYER_ID v = S().U_VIEW_eCurrentView();
-  const SPLIT_WINDOW_TYPE s = S().U_VIEW_eCurrentSplit();
+  const LAYER_ID v = SONAR_SEAM(U_VIEW_eCurrentView)();
+  const SPLIT_WINDOW_TYPE s = SONAR_SEAM(U_VIEW_eCurrentSplit)();
   const BOOLEAN cursor = T_N_HISTORY_Cursor().bActive;
   if (T_N_HISTORY_bIs2DZoomKeyView(v, s)) s_vStepU32(FCID("SSS2"), bUp, 1, 20);
   else if (T_N_HISTORY_bIsSideImageView(v, s)) {
@@ -132,7 +132,7 @@ FOURCHARID s_fToggle(FOURCHARID f, FOURCHARID a, FOURCHARID b) { return f == a ?
 
 void s_v2DCheck() {
   s_vGood();
-  const U32 mask = S().S_TRANSDUCER_u32GetBeamsSupportedByModel();
+  const U32 mask = S_TRANSDUCER_u32GetBeamsSupportedByModel();
   BOOLEAN chirp = FALSE;
   BOOLEAN bValid = FALSE;
   if (!H_DATABASE_bFetchBoolean(FCID("YCFE"), &chirp, &bValid, nullptr) || !bValid) chirp = FALSE;
@@ -200,8 +200,8 @@ void s_vDownCheck() {
 }
 
 void s_vInfo() {
-  const LAYER_ID v = S().U_VIEW_eCurrentView();
-  const SPLIT_WINDOW_TYPE s = S().U_VIEW_eCurrentSplit();
+  const LAYER_ID v = SONAR_SEAM(U_VIEW_eCurrentView)();
+  const SPLIT_WINDOW_TYPE s = SONAR_SEAM(U_VIEW_eCurrentSplit)();
   if (T_N_HISTORY_bIs2DCheckKeyView(v, s)) s_v2DCheck();
   else if (T_N_HISTORY_bIsSideImageView(v, s)) s_vSideCheck();
   else if (T_N_HISTORY_bIsDownImageView(v, s)) s_vDownCheck();
@@ -213,7 +213,7 @@ void s_vCloseDialog(ENHANCE_DIALOG e) {
   s_aDialog[e].bActive = FALSE;
   s_vUnregister(HISTORY_KEYS_BUT_CURSOR);
   s_vUnregister(HISTORY_KEY_CURSOR);
-  S().U_VIEW_bUnRegisterLayer(s_aeDialogLayer[e]);
+  SONAR_SEAM(U_VIEW_bUnRegisterLayer)(s_aeDialogLayer[e]);
 }
 
 struct ROW {
@@ -283,8 +283,8 @@ void s_vMoveCursor(const MSG_KEY_CHANGE& m) {
   }
   const bool right = m.cursor == CURSOR_NORTH_EAST || m.cursor == CURSOR_EAST || m.cursor == CURSOR_SOUTH_EAST;
   const bool left = m.cursor == CURSOR_SOUTH_WEST || m.cursor == CURSOR_WEST || m.cursor == CURSOR_NORTH_WEST;
-  const LAYER_ID v = S().U_VIEW_eCurrentView();
-  const SPLIT_WINDOW_TYPE s = S().U_VIEW_eCurrentSplit();
+  const LAYER_ID v = SONAR_SEAM(U_VIEW_eCurrentView)();
+  const SPLIT_WINDOW_TYPE s = SONAR_SEAM(U_VIEW_eCurrentSplit)();
   const T_N_HISTORY_COPIES& copies = *T_N_HISTORY_pCopies();
   if (right && (v == SONAR_ZOOM_VIEW_PRIORITY || v == SONAR_ZOOM_ICE_VIEW_PRIORITY)) {
     // Over the gap between the zoomed and the unzoomed picture the cursor jumps across.
@@ -312,7 +312,7 @@ void s_vCursor(const MSG_KEY_CHANGE& m) {
   if (s_aDialog[ENHANCE_DIALOG_SI].bActive) return s_vDialogKey(ENHANCE_DIALOG_SI, m.cursor);
   if (s_aDialog[ENHANCE_DIALOG_360].bActive) return s_vDialogKey(ENHANCE_DIALOG_360, m.cursor);
   if (s_aDialog[ENHANCE_DIALOG_DI].bActive) return s_vDialogKey(ENHANCE_DIALOG_DI, m.cursor);
-  if (s_b360(S().U_VIEW_eCurrentView(), S().U_VIEW_eCurrentSplit())) {
+  if (s_b360(SONAR_SEAM(U_VIEW_eCurrentView)(), SONAR_SEAM(U_VIEW_eCurrentSplit)())) {
     T_N_HISTORY_vSweepCursorKey(m.count, m.cursor);
     return;
   }
@@ -348,7 +348,7 @@ void s_vExit() {
   vMakeCursorInactive();
   T_N_HISTORY_pAddState()->bForceResample = TRUE;
   T_N_HISTORY_vHideCursor();
-  S().L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  SONAR_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
   s_vGood();
 }
 
