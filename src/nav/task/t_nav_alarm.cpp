@@ -77,8 +77,9 @@ S32 s_nTick;
 BOOLEAN s_bUIErrorActive;
 // The notes on screen and the ticks until they are cleared: raised by whichever task shows a
 // note (the motor task among them), counted down by the navigation tick, cancelled by the alarm
-// task's callback. The two change together, so they are one atomic pair.
-struct UI_NOTES {
+// task's callback. The two change together, so they are one atomic pair (aligned as a whole so
+// that every compiler reads and writes it in one instruction).
+struct alignas(8) UI_NOTES {
   S32 nCount;
   S32 nCountdown;
 };
