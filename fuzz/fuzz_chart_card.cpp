@@ -38,6 +38,7 @@
 #include "core/service/l_task.h"
 #include "core/service/l_timer.h"
 #include "gfx/raster/g_buffers.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_card_seeds.h"
 #include "support/chart_memory.h"
 #include "support/chart_photo_fakes.h"
@@ -112,10 +113,9 @@ bool s_bStart(void) {
   U_CHART_CACHE_vInit();
   U_CHART_CACHE_vRegisterReaderThread();
   TEST_RENDER_vSetupEngine();
-  T_CHART_SEAMS seams{};
-  seams.L_SEMA_GetWaitingTaskID = s_ercWaiting;
-  seams.L_SEMA_WaitTicks = s_ercWait;
-  T_CHART_vSetSeams(&seams);
+  TEST_CHART_Seams().L_SEMA_GetWaitingTaskID = s_ercWaiting;
+  TEST_CHART_Seams().L_SEMA_WaitTicks = s_ercWait;
+  TEST_CHART_vApplySeams();
   return true;
 }
 

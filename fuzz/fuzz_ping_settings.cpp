@@ -27,6 +27,7 @@
 #include "sonar/ping/t_n_ping_int.h"
 #include "sonar/ping/t_n_ping_pool.h"
 #include "sonar/ping/t_n_ping_settings.h"
+#include "sonar/sonar_seams.h"
 #include "support/sonar_fuzz_seeds.h"
 
 namespace {
@@ -35,23 +36,23 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-U32 s_now = 1000;
-U32 Millis(void) { return s_now; }
+U64 s_now = 1000;
+U64 Millis(void) { return s_now; }
 void Sleep(U32 ms) { s_now += ms; }
-float LowerRange(void) { return 20.0f; }
 BOOLEAN Detected(void) { return TRUE; }
 BOOLEAN NoAddress(void) { return FALSE; }
 
-S32 Transfer(U8* p, U32 size, COPROC_DATA_DIRECTION dir) {
-  if (dir == SEND_TO_COPROC) {
+// A whole command written to the front end's device: at most the samples of one ping.
+ssize_t Write(int fd, const void* p, size_t size) {
+  if (size == MULTI_TX_WIRE_SIZE) {
     MULTI_TX c;
-    S_MULTI_TX_vDecode(p, &c);
+    S_MULTI_TX_vDecode(static_cast<const U8*>(p), &c);
     for (const TX_SEQUENCE& s : c.MultiSonar) Check(s.u32Samples <= PING_MAX_SAMPLES);
   }
-  return H_COPROC_s32Transfer(p, size, dir);
+  return HOSTFS_write(fd, p, size);
 }
 
-T_N_PING_SEAMS s_seams = {};
+SONAR_SEAMS s_seams = {};
 
 void Empty(MBOX m) {
   while (void* p = L_MBOX_Receive(m)) H_MEMORY_vDumpMail(p);
@@ -87,11 +88,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SONAR_DEV_vStart();
   SONAR_DEV_bSceneFromString("depth 12\ntransducer on\n");
   H_COPROC_vInitialize();
-  s_seams.u32Millis = Millis;
-  s_seams.vSleepMs = Sleep;
-  s_seams.H_COPROC_s32Transfer = Transfer;
+  s_seams.L_CLOCK_qwGetTimeInMillis = Millis;
+  s_seams.L_CLOCK_Sleep = Sleep;
+  s_seams.HOSTFS_write = Write;
   s_seams.T_STARTUP_bIsSonarTransducerDetected = Detected;
-  s_seams.T_N_HISTORY_fGetLowerRangeForDisplay = LowerRange;
   s_seams.T_ETHERNET_bIsAddressReady = NoAddress;
   vInitialisePingDescriptorQueue();
   return 0;
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   T_N_PING_vResetForTest();
-  T_N_PING_vSetSeams(&s_seams);
+  SONAR_vSetSeams(&s_seams);
   U_PING_vSetSystemState(STATE_NORMAL_RUN);
   // The run state is in the data store from the unit's start on; a transducer change waits
   // for it there.
