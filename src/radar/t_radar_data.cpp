@@ -222,6 +222,9 @@ void T_RADAR_DATA_vUpdateChirpRadarData(const MSG_RADAR_DATA_CHIRP* pMsg) {
     return;
   }
   const U32 n = pMsg->u32SamplesPerSweep;
+  // Spokes of no samples carry no picture (and would not move through the message's bytes, so
+  // a packet claiming billions of them would hold the task for minutes): the message is dropped.
+  if (n == 0) return;
   const U32 b = n > RADAR_CHIRP_SAMPLES ? RADAR_CHIRP_SAMPLES : n;
   // The spokes are read only within the message's bytes and its buffer.
   const U32 u32Limit = pMsg->u32DataLen < QUANTUM_MAX_DATA_LENGTH ? pMsg->u32DataLen : QUANTUM_MAX_DATA_LENGTH;

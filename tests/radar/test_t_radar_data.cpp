@@ -371,6 +371,16 @@ TEST_F(RadarData, DamagedSpokeMessagesStayInsideTheirBuffers) {
   EXPECT_EQ(T_RADAR_DATA_pu8ChirpRow(127)[199], 1 + 999 % 200);
   EXPECT_EQ(T_RADAR_DATA_pu8ChirpRow(127)[200], 0);
   EXPECT_EQ(T_RADAR_DATA_pu8ChirpRow(128)[0], 0);
+
+  // Spokes of no samples: the message changes no row, however many spokes it claims (a whole
+  // turn and more, then the most a damaged header can say), and returns at once.
+  for (U32 spokes : {300u, 0xFFFFFFFFu}) {
+    auto e = ChirpMsg(10, spokes, 0);
+    e->u32DataLen = 1500;
+    T_RADAR_DATA_vHandleMessage(e.get());
+    EXPECT_EQ(T_RADAR_DATA_pu8ChirpRow(125)[255], 1 + 255 % 200) << spokes;
+    EXPECT_EQ(T_RADAR_DATA_pu8ChirpRow(126)[0], 1 + 400 % 200) << spokes;
+  }
 }
 
 }  // namespace
