@@ -305,8 +305,7 @@ void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
   if (pNVI == nullptr) return;
   tsDisplay* d = T_CHART_3D_psDisplay();
   const BOOLEAN bPhoto = s_bFetchTrue(FCID("SP3O")) ? TRUE : FALSE;
-  T_CHART_vSetRederudiHighwayViewCustomColor(6);
-  tsDisplay_SetClearColor(d, gCOLOR_pcolColorTable[179]);
+  tsDisplay_SetClearColor(d, T_CHART_colRederudiHighwayViewCustomColor(6));
   const U32 n = pNVI->nNumTiles > 0 ? static_cast<U32>(pNVI->nNumTiles) : 0;
   if (!tsDisplay_BeginScene(d)) s_IterTile = 0;  // the camera moved: a new picture
   if (s_IterTile < n) {
@@ -370,9 +369,8 @@ void T_CHART_3D_vRenderFrame(NAV_VIEW_INFO* pNVI) {
 void T_CHART_3D_vChartLoading(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   if (pBitmap == nullptr || psWindowSpec == nullptr) return;
   const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
-  T_CHART_vSetRederudiHighwayViewCustomColor(6);
   POINT anchor{w.s32ClipLeft, w.s32ClipBottom};
-  G_BOX_vDrawFilled(pBitmap, gCOLOR_pcolColorTable[179], &anchor, static_cast<U32>(w.s32ClipRight - w.s32ClipLeft + 1),
+  G_BOX_vDrawFilled(pBitmap, T_CHART_colRederudiHighwayViewCustomColor(6), &anchor, static_cast<U32>(w.s32ClipRight - w.s32ClipLeft + 1),
                     static_cast<U32>(w.s32ClipTop - w.s32ClipBottom + 1));
   NAV_VIEW_INFO local{};
   if (!H_DATABASE_bFetchS32(FCID("SNBS"), &local.nChartScale, nullptr, nullptr)) return;
@@ -381,8 +379,7 @@ void T_CHART_3D_vChartLoading(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpe
   const FONT_DEF* font = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
   POINT at{local.CenterOffset.x - static_cast<S32>((G_STRING_u32GetWidth(font, text) + 1) / 2),
            (w.s32ClipTop - w.s32ClipBottom - static_cast<S32>(G_STRING_u32GetHeight(font)) + 2) / 2};
-  T_CHART_vSetRederudiHighwayViewCustomColor(7);
-  G_STRING_vPut(pBitmap, gCOLOR_pcolColorTable[179], &at, font, text);
+  G_STRING_vPut(pBitmap, T_CHART_colRederudiHighwayViewCustomColor(7), &at, font, text);
 }
 
 void T_CHART_3D_vDrawRederudi(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {

@@ -395,8 +395,7 @@ TEST_F(Chart3DDamView, TheLayerWithoutAFrameShowsLoadingCharts) {
   spec.drawWindow.s32ClipTop = 599;
   spec.drawWindow.s32ClipBottom = 0;
   T_CHART_3D_vDrawRederudi(&screen.bmp, &spec);
-  T_CHART_vSetRederudiHighwayViewCustomColor(6);
-  const COLOR fill = gCOLOR_pcolColorTable[179];
+  const COLOR fill = T_CHART_colRederudiHighwayViewCustomColor(6);
   ASSERT_NE(fill, 0);
   U32 filled = 0, text = 0;
   for (S32 y = 0; y < 600; y++)

@@ -242,12 +242,17 @@ void T_CHART_vDrawHighwaySky(POINT* pCenterOffset, BITMAP* pBitmap) {
   }
 }
 
-void T_CHART_vSetRederudiHighwayViewCustomColor(U32 u32ColorIndex) {
-  if (u32ColorIndex > 7) return;
+COLOR T_CHART_colRederudiHighwayViewCustomColor(U32 u32ColorIndex) {
+  if (u32ColorIndex > 7) return gCOLOR_pcolColorTable[CUSTOM_ENTRY];
   U32 u32Palette = 1;
   if (!H_DATABASE_bFetchU32(FCID("SPAL"), &u32Palette, nullptr, nullptr)) u32Palette = 1;
-  const COLOR c = u32Palette == 2 ? s_acRederudiCustomPaletteBlackBackground[u32ColorIndex]
-                                  : s_acRederudiCustomPaletteWhiteBackground[u32ColorIndex];
+  return u32Palette == 2 ? s_acRederudiCustomPaletteBlackBackground[u32ColorIndex]
+                         : s_acRederudiCustomPaletteWhiteBackground[u32ColorIndex];
+}
+
+void T_CHART_vSetRederudiHighwayViewCustomColor(U32 u32ColorIndex) {
+  if (u32ColorIndex > 7) return;
+  const COLOR c = T_CHART_colRederudiHighwayViewCustomColor(u32ColorIndex);
   COLOR_vSetColorTableSection(CUSTOM_ENTRY, 1, &c);
 }
 
