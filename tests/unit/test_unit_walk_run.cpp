@@ -283,7 +283,7 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
   EXPECT_EQ(walk.After("await item CCST = 4 " + std::to_string(kStepMs), "CCST"), 4u) << report();
 
   // At least three minutes of the unit's life: more views while the time is short.
-  for (int press = 0; Clock::now() - start < std::chrono::minutes(3) && press < 200; press++) {
+  for (int press = 0; Clock::now() - start < std::chrono::minutes(3) && press < 2000; press++) {
     const U32 v = walk.After("", "CVEW");
     walk.After("key tap VIEW\nawait item CVEW != " + std::to_string(v) + " " + std::to_string(kStepMs), "CVEW");
   }
