@@ -1,5 +1,6 @@
 #include "terrain/t_chart_3d_frame.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -235,12 +236,24 @@ bool s_bReadPhoto(const char* name, S32 left, S32 top, S32 width, S32 height) {
 }  // namespace
 
 CHART_3D_PASS_STATE* T_CHART_3D_psPassState(void) { return &s_Pass; }
+
+// Set by the 3D task as it starts a pass or goes idle, read by the view task's draw: one byte,
+// set and read whole.
+void T_CHART_3D_vSetDataAvailable(BOOLEAN bAvailable) {
+  std::atomic_ref<BOOLEAN>(s_Pass.b3DDataAvailable).store(bAvailable);
+}
+BOOLEAN T_CHART_3D_bDataAvailable(void) { return std::atomic_ref<BOOLEAN>(s_Pass.b3DDataAvailable).load(); }
 void T_CHART_3D_vSetActiveBufferValid(BOOLEAN bValid) {
   L_MUTEX_LockWait(RES_CHART3D);
   s_bActiveBufferValid = bValid;
   L_MUTEX_Unlock(RES_CHART3D);
 }
-BOOLEAN T_CHART_3D_bActiveBufferValid(void) { return s_bActiveBufferValid; }
+BOOLEAN T_CHART_3D_bActiveBufferValid(void) {
+  L_MUTEX_LockWait(RES_CHART3D);
+  const BOOLEAN b = s_bActiveBufferValid;
+  L_MUTEX_Unlock(RES_CHART3D);
+  return b;
+}
 const U16* T_CHART_3D_pWorkTexture(void) { return s_au16Fused; }
 
 BOOLEAN T_CHART_3D_bGetCopyOfActiveNVIAndDisplay(NAV_VIEW_INFO* pNVI, tsDisplay* pDisplay) {
@@ -384,12 +397,12 @@ void T_CHART_3D_vChartLoading(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpe
 
 void T_CHART_3D_vDrawRederudi(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   if (pBitmap == nullptr || psWindowSpec == nullptr) return;
-  if (!s_Pass.b3DDataAvailable) {
+  if (!T_CHART_3D_bDataAvailable()) {
     T_CHART_vDrawHighwayView(pBitmap, psWindowSpec);
     H_DATABASE_bUpdateEverythingBoolean(FCID("IBP3"), FALSE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     return;
   }
-  if (!s_bActiveBufferValid) {
+  if (!T_CHART_3D_bActiveBufferValid()) {
     T_CHART_3D_vChartLoading(pBitmap, psWindowSpec);
     H_DATABASE_bUpdateEverythingBoolean(FCID("IBP3"), TRUE, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     return;

@@ -39,6 +39,9 @@ struct CHART_3D_PASS_STATE {
   BOOLEAN bGuiActivity;       // the user moves the cursor: cached tiles only
 };
 CHART_3D_PASS_STATE* T_CHART_3D_psPassState(void);
+// Whether a pass has 3D data: set by the 3D task, read by the view task's draw (whole).
+void T_CHART_3D_vSetDataAvailable(BOOLEAN bAvailable);
+BOOLEAN T_CHART_3D_bDataAvailable(void);
 
 // One frame: every tile the renderer holds from where the last frame stopped and at most one new
 // tile; the perspective overlay drawn into it; then published for the layer and the overlays.

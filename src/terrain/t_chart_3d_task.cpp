@@ -142,7 +142,7 @@ void s_vDrain(void) {
 
 // The idle wait: no 3D data; the mailbox served for up to a second.
 void s_vIdle(void) {
-  T_CHART_3D_psPassState()->b3DDataAvailable = FALSE;
+  T_CHART_3D_vSetDataAvailable(FALSE);
   if (L_SEMA_WaitTicks(SEMA_MBOX_CHART3D, 1000) == 0) s_vDrain();
   L_SEMA_SetPending(SEMA_TIMER_CHART3D_RENDER);
 }
@@ -154,7 +154,7 @@ void s_vRenderPass(void) {
   BeginNewRefinement();
   pass->bRenderInProgress = TRUE;
   L_TIMER_Start(s_pRenderTimer, kRenderPassMs, 0, SEMA_TIMER_CHART3D_RENDER);
-  pass->b3DDataAvailable = TRUE;
+  T_CHART_3D_vSetDataAvailable(TRUE);
   static const SEMA waitList[] = {SEMA_MBOX_CHART3D, SEMA_TIMER_CHART3D_CURSOR, SEMA_TIMER_CHART3D_RENDER, 0};
   while (pass->bRenderInProgress) {
     bool bWait = false;

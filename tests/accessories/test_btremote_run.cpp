@@ -159,12 +159,21 @@ TEST(BtRemoteRun, TheRemotesKeysWorkTheUnitInANormalRun) {
   // the "Sonar" tab: the menu task opens that row behind the confirmation box and moves it on.
   ASSERT_NE(TEST_ReadFile(dump).find("\tYSSV\t2D Display Frequency\n"), std::string::npos)
       << TEST_ReadFile(dump);
+  // As for +: the tap is sent again only when the view was replaced under it.
   const TestItem frequency = unit.Item("YSSV");
   ASSERT_TRUE(frequency.valid) << frequency.text;
-  ASSERT_TRUE(hold2D());
-  peer.Say("key menu tap 100");
-  EXPECT_TRUE(TEST_WaitFor("the display frequency moved", [&] { return unit.Item("YSSV").u32 != frequency.u32; }, 15000))
-      << "YSSV stayed " << frequency.text << "\n" << TEST_ReadFile(log);
+  bool frequencyMoved = false;
+  for (int send = 0; send < 3 && !frequencyMoved; send++) {
+    ASSERT_TRUE(hold2D());
+    peer.Say("key menu tap 100");
+    frequencyMoved = TEST_WaitFor("the display frequency moved",
+                                  [&] { return unit.Item("YSSV").u32 != frequency.u32; }, 15000);
+    if (!frequencyMoved) {
+      ASSERT_NE(unit.Item("CVEW").u32, 21u) << "a Menu tap in the 2D view left YSSV at " << frequency.text << "\n"
+                                            << TEST_ReadFile(log);
+    }
+  }
+  EXPECT_TRUE(frequencyMoved) << "YSSV stayed " << frequency.text << "\n" << TEST_ReadFile(log);
 
   // +/- assigned to the 2D view's "Lower Range" ("SK12" 3): a held + shows the sonar's own hot
   // row as the single-centred menu.

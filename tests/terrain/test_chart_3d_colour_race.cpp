@@ -54,3 +54,46 @@ TEST(Chart3DColourRace, TheLoadingPictureKeepsItsColoursWhileAnotherTaskDrawsWit
 }
 
 }  // namespace
+
+namespace {
+
+// The view task draws the 3D layer while the 3D task starts passes and goes idle and publishes
+// frames: whether there is 3D data is read whole. One thread flips it as the 3D task does as it
+// starts passes and goes idle, 10,000 times; the other draws the layer into a small pane meanwhile.
+TEST(Chart3DColourRace, TheViewReadsThePassStateThe3DTaskSets) {
+  TEST_vServiceInit();
+  G_TRUETYPE_bInit();
+  H_DATABASE_bUpdateEverythingS32(FCID("SNBS"), 17, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  T_CHART_3D_vSetActiveBufferValid(FALSE);
+  std::atomic<bool> started{false}, done{false};
+  std::thread task([&] {
+    while (!started.load()) std::this_thread::yield();
+    for (int round = 0; round < kRounds; round++) T_CHART_3D_vSetDataAvailable(round % 2 == 0 ? TRUE : FALSE);
+    done = true;
+  });
+  TestFrame screen(0x0000);
+  WINDOW_SPECIFICATION spec{};
+  spec.currentLayer = static_cast<LAYER_ID>(44);
+  spec.drawWindow.s32ClipLeft = 0;
+  spec.drawWindow.s32ClipRight = 127;
+  spec.drawWindow.s32ClipTop = 31;
+  spec.drawWindow.s32ClipBottom = 0;
+  int draws = 0;
+  while (!done.load() || draws == 0) {
+    T_CHART_3D_vDrawRederudi(&screen.bmp, &spec);
+    draws++;
+    started = true;
+  }
+  task.join();
+  // The draw follows the task's last word: 3D data and no frame yet is the loading picture
+  // ("IBP3" set), no 3D data the flat perspective view ("IBP3" cleared).
+  for (const BOOLEAN available : {TRUE, FALSE}) {
+    T_CHART_3D_vSetDataAvailable(available);
+    T_CHART_3D_vDrawRederudi(&screen.bmp, &spec);
+    BOOLEAN b3D = !available;
+    EXPECT_TRUE(H_DATABASE_bFetchBoolean(FCID("IBP3"), &b3D, nullptr, nullptr));
+    EXPECT_EQ(b3D, available) << "after " << draws << " draws";
+  }
+}
+
+}  // namespace
