@@ -235,14 +235,13 @@ TEST_F(Highway, TheCustomColourByPalette) {
     else U("SPAL", static_cast<U32>(c.palette));
     const COLOR before = 0x1357;
     COLOR_vSetColorTableSection(179, 1, &before);
-    T_CHART_vSetRederudiHighwayViewCustomColor(c.index);
-    EXPECT_EQ(gCOLOR_pcolColorTable[179], c.colour) << c.index << " " << c.palette;
+    EXPECT_EQ(T_CHART_colRederudiHighwayViewCustomColor(c.index), c.colour) << c.index << " " << c.palette;
+    EXPECT_EQ(gCOLOR_pcolColorTable[179], 0x1357) << "the shared entry is left alone";
   }
-  // An index beyond the tables changes nothing.
+  // An index beyond the tables answers the entry as it is.
   const COLOR before = 0x1357;
   COLOR_vSetColorTableSection(179, 1, &before);
-  T_CHART_vSetRederudiHighwayViewCustomColor(8);
-  EXPECT_EQ(gCOLOR_pcolColorTable[179], 0x1357);
+  EXPECT_EQ(T_CHART_colRederudiHighwayViewCustomColor(8), 0x1357);
 }
 
 TEST_F(Highway, ThePaneIsOneBoxWhenThereIsNothingToShow) {

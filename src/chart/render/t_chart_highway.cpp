@@ -250,11 +250,6 @@ COLOR T_CHART_colRederudiHighwayViewCustomColor(U32 u32ColorIndex) {
                          : s_acRederudiCustomPaletteWhiteBackground[u32ColorIndex];
 }
 
-void T_CHART_vSetRederudiHighwayViewCustomColor(U32 u32ColorIndex) {
-  if (u32ColorIndex > 7) return;
-  const COLOR c = T_CHART_colRederudiHighwayViewCustomColor(u32ColorIndex);
-  COLOR_vSetColorTableSection(CUSTOM_ENTRY, 1, &c);
-}
 
 void T_CHART_vDrawHighwayView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec) {
   const WINDOW_LOCATION& w = psWindowSpec->drawWindow;

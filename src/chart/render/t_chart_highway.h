@@ -25,11 +25,9 @@ BOOLEAN T_CHART_bPerspectiveLimitsX(S32 nY, S32* nMinX, S32* nMaxX, GP_ROTCONTEX
 BOOLEAN T_CHART_bPerspectiveLimitsY(S32 nX, S32* nMinY, S32* nMaxY, GP_ROTCONTEXT* pRotContext, S32 nEyeOffsetMM);
 void T_CHART_vRenderPerspectiveLatLonLines(NAV_VIEW_INFO* pNVI);
 void T_CHART_vDrawHighwaySky(POINT* pCenterOffset, BITMAP* pBitmap);
-// The perspective view's custom colours (0..7) in the palette chosen ("SPAL"): set into the
-// colour table's custom entry, or only answered. The 3D task and the view task draw with them at
-// once, so they take the answer and leave the shared entry alone. An index past 7 sets nothing
-// and answers the entry as it is.
-void T_CHART_vSetRederudiHighwayViewCustomColor(U32 u32ColorIndex);
+// The perspective view's custom colours (0..7) in the palette chosen ("SPAL"), answered as
+// values: the 3D task and the view task draw with them at once, so neither sets them into the
+// colour table's shared custom entry. An index past 7 answers that entry as it is.
 COLOR T_CHART_colRederudiHighwayViewCustomColor(U32 u32ColorIndex);
 
 // The lat/lon line spacing of a perspective scale (degrees); scales outside 8..25 take the
