@@ -1119,7 +1119,7 @@ TEST_F(NavThumbnail, TheCursorPutElsewhereTakesTheThumbnailAway) {
       {"another waypoint", [&] { to(without, 0); }, plain.pt, without, 0xFFFF, false},
       {"Cursor To Waypoint", [&] { T_NAV_vCursorToWaypoint(without); }, plain.pt, without, 0xFFFF, false},
       {"the same waypoint", [&] { to(with, 0); }, w.pt, with, 0xFFFF, true},
-      {"a point", [&] { POINT p = open; T_NAV_vMoveCursorToWaypoint(&p); }, open, with, BEFORE, false},
+      {"a point", [&] { POINT p = open; T_NAV_vMoveCursorToWaypoint(&p); }, open, 0xFFFF, BEFORE, false},
   };
   for (const Case& c : cases) {
     T_NAV_vCursorToWaypoint(with);
@@ -1137,6 +1137,44 @@ TEST_F(NavThumbnail, TheCursorPutElsewhereTakesTheThumbnailAway) {
       EXPECT_FALSE(T_NAV_INFO_bSnapshotAtCursor()) << c.name;
       EXPECT_EQ(removals(), 1) << c.name;
     }
+  }
+}
+
+// The hot menu's "Waypoint" item acts on the cursor waypoint: once the cursor is put on
+// anything but that waypoint, the item goes and its "Delete" can no longer reach the waypoint.
+TEST_F(NavThumbnail, TheHotMenusDeleteNeverReachesAWaypointTheCursorLeft) {
+  realCursorWaypoint();
+  ais_DeviceInfo vessel = {};
+  vessel.aisInfo.validTarget = 1;
+  vessel.aisInfo.MMSI = 366123456;
+  vessel.aisInfo.Latitude = 34.33;
+  vessel.aisInfo.Longitude = -83.94;
+  vessel.aisInfo.validityFlag[SHIPPOS_FLAG_INDEX] = 1;
+  struct Case {
+    const char* name;
+    std::function<void()> put;
+  };
+  const std::vector<Case> cases = {
+      {"a point", [] { POINT p{X0 - 700, Y0 + 1200}; T_NAV_vMoveCursorToWaypoint(&p); }},
+      {"an AIS target", [&] { T_NAV_vCursorToAisPoint(&vessel); }},
+  };
+  for (const Case& c : cases) {
+    T_NAV_vCursorToWaypoint(with);
+    ASSERT_EQ(s_u("ICWP"), with) << c.name;
+    const std::vector<std::string> offered = only(s_hotLists(), "hot+ Waypoint");
+    ASSERT_EQ(offered.size(), 1u) << c.name;
+    EXPECT_NE(offered[0].find("Delete"), std::string::npos) << c.name;
+    c.put();
+    EXPECT_EQ(s_u("ICWP"), 0xFFFFu) << c.name;
+    const std::vector<std::string> h = s_hotLists();
+    EXPECT_EQ(only(h, "hot+ Waypoint").size(), 0u) << c.name;
+    EXPECT_EQ(only(h, "hot- Waypoint"), std::vector<std::string>{"hot- Waypoint 40 1"}) << c.name;
+    // The item's action, had the menu still held it: nothing is deleted.
+    T_NAV_vDeleteCursorWaypoint();
+    WAYPOINT left = {};
+    T_NAV_vCopyWaypoint(with, &left);
+    EXPECT_EQ(left.u8Status, NAV_KIND_SAVED) << c.name;
+    EXPECT_EQ(left.pt.x, w.pt.x) << c.name;
   }
 }
 
