@@ -566,16 +566,22 @@ TEST_F(NavCursor, CursorToAWaypointPlacesTheCursorOnItWithTheBoatsHeading) {
   EXPECT_EQ(clicks(false), 1u);
 }
 
-// "Nearest Target Vessel" of the chart information puts the cursor on the vessel, where INFO
-// then lists its details.
-TEST_F(NavCursor, CursorToAnAisTargetPlacesTheCursorOnItsPosition) {
-  H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+// An AIS vessel at 34.33 N 83.94 W with its position.
+ais_DeviceInfo s_vessel() {
   ais_DeviceInfo target = {};
   target.aisInfo.validTarget = 1;
   target.aisInfo.MMSI = 366123456;
   target.aisInfo.Latitude = 34.33;
   target.aisInfo.Longitude = -83.94;
   target.aisInfo.validityFlag[SHIPPOS_FLAG_INDEX] = 1;
+  return target;
+}
+
+// "Nearest Target Vessel" of the chart information puts the cursor on the vessel, where INFO
+// then lists its details.
+TEST_F(NavCursor, CursorToAnAisTargetPlacesTheCursorOnItsPosition) {
+  H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+  ais_DeviceInfo target = s_vessel();
   T_NAV_vCursorToAisPoint(&target);
   POSITION deg = {34.33, -83.94};
   POINT expected = {};
@@ -1144,12 +1150,7 @@ TEST_F(NavThumbnail, TheCursorPutElsewhereTakesTheThumbnailAway) {
 // anything but that waypoint, the item goes and its "Delete" can no longer reach the waypoint.
 TEST_F(NavThumbnail, TheHotMenusDeleteNeverReachesAWaypointTheCursorLeft) {
   realCursorWaypoint();
-  ais_DeviceInfo vessel = {};
-  vessel.aisInfo.validTarget = 1;
-  vessel.aisInfo.MMSI = 366123456;
-  vessel.aisInfo.Latitude = 34.33;
-  vessel.aisInfo.Longitude = -83.94;
-  vessel.aisInfo.validityFlag[SHIPPOS_FLAG_INDEX] = 1;
+  ais_DeviceInfo vessel = s_vessel();
   struct Case {
     const char* name;
     std::function<void()> put;
