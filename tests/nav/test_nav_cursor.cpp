@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "engine/nv/nv_math.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
+#include "core/service/l_mutex.h"
 #include "ui/menu/u_menu.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_cursor.h"
@@ -1177,6 +1179,36 @@ TEST_F(NavThumbnail, TheHotMenusDeleteNeverReachesAWaypointTheCursorLeft) {
     EXPECT_EQ(left.u8Status, NAV_KIND_SAVED) << c.name;
     EXPECT_EQ(left.pt.x, w.pt.x) << c.name;
   }
+}
+
+// Its callers put the cursor on an AIS target holding RES_AIS_DATA; the navigation task takes
+// RES_NAV_DATA before RES_AIS_DATA, so leaving the cursor waypoint must not wait for RES_NAV_DATA:
+// with another task holding it the cursor still moves and leaves the waypoint.
+TEST_F(NavThumbnail, AnAisTargetTakesTheCursorOffItsWaypointWithoutTheNavigationLock) {
+  realCursorWaypoint();
+  T_NAV_vCursorToWaypoint(with);
+  ASSERT_EQ(s_u("ICWP"), with);
+  ais_DeviceInfo vessel = s_vessel();
+  std::promise<void> held, release;
+  std::thread store([&] {
+    L_MUTEX_LockWait(RES_NAV_DATA);
+    held.set_value();
+    release.get_future().wait();
+    L_MUTEX_Unlock(RES_NAV_DATA);
+  });
+  held.get_future().wait();
+  std::future<void> put = std::async(std::launch::async, [&] {
+    L_MUTEX_LockWait(RES_AIS_DATA);  // as the AIS list and the chart information call it
+    T_NAV_vCursorToAisPoint(&vessel);
+    L_MUTEX_Unlock(RES_AIS_DATA);
+  });
+  const bool bDone = put.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  release.set_value();
+  store.join();
+  put.wait();
+  EXPECT_TRUE(bDone) << "the cursor waited for RES_NAV_DATA under RES_AIS_DATA";
+  EXPECT_EQ(s_u("ICWP"), 0xFFFFu);
+  EXPECT_EQ(only(s_hotLists(), "hot- Waypoint"), std::vector<std::string>{"hot- Waypoint 40 1"});
 }
 
 // The cursor keys with the real snap search: a tap beside the waypoint snaps back onto it when

@@ -678,9 +678,9 @@ void T_NAV_vCursorToWaypoint(U32 nIndex) {
 }
 
 void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget) {
-  // The target's position is read under the AIS lock; the cursor is placed after it is given
-  // back, since clearing the cursor waypoint takes the navigation lock, which the navigation
-  // task takes before the AIS lock.
+  // Its callers hold RES_AIS_DATA already (the AIS list, the chart information's nearest vessel).
+  // Clearing the cursor waypoint reads nothing from the navigation store, so RES_NAV_DATA, which
+  // the navigation task takes before RES_AIS_DATA, is never taken under it here.
   L_MUTEX_LockWait(RES_AIS_DATA);
   POINT boat = {};
   float fHeading = 0;
@@ -689,21 +689,20 @@ void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget) {
     s_vClick(SEMA_KEYCLICK_BAD);
     return;
   }
+  if (!s_bFetchedBool("ICAC")) T_NAV_vMakeCursorActive();
   const aisTargetINFO& info = pTarget->aisInfo;
   POSITION to = {info.Latitude, info.Longitude};
-  const bool bHasPosition = info.validityFlag[SHIPPOS_FLAG_INDEX] != 0;
-  L_MUTEX_Unlock(RES_AIS_DATA);
-  if (!s_bFetchedBool("ICAC")) T_NAV_vMakeCursorActive();
   POINT pt = {};
-  const bool bPlaced = bHasPosition && std::isfinite(to.lat) && std::isfinite(to.lon) &&
+  const bool bPlaced = info.validityFlag[SHIPPOS_FLAG_INDEX] && std::isfinite(to.lat) && std::isfinite(to.lon) &&
                        !ENG_bIsError(nv_DegrToMeter(&to, &pt));
   if (bPlaced) {
-    // The vessel is no waypoint: the cursor waypoint goes with the cursor.
+    // The vessel is no waypoint: the cursor waypoint goes.
     if (s_u32CursorWaypoint() != NAV_NO_INDEX) s_vUpdateCursorWaypoint(static_cast<U16>(NAV_NO_INDEX));
     s_vWritePosition(pt);
     s_vWriteHeading(fHeading);
     s_vPublishDerived(boat, pt);
   }
+  L_MUTEX_Unlock(RES_AIS_DATA);
   s_vClick(bPlaced ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);
 }
 
