@@ -196,6 +196,7 @@ void T_ACC_vUpdateConnectionStatus(SUPPORTED_ACCESSORY* n) {
   }
 }
 
+// The list's readers below walk it from here under the list's lock.
 SUPPORTED_ACCESSORY* T_ACC_pGetAccoryList(void) { return s_pHead; }
 
 namespace {
@@ -289,13 +290,13 @@ void T_ACC_vFindAllSupportedAccessories(void) {
 
 void T_ACC_vUpdateAccessoryStatus(void) {
   std::lock_guard<std::mutex> lock(s_listLock);
-  for (SUPPORTED_ACCESSORY* n = s_pHead; n != nullptr; n = n->next) T_ACC_vUpdateConnectionStatus(n);
+  for (SUPPORTED_ACCESSORY* n = T_ACC_pGetAccoryList(); n != nullptr; n = n->next) T_ACC_vUpdateConnectionStatus(n);
 }
 
 U32 T_ACC_u32Rows(char (*paRows)[96], U32 u32Max) {
   std::lock_guard<std::mutex> lock(s_listLock);
   U32 i = 0;
-  for (SUPPORTED_ACCESSORY* n = s_pHead; n != nullptr && i < u32Max; n = n->next, i++) {
+  for (SUPPORTED_ACCESSORY* n = T_ACC_pGetAccoryList(); n != nullptr && i < u32Max; n = n->next, i++) {
     T_ACC_vUpdateConnectionStatus(n);
     char name[72];
     s_vRowName(n, name, sizeof name);
@@ -391,7 +392,7 @@ void T_ACC_vDrawInventoryView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   {
     std::lock_guard<std::mutex> lock(s_listLock);
     S32 y = 531;
-    for (SUPPORTED_ACCESSORY* n = s_pHead; n != nullptr && y > 0; n = n->next, y -= 38) {
+    for (SUPPORTED_ACCESSORY* n = T_ACC_pGetAccoryList(); n != nullptr && y > 0; n = n->next, y -= 38) {
       T_ACC_vUpdateConnectionStatus(n);
       char name[72];
       const char* shown = name;

@@ -42,17 +42,18 @@ void release(cl_instance_tag* in) {
   cl_free(in);
 }
 
-void toUtm(double lat, double lon, int zone, double* n, double* e) {
-  LLtoUTM(CL_WGS84, lat, lon, n, e, zone, nullptr, s_lUTMZoneHemisphere);
+// The UTM point (easting, northing) of a latitude/longitude in the card's zone and hemisphere.
+DPOINT toUtm(double lat, double lon) {
+  DPOINT p{lon, lat};
+  ConvertLatLontoUTM(&p, UTMZone, nullptr, QsvYv_lGetUtmZoneHemisphere());
+  return p;
 }
 
 }  // namespace
 
 int ClRenderRotation(double lat, double lon, int northUp, int heading) {
-  double n1, e1, n2, e2;
-  toUtm(lat, lon - 0.17, UTMZone, &n1, &e1);
-  toUtm(lat, lon + 0.17, UTMZone, &n2, &e2);
-  const float conv = static_cast<float>(std::atan((n2 - n1) / (e2 - e1)) * 57.29564553093965);
+  const DPOINT west = toUtm(lat, lon - 0.17), east = toUtm(lat, lon + 0.17);
+  const float conv = static_cast<float>(std::atan((east.y - west.y) / (east.x - west.x)) * 57.29564553093965);
   const int c = ININT(conv);
   int rotation = northUp != 0 ? -c : heading - c;
   if (rotation > 360) rotation -= 360;
@@ -128,10 +129,9 @@ ClError ClRenderChart(ClInstance in, ClRenderChartParams* p, ClBitmap* bitmap, C
   {
     const double d = 0.008333333767950535;
     const double e = 0.008333333333333333 / std::cos(p->dblLatitude * 0.017453333333333335);
-    double n1, e1, n2, e2;
-    toUtm(p->dblLatitude + d, p->dblLongitude + e, UTMZone, &n1, &e1);
-    toUtm(p->dblLatitude - d, p->dblLongitude - e, UTMZone, &n2, &e2);
-    p->dblScale = p->dblScale * 0.00038180711727135394 * std::hypot(n1 - n2, e1 - e2);
+    const DPOINT a = toUtm(p->dblLatitude + d, p->dblLongitude + e);
+    const DPOINT b = toUtm(p->dblLatitude - d, p->dblLongitude - e);
+    p->dblScale = p->dblScale * 0.00038180711727135394 * distpd(&a, &b);
   }
   double scale = p->dblScale;
   // 3. Work image.
@@ -160,9 +160,8 @@ ClError ClRenderChart(ClInstance in, ClRenderChartParams* p, ClBitmap* bitmap, C
   }
   const int W = in->work.width, H = in->work.height;
   // 4. Centre.
-  double cn, ce;
-  toUtm(p->dblLatitude, p->dblLongitude, UTMZone, &cn, &ce);
-  const S32 cx = static_cast<S32>(ce), cy = static_cast<S32>(cn);
+  const DPOINT centre = toUtm(p->dblLatitude, p->dblLongitude);
+  const S32 cx = static_cast<S32>(centre.x), cy = static_cast<S32>(centre.y);
   // 5. Kept image.
   int px = W / 2, py = H / 2;
   bool reuse = false;
@@ -272,9 +271,8 @@ int ClCalcPixelCoord(ClInstance in, const ClRenderChartParams* p, const ClBitmap
                      int* y) {
   *x = *y = 0;
   if (in == nullptr || in->valid == 0 || p == nullptr || bitmap == nullptr) return 0;
-  double cn, ce, n, e;
-  toUtm(p->dblLatitude, p->dblLongitude, UTMZone, &cn, &ce);
-  toUtm(lat, lon, UTMZone, &n, &e);
+  const DPOINT centre = toUtm(p->dblLatitude, p->dblLongitude), at = toUtm(lat, lon);
+  const double cn = centre.y, ce = centre.x, n = at.y, e = at.x;
   const long q = static_cast<long>(in->scale * 256);
   if (q <= 0) return 0;
   long X = bitmap->iWidth / 2 - (static_cast<long>(static_cast<S32>(ce)) - static_cast<S32>(e)) * 256 / q;

@@ -226,6 +226,11 @@ void s_vHandleNewData(const MESSAGE_NEW_DATA* pMsg) {
   } else if (id == FCID("SACG")) {
     log_me("[%d]%s: soundmesh live bt gain %d", __LINE__, __func__, static_cast<int>(v.s32Val));
     U_DATAFILEMNG_vSetBTGain(v.s32Val);
+  } else if (id == FCID("CSL0") || id == FCID("CSL1")) {
+    // A card recognised or gone: a blank charting card gives its shoreline whatever the save
+    // location (a write-protected one never becomes the save location).
+    U_DATAFILEMNG_vReloadShoreline();
+    s_vRegrid();
   } else if (id == FCID("CCST")) {
     s_eCurrentState = static_cast<SYSTEM_STATE>(v.u32Val);
     if (s_eCurrentState == STATE_SIMULATION || s_eCurrentState == STATE_POINT_OF_SALE) s_vSimulationState();
@@ -514,6 +519,8 @@ void T_SOUNDMESH_LIVE_vStart(void) {
   s_bSmxUseShoreLine = TRUE;
   if (H_DATABASE_bFetchU32(FCID("SACR"), &u32, nullptr, nullptr)) s_bSmxUseShoreLine = u32 != 0;
   U_DATAFILEMNG_vSetUseShoreline(s_bSmxUseShoreLine);
+  subscribe(FCID("CSL0"), FALSE);
+  subscribe(FCID("CSL1"), FALSE);
   subscribe(FCID("SABT"), TRUE);
   subscribe(FCID("SACG"), TRUE);
   U_LIVEMAPPER_vGetDataValsMax(&s_fMaxDpt, &s_fMaxBT);

@@ -391,6 +391,27 @@ void U_DATAFILEMNG_vExit(void) {
   }
 }
 
+namespace {
+
+// The shoreline of a blank charting card: the save location's slot first, else the first slot
+// that holds one ("Shoreline Reference" is offered whenever a slot holds a blank charting card,
+// whatever the save location). The shoreline source has been told to forget its card.
+void s_vLoadShoreline(S32 s32DeviceNum) {
+  const T_SOUNDMESH_LIVE_SEAMS& seams = T_SOUNDMESH_LIVE_Seams();
+  const bool bCard = s32DeviceNum >= 0 && s32DeviceNum <= 1;
+  BOOLEAN bShoreline = bCard ? seams.U_QSVSLWRAPPER_bLoadCardOfSlot(s32DeviceNum) : FALSE;
+  for (S32 slot = 0; slot <= 1 && !bShoreline; ++slot) {
+    if (!bCard || slot != s32DeviceNum) bShoreline = seams.U_QSVSLWRAPPER_bLoadCardOfSlot(slot);
+  }
+}
+
+}  // namespace
+
+void U_DATAFILEMNG_vReloadShoreline(void) {
+  T_SOUNDMESH_LIVE_Seams().U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard();
+  if (!U_DATAFILEMNG_bGetSimulationMode()) s_vLoadShoreline(s_s32CurrentDeviceNum);
+}
+
 void U_DATAFILEMNG_vSetActiveLogPath(S32 s32DeviceNum) {
   DataFileMng_Struct& m = DataFileMng;
   const T_SOUNDMESH_LIVE_SEAMS& seams = T_SOUNDMESH_LIVE_Seams();
@@ -406,19 +427,12 @@ void U_DATAFILEMNG_vSetActiveLogPath(S32 s32DeviceNum) {
     snprintf(path, sizeof path, "%s/", SIMULATION_PATH);
   } else {
     snprintf(path, sizeof path, "%s/", INTERNAL_PATH);
-    const bool bCard = s32DeviceNum >= 0 && s32DeviceNum <= 1;
-    BOOLEAN bShoreline = FALSE;
-    if (bCard) {
+    if (s32DeviceNum >= 0 && s32DeviceNum <= 1) {
       snprintf(path, sizeof path, "/mnt/mmc%d/zrdata/", static_cast<int>(s32DeviceNum));
       U_SOCIALDATAMNG_vSetCardPaths(s32DeviceNum);
-      bShoreline = seams.U_QSVSLWRAPPER_bLoadCardOfSlot(s32DeviceNum);
       seams.U_SOCIALDATAMNG_s32ScanSocialData();
     }
-    // "Shoreline Reference" is offered whenever a slot holds a blank charting card, whatever the
-    // save location: without one at the save location, the first slot that holds one gives it.
-    for (S32 slot = 0; slot <= 1 && !bShoreline; ++slot) {
-      if (!bCard || slot != s32DeviceNum) bShoreline = seams.U_QSVSLWRAPPER_bLoadCardOfSlot(slot);
-    }
+    s_vLoadShoreline(s32DeviceNum);
   }
   if (strlen(path) < sizeof m.cBasePath) snprintf(m.cBasePath, sizeof m.cBasePath, "%s", path);
   snprintf(m.cActiveLogPath, sizeof m.cActiveLogPath, "%.240sactvelog.zru", m.cBasePath);

@@ -110,6 +110,9 @@ BOOLEAN U_DATAFILEMNG_bAddPointToActiveLog(double dLat, double dLong, float fDpt
 BOOLEAN U_DATAFILEMNG_bCheckTransferLog(void);
 void U_DATAFILEMNG_vExit(void);
 void U_DATAFILEMNG_vSetActiveLogPath(S32 s32DeviceNum);
+// The card types changed: the shoreline source forgets its card and loads the blank charting
+// card of the save location's slot, else of the first slot that holds one (none in simulation).
+void U_DATAFILEMNG_vReloadShoreline(void);
 S32 U_DATAFILEMNG_s32GetCurrentDeviceNum(void);
 void U_DATAFILEMNG_vSetCurrentDeviceNum(S32 s32DeviceNum);
 void U_DATAFILEMNG_vFindNextSequence(char* cPath);

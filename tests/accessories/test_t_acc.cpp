@@ -154,6 +154,26 @@ TEST_F(Acc, ListHeadAndOneNodesStatus) {
   T_ACC_vUpdateConnectionStatus(nullptr);  // no node: nothing
 }
 
+// The view's rows and the status refresh read the list its head gives: a node changed there is
+// what the view shows and what the refresh updates.
+TEST_F(Acc, TheViewAndTheRefreshReadTheListFromItsHead) {
+  SUPPORTED_ACCESSORY* speed = nullptr;
+  for (SUPPORTED_ACCESSORY* n = T_ACC_pGetAccoryList(); n != nullptr; n = n->next)
+    if (n->FourCharId == FCID("ISTW")) speed = n;
+  ASSERT_NE(speed, nullptr);
+  Set(FCID("ISTW"), 0);
+  H_DATABASE_vDeleteEntry(FCID("ITMS"));
+  speed->FourCharId = FCID("IRDR");  // the node now answers for the radar's item
+  Set(FCID("IRDR"), 1);
+  speed->bConnected = FALSE;
+  T_ACC_vUpdateAccessoryStatus();
+  EXPECT_EQ(speed->bConnected, TRUE);
+  EXPECT_EQ(Row("Speed"), "Speed|CONNECTED");
+  Set(FCID("IRDR"), 0);
+  EXPECT_EQ(Row("Speed"), "Speed|UNCONNECTED");
+  speed->FourCharId = FCID("ISTW");
+}
+
 TEST_F(Acc, MotorRowShowsTheRemoteAndTheControllerVersion) {
   VECTRO_LINK& l = T_VECTRO_Link();
   Set(FCID("IPUF"), 1);

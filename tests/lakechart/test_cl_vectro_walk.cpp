@@ -57,7 +57,7 @@ class VectroWalk : public LakeTest {
     Dbug = 0;
     LakeTest::TearDown();
   }
-  void card(const Raster& r) {
+  void card(const Raster& r, int zone = 17, int hemisphere = 1) {
     const std::string root = freshCard("follow");
     const std::string dir = folder(root);
     std::vector<uint32_t> pal(256, 0);
@@ -73,7 +73,7 @@ class VectroWalk : public LakeTest {
           px[static_cast<size_t>(y * PX + x)] = r[static_cast<size_t>((row * PX + y) * SIDE + col * PX + x)];
       tiles.push_back({c, LAKE_CompressTile(LAKE_TileBmp(PX, PX, pal, px))});
     }
-    write(dir + "setup.bin", LAKE_SetupBytes(17, 0, "mn", 'A', "FOLLOW"));
+    write(dir + "setup.bin", LAKE_SetupBytes(zone, 0, "mn", 'A', "FOLLOW", 4, hemisphere));
     write(dir + "mngrddef.bin", LAKE_GridDefBytes({GRID}));
     write(dir + "mn4X.bin", LAKE_SubIndexBytes({{GRID.minX, GRID.minY, GRID.maxX, GRID.maxY}}));
     write(dir + "mn4A.bin", LAKE_SubFileBytes(tiles, PX, PX));
@@ -297,6 +297,63 @@ TEST_F(VectroWalk, RequestKindsOffsetsReversalsAndRetraces) {
   VECTRO* k6 = request(t, 6, 0, lat, lon);
   ASSERT_NE(k6, nullptr);
   EXPECT_LT(std::hypot(k6->start.x - t->end.x, k6->start.y - t->end.y), 3 * MPP);
+}
+
+// The positions the navigation task gives and takes are latitudes and longitudes of the card's
+// own zone and hemisphere: a pick there finds the contour, the track handed back lies on it, and
+// a re-trace from the motor's position starts where the motor is.
+TEST_F(VectroWalk, TheFollowSpeaksLatitudeAndLongitudeInTheCardsZoneAndHemisphere) {
+  const struct {
+    int zone, hemisphere;
+    double latMin, latMax, centralMeridian;
+  } cases[] = {{17, 1, 27.0, 27.2, -81.0}, {56, 0, -63.2, -63.0, 153.0}, {33, 1, 27.0, 27.2, 15.0}};
+  for (const auto& c : cases) {
+    card(ring(), c.zone, c.hemisphere);
+    const auto toLatLon = [&](const DPOINT& world) {
+      DPOINT p = world;
+      ConvertUTMtoLatLon(&p, c.zone, c.hemisphere);
+      return p;
+    };
+    const auto toWorld = [&](S32 lat, S32 lon) {
+      double e = 0, n = 0;
+      int zoneOfPoint = 0;
+      Convert_Geodetic_To_UTM(lat / 1e6, lon / 1e6, c.zone, &zoneOfPoint, 0, &e, &n, c.hemisphere);
+      EXPECT_EQ(zoneOfPoint, c.zone) << c.zone;
+      return DPOINT{e, n};
+    };
+    const DPOINT near = toLatLon(world(CX + R + 3 + 0.25, CY + 0.25));
+    EXPECT_GT(near.y, c.latMin) << c.zone;
+    EXPECT_LT(near.y, c.latMax) << c.zone;
+    EXPECT_NEAR(near.x, c.centralMeridian, 0.01) << c.zone;
+    char text[32] = {};
+    int depth = 0, az[2] = {}, deeper[2] = {}, user[2] = {};
+    auto* v = static_cast<VECTRO*>(ClQSVPilotInit(in_, near.y, near.x, 5.0, 20, 8.0, text, &depth, az, deeper, user));
+    ASSERT_NE(v, nullptr) << c.zone;
+    EXPECT_STREQ(text, "12 feet");
+    // The pick ran at the touched point, truncated to whole metres.
+    EXPECT_DOUBLE_EQ(v->pickPoint.x, std::trunc(world(CX + R + 3 + 0.25, 0).x)) << c.zone;
+    EXPECT_DOUBLE_EQ(v->pickPoint.y, std::trunc(world(0, CY + 0.25).y)) << c.zone;
+    VECTRO* t = request(v, 1, 0);
+    ASSERT_NE(t, nullptr) << c.zone;
+    int n = 0;
+    const S32* pts = GetFTCTrack(t, &n);
+    ASSERT_GE(n, 10) << c.zone;
+    for (int i = 0; i < n; i++) {
+      EXPECT_GT(pts[2 * i], c.latMin * 1e6) << c.zone << " " << i;
+      EXPECT_LT(pts[2 * i], c.latMax * 1e6) << c.zone << " " << i;
+      // Each point lies on the ring (the millionths of a degree lose at most 0.2 m).
+      EXPECT_NEAR(radiusOf(toWorld(pts[2 * i], pts[2 * i + 1])), R * MPP, 1.5 * MPP) << c.zone << " " << i;
+    }
+    // The motor a little past the track's end: the re-trace starts at the track's last point.
+    const DPOINT beyond{t->end.x + 2 * (t->end.x - t->beforeEnd.x), t->end.y + 2 * (t->end.y - t->beforeEnd.y)};
+    const DPOINT motor = toLatLon(beyond);
+    VECTRO* k6 = request(t, 6, 0, motor.y, motor.x);
+    ASSERT_NE(k6, nullptr) << c.zone;
+    EXPECT_LT(std::hypot(k6->start.x - t->end.x, k6->start.y - t->end.y), 3 * MPP) << c.zone;
+    for (int i = numActiveVectros - 1; i >= 0; i--) QSVVectroClear(activeVectros[i]);
+    ClDestroyInstance(in_);
+    in_ = nullptr;
+  }
 }
 
 TEST_F(VectroWalk, ExtendingOrReversingATrackOfOneSegmentIsRefused) {

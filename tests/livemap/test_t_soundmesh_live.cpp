@@ -21,9 +21,12 @@
 #include "board/host/hostfs.h"
 #include "livemap/livemap_verb.h"
 #include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/u_qsvslwrapper.h"
+#include "livemap/u_shorelineextractor.h"
 #include "livemap/u_datafilemng.h"
 #include "livemap/u_livemapper.h"
 #include "ui/dialog/t_messagebox.h"
+#include "support/livemap_cards.h"
 #include "support/livemap_fixture.h"
 #include "support/service_fixture.h"
 
@@ -309,6 +312,39 @@ TEST_F(LiveTask, SaveLocationChanges) {
     EXPECT_EQ(T_SOUNDMESH_LIVE_u32SaveLocation(), 2u);
     EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), NO_MESSAGE);
     SetU32("SACS", 2);
+  }
+}
+
+// A blank charting card put in while the internal memory is the save location (write-protected,
+// it never becomes the save location, so "SACS" does not change): its shoreline loads when the
+// card handling recognises it, and goes with it. "Shoreline Reference" is offered by the same
+// card types, so the selector always has a shoreline behind it.
+TEST_F(LiveTask, TheShorelineFollowsTheBlankCardsTheSlotsHold) {
+  T_SOUNDMESH_LIVE_SEAMS seams = {};
+  seams.U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard = U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard;
+  seams.U_QSVSLWRAPPER_bLoadCardOfSlot = U_QSVSLWRAPPER_bLoadCardOfSlot;
+  T_SOUNDMESH_LIVE_vSetSeams(&seams);
+  constexpr S32 NONE = -1, BLANK = 2;
+  const auto slot = [](int n) { return "/mnt/mmc" + std::to_string(n); };
+  for (int n = 0; n <= 1; ++n) LIVE_vRemoveTree(slot(n) + "/Shoalcft");
+  SetU32("CSL0", static_cast<U32>(NONE));
+  SetU32("CSL1", static_cast<U32>(NONE));
+  ASSERT_EQ(U_DATAFILEMNG_s32GetCurrentDeviceNum(), -1);
+  ASSERT_FALSE(U_SHORELINEEXTRACTOR_bNullmarkSLAviable());
+  const struct {
+    int slot;
+    S32 type;  // the card recognised in the slot (NONE: the card taken out)
+  } steps[] = {{1, BLANK}, {1, NONE}, {0, BLANK}, {1, BLANK}, {0, NONE}, {1, NONE}};
+  S32 types[2] = {NONE, NONE};
+  for (const auto& c : steps) {
+    SCOPED_TRACE("slot " + std::to_string(c.slot) + " type " + std::to_string(c.type));
+    if (c.type == BLANK) LIVE_WriteBlankCard(LIVE_sHostPath(slot(c.slot)), LiveBlankCard{});
+    else LIVE_vRemoveTree(slot(c.slot) + "/Shoalcft");
+    types[c.slot] = c.type;
+    SetU32(c.slot == 0 ? "CSL0" : "CSL1", static_cast<U32>(c.type));
+    const bool offered = types[0] == BLANK || types[1] == BLANK;
+    EXPECT_EQ(U_SHORELINEEXTRACTOR_bNullmarkSLAviable() != FALSE, offered);
+    EXPECT_EQ(U_DATAFILEMNG_s32GetCurrentDeviceNum(), -1);  // the save location stays
   }
 }
 

@@ -133,7 +133,9 @@ TEST_F(Social, TheShorelineOfABlankCardInAnySlotLoads) {
     if (c.blank1) LIVE_WriteBlankCard(other, LiveBlankCard{});
     U_DATAFILEMNG_vSetActiveLogPath(c.device);
     EXPECT_EQ(U_SHORELINEEXTRACTOR_bNullmarkSLAviable() != FALSE, c.shoreline);
-    if (c.shoreline) EXPECT_EQ(std::string(QsvSLWrapper.strShoalcftPath), c.folder);
+    if (c.shoreline) {
+      EXPECT_EQ(std::string(QsvSLWrapper.strShoalcftPath), c.folder);
+    }
   }
   U_DATAFILEMNG_vExit();
   T_SOUNDMESH_LIVE_vSetSeams(nullptr);

@@ -324,6 +324,70 @@ TEST(N2kReadouts, SelectorsGroupsAndEntriesOfTheDataView) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
+// The view task handles each "CVEW" notice after the store already holds the view, and on a
+// loaded unit possibly after later changes: whatever notice comes last, "Select Readouts" holds
+// the selectors of the view shown.
+void ViewNotice(S32 view) {
+  MESSAGE_NEW_DATA m{};
+  m.FourCharId = FCID("CVEW");
+  m.dbValue = DB_VALUE_S32(view);
+  m.bValid = TRUE;
+  GUI_vHandleNewData(&m);
+}
+size_t SlotsOf(S32 view) {
+  switch (view) {
+    case 156: return 14;
+    case 157:
+    case 158: return 7;
+    case 159: return 18;
+    default: return 0;
+  }
+}
+
+TEST(N2kReadouts, TheSelectorsAreThoseOfTheViewShownHoweverLateTheNoticesCome) {
+  ChildResult r = TEST_RunInChild(
+      [] {
+        StartMenus();
+        CReadout::vReleaseInstance();
+        GUI_bStart();
+        GUI_bRunStart();
+        const auto selectors = [] { return Lines("sub\tSelect Readouts\t").size(); };
+        View(156);
+        ViewNotice(156);
+        ASSERT_EQ(selectors(), 14u);
+        // Two changes sent together: both notices handled once the view is 159.
+        View(157);
+        View(159);
+        ViewNotice(157);
+        EXPECT_EQ(selectors(), 18u) << "notice of 157 handled in 159";
+        ViewNotice(159);
+        EXPECT_EQ(selectors(), 18u) << "notice of 159";
+        EXPECT_EQ(CReadout::pGetInstance()->u32SlotCount(), 18u);
+        // A run of quick changes, each notice handled up to three changes late.
+        const S32 views[] = {157, 158, 40, 159, 156, 157, 159, 158, 159, 40, 156, 159, 157, 156, 158};
+        std::vector<S32> pending;
+        unsigned seed = 7;
+        for (size_t i = 0; i < sizeof views / sizeof views[0]; ++i) {
+          View(views[i]);
+          pending.push_back(views[i]);
+          seed = seed * 1103515245u + 12345u;
+          const size_t keep = (seed >> 16) % 4;  // notices still waiting after this change
+          while (pending.size() > keep) {
+            ViewNotice(pending.front());
+            pending.erase(pending.begin());
+            EXPECT_EQ(selectors(), SlotsOf(views[i])) << "view " << views[i] << " at change " << i;
+          }
+        }
+        for (const S32 v : pending) {
+          ViewNotice(v);
+          EXPECT_EQ(selectors(), SlotsOf(views[sizeof views / sizeof views[0] - 1]));
+        }
+        Finish();
+      },
+      30000);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
 // ---- the views hot menu ------------------------------------------------------------------------
 void Layer(S32 layer) {
   MSG_REGISTER_LAYER m{};

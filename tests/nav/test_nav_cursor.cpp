@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "engine/nv/nv_math.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
+#include "core/service/l_mutex.h"
 #include "ui/menu/u_menu.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_cursor.h"
@@ -566,16 +568,22 @@ TEST_F(NavCursor, CursorToAWaypointPlacesTheCursorOnItWithTheBoatsHeading) {
   EXPECT_EQ(clicks(false), 1u);
 }
 
-// "Nearest Target Vessel" of the chart information puts the cursor on the vessel, where INFO
-// then lists its details.
-TEST_F(NavCursor, CursorToAnAisTargetPlacesTheCursorOnItsPosition) {
-  H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+// An AIS vessel at 34.33 N 83.94 W with its position.
+ais_DeviceInfo s_vessel() {
   ais_DeviceInfo target = {};
   target.aisInfo.validTarget = 1;
   target.aisInfo.MMSI = 366123456;
   target.aisInfo.Latitude = 34.33;
   target.aisInfo.Longitude = -83.94;
   target.aisInfo.validityFlag[SHIPPOS_FLAG_INDEX] = 1;
+  return target;
+}
+
+// "Nearest Target Vessel" of the chart information puts the cursor on the vessel, where INFO
+// then lists its details.
+TEST_F(NavCursor, CursorToAnAisTargetPlacesTheCursorOnItsPosition) {
+  H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+  ais_DeviceInfo target = s_vessel();
   T_NAV_vCursorToAisPoint(&target);
   POSITION deg = {34.33, -83.94};
   POINT expected = {};
@@ -1119,7 +1127,7 @@ TEST_F(NavThumbnail, TheCursorPutElsewhereTakesTheThumbnailAway) {
       {"another waypoint", [&] { to(without, 0); }, plain.pt, without, 0xFFFF, false},
       {"Cursor To Waypoint", [&] { T_NAV_vCursorToWaypoint(without); }, plain.pt, without, 0xFFFF, false},
       {"the same waypoint", [&] { to(with, 0); }, w.pt, with, 0xFFFF, true},
-      {"a point", [&] { POINT p = open; T_NAV_vMoveCursorToWaypoint(&p); }, open, with, BEFORE, false},
+      {"a point", [&] { POINT p = open; T_NAV_vMoveCursorToWaypoint(&p); }, open, 0xFFFF, BEFORE, false},
   };
   for (const Case& c : cases) {
     T_NAV_vCursorToWaypoint(with);
@@ -1138,6 +1146,69 @@ TEST_F(NavThumbnail, TheCursorPutElsewhereTakesTheThumbnailAway) {
       EXPECT_EQ(removals(), 1) << c.name;
     }
   }
+}
+
+// The hot menu's "Waypoint" item acts on the cursor waypoint: once the cursor is put on
+// anything but that waypoint, the item goes and its "Delete" can no longer reach the waypoint.
+TEST_F(NavThumbnail, TheHotMenusDeleteNeverReachesAWaypointTheCursorLeft) {
+  realCursorWaypoint();
+  ais_DeviceInfo vessel = s_vessel();
+  struct Case {
+    const char* name;
+    std::function<void()> put;
+  };
+  const std::vector<Case> cases = {
+      {"a point", [] { POINT p{X0 - 700, Y0 + 1200}; T_NAV_vMoveCursorToWaypoint(&p); }},
+      {"an AIS target", [&] { T_NAV_vCursorToAisPoint(&vessel); }},
+  };
+  for (const Case& c : cases) {
+    T_NAV_vCursorToWaypoint(with);
+    ASSERT_EQ(s_u("ICWP"), with) << c.name;
+    const std::vector<std::string> offered = only(s_hotLists(), "hot+ Waypoint");
+    ASSERT_EQ(offered.size(), 1u) << c.name;
+    EXPECT_NE(offered[0].find("Delete"), std::string::npos) << c.name;
+    c.put();
+    EXPECT_EQ(s_u("ICWP"), 0xFFFFu) << c.name;
+    const std::vector<std::string> h = s_hotLists();
+    EXPECT_EQ(only(h, "hot+ Waypoint").size(), 0u) << c.name;
+    EXPECT_EQ(only(h, "hot- Waypoint"), std::vector<std::string>{"hot- Waypoint 40 1"}) << c.name;
+    // The item's action, had the menu still held it: nothing is deleted.
+    T_NAV_vDeleteCursorWaypoint();
+    WAYPOINT left = {};
+    T_NAV_vCopyWaypoint(with, &left);
+    EXPECT_EQ(left.u8Status, NAV_KIND_SAVED) << c.name;
+    EXPECT_EQ(left.pt.x, w.pt.x) << c.name;
+  }
+}
+
+// Its callers put the cursor on an AIS target holding RES_AIS_DATA; the navigation task takes
+// RES_NAV_DATA before RES_AIS_DATA, so leaving the cursor waypoint must not wait for RES_NAV_DATA:
+// with another task holding it the cursor still moves and leaves the waypoint.
+TEST_F(NavThumbnail, AnAisTargetTakesTheCursorOffItsWaypointWithoutTheNavigationLock) {
+  realCursorWaypoint();
+  T_NAV_vCursorToWaypoint(with);
+  ASSERT_EQ(s_u("ICWP"), with);
+  ais_DeviceInfo vessel = s_vessel();
+  std::promise<void> held, release;
+  std::thread store([&] {
+    L_MUTEX_LockWait(RES_NAV_DATA);
+    held.set_value();
+    release.get_future().wait();
+    L_MUTEX_Unlock(RES_NAV_DATA);
+  });
+  held.get_future().wait();
+  std::future<void> put = std::async(std::launch::async, [&] {
+    L_MUTEX_LockWait(RES_AIS_DATA);  // as the AIS list and the chart information call it
+    T_NAV_vCursorToAisPoint(&vessel);
+    L_MUTEX_Unlock(RES_AIS_DATA);
+  });
+  const bool bDone = put.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  release.set_value();
+  store.join();
+  put.wait();
+  EXPECT_TRUE(bDone) << "the cursor waited for RES_NAV_DATA under RES_AIS_DATA";
+  EXPECT_EQ(s_u("ICWP"), 0xFFFFu);
+  EXPECT_EQ(only(s_hotLists(), "hot- Waypoint"), std::vector<std::string>{"hot- Waypoint 40 1"});
 }
 
 // The cursor keys with the real snap search: a tap beside the waypoint snaps back onto it when

@@ -220,9 +220,9 @@ int TilePointOnScreen(int tx, int ty, const CL_TILE* t) {
 }
 
 int GeoToBitmapCoord(double latitude, double longitude, S32* x, S32* y) {
-  double n = 0, e = 0;
-  LLtoUTM(CL_WGS84, latitude, longitude, &n, &e, UTMZone, nullptr, s_lUTMZoneHemisphere);
-  *x = static_cast<S32>(e);
-  *y = static_cast<S32>(n);
+  DPOINT p{longitude, latitude};
+  ConvertLatLontoUTM(&p, UTMZone, nullptr, QsvYv_lGetUtmZoneHemisphere());
+  *x = static_cast<S32>(p.x);
+  *y = static_cast<S32>(p.y);
   return 0;
 }

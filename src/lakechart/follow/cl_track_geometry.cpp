@@ -4,29 +4,24 @@
 #include <cmath>
 #include <cstring>
 
+#include "lakechart/card/cl_geo.h"
 #include "lakechart/card/cl_heap.h"
 
 namespace {
 
 constexpr double PI = 3.141592653589793;
-constexpr double TWO_PI = 2 * PI;
 constexpr double EPS = 1.0000000000000001e-07;
 
-double norm2pi(double a) {
-  a = std::fmod(a, TWO_PI);
-  if (a < 0) a += TWO_PI;
-  return a;
+double direction(const DPOINT& a, const DPOINT& b) { return getazmd(&a, &b); }
+
+double dist(const DPOINT& a, const DPOINT& b) { return distpd(&a, &b); }
+
+// The point at a distance from p along an angle.
+DPOINT along(const DPOINT& p, double angle, double distance) {
+  DPOINT out{};
+  dnewpt(&out, &p, angle, distance);
+  return out;
 }
-
-double intoPi(double a) {
-  while (a > PI) a -= TWO_PI;
-  while (a < -PI) a += TWO_PI;
-  return a;
-}
-
-double direction(const DPOINT& a, const DPOINT& b) { return norm2pi(std::atan2(b.y - a.y, b.x - a.x)); }
-
-double dist(const DPOINT& a, const DPOINT& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 int signOf(double v) { return v < 0 ? -1 : 1; }  // 0 counts as positive
 
@@ -71,24 +66,30 @@ int OffsetTrackPoints(CL_OFFSET_TRACK* c) {
     std::memcpy(out, p, static_cast<size_t>(n) * sizeof(DPOINT));
     k = n;
   } else {
+    // Each emitted point: the vertex moved by the offset to the right of a direction, or back
+    // along a bisector.
+    auto emit = [&](const DPOINT& from, double angle, double distance) {
+      const DPOINT q = along(from, angle, distance);
+      AddNewTrackPoint(q.x, q.y, &k, out);
+    };
     double a0 = direction(p[0], p[1]);
-    AddNewTrackPoint(p[0].x + off * std::cos(a0 - PI / 2), p[0].y + off * std::sin(a0 - PI / 2), &k, out);
+    emit(p[0], a0 - PI / 2, off);
     double last = a0;
     for (int i = 1; i <= n - 2 && k < 3 * n - 3; i++) {
       const double a1 = direction(p[i], p[i + 1]);
-      const double turn = intoPi(a1 - a0);
-      const double b = norm2pi(a0 + (turn + PI) / 2);
+      const double turn = DeltaAZ(a0, a1);
+      const double b = BTWNTWOPI(a0 + (turn + PI) / 2);
       if (signOf(turn) != signOf(off)) {
-        AddNewTrackPoint(p[i].x - off * std::cos(b), p[i].y - off * std::sin(b), &k, out);
+        emit(p[i], b, -off);
       } else {
-        AddNewTrackPoint(p[i].x + off * std::cos(a0 - PI / 2), p[i].y + off * std::sin(a0 - PI / 2), &k, out);
-        AddNewTrackPoint(p[i].x - off * std::cos(b), p[i].y - off * std::sin(b), &k, out);
-        AddNewTrackPoint(p[i].x + off * std::cos(a1 - PI / 2), p[i].y + off * std::sin(a1 - PI / 2), &k, out);
+        emit(p[i], a0 - PI / 2, off);
+        emit(p[i], b, -off);
+        emit(p[i], a1 - PI / 2, off);
       }
       a0 = a1;
       last = a1;
     }
-    AddNewTrackPoint(p[n - 1].x + off * std::cos(last - PI / 2), p[n - 1].y + off * std::sin(last - PI / 2), &k, out);
+    emit(p[n - 1], last - PI / 2, off);
   }
   replace(&c->track, out);
   c->nTrack = k;
@@ -159,14 +160,14 @@ int RemoveKnots(int n, DPOINT** points, double offset, int window) {
       if (dx <= 1e-6 || dx >= best) continue;
       best = dx;
       E = x;
-      next = signOf(intoPi(dir[j] - cur)) == signOf(offset) ? -j : j;
+      next = signOf(DeltaAZ(cur, dir[j])) == signOf(offset) ? -j : j;
     }
     if (next == 0 || next > n - 1) {
       break;
     }
     if (next < 0) {
       out[k++] = p[-next - 1];
-      cur = norm2pi(dir[-next] + PI);
+      cur = BTWNTWOPI(dir[-next] + PI);
     } else {
       out[k++] = p[next];
       cur = dir[next];
@@ -220,8 +221,7 @@ int ReSampleToOriginalSpacing(int n, DPOINT** points, int wanted) {
     }
     const double seg = dist(p[j - 1], p[j]);
     const double f = D - c > 0 ? (step - c) / (D - c) : 0;
-    const double a = std::atan2(p[j].y - p[j - 1].y, p[j].x - p[j - 1].x);
-    const DPOINT np{p[j - 1].x + seg * f * std::cos(a), p[j - 1].y + seg * f * std::sin(a)};
+    const DPOINT np = along(p[j - 1], direction(p[j - 1], p[j]), seg * f);
     p[j - 1] = np;
     out[k++] = np;
     c = 0;

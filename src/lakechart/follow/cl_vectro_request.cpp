@@ -34,7 +34,8 @@ bool s_bToWorld(double latitude, double longitude, DPOINT* p) {
       latitude < -80.0 || std::fabs(longitude) > 180.0 || UTMZone == 0)
     return false;
   double n = 0, e = 0;
-  LLtoUTM(CL_WGS84, latitude, longitude, &n, &e, UTMZone, nullptr, s_lUTMZoneHemisphere);
+  int zoneOfPoint = 0;
+  Convert_Geodetic_To_UTM(latitude, longitude, UTMZone, &zoneOfPoint, 0, &e, &n, QsvYv_lGetUtmZoneHemisphere());
   if (!std::isfinite(n) || !std::isfinite(e)) return false;
   *p = DPOINT{std::trunc(e), std::trunc(n)};
   return true;
@@ -75,10 +76,10 @@ bool s_bBuildTrack(VECTRO* v, int wantDepths) {
     t0 += static_cast<U32>(dt);  // the depths are not the track's time
   }
   for (int i = 0; i < count; i++) {
-    double lat = 0, lon = 0;
-    UTMtoLL(CL_WGS84, v->offsetTrack[i].y, v->offsetTrack[i].x, UTMZone, s_lUTMZoneHemisphere, &lat, &lon);
-    v->track[2 * i] = static_cast<S32>(lat * 1e6);
-    v->track[2 * i + 1] = static_cast<S32>(lon * 1e6);
+    DPOINT p = v->offsetTrack[i];
+    ConvertUTMtoLatLon(&p, UTMZone, QsvYv_lGetUtmZoneHemisphere());
+    v->track[2 * i] = static_cast<S32>(p.y * 1e6);
+    v->track[2 * i + 1] = static_cast<S32>(p.x * 1e6);
   }
   v->trackCount = count;
   ipTrkTime += static_cast<int>(GetClockTicks() - t0);
@@ -93,7 +94,7 @@ void s_vRetraceStart(const VECTRO* v, const DPOINT& p, DPOINT* start, DPOINT* re
   int best = 0;
   double bestDistance = -1;
   for (int i = 0; i < v->nSource; i++) {
-    const double d = LDIST(v->source[i].x, v->source[i].y, p.x, p.y);
+    const double d = distpd(&v->source[i], &p);
     if (bestDistance < 0 || d < bestDistance) {
       bestDistance = d;
       best = i;
@@ -102,10 +103,9 @@ void s_vRetraceStart(const VECTRO* v, const DPOINT& p, DPOINT* start, DPOINT* re
   const int from = best + 1 < v->nSource ? best : best - 1;
   const DPOINT& a = v->source[from < 0 ? 0 : from];
   const DPOINT& b = v->source[from < 0 ? 0 : from + 1 < v->nSource ? from + 1 : from];
-  const double az = LGETAZ(a.x, a.y, b.x, b.y);
   const double ahead = 4.0 * (GridDefs[v->grid].MetersPerPixel > 0 ? GridDefs[v->grid].MetersPerPixel : 1.0);
   *start = v->source[best];
-  *reference = DPOINT{start->x + ahead * std::cos(az), start->y + ahead * std::sin(az)};
+  dnewpt(reference, start, getazmd(&a, &b), ahead);
 }
 
 }  // namespace

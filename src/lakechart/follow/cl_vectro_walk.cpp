@@ -301,7 +301,7 @@ void s_vTrace(VECTRO* v) {
     walked++;
     if (walked >= c + 2) {
       const DPOINT& last = v->source[v->nSource - 1];
-      const double dist = LDIST(last.x, last.y, here.x, here.y);
+      const double dist = distpd(&last, &here);
       if (dist >= v->spacing) {
         v->source[v->nSource++] = here;
         length += dist;
@@ -333,7 +333,7 @@ void s_vTrace(VECTRO* v) {
   if (v->nSource > 2) {
     v->end = v->source[v->nSource - 1];
     v->beforeEnd = v->source[v->nSource - 2];
-    v->continuous = LDIST(v->end.x, v->end.y, v->start.x, v->start.y) <= 2 * v->spacing ? 1 : 0;
+    v->continuous = distpd(&v->end, &v->start) <= 2 * v->spacing ? 1 : 0;
   }
   v->command = VECTRO_HIGHLIGHT;
 }
@@ -344,12 +344,13 @@ void s_vDescribe(VECTRO* v, const DPOINT& touched, int pickedDepth) {
   for (int k = 0; k < 2; k++) {
     const DPOINT& dp = v->directionPoint[k];
     v->azimuth[k] = GetAZMInDegrees(v->start.x, v->start.y, dp.x, dp.y);
-    const double az = LGETAZ(v->start.x, v->start.y, dp.x, dp.y);
-    v->userSide[k] = DeltaAZ(az, LGETAZ(v->start.x, v->start.y, touched.x, touched.y)) < 0 ? 1 : -1;
+    const double az = getazmd(&v->start, &dp);
+    v->userSide[k] = DeltaAZ(az, getazmd(&v->start, &touched)) < 0 ? 1 : -1;
     // Perpendicular to the direction: the +d side lies to its right.
     const double right = az - 3.14159265358979323846 / 2;
-    const DPOINT a{dp.x + d * std::cos(right), dp.y + d * std::sin(right)};
-    const DPOINT b{dp.x - d * std::cos(right), dp.y - d * std::sin(right)};
+    DPOINT a{}, b{};
+    dnewpt(&a, &dp, right, d);
+    dnewpt(&b, &dp, right, -d);
     v->deeper[k] = GetDepthAtPoint(a) >= GetDepthAtPoint(b) ? 1 : -1;
     if (pickedDepth <= HazardDepth) v->userSide[k] = v->deeper[k];
   }
@@ -464,8 +465,8 @@ int ProcessVectroCommand(VECTRO* v, double imageScale) {
       break;
     }
     // Commands 5 to 8: the direction whose point lies on the wanted side of the reference.
-    const double d1 = LDIST(v->directionPoint[0].x, v->directionPoint[0].y, reference.x, reference.y);
-    const double d2 = LDIST(v->directionPoint[1].x, v->directionPoint[1].y, reference.x, reference.y);
+    const double d1 = distpd(&v->directionPoint[0], &reference);
+    const double d2 = distpd(&v->directionPoint[1], &reference);
     if (command == VECTRO_EXTEND || command == VECTRO_RETRACE_BACK) v->direction = d1 < d2 ? 2 : 1;
     else v->direction = d1 > d2 ? 2 : 1;
     v->command = VECTRO_TRACE;

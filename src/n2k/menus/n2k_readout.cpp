@@ -1,5 +1,7 @@
 #include "n2k/menus/n2k_readout.h"
 
+#include <atomic>
+
 #include "core/gen/service_tables.h"
 #include "core/service/l_clock.h"
 #include "core/service/l_sema.h"
@@ -134,7 +136,9 @@ BOOLEAN s_bOffered(U32 d, U32 L, U32 j) {
   return ((viewMask & field) >> bit & 1u) != 0 ? TRUE : FALSE;
 }
 
-U32 s_u32PreviousView = 0;
+// The view whose slot menu is registered (0: none). The view task and the menu task both
+// rebuild the menu.
+std::atomic<U32> s_u32PreviousView{0};
 
 }  // namespace
 
@@ -244,8 +248,7 @@ void CReadout::UpdateMenuItems(void) {
   S32 view = 0;
   H_DATABASE_bFetchS32(FCID("CVEW"), &view, nullptr, nullptr);
   m_u32CurrentView = static_cast<U32>(view);
-  if (m_u32CurrentView == s_u32PreviousView) return;
-  s_u32PreviousView = m_u32CurrentView;
+  if (s_u32PreviousView.exchange(m_u32CurrentView) == m_u32CurrentView) return;
   m_Fcid = GetReadoutFcid(m_u32CurrentView);
   m_u32SlotCount = s_u32SlotsOf(m_u32CurrentView);
   if (m_u32SlotCount == 0) {
@@ -305,6 +308,10 @@ void CReadout::unRegisterALLReadoutSubMenuItems(U32) {
     if (n->second != nullptr) U_MENU_bUnregisterSubMenuItem(names[0], n->second);
   }
   m_ItemMap.clear();
+  // Nothing of any view is registered now: the next update registers the view shown, even when
+  // it is the view registered last (a notice handled after the view had changed again has
+  // registered the later view already, and the later view's own notice withdraws it here).
+  s_u32PreviousView = 0;
   // The "Select Readouts" row itself belongs to the info task too (the other views' readout
   // slots hang under it): it stays, and the info task keeps it current.
   L_CLOCK_Sleep(5);

@@ -171,6 +171,11 @@ void s_vPublishDerived(POINT boat, POINT cursor) {
 }
 
 void s_vUpdateCursorWaypoint(U16 u16Index) { T_NAV_TWR_pSeams()->pfnUpdateCursorWaypoint(u16Index); }
+U32 s_u32CursorWaypoint(void) {
+  U32 u = NAV_NO_INDEX;
+  if (!H_DATABASE_bFetchU32(FCID("ICWP"), &u, nullptr, nullptr)) return NAV_NO_INDEX;
+  return u;
+}
 
 // The boat position and heading; FALSE when any is missing.
 BOOLEAN s_bBoat(POINT* pBoat, float* pfHeading) {
@@ -634,15 +639,21 @@ U32 T_NAV_nCursorRovelo(void) {
 
 // ---- Placing the cursor
 
-void T_NAV_vMoveCursorToWaypoint(POINT* pptCursorMM) {
+namespace {
+
+// The cursor onto a point. It leaves wherever it rested: a thumbnail shown there goes, and the
+// waypoint it rested on is no longer the cursor waypoint (so that the hot menu's "Waypoint" item
+// never acts on a waypoint the cursor is not on), unless the caller names the waypoint itself
+// right after the move (bOntoWaypoint).
+void s_vMoveCursor(const POINT* pptCursorMM, bool bOntoWaypoint) {
   POINT boat = {};
   float fHeading = 0;
   if (pptCursorMM == nullptr || !s_bBoat(&boat, &fHeading)) {
     s_vClick(SEMA_KEYCLICK_BAD);
     return;
   }
-  // The cursor leaves wherever it rested: a thumbnail shown there goes.
   T_NAV_vRemoveSnapshotThumbnail();
+  if (!bOntoWaypoint && s_u32CursorWaypoint() != NAV_NO_INDEX) s_vUpdateCursorWaypoint(static_cast<U16>(NAV_NO_INDEX));
   T_NAV_vMakeCursorActive();
   s_vWritePosition(*pptCursorMM);
   s_vWriteHeading(fHeading);
@@ -650,19 +661,26 @@ void T_NAV_vMoveCursorToWaypoint(POINT* pptCursorMM) {
   s_vClick(SEMA_KEYCLICK_GOOD);
 }
 
+}  // namespace
+
+void T_NAV_vMoveCursorToWaypoint(POINT* pptCursorMM) { s_vMoveCursor(pptCursorMM, false); }
+
 void T_NAV_vCursorToWaypoint(U32 nIndex) {
   POINT pt = {};
   if (!T_NAV_ROUTE_bWaypointPoint(nIndex, &pt)) {
     s_vClick(SEMA_KEYCLICK_BAD);
     return;
   }
-  T_NAV_vMoveCursorToWaypoint(&pt);
+  s_vMoveCursor(&pt, true);
   // The waypoint is what the cursor rests on now, no recorded track.
   s_vUpdateCursorWaypoint(static_cast<U16>(nIndex));
   s_seams.vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
 }
 
 void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget) {
+  // Its callers hold RES_AIS_DATA already (the AIS list, the chart information's nearest vessel).
+  // Clearing the cursor waypoint reads nothing from the navigation store, so RES_NAV_DATA, which
+  // the navigation task takes before RES_AIS_DATA, is never taken under it here.
   L_MUTEX_LockWait(RES_AIS_DATA);
   POINT boat = {};
   float fHeading = 0;
@@ -678,6 +696,8 @@ void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget) {
   const bool bPlaced = info.validityFlag[SHIPPOS_FLAG_INDEX] && std::isfinite(to.lat) && std::isfinite(to.lon) &&
                        !ENG_bIsError(nv_DegrToMeter(&to, &pt));
   if (bPlaced) {
+    // The vessel is no waypoint: the cursor waypoint goes.
+    if (s_u32CursorWaypoint() != NAV_NO_INDEX) s_vUpdateCursorWaypoint(static_cast<U16>(NAV_NO_INDEX));
     s_vWritePosition(pt);
     s_vWriteHeading(fHeading);
     s_vPublishDerived(boat, pt);
@@ -700,7 +720,7 @@ void T_NAV_vCursorToTWRPoint(ST_POINT_TYPE_INDEX* ptSelectedIndex) {
   // left is no longer under it. A waypoint becomes the cursor waypoint after the move (which takes
   // the old thumbnail away), so that its own snapshot shows.
   if (u32Type == 0 && T_NAV_ROUTE_bWaypointPoint(u32Index, &pt)) {
-    T_NAV_vMoveCursorToWaypoint(&pt);
+    s_vMoveCursor(&pt, true);
     s_vUpdateCursorWaypoint(static_cast<U16>(u32Index));
     s_seams.vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
     return;

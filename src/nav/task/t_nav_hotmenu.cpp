@@ -195,8 +195,10 @@ void T_NAV_vUpdateCursorWaypoint(U16 nCursorWaypoint) {
   s_vCurrentView(&u32View, &u32Split);
   const auto eView = static_cast<LAYER_ID>(u32View);
   const auto eSplit = static_cast<SPLIT_WINDOW_TYPE>(u32Split);
+  // No waypoint: nothing is read from the store, so the cursor waypoint may be cleared by a
+  // caller that holds RES_AIS_DATA (the navigation task takes RES_NAV_DATA before it).
   WAYPOINT wp = {};
-  T_NAV_vCopyWaypoint(nCursorWaypoint, &wp);
+  if (nCursorWaypoint != NAV_NO_INDEX) T_NAV_vCopyWaypoint(nCursorWaypoint, &wp);
   const bool bExists = nCursorWaypoint != NAV_NO_INDEX && wp.u8Status >= NAV_KIND_SAVED && wp.u8Status <= NAV_KIND_MOB;
   if (!bExists) {
     s_vRemoveThumbnail();
