@@ -108,6 +108,13 @@ class VectroNav : public ::testing::Test {
     return T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
   }
   static int Waypoints() { return T_NAV_TWR_nGetWaypointCount(); }
+  // A stored waypoint as the motor's waypoint body.
+  static Bytes Pt(U16 slot) {
+    GMSG_VCTR_U_WAYPOINT g{};
+    const WAYPOINT w = *T_NAV_pGetWaypoint(slot);
+    T_VECTRO_bWaypointToGmsg(&w, &g);
+    return MOTOR_vWaypoint(0, w.sName, w.u32DateTime, w.u16Depth, w.u8Icon, w.u8Status, g.s32coordX, g.s32coordY);
+  }
   static std::vector<VECTRO_POSTED> NavPosts() {
     std::vector<VECTRO_POSTED> out;
     for (const auto& p : TEST_VECTRO_Posted()) {
@@ -377,12 +384,6 @@ TEST_F(VectroNav, RouteUpdatesTakeCountsThatMatchThePointsOnly) {
   VECTRO_LINK& l = T_VECTRO_Link();
   l.bRouteActive = TRUE;
   l.u16ActiveRouteNdx = r;
-  auto Pt = [](U16 slot) {
-    GMSG_VCTR_U_WAYPOINT g{};
-    const WAYPOINT w = *T_NAV_pGetWaypoint(slot);
-    T_VECTRO_bWaypointToGmsg(&w, &g);
-    return MOTOR_vWaypoint(0, w.sName, w.u32DateTime, w.u16Depth, w.u8Icon, w.u8Status, g.s32coordX, g.s32coordY);
-  };
   // Bad counts: failure, nothing changed.
   const struct {
     U32 count;
@@ -1238,12 +1239,6 @@ TEST_F(VectroNav, ARouteOfKnownPointsReusesItsRouteAndANewPointStoresANewOne) {
   route.anWaypoint[0] = a;
   route.anWaypoint[1] = b;
   const U16 r = T_NAV_u16RouteAdd(&route);
-  auto Pt = [](U16 slot) {
-    GMSG_VCTR_U_WAYPOINT g{};
-    const WAYPOINT w = *T_NAV_pGetWaypoint(slot);
-    T_VECTRO_bWaypointToGmsg(&w, &g);
-    return MOTOR_vWaypoint(0, w.sName, w.u32DateTime, w.u16Depth, w.u8Icon, w.u8Status, g.s32coordX, g.s32coordY);
-  };
   Receive(GMSG_ID_VCTR_U_FOLLOW_ROUTE, MOTOR_vRoute(0, "R1", 2, 0, {Pt(a), Pt(b)}));
   EXPECT_EQ(Sent(GMSG_ID_VECTRO_FOLLOW_ROUTE_ACK), (Bytes{1, 0, 0, 0}));
   EXPECT_EQ(T_VECTRO_Link().u16ActiveRouteNdx, r);
@@ -1289,12 +1284,6 @@ TEST_F(VectroNav, ASavedPointTheMotorReplacesStaysDeletedAfterAStart) {
   VECTRO_LINK& l = T_VECTRO_Link();
   l.bRouteActive = TRUE;
   l.u16ActiveRouteNdx = r;
-  auto Pt = [](U16 slot) {
-    GMSG_VCTR_U_WAYPOINT g{};
-    const WAYPOINT w = *T_NAV_pGetWaypoint(slot);
-    T_VECTRO_bWaypointToGmsg(&w, &g);
-    return MOTOR_vWaypoint(0, w.sName, w.u32DateTime, w.u16Depth, w.u8Icon, w.u8Status, g.s32coordX, g.s32coordY);
-  };
   // B moved on the motor (a new point in its place); K replaced by A.
   TEST_VECTRO_vClear();
   Receive(GMSG_ID_VCTR_U_UPDATE_ROUTE,

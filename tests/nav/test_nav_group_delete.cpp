@@ -248,23 +248,18 @@ TEST_F(NavDelete, TheAllInstancesWalkEndsOnGroupsHoldingEachOtherAndPassesARefus
 // default group), also not while the motor is connected, whose deletions are told to the motor
 // one waypoint at a time.
 TEST_F(NavDelete, ADeletedWaypointStaysDeletedAfterAStart) {
+  void (*deleteOne)(U16, U16) = [](U16, U16 w) {
+    highlight(g_NavGroup.u16CurrentGroupID, w);
+    T_NAV_GROUP_vDeleteWaypointEX(0);
+    g_navGroup.askYes();
+  };
   const struct {
     const char* name;
     bool motor;
     void (*run)(U16 root, U16 w);
   } paths[] = {
-      {"Delete, its one group", false,
-       [](U16, U16 w) {
-         highlight(g_NavGroup.u16CurrentGroupID, w);
-         T_NAV_GROUP_vDeleteWaypointEX(0);
-         g_navGroup.askYes();
-       }},
-      {"Delete, its one group, the motor connected", true,
-       [](U16, U16 w) {
-         highlight(g_NavGroup.u16CurrentGroupID, w);
-         T_NAV_GROUP_vDeleteWaypointEX(0);
-         g_navGroup.askYes();
-       }},
+      {"Delete, its one group", false, deleteOne},
+      {"Delete, its one group, the motor connected", true, deleteOne},
       {"Delete All Instances, the motor connected", true,
        [](U16, U16 w) {
          highlight(g_NavGroup.u16CurrentGroupID, w);
