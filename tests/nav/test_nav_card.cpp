@@ -487,6 +487,14 @@ TEST_F(NavCard, MergedRoutePointsArePlacedAsTheStorePlacesThem) {
   EXPECT_EQ(routes["TWICE"], (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(routes["LOCKED"], (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(lockedPoints, (std::map<std::string, bool>{{"A", true}, {"B", true}}));
+  // The same card again finds the route as it was stored, one point shorter: not stored twice.
+  T_NAV_DATA_vImportFromMMC(0);
+  int twice = 0;
+  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+    const ROUTE* r = T_NAV_pGetRoute(i);
+    twice += (r->nCount != 0 || r->u32DateTime != 0) && std::string(r->sName) == "TWICE" ? 1 : 0;
+  }
+  EXPECT_EQ(twice, 1);
 }
 
 TEST_F(NavCard, ResultNotesCountWhatWasLoaded) {

@@ -703,15 +703,30 @@ void s_vMergeWaypoint(const WAYPOINT& src, U16 parent) {
 void s_vMergeRoute(U32 index, U16 parent) {
   const ROUTE* pImp = T_NAV_pGetRouteFromMMC(index);
   if (pImp == nullptr || pImp->u32DateTime == 0 || pImp->nCount > NAV_MAX_ROUTE_POINTS) return;
-  ROUTE imp = *pImp;
+  const ROUTE imp = *pImp;
   // The import's points are slots of the import buffer; the routes' hide and not-shared bits do
-  // not count in either comparison.
+  // not count in either comparison. Compared is the route as the placing below stores it (a point
+  // equal to the one before it once), so a card imported again finds what it brought before.
+  ROUTE probe = imp;
+  probe.nCount = 0;
+  U8 before[NAV_SLOT_BYTES] = {}, here[NAV_SLOT_BYTES] = {};
+  bool havePoint = false;
+  for (U32 j = 0; j < imp.nCount; j++) {
+    const U16 p = imp.anWaypoint[j];
+    const bool valid = p < NAV_WAYPOINT_SLOTS && s_bImportWaypoint(p);
+    if (valid) NAV_vWaypointToBytes(s_pImportSlot(p), here);
+    if (valid && havePoint && std::memcmp(before + 1, here + 1, NAV_SLOT_BYTES - 1) == 0) continue;
+    probe.anWaypoint[probe.nCount] = p;
+    probe.nCount = probe.nCount + 1;
+    havePoint = valid;
+    std::memcpy(before, here, sizeof before);
+  }
   ImportSpace card = s_importSpace();
   U16 found = NAV_NO_INDEX;
   {
     const T_NAV_GROUP_INDEX_QUIET quiet;  // reads only
-    if (T_NAV_bFindRouteInGroup(&imp, &card.space, parent)) return;
-    found = T_NAV_u16FindRouteEx(&imp, &card.space);
+    if (T_NAV_bFindRouteInGroup(&probe, &card.space, parent)) return;
+    found = T_NAV_u16FindRouteEx(&probe, &card.space);
   }
   if (found != NAV_NO_INDEX) {
     if (!s_bLink(parent, static_cast<U16>(NAV_LINK_ROUTE_BASE + found))) s_vOutOfMemory(false);
