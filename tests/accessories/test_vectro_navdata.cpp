@@ -4,6 +4,7 @@
 // sends is checked as the bytes its descriptors pack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 #include "core/service/h_memory.h"
 #include "core/store/h_database.h"
 #include "engine/nv/nv_math.h"
+#include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "support/nav_doubles.h"
@@ -106,6 +108,13 @@ class VectroNav : public ::testing::Test {
     return T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
   }
   static int Waypoints() { return T_NAV_TWR_nGetWaypointCount(); }
+  // A stored waypoint as the motor's waypoint body.
+  static Bytes Pt(U16 slot) {
+    GMSG_VCTR_U_WAYPOINT g{};
+    const WAYPOINT w = *T_NAV_pGetWaypoint(slot);
+    T_VECTRO_bWaypointToGmsg(&w, &g);
+    return MOTOR_vWaypoint(0, w.sName, w.u32DateTime, w.u16Depth, w.u8Icon, w.u8Status, g.s32coordX, g.s32coordY);
+  }
   static std::vector<VECTRO_POSTED> NavPosts() {
     std::vector<VECTRO_POSTED> out;
     for (const auto& p : TEST_VECTRO_Posted()) {
@@ -375,12 +384,6 @@ TEST_F(VectroNav, RouteUpdatesTakeCountsThatMatchThePointsOnly) {
   VECTRO_LINK& l = T_VECTRO_Link();
   l.bRouteActive = TRUE;
   l.u16ActiveRouteNdx = r;
-  auto Pt = [](U16 slot) {
-    GMSG_VCTR_U_WAYPOINT g{};
-    const WAYPOINT w = *T_NAV_pGetWaypoint(slot);
-    T_VECTRO_bWaypointToGmsg(&w, &g);
-    return MOTOR_vWaypoint(0, w.sName, w.u32DateTime, w.u16Depth, w.u8Icon, w.u8Status, g.s32coordX, g.s32coordY);
-  };
   // Bad counts: failure, nothing changed.
   const struct {
     U32 count;
@@ -1236,12 +1239,6 @@ TEST_F(VectroNav, ARouteOfKnownPointsReusesItsRouteAndANewPointStoresANewOne) {
   route.anWaypoint[0] = a;
   route.anWaypoint[1] = b;
   const U16 r = T_NAV_u16RouteAdd(&route);
-  auto Pt = [](U16 slot) {
-    GMSG_VCTR_U_WAYPOINT g{};
-    const WAYPOINT w = *T_NAV_pGetWaypoint(slot);
-    T_VECTRO_bWaypointToGmsg(&w, &g);
-    return MOTOR_vWaypoint(0, w.sName, w.u32DateTime, w.u16Depth, w.u8Icon, w.u8Status, g.s32coordX, g.s32coordY);
-  };
   Receive(GMSG_ID_VCTR_U_FOLLOW_ROUTE, MOTOR_vRoute(0, "R1", 2, 0, {Pt(a), Pt(b)}));
   EXPECT_EQ(Sent(GMSG_ID_VECTRO_FOLLOW_ROUTE_ACK), (Bytes{1, 0, 0, 0}));
   EXPECT_EQ(T_VECTRO_Link().u16ActiveRouteNdx, r);
@@ -1263,6 +1260,47 @@ TEST_F(VectroNav, ARouteOfKnownPointsReusesItsRouteAndANewPointStoresANewOne) {
   EXPECT_EQ(T_NAV_pGetWaypoint(T_NAV_pGetRoute(r2)->anWaypoint[2])->u8Status, NAV_KIND_TEMPORARY);
   EXPECT_TRUE(TEST_VECTRO_bCalled("T_NAV_vTravelRoute " + std::to_string(r2) + " start 2 rev 1"));
   EXPECT_EQ(Item("IPMD"), static_cast<U32>(VECTRO_ROUTE_REV_MODE));
+}
+
+// A saved point the motor replaces in the route it travels, held by nothing else, is deleted: the
+// next start does not bring it back into the default group. A point another group holds stays.
+TEST_F(VectroNav, ASavedPointTheMotorReplacesStaysDeletedAfterAStart) {
+  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+  const U16 a = AddWaypoint("A", 25.5, -80.25), b = AddWaypoint("B", 25.51, -80.25), c = AddWaypoint("C", 25.52, -80.25);
+  const U16 k = AddWaypoint("K", 25.53, -80.25);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, k));  // K is also in the root itself
+  ROUTE route{};
+  route.nCount = 4;
+  route.u32DateTime = 1000;
+  std::strcpy(route.sName, "R1");
+  route.anWaypoint[0] = a;
+  route.anWaypoint[1] = b;
+  route.anWaypoint[2] = c;
+  route.anWaypoint[3] = k;
+  const U16 r = T_NAV_u16RouteAdd(&route);
+  ASSERT_NE(r, 0xFFFF);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, static_cast<U16>(0x8800 | r)));
+  VECTRO_LINK& l = T_VECTRO_Link();
+  l.bRouteActive = TRUE;
+  l.u16ActiveRouteNdx = r;
+  // B moved on the motor (a new point in its place); K replaced by A.
+  TEST_VECTRO_vClear();
+  Receive(GMSG_ID_VCTR_U_UPDATE_ROUTE,
+          MOTOR_vRoute(0, "R1", 4, 0, {Pt(a), MOTOR_vWaypoint(0, "N", 1000, 0, 1, 1, Wire(-80.3), Wire(25.6)), Pt(c), Pt(a)}));
+  EXPECT_EQ(Sent(GMSG_ID_VECTRO_UPDATE_ROUTE_ACK), (Bytes{1, 0, 0, 0}));
+  auto Names = [] {
+    std::vector<std::string> out;
+    for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+      const WAYPOINT& w = T_NAV_TWR_pBank0()[i];
+      if (w.u8Status == NAV_KIND_SAVED) out.emplace_back(w.sName, strnlen(w.sName, 12));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "K", "N"}));
+  NAV_DOUBLES_vRestart();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "K", "N"}));
 }
 
 TEST_F(VectroNav, ATrackReannouncedDuringPlaybackIsRefusedAndARecordingOnlyResynchronises) {

@@ -398,6 +398,105 @@ TEST_F(NavCard, MergeLinksHeldWaypointsAndSharesRoutePoints) {
   EXPECT_EQ(routes, (std::set<std::string>{"R1", "R2", "DATED", "HIGHBITS"}));
 }
 
+// A card's route equal to one the unit holds but for its not-shared bit is the same route: in the
+// group it merges into, or elsewhere in the unit, it is linked, never stored a second time.
+TEST_F(NavCard, ARouteDifferingOnlyInItsNotSharedBitIsLinkedNotCopied) {
+  for (const bool elsewhere : {false, true}) {
+    for (const bool cardNotShared : {false, true}) {
+      SCOPED_TRACE(std::string(elsewhere ? "unit's route in a subgroup" : "unit's route in the root") +
+                   (cardNotShared ? ", card's not shared" : ", unit's not shared"));
+      FreshBoard();
+      g_navExchange.notes.clear();
+      const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+      U16 holder = root;
+      if (elsewhere) {
+        GROUP_HEADER h = {};
+        h.u8Status = NAV_KIND_GROUP_HEADER;
+        h.u8Icon = 2;
+        h.bWpNotShared = cardNotShared ? 0 : 1;  // the half of the unit's route
+        h.u16ParentIndex = root;
+        h.u16FirstBodyIndex = NAV_NO_INDEX;
+        std::strncpy(h.sName, "KEEP", sizeof h.sName);
+        holder = T_NAV_GROUP_DATA_nNewGroup(&h);
+        ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, holder));
+      }
+      WAYPOINT a = {}, b = {};
+      a.u8Status = b.u8Status = 1;
+      a.u8Icon = b.u8Icon = 3;
+      a.u32DateTime = b.u32DateTime = 42;
+      a.pt = {10, 7};
+      b.pt = {11, 7};
+      std::strcpy(a.sName, "A");
+      std::strcpy(b.sName, "B");
+      const U16 sa = T_NAV_u16WaypointAdd(&a, FALSE, FALSE), sb = T_NAV_u16WaypointAdd(&b, FALSE, FALSE);
+      ROUTE r = {};
+      r.nCount = 2;
+      r.u32DateTime = 77;
+      r.bRtNotShared = cardNotShared ? 0 : 1;
+      std::strcpy(r.sName, "LOOP");
+      r.anWaypoint[0] = sa;
+      r.anWaypoint[1] = sb;
+      const U16 n = T_NAV_nAddRoute(&r);
+      ASSERT_NE(n, NAV_NO_INDEX);
+      ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(holder, static_cast<U16>(NAV_LINK_ROUTE_BASE + n)));
+      HandCard c;
+      c.Root("Home", {0x8800});
+      c.Slot(10, s_exWp("A", 10));
+      c.Slot(11, s_exWp("B", 11));
+      c.Route(0, navgen::ExRoute(2, false, cardNotShared, 77, "LOOP", {10, 11}));
+      navgen::WriteCard(card, c.ywr, {}, {});
+      T_NAV_DATA_vImportFromMMC(0);
+      EXPECT_EQ(g_navExchange.notes.back(), "No new nav data found.");
+      int routes = 0;
+      for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+        const ROUTE* q = T_NAV_pGetRoute(i);
+        routes += q->nCount != 0 || q->u32DateTime != 0 ? 1 : 0;
+      }
+      EXPECT_EQ(routes, 1);
+      // Found elsewhere, the unit's own route is linked into the group the card's route was in.
+      EXPECT_NE(T_NAV_u16FindInGroup(FIND_ROUTE_IN_GROUP, T_NAV_pGetRoute(n), root), NAV_NO_INDEX);
+    }
+  }
+}
+
+// The points of a merged route are placed one by one as the store places them while a route is
+// filled: a point equal to the one before it is kept once, and a route holds waypoints of its own
+// half (a shared card waypoint in a not-shared route is taken as a not-shared copy).
+TEST_F(NavCard, MergedRoutePointsArePlacedAsTheStorePlacesThem) {
+  HandCard c;
+  c.Root("Home", {0x8800, 0x8801});
+  c.Slot(10, s_exWp("A", 10));
+  c.Slot(11, s_exWp("A", 10));  // a second slot of the same waypoint
+  c.Slot(12, s_exWp("B", 12));
+  c.Route(0, navgen::ExRoute(3, false, false, 5, "TWICE", {10, 11, 12}));
+  c.Route(1, navgen::ExRoute(2, false, true, 6, "LOCKED", {10, 12}));
+  navgen::WriteCard(card, c.ywr, {}, {});
+  T_NAV_DATA_vImportFromMMC(0);
+  std::map<std::string, std::vector<std::string>> routes;
+  std::map<std::string, bool> lockedPoints;
+  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+    const ROUTE* r = T_NAV_pGetRoute(i);
+    if (r->nCount == 0 && r->u32DateTime == 0) continue;
+    for (U32 j = 0; j < r->nCount; j++) {
+      ASSERT_LT(r->anWaypoint[j], NAV_WAYPOINT_SLOTS) << r->sName << " " << j;
+      const WAYPOINT& w = T_NAV_TWR_pBank0()[r->anWaypoint[j]];
+      routes[r->sName].push_back(w.sName);
+      if (std::string(r->sName) == "LOCKED") lockedPoints[w.sName] = w.bWpNotShared != 0;
+    }
+  }
+  EXPECT_EQ(routes["TWICE"], (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(routes["LOCKED"], (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(lockedPoints, (std::map<std::string, bool>{{"A", true}, {"B", true}}));
+  // The same card again finds the route as it was stored, one point shorter: not stored twice.
+  T_NAV_DATA_vImportFromMMC(0);
+  int twice = 0;
+  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+    const ROUTE* r = T_NAV_pGetRoute(i);
+    twice += (r->nCount != 0 || r->u32DateTime != 0) && std::string(r->sName) == "TWICE" ? 1 : 0;
+  }
+  EXPECT_EQ(twice, 1);
+}
+
 TEST_F(NavCard, ResultNotesCountWhatWasLoaded) {
   struct Case {
     int tracks, waypoints;
@@ -549,6 +648,71 @@ TEST_F(NavCard, SelectionExportCopiesItemsUnderANewHome) {
   EXPECT_EQ(Bytes(empty.begin() + 72, empty.begin() + 76), (Bytes{2, 3, 0, 36}));
   EXPECT_EQ(Bytes(empty.begin() + 76, empty.begin() + 78), (Bytes{0x0b, 0xb7}));
   EXPECT_EQ(Bytes(empty.begin() + 80, empty.begin() + 108), navgen::ExGroupBody(0x91, 0xFFFF, {}));
+}
+
+// The records of a DATA.YWR: slots by index (28 bytes each) and routes by index (128 bytes each).
+struct YwrRecords {
+  std::map<U16, Bytes> slots, routes;
+};
+YwrRecords s_records(const Bytes& ywr) {
+  YwrRecords out;
+  for (size_t at = 0; at + 8 <= ywr.size();) {
+    const U16 size = static_cast<U16>(ywr[at + 2] << 8 | ywr[at + 3]);
+    const U16 index = static_cast<U16>(ywr[at + 4] << 8 | ywr[at + 5]);
+    if (size < 8 || at + size > ywr.size()) break;
+    const Bytes record(ywr.begin() + static_cast<long>(at) + 8, ywr.begin() + static_cast<long>(at) + size);
+    (ywr[at] == 2 ? out.slots : out.routes)[index] = record;
+    at += size;
+  }
+  return out;
+}
+U16 s_be16(const Bytes& b, size_t at) { return static_cast<U16>(b[at] << 8 | b[at + 1]); }
+std::string s_slotName(const Bytes& slot) {
+  return std::string(reinterpret_cast<const char*>(&slot[16]), strnlen(reinterpret_cast<const char*>(&slot[16]), 12));
+}
+
+// The selection export links each selected item once into the new "Home" (the body chain of a root:
+// its shared body leads on to slot 2999), and a route that passes a waypoint again later keeps
+// every point.
+TEST_F(NavCard, SelectionExportLinksEachItemOnceAndKeepsEveryPointOfARoute) {
+  const U16 a = s_addWp("A", 1), b = s_addWp("B", 2);
+  const U16 r = s_addRoute("ROUND", {a, b, a});
+  ASSERT_NE(r, NAV_NO_INDEX);
+  g_navExchange.selection = {a, a, static_cast<U16>(NAV_LINK_ROUTE_BASE + r)};
+  T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
+  ASSERT_EQ(g_navExchange.notes.back(), "Nav data successfully exported to MMC/SD card.");
+  const YwrRecords y = s_records(File("DATA.YWR"));
+  U16 home = NAV_NO_INDEX;
+  for (const auto& [index, slot] : y.slots)
+    if ((slot[0] & 0x3F) == 16 && s_be16(slot, 8) == 0xFFFF && s_slotName(slot) == "Home") home = index;
+  ASSERT_NE(home, NAV_NO_INDEX);
+  std::vector<U16> items;
+  std::set<U16> met;
+  U16 body = s_be16(y.slots.at(home), 12);
+  while (body != 0xFFFF && met.insert(body).second) {
+    const U16 slot = body == 0xCFFF ? 2999 : static_cast<U16>(body & 0x0FFF);
+    ASSERT_TRUE(y.slots.count(slot)) << body;
+    const Bytes& b17 = y.slots.at(slot);
+    ASSERT_EQ(b17[0] & 0x3F, 17);
+    for (size_t i = 0; i < 12; i++)
+      if (s_be16(b17, 4 + 2 * i) != 0xFFFF) items.push_back(s_be16(b17, 4 + 2 * i));
+    body = s_be16(b17, 2);
+  }
+  ASSERT_EQ(items.size(), 2u) << "A once and the route";
+  const U16 wp = items[0] < 0x4000 ? items[0] : items[1];
+  const U16 route = items[0] < 0x4000 ? items[1] : items[0];
+  EXPECT_EQ(s_slotName(y.slots.at(wp)), "A");
+  ASSERT_EQ(route & 0xF800, 0x8800);
+  ASSERT_TRUE(y.routes.count(route & 0x7FF));
+  const Bytes& rr = y.routes.at(route & 0x7FF);
+  EXPECT_EQ(rr[3], 3u);  // count
+  std::vector<std::string> points;
+  for (size_t i = 0; i < 3; i++) points.push_back(s_slotName(y.slots.at(s_be16(rr, 28 + 2 * i))));
+  EXPECT_EQ(points, (std::vector<std::string>{"A", "B", "A"}));
+  EXPECT_EQ(s_be16(rr, 28), wp);  // the route's points are the waypoints Home holds: one copy each
+  int waypoints = 0;
+  for (const auto& [index, slot] : y.slots) waypoints += (slot[0] & 0x3F) == 1 ? 1 : 0;
+  EXPECT_EQ(waypoints, 2);
 }
 
 TEST_F(NavCard, SelectedGroupsGoOutWithTheirSubgroupsUnderTheirNewParents) {

@@ -21,6 +21,7 @@
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_route.h"
+#include "support/nav_doubles.h"
 #include "support/nav_group_doubles.h"
 #include "support/nav_task_doubles.h"
 
@@ -240,6 +241,66 @@ TEST_F(NavDelete, TheAllInstancesWalkEndsOnGroupsHoldingEachOtherAndPassesARefus
   T_NAV_GROUP_vDeleteAllInstancesFromGroup(root, w);
   EXPECT_FALSE(in(listing(a), w));
   EXPECT_FALSE(in(listing(b), w));
+}
+
+// A waypoint deleted through each of the manager's deletions stays deleted across a start: none
+// leaves the record behind without any group reaching it (a start links such a record into the
+// default group), also not while the motor is connected, whose deletions are told to the motor
+// one waypoint at a time.
+TEST_F(NavDelete, ADeletedWaypointStaysDeletedAfterAStart) {
+  void (*deleteOne)(U16, U16) = [](U16, U16 w) {
+    highlight(g_NavGroup.u16CurrentGroupID, w);
+    T_NAV_GROUP_vDeleteWaypointEX(0);
+    g_navGroup.askYes();
+  };
+  const struct {
+    const char* name;
+    bool motor;
+    void (*run)(U16 root, U16 w);
+  } paths[] = {
+      {"Delete, its one group", false, deleteOne},
+      {"Delete, its one group, the motor connected", true, deleteOne},
+      {"Delete All Instances, the motor connected", true,
+       [](U16, U16 w) {
+         highlight(g_NavGroup.u16CurrentGroupID, w);
+         T_NAV_GROUP_vDeleteAllInstancesWaypoint(0);
+         g_navGroup.askYes();
+       }},
+      {"the group that holds it, the motor connected", true,
+       [](U16 root, U16) {
+         highlight(root, g_NavGroup.u16CurrentGroupID);
+         T_NAV_GROUP_vDeleteGroupEX(0);
+         g_navGroup.askYes();
+       }},
+  };
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p.name);
+    NAV_GROUP_DOUBLES_vFresh();
+    T_NAV_GROUP_vSetup();
+    g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection = T_NAV_GROUP_DATA_vScanGroupForGarbageCollection;
+    const U16 top = T_NAV_GROUP_DATA_nGetRootGroup();
+    const U16 a = group(top, "A");
+    const U16 w = wp("GONE", a);
+    const U16 kept = wp("KEPT", a);
+    H_DATABASE_bUpdateValueU32(FCID("IPUF"), p.motor ? 1 : 0, 2);
+    T_NAV_GROUP_bEnterDirectory(a, NAV_GROUP_NO_ITEM);
+    g_navGroup.calls.clear();
+    p.run(top, w);
+    // Power off and on: the motor is not connected at the start.
+    H_DATABASE_bUpdateValueU32(FCID("IPUF"), 0, 2);
+    NAV_DOUBLES_vRestart();
+    std::vector<std::string> names;
+    for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+      const WAYPOINT& x = T_NAV_TWR_pBank0()[i];
+      if (x.u8Status == NAV_KIND_SAVED) names.push_back(x.sName);
+    }
+    EXPECT_EQ(std::count(names.begin(), names.end(), "GONE"), 0);
+    if (std::string(p.name).find("group that holds") == std::string::npos) {
+      EXPECT_EQ(std::count(names.begin(), names.end(), "KEPT"), 1);
+    }
+    (void)kept;
+  }
+  H_DATABASE_bUpdateValueU32(FCID("IPUF"), 0, 2);
 }
 
 }  // namespace

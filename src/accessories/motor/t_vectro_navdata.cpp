@@ -532,9 +532,12 @@ BOOLEAN s_bUpdateRoute(GMSG_VCTR_U_ROUTE* g) {
   const U32 skip = bCurrent ? 1 : 0;
   U16 list[VECTRO_MAX_ROUTE_POINTS + 1];
   for (U32 i = 0; i < oldCount; i++) list[i] = old.anWaypoint[i + skip];
+  U16 replaced[VECTRO_MAX_ROUTE_POINTS + 1];
+  U32 nReplaced = 0;
   if (count == oldCount) {
     for (U32 i = 0; i < count; i++) {
       if (slots[i] == list[i]) continue;
+      replaced[nReplaced++] = list[i];
       if (slots[i] == NO_SLOT) {
         if (s_bNameIsPoint(recs[i].sName, sizeof recs[i].sName)) {
           const WAYPOINT* ow = T_NAV_pGetWaypoint(list[i]);
@@ -572,6 +575,8 @@ BOOLEAN s_bUpdateRoute(GMSG_VCTR_U_ROUTE* g) {
   for (U32 i = 0; i < count; i++) old.anWaypoint[i] = list[i];
   old.nCount = count;
   T_NAV_bSaveRoute(l.u16ActiveRouteNdx, &old, TRUE);
+  // A saved point the motor replaced that nothing else holds goes, as a collection would.
+  for (U32 i = 0; i < nReplaced; i++) T_NAV_GROUP_DATA_bDeleteUnreachedWaypoint(replaced[i]);
   return S().T_NAV_bUpdateCurrentRoute(&old, target, (g->u32commFlags & VECTRO_FLAG_REVERSE) ? TRUE : FALSE);
 }
 }  // namespace

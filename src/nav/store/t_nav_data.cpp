@@ -386,45 +386,6 @@ GROUP_BODY s_newBody(U16 next) {
   return b;
 }
 
-U16 s_u16NewGroupEX(NAV_DATA_SPACE* pData, const GROUP_HEADER& h) {
-  const U16 link = T_NAV_nAllocGroupSlotEX(pData, h.bWpNotShared);
-  if (link == NAV_NO_INDEX) return NAV_NO_INDEX;
-  GROUP_SLOT slot;
-  slot.header = h;
-  if (!T_NAV_bSetGroupSlotEX(pData, link, &slot)) return NAV_NO_INDEX;
-  return link;
-}
-
-// A link added to group G of a space: into the first empty entry of its chain, or a new body.
-BOOLEAN s_bAddLinkEX(NAV_DATA_SPACE* pData, U16 group, U16 link) {
-  if (link == NAV_NO_INDEX) return FALSE;
-  GROUP_SLOT* head = T_NAV_pGetGroupSlotEX(pData, group);
-  if (head == nullptr || head->header.u8Status != NAV_KIND_GROUP_HEADER) return FALSE;
-  U16 body = head->header.u16FirstBodyIndex;
-  GROUP_SLOT* last = nullptr;
-  for (U32 steps = 0; body != NAV_NO_INDEX && steps < NAV_SPACE_SLOTS; steps++) {
-    GROUP_SLOT* b = T_NAV_pGetGroupSlotEX(pData, body);
-    if (b == nullptr || b->body.u8Status != NAV_KIND_GROUP_BODY) break;
-    for (U16& item : b->body.u16Item) {
-      if (item == NAV_NO_INDEX) {
-        item = link;
-        return TRUE;
-      }
-    }
-    last = b;
-    body = b->body.u16NextIndex;
-  }
-  const U16 fresh = T_NAV_nAllocGroupSlotEX(pData, FALSE);
-  if (fresh == NAV_NO_INDEX) return FALSE;
-  GROUP_SLOT slot;
-  slot.body = s_newBody(NAV_NO_INDEX);
-  slot.body.u16Item[0] = link;
-  if (!T_NAV_bSetGroupSlotEX(pData, fresh, &slot)) return FALSE;
-  if (last != nullptr) last->body.u16NextIndex = fresh;
-  else T_NAV_pGetGroupSlotEX(pData, group)->header.u16FirstBodyIndex = fresh;
-  return TRUE;
-}
-
 U16 s_u16CopyWaypointEX(NAV_DATA_SPACE* pData, const WAYPOINT& src) {
   WAYPOINT w = src;
   w.u8Status = src.u8Status == NAV_KIND_MOB ? NAV_KIND_MOB : NAV_KIND_SAVED;
@@ -437,9 +398,9 @@ BOOLEAN s_bCopyItemEX(NAV_DATA_SPACE* pData, U16 link, U16 group, bool bTop, U32
 BOOLEAN s_bCopyGroupEX(NAV_DATA_SPACE* pData, U16 from, U16 to, U32 depth) {
   const GROUP_SLOT* src = T_NAV_pGetGroupSlot(from);
   if (src == nullptr || src->header.u8Status != NAV_KIND_GROUP_HEADER || depth > kMaxNesting) return FALSE;
-  const GROUP_HEADER h = s_newHeader(src->header.u8Icon, src->header.u32DateTime, src->header.bHide, to, src->header.sName);
-  const U16 copy = s_u16NewGroupEX(pData, h);
-  BOOLEAN result = copy != NAV_NO_INDEX && s_bAddLinkEX(pData, to, copy);
+  GROUP_HEADER h = s_newHeader(src->header.u8Icon, src->header.u32DateTime, src->header.bHide, to, src->header.sName);
+  const U16 copy = T_NAV_GROUP_DATA_nNewGroupEX(pData, &h);
+  BOOLEAN result = copy != NAV_NO_INDEX && T_NAV_GROUP_DATA_bAddLinkEX(pData, to, copy);
   if (copy == NAV_NO_INDEX) return FALSE;
   std::vector<bool> seen(NAV_WAYPOINT_SLOTS, false);
   U16 body = src->header.u16FirstBodyIndex;
@@ -469,7 +430,7 @@ BOOLEAN s_bCopyItemEX(NAV_DATA_SPACE* pData, U16 link, U16 group, bool bTop, U32
       probe.bWpNotShared = 0;
       U16 slot = T_NAV_TWR_u16FindWaypointEX(pData, &probe);
       if (slot == NAV_NO_INDEX) slot = s_u16CopyWaypointEX(pData, src);
-      return s_bAddLinkEX(pData, group, slot);
+      return slot != NAV_NO_INDEX && T_NAV_GROUP_DATA_bAddLinkEX(pData, group, slot);
     }
     case NAV_LINK_GROUP: return s_bCopyGroupEX(pData, link, group, depth);
     case NAV_LINK_ROUTE: {
@@ -481,8 +442,9 @@ BOOLEAN s_bCopyItemEX(NAV_DATA_SPACE* pData, U16 link, U16 group, bool bTop, U32
       r.u32DateTime = src->u32DateTime;
       std::memcpy(r.sName, src->sName, sizeof r.sName);
       const U16 index = T_NAV_nAddRouteEX(pData, &r);
-      const BOOLEAN linked = s_bAddLinkEX(pData, group, index == NAV_NO_INDEX ? NAV_NO_INDEX : NAV_LINK_ROUTE_BASE + index);
       if (index == NAV_NO_INDEX) return FALSE;
+      const U16 routeLink = static_cast<U16>(NAV_LINK_ROUTE_BASE + index);
+      const BOOLEAN linked = T_NAV_GROUP_DATA_bAddLinkEX(pData, group, routeLink);
       const ROUTE points = *src;
       for (U32 j = 0; j < std::min<U32>(points.nCount, NAV_MAX_ROUTE_POINTS); j++) {
         const U16 p = points.anWaypoint[j];
@@ -494,11 +456,7 @@ BOOLEAN s_bCopyItemEX(NAV_DATA_SPACE* pData, U16 link, U16 group, bool bTop, U32
             probe.bWpNotShared = 0;
             U16 slot = T_NAV_TWR_u16FindWaypointEX(pData, &probe);
             if (slot == NAV_NO_INDEX) slot = s_u16CopyWaypointEX(pData, w);
-            ROUTE* dst = T_NAV_pGetRouteEX(pData, index);
-            if (slot != NAV_NO_INDEX && dst != nullptr && dst->nCount < NAV_MAX_ROUTE_POINTS) {
-              dst->anWaypoint[dst->nCount] = slot;
-              dst->nCount = dst->nCount + 1;
-            }
+            if (slot != NAV_NO_INDEX) T_NAV_GROUP_DATA_bAddLinkEX(pData, routeLink, slot);
           }
         }
         ROUTE* dst = T_NAV_pGetRouteEX(pData, index);
@@ -518,7 +476,7 @@ BOOLEAN s_bCopyItemEX(NAV_DATA_SPACE* pData, U16 link, U16 group, bool bTop, U32
       t.sHeader = *h;
       const U16 n = T_NAV_nAddTrackEX(pData, &t, h->u32DateTime, h->sName, FALSE, static_cast<U16>(index));
       if (n == NAV_NO_INDEX) return FALSE;
-      return s_bAddLinkEX(pData, group, static_cast<U16>(NAV_LINK_TRACK_BASE | unitId | n));
+      return T_NAV_GROUP_DATA_bAddLinkEX(pData, group, static_cast<U16>(NAV_LINK_TRACK_BASE | unitId | n));
     }
     case NAV_LINK_ROVELO: {
       const U32 index = link & 0x3F;
@@ -530,7 +488,7 @@ BOOLEAN s_bCopyItemEX(NAV_DATA_SPACE* pData, U16 link, U16 group, bool bTop, U32
       if (bTop) log_me("Adding Rovelo %d to NavDataStore", static_cast<int>(index));
       const U16 n = T_NAV_nAddRoveloHeaderEX(pData, &h, FALSE);
       if (n == NAV_NO_INDEX) return FALSE;
-      return s_bAddLinkEX(pData, group, static_cast<U16>(NAV_LINK_ROVELO_BASE + n));
+      return T_NAV_GROUP_DATA_bAddLinkEX(pData, group, static_cast<U16>(NAV_LINK_ROVELO_BASE + n));
     }
     default: return FALSE;  // empty links, foreign tracks, indexes out of range
   }
@@ -742,35 +700,37 @@ void s_vMergeWaypoint(const WAYPOINT& src, U16 parent) {
   else if (fresh) s_nWaypointsLoadedFromMMC++;
 }
 
-// Same name, date, count and flags, and point by point the same waypoint (the import's resolved
-// in the import buffer).
-bool s_bSameRoute(const ROUTE& imp, const ROUTE& unit) {
-  const T_NAV_GROUP_INDEX_QUIET quiet;  // reads only
-  NAV_DATA_SPACE card = {T_NAV_pGetWaypointDataSpaceOnMMC(), T_NAV_pGetRouteFromMMC(0), T_NAV_pGetTrackHeaderFromMMC(0),
-                         T_NAV_pGetRoveloHeaderFromMMC(0), NAV_SPACE_ITEMS, NAV_SPACE_SLOTS, NAV_SPACE_ITEMS,
-                         NAV_SPACE_ITEMS};
-  return imp.bRtNotShared == unit.bRtNotShared && T_NAV_bCompareRoutesEX(&unit, &imp, &card);
-}
-
 void s_vMergeRoute(U32 index, U16 parent) {
   const ROUTE* pImp = T_NAV_pGetRouteFromMMC(index);
   if (pImp == nullptr || pImp->u32DateTime == 0 || pImp->nCount > NAV_MAX_ROUTE_POINTS) return;
   const ROUTE imp = *pImp;
-  bool inParent = false;
-  s_vForEachUnitLink(parent, [&](U16 item) {
-    if (NAV_bIsRouteLink(item)) {
-      const ROUTE* r = T_NAV_pGetRoute(item & 0x37FF);
-      inParent = r != nullptr && s_bSameRoute(imp, *r);
-    }
-    return inParent;
-  });
-  if (inParent) return;
-  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
-    const ROUTE* r = T_NAV_pGetRoute(i);
-    if (r != nullptr && (r->nCount != 0 || r->u32DateTime != 0) && s_bSameRoute(imp, *r)) {
-      if (!s_bLink(parent, static_cast<U16>(NAV_LINK_ROUTE_BASE + i))) s_vOutOfMemory(false);
-      return;
-    }
+  // The import's points are slots of the import buffer; the routes' hide and not-shared bits do
+  // not count in either comparison. Compared is the route as the placing below stores it (a point
+  // equal to the one before it once), so a card imported again finds what it brought before.
+  ROUTE probe = imp;
+  probe.nCount = 0;
+  U8 before[NAV_SLOT_BYTES] = {}, here[NAV_SLOT_BYTES] = {};
+  bool havePoint = false;
+  for (U32 j = 0; j < imp.nCount; j++) {
+    const U16 p = imp.anWaypoint[j];
+    const bool valid = p < NAV_WAYPOINT_SLOTS && s_bImportWaypoint(p);
+    if (valid) NAV_vWaypointToBytes(s_pImportSlot(p), here);
+    if (valid && havePoint && std::memcmp(before + 1, here + 1, NAV_SLOT_BYTES - 1) == 0) continue;
+    probe.anWaypoint[probe.nCount] = p;
+    probe.nCount = probe.nCount + 1;
+    havePoint = valid;
+    std::memcpy(before, here, sizeof before);
+  }
+  ImportSpace card = s_importSpace();
+  U16 found = NAV_NO_INDEX;
+  {
+    const T_NAV_GROUP_INDEX_QUIET quiet;  // reads only
+    if (T_NAV_bFindRouteInGroup(&probe, &card.space, parent)) return;
+    found = T_NAV_u16FindRouteEx(&probe, &card.space);
+  }
+  if (found != NAV_NO_INDEX) {
+    if (!s_bLink(parent, static_cast<U16>(NAV_LINK_ROUTE_BASE + found))) s_vOutOfMemory(false);
+    return;
   }
   ROUTE r;
   std::memset(&r, 0, sizeof r);
@@ -786,21 +746,28 @@ void s_vMergeRoute(U32 index, U16 parent) {
     return;
   }
   T_NAV_vRouteStore(slot, &r, FALSE, FALSE);
-  if (!T_NAV_GROUP_DATA_bAddLink(parent, static_cast<U16>(NAV_LINK_ROUTE_BASE + slot))) {
+  const U16 link = static_cast<U16>(NAV_LINK_ROUTE_BASE + slot);
+  if (!T_NAV_GROUP_DATA_bAddLink(parent, link)) {
     s_vOutOfMemory(false);
     return;
   }
   s_nRoutesLoadedFromMMC++;
+  // Each point at its place; a point that names no waypoint of the import (damage) stays an empty
+  // place, and a point equal to the one before it is kept once (the route one point shorter).
+  U32 place = 0;
+  U16 last = NAV_NO_INDEX;
   for (U32 j = 0; j < imp.nCount && !s_bStop; j++) {
-    // A route point is a slot of the import's bank; anything past it is damage and stays empty.
-    if (imp.anWaypoint[j] >= NAV_WAYPOINT_SLOTS || !s_bImportWaypoint(imp.anWaypoint[j])) continue;
+    if (imp.anWaypoint[j] >= NAV_WAYPOINT_SLOTS || !s_bImportWaypoint(imp.anWaypoint[j])) {
+      place++;
+      last = NAV_NO_INDEX;
+      continue;
+    }
     bool fresh = false;
     const U16 w = s_u16UnitWaypoint(*s_pImportSlot(imp.anWaypoint[j]), &fresh);
     if (w == NAV_NO_INDEX) break;
     if (fresh) s_nWaypointsLoadedFromMMC++;
-    r.anWaypoint[j] = w;
+    T_NAV_GROUP_DATA_bRouteAddLinkOnline(link, w, place, &place, &last);
   }
-  T_NAV_vRouteStore(slot, &r, FALSE, FALSE);
 }
 
 bool s_bSameTrackHeader(const TRACK_HEADER& a, const TRACK_HEADER& b) {
@@ -1070,7 +1037,8 @@ void T_NAV_DATA_vCopySelectedBufferSegment(NAV_DATA_SPACE* pData) {
   char home[12] = {};
   const bool wide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
   for (int i = 0; i < 4; i++) home[wide ? 2 * i + 1 : i] = "Home"[i];
-  const U16 top = s_u16NewGroupEX(pData, s_newHeader(1, 0, FALSE, NAV_NO_INDEX, home));
+  GROUP_HEADER topHeader = s_newHeader(1, 0, FALSE, NAV_NO_INDEX, home);
+  const U16 top = T_NAV_GROUP_DATA_nNewGroupEX(pData, &topHeader);
   if (top == NAV_NO_INDEX) return;
   // The two bodies of the root's form: a shared body ending in the share lock, and slot 2999.
   const U16 shared = T_NAV_nAllocGroupSlotEX(pData, FALSE);

@@ -1038,10 +1038,29 @@ void s_vMergeDuplicates(COLLECT_RUN& run) {
     if (originOf[j] != NAV_NO_INDEX) T_NAV_bDeleteWaypoint(j, FALSE);
 }
 
+bool s_bMotorConnected(void) {
+  BOOLEAN motor = FALSE;
+  return H_DATABASE_bFetchBoolean(FCID("IPUF"), &motor, nullptr, nullptr) && motor;
+}
+
+// A waypoint no group reaches any more goes. With the motor connected a saved one is listed for
+// the motor instead, which is told of it before the record goes (one waypoint for each of the
+// motor's answers); its flash copy goes now, so that a start before then (or a motor that never
+// answers) cannot link it into the default group as a record no group reaches.
+void s_vDropWaypoint(U32 i, bool bMotor) {
+  if (bMotor && T_NAV_TWR_pBank0()[i].u8Status == NAV_KIND_SAVED) {
+    bool listed = false;
+    for (U32 k = 0; k < s_u16WaypointsDeleted && !listed; k++) listed = s_au16Waypoints2Delete[k] == i;
+    if (!listed && s_u16WaypointsDeleted < NAV_WAYPOINT_SLOTS) s_au16Waypoints2Delete[s_u16WaypointsDeleted++] = static_cast<U16>(i);
+    T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(i), FALSE);
+  } else {
+    T_NAV_bDeleteWaypoint(i, FALSE);
+  }
+}
+
 void s_vSweep(COLLECT_RUN& run) {
   WAYPOINT* bank = T_NAV_TWR_pBank0();
-  BOOLEAN motor = FALSE;
-  if (!H_DATABASE_bFetchBoolean(FCID("IPUF"), &motor, nullptr, nullptr)) motor = FALSE;
+  const bool motor = s_bMotorConnected();
   for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
     const ROUTE* r = T_NAV_pGetRoute(i);
     if (!run.check[CHECK_ROUTES + i] && r != nullptr && (r->nCount != 0 || r->u32DateTime != 0)) T_NAV_bDeleteRoute(i, FALSE);
@@ -1051,12 +1070,8 @@ void s_vSweep(COLLECT_RUN& run) {
     if (run.check[i] || kind == NAV_KIND_FREE || kind == NAV_KIND_TEMPORARY) continue;
     if (NAV_bIsGroupKind(kind)) {
       T_NAV_vFreeGroupSlot(static_cast<U16>(NAV_LINK_GROUP_BASE + i));
-    } else if (kind == NAV_KIND_SAVED && motor) {
-      bool listed = false;
-      for (U32 k = 0; k < s_u16WaypointsDeleted && !listed; k++) listed = s_au16Waypoints2Delete[k] == i;
-      if (!listed && s_u16WaypointsDeleted < NAV_WAYPOINT_SLOTS) s_au16Waypoints2Delete[s_u16WaypointsDeleted++] = static_cast<U16>(i);
     } else {
-      T_NAV_bDeleteWaypoint(i, FALSE);
+      s_vDropWaypoint(i, motor);
     }
   }
   for (U32 i = 0; i < NAV_MAX_TRACKS; i++) {
@@ -1236,6 +1251,28 @@ void s_vMarkReached(COLLECT_RUN& run) {
   s_pCheck = nullptr;
 }
 
+}  // namespace
+
+BOOLEAN T_NAV_GROUP_DATA_bDeleteUnreachedWaypoint(U16 u16Waypoint) {
+  if (!NAV_bIsWaypointLink(u16Waypoint) || NAV_u32Bank(u16Waypoint) != 0 || s_IdRootGroup == NAV_NO_INDEX) return FALSE;
+  s_lock();
+  const U32 slot = NAV_u32Slot(u16Waypoint);
+  const U8 kind = T_NAV_TWR_pBank0()[slot].u8Status;
+  // Inside a collection the collector decides; a temporary waypoint never reaches the flash.
+  if (s_pCheck != nullptr || (kind != NAV_KIND_SAVED && kind != NAV_KIND_MOB)) {
+    s_unlock();
+    return FALSE;
+  }
+  // The walk a start makes: what it would not reach, it would link into the default group.
+  COLLECT_RUN run;
+  s_vMarkReached(run);
+  const bool reached = run.check[slot] != 0;
+  if (!reached) s_vDropWaypoint(slot, s_bMotorConnected());
+  s_unlock();
+  return reached ? FALSE : TRUE;
+}
+
+namespace {
 bool s_bLinkAtStart(U16 group, U16 link, const char* what, U32 index) {
   // A group holds items of its own half only; the root holds both.
   if (group != s_IdRootGroup && (T_NAV_bIsNotSharedLink(link) ? 1 : 0) != s_header(group).bWpNotShared) group = s_IdRootGroup;

@@ -77,6 +77,11 @@ BOOLEAN T_NAV_GROUP_DATA_bIsGroupNavDataIntegralEX(NAV_DATA_SPACE* pData, U16 u1
 
 // ---- Collector and start
 void T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(U16 u16GroupID);
+// A bank-0 waypoint (saved or man overboard) that no walk from the root reaches any more, as a
+// start would find it, is deleted (with the motor connected: listed for the motor and its flash
+// copy deleted, as the collection does). For the deletions that remove a link without collecting.
+// TRUE when it went. Takes RES_NAV_DATA.
+BOOLEAN T_NAV_GROUP_DATA_bDeleteUnreachedWaypoint(U16 u16Waypoint);
 BOOLEAN T_NAV_GROUP_DATA_bRemoveDuplicateItemReference(BOOLEAN bNotShared, BOOLEAN bItemType, U32 u32OriginID,
                                                        U32 u32DuplicateID);
 void T_NAV_GROUP_DATA_vInitGroups(void);

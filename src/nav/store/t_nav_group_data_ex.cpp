@@ -336,7 +336,9 @@ BOOLEAN T_NAV_GROUP_DATA_bRouteAddLinkEX(NAV_DATA_SPACE* pData, U16 u16IndexRout
   ROUTE* r = s_pRoute(pData, u16IndexRoute);
   bool ok = r != nullptr && u16Waypoint < NAV_WAYPOINT_SLOTS && s_pWaypoint(pData, u16Waypoint) != nullptr &&
             r->nCount < NAV_MAX_ROUTE_POINTS;
-  for (U32 i = 0; ok && i < r->nCount; i++) ok = r->anWaypoint[i] != u16Waypoint;
+  // A point repeated right after itself is refused; a route may pass a waypoint again later
+  // (a round trip ends where it began), so an earlier place holding it does not count.
+  if (ok && r->nCount > 0) ok = r->anWaypoint[r->nCount - 1] != u16Waypoint;
   if (ok) {
     r->anWaypoint[r->nCount] = u16Waypoint;
     r->nCount = r->nCount + 1;
@@ -432,21 +434,6 @@ bool s_bMergeable(const WAYPOINT* w) {
   return w != nullptr && (w->u8Status == NAV_KIND_SAVED || w->u8Status == NAV_KIND_MOB) && !w->bWpNotShared;
 }
 
-// Whether a unit group holds a route equal to a route of the space.
-bool s_bRouteInGroup(U16 group, const ROUTE& other, NAV_DATA_SPACE* d) {
-  std::vector<bool> met(NAV_WAYPOINT_SLOTS, false);
-  for (U16 link = s_head(nullptr, group).u16FirstBodyIndex; s_bBody(nullptr, link) && !met[NAV_u32GroupSlotOf(link)];) {
-    met[NAV_u32GroupSlotOf(link)] = true;
-    const GROUP_BODY b = s_body(nullptr, link);
-    for (U16 item : b.u16Item) {
-      const ROUTE* r = s_pRoute(nullptr, item);
-      if (r != nullptr && T_NAV_bCompareRoutesEX(r, &other, d)) return true;
-    }
-    link = b.u16NextIndex;
-  }
-  return false;
-}
-
 struct MERGE {
   NAV_DATA_SPACE* pData;
   std::vector<bool> met = std::vector<bool>(NAV_WAYPOINT_SLOTS, false);  // headers and bodies of the space
@@ -456,7 +443,8 @@ bool s_bMergeGroup(MERGE& m, const GROUP_HEADER& imported, U16 parent);
 
 bool s_bMergeRoute(MERGE& m, const ROUTE& imp, U16 parent) {
   NAV_DATA_SPACE* d = m.pData;
-  if (s_bRouteInGroup(parent, imp, d)) return true;
+  ROUTE probe = imp;
+  if (T_NAV_bFindRouteInGroup(&probe, d, parent)) return true;
   ROUTE local;
   std::memset(&local, 0, sizeof local);
   local.bHide = imp.bHide;

@@ -309,6 +309,21 @@ U16 T_NAV_u16FindInGroup(COMPARE_STYLE eStyle, const void* pItem, U16 u16GroupLi
   return ok ? found : NAV_NO_INDEX;
 }
 
+BOOLEAN T_NAV_bFindRouteInGroup(ROUTE* pRoute, NAV_DATA_SPACE* pData, U16 u16GroupLink) {
+  if (pRoute == nullptr) return FALSE;
+  const WAYPOINT* pHead = s_pGroupWaypoint(u16GroupLink);
+  if (pHead == nullptr) return FALSE;
+  bool found = false;
+  const bool ok = s_bWalkGroup(u16GroupLink, NAV_GroupHeaderOf(pHead).u16FirstBodyIndex, false, [&](U16 item) {
+    if (NAV_bIsRouteLink(item)) {
+      const ROUTE* r = T_NAV_pGetRoute(item & 0x37FF);
+      found = r != nullptr && T_NAV_bCompareRoutesEX(r, pRoute, pData);
+    }
+    return found;
+  });
+  return ok && found ? TRUE : FALSE;
+}
+
 BOOLEAN T_NAV_bHasSameContentLinkInTargetGroup(U16 u16GroupLink, U16 u16LinkToAdd) {
   if (u16GroupLink == NAV_NO_INDEX) return FALSE;
   const WAYPOINT* pHead = s_pGroupWaypoint(u16GroupLink);

@@ -50,4 +50,7 @@ GROUP_SLOT* T_NAV_pGetRootGroupSlotEX(NAV_DATA_SPACE* pData);
 BOOLEAN T_NAV_bIsNotSharedLink(U16 u16Link);
 BOOLEAN T_NAV_bGroupCompare(const GROUP_HEADER* pA, const GROUP_HEADER* pB);
 U16 T_NAV_u16FindInGroup(COMPARE_STYLE eStyle, const void* pItem, U16 u16GroupLink);
+// Whether the unit's group holds a route equal to pRoute, whose points are slots of pData
+// (T_NAV_bCompareRoutesEX).
+BOOLEAN T_NAV_bFindRouteInGroup(ROUTE* pRoute, NAV_DATA_SPACE* pData, U16 u16GroupLink);
 BOOLEAN T_NAV_bHasSameContentLinkInTargetGroup(U16 u16GroupLink, U16 u16LinkToAdd);
