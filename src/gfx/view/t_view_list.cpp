@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/gen/service_tables.h"
@@ -220,6 +221,19 @@ BOOLEAN T_VIEW_bHandleRegisterLayer(MSG_REGISTER_LAYER* pMessage) {
     // The saved view registered late: it replaces a view the list only stepped on to.
     const LAYER_ID current = s_eCurrentView();
     if (current != pItem->layer && (current == NO_VIEW_PRIORITY || current == s_eSteppedOnTo.load())) {
+      s_vWriteView(pItem->layer, __LINE__, __func__);
+      T_VIEW_vMarkViewChanged();
+    }
+  } else if (pItem->pSplit == nullptr && s_bSelectable(pItem) && s_eAwaitedView.load() != NO_VIEW_PRIORITY) {
+    // While the saved view has not come (a view of another transducer may never come), the view
+    // the list stepped on to gives way to one nearer the saved view in the list's order: the
+    // start ends in a view like the saved one, not in whatever view registered first (the
+    // review view of the unit's own floor).
+    const int awaited = s_eAwaitedView.load();
+    const LAYER_ID current = s_eCurrentView();
+    if (current != pItem->layer && current == s_eSteppedOnTo.load() &&
+        std::abs(pItem->layer - awaited) < std::abs(current - awaited)) {
+      s_eSteppedOnTo.store(pItem->layer);
       s_vWriteView(pItem->layer, __LINE__, __func__);
       T_VIEW_vMarkViewChanged();
     }
