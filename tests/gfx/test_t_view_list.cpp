@@ -320,6 +320,20 @@ TEST_F(ViewList, WhileTheSavedViewIsAwaitedTheNearestViewStands) {
     if (c.savedComes) reg(static_cast<LAYER_ID>(53));
     EXPECT_EQ(view(), c.expected);
   }
+  // A view registered hidden counts once its display item turns on (the factory settings of a
+  // first start write them after the views registered).
+  T_VIEW_vListClear();
+  H_DATABASE_bUpdateEverythingBoolean(FCID("SV55"), FALSE, 2, D_UNKNOWN, s_chart, DB_NEVER_EXPIRES);
+  setView(53);
+  T_VIEW_vAwaitStartView(static_cast<LAYER_ID>(53));
+  reg(static_cast<LAYER_ID>(155));
+  T_VIEW_vReplaceMissingView(static_cast<LAYER_ID>(53));
+  reg(static_cast<LAYER_ID>(55), SPLIT_FULL_WINDOW, 0, USED_BY_NONE, FCID("SV55"));
+  EXPECT_EQ(view(), 155);
+  DB_DATA_TYPE on{};
+  on.u32Val = 1;
+  EXPECT_TRUE(T_VIEW_bHandleListItemChange(FCID("SV55"), on));
+  EXPECT_EQ(view(), 55);
   // A view the user or another task chose is not the one the list stepped on to: it stands.
   T_VIEW_vListClear();
   setView(53);
