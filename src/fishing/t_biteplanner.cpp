@@ -171,6 +171,7 @@ BOOLEAN T_BITEPLANNER_bShownScreen(std::string* pKind, std::string* pTitle, std:
     return TRUE;
   }
   *pRow = SFS_pcText(pItem->pMenuTitle);
+  if (pItem->eMenuType == CHECKBOX) *pValue = pItem->s16CurrentSelection == 1 ? "on" : "off";
   if (pItem->eMenuType == SELECTOR && pItem->s16CurrentSelection >= 0 && pItem->s16CurrentSelection < pItem->s16NumChoices &&
       pItem->s16CurrentSelection < SFS_MAX_CHOICES)
     *pValue = SFS_pcText(pItem->pChoices[pItem->s16CurrentSelection]);

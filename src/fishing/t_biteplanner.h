@@ -30,7 +30,8 @@ void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex);
 BOOLEAN T_BITEPLANNER_bMenuIsUp(void);
 // For the host's menu dump: TRUE while the prediction menu holds the keys, with "biteplanner",
 // the tab shown, the highlighted item ("-" while the tab row has the focus) or, while an item's
-// list is open, its highlighted entry, and the item's choice for a selector.
+// list is open, its highlighted entry, and the item's choice for a selector ("on" or "off"
+// for a check box).
 BOOLEAN T_BITEPLANNER_bShownScreen(std::string* pKind, std::string* pTitle, std::string* pRow, std::string* pValue);
 void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32 u32Status);
 
