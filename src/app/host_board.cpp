@@ -16,6 +16,8 @@
 #include "net/host/net_ctl.h"
 #include "net/t_ethernet_menu.h"
 #include "ui/menu/menu_dump.h"
+#include "fishing/t_biteplanner.h"
+#include "nav/edit/t_nav_edit.h"
 #include "ui/dialog/t_messagebox.h"
 #include "net/host/sudp_ctl.h"
 #include "net/host/net_link.h"
@@ -69,6 +71,9 @@ void HOST_vStartBoard(void) {
   LIVEMAP_VERB_vStart();
   NAVMGR_VERB_vStart();
   MENU_DUMP_vSetQuestion(s_bShownQuestion);
+  // Screens that hold the keys without being menus of the menu task.
+  MENU_DUMP_bAddScreen(T_NAV_EDIT_bShownScreen);
+  MENU_DUMP_bAddScreen(T_BITEPLANNER_bShownScreen);
   MENU_DUMP_vStart();
   SUDP_CTL_vStart();
   NET_LINK_vStart();

@@ -152,6 +152,32 @@ void T_BITEPLANNER_vMain(void) {
 
 BOOLEAN T_BITEPLANNER_bMenuIsUp(void) { return S.bBiteplannerMenuUp; }
 
+BOOLEAN T_BITEPLANNER_bShownScreen(std::string* pKind, std::string* pTitle, std::string* pRow, std::string* pValue) {
+  if (!S.bBiteplannerMenuUp || S.bShutDown) return FALSE;
+  *pKind = "biteplanner";
+  pTitle->clear();
+  pRow->clear();
+  pValue->clear();
+  const S16 tab = S.s16CurrentTab;
+  if (tab < 0 || tab >= SFS_NUM_TABS) return TRUE;
+  *pTitle = SFS_pcText(S.SFSMenuTabs[tab].pTabTitle);
+  if (S.SFSMenuTabs[tab].s16CurrentMenuIndex == 0) return TRUE;
+  // The model's items, read as the menu's layer reads them while it draws.
+  const SFS_menu_item* pItem = S.pSelectedMenuItem.load();
+  if (pItem == nullptr) return TRUE;
+  const SFS_menu_item* pEntry = S.pFirstSubmenu.load() != nullptr ? S.pSelectedSubmenuItem.load() : nullptr;
+  if (pEntry != nullptr) {
+    *pRow = SFS_pcText(pEntry->pMenuTitle);
+    return TRUE;
+  }
+  *pRow = SFS_pcText(pItem->pMenuTitle);
+  if (pItem->eMenuType == CHECKBOX) *pValue = pItem->s16CurrentSelection == 1 ? "on" : "off";
+  if (pItem->eMenuType == SELECTOR && pItem->s16CurrentSelection >= 0 && pItem->s16CurrentSelection < pItem->s16NumChoices &&
+      pItem->s16CurrentSelection < SFS_MAX_CHOICES)
+    *pValue = SFS_pcText(pItem->pChoices[pItem->s16CurrentSelection]);
+  return TRUE;
+}
+
 void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32 u32Status) {
   if (u32Status > 1) {
     log_me("[%d]%s: refused status %u", __LINE__, __func__, u32Status);

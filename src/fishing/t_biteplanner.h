@@ -6,6 +6,8 @@
 // engine it calls directly.
 #pragma once
 
+#include <string>
+
 #include "base/key_types.h"
 #include "base/types.h"
 #include "core/store/h_database.h"
@@ -26,6 +28,11 @@ void T_BITEPLANNER_vReset(void);
 // The navigation task's entry points. A negative index, or one that names no lake, is refused.
 void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex);
 BOOLEAN T_BITEPLANNER_bMenuIsUp(void);
+// For the host's menu dump: TRUE while the prediction menu holds the keys, with "biteplanner",
+// the tab shown, the highlighted item ("-" while the tab row has the focus) or, while an item's
+// list is open, its highlighted entry, and the item's choice for a selector ("on" or "off"
+// for a check box).
+BOOLEAN T_BITEPLANNER_bShownScreen(std::string* pKind, std::string* pTitle, std::string* pRow, std::string* pValue);
 void T_BITEPLANNER_vResetBiteplannerMenuStatus(U32 u32Status);
 
 // The menu closed (keys and layer released); model, criteria and result kept.

@@ -3,6 +3,7 @@
 // scale, the scale bar's length word and place, and views without pixels per metre.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -385,14 +386,19 @@ TEST_F(ChartDecorations, TheScaleBarLeavesTheReadoutsTheBottomBarAndTheNorthUpBo
     return true;
   };
   U32 checked = 0;
-  for (const S32 view : {40, 41, 42, 44, 45, 46, 47, 48, 50, 51, 57, 60, 75, 78}) {
+  // The chart views with the chart overlay, and the chart combinations (the sonar overlay's
+  // clock, speed and depth lines over their chart pane).
+  const S32 combinations[] = {52, 53, 55, 58, 59, 61};
+  for (const S32 view : {40, 41, 42, 44, 45, 46, 47, 48, 50, 51, 57, 60, 75, 78, 52, 53, 55, 58, 59, 61}) {
+    const bool bCombination = std::find(std::begin(combinations), std::end(combinations), view) != std::end(combinations);
     g_view = static_cast<LAYER_ID>(view);
     d->eView = view;  // the view on screen, whose readouts the bar keeps clear of
     for (const BOOLEAN bNavigating : {FALSE, TRUE}) {
       H_DATABASE_bUpdateEverythingU32(FCID("INIP"), bNavigating, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
       T_INFO_OVERLAY_BOXES lines{};
       T_INFO_vChartOverlayBoxes(g_view, &lines);
-      ASSERT_EQ(lines.u32Count, 4u) << view;  // clock or distance to go, heading, speed, depth
+      // Clock or distance to go, heading, speed, depth; in a combination clock, speed, depth.
+      ASSERT_EQ(lines.u32Count, bCombination ? 3u : 4u) << view;
       for (const Pane& pane : panes) {
         for (S32 scale = 8; scale <= 25; scale++) {
           NAV_VIEW_INFO v = View(45.0, -90.0, scale);
@@ -414,7 +420,7 @@ TEST_F(ChartDecorations, TheScaleBarLeavesTheReadoutsTheBottomBarAndTheNorthUpBo
       }
     }
   }
-  EXPECT_EQ(checked, 14u * 2 * 3 * 18);
+  EXPECT_EQ(checked, 20u * 2 * 3 * 18);
   s_eChartDataBoxOption = DATA_BOXES_OFF;
   T_INFO_vStoreDataBoxOption(DATA_BOXES_OFF);
 }

@@ -285,6 +285,67 @@ TEST_F(ViewList, TheSavedViewRegisteredLateIsTaken) {
   }
 }
 
+// At start the saved view 53 (chart and down-looking) may never come: the unit was given a
+// transducer without down-looking. The first frame stepped on to the only view there, the
+// review view 155; views registered later take its place while each is nearer 53 in the list's
+// order, so the start ends in a chart or sonar view like the saved one, never in the review view.
+// A view chosen by key ends the wait; the saved view, when it comes after all, is taken.
+TEST_F(ViewList, WhileTheSavedViewIsAwaitedTheNearestViewStands) {
+  struct Case {
+    const char* what;
+    bool endWait;     // VIEW pressed after the first registrations
+    bool savedComes;  // 53 registers last
+    S32 expected;
+  } cases[] = {
+      {"the nearest view of those that came", false, false, 55},
+      {"the saved view when it comes after all", false, true, 53},
+      {"a view chosen by key stands", true, true, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    T_VIEW_vListClear();
+    setView(53);
+    T_VIEW_vAwaitStartView(static_cast<LAYER_ID>(53));
+    reg(static_cast<LAYER_ID>(155));
+    T_VIEW_vReplaceMissingView(static_cast<LAYER_ID>(53));  // the first frame finds no view 53
+    ASSERT_EQ(view(), 155);
+    reg(static_cast<LAYER_ID>(21));
+    EXPECT_EQ(view(), 21);
+    reg(static_cast<LAYER_ID>(40));
+    EXPECT_EQ(view(), 40);
+    if (c.endWait) T_VIEW_vEndStartViewWait();
+    reg(static_cast<LAYER_ID>(160));  // farther than the view shown: no change
+    reg(static_cast<LAYER_ID>(55));
+    reg(static_cast<LAYER_ID>(56));  // as far as 55 is not nearer
+    if (c.savedComes) reg(static_cast<LAYER_ID>(53));
+    EXPECT_EQ(view(), c.expected);
+  }
+  // A view registered hidden counts once its display item turns on (the factory settings of a
+  // first start write them after the views registered).
+  T_VIEW_vListClear();
+  H_DATABASE_bUpdateEverythingBoolean(FCID("SV55"), FALSE, 2, D_UNKNOWN, s_chart, DB_NEVER_EXPIRES);
+  setView(53);
+  T_VIEW_vAwaitStartView(static_cast<LAYER_ID>(53));
+  reg(static_cast<LAYER_ID>(155));
+  T_VIEW_vReplaceMissingView(static_cast<LAYER_ID>(53));
+  reg(static_cast<LAYER_ID>(55), SPLIT_FULL_WINDOW, 0, USED_BY_NONE, FCID("SV55"));
+  EXPECT_EQ(view(), 155);
+  DB_DATA_TYPE on{};
+  on.u32Val = 1;
+  EXPECT_TRUE(T_VIEW_bHandleListItemChange(FCID("SV55"), on));
+  EXPECT_EQ(view(), 55);
+  // A view the user or another task chose is not the one the list stepped on to: it stands.
+  T_VIEW_vListClear();
+  setView(53);
+  T_VIEW_vAwaitStartView(static_cast<LAYER_ID>(53));
+  reg(static_cast<LAYER_ID>(155));
+  T_VIEW_vReplaceMissingView(static_cast<LAYER_ID>(53));
+  reg(static_cast<LAYER_ID>(160));
+  setView(160);
+  reg(static_cast<LAYER_ID>(40));
+  EXPECT_EQ(view(), 160);
+}
+
 TEST_F(ViewList, QueriesBeforeTheItemsExist) {
   EXPECT_EQ(U_VIEW_eCurrentView(), NO_VIEW_PRIORITY);
   EXPECT_EQ(U_VIEW_eCurrentSplit(), NO_SPLIT_WINDOW);

@@ -240,6 +240,61 @@ TEST(MenuDump, AQuestionThatTakesTheKeysIsTheActiveLine) {
   std::filesystem::remove_all(folder);
 }
 
+// A screen of a higher floor that holds the keys but is no menu of the menu task (a dialog, the
+// prediction menu) is the active line while it is shown, over an open menu; a question still
+// comes first; the menu's line comes back after it.
+BOOLEAN s_bDialogShown = FALSE;
+BOOLEAN s_bDialog(std::string* pKind, std::string* pTitle, std::string* pRow, std::string* pValue) {
+  if (!s_bDialogShown) return FALSE;
+  *pKind = "dialog";
+  *pTitle = "Select Lake";
+  *pRow = "Lake\tTolvin";
+  pValue->clear();
+  return TRUE;
+}
+BOOLEAN s_bNeverShown(std::string*, std::string*, std::string*, std::string*) { return FALSE; }
+
+TEST(MenuDump, AScreenThatHoldsTheKeysIsTheActiveLine) {
+  const std::string folder = s_folder();
+  s_vExpectClean(s_run([&folder] {
+    MENU_DUMP_vStart();
+    EXPECT_TRUE(MENU_DUMP_bAddScreen(s_bNeverShown));
+    EXPECT_TRUE(MENU_DUMP_bAddScreen(s_bDialog));
+    EXPECT_TRUE(MENU_DUMP_bAddScreen(s_bDialog));  // kept once
+    s_vRegistry();
+    const std::string path = folder + "/menus.txt";
+    EXPECT_EQ(s_active(path).rfind("active\tdialog", 0), std::string::npos);
+    s_bDialogShown = TRUE;
+    EXPECT_EQ(s_active(path), "active\tdialog\tSelect Lake\tLake Tolvin\t-");
+    s_vKey(KEY_BIT_MENU);
+    EXPECT_EQ(s_active(path), "active\tdialog\tSelect Lake\tLake Tolvin\t-");
+    MENU_DUMP_vSetQuestion(s_bQuestion);
+    s_bQuestionShown = TRUE;
+    EXPECT_EQ(s_active(path), "active\tquestion\t2D Sonar Source not found.\tTurn Off\tNo|Yes");
+    s_bQuestionShown = FALSE;
+    MENU_DUMP_vSetQuestion(nullptr);
+    s_bDialogShown = FALSE;
+    const std::string menu = s_active(path);
+    EXPECT_TRUE(menu.rfind("active\tmain\t", 0) == 0 || menu.rfind("active\thot\t", 0) == 0) << menu;
+    MENU_DUMP_vRemoveScreen(s_bDialog);
+    s_bDialogShown = TRUE;
+    EXPECT_EQ(s_active(path).rfind("active\tdialog", 0), std::string::npos);
+    MENU_DUMP_vRemoveScreen(s_bNeverShown);
+    // Room for MENU_DUMP_SCREENS sources, no more.
+    BOOLEAN (*const apfn[])(std::string*, std::string*, std::string*, std::string*) = {
+        [](std::string*, std::string*, std::string*, std::string*) -> BOOLEAN { return FALSE; },
+        [](std::string*, std::string*, std::string*, std::string*) -> BOOLEAN { return FALSE; },
+        [](std::string*, std::string*, std::string*, std::string*) -> BOOLEAN { return FALSE; },
+        [](std::string*, std::string*, std::string*, std::string*) -> BOOLEAN { return FALSE; },
+        [](std::string*, std::string*, std::string*, std::string*) -> BOOLEAN { return FALSE; }};
+    static_assert(sizeof apfn / sizeof apfn[0] == MENU_DUMP_SCREENS + 1);
+    for (int i = 0; i < MENU_DUMP_SCREENS; i++) EXPECT_TRUE(MENU_DUMP_bAddScreen(apfn[i]));
+    EXPECT_FALSE(MENU_DUMP_bAddScreen(apfn[MENU_DUMP_SCREENS]));
+    for (auto* pfn : apfn) MENU_DUMP_vRemoveScreen(pfn);
+  }));
+  std::filesystem::remove_all(folder);
+}
+
 TEST(MenuDump, AFolderThatDoesNotExistIsLoggedAndTheUnitRunsOn) {
   const std::string folder = s_folder();
   const ChildResult r = s_run([&folder] {

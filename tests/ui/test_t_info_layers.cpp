@@ -695,12 +695,25 @@ TEST_F(InfoLayers, ChartOverlayBoxesHoldEveryLineItDraws) {
   s_vU32("BSPD", s_id("ISPD"), D_FCID);
   s_vFloat("IDEP", 123.4f, D_DEPTH);
   s_vU32("BDEP", s_id("IDEP"), D_FCID);
-  for (const S32 v : {40, 75}) {
+  // The chart views' overlay; the chart combinations (58: chart, sonar and down-looking) have the
+  // sonar overlay's lines over their chart pane, and the chart's scale bar goes beside them.
+  struct Case {
+    S32 view;
+    void (*draw)(BITMAP*, LAYER_ID);
+    U32 lines;
+  } cases[] = {
+      {40, T_INFO_vDrawChartDataBoxOverlay, 4},  // clock, heading, speed, depth
+      {75, T_INFO_vDrawChartDataBoxOverlay, 4},
+      {58, T_INFO_vDrawSonarDataBoxOverlay, 3},  // clock, speed, depth
+      {53, T_INFO_vDrawSonarDataBoxOverlay, 3},
+  };
+  for (const Case& c : cases) {
+    const S32 v = c.view;
     TestScreen s;
-    T_INFO_vDrawChartDataBoxOverlay(&s.bmp, static_cast<LAYER_ID>(v));
+    c.draw(&s.bmp, static_cast<LAYER_ID>(v));
     T_INFO_OVERLAY_BOXES boxes{};
     T_INFO_vChartOverlayBoxes(static_cast<LAYER_ID>(v), &boxes);
-    ASSERT_EQ(boxes.u32Count, 4u);  // clock, heading, speed, depth
+    ASSERT_EQ(boxes.u32Count, c.lines) << "view " << v;
     auto inside = [&](S32 x, S32 y) {
       for (U32 i = 0; i < boxes.u32Count; i++) {
         const T_INFO_OVERLAY_BOX& b = boxes.box[i];
@@ -723,15 +736,15 @@ TEST_F(InfoLayers, ChartOverlayBoxesHoldEveryLineItDraws) {
     ASSERT_GT(drawnPixels, 0u);
     for (U32 i = 0; i < boxes.u32Count; i++) EXPECT_GT(perBox[i], 0u) << "view " << v << " line " << i;
     // Lowest first.
-    for (U32 i = 1; i < boxes.u32Count; i++) EXPECT_GT(boxes.box[i].y, boxes.box[i - 1].y);
+    for (U32 i = 1; i < boxes.u32Count; i++) EXPECT_GT(boxes.box[i].y, boxes.box[i - 1].y) << "view " << v;
     const T_INFO_OVERLAY_BOX& clock = boxes.box[0];
     EXPECT_EQ(T_INFO_nChartOverlayRight(static_cast<LAYER_ID>(v), clock.y, clock.y), clock.x + clock.w);
     const T_INFO_OVERLAY_BOX& top = boxes.box[boxes.u32Count - 1];
     EXPECT_EQ(T_INFO_nChartOverlayRight(static_cast<LAYER_ID>(v), top.y + top.h, 599), 0);
   }
-  // Nothing in a sonar view or with the readout column.
+  // Nothing in a view without the overlay or with the readout column.
   T_INFO_OVERLAY_BOXES boxes{};
-  T_INFO_vChartOverlayBoxes(static_cast<LAYER_ID>(21), &boxes);
+  T_INFO_vChartOverlayBoxes(static_cast<LAYER_ID>(151), &boxes);
   EXPECT_EQ(boxes.u32Count, 0u);
   T_INFO_vStoreDataBoxOption(DATA_BOXES_ON);
   T_INFO_vChartOverlayBoxes(static_cast<LAYER_ID>(40), &boxes);

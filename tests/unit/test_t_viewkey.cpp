@@ -180,8 +180,9 @@ TEST_F(ViewKey, FirstRunChoosesTheFirstView) {
     H_DATABASE_bUpdateValueS32(FCID("CVEW"), c.before, P_NORMAL);
     send(CMD_ID_RUN_SYSTEM);
     EXPECT_EQ(item("CVEW"), c.expected);
-    // Only a view taken from "SVEW" is awaited until its owner registers it.
-    EXPECT_EQ(T_VIEW_eAwaitedStartView(), c.expected == c.saved ? c.saved : NO_VIEW_PRIORITY);
+    // The view chosen (saved or the default one) is awaited until its owner registers it; the
+    // service states choose none.
+    EXPECT_EQ(T_VIEW_eAwaitedStartView(), c.expected == c.before ? NO_VIEW_PRIORITY : c.expected);
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0], "register 6 10 3 00 3 2");
     // Only the first run does this.

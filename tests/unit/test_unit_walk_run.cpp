@@ -28,6 +28,7 @@
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"
+#include "support/unit_walk.h"
 
 #if defined(__SANITIZE_THREAD__)
 #define TOLVIN_WALK_TSAN 1
@@ -58,90 +59,6 @@ std::string s_Reports(const std::string& err) {
   }
   return out;
 }
-
-// The unit reads its control FIFO (it runs): asked at once, without the retries of a write.
-bool s_bReading(const std::string& board) {
-  const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
-
-class Walk {
- public:
-  Walk(TestUnit& unit, const std::string& stem) : unit_(unit), stem_(stem) {}
-
-  // The last line of a fresh menu dump ("" when the unit wrote none in time).
-  std::string Active() {
-    const std::string file = stem_ + std::to_string(++dumps_) + ".txt";
-    if (!s_bReading(unit_.board) || !unit_.Control("menu dump " + file)) return "";
-    // A unit that ended (a race report ends it) is seen at once: its control FIFO has no reader.
-    bool gone = false;
-    auto asked = Clock::now();
-    TEST_WaitFor([&] {
-      if (access(file.c_str(), F_OK) == 0) return true;
-      if (Clock::now() - asked < std::chrono::seconds(1)) return false;
-      asked = Clock::now();
-      return gone = !s_bReading(unit_.board);
-    }, kStepMs);
-    if (gone || access(file.c_str(), F_OK) != 0) return "";
-    last_ = TEST_LastLine(TEST_ReadFile(file));
-    unlink(file.c_str());
-    trail_ += last_ + "\n";
-    return last_;
-  }
-  // A key, and the active line once it changed (the key again when three seconds show nothing).
-  std::string Press(const std::string& key) {
-    const std::string before = last_;
-    for (int t = 0; t < 4; t++) {
-      if (!s_bReading(unit_.board) || !unit_.Control("key tap " + key)) break;
-      trail_ += "  key " + key + "\n";
-      if (TEST_WaitFor([&] { return Active() != before; }, 3000)) return last_;
-    }
-    return last_;
-  }
-  // DOWN through the open menu until the active line holds the item (at most n).
-  bool DownTo(const std::string& item, int n) {
-    for (int down = 0; down < n && last_.find("\t" + item + "\t") == std::string::npos; down++) {
-      const std::string before = last_;
-      if (Press("DOWN") == before) break;
-    }
-    return last_.find("\t" + item + "\t") != std::string::npos;
-  }
-  // Keys until the active line starts so (at most n).
-  bool PressUntil(const std::string& key, const std::string& prefix, int n) {
-    for (int i = 0; i < n; i++) {
-      if (Press(key).rfind(prefix, 0) == 0) return true;
-    }
-    return false;
-  }
-  // Lines for the unit, then the item read back (the lines' awaits are then done); ~0 when the
-  // unit is gone.
-  U32 After(const std::string& lines, const std::string& id, int timeoutMs = 3 * kStepMs) {
-    trail_ += "  " + lines + "\n";
-    if (!s_bReading(unit_.board) || !unit_.Control(lines)) return ~0u;
-    // Asked in turns of 10 s, so that a unit a race report ended is seen at once.
-    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < until) {
-      const TestItem item = unit_.Item(id, 10000);
-      if (item.text != "?") {
-        trail_ += "  " + id + " " + item.text + "\n";
-        return item.u32;
-      }
-      if (!s_bReading(unit_.board)) break;
-    }
-    trail_ += "  " + id + ": no answer\n";
-    return ~0u;
-  }
-  bool Alive() { return s_bReading(unit_.board); }
-  std::string& Trail() { return trail_; }
-
- private:
-  TestUnit& unit_;
-  std::string stem_;
-  int dumps_ = 0;
-  std::string last_, trail_;
-};
 
 // The board as scripts/run leaves it, with copies of the demonstration cards (the walk writes a
 // snapshot and a recording to the card in slot 0); the host script of the start.
@@ -185,7 +102,7 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
                 {"TOLVIN_SCRIPT=" + board + ".ctl", "TOLVIN_RADAR_MASTER=1",
                  "TOLVIN_SONAR_SCENE=" + std::string(TOLVIN_SOURCE_DIR) + "/assets/sonar/lake.scene"},
                 1200000);
-  Walk walk(unit, board + "/dump");
+  TestUnitWalk walk(unit, board + "/dump", kStepMs);
   // On a failure: the unit ended (a race report ends it), the steps walked and its reports.
   auto report = [&] {
     unit.Stop();

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/gen/service_tables.h"
@@ -164,6 +165,32 @@ BOOLEAN s_bJoinsChain(const LAYER_ITEM* pE, const LAYER_ITEM* pNew) {
   return TRUE;
 }
 
+// A view that became selectable while the saved view is awaited at start (registered, or its
+// display item turned on, as the factory settings of a first start do).
+void s_vOfferStartView(const LAYER_ITEM* pItem) {
+  const int awaited = s_eAwaitedView.load();
+  if (awaited == NO_VIEW_PRIORITY || !s_bSelectable(pItem)) return;
+  const LAYER_ID current = s_eCurrentView();
+  if (current == pItem->layer) return;
+  if (pItem->layer == awaited) {
+    // The saved view registered late: it replaces a view the list only stepped on to.
+    if (current == NO_VIEW_PRIORITY || current == s_eSteppedOnTo.load()) {
+      s_vWriteView(pItem->layer, __LINE__, __func__);
+      T_VIEW_vMarkViewChanged();
+    }
+    return;
+  }
+  // While the saved view has not come (a view of another transducer may never come), the view
+  // the list stepped on to gives way to one nearer the saved view in the list's order: the
+  // start ends in a view like the saved one, not in whatever view registered first (the review
+  // view of the unit's own floor).
+  if (current == s_eSteppedOnTo.load() && std::abs(pItem->layer - awaited) < std::abs(current - awaited)) {
+    s_eSteppedOnTo.store(pItem->layer);
+    s_vWriteView(pItem->layer, __LINE__, __func__);
+    T_VIEW_vMarkViewChanged();
+  }
+}
+
 }  // namespace
 
 BOOLEAN T_VIEW_bHandleRegisterLayer(MSG_REGISTER_LAYER* pMessage) {
@@ -216,13 +243,8 @@ BOOLEAN T_VIEW_bHandleRegisterLayer(MSG_REGISTER_LAYER* pMessage) {
   }
   if (!bKept) {
     H_MEMORY_vFree(pItem);
-  } else if (pItem->pSplit == nullptr && s_bSelectable(pItem) && pItem->layer == s_eAwaitedView.load()) {
-    // The saved view registered late: it replaces a view the list only stepped on to.
-    const LAYER_ID current = s_eCurrentView();
-    if (current != pItem->layer && (current == NO_VIEW_PRIORITY || current == s_eSteppedOnTo.load())) {
-      s_vWriteView(pItem->layer, __LINE__, __func__);
-      T_VIEW_vMarkViewChanged();
-    }
+  } else if (pItem->pSplit == nullptr) {
+    s_vOfferStartView(pItem);
   }
   pMessage->flag = bKept;
   return bKept;
@@ -272,6 +294,7 @@ BOOLEAN T_VIEW_bHandleListItemChange(FOURCHARID FourCharId, DB_DATA_TYPE dbValue
   for (LAYER_ITEM* p = s_pHead; p != nullptr; p = p->next) {
     if (p->fcidDisplay == FourCharId) {
       for (LAYER_ITEM* q = p; q != nullptr; q = q->pSplit) q->bCurrentDisplayMode = dbValue.u32Val != 0 ? TRUE : FALSE;
+      s_vOfferStartView(p);
       return TRUE;
     }
   }

@@ -142,6 +142,27 @@ NAV_EDIT_STATE T_NAV_EDIT_eGetState(void) {
   EDIT_LOCK lock;
   return s_eNavEditState;
 }
+BOOLEAN T_NAV_EDIT_bShownScreen(std::string* pKind, std::string* pTitle, std::string* pRow, std::string* pValue) {
+  EDIT_LOCK lock;
+  if (s_eNavEditState == NAV_EDIT_NONE) return FALSE;
+  *pKind = "dialog";
+  *pTitle = s_pNavEditTitle != nullptr && s_pNavEditTitle[0] != nullptr ? s_pNavEditTitle[0] : "";
+  pRow->clear();
+  pValue->clear();
+  if (s_eNavEditState == NAV_EDIT_SELECT_WAYPOINT) {
+    const WPT_SEL sel = T_NAV_EDIT_sGetWptSel();
+    if (sel.nPosition >= 0) {
+      char acText[64];
+      T_NAV_EDIT_vWptSelEntryText(static_cast<U32>(sel.nPosition), acText, sizeof acText);
+      *pRow = acText;
+    }
+  } else if (s_eNavEditState == NAV_AIS_LIST) {
+    const AIS_LIST list = T_NAV_EDIT_sGetAisList();
+    if (list.nMMSI != 0) *pRow = std::to_string(list.nMMSI);
+  }
+  return TRUE;
+}
+
 void T_NAV_EDIT_vSetState(NAV_EDIT_STATE eState) {
   EDIT_LOCK lock;
   s_eNavEditState = eState;

@@ -6,6 +6,8 @@
 // Everything the frame calls outside the navigation area goes through T_NAV_EDIT_SEAMS.
 #pragma once
 
+#include <string>
+
 #include "base/g_types.h"
 #include "base/key_types.h"
 #include "base/types.h"
@@ -42,6 +44,10 @@ void T_NAV_EDIT_vResetState(void);
 void T_NAV_EDIT_vReset(U32 u32Priority);
 void T_NAV_EDIT_vResetState_PointAction(void);
 NAV_EDIT_STATE T_NAV_EDIT_eGetState(void);
+// For the host's menu dump: TRUE while a dialog is open, with "dialog", its title (English), the
+// highlighted entry of a waypoint or lake list (its text as the list shows it; "-" on the sort
+// row) or of the AIS list (the vessel's MMSI), and no value.
+BOOLEAN T_NAV_EDIT_bShownScreen(std::string* pKind, std::string* pTitle, std::string* pRow, std::string* pValue);
 
 // ---- For the dialogs of this folder (callers hold RES_NAV_EDIT)
 // Fills nothing: sets the state and title, registers the keys (0xFFEF without repeat, 0x10 with

@@ -352,11 +352,12 @@ U32 T_INFO_u32GetDataBoxOverlayColor(LAYER_ID eView, U32* pu32ColorOutline) {
   return s_color(bInverted ? 35 : 32);
 }
 
-void T_INFO_vDrawSonarDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView) {
-  if (pBitmap == nullptr || T_INFO_eDataBoxOption() == DATA_BOXES_OFF) return;
+namespace {
+// Draws the sonar views' overlay into pBitmap, or without a bitmap lists the boxes of its lines.
+void s_vSonarOverlay(BITMAP* pBitmap, LAYER_ID eView, T_INFO_OVERLAY_BOXES* pBoxes) {
   U32 u32Outline = 0;
   const U32 u32Text = T_INFO_u32GetDataBoxOverlayColor(eView, &u32Outline);
-  OverlayLine line{pBitmap, static_cast<COLOR>(u32Text), static_cast<COLOR>(u32Outline)};
+  OverlayLine line{pBitmap, static_cast<COLOR>(u32Text), static_cast<COLOR>(u32Outline), pBoxes};
   S32 y = 21;
   if (T_INFO_bChirpLabelOn()) {
     const FONT_DEF* p17 = U_FONTS_pRegularFont(17);
@@ -383,6 +384,12 @@ void T_INFO_vDrawSonarDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView) {
     t.widen(pUnits);
     line.draw(20, y, t.cValue, t.cUnits, 62, 62);
   }
+}
+}  // namespace
+
+void T_INFO_vDrawSonarDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView) {
+  if (pBitmap == nullptr || T_INFO_eDataBoxOption() == DATA_BOXES_OFF) return;
+  s_vSonarOverlay(pBitmap, eView, nullptr);
 }
 
 namespace {
@@ -456,8 +463,14 @@ void T_INFO_vDrawChartDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView) {
 void T_INFO_vChartOverlayBoxes(LAYER_ID eView, T_INFO_OVERLAY_BOXES* pBoxes) {
   if (pBoxes == nullptr) return;
   pBoxes->u32Count = 0;
-  if (T_INFO_eDataBoxOption() != DATA_BOXES_OVERLAY || !T_INFO_bIsChartOverlayView(eView)) return;
-  s_vChartOverlay(nullptr, eView, pBoxes);
+  if (T_INFO_eDataBoxOption() != DATA_BOXES_OVERLAY) return;
+  // A sonar overlay view with a chart pane (the chart combinations) has the sonar overlay's lines
+  // over its chart.
+  if (T_INFO_bIsChartOverlayView(eView)) {
+    s_vChartOverlay(nullptr, eView, pBoxes);
+  } else if (T_INFO_bIsSonarOverlayView(eView)) {
+    s_vSonarOverlay(nullptr, eView, pBoxes);
+  }
 }
 
 S32 T_INFO_nChartOverlayRight(LAYER_ID eView, S32 nMinY, S32 nMaxY) {

@@ -29,7 +29,8 @@ void T_INFO_vDrawSonarDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView);
 void T_INFO_vDrawChartDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView);
 // The boxes the chart overlay's lines cover in a view (lower-left corner, width and height in
 // bitmap rows counted upwards), lowest line first; none unless "SDBO" is "Overlay" and the view
-// is a chart overlay view. Whatever sits beside the overlay places itself by them.
+// is a chart or sonar overlay view (the chart combinations have the sonar overlay's lines over
+// their chart pane). Whatever sits beside the overlay places itself by them.
 struct T_INFO_OVERLAY_BOX {
   S32 x, y, w, h;
 };

@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<MENU_DUMP_QUESTION_PFN> s_pfnQuestion{nullptr};
+std::atomic<MENU_DUMP_SCREEN_PFN> s_apfnScreens[MENU_DUMP_SCREENS]{};
 
 // MENU_CONTROL names without "M_", in lower case, by value.
 const char* const s_apcKinds[] = {
@@ -223,9 +224,17 @@ std::string MENU_DUMP_sText(const T_MENU_SNAPSHOT& s) {
   const MENU_DUMP_QUESTION_PFN pfnQuestion = s_pfnQuestion.load();
   if (pfnQuestion != nullptr && pfnQuestion(&first, &second)) {
     out += "active\tquestion\t" + s_field(first.c_str()) + '\t' + s_field(second.c_str()) + "\tNo|Yes\n";
-  } else {
-    out += s_activeLine(s);
+    return out;
   }
+  for (std::atomic<MENU_DUMP_SCREEN_PFN>& slot : s_apfnScreens) {
+    const MENU_DUMP_SCREEN_PFN pfnScreen = slot.load();
+    std::string kind, title, row, value;
+    if (pfnScreen == nullptr || !pfnScreen(&kind, &title, &row, &value)) continue;
+    out += "active\t" + s_field(kind.c_str()) + '\t' + s_field(title.c_str()) + '\t' + s_field(row.c_str()) + '\t' +
+           s_field(value.c_str()) + '\n';
+    return out;
+  }
+  out += s_activeLine(s);
   return out;
 }
 
@@ -236,5 +245,22 @@ BOOLEAN MENU_DUMP_bWrite(const char* hostPath) {
 }
 
 void MENU_DUMP_vSetQuestion(MENU_DUMP_QUESTION_PFN pfnQuestion) { s_pfnQuestion = pfnQuestion; }
+
+BOOLEAN MENU_DUMP_bAddScreen(MENU_DUMP_SCREEN_PFN pfnScreen) {
+  for (std::atomic<MENU_DUMP_SCREEN_PFN>& slot : s_apfnScreens)
+    if (slot.load() == pfnScreen) return TRUE;
+  for (std::atomic<MENU_DUMP_SCREEN_PFN>& slot : s_apfnScreens) {
+    MENU_DUMP_SCREEN_PFN pfnFree = nullptr;
+    if (slot.compare_exchange_strong(pfnFree, pfnScreen)) return TRUE;
+  }
+  return FALSE;
+}
+
+void MENU_DUMP_vRemoveScreen(MENU_DUMP_SCREEN_PFN pfnScreen) {
+  for (std::atomic<MENU_DUMP_SCREEN_PFN>& slot : s_apfnScreens) {
+    MENU_DUMP_SCREEN_PFN pfnOld = pfnScreen;
+    slot.compare_exchange_strong(pfnOld, nullptr);
+  }
+}
 
 void MENU_DUMP_vStart(void) { HOSTCTL_vRegisterVerb("menu", s_bVerbMenu); }

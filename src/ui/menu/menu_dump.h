@@ -23,5 +23,18 @@ BOOLEAN MENU_DUMP_bWrite(const char* hostPath);
 typedef BOOLEAN (*MENU_DUMP_QUESTION_PFN)(std::string* pFirst, std::string* pSecond);
 // Sets (or, with nullptr, clears) the one question source.
 void MENU_DUMP_vSetQuestion(MENU_DUMP_QUESTION_PFN pfnQuestion);
+// A screen of a higher floor that takes the keys while it is shown but is no menu of the menu
+// task (the navigation task's dialogs and lists, "Select Lake", the AIS list; the prediction
+// menu "Biteplanner"): TRUE while it is shown, with its kind (one word: "dialog",
+// "biteplanner"), its title or tab, the highlighted row and the row's value (empty: "-").
+// While one is shown (and no question) the dump's last line is
+// "active <kind> <title> <row> <value>".
+typedef BOOLEAN (*MENU_DUMP_SCREEN_PFN)(std::string* pKind, std::string* pTitle, std::string* pRow,
+                                        std::string* pValue);
+// Adds a screen source (at most MENU_DUMP_SCREENS; adding one twice keeps one); FALSE when full.
+constexpr int MENU_DUMP_SCREENS = 4;
+BOOLEAN MENU_DUMP_bAddScreen(MENU_DUMP_SCREEN_PFN pfnScreen);
+// Removes a screen source (tests).
+void MENU_DUMP_vRemoveScreen(MENU_DUMP_SCREEN_PFN pfnScreen);
 // Registers the host verb "menu".
 void MENU_DUMP_vStart(void);

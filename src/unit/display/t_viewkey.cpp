@@ -51,21 +51,27 @@ void s_vViewChangedByKey(void) {
   T_VIEW_vReleaseFullImagePage();
 }
 
+// The start view: its owner may register it only after the first frames (the sonar views come
+// once the transducer is known), so it is awaited and taken then; meanwhile the view list steps
+// on to the nearest view there is.
+void s_vStartView(LAYER_ID view) {
+  T_VIEWKEY_vSetBackgroundLayer(view);
+  T_VIEW_vAwaitStartView(view);
+}
+
 void s_vFirstRun(void) {
   U32 u32State = 0;
   if (s_bSystemState(&u32State)) {
     if (u32State != STATE_INLINE_TEST && u32State != STATE_DIAGNOSTIC) {
       S32 s32Saved = 0;
       if (u32State != STATE_POINT_OF_SALE && H_DATABASE_bFetchS32(FCID("SVEW"), &s32Saved, nullptr, nullptr)) {
-        T_VIEWKEY_vSetBackgroundLayer(static_cast<LAYER_ID>(s32Saved));
-        // Its owner may register it only after the first frames: it is taken then.
-        T_VIEW_vAwaitStartView(static_cast<LAYER_ID>(s32Saved));
+        s_vStartView(static_cast<LAYER_ID>(s32Saved));
       } else {
-        T_VIEWKEY_vSetBackgroundLayer(VIEWKEY_DEFAULT_VIEW);
+        s_vStartView(VIEWKEY_DEFAULT_VIEW);
       }
     }
   } else {
-    T_VIEWKEY_vSetBackgroundLayer(VIEWKEY_DEFAULT_VIEW);
+    s_vStartView(VIEWKEY_DEFAULT_VIEW);
   }
   while (!UNIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_VIEWKEY, KEY_BIT_VIEW | KEY_BIT_EXIT, KEY_CHANGE, FALSE, FALSE,
                                           NOT_CURSOR_KEY, REGISTER_EXCLUSIVE)) {

@@ -136,6 +136,27 @@ TEST_F(Windows, HalfHeightRings) {
   EXPECT_EQ(W(0).ScreenHistory.pBmp->pixels_high_full_screen, 600);
 }
 
+// The chart combinations draw a 300-row window into half a pane from the ring's bottom row, and
+// the adder writes a column from the ring's top row down over the window's history height: a
+// ring higher than the history leaves the copied rows blank (both sonar panes of view 58 stayed
+// white). Every shown 300-row window of these views has a ring exactly as high.
+TEST_F(Windows, ChartCombinationRingsAreAsHighAsTheirHistory) {
+  T_N_HISTORY_vCreateRings();
+  for (LAYER_ID v : {CHART_PLUS_2D_PLUS_DAVIDEVUZAV_VIEW_PRIORITY, CHART_PLUS_2D_PLUS_SIDESCAN_VIEW_PRIORITY,
+                     CHART_ON_LEFT_PLUS_SI_DI_ON_RIGHT_VIEW_PRIORITY}) {
+    View(v);
+    EXPECT_EQ(W(0).u32HistoryHeight, 300u) << v;
+    for (U32 k : {0u, 3u}) {
+      if (W(k).Beam == SONAR_NO_BEAM) continue;
+      const BITMAP* b = W(k).ScreenHistory.pBmp;
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(static_cast<U32>(b->pixels_high_full_screen), W(k).u32HistoryHeight) << v << " " << k;
+      EXPECT_EQ(b->__u32PixelHeightOfBuffer, W(k).u32HistoryHeight) << v << " " << k;
+    }
+  }
+  EXPECT_EQ(W(3).Beam, 6);  // view 61: the down-looking window
+}
+
 TEST_F(Windows, SideViewWidths) {
   struct CASE {
     U32 side;

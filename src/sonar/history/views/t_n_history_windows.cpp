@@ -300,20 +300,26 @@ void vSetupSonarWindows(void) {
       s_vSidePairFromWidth(w);
       break;
     }
+    // The chart combinations draw their 300-row windows in half a pane each, from the ring's
+    // bottom row: the rings of windows 0 and 3 are 300 rows high, so that a column written from
+    // the ring's top row down fills the rows the draw copies.
     case CHART_PLUS_2D_PLUS_DAVIDEVUZAV_VIEW_PRIORITY:
       s_vWindow0(sel, 300, 51);
       s_vAssign(3, 6, 300, FALSE, TRUE);
       s_pWin(3)->u32DepthRangeLookback = 51;
+      halfHeight03 = TRUE;
       break;
     case CHART_PLUS_2D_PLUS_SIDESCAN_VIEW_PRIORITY:
       s_vWindow0(sel, 300, 51);
       s_vSidePairFromWidth(s_s32RightWidth(FCID("SZC2")));
+      halfHeight03 = TRUE;
       break;
     case CHART_ON_LEFT_PLUS_SI_DI_ON_RIGHT_VIEW_PRIORITY:
       s_vWindow0(sel, 300, 51);
       s_vAssign(3, 6, 300, FALSE, TRUE);
       s_pWin(3)->u32DepthRangeLookback = 51;
       s_vSidePairFromWidth(s_s32RightWidth(FCID("SZC4")));
+      halfHeight03 = TRUE;
       break;
     default:
       break;
