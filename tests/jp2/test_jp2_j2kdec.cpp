@@ -265,6 +265,19 @@ TEST(Jp2J2kdecReproducers, ConformanceStreamsDecodeWithinTheBound) {
   }
 }
 
+// Writes a side x side 8-bit grey PGM of seeded noise (every code-block of it has coding
+// passes, and it hardly compresses) into the fixture folder; false when it cannot.
+bool WriteNoisePgm(const std::string& path, U32 side) {
+  std::string pgm = "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+  U32 state = 12345;
+  for (U32 i = 0; i < side * side; i++) {
+    state = state * 1664525u + 1013904223u;
+    pgm += static_cast<char>(state >> 24);
+  }
+  std::filesystem::create_directories(TEST_JP2_FixtureFolder());
+  return TEST_JP2_WriteFile(path, pgm);
+}
+
 // j2kdec reads its input through the decoder's read callback, never the whole file at once:
 // on a 2048 x 2048 grey 5-3 file of noise in 256 x 256 tiles (64 tile-parts of about the same
 // size), a 512 x 512 region on four tiles reads more than those four tile-parts and under a
@@ -273,15 +286,8 @@ TEST(Jp2J2kdecReproducers, ConformanceStreamsDecodeWithinTheBound) {
 // opj_decompress does. --stats prints the count.
 TEST(Jp2J2kdecReading, ARegionOfATiledFileReadsOnlyTheTilePartsItNeeds) {
   const U32 side = 2048;
-  std::string pgm = "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
-  U32 state = 12345;
-  for (U32 i = 0; i < side * side; i++) {
-    state = state * 1664525u + 1013904223u;
-    pgm += static_cast<char>(state >> 24);
-  }
   std::string folder = TEST_JP2_FixtureFolder();
-  std::filesystem::create_directories(folder);
-  ASSERT_TRUE(TEST_JP2_WriteFile(folder + "/reading-noise.pgm", pgm));
+  ASSERT_TRUE(WriteNoisePgm(folder + "/reading-noise.pgm", side));
   struct Case {
     const char* name;
     std::vector<std::string> options;
@@ -347,16 +353,8 @@ TEST(Jp2J2kdecReading, ARegionOfATiledFileReadsOnlyTheTilePartsItNeeds) {
 //   resolution 3 low-pass 256-288 and high-pass 256-288 (code-blocks 8 and 9; sample 575
 //   reads low-pass sample 288): 12; below 3 + 3 + 1: 19.
 TEST(Jp2J2kdecCounts, ReducedAndRegionDecodesDecodeOnlyTheCodeBlocksTheyNeed) {
-  const U32 side = 1024;
-  std::string pgm = "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
-  U32 state = 12345;
-  for (U32 i = 0; i < side * side; i++) {
-    state = state * 1664525u + 1013904223u;
-    pgm += static_cast<char>(state >> 24);
-  }
   std::string folder = TEST_JP2_FixtureFolder();
-  std::filesystem::create_directories(folder);
-  ASSERT_TRUE(TEST_JP2_WriteFile(folder + "/counts-noise.pgm", pgm));
+  ASSERT_TRUE(WriteNoisePgm(folder + "/counts-noise.pgm", 1024));
   std::string file = folder + "/counts-tiled.j2k";
   ChildResult made = TEST_RunProgram({TEST_JP2_Tool("opj_compress"), "-i", folder + "/counts-noise.pgm", "-o", file,
                                       "-t", "256,256", "-n", "4", "-b", "32,32"},
