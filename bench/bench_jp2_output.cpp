@@ -19,13 +19,18 @@
 //
 // Every run starts a handle (or codec) on the codestream in memory, decodes and ends it, on one
 // thread. Each case first decodes once before timing and ends the program ("did no work") when
-// that decode fails or delivers too few samples; otherwise they report and never fail. When
-// every case has run, a table gives per case the shortest thread CPU time of ours and of
-// libopenjp2, their ratio and both peaks. opj_compress (or TOLVIN_OPJ_COMPRESS) makes the
+// that decode fails or delivers too few samples; otherwise they report and never fail.
+// libopenjp2 runs with opj_codec_set_threads(1), as opj_decompress -threads 1 does, so its
+// decode may run on its one worker thread: every run is timed by the user CPU time of the
+// whole process (getrusage), which counts that thread too. When every case has run, a table
+// gives per case the median user CPU time of ours and of libopenjp2 over all runs, their
+// ratio and both peaks; --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// interleaves the runs of ours and libopenjp2, so that a load on the machine hits both. opj_compress (or TOLVIN_OPJ_COMPRESS) makes the
 // files, kept in the fixture folder of the tests (TOLVIN_JP2_FIXTURES, else
 // /tmp/tolvin-jp2-fixtures).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -37,6 +42,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bench_check.h"
 #include "jp2/jp2_decompress.h"
@@ -233,25 +239,34 @@ Case Region256Case(void) {
   return c;
 }
 
-// The shortest thread CPU time of a run per case and decoder, and its peak memory, kept for
-// the table of ratios printed when the program ends (after every case has run): ours over
+// The user CPU time of every run per case and decoder, and its peak memory, kept for the table
+// of ratios printed when the program ends (after every case has run): the medians, ours over
 // libopenjp2's, CPU time being what a loaded machine disturbs least.
 struct Timing {
-  double ours = 0, theirs = 0;
+  std::vector<double> ours, theirs;
   int64_t ours_peak = 0, theirs_peak = 0;
   U64 ours_read = 0, file_bytes = 0;
 };
+
+double Median(std::vector<double> runs) {
+  if (runs.empty()) return 0;
+  std::sort(runs.begin(), runs.end());
+  size_t n = runs.size();
+  return n % 2 == 1 ? runs[n / 2] : 0.5 * (runs[n / 2 - 1] + runs[n / 2]);
+}
 
 struct RatioTable {
   std::map<std::string, Timing> cases;
   ~RatioTable() {
     if (cases.empty()) return;
-    std::printf("\n%-28s %12s %12s %8s %14s %14s %16s\n", "case", "ours ms", "libopenjp2", "ratio", "ours peak MiB",
-                "theirs peak", "ours read MiB");
+    std::printf("\n%-28s %12s %12s %8s %6s %14s %14s %16s\n", "case", "ours ms", "libopenjp2", "ratio", "runs",
+                "ours peak MiB", "theirs peak", "ours read MiB");
     for (const auto& [name, t] : cases) {
-      if (t.ours <= 0 || t.theirs <= 0) continue;
-      std::printf("%-28s %12.1f %12.1f %8.3f %14.1f %14.1f %7.2f of %5.2f\n", name.c_str(), 1e3 * t.ours,
-                  1e3 * t.theirs, t.ours / t.theirs, static_cast<double>(t.ours_peak) / (1024.0 * 1024.0),
+      double ours = Median(t.ours), theirs = Median(t.theirs);
+      if (ours <= 0 || theirs <= 0) continue;
+      std::printf("%-28s %12.1f %12.1f %8.3f %2zu/%-3zu %14.1f %14.1f %7.2f of %5.2f\n", name.c_str(), 1e3 * ours,
+                  1e3 * theirs, ours / theirs, t.ours.size(), t.theirs.size(),
+                  static_cast<double>(t.ours_peak) / (1024.0 * 1024.0),
                   static_cast<double>(t.theirs_peak) / (1024.0 * 1024.0),
                   static_cast<double>(t.ours_read) / (1024.0 * 1024.0),
                   static_cast<double>(t.file_bytes) / (1024.0 * 1024.0));
@@ -276,14 +291,11 @@ std::string CaseName(bool irreversible, const Case& c) {
   return name + (c.reduce == 0 ? "full" : "reduce" + std::to_string(1u << c.reduce));
 }
 
-double ThreadSeconds(void) {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-void Keep(double* best, double seconds) {
-  if (*best <= 0 || seconds < *best) *best = seconds;
+// The user CPU time of the whole process, every thread included.
+double UserSeconds(void) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_utime.tv_usec);
 }
 
 void Report(benchmark::State& state, const Case& c, int64_t peak_bytes) {
@@ -329,13 +341,13 @@ void BM_Ours(benchmark::State& state, bool irreversible, Case c) {
   const U64 read = input.read;
   Timing& timing = s_ratios.cases[CaseName(irreversible, c)];
   for (auto _ : state) {
-    double start = ThreadSeconds();
+    double start = UserSeconds();
     Counted runCounted;
     Input runInput;
     Sink runSink;
     benchmark::DoNotOptimize(DecodeOurs(bytes, c, &runCounted, &runInput, &runSink));
     benchmark::DoNotOptimize(runSink.fold);
-    Keep(&timing.ours, ThreadSeconds() - start);
+    timing.ours.push_back(UserSeconds() - start);
   }
   timing.ours_peak = peak;
   timing.ours_read = read;
@@ -358,8 +370,8 @@ void BM_OpenJpeg(benchmark::State& state, bool irreversible, Case c) {
   // The area is on the reference grid at full resolution; the image has no offset.
   auto decode = [&] {
     return c.x1 > c.x0 ? TEST_JP2_OpjDecodeArea(bytes, c.reduce, c.x0 << c.reduce, c.y0 << c.reduce,
-                                                c.x1 << c.reduce, c.y1 << c.reduce)
-                       : TEST_JP2_OpjDecodeReduced(bytes, c.reduce);
+                                                c.x1 << c.reduce, c.y1 << c.reduce, 1)
+                       : TEST_JP2_OpjDecodeReduced(bytes, c.reduce, 1);
   };
   // Once before timing: libopenjp2 decodes the case; its peak is that of every run.
   int64_t base = s_heap_live.load(std::memory_order_relaxed);
@@ -368,9 +380,9 @@ void BM_OpenJpeg(benchmark::State& state, bool irreversible, Case c) {
   const int64_t peak = s_heap_peak.load(std::memory_order_relaxed) - base;
   Timing& timing = s_ratios.cases[CaseName(irreversible, c)];
   for (auto _ : state) {
-    double start = ThreadSeconds();
+    double start = UserSeconds();
     benchmark::DoNotOptimize(decode());
-    Keep(&timing.theirs, ThreadSeconds() - start);
+    timing.theirs.push_back(UserSeconds() - start);
   }
   timing.theirs_peak = peak;
   Report(state, c, peak);

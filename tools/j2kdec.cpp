@@ -16,7 +16,10 @@
 //                      refused. --region takes full-resolution pixels from the image's top-left
 //                      corner (X1, Y1 exclusive), --reduce K reduces by 2^K, --no-mct leaves the
 //                      colour transform undone, --stats prints "read N of M bytes in K reads"
-//                      (the input bytes the decoder asked for) on standard output.
+//                      (the input bytes the decoder asked for) and "decoded B code-blocks in P
+//                      precincts, L wavelet levels" (the code-blocks tier 1 decoded, the
+//                      precincts holding them and the inverse wavelet levels run, summed over
+//                      the tile-components) on standard output.
 // The input is read through the decoder's read callback, where and as much as it asks: a
 // region or a reduced decode of a tiled file reads only what it needs.
 // A decoder error ends with status 1 and "j2kdec: IN: error N: meaning" on standard error; bad
@@ -380,10 +383,15 @@ int s_decode(int argc, char* argv[]) {
     return finish(1);
   }
   if (result != JP2_OK) return finish(s_fail(path, result));
+  const JP2_Decode_Counts counts = handle->counts;
   finish(0);
-  if (stats)
+  if (stats) {
     std::printf("read %llu of %llu bytes in %llu reads\n", static_cast<unsigned long long>(input.bytes_read),
                 static_cast<unsigned long long>(input.size), static_cast<unsigned long long>(input.reads));
+    std::printf("decoded %llu code-blocks in %llu precincts, %llu wavelet levels\n",
+                static_cast<unsigned long long>(counts.code_blocks), static_cast<unsigned long long>(counts.precincts),
+                static_cast<unsigned long long>(counts.wavelet_levels));
+  }
   if (output.planes.empty()) return s_fail(path, JP2_ERR_COMPONENT_COUNT);
 
   std::string stem = out.substr(0, out.size() - 4);

@@ -356,6 +356,7 @@ int JP2_Decompress_End(JP2_Decomp_Handle d) {
 int JP2_Decompress_Region(JP2_Decomp_Handle d, U32 x0, U32 x1, U32 y0, U32 y1) {
   int result = JP2_Decomp_Check_Handle_and_Timeout(d);
   if (result != JP2_OK) return result;
+  d->counts = JP2_Decode_Counts{};
   return JP2_Partial_Decoding_Region(d, x0, x1, y0, y1);
 }
 

@@ -1,6 +1,7 @@
 // j2kdec's decoding against opj_decompress: matrix files whole, reduced and by region written
 // as PGX and as netpbm and compared sample by sample after parsing both files; the
-// conformance reproducers; the bytes it reads; its exit statuses and messages for bad
+// conformance reproducers; the bytes it reads; the code-blocks, precincts and wavelet levels
+// reduced and region decodes run; its exit statuses and messages for bad
 // arguments and decoder errors.
 #include <gtest/gtest.h>
 
@@ -264,6 +265,19 @@ TEST(Jp2J2kdecReproducers, ConformanceStreamsDecodeWithinTheBound) {
   }
 }
 
+// Writes a side x side 8-bit grey PGM of seeded noise (every code-block of it has coding
+// passes, and it hardly compresses) into the fixture folder; false when it cannot.
+bool WriteNoisePgm(const std::string& path, U32 side) {
+  std::string pgm = "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+  U32 state = 12345;
+  for (U32 i = 0; i < side * side; i++) {
+    state = state * 1664525u + 1013904223u;
+    pgm += static_cast<char>(state >> 24);
+  }
+  std::filesystem::create_directories(TEST_JP2_FixtureFolder());
+  return TEST_JP2_WriteFile(path, pgm);
+}
+
 // j2kdec reads its input through the decoder's read callback, never the whole file at once:
 // on a 2048 x 2048 grey 5-3 file of noise in 256 x 256 tiles (64 tile-parts of about the same
 // size), a 512 x 512 region on four tiles reads more than those four tile-parts and under a
@@ -272,15 +286,8 @@ TEST(Jp2J2kdecReproducers, ConformanceStreamsDecodeWithinTheBound) {
 // opj_decompress does. --stats prints the count.
 TEST(Jp2J2kdecReading, ARegionOfATiledFileReadsOnlyTheTilePartsItNeeds) {
   const U32 side = 2048;
-  std::string pgm = "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
-  U32 state = 12345;
-  for (U32 i = 0; i < side * side; i++) {
-    state = state * 1664525u + 1013904223u;
-    pgm += static_cast<char>(state >> 24);
-  }
   std::string folder = TEST_JP2_FixtureFolder();
-  std::filesystem::create_directories(folder);
-  ASSERT_TRUE(TEST_JP2_WriteFile(folder + "/reading-noise.pgm", pgm));
+  ASSERT_TRUE(WriteNoisePgm(folder + "/reading-noise.pgm", side));
   struct Case {
     const char* name;
     std::vector<std::string> options;
@@ -320,6 +327,72 @@ TEST(Jp2J2kdecReading, ARegionOfATiledFileReadsOnlyTheTilePartsItNeeds) {
     ASSERT_EQ(a.width, 512u);
     ASSERT_EQ(a.height, 512u);
     EXPECT_EQ(a.samples, b.samples);
+  }
+}
+
+// A reduced decode decodes only the code-blocks of the resolutions it keeps and runs no
+// inverse wavelet level above the one asked; a region decode only the code-blocks whose
+// samples the synthesis of the region reads, in the tiles the region meets (--stats: "decoded
+// B code-blocks in P precincts, L wavelet levels"). The file: 1024 x 1024 grey 5-3 noise (every
+// code-block has coding passes) in 256 x 256 tiles, three levels, 32 x 32 code-blocks, one
+// precinct a resolution. Per tile the bands hold 1 (LL), 3, 12 and 48 code-blocks at
+// resolutions 0 to 3.
+//
+// The regions' counts by hand, per dimension and resolution (5-3: a rebuilt sample reads the
+// low-pass samples one position and the high-pass samples two positions either side, inside
+// the tile; the window of a resolution below is the low-pass samples read above it):
+// - inside tile (1, 1), columns and rows 300-339: at resolution 3 low-pass 150-170 and
+//   high-pass 149-170, code-blocks 4 and 5 of both (2 x 2 in each of the 3 bands: 12); below,
+//   one code-block a band (3 + 3 + 1): 19.
+// - across the four tiles around (512, 512), 480-543: the tile edges cut the reach, so each
+//   tile decodes one code-block a band at every resolution: 4 x (3 + 3 + 3 + 1) = 40.
+// - columns 448-511 (ending on the tile edge), rows 300-339: only tile (1, 1); at resolution
+//   3 low-pass 224-255 (code-block 7), high-pass 223-255 (code-blocks 6 and 7): HL 2 x 2, LH
+//   1 x 2, HH 2 x 2 = 10; below 3 + 3 + 1: 17.
+// - columns 512-575 (starting on the tile edge), rows 300-339: only tile (2, 1); at
+//   resolution 3 low-pass 256-288 and high-pass 256-288 (code-blocks 8 and 9; sample 575
+//   reads low-pass sample 288): 12; below 3 + 3 + 1: 19.
+TEST(Jp2J2kdecCounts, ReducedAndRegionDecodesDecodeOnlyTheCodeBlocksTheyNeed) {
+  std::string folder = TEST_JP2_FixtureFolder();
+  ASSERT_TRUE(WriteNoisePgm(folder + "/counts-noise.pgm", 1024));
+  std::string file = folder + "/counts-tiled.j2k";
+  ChildResult made = TEST_RunProgram({TEST_JP2_Tool("opj_compress"), "-i", folder + "/counts-noise.pgm", "-o", file,
+                                      "-t", "256,256", "-n", "4", "-b", "32,32"},
+                                     {}, 120000);
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  struct Case {
+    std::vector<std::string> options;
+    U64 blocks, precincts, levels;
+  } cases[] = {
+      // Whole image: 16 tiles of 64 code-blocks, 4 resolutions, 3 levels.
+      {{}, 1024, 64, 48},
+      // Reduced: the resolutions kept (3, 2, 1; by 16 only resolution 0, the rest averaged).
+      {{"--reduce", "1"}, 16 * 16, 16 * 3, 16 * 2},
+      {{"--reduce", "2"}, 16 * 4, 16 * 2, 16 * 1},
+      {{"--reduce", "4"}, 16 * 1, 16 * 1, 0},
+      // Regions (by hand, above).
+      {{"--region", "300,300,340,340"}, 19, 4, 3},
+      {{"--region", "480,480,544,544"}, 40, 16, 12},
+      {{"--region", "448,300,512,340"}, 17, 4, 3},
+      {{"--region", "512,300,576,340"}, 19, 4, 3},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& o : c.options) label += o + " ";
+    SCOPED_TRACE(label);
+    std::vector<std::string> argv = {J2kdec(), file, folder + "/counts-out.pgm", "--stats"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    ChildResult r = TEST_RunProgram(argv, {}, 120000);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string counts = r.out.substr(std::min(r.out.find('\n') + 1, r.out.size()));
+    unsigned long long blocks = 0, precincts = 0, levels = 0;
+    ASSERT_EQ(std::sscanf(counts.c_str(), "decoded %llu code-blocks in %llu precincts, %llu wavelet levels", &blocks,
+                          &precincts, &levels),
+              3)
+        << r.out;
+    EXPECT_EQ(blocks, c.blocks);
+    EXPECT_EQ(precincts, c.precincts);
+    EXPECT_EQ(levels, c.levels);
   }
 }
 

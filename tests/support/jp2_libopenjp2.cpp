@@ -105,6 +105,7 @@ struct Run {
   bool area = false;
   unsigned x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool jp2 = false;
+  int threads = 0;  // opj_codec_set_threads
   std::vector<TEST_JP2_OpjComponent>* components = nullptr;  // filled after a decode when given
 };
 
@@ -117,7 +118,7 @@ bool s_run(const std::string& codestream, const Run& run) {
   opj_dparameters_t parameters;
   opj.set_default_decoder_parameters(&parameters);
   opj.setup_decoder(codec, &parameters);
-  opj.set_threads(codec, 0);  // no worker threads: the decode runs on the caller's thread
+  opj.set_threads(codec, run.threads);  // 0: no worker threads, the decode runs on the caller's thread
   opj_stream_t* stream = opj.stream_create(1 << 16, OPJ_TRUE);
   opj.stream_set_read_function(stream, s_read);
   opj.stream_set_skip_function(stream, s_skip);
@@ -164,18 +165,20 @@ bool TEST_JP2_OpjDecodeCodestream(const std::string& codestream) {
   return s_run(codestream, run);
 }
 
-bool TEST_JP2_OpjDecodeReduced(const std::string& codestream, unsigned reduce) {
+bool TEST_JP2_OpjDecodeReduced(const std::string& codestream, unsigned reduce, int threads) {
   Run run;
   run.decode = true;
   run.reduce = reduce;
+  run.threads = threads;
   return s_run(codestream, run);
 }
 
 bool TEST_JP2_OpjDecodeArea(const std::string& codestream, unsigned reduce, unsigned x0, unsigned y0, unsigned x1,
-                            unsigned y1) {
+                            unsigned y1, int threads) {
   Run run;
   run.decode = true;
   run.reduce = reduce;
+  run.threads = threads;
   run.area = true;
   run.x0 = x0;
   run.y0 = y0;

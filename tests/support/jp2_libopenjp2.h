@@ -15,12 +15,13 @@ bool TEST_JP2_OpjAvailable(void);
 bool TEST_JP2_OpjDecodeCodestream(const std::string& codestream);
 // Reads only the main header of a raw codestream held in memory, as opj_read_header does.
 bool TEST_JP2_OpjReadHeader(const std::string& codestream);
-// Decodes the whole image reduced by reduce resolution levels (opj_set_decoded_resolution_factor).
-bool TEST_JP2_OpjDecodeReduced(const std::string& codestream, unsigned reduce);
+// Decodes the whole image reduced by reduce resolution levels (opj_set_decoded_resolution_factor)
+// with threads as opj_codec_set_threads (0: no worker thread, the caller's thread decodes).
+bool TEST_JP2_OpjDecodeReduced(const std::string& codestream, unsigned reduce, int threads = 0);
 // Decodes only the area [x0, x1) x [y0, y1) of the reference grid (opj_set_decode_area), reduced
-// by reduce levels.
+// by reduce levels, with threads as above.
 bool TEST_JP2_OpjDecodeArea(const std::string& codestream, unsigned reduce, unsigned x0, unsigned y0, unsigned x1,
-                            unsigned y1);
+                            unsigned y1, int threads = 0);
 
 // One component as the library decodes it: unconverted (no colour conversion of any kind), at
 // its own size, samples in raster order.

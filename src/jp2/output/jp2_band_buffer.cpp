@@ -139,6 +139,8 @@ int s_fillRow(JP2_Band_Buffer* b, JP2_Decomp* d) {
             int result = JP2_EBCOT_Decode_Block(image, b->component, band, i, b->zc_table, b->tile->num_layers,
                                                 d->memory, d->cache);
             if (result != JP2_OK) return result;
+            d->counts.code_blocks++;
+            if (res->precincts[p].blocks_decoded++ == 0) d->counts.precincts++;
             U32 n = static_cast<U32>(to - from);
             if (b->sample_bytes == 2)
               s_copyShort(b, image->ebcot_buffer[0], w, h, from - x, n);

@@ -569,6 +569,7 @@ int JP2_Wavelet_Decomp_New(JP2_Wavelet_Decomp** wavelet, JP2_Memory* memory, JP2
       at += static_cast<U64>(lv->row_bytes) * s_slots;
     }
   }
+  decomp->counts.wavelet_levels += decoded;
   *wavelet = w;
   return JP2_OK;
 }

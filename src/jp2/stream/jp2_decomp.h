@@ -14,6 +14,15 @@ struct JP2_Format;
 struct JP2_Write;
 struct JP2_Scale;
 
+// What the last decode (JP2_Decompress_Region) did, for tools and tests: the code-blocks tier
+// 1 decoded, the precincts they lie in, and the inverse wavelet levels run, each summed over
+// every tile-component of the decode.
+struct JP2_Decode_Counts {
+  U64 code_blocks;
+  U64 precincts;
+  U64 wavelet_levels;
+};
+
 // First word of every live decoder handle.
 constexpr U32 JP2_DECOMP_MAGIC = 67890;
 
@@ -53,6 +62,7 @@ struct JP2_Decomp {
   U32 additional_boxes_read;
   S16 output_component;
   U8* scratch;  // data of the last metadata getter call
+  JP2_Decode_Counts counts;  // of the last decode, cleared when a decode starts
 };
 
 // Creates the handle in one block sized by the initial requirements (the number of

@@ -15,6 +15,7 @@ struct JP2_Precinct {
   JP2_Band* bands;         // num_bands of the resolution
   U32* header_start;       // per layer: input offset of the packet header
   U32* processed;          // per layer: 1 once the packet has been read
+  U32 blocks_decoded;      // code-blocks of the precinct that tier 1 decoded in this decode
 };
 
 // Makes the precincts of resolution (nprec_w x nprec_h of them, at least one) with their
