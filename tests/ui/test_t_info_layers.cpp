@@ -366,7 +366,7 @@ TEST_F(InfoLayers, BottomBannerAndManOverboardBarLeaveTheReadoutsInSight) {
               << "line " << i << " (" << b.x << "," << b.y << " " << b.w << "x" << b.h << ") under \"" << text
               << "\" (" << n.x << " " << n.w << "x" << n.h << ")";
           EXPECT_LE(n.x + n.w, nupX) << text << " over the north-up box";
-          EXPECT_EQ(n.y, 0);
+          EXPECT_EQ(n.y, bar) << text << " on the bottom row or on the man-overboard bar";
         }
       }
       // The layer with the bar covers no pixel of the readouts drawn alone.

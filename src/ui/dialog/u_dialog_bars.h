@@ -42,9 +42,9 @@ void U_DIALOG_vDrawDialogAlarm(BITMAP* pBitmap, const char* pString);
 void U_DIALOG_vDrawDialogGenericNotification(BITMAP* pBitmap, const char* pString);
 // A box with the notification bar's look, as wide as its text (at least
 // U_DIALOG_NOTE_BOX_MIN_WIDTH, 30 pixels either side of the widest line) and centred at the
-// bottom of the view area: the status banner ("Simulation", "Playback Paused", "Recording"),
-// which so leaves the readouts at the bottom-left corner and the orientation box at the
-// bottom-right corner of the picture in sight.
+// bottom of the view area (on top of the man-overboard bar while that is drawn): the status
+// banner ("Simulation", "Playback Paused", "Recording"), which so leaves the readouts at the
+// bottom-left corner and the orientation box at the bottom-right corner of the picture in sight.
 struct U_DIALOG_BOX {
   S32 x, y, w, h;  // lower-left corner, width and height
 };
