@@ -389,7 +389,9 @@ TEST_F(InfoLayers, BottomBannerAndManOverboardBarLeaveTheReadoutsInSight) {
         }
       EXPECT_GT(drawn, 1000u);
       EXPECT_EQ(kept, drawn);
-      if (bMob) EXPECT_EQ(layer.get(500, 10), TEST_UI_Entry(238));  // the bar is there
+      if (bMob) {
+        EXPECT_EQ(layer.get(500, 10), TEST_UI_Entry(238));  // the bar is there
+      }
     }
   }
   s_vDelete("IPNO");
