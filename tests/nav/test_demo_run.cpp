@@ -64,6 +64,13 @@ std::map<int, int> s_pools(TestUnit& unit, const std::string& path) {
   return pools;
 }
 
+// How often text is in out.
+int s_count(const std::string& out, const std::string& text) {
+  int n = 0;
+  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + text.size())) n++;
+  return n;
+}
+
 // Every pool within one block of what it had.
 std::string s_poolsBack(const std::map<int, int>& before, const std::map<int, int>& after) {
   std::string out;
@@ -201,38 +208,53 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
   }, 60)) << walk.Path();
   ASSERT_TRUE(TEST_WaitFor("the chart view", [&] { return unit.Item("CVEW").u32 == 40; }, 60000)) << walk.Path();
   const std::map<int, int> poolsBefore = s_pools(unit, board + "/mem-before.txt");
-  bool chosenLakes = false;
-  ASSERT_TRUE(walk.Walk([&](const std::vector<std::string>& a) -> std::string {
-    if (chosenLakes) return "";
-    if (a.size() >= 2 && a[1] == "none") return "INFO";
-    if (a.size() < 4 || a[1] != "info" || a[2] != "Chart Info") return "EXIT";
-    chosenLakes = a[3] == "Biteplanner";
-    return chosenLakes ? "RIGHT" : "DOWN";
-  }, 30)) << walk.Path();
-  // The lake list opens as the menu closes: its sort bar, then "Lake Tolvin".
-  ASSERT_TRUE(TEST_WaitFor("the lake list", [&] {
-    const std::vector<std::string> a = walk.Active();
-    return a.size() >= 2 && a[1] == "none";
-  }, 60000)) << walk.Path();
-  ASSERT_TRUE(unit.Control("key tap DOWN\nkey tap RIGHT"));
-  ASSERT_TRUE(TEST_WaitFor("the prediction menu", [&] {
-    return unit.Output().find("T_BITEPLANNER_vSetupBiteplannerMenu: register NAV_BITEPLANNER_LAYER") !=
-           std::string::npos;
-  }, 120000)) << unit.Tail();
-  EXPECT_EQ(TEST_Snap(unit, board + "/prediction.png").width, 1024u);
-  // EXIT closes it.
-  ASSERT_TRUE(TEST_WaitFor("the prediction menu closed", [&] {
-    unit.Control("key tap EXIT");
-    return TEST_WaitFor([&] {
-      return unit.Output().find("T_BITEPLANNER_vCloseMenu: unregister NAV_BITEPLANNER_LAYER") != std::string::npos;
-    }, 3000);
-  }, 60000)) << unit.Tail();
-  // Every pool back within one block once it closed (the menu's items once emptied the 1,024-byte
-  // pool and kept it empty).
-  ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
+  const auto prediction = [&](int round) {
+    bool chosenLakes = false;
+    ASSERT_TRUE(walk.Walk([&](const std::vector<std::string>& a) -> std::string {
+      if (chosenLakes) return "";
+      if (a.size() >= 2 && a[1] == "none") return "INFO";
+      if (a.size() < 4 || a[1] != "info" || a[2] != "Chart Info") return "EXIT";
+      chosenLakes = a[3] == "Biteplanner";
+      return chosenLakes ? "RIGHT" : "DOWN";
+    }, 30)) << walk.Path();
+    // The lake list opens as the menu closes: its sort bar, then "Lake Tolvin".
+    ASSERT_TRUE(TEST_WaitFor("the lake list", [&] {
+      const std::vector<std::string> a = walk.Active();
+      return a.size() >= 2 && a[1] == "none";
+    }, 60000)) << walk.Path();
+    // DOWN onto the lake and RIGHT; a list that opens on the lake (or wraps DOWN to its sort bar)
+    // takes the keys again.
+    ASSERT_TRUE(TEST_WaitFor("the prediction menu", [&] {
+      unit.Control("key tap DOWN\nkey tap RIGHT");
+      return TEST_WaitFor([&] {
+        return s_count(unit.Output(), "T_BITEPLANNER_vSetupBiteplannerMenu: register NAV_BITEPLANNER_LAYER") >= round;
+      }, 15000);
+    }, 120000)) << unit.Tail();
+    if (round == 1) EXPECT_EQ(TEST_Snap(unit, board + "/prediction.png").width, 1024u);
+    // EXIT closes it.
+    ASSERT_TRUE(TEST_WaitFor("the prediction menu closed", [&] {
+      unit.Control("key tap EXIT");
+      return TEST_WaitFor([&] {
+        return s_count(unit.Output(), "T_BITEPLANNER_vCloseMenu: unregister NAV_BITEPLANNER_LAYER") >= round;
+      }, 3000);
+    }, 60000)) << unit.Tail();
+    ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
+  };
+  // Every pool back within one block once it closed: the 1,024-byte pool at once (the menu's
+  // items once emptied it and kept it empty); every pool after a second opening as after the
+  // first (the first loads the lake, which stays loaded).
+  prediction(1);
+  if (::testing::Test::HasFatalFailure()) return;
+  std::map<int, int> poolsFirst;
   std::string poolsShort;
+  EXPECT_TRUE(TEST_WaitFor("the 1,024-byte pool back", [&] {
+    poolsFirst = s_pools(unit, board + "/mem-first.txt");
+    return poolsFirst.count(1040) != 0 && poolsBefore.count(1040) != 0 && poolsFirst[1040] >= poolsBefore.at(1040) - 1;
+  }, 60000)) << TEST_ReadFile(board + "/mem-before.txt") << TEST_ReadFile(board + "/mem-first.txt");
+  prediction(2);
+  if (::testing::Test::HasFatalFailure()) return;
   EXPECT_TRUE(TEST_WaitFor("the pools back", [&] {
-    poolsShort = s_poolsBack(poolsBefore, s_pools(unit, board + "/mem-after.txt"));
+    poolsShort = s_poolsBack(poolsFirst, s_pools(unit, board + "/mem-after.txt"));
     return poolsShort.empty();
   }, 60000)) << poolsShort;
 
