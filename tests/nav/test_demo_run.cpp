@@ -230,7 +230,9 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
         return s_count(unit.Output(), "T_BITEPLANNER_vSetupBiteplannerMenu: register NAV_BITEPLANNER_LAYER") >= round;
       }, 15000);
     }, 120000)) << unit.Tail();
-    if (round == 1) EXPECT_EQ(TEST_Snap(unit, board + "/prediction.png").width, 1024u);
+    if (round == 1) {
+      EXPECT_EQ(TEST_Snap(unit, board + "/prediction.png").width, 1024u);
+    }
     // EXIT closes it.
     ASSERT_TRUE(TEST_WaitFor("the prediction menu closed", [&] {
       unit.Control("key tap EXIT");
