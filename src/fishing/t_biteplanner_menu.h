@@ -111,8 +111,11 @@ void T_BITEPLANNER_vActivateSubMenuItem(DB_TEXT_TABLE pSubMenuTitle, DB_TEXT_TAB
 // The top-level item titled pTitle of a tab, or its entry titled pEntry (null: the item itself).
 SFS_menu_item* T_BITEPLANNER_pFindItem(S16 s16Tab, const char* pTitle, const char* pEntry);
 void T_BITEPLANNER_vFreeMenus(S16 s16Tab);
-// A zeroed item from the block pools.
+// A zeroed item from a slab of items (a 4,096-byte pool block holds about twenty); null when no
+// slab has room and the pools give no block for a new one.
 SFS_menu_item* T_BITEPLANNER_pNewItem(void);
+// Gives an item back to its slab; the slab goes back to the pools with its last item.
+void T_BITEPLANNER_vFreeItem(SFS_menu_item* p);
 
 // The popup's scroll window: the count of shown entries; the window (only while the layer draws
 // a popup); the window computed at once (the key handler, after every cursor move).

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <unistd.h>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -131,6 +132,37 @@ TEST(Fatal, ErrorAndResetAppendToFatalLogAndEndWithTen) {
   }
   EXPECT_EQ(count, 4);
   EXPECT_EQ(log.back(), '\n');
+}
+
+// Every power-down ends with status 10; the line before the exit line tells a switch-off (POWER
+// held: the keyboard task calls H_SHUTDOWN_vShutdown) from a reset and from a fatal error.
+TEST(Fatal, PowerDownSaysWhetherItIsASwitchOffAResetOrAnError) {
+  struct Case {
+    void (*end)(void);
+    const char* said;
+  };
+  const Case cases[] = {
+      {[] { H_SHUTDOWN_vShutdown(); }, " switched off: power down (status 10)\r\n"},
+      {[] { U_RESET_vReset(TRUE, FALSE); }, " power down for a reset (status 10)\r\n"},
+      {[] {
+         setenv("TOLVIN_CWD", "/no/such/root", 1);  // FATAL.LOG of the test above stays as it is
+         ERROR_error("t_test.cpp", 9, "broken");
+         U_RESET_vReset(FALSE, FALSE);
+       },
+       " power down after a fatal error (status 10)\r\n"},
+  };
+  const char* const all[] = {"switched off", "for a reset", "after a fatal error"};
+  for (const Case& c : cases) {
+    ChildResult r = TEST_RunInChild([&] { c.end(); });
+    EXPECT_EQ(r.status, 10) << c.said;
+    const size_t at = r.out.find(c.said);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    // The exit line follows it; no other cause is named.
+    EXPECT_NE(r.out.find("status 10\r\n", at + strlen(c.said)), std::string::npos) << r.out;
+    int named = 0;
+    for (const char* cause : all) named += r.out.find(cause) != std::string::npos;
+    EXPECT_EQ(named, 1) << r.out;
+  }
 }
 
 TEST(Fatal, MissingRootStillLogsTheError) {

@@ -186,6 +186,9 @@ TEST(Process, InterruptDumpsTheServiceLayerInOrder) {
                             "mutex information (117 total)",
                             "mbox information (81 total)",
                             "memory block information (0 static 8 dynamic)",
+                            "  01 64-byte pool: available ",  // pools named by block size, not "INVALID"
+                            "  03 1040-byte pool: available ",
+                            "  08 1400016-byte pool: available ",
                             " status 2\r\n"};
   size_t at = 0;
   for (const char* section : sections) {

@@ -12,6 +12,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
+#include "core/service/l_mem.h"
 #include "core/store/h_database.h"
 #include "fishing/sfs_engine.h"
 #include "fishing/sfs_search.h"
@@ -92,9 +93,41 @@ TEST_F(Biteplanner, AddMenuLinksAtEveryLevelAndRefusesUnknownPaths) {
   EXPECT_EQ(items[2]->s16NumFlyoutSubMenuItems, 1);
   items[5]->pNextMenu = items[5]->pSubMenu = items[5]->pFlyoutSubMenu = nullptr;
   T_BITEPLANNER_vFreeMenus(SFS_SPECIES);
-  H_MEMORY_vFree(items[5]);
+  T_BITEPLANNER_vFreeItem(items[5]);
   EXPECT_EQ(t.pFirstItem, nullptr);
   EXPECT_EQ(t.s16NumMenuItems, 0);
+}
+
+int s_nItems(const SFS_menu_item* p) {
+  int n = 0;
+  for (; p != nullptr; p = p->pNextMenu) n += 1 + s_nItems(p->pSubMenu) + s_nItems(p->pFlyoutSubMenu);
+  return n;
+}
+
+// The three tabs' items (some sixty, each under 200 bytes) are packed into slabs of 4,096-byte
+// blocks: the tree takes none of the 80 blocks of the 1,024-byte pool, which the other tasks'
+// messages need (built item by item it emptied that pool), and a few large blocks, every one
+// given back when the tabs are freed.
+TEST_F(Biteplanner, TheMenuTreeLivesInAFewLargeBlocksAndGivesThemAllBack) {
+  for (S16 t = 0; t < SFS_NUM_TABS; ++t) T_BITEPLANNER_vFreeMenus(t);
+  constexpr MAP SMALL = 3, LARGE = 4;
+  ASSERT_EQ(L_MEM_GetBlockSize(SMALL), 1040);
+  ASSERT_EQ(L_MEM_GetBlockSize(LARGE), 4112);
+  const S32 small = L_MEM_GetAvailable(SMALL), large = L_MEM_GetAvailable(LARGE);
+  T_BITEPLANNER_vSetupOptionsTab();
+  T_BITEPLANNER_vSetupAdvancedTab();
+  T_BITEPLANNER_vSetupSpeciesTab();
+  int items = 0;
+  for (S16 t = 0; t < SFS_NUM_TABS; ++t) items += s_nItems(g_Biteplanner.SFSMenuTabs[t].pFirstItem);
+  EXPECT_GT(items, 40);
+  EXPECT_EQ(L_MEM_GetAvailable(SMALL), small);
+  EXPECT_GE(large - L_MEM_GetAvailable(LARGE), 1);
+  EXPECT_LE(large - L_MEM_GetAvailable(LARGE), (items + 15) / 16) << items << " items";
+  for (S16 t = 0; t < SFS_NUM_TABS; ++t) T_BITEPLANNER_vFreeMenus(t);
+  EXPECT_EQ(L_MEM_GetAvailable(LARGE), large);
+  EXPECT_EQ(L_MEM_GetAvailable(SMALL), small);
+  T_BITEPLANNER_vSetupOptionsTab();
+  T_BITEPLANNER_vSetupAdvancedTab();
 }
 
 TEST_F(Biteplanner, ResetValueWritesSelectionAndItemAndIgnoresUnknownTitles) {

@@ -159,7 +159,11 @@ TEST_F(NmeaDiag, InLineTestSignalReadOut) {
 TEST_F(NmeaDiag, DrawnFrameShowsTheSkyPlot) {
   ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
   const COLOR kBackground = 0x0001, kFrame = 0x1234, kText = 0xF800, kBar = 0x07E0, kUpper = 0x001F, kLower = 0x7BEF;
-  gCOLOR_pcolColorTable[0] = kBackground;
+  // The view's own background (the menus' dark grey), never the sonar palette's background in
+  // entry 0, which is white in the usual palettes, as the texts are.
+  const COLOR kSonarBackground = 0x0002;
+  gCOLOR_pcolColorTable[0] = kSonarBackground;
+  gCOLOR_pcolColorTable[237] = kBackground;
   gCOLOR_pcolColorTable[236] = kFrame;
   gCOLOR_pcolColorTable[35] = kText;
   gCOLOR_pcolColorTable[241] = kBar;
@@ -189,6 +193,16 @@ TEST_F(NmeaDiag, DrawnFrameShowsTheSkyPlot) {
   EXPECT_EQ(at(cx - 45, cy), kBackground);
   // The title bar.
   EXPECT_EQ(at(5, 580), kFrame);
+  // Nothing in the sonar background; the right-hand table's labels and values in the text
+  // colour on the view's own background.
+  U32 sonar = 0, text = 0;
+  for (S32 y = 0; y < 600; y++)
+    for (S32 x = 0; x < 1024; x++) {
+      sonar += at(x, y) == kSonarBackground;
+      if (x >= 584 && y < 540) text += at(x, y) == kText;
+    }
+  EXPECT_EQ(sonar, 0u);
+  EXPECT_GT(text, 300u);
 }
 
 }  // namespace

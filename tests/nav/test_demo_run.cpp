@@ -13,12 +13,18 @@
 //   its lake list, and the prediction menu of that lake once chosen;
 // - with the 360 transducer chosen ("SSTS" 16, as scripts/run --transducer 360 does), holding
 //   VIEW opens the "Views" menu, whose "Sonar" list takes the keys to "360 View": the view shows
-//   and stays; switched off there (POWER held) and on again, the unit comes back to it.
+//   and stays; switched off there (POWER held: status 10, the log saying it switched off) and
+//   on again, the unit comes back to it;
+// - every block pool is back within one block once the prediction menu closed;
+// - GO TO held starts a man-overboard navigation; "Cancel MOB Navigation" in the hot menu and
+//   Yes to its question end it, and the hot menu stays open with its whole list.
 // Every wait has a deadline.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +45,53 @@ bool s_bDemoBoard(const std::string& board) {
       {"TOLVIN_BOARD=" + board, "PATH=/usr/bin:/bin"}, 120000);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   return r.status == 0;
+}
+
+// The free blocks of every pool as the "mem" verb writes them (block size -> free blocks);
+// empty when the file did not come.
+std::map<int, int> s_pools(TestUnit& unit, const std::string& path) {
+  std::filesystem::remove(path);
+  std::map<int, int> pools;
+  if (!unit.Control("mem " + path)) return pools;
+  if (!TEST_WaitFor("the mem file", [&] { return TEST_ReadFile(path).find("pool 8 ") != std::string::npos; }, 30000))
+    return pools;
+  std::istringstream in(TEST_ReadFile(path));
+  std::string word;
+  int map = 0, size = 0, free = 0;
+  while (in >> word) {
+    if (word == "pool" && (in >> map >> size >> free)) pools[size] = free;
+  }
+  return pools;
+}
+
+// How often text is in out.
+int s_count(const std::string& out, const std::string& text) {
+  int n = 0;
+  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + text.size())) n++;
+  return n;
+}
+
+// Every pool within one block of what it had.
+std::string s_poolsBack(const std::map<int, int>& before, const std::map<int, int>& after) {
+  std::string out;
+  if (before.size() != 8 || after.size() != 8) return "pools not read";
+  for (const auto& [size, free] : before) {
+    const auto it = after.find(size);
+    if (it == after.end() || it->second < free - 1)
+      out += std::to_string(size) + "-byte pool: " + std::to_string(free) + " free before, " +
+             (it == after.end() ? std::string("?") : std::to_string(it->second)) + " after; ";
+  }
+  return out;
+}
+
+// Rows of the top 300 of a snapshot that the hot menu's body crosses (a run of its fill at
+// least 300 pixels wide): the list form's rows reach down the screen, the one-row form stays
+// within its top 80 rows.
+int s_hotMenuBodyRows(const TestPng& s) {
+  constexpr COLOR BODY = 0x5ACB;  // colour-table entry 237 as the unit starts
+  int rows = 0;
+  for (U32 y = 599 - 300; y < 599 - 100; y++) rows += s.run(BODY, y) >= 300;
+  return rows;
 }
 
 }  // namespace
@@ -154,32 +207,87 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
     return "EXIT";
   }, 60)) << walk.Path();
   ASSERT_TRUE(TEST_WaitFor("the chart view", [&] { return unit.Item("CVEW").u32 == 40; }, 60000)) << walk.Path();
-  bool chosenLakes = false;
-  ASSERT_TRUE(walk.Walk([&](const std::vector<std::string>& a) -> std::string {
-    if (chosenLakes) return "";
-    if (a.size() >= 2 && a[1] == "none") return "INFO";
-    if (a.size() < 4 || a[1] != "info" || a[2] != "Chart Info") return "EXIT";
-    chosenLakes = a[3] == "Biteplanner";
-    return chosenLakes ? "RIGHT" : "DOWN";
-  }, 30)) << walk.Path();
-  // The lake list opens as the menu closes: its sort bar, then "Lake Tolvin".
-  ASSERT_TRUE(TEST_WaitFor("the lake list", [&] {
-    const std::vector<std::string> a = walk.Active();
-    return a.size() >= 2 && a[1] == "none";
-  }, 60000)) << walk.Path();
-  ASSERT_TRUE(unit.Control("key tap DOWN\nkey tap RIGHT"));
-  ASSERT_TRUE(TEST_WaitFor("the prediction menu", [&] {
-    return unit.Output().find("T_BITEPLANNER_vSetupBiteplannerMenu: register NAV_BITEPLANNER_LAYER") !=
-           std::string::npos;
-  }, 120000)) << unit.Tail();
-  EXPECT_EQ(TEST_Snap(unit, board + "/prediction.png").width, 1024u);
-  // EXIT closes it.
-  ASSERT_TRUE(TEST_WaitFor("the prediction menu closed", [&] {
-    unit.Control("key tap EXIT");
-    return TEST_WaitFor([&] {
-      return unit.Output().find("T_BITEPLANNER_vCloseMenu: unregister NAV_BITEPLANNER_LAYER") != std::string::npos;
-    }, 3000);
+  const std::map<int, int> poolsBefore = s_pools(unit, board + "/mem-before.txt");
+  const auto prediction = [&](int round) {
+    bool chosenLakes = false;
+    ASSERT_TRUE(walk.Walk([&](const std::vector<std::string>& a) -> std::string {
+      if (chosenLakes) return "";
+      if (a.size() >= 2 && a[1] == "none") return "INFO";
+      if (a.size() < 4 || a[1] != "info" || a[2] != "Chart Info") return "EXIT";
+      chosenLakes = a[3] == "Biteplanner";
+      return chosenLakes ? "RIGHT" : "DOWN";
+    }, 30)) << walk.Path();
+    // The lake list opens as the menu closes: its sort bar, then "Lake Tolvin".
+    ASSERT_TRUE(TEST_WaitFor("the lake list", [&] {
+      const std::vector<std::string> a = walk.Active();
+      return a.size() >= 2 && a[1] == "none";
+    }, 60000)) << walk.Path();
+    // DOWN onto the lake and RIGHT; a list that opens on the lake (or wraps DOWN to its sort bar)
+    // takes the keys again.
+    ASSERT_TRUE(TEST_WaitFor("the prediction menu", [&] {
+      unit.Control("key tap DOWN\nkey tap RIGHT");
+      return TEST_WaitFor([&] {
+        return s_count(unit.Output(), "T_BITEPLANNER_vSetupBiteplannerMenu: register NAV_BITEPLANNER_LAYER") >= round;
+      }, 15000);
+    }, 120000)) << unit.Tail();
+    if (round == 1) {
+      EXPECT_EQ(TEST_Snap(unit, board + "/prediction.png").width, 1024u);
+    }
+    // EXIT closes it.
+    ASSERT_TRUE(TEST_WaitFor("the prediction menu closed", [&] {
+      unit.Control("key tap EXIT");
+      return TEST_WaitFor([&] {
+        return s_count(unit.Output(), "T_BITEPLANNER_vCloseMenu: unregister NAV_BITEPLANNER_LAYER") >= round;
+      }, 3000);
+    }, 60000)) << unit.Tail();
+    ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
+  };
+  // Every pool back within one block once it closed: the 1,024-byte pool at once (the menu's
+  // items once emptied it and kept it empty); every pool after a second opening as after the
+  // first (the first loads the lake, which stays loaded).
+  prediction(1);
+  if (::testing::Test::HasFatalFailure()) return;
+  std::map<int, int> poolsFirst;
+  std::string poolsShort;
+  EXPECT_TRUE(TEST_WaitFor("the 1,024-byte pool back", [&] {
+    poolsFirst = s_pools(unit, board + "/mem-first.txt");
+    return poolsFirst.count(1040) != 0 && poolsBefore.count(1040) != 0 && poolsFirst[1040] >= poolsBefore.at(1040) - 1;
+  }, 60000)) << TEST_ReadFile(board + "/mem-before.txt") << TEST_ReadFile(board + "/mem-first.txt");
+  prediction(2);
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_TRUE(TEST_WaitFor("the pools back", [&] {
+    poolsShort = s_poolsBack(poolsFirst, s_pools(unit, board + "/mem-after.txt"));
+    return poolsShort.empty();
+  }, 60000)) << poolsShort;
+
+  // Man overboard (GO TO held), then "Cancel MOB Navigation" in the hot menu and Yes to its
+  // question: the navigation ends, the item leaves the hot menu, and the menu stays open with its
+  // whole list (it once shrank to its one highlighted row).
+  ASSERT_TRUE(unit.Control("key tap GOTO 3000"));
+  ASSERT_TRUE(TEST_WaitFor("the man-overboard navigation", [&] {
+    walk.Active();
+    return TEST_ReadFile(dump).find("\tCancel MOB Navigation\n") != std::string::npos;
   }, 60000)) << unit.Tail();
+  bool onCancel = false;
+  ASSERT_TRUE(walk.Walk([&](const std::vector<std::string>& a) -> std::string {
+    if (onCancel) return "";
+    if (a.size() >= 2 && a[1] == "none") return "MENU";
+    if (a.size() < 4 || a[1] != "hot") return "EXIT";
+    onCancel = a[3] == "Cancel MOB Navigation";
+    return onCancel ? "" : "DOWN";
+  }, 30)) << walk.Path();
+  ASSERT_TRUE(TEST_WaitFor("the question answered", [&] {
+    unit.Control("key tap RIGHT");
+    return TEST_WaitFor([&] {
+      walk.Active();
+      return TEST_ReadFile(dump).find("\tCancel MOB Navigation\n") == std::string::npos;
+    }, 3000);
+  }, 60000)) << walk.Path() << unit.Tail();
+  const std::vector<std::string> afterCancel = walk.Active();
+  ASSERT_GE(afterCancel.size(), 2u);
+  EXPECT_EQ(afterCancel[1], "hot") << walk.Path();
+  EXPECT_GE(s_hotMenuBodyRows(TEST_Snap(unit, board + "/hot_after_question.png")), 60)
+      << board << "/hot_after_question.png";
 
   // The 360 transducer, reached through the "Views" menu of a held VIEW.
   ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
@@ -210,6 +318,9 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
            unit.Output().find("status 10") != std::string::npos;
   }, 120000)) << unit.Tail();
   EXPECT_EQ(unit.Stop(), 10);
+  // Its log tells the switch-off from a crash.
+  EXPECT_NE(unit.Result().out.find(" switched off: power down (status 10)\r\n"), std::string::npos) << unit.Tail();
+  EXPECT_EQ(unit.Result().out.find("after a fatal error"), std::string::npos) << unit.Tail();
   EXPECT_EQ(TEST_FailedScriptSteps(unit.Result().out), "") << unit.Tail();
   TestUnit again(board, {},
                  {"TOLVIN_SCRIPT=" + script, "TOLVIN_RADAR_MASTER=1",

@@ -1060,8 +1060,10 @@ class NavEditListLook : public NavEditLists {
 
 // A waypoint list of one entry: window 269 wide from X = (1024 - 268) / 2 - 1 = 377, body from
 // y 185 to 559, the sort row from 505 to 559. Selected, the row shows its order in a selection
-// box centred in the window with an arrow for each step left (name, time, distance); on an entry
-// the order stands right-aligned 10 pixels inside the window, without arrows.
+// box with an arrow for each step left (name, time, distance), centred in the window unless that
+// would put it over the "Sort By" label: then it starts 8 pixels right of the label (its arrows
+// once covered the label's end); on an entry the order stands right-aligned 10 pixels inside the
+// window, without arrows.
 TEST_F(NavEditListLook, TheSortRowShowsItsOrderInASelectionBoxWhileSelected) {
   addWaypoint("A", 10, 100);
   constexpr S32 X = 377, W = 269, y0 = 505, y1 = 558;
@@ -1076,11 +1078,19 @@ TEST_F(NavEditListLook, TheSortRowShowsItsOrderInASelectionBoxWhileSelected) {
     // The order's text, w wide, centred: from X + W / 2 - w / 2 to X + W / 2 + w / 2.
     static const char* const names[3] = {"Name", "Time", "Distance"};
     const S32 w = static_cast<S32>(G_STRING_u32GetWidth(myriad_pro_bold_size17_font_def_ptr, names[order]));
-    const S32 left = X + W / 2 - w / 2, right = X + W / 2 + w / 2;
-    const auto text = Span(Entry(35), X + W / 2, X + W - 1, y0, y1);
-    EXPECT_NEAR(text.second, right, 3) << "centred";
-    EXPECT_EQ(Span(Icon, X + 70, left - 2, y0, y1).first >= 0, order != 0) << "left arrow";
-    EXPECT_EQ(Span(Icon, right + 2, X + W - 2, y0, y1).first >= 0, order != 2) << "right arrow";
+    const S32 labelEnd = X + 10 + static_cast<S32>(G_STRING_u32GetWidth(myriad_pro_size17_font_def_ptr, "Sort By"));
+    const auto text = Span(Entry(35), labelEnd + 8, X + W - 1, y0, y1);
+    ASSERT_GE(text.first, 0);
+    EXPECT_LE(text.second, X + W - 2);
+    EXPECT_NEAR(text.second - text.first, w, 6);  // the ink within the advance width
+    // Centred when the box clears the label; else the box starts right of it.
+    const S32 centredRight = X + W / 2 + w / 2;
+    if (std::abs(text.second - centredRight) > 3) {
+      EXPECT_GT(text.first, labelEnd + 8) << "moved off the label";
+    }
+    EXPECT_EQ(Span(Icon, X + 1, labelEnd + 1, y0 + 1, y1).first, -1) << "nothing over the label";
+    EXPECT_EQ(Span(Icon, labelEnd + 2, text.first - 2, y0, y1).first >= 0, order != 0) << "left arrow";
+    EXPECT_EQ(Span(Icon, text.second + 2, X + W - 2, y0, y1).first >= 0, order != 2) << "right arrow";
     EXPECT_EQ(down(), "good");
     Render();
     const auto plain = Span(Entry(35), X + 100, X + W - 1, y0 + 1, y1);

@@ -90,7 +90,7 @@ void TEST_vInstallViewDoubles(void) {
     return TRUE;
   };
   s_doubles.T_MENU_u32GetHotMenuView = []() -> U32 { return s_record.u32HotMenuView; };
-  s_doubles.U_DIALOG_vDrawDialogGenericNotification = [](BITMAP*, const char* text) {
+  s_doubles.U_DIALOG_vDrawNotificationBox = [](BITMAP*, const char* text) {
     s_record.dialogs.push_back(text == nullptr ? "null" : text);
   };
   s_doubles.T_INFO_u32XOrigin = []() -> U32 { return s_record.u32XOrigin; };

@@ -23,6 +23,7 @@
 #include "ui/info/t_info_cursor.h"
 #include "ui/info/t_info_layers.h"
 #include "ui/info/t_info_services.h"
+#include "ui/dialog/u_dialog_bars.h"
 #include "ui/ui_seams.h"
 
 namespace {
@@ -314,6 +315,86 @@ TEST_F(InfoLayers, OverlayDrawsOutlinedDigitsFromTheBottomLeft) {
   T_INFO_vDrawInfoLayer_Instrumentation_SonarView(&real.bmp, &spec);
   memcpy(gCOLOR_pcolColorTable, saved, sizeof saved);
   s_vPng(real, "info_layer_overlay.png");
+}
+
+bool s_bDisjoint(S32 ax, S32 ay, S32 aw, S32 ah, S32 bx, S32 by, S32 bw, S32 bh) {
+  return ax + aw <= bx || bx + bw <= ax || ay + ah <= by || by + bh <= ay;
+}
+
+// The status banner ("Simulation", "Playback Paused", a recording's text) and the man-overboard
+// bar along the bottom leave the overlay's readouts, its clock and the chart's north-up box in
+// sight: in a sonar and a chart overlay view, with the clock and every readout valid and wide,
+// each readout line's box is disjoint from the banner's box and, while it is drawn, from the
+// man-overboard bar; the bar drawn by the layer over its own readouts covers none of their
+// pixels; the north-up box (right edge, placed from T_NAV_OVERLAY_s32NupFloor) lies right of
+// the banner and above the bar.
+TEST_F(InfoLayers, BottomBannerAndManOverboardBarLeaveTheReadoutsInSight) {
+  T_INFO_vStoreDataBoxOption(DATA_BOXES_OVERLAY);
+  s_vU32("IDTM", 1213461000u, D_DATETIME);
+  s_vFloat("ITMP", 88.8f, D_TEMPERATURE);
+  s_vFloat("ISPD", 88.8f, D_SPEED);
+  s_vFloat("IDEP", 888.8f, D_DEPTH);
+  s_vFloat("IHDG", 358.0f, D_HEADING);
+  s_vU32("BTMP", s_id("ITMP"), D_FCID);
+  s_vU32("BSPD", s_id("ISPD"), D_FCID);
+  s_vU32("BDEP", s_id("IDEP"), D_FCID);
+  s_vU32("BHDG", s_id("IHDG"), D_FCID);
+  const char* const banners[] = {"Simulation", "Playback", "Playback Paused", "Recording",
+                                 "Track: Spring Creek Bend 01"};
+  const S32 nupX = 1024 - static_cast<S32>(NupBox.nWidth) - static_cast<S32>(NupArrow.nWidth) / 2 - 10;
+  for (S32 v : {21, 40}) {
+    for (bool bMob : {false, true}) {
+      SCOPED_TRACE("view " + std::to_string(v) + (bMob ? " during MOB" : ""));
+      view(v);
+      s_n.bMob = bMob ? TRUE : FALSE;
+      s_vBool("IPNO", bMob ? TRUE : FALSE);
+      const S32 bar = T_INFO_s32BottomBarHeight();
+      EXPECT_EQ(bar, bMob ? T_INFO_MOB_BAR_HEIGHT : 0);
+      T_INFO_OVERLAY_BOXES boxes{};
+      if (v == 21) {
+        T_INFO_vSonarOverlayBoxes(static_cast<LAYER_ID>(v), &boxes);
+      } else {
+        T_INFO_vChartOverlayBoxes(static_cast<LAYER_ID>(v), &boxes);
+      }
+      ASSERT_EQ(boxes.u32Count, 4u);  // the clock, then three readouts
+      for (U32 i = 0; i < boxes.u32Count; i++) {
+        const T_INFO_OVERLAY_BOX& b = boxes.box[i];
+        EXPECT_GE(b.y, bar) << "line " << i << " under the man-overboard bar";
+        for (const char* text : banners) {
+          const U_DIALOG_BOX n = U_DIALOG_tNotificationBox(1024, text);
+          EXPECT_TRUE(s_bDisjoint(b.x, b.y, b.w, b.h, n.x, n.y, n.w, n.h))
+              << "line " << i << " (" << b.x << "," << b.y << " " << b.w << "x" << b.h << ") under \"" << text
+              << "\" (" << n.x << " " << n.w << "x" << n.h << ")";
+          EXPECT_LE(n.x + n.w, nupX) << text << " over the north-up box";
+          EXPECT_EQ(n.y, bar) << text << " on the bottom row or on the man-overboard bar";
+        }
+      }
+      // The layer with the bar covers no pixel of the readouts drawn alone.
+      U32 outline = 0;
+      const COLOR text = static_cast<COLOR>(T_INFO_u32GetDataBoxOverlayColor(static_cast<LAYER_ID>(v), &outline));
+      TestScreen alone, layer;
+      if (v == 21) {
+        T_INFO_vDrawSonarDataBoxOverlay(&alone.bmp, static_cast<LAYER_ID>(v));
+        T_INFO_vDrawInfoLayer_Instrumentation_SonarView(&layer.bmp, &spec);
+      } else {
+        T_INFO_vDrawChartDataBoxOverlay(&alone.bmp, static_cast<LAYER_ID>(v));
+        T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView(&layer.bmp, &spec);
+      }
+      U32 drawn = 0, kept = 0;
+      for (S32 y = 0; y < 600; y++)
+        for (S32 x = 0; x < 1024; x++) {
+          if (alone.get(x, y) != text) continue;
+          drawn++;
+          kept += layer.get(x, y) == text;
+        }
+      EXPECT_GT(drawn, 1000u);
+      EXPECT_EQ(kept, drawn);
+      if (bMob) {
+        EXPECT_EQ(layer.get(500, 10), TEST_UI_Entry(238));  // the bar is there
+      }
+    }
+  }
+  s_vDelete("IPNO");
 }
 
 TEST_F(InfoLayers, OffStillDrawsTheCursorBarAndTheManOverboardBar) {

@@ -658,6 +658,71 @@ TEST(MenuEdit, ConfirmationDialog) {
   });
 }
 
+// An action that asks (as "Cancel MOB Navigation", which takes itself out of the hot menu, or
+// "Save Current Track"): whether the question is answered Yes or No, the hot menu stays open
+// and shows its whole list again, not the one row the sideways step had left.
+void s_vActionRemovesItself(void) {
+  s_actions++;
+  U_MENU_bUnregisterHotMenuItem(TEST_MENU_Text("ask"), VIEW, SPLIT_FULL_WINDOW);
+}
+
+TEST(MenuEdit, HotMenuShowsItsWholeListAfterAQuestion) {
+  struct Case {
+    CURSOR_POSITION answer;
+    int actions;
+  };
+  for (const Case c : {Case{CURSOR_EAST, 1}, Case{CURSOR_WEST, 0}}) {
+    s_vRunCase([c] {
+      s_vHotItems(VIEW, SPLIT_FULL_WINDOW, {"first"});
+      U_MENU_bRegisterHotActionMenu(TEST_MENU_Text("ask"), nullptr, NO_PRIORITY, s_vActionRemovesItself, TRUE, M_BASIC,
+                                    VIEW, SPLIT_FULL_WINDOW);
+      s_vHotItems(VIEW, SPLIT_FULL_WINDOW, {"last"});
+      s_vOpenHot();
+      ASSERT_EQ(s_list(), "first,ask,last");
+      s_vCursor(CURSOR_SOUTH);
+      s_vRelease();
+      s_locked([] {
+        s_timer -= 1000;
+        return 0;
+      });
+      s_vCursor(CURSOR_EAST);
+      s_vRelease();
+      EXPECT_TRUE(s_bConfirmActive);
+      EXPECT_FALSE(s_bShowMenuList) << "the question shows with the one row";
+      s_locked([] {
+        s_timer -= 1000;
+        return 0;
+      });
+      s_vCursor(c.answer);
+      s_vRelease();
+      TEST_MENU_vSync();  // the removal the action posted
+      EXPECT_EQ(s_actions, c.actions);
+      EXPECT_FALSE(s_bConfirmActive);
+      EXPECT_EQ(s_cmnu(), static_cast<U32>(EVIVERE_MENU)) << "the hot menu stays open";
+      EXPECT_TRUE(s_locked([] { return s_bShowMenuList; })) << "its whole list shows";
+      EXPECT_GE(s_locked([] { return s_numActiveMenuItems; }), 2);
+    });
+  }
+}
+
+// An action that asks nothing leaves the list shown as well.
+TEST(MenuEdit, HotMenuShowsItsWholeListAfterAnAction) {
+  s_vRunCase([] {
+    U_MENU_bRegisterHotActionMenu(TEST_MENU_Text("act"), nullptr, NO_PRIORITY, s_vCountAction, FALSE, M_BASIC, VIEW,
+                                  SPLIT_FULL_WINDOW);
+    s_vHotItems(VIEW, SPLIT_FULL_WINDOW, {"other"});
+    s_vOpenHot();
+    s_locked([] {
+      s_timer -= 1000;
+      return 0;
+    });
+    s_vCursor(CURSOR_EAST);
+    s_vRelease();
+    EXPECT_EQ(s_actions, 1);
+    EXPECT_TRUE(s_locked([] { return s_bShowMenuList; }));
+  });
+}
+
 TEST(MenuLanguage, NoPutsTheLanguageBack) {
   for (U32 set : {0u, 1u}) {
     s_vRunCase([set] {

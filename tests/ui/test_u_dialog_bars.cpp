@@ -2,6 +2,9 @@
 // message blocks, on a screen with a distinct value in every colour entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <string>
 
 #include "unit/startup/main_start.h"
@@ -13,6 +16,7 @@
 #include "support/ui_canvas.h"
 #include "ui/info/t_info.h"
 #include "ui/dialog/u_dialog.h"
+#include "ui/dialog/u_dialog_bars.h"
 #include "ui/info/u_fonts.h"
 
 namespace {
@@ -126,6 +130,30 @@ TEST_F(Bars, NotificationBarHeights) {
   U_DIALOG_vDrawDialogGenericNotification(&c.bmp, "Recording");
   EXPECT_EQ(c.drawn().x, 160);
   H_DATABASE_vDeleteEntry(FCID("SIS1"));
+}
+
+// The status banner's box: the bar's look and height, as wide as its text with 30 pixels either
+// side (at least 180) and centred in the view area; what it draws is the box it reports.
+TEST_F(Bars, NotificationBoxIsAsWideAsItsTextAndCentred) {
+  for (const char* text : {"Sim", "Simulation", "Playback Paused", "Track: Spring Creek Bend 01"}) {
+    SCOPED_TRACE(text);
+    TestScreen s;
+    U_DIALOG_vDrawNotificationBox(&s.bmp, text);
+    const U_DIALOG_BOX b = U_DIALOG_tNotificationBox(1024, text);
+    const TestScreen::Box d = s.drawn();
+    EXPECT_EQ(d.x, b.x);
+    EXPECT_EQ(d.y, 0);
+    EXPECT_EQ(d.w, b.w);
+    EXPECT_EQ(d.h, 35);
+    EXPECT_EQ(b.h, 35);
+    const S32 textWidth = static_cast<S32>(G_STRING_u32GetWidth(bar, text));
+    EXPECT_EQ(b.w, std::max(180, textWidth + 60));
+    EXPECT_LE(std::abs(b.x + b.w / 2 - 512), 1);
+    const TestScreen::Box w = s.white(0, 0, 1023, 599);
+    EXPECT_GE(w.x, b.x + 28);  // the text inside, centred
+    EXPECT_EQ(s.get(b.x + b.w / 2, 34), TEST_UI_Entry(32));
+    EXPECT_EQ(s.get(b.x + b.w - 1, 10), TEST_UI_Entry(238));  // the box's own right edge
+  }
 }
 
 // A notification longer than the 100-byte line buffer draws its first 100 bytes, nothing more.

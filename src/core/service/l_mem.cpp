@@ -5,6 +5,7 @@
 #include "core/service/l_mem.h"
 
 #include <atomic>
+#include <cstdio>
 #include <pthread.h>
 #include <utility>
 #include <vector>
@@ -183,17 +184,29 @@ S32 L_MEM_GetAvailable(MAP map) {
   return static_cast<S32>(info->u32Available);
 }
 
+namespace {
+// A map's name in the dump: the name table holds none for the pools made at start (every map
+// is one), so they are named by their block size ("1040-byte pool") rather than "INVALID".
+const char* s_pcMapName(int id, const MAP_INFO& m, char* buffer, size_t size) {
+  if (id < nmaps) return get_memory_name(id);
+  snprintf(buffer, size, "%d-byte pool", static_cast<int>(m.MapParam.MParamBlockSize));
+  return buffer;
+}
+}  // namespace
+
 void L_MEM_Debug(void) {
   MAP_INFO* maps = s_maps.load(std::memory_order_acquire);
   if (maps == nullptr) return;
   log_me("memory block information (%d static %d dynamic)", nmaps, dnmaps);
   for (int i = 0; i < dnmaps; i++) {
     MAP_INFO& m = maps[i];
+    char name[32];
+    const char* pcName = s_pcMapName(i + 1, m, name, sizeof name);
     const int lockWord = m.MapMutex.__data.__lock;
     // The owners are read under the map's lock when it is free; a map in use at this moment is
     // shown without them, since the dump never waits (it is how a stuck unit is examined).
     if (pthread_mutex_trylock(&m.MapMutex) != 0) {
-      log_me("  %02d %s: in use (size %d max %d mutex.lock %d)", i + 1, get_memory_name(i + 1),
+      log_me("  %02d %s: in use (size %d max %d mutex.lock %d)", i + 1, pcName,
              static_cast<int>(m.MapParam.MParamBlockSize), static_cast<int>(m.MapParam.MParamBlockMax), lockWord);
       continue;
     }
@@ -203,7 +216,7 @@ void L_MEM_Debug(void) {
       if (m.MapCtrlArray[b].BlockOwner != 0) owned.emplace_back(b, m.MapCtrlArray[b].BlockOwner);
     }
     pthread_mutex_unlock(&m.MapMutex);
-    log_me("  %02d %s: available %d size %d max %d mutex.lock %d", i + 1, get_memory_name(i + 1),
+    log_me("  %02d %s: available %d size %d max %d mutex.lock %d", i + 1, pcName,
            static_cast<int>(available), static_cast<int>(m.MapParam.MParamBlockSize),
            static_cast<int>(m.MapParam.MParamBlockMax), lockWord);
     for (const auto& [b, owner] : owned) {

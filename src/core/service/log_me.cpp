@@ -44,6 +44,10 @@ std::atomic<pthread_t> s_dumpThread{pthread_t{}};
 std::atomic<bool> s_bWatchdogStarted{false};
 std::atomic<bool> s_bEnding{false};
 std::once_flag s_firstCall;
+// Why the board powers down (status 10): a switch-off unless a fatal error or a reset came
+// first, so the log's last lines tell a switch-off from a crash.
+enum PowerDownCause : int { POWER_DOWN_SWITCH_OFF, POWER_DOWN_RESET, POWER_DOWN_FATAL };
+std::atomic<int> s_ePowerDownCause{POWER_DOWN_SWITCH_OFF};
 
 void* s_signalThread(void*) {
   sigset_t set;
@@ -202,6 +206,7 @@ void LOG_vRealtimeRefused(const char* thread) {
 }
 
 void ERROR_error(const char* file, int line, const char* description) {
+  s_ePowerDownCause.store(POWER_DOWN_FATAL);
   time_t now = time(nullptr);
   char timeLine[ERROR_LINE_SIZE];
   if (ctime_r(&now, timeLine) == nullptr) snprintf(timeLine, sizeof timeLine, "?\n");
@@ -229,13 +234,30 @@ void ERROR_error(const char* file, int line, const char* description) {
   log_me("%s", errorLine);
 }
 
-void DD_POWER_vShutdown(void) { lm_exit(__FILE__, __LINE__, 10); }
+void DD_POWER_vShutdown(void) {
+  switch (s_ePowerDownCause.load()) {
+    case POWER_DOWN_FATAL:
+      log_me("power down after a fatal error (status 10)");
+      break;
+    case POWER_DOWN_RESET:
+      log_me("power down for a reset (status 10)");
+      break;
+    default:
+      log_me("switched off: power down (status 10)");
+      break;
+  }
+  lm_exit(__FILE__, __LINE__, 10);
+}
 
 void H_SHUTDOWN_vShutdown(void) {
   DD_POWER_vShutdown();
 }
 
-void U_RESET_vReset(BOOLEAN, BOOLEAN) { H_SHUTDOWN_vShutdown(); }
+void U_RESET_vReset(BOOLEAN, BOOLEAN) {
+  int expected = POWER_DOWN_SWITCH_OFF;
+  s_ePowerDownCause.compare_exchange_strong(expected, POWER_DOWN_RESET);
+  H_SHUTDOWN_vShutdown();
+}
 
 void DD_POWER_vSetupPins(void) {}
 

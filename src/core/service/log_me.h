@@ -19,7 +19,10 @@ void log_me(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // logs the error line. The caller then ends the process with U_RESET_vReset.
 void ERROR_error(const char* file, int line, const char* description);
 
-// Ends the process with status 10. The arguments are not used.
+// The board's power-down: status 10, for a switch-off (POWER held) as for a reset or a fatal
+// error. The log line before the exit line says which: "switched off: power down (status
+// 10)", "power down for a reset (status 10)" (U_RESET_vReset without an error) or "power down
+// after a fatal error (status 10)" (after ERROR_error). The arguments are not used.
 [[noreturn]] void U_RESET_vReset(BOOLEAN bUpload, BOOLEAN bBootROM);
 [[noreturn]] void H_SHUTDOWN_vShutdown(void);
 [[noreturn]] void DD_POWER_vShutdown(void);

@@ -430,7 +430,7 @@ void T_VIEW_vDrawSimMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
       break;
   }
   if (pText == nullptr || pText[s_nLanguage()] == nullptr) return;
-  T_VIEW_CALL(U_DIALOG_vDrawDialogGenericNotification)(pBitmap, pText[s_nLanguage()]);
+  T_VIEW_CALL(U_DIALOG_vDrawNotificationBox)(pBitmap, pText[s_nLanguage()]);
 }
 
 void T_VIEW_vDrawRecordingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
@@ -440,9 +440,9 @@ void T_VIEW_vDrawRecordingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER)
     char acText[28] = {};
     T_VIEW_CALL(T_VECTRO_vGetActiveStr)(acText);
     acText[sizeof(acText) - 1] = '\0';
-    T_VIEW_CALL(U_DIALOG_vDrawDialogGenericNotification)(pBitmap, acText);
+    T_VIEW_CALL(U_DIALOG_vDrawNotificationBox)(pBitmap, acText);
   } else if (s_bShowSonarRecMsg) {
-    T_VIEW_CALL(U_DIALOG_vDrawDialogGenericNotification)(pBitmap, view_text::Recording[s_nLanguage()]);
+    T_VIEW_CALL(U_DIALOG_vDrawNotificationBox)(pBitmap, view_text::Recording[s_nLanguage()]);
   }
 }
 

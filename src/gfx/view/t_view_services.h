@@ -87,8 +87,8 @@ struct T_VIEW_SEAMS {
                                           SPLIT_WINDOW_TYPE splitType);
   BOOLEAN (*U_MENU_bUnregisterHotMenuItem)(DB_TEXT_TABLE pMenuName, LAYER_ID view, SPLIT_WINDOW_TYPE splitType);
   U32 (*T_MENU_u32GetHotMenuView)(void);
-  // Dialogs and the readout column (ui/dialog/u_dialog.h, ui/info/t_info.h).
-  void (*U_DIALOG_vDrawDialogGenericNotification)(BITMAP* pBitmap, const char* pText);
+  // The status banner's box and the readout column (ui/dialog/u_dialog_bars.h, ui/info/t_info.h).
+  void (*U_DIALOG_vDrawNotificationBox)(BITMAP* pBitmap, const char* pText);
   U32 (*T_INFO_u32XOrigin)(void);
   // The keyboard task's registrations (ui/keys/u_keyboard.h).
   BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,

@@ -54,8 +54,10 @@ TABLE Compass_E = U_WSTRING_ENGLISH_TEXTS("E");
 TABLE Compass_S = U_WSTRING_ENGLISH_TEXTS("S");
 TABLE Compass_W = U_WSTRING_ENGLISH_TEXTS("W");
 
-// Palette entries of the view.
-constexpr U32 BACKGROUND = 0;
+// Palette entries of the view. The background is the menus' dark grey, not entry 0: entry 0 is
+// the sonar palette's background, white in the usual palettes, where the white texts (entry 35)
+// of the view, its satellite numbers and its whole right-hand table vanished.
+constexpr U32 BACKGROUND = 237;
 constexpr U32 FRAME = 236;
 constexpr U32 TEXT = 35;
 constexpr U32 USED_BAR = 241, USED_UPPER = 242, USED_LOWER = 240;

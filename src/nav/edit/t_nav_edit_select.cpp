@@ -1,6 +1,7 @@
 // The selection lists: set-ups, lake groups, keys, confirmation answers and drawing.
 #include "nav/edit/t_nav_edit_select.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -770,8 +771,12 @@ LIST_PLACE s_vDrawList(BITMAP* pBitmap, const LIST_VIEW& v, S32 rowPitch, void (
     if (v.nPosition < 0) {
       // The selection box with the order, centred in the window.
       T_NAV_EDIT_vRowFrame(pBitmap, X + 1, y, width - 2, 54);
+      // Centred, but never over the label: its left arrow starts 8 pixels right of "Sort By".
       const S32 S = s_s32ChoicesWidth(v.sort, v.nLang);
-      s_vSelectionBox(pBitmap, v.sort, v.nLang, X + (static_cast<S32>(width) - S) / 2, y + 16);
+      const S32 labelEnd = X + 10 + static_cast<S32>(G_STRING_u32GetWidth(f, v.pcSortLabel)) + 8;
+      S32 xBox = X + (static_cast<S32>(width) - S) / 2;
+      if (xBox < labelEnd) xBox = std::min(labelEnd, X + static_cast<S32>(width) - 4 - S);
+      s_vSelectionBox(pBitmap, v.sort, v.nLang, xBox, y + 16);
     } else {
       const char* pcValue = T_NAV_EDIT_pcText(v.sort.pTexts[v.sort.nCurrent], v.nLang);
       const S32 wv = static_cast<S32>(G_STRING_u32GetWidth(fb, pcValue));

@@ -3,6 +3,7 @@
 #include "nav/overlay/t_nav_overlay.h"
 #include "nav/overlay/t_nav_overlay_common.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
@@ -37,6 +38,7 @@
 #include "nav/store/t_nav_twr_scan.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_services.h"
+#include "ui/info/t_info_layers.h"
 #include "unit/startup/main_start.h"
 
 
@@ -189,6 +191,15 @@ void s_vRovelo(NAV_VIEW_INFO* pNVI, U32 u32Index, ROVELO* pRovelo) {
                         pRovelo->tHeader.u32DisplayedOnChart);
 }
 
+}  // namespace
+
+S32 T_NAV_OVERLAY_s32NupFloor(const NAV_VIEW_INFO* pNVI) {
+  const S32 s32Bottom = pNVI != nullptr && pNVI->pBitmap != nullptr ? pNVI->pBitmap->s32ClipBottom : 0;
+  return std::max(s32Bottom, T_INFO_s32BottomBarHeight());
+}
+
+namespace {
+
 // The north-up indicator and its orientation text (off in the left pane of a chart + chart view).
 void s_vNorthUp(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane) {
   if (!T_NAV_OVERLAY_bFetchBool("SNUP") || (s_bChartPlusChart() && bLeftPane)) return;
@@ -211,7 +222,7 @@ void s_vNorthUp(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane) {
   const S32 bw = static_cast<S32>(G_ICON_u32GetWidth(&NupBox)), bh = static_cast<S32>(G_ICON_u32GetHeight(&NupBox));
   const S32 aw = static_cast<S32>(G_ICON_u32GetWidth(&NupArrow));
   POINT at{pNVI->nWindowWidth + (bNoLeft ? 0 : pNVI->pBitmap->s32ClipLeft) - bw - aw / 2 - 4,
-           pNVI->pBitmap->s32ClipBottom + 16 + bh / 2 + 3};
+           T_NAV_OVERLAY_s32NupFloor(pNVI) + 16 + bh / 2 + 3};
   const char* pc = pText[nCurrentLanguage()] != nullptr ? pText[nCurrentLanguage()] : pText[0];
   const FONT_DEF* pFont = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
   T_NAV_OVERLAY_vReport("overlay nup %d %d %s", at.x, at.y, pText[0]);

@@ -16,6 +16,9 @@
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
 // The popup chart: the boat, then every item of the list (ids ending with 0xFFFF).
 void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected);
+// The row the north-up box and its text are placed from: the pane's bottom, or the top of the
+// man-overboard bar along the bottom of the screen while it is drawn, whichever is higher.
+S32 T_NAV_OVERLAY_s32NupFloor(const NAV_VIEW_INFO* pNVI);
 // The saved tracks near the view (nothing in point-of-sale chart mode).
 void T_NAV_vRenderSavedTracks(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 // The scale-bar row of a chart scale (8 to 25) in the current distance unit; null for others.

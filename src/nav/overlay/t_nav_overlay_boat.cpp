@@ -338,7 +338,7 @@ void T_NAV_vRenderNupArrow(NAV_VIEW_INFO* pNVI) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr) return;
   const S32 bw = static_cast<S32>(G_ICON_u32GetWidth(&NupBox)), bh = static_cast<S32>(G_ICON_u32GetHeight(&NupBox));
   const S32 aw = static_cast<S32>(G_ICON_u32GetWidth(&NupArrow)), ah = static_cast<S32>(G_ICON_u32GetHeight(&NupArrow));
-  const POINT box{pNVI->nWindowWidth + s_s32ClipLeft(pNVI) - bw - aw / 2 - 10, pNVI->pBitmap->s32ClipBottom + 25};
+  const POINT box{pNVI->nWindowWidth + s_s32ClipLeft(pNVI) - bw - aw / 2 - 10, T_NAV_OVERLAY_s32NupFloor(pNVI) + 25};
   G_ICON_vPut(pNVI->pBitmap, &NupBox, &box);
   const POINT at{box.x + bw - 4, box.y + bh + std::abs(bh - ah) / 2 - ah / 2 + 1};
   const POINT centre{aw / 2, ah / 2};

@@ -1,5 +1,6 @@
 #include "nav/overlay/t_nav_smx_legend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +17,7 @@
 #include "gfx/view/u_view.h"
 #include "nav/overlay/t_nav_overlay.h"
 #include "nav/overlay/t_nav_overlay_common.h"
+#include "ui/info/t_info_layers.h"
 #include "nav/overlay/t_nav_smx.h"
 #include "nav/task/t_nav_services.h"
 
@@ -100,6 +102,8 @@ T_NAV_SMX_BAR T_NAV_SMX_tColorBar(const NAV_VIEW_INFO* pNVI, BOOLEAN bRightPane)
              !(!bRightPane && (view == CHART_PLUS_CHART_VIEW_PRIORITY || view == CHART_PLUS_CHART_ICE_VIEW))) {
     y = 73;
   }
+  // Above the man-overboard bar along the bottom of the screen, as the north-up box.
+  y += std::max<S32>(0, T_INFO_s32BottomBarHeight() - pNVI->pBitmap->s32ClipBottom);
   bar.ptLowerLeft = POINT{x, bDepthBar ? y + 21 : y};
   return bar;
 }

@@ -11,6 +11,7 @@
 #include "gfx/image/g_icon.h"
 #include "gfx/icons_generated.h"
 #include "ui/info/t_info.h"
+#include "ui/info/t_info_layers.h"
 #include "ui/info/t_info_box.h"
 #include "ui/info/t_info_services.h"
 #include "ui/dialog/u_dialog_internal.h"
@@ -80,18 +81,41 @@ void s_vBarLine(BITMAP* pBitmap, const LINEOFTEXT& line, COLOR color, S32 X0, S3
   U_DIALOG_vText(pBitmap, color, X0 + (Wd - width) / 2, y, font, buffer);
 }
 
-// The notification bar's body of inner height I.
-void s_vNotificationBar(BITMAP* pBitmap, S32 X0, S32 Wd, S32 I) {
-  const S32 BW = pBitmap->pixels_wide;
+// The notification bar's body of inner height I from X0, Wd wide (the bar: to the bitmap's
+// right edge).
+void s_vNotificationBar(BITMAP* pBitmap, S32 X0, S32 Wd, S32 I, S32 y0 = 0) {
+  const S32 R = X0 + Wd;
   const S32 Ht = I + 4;
-  U_DIALOG_vFill(pBitmap, 236, X0, 0, 2, Ht);
-  U_DIALOG_vFill(pBitmap, 236, X0, I + 2, Wd, 2);
-  U_DIALOG_vFill(pBitmap, 32, X0, Ht, Wd, 1);
-  U_DIALOG_vFill(pBitmap, 237, X0 + 2, 2, Wd - 4, I);
-  U_DIALOG_vFill(pBitmap, 238, X0 + 1, 0, Wd - 2, 1);
-  U_DIALOG_vFill(pBitmap, 238, X0 + 2, 1, Wd - 2, 1);
-  U_DIALOG_vFill(pBitmap, 238, BW - 2, 0, 1, I + 2);
-  U_DIALOG_vFill(pBitmap, 238, BW - 1, 0, 1, I + 3);
+  U_DIALOG_vFill(pBitmap, 236, X0, y0, 2, Ht);
+  U_DIALOG_vFill(pBitmap, 236, X0, y0 + I + 2, Wd, 2);
+  U_DIALOG_vFill(pBitmap, 32, X0, y0 + Ht, Wd, 1);
+  U_DIALOG_vFill(pBitmap, 237, X0 + 2, y0 + 2, Wd - 4, I);
+  U_DIALOG_vFill(pBitmap, 238, X0 + 1, y0, Wd - 2, 1);
+  U_DIALOG_vFill(pBitmap, 238, X0 + 2, y0 + 1, Wd - 2, 1);
+  U_DIALOG_vFill(pBitmap, 238, R - 2, y0, 1, I + 2);
+  U_DIALOG_vFill(pBitmap, 238, R - 1, y0, 1, I + 3);
+}
+
+// The widest of a bar's lines.
+S32 s_s32WidestLine(const BAR& bar) {
+  S32 widest = 0;
+  for (S32 k = 0; k < bar.n; k++) {
+    if (bar.lines[k].u8NumberOfCharsInLine == 0) continue;
+    char buffer[BAR_BUFFER];
+    U_DIALOG_u32CopyLine(buffer, sizeof buffer, bar.lines[k], FALSE);
+    widest = std::max(widest, static_cast<S32>(U_DIALOG_u32TextWidth(U_FONTS_pBoldFont(17), buffer)));
+  }
+  return widest;
+}
+
+// The box of a notification box: its text wrapped as the bar's, 30 pixels either side of the
+// widest line, at least the minimum width and at most the view area's, centred in the view area,
+// on the bottom row or on the man-overboard bar while that is drawn.
+U_DIALOG_BOX s_tNoteBox(S32 BW, const BAR& bar) {
+  const S32 X0 = static_cast<S32>(T_INFO_u32XOrigin());
+  const S32 Wd = BW - X0;
+  const S32 W = std::min(Wd, std::max(U_DIALOG_NOTE_BOX_MIN_WIDTH, s_s32WidestLine(bar) + 60));
+  return U_DIALOG_BOX{X0 + (Wd - W) / 2, T_INFO_s32BottomBarHeight(), W, bar.I + 5};
 }
 
 U32 s_u32Length(const char* pText) {
@@ -272,6 +296,25 @@ void U_DIALOG_vDrawDialogGenericNotification(BITMAP* pBitmap, const char* pStrin
   s_vNotificationBar(pBitmap, X0, Wd, bar.I);
   for (S32 k = 0; k < bar.n; k++) {
     s_vBarLine(pBitmap, bar.lines[k], G_COLOR_WHITE, X0, Wd, bar.I + 2 + bar.d - 23 - 34 * k);
+  }
+}
+
+U_DIALOG_BOX U_DIALOG_tNotificationBox(S32 s32BitmapWidth, const char* pString) {
+  const S32 Wd = s32BitmapWidth - static_cast<S32>(T_INFO_u32XOrigin());
+  BAR bar;
+  s_vBarLines(bar, pString, Wd);
+  return s_tNoteBox(s32BitmapWidth, bar);
+}
+
+void U_DIALOG_vDrawNotificationBox(BITMAP* pBitmap, const char* pString) {
+  if (pBitmap == nullptr) return;
+  const S32 Wd = pBitmap->pixels_wide - static_cast<S32>(T_INFO_u32XOrigin());
+  BAR bar;
+  s_vBarLines(bar, pString, Wd);
+  const U_DIALOG_BOX box = s_tNoteBox(pBitmap->pixels_wide, bar);
+  s_vNotificationBar(pBitmap, box.x, box.w, bar.I, box.y);
+  for (S32 k = 0; k < bar.n; k++) {
+    s_vBarLine(pBitmap, bar.lines[k], G_COLOR_WHITE, box.x, box.w, box.y + bar.I + 2 + bar.d - 23 - 34 * k);
   }
 }
 

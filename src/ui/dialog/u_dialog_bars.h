@@ -40,6 +40,19 @@ void U_DIALOG_vDraw2SentenceLocalDialogWithConfirm(BITMAP* pBitmap, const char* 
 void U_DIALOG_vDrawDialogAlarm(BITMAP* pBitmap, const char* pString);
 // The grey notification bar across the bottom of the view area.
 void U_DIALOG_vDrawDialogGenericNotification(BITMAP* pBitmap, const char* pString);
+// A box with the notification bar's look, as wide as its text (at least
+// U_DIALOG_NOTE_BOX_MIN_WIDTH, 30 pixels either side of the widest line) and centred at the
+// bottom of the view area (on top of the man-overboard bar while that is drawn): the status
+// banner ("Simulation", "Playback Paused", "Recording"), which so leaves the readouts at the
+// bottom-left corner and the orientation box at the bottom-right corner of the picture in sight.
+struct U_DIALOG_BOX {
+  S32 x, y, w, h;  // lower-left corner, width and height
+};
+constexpr S32 U_DIALOG_NOTE_BOX_MIN_WIDTH = 180;
+void U_DIALOG_vDrawNotificationBox(BITMAP* pBitmap, const char* pString);
+// The box U_DIALOG_vDrawNotificationBox draws for pString on a bitmap pixels_wide wide (the
+// black line on top included).
+U_DIALOG_BOX U_DIALOG_tNotificationBox(S32 s32BitmapWidth, const char* pString);
 // The notification bar of one line with an icon (ICON_NULL: the plain notification bar).
 void U_DIALOG_vDrawDialogGenericNotificationWithIcon(BITMAP* pBitmap, const char* pString, INFO_ICON_TYPE eIcon);
 // Wrapped text on a filled rectangle u32BoxWidth wide at the anchor (box justification top,

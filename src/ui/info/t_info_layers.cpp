@@ -352,13 +352,18 @@ U32 T_INFO_u32GetDataBoxOverlayColor(LAYER_ID eView, U32* pu32ColorOutline) {
   return s_color(bInverted ? 35 : 32);
 }
 
+S32 T_INFO_s32BottomBarHeight(void) {
+  return s_bMotorNavigation(true) && UI_SEAM(T_NAV_bIsMOBInProgress)() ? T_INFO_MOB_BAR_HEIGHT : 0;
+}
+
 namespace {
-// Draws the sonar views' overlay into pBitmap, or without a bitmap lists the boxes of its lines.
+// Draws the sonar overlay into pBitmap, or without a bitmap lists the boxes of its lines. The
+// lines start above the man-overboard bar while it is drawn.
 void s_vSonarOverlay(BITMAP* pBitmap, LAYER_ID eView, T_INFO_OVERLAY_BOXES* pBoxes) {
   U32 u32Outline = 0;
   const U32 u32Text = T_INFO_u32GetDataBoxOverlayColor(eView, &u32Outline);
   OverlayLine line{pBitmap, static_cast<COLOR>(u32Text), static_cast<COLOR>(u32Outline), pBoxes};
-  S32 y = 21;
+  S32 y = 21 + T_INFO_s32BottomBarHeight();
   if (T_INFO_bChirpLabelOn()) {
     const FONT_DEF* p17 = U_FONTS_pRegularFont(17);
     y += static_cast<S32>(G_FONTS_u32GetHeight(p17)) - static_cast<S32>(G_FONTS_u32GetAscenderHeight(p17)) + 4;
@@ -392,8 +397,16 @@ void T_INFO_vDrawSonarDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView) {
   s_vSonarOverlay(pBitmap, eView, nullptr);
 }
 
+void T_INFO_vSonarOverlayBoxes(LAYER_ID eView, T_INFO_OVERLAY_BOXES* pBoxes) {
+  if (pBoxes == nullptr) return;
+  pBoxes->u32Count = 0;
+  if (T_INFO_eDataBoxOption() != DATA_BOXES_OVERLAY || !T_INFO_bIsSonarOverlayView(eView)) return;
+  s_vSonarOverlay(nullptr, eView, pBoxes);
+}
+
 namespace {
-// Draws the chart overlay into pBitmap, or without a bitmap lists the boxes of its lines.
+// Draws the chart overlay into pBitmap, or without a bitmap lists the boxes of its lines (above
+// the man-overboard bar while it is drawn).
 void s_vChartOverlay(BITMAP* pBitmap, LAYER_ID eView, T_INFO_OVERLAY_BOXES* pBoxes) {
   U32 u32Outline = 0;
   const U32 u32Text = T_INFO_u32GetDataBoxOverlayColor(eView, &u32Outline);
@@ -428,7 +441,7 @@ void s_vChartOverlay(BITMAP* pBitmap, LAYER_ID eView, T_INFO_OVERLAY_BOXES* pBox
     if (!bInip && s_bClock(cTime)) s_vClockLine(line, 20, y, cTime);
     return;
   }
-  S32 y = 21;
+  S32 y = 21 + T_INFO_s32BottomBarHeight();
   if (!bInip && s_bClock(cTime)) {
     s_vClockLine(line, 20, y, cTime);
     y += 46;

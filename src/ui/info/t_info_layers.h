@@ -40,6 +40,12 @@ struct T_INFO_OVERLAY_BOXES {
   T_INFO_OVERLAY_BOX box[T_INFO_OVERLAY_LINES];
 };
 void T_INFO_vChartOverlayBoxes(LAYER_ID eView, T_INFO_OVERLAY_BOXES* pBoxes);
+// The same for the sonar overlay in a sonar overlay view.
+void T_INFO_vSonarOverlayBoxes(LAYER_ID eView, T_INFO_OVERLAY_BOXES* pBoxes);
+// How high the bar along the bottom of the screen reaches (the man-overboard bar, 48 rows, while
+// one is drawn; else 0): the overlays' lines and the chart's orientation box start above it.
+constexpr S32 T_INFO_MOB_BAR_HEIGHT = 48;
+S32 T_INFO_s32BottomBarHeight(void);
 // The first column right of the chart overlay's lines that reach into rows nMinY..nMaxY; 0 when
 // no line does.
 S32 T_INFO_nChartOverlayRight(LAYER_ID eView, S32 nMinY, S32 nMaxY);

@@ -126,9 +126,12 @@ void s_vOpenDialog(void) {
   s_bConfirmActive = TRUE;
 }
 
+// The question answered either way: a hot menu shows its whole list again (the sideways step
+// that asked it had hidden the list to edit the one row).
 void s_vCloseDialog(void) {
   U_VIEW_bUnRegisterLayer(CONFIRM_MENU_LAYER);
   s_bConfirmActive = FALSE;
+  if (s_activeMenu == EVIVERE_MENU) s_bShowMenuList = TRUE;
 }
 
 bool s_bMenuKindWithList(ACTIVE_MENU kind) {
@@ -371,6 +374,7 @@ void s_vCursorSideways(U32 count, bool bRight) {
       }
       if (!confirm) {
         if (s_activeMenu == INFO_MENU) T_MENU_vCloseMenus();
+        if (s_activeMenu == EVIVERE_MENU) s_bShowMenuList = TRUE;
         if (function != nullptr) function();
       } else if (s_bConfirmActive) {
         s_vCloseDialog();

@@ -41,7 +41,7 @@ const T_VIEW_SEAMS s_product = {
     U_MENU_bRegisterHotSliderMenu,
     U_MENU_bUnregisterHotMenuItem,
     T_MENU_u32GetHotMenuView,
-    U_DIALOG_vDrawDialogGenericNotification,
+    U_DIALOG_vDrawNotificationBox,
     T_INFO_u32XOrigin,
     U_KEYBOARD_bRegisterKeys,
     U_KEYBOARD_bUnregisterKeys,
