@@ -119,7 +119,7 @@ BOOLEAN T_NAV_bInitializeCircleMode(POINT* ptCursorMM) {
   const POINT centre = {ptCursorMM->x + off.x, ptCursorMM->y + off.y};
   POSITION pos;
   nv_MeterToDegr(&centre, &pos);
-  s_tFTCData.s32FtcType = 3;
+  T_NAV_FTC_vSetKind(3);
   std::memset(&CircleModePlanning, 0, sizeof CircleModePlanning);
   CircleModePlanning.dCircleModelLat = pos.lat;
   CircleModePlanning.dCircleModelLong = pos.lon;
@@ -194,7 +194,7 @@ BOOLEAN T_NAV_bUpdateCircleModeRaidus(double dRadiusInMeter, BOOLEAN bRefreshCha
 }
 
 BOOLEAN T_NAV_VECTRO_bFollowCircle(int nOption) {
-  s_CurrentFTCType = 3;
+  T_NAV_FTC_vSetCurrentType(3);
   Circle_Mode_Data& nav = CircleModeNavigating;
   if (nOption == 4) {
     s_tFTCTrack.bReverseFTCData = s_tFTCTrack.bReverseFTCData == 0 ? TRUE : FALSE;

@@ -85,7 +85,7 @@ void s_vAfterBuild(int nOption) {
 }
 
 BOOLEAN s_bLakeChart(void* pContext, int nOption, float fOffset) {
-  s_CurrentFTCType = 1;
+  T_NAV_FTC_vSetCurrentType(1);
   if (nOption < 1 || nOption > 6 || pContext == nullptr) return FALSE;
   POSITION start = {0.0, 0.0};
   int nRequest = nOption;
@@ -162,7 +162,7 @@ void s_vCheckLiveChartDepth(void) {
 }
 
 BOOLEAN s_bLiveChart(int nOption, float fOffset) {
-  s_CurrentFTCType = 2;
+  T_NAV_FTC_vSetCurrentType(2);
   if (nOption > 6 || nOption < 1) return FALSE;
   const S32 s32Rev = s_tFTCTrack.bReverseFTCData ? -1 : 1;
   switch (nOption) {
@@ -291,7 +291,7 @@ BOOLEAN T_NAV_VECTRO_bPostStart(int nSubCmd) {
 
 BOOLEAN T_NAV_VECTRO_bFollowContour(void* pVectroCntrAddr, int nOptionSelected, float fCountourOffset) {
   s_nOffsetRoveloTimeout = -1;
-  s_CurrentFTCType = 0;
+  T_NAV_FTC_vSetCurrentType(0);
   switch (s_tFTCData.s32FtcType) {
     case 1:
       if (!s_bLakeChart(pVectroCntrAddr, nOptionSelected, fCountourOffset)) return FALSE;
@@ -596,11 +596,12 @@ void T_NAV_vClearContour(void) {
       H_DATABASE_bRegisterForDataWithConditions(FCID("IPFO"), M_NAV, TRUE, FALSE, FALSE);
     }
   }
-  s_tFTCData.s32FtcType = 0;
-  s_CurrentFTCType = 0;
   s32SoundmeshSelectedContour = 0;
   s32SoundmeshSelectedDirection = 0;
+  // The view task draws by the kinds and the candidates under RES_NAV_DATA.
   L_MUTEX_LockWait(RES_NAV_DATA);
+  s_tFTCData.s32FtcType = 0;
+  s_CurrentFTCType = 0;
   s_vClearCandidates();
   L_MUTEX_Unlock(RES_NAV_DATA);
   s_CurrentContourLineType = 0;
