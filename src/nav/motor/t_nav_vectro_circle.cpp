@@ -496,8 +496,11 @@ void T_NAV_VECTRO_vOnCircleRadius(float fRadius) {
   CircleModeNavigating.dCircleModeRadiusInMeter = fRadius;
   L_MUTEX_Unlock(RES_NAV_DATA);
   // The radius becomes the offset target: once it rests the followed circle is rebuilt.
-  if (!(s_tFTCData.s32FtcType == 1 && (s_pContourAddr != nullptr || s_tFTCTrack.pVectroStructAddr == nullptr)))
-    H_DATABASE_bUpdateValueFloat(FCID("IPOT"), fRadius, 2);
+  L_MUTEX_LockWait(RES_QSV_YvIMAGE);  // the pick context's lock (the menu task clears it)
+  const bool bIgnored =
+      s_tFTCData.s32FtcType == 1 && (s_pContourAddr != nullptr || s_tFTCTrack.pVectroStructAddr == nullptr);
+  L_MUTEX_Unlock(RES_QSV_YvIMAGE);
+  if (!bIgnored) H_DATABASE_bUpdateValueFloat(FCID("IPOT"), fRadius, 2);
   g_NavVectroSeams.T_VECTRO_vSendPatternModeData();
 }
 
