@@ -174,4 +174,25 @@ TEST_F(VectroSimRace, TheRemoteMenusAndNavigationActWhileTheLinkTaskTicks) {
   EXPECT_EQ(slot, 0xFFFFu) << "the hold point of the last hold is gone";
 }
 
+// An action another task starts while the link task runs waits a bounded time for its mail's
+// block (its caller may hold the menu's or a message box's lock): with the pools empty it is
+// dropped and the caller goes on; nothing is played.
+TEST_F(VectroSimRace, AnActionReturnsWithTheLinkTasksPoolEmpty) {
+  std::atomic<bool> registered{false}, done{false};
+  std::thread linkTask([&] {
+    T_VECTRO_vSimulatorTaskRuns(TRUE);
+    registered = true;
+    while (!done.load()) std::this_thread::yield();
+    T_VECTRO_vSimulatorTaskRuns(FALSE);
+  });
+  ASSERT_TRUE(TEST_WaitFor([&] { return registered.load(); }, 60000));
+  const int clicks = s_nClicks.load();
+  EXPECT_TRUE(TEST_ReturnsWithEmptyPool(TASK_MENUTASK, sizeof(VECTRO_DATA_MSG), [] { T_VECTRO_vCancelNavigation(); }));
+  EXPECT_TRUE(TEST_ReturnsWithEmptyPool(TASK_MENUTASK, sizeof(VECTRO_DATA_MSG), [] { U_VECTRO_vUpdateContourStr("C7"); }));
+  done = true;
+  linkTask.join();
+  EXPECT_EQ(L_MBOX_u32Pending(M_VECTRO), 0u) << "nothing posted without a block";
+  EXPECT_EQ(s_nClicks.load(), clicks) << "a dropped action does nothing";
+}
+
 }  // namespace
