@@ -295,7 +295,7 @@ void s_vHandleNewData(const MESSAGE_NEW_DATA* m) {
       s_tLink.bCursorActive = static_cast<BOOLEAN>(u != 0);
       break;
     case FCID("ICWP"):
-      s_tLink.bMarkKeepfixMenu = u == 0xFFFF ? s_tLink.bNavAllowed : FALSE;
+      s_tLink.bMarkKeepfixMenu = u == 0xFFFF ? s_tLink.bNavAllowed.load() : FALSE;
       break;
     case FCID("STIF"):
       S().T_VECTRO_vRegisterArrivalMenu(u != 0 ? TRUE : FALSE);
@@ -632,7 +632,7 @@ void T_VECTRO_vSetDefaults(BOOLEAN bForceFactoryDefaults) {
   if (bForceFactoryDefaults) s_tLink.bAutoPropOn = FALSE;
   H_DATABASE_bUpdateEverythingFloat(FCID("SIBT"), s_fFeet(528.0), prio, D_DISTANCE, nullptr, DB_NEVER_EXPIRES);
   const U32 state = T_VECTRO_u32FetchU32(FCID("CCST"), 0);
-  const BOOLEAN bNav = (state == 4 || state == 6) ? FALSE : s_tLink.bUnitFound;
+  const BOOLEAN bNav = (state == 4 || state == 6) ? FALSE : s_tLink.bUnitFound.load();
   H_DATABASE_bUpdateEverythingU32(FCID("SINE"), bNav, prio, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   if (bForceFactoryDefaults) s_tLink.bNavEnabled = bNav;
   if (bForceFactoryDefaults && !s_tLink.bUnitFound) {

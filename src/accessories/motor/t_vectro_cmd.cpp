@@ -7,6 +7,7 @@
 #include "accessories/motor/u_vectro.h"
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "core/service/log_me.h"
 #include "nav/store/t_nav_twr.h"
 #include "accessories/motor/t_vectro_modes.h"
@@ -63,7 +64,7 @@ void T_VECTRO_vEraseVectroData(void) { T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_ERASE
 void T_VECTRO_vSetActiveStr(const char* pacNewStr) {
   char name[VECTRO_NAME_CHARS] = {};
   if (pacNewStr != nullptr) strncpy(name, pacNewStr, VECTRO_NAME_CHARS);
-  memcpy(L().acActiveNameStr, name, VECTRO_NAME_CHARS);
+  T_VECTRO_vPutActiveName(name, VECTRO_NAME_CHARS);
   GMSG_VCTR_U_NAME_CHANGE body{};
   body.u32commFlags = 0;
   body.u32Command = QZ_CMD_UPDATE_ROVELO_NAME;
@@ -88,6 +89,10 @@ void T_VECTRO_vHandleVECTROcmd(VECTRO_DATA_MSG* pMsg) {
   const U32 cmd = pMsg->eVectroCmd;
   if (cmd == VECTRO_CMD_SIMULATE) {  // another task's message to the simulated motor
     T_VECTRO_vPlayPosted(pData);
+  } else if (cmd == VECTRO_CMD_ACTION) {  // another task's action
+    T_VECTRO_vPlayAction(pMsg->u32ItemIndex, pMsg->u32flags);
+  } else if (cmd == VECTRO_CMD_ACTIVE_NAME) {  // the navigation task's name of the contour
+    T_VECTRO_vSetActiveStr(static_cast<const char*>(pData));
   } else if (cmd == QZ_CMD_START_RECORD) {
     S().T_VECTRO_vRecord(pMsg->u32flags);
   } else if (cmd == QZ_CMD_SEND_CMD_ONEPARAM && pMsg->u32ItemIndex == QZ_CMD_TRIM) {
@@ -249,8 +254,63 @@ BOOLEAN T_VECTRO_bGmsgCommand(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   return TRUE;
 }
 
+// ---- other tasks' actions ----
+
+namespace {
+// A block for an action's mail within this bound: the caller may hold the menu's or a message
+// box's lock.
+constexpr U32 ACTION_WAIT_MS = 500;
+using ACTION_FN = void (*)(U32);
+const ACTION_FN s_apActions[VECTRO_ACTION_COUNT] = {
+    [](U32) { T_VECTRO_vBluetoothRemoteKeepfix(); },
+    [](U32) { T_VECTRO_vCancelNavigation(); },
+    [](U32) { T_VECTRO_vCancelNavigationBySteering(); },
+    [](U32) { T_VECTRO_vKeepfixHere(); },
+    [](U32) { T_VECTRO_vMarkKeepfix(); },
+    [](U32) { T_VECTRO_vSaveKeepfix(); },
+    [](U32) { T_VECTRO_vStartKeepfix(nullptr); },
+    [](U32) { T_VECTRO_bStartBackTrack(); },
+    [](U32) { T_VECTRO_vReverseNavigation(nullptr); },
+    [](U32) { T_VECTRO_vResumeNavigation(nullptr); },
+    [](U32) { T_VECTRO_vStartAutoPilot(nullptr); },
+    [](U32) { T_VECTRO_vDeployMotor(nullptr); },
+    [](U32) { T_VECTRO_vStowMotor(nullptr); },
+    [](U32) { T_VECTRO_vPauseMotor(nullptr); },
+    [](U32) { T_VECTRO_vStartRecord(); },
+    [](U32) { T_VECTRO_vStopRecord(); },
+    [](U32) { T_VECTRO_vSaveRecording(); },
+    [](U32) { T_VECTRO_vDiscardRecording(); },
+    [](U32 a) { T_VECTRO_vAnswerMessage(a); },
+    [](U32) { T_VECTRO_vSendPatternModeData(); },
+    [](U32) { T_VECTRO_bStartKeepfix(); },
+};
+}  // namespace
+
+BOOLEAN T_VECTRO_bPostAction(VECTRO_ACTION eAction, U32 u32Arg) {
+  if (!T_VECTRO_bOffLinkTask()) return FALSE;
+  auto* pMail = static_cast<VECTRO_DATA_MSG*>(H_MEMORY_pvMallocWithin(sizeof(VECTRO_DATA_MSG), ACTION_WAIT_MS));
+  if (pMail == nullptr) {
+    log_me("[%d]%s: no block for action %u to the motor link: dropped", __LINE__, "T_VECTRO_bPostAction",
+           static_cast<unsigned>(eAction));
+    return TRUE;
+  }
+  memset(pMail, 0, sizeof *pMail);
+  pMail->msg.Cmd = CMD_ID_VECTRO;
+  pMail->eVectroCmd = VECTRO_CMD_ACTION;
+  pMail->u32ItemIndex = eAction;
+  pMail->u32flags = u32Arg;
+  L_MBOX_Send(M_VECTRO, pMail, NORMAL_PRIORITY, 0);
+  return TRUE;
+}
+
+void T_VECTRO_vPlayAction(U32 eAction, U32 u32Arg) {
+  if (eAction >= VECTRO_ACTION_COUNT) return;
+  s_apActions[eAction](u32Arg);
+}
+
 // ---- menu actions ----
 void T_VECTRO_vStartAutoPilot(void*) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_AUTOPILOT)) return;
   U32 cmd = QZ_CMD_START_AUTOPILOT;
   U32 param = 0;
   BOOLEAN bCursor = FALSE, bValid = FALSE;
@@ -270,6 +330,7 @@ BOOLEAN T_VECTRO_bStartAutoPilot(void* pArg) {
   return TRUE;
 }
 void T_VECTRO_vResumeNavigation(void*) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_RESUME)) return;
   T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_RESUME_NAV);
   s_vClick(TRUE);
 }
@@ -278,22 +339,27 @@ BOOLEAN T_VECTRO_bResumeNavigation(void* pArg) {
   return TRUE;
 }
 void T_VECTRO_vStartKeepfix(void*) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_START_KEEPFIX)) return;
   T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_START_KEEPFIX);
   s_vClick(TRUE);
 }
 void T_VECTRO_vReverseNavigation(void*) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_REVERSE)) return;
   T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_REVERSE_NAV);
   s_vClick(TRUE);
 }
 void T_VECTRO_vDeployMotor(void*) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_DEPLOY)) return;
   T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_DEPLOY_MOTOR);
   s_vClick(TRUE);
 }
 void T_VECTRO_vStowMotor(void*) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_STOW)) return;
   T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_STOW_MOTOR);
   s_vClick(TRUE);
 }
 void T_VECTRO_vPauseMotor(void*) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_PAUSE)) return;
   T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_PAUSE_STOWDEPLOY);
   s_vClick(TRUE);
 }

@@ -1,5 +1,7 @@
 // The link task's state, shared by its modules (t_vectro, t_vectro_status, t_vectro_cmd,
-// t_vectro_config). Written on the task's thread; the getters read single fields elsewhere.
+// t_vectro_config). Written on the task's thread only: another task's action is handed to the
+// task (T_VECTRO_bPostAction) and played there. The fields other tasks read (the getters, the
+// menus the navigation and menu tasks build, the remote's keys) are atomic.
 #pragma once
 
 #include <atomic>
@@ -10,27 +12,35 @@
 
 struct VECTRO_LINK {
   // the link (t_vectro)
-  BOOLEAN bUnitFound, bSimulatedVectro, bPreviouslyFound, bFirstTimeFound, bStartUp;
-  BOOLEAN bNavEnabled, bNavAllowed, bNavSyncRequested, bInPropLockout, bInCmdLockout;
+  std::atomic<BOOLEAN> bUnitFound;
+  BOOLEAN bSimulatedVectro;
+  std::atomic<BOOLEAN> bPreviouslyFound;
+  BOOLEAN bFirstTimeFound, bStartUp;
+  BOOLEAN bNavEnabled;
+  std::atomic<BOOLEAN> bNavAllowed;
+  BOOLEAN bNavSyncRequested, bInPropLockout, bInCmdLockout;
   GMSG_ADDRESS sVectroAddress;
   BOOLEAN bServiceRegistered;
   U32 u32RegisteredIP;
   U32 u32TimeoutCounter, u32HeadingTimeout;
   BOOLEAN bVectroCompassData;
-  U16 u16VectroSwVersion, u16RemoteSwVersion;
-  U32 u32VectroVersion, u32SupportedFeatures;
+  std::atomic<U16> u16VectroSwVersion, u16RemoteSwVersion;
+  std::atomic<U32> u32VectroVersion;
+  U32 u32SupportedFeatures;
   BOOLEAN bVectroGpsSharing;
   U32 eVectroGpsPriority;
   U32 u32GpsFix;
   U32 eMotorType, eMotorState, eShaftLength;
-  U8 u8TrimPosition, u8AllUpTrimPos, u8LockoutTrimPos;
+  std::atomic<U8> u8TrimPosition, u8AllUpTrimPos;  // read by the remote's trim keys
+  U8 u8LockoutTrimPos;
   U32 u32SystemState;
   U32 eArrivalMode;
   BOOLEAN bAutoPropOn, bCruiseControlActive, bHighSpeedBypassActive;
   U32 u32CruiseControlTargetSpeed;
   U8 u8PropThrust;
   S32 s32MotorHeading;
-  BOOLEAN bCursorActive, bRegisterBackTrack, bMarkKeepfixMenu, bBackTrackAllowed;
+  std::atomic<BOOLEAN> bCursorActive, bRegisterBackTrack, bMarkKeepfixMenu;
+  BOOLEAN bBackTrackAllowed;
   // status (t_vectro_status): written by the link task (the simulated motor's too), read by the
   // menu, message-box and remote actions on their own threads, so each is atomic.
   std::atomic<BOOLEAN> bNavigationActive, bNavigationPaused, bKeepfixActive, bPlayBackActive, bRouteActive,
@@ -39,12 +49,16 @@ struct VECTRO_LINK {
   std::atomic<U32> eActiveMode;
   U16 u16StatusParam;
   U32 u32ActiveStartTime;
-  POINT tNavOriginPt, tRoveloStartPt, tRoveloCurrentPt, tRoveloTargetPt, tRoveloEndPt, tRoveloFirstPt, tRoveloLastPt;
-  U16 u16RoveloTargetIndex;
-  U32 u32TotalDist, u32DistTraveled, u32DistRemaining, u32Bearing, u32PercentStored;
-  U16 u16LastSavedWaypt, u16TempWaypt;
-  char acActiveNameStr[VECTRO_NAME_CHARS];
-  BOOLEAN bSaveKeepfix, bSaveWptAtCircle, bRegisterReverseNavigation;
+  // Read by the navigation, overlay and info-box tasks: each point whole.
+  std::atomic<POINT> tNavOriginPt, tRoveloStartPt, tRoveloCurrentPt, tRoveloTargetPt, tRoveloEndPt, tRoveloFirstPt,
+      tRoveloLastPt;
+  std::atomic<U16> u16RoveloTargetIndex;
+  std::atomic<U32> u32TotalDist, u32DistTraveled, u32DistRemaining, u32Bearing;
+  U32 u32PercentStored;
+  std::atomic<U16> u16LastSavedWaypt;
+  U16 u16TempWaypt;
+  char acActiveNameStr[VECTRO_NAME_CHARS];  // under its own lock: T_VECTRO_vPutActiveName, T_VECTRO_vGetActiveStr
+  std::atomic<BOOLEAN> bSaveKeepfix, bSaveWptAtCircle, bRegisterReverseNavigation;
   U32 u32ResumeHeading;
   BOOLEAN bFTCinitiator, bExtendInProgress, bPreloadActive;
   // navigation modes and exchange (t_vectro_modes, t_vectro_navdata)
@@ -70,6 +84,52 @@ VECTRO_LINK& T_VECTRO_Link(void);
 // Sets bSimulatedVectro and what T_VECTRO_bIsSimulated answers other tasks.
 void T_VECTRO_vSetSimulated(BOOLEAN bSimulated);
 const T_VECTRO_SEAMS& T_VECTRO_Seams(void);
+
+// Other tasks' actions on the link (the menus', the message boxes', the remotes' and the
+// navigation task's): each is handed to the link task and played on its thread.
+enum VECTRO_ACTION : U32 {
+  VECTRO_ACTION_REMOTE_KEEPFIX,   // the wireless remote's hold key
+  VECTRO_ACTION_CANCEL_NAV,       // "Cancel Navigation"
+  VECTRO_ACTION_CANCEL_BY_STEER,  // steering ends the navigation
+  VECTRO_ACTION_KEEPFIX_HERE,     // "Keepfix" "At Cursor"
+  VECTRO_ACTION_MARK_KEEPFIX,     // the Mark menu's "Keepfix"
+  VECTRO_ACTION_SAVE_KEEPFIX,     // "Save Keepfix"
+  VECTRO_ACTION_START_KEEPFIX,    // "Keepfix At Vessel"
+  VECTRO_ACTION_BACKTRACK,        // "BackTrack"
+  VECTRO_ACTION_REVERSE,          // "Reverse Navigation"
+  VECTRO_ACTION_RESUME,           // "Resume Navigation"
+  VECTRO_ACTION_AUTOPILOT,        // "AutoPilot"
+  VECTRO_ACTION_DEPLOY,           // "Deploy"
+  VECTRO_ACTION_STOW,             // "Stow"
+  VECTRO_ACTION_PAUSE,            // "Pause Ostrane"
+  VECTRO_ACTION_START_RECORD,     // the Mark menu's "Record"
+  VECTRO_ACTION_STOP_RECORD,      // the Mark menu's "Stop Recording"
+  VECTRO_ACTION_SAVE_RECORDING,   // the record question's "Yes"
+  VECTRO_ACTION_DISCARD_RECORDING,  // the record question's "No"
+  VECTRO_ACTION_MESSAGE_ANSWER,   // a motor message box's button (argument: which)
+  VECTRO_ACTION_PATTERN_DATA,     // the navigation task's pattern parameters
+  VECTRO_ACTION_HOLD,             // the on-screen remote's "Keepfix"
+  VECTRO_ACTION_COUNT
+};
+// The request command that carries an action to the link task (u32ItemIndex: the action,
+// u32flags: its argument); beyond the motor's commands.
+constexpr VECTRO_CMD VECTRO_CMD_ACTION = 0x10001;
+// The request that sets the active name on the link task (pMsgData: the name, a pool block).
+constexpr VECTRO_CMD VECTRO_CMD_ACTIVE_NAME = 0x10002;
+// FALSE when the caller is the link task, or no link task runs (the caller plays the action at
+// once); otherwise the action is posted to the link task (a block within a bounded wait: the
+// caller may hold the menu's or a message box's lock; with none it is dropped with a log line)
+// and TRUE is returned: the caller returns at once.
+BOOLEAN T_VECTRO_bPostAction(VECTRO_ACTION eAction, U32 u32Arg = 0);
+// The link task plays a posted action.
+void T_VECTRO_vPlayAction(U32 eAction, U32 u32Arg);
+// The active name (navigation task, link task) replaced whole under the name's lock; the
+// first u32Bytes of pName up to its end, the rest zero (null: no name).
+void T_VECTRO_vPutActiveName(const char* pName, U32 u32Bytes);
+// A motor message box's answer as posted: the command in the high 16 bits, the message in the low.
+void T_VECTRO_vAnswerMessage(U32 u32Answer);
+// TRUE on a thread other than the running link task's.
+BOOLEAN T_VECTRO_bOffLinkTask(void);
 
 // Helpers of the modules.
 U32 T_VECTRO_u32FetchU32(FOURCHARID id, U32 u32Default);

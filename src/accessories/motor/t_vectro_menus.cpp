@@ -177,7 +177,7 @@ void T_VECTRO_vSetupDynamicMenuItems(void) {
     S().T_VECTRO_REMOTE_vRoveloRecordMenu(TRUE, TRUE);
   else
     S().T_VECTRO_REMOTE_vRoveloRecordMenu(FALSE, FALSE);
-  l.bMarkKeepfixMenu = l.bPreviouslyFound;
+  l.bMarkKeepfixMenu = l.bPreviouslyFound.load();
   l.bSaveKeepfix = FALSE;
   for (U32 i = 0; i < CANCEL_NAV_REMOVALS; i++)
     U_MENU_bUnregisterHotMenuItem(Cancel_Navigation, USED_BY_ALL, SPLIT_FULL_WINDOW);

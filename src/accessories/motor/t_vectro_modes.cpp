@@ -48,10 +48,7 @@ void s_vBearingItems(U32 u32Degrees) {
   s_vFloat("IXTE", 0.0, D_DISTANCE);
 }
 void s_vSetActiveName(const char* pName, U32 u32Bytes) {
-  VECTRO_LINK& l = L();
-  memset(l.acActiveNameStr, 0, sizeof l.acActiveNameStr);
-  const U32 n = u32Bytes < 11 ? u32Bytes : 11;
-  strncpy(l.acActiveNameStr, pName, n);
+  T_VECTRO_vPutActiveName(pName, u32Bytes < 11 ? u32Bytes : 11);
 }
 
 // The go-to and its hold variant: steps 2-5 (the caller decides about step 1).
@@ -385,7 +382,8 @@ BOOLEAN T_VECTRO_bProcessRouteFollow(GMSG_VCTR_U_ROUTE* g) {
     l.bNavigationActive = FALSE;
   }
   const BOOLEAN bReverse = (f & VECTRO_FLAG_REVERSE) != 0 ? TRUE : FALSE;
-  S().T_NAV_vTravelRoute(&route, routeSlot, static_cast<U16>(g->u32TargetPt & 0xFFFF), bReverse, &l.tNavOriginPt);
+  POINT navOrigin = l.tNavOriginPt;
+  S().T_NAV_vTravelRoute(&route, routeSlot, static_cast<U16>(g->u32TargetPt & 0xFFFF), bReverse, &navOrigin);
   l.u16ActiveRouteNdx = routeSlot;
   l.bRouteIsTemporary = (f & VECTRO_FLAG_TEMPORARY) != 0 ? TRUE : FALSE;
   T_VECTRO_vStatusChange(bReverse ? VECTRO_STATUS_ROUTE_TO_START : VECTRO_STATUS_ROUTE_TO_END, 0);
@@ -546,7 +544,6 @@ void T_VECTRO_vStartFollowContourData(ROVELO* pFTCdata) {
   VECTRO_LINK& l = L();
   GMSG_VCTR_U_ROVELO g;
   if (!s_bContourBody(pFTCdata, &g)) return;
-  memset(l.acActiveNameStr, 0, sizeof l.acActiveNameStr);
   char text[16] = {};
   memcpy(text, pFTCdata->tHeader.sName, sizeof pFTCdata->tHeader.sName);
   int number = 0;
@@ -554,7 +551,7 @@ void T_VECTRO_vStartFollowContourData(ROVELO* pFTCdata) {
   char name[32];
   snprintf(name, sizeof name, "%s %d", "Contour", number);
   name[11] = '\0';
-  memcpy(l.acActiveNameStr, name, strlen(name));
+  T_VECTRO_vPutActiveName(name, static_cast<U32>(strlen(name)));
   T_VECTRO_vNameToWire(g.uName, VECTRO_NAME_CHARS, name, 11);
   g.u32commFlags = S().T_NAV_bIsFTCCircleMode() ? (VECTRO_FLAG_CIRCLE | VECTRO_FLAG_CONTOUR) : VECTRO_FLAG_CONTOUR;
   T_VECTRO_vSendGmsgRequest(GMSG_ID_VCTR_U_FOLLOW_ROVELO, &DT_VCTR_U_ROVELO, &g);
@@ -619,6 +616,7 @@ void T_VECTRO_vSendDeleteWaypoint(const WAYPOINT* pWaypoint) {
 }
 
 void T_VECTRO_vSendPatternModeData(void) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_PATTERN_DATA)) return;
   VCTR_PATTERN_MODE_DATA d;
   memset(&d, 0, sizeof d);
   if (!S().T_NAV_bPatternModeParams(&d.s32Direction, &d.s32StartIndex, &d.s32PassedIndex, &d.u32Radius, &d.ptCenter))
@@ -629,6 +627,7 @@ void T_VECTRO_vSendPatternModeData(void) {
 
 BOOLEAN T_VECTRO_bStartKeepfix(void) {
   if (L().bKeepfixActive) return FALSE;
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_HOLD)) return TRUE;
   S().T_MENU_vRemoveMenus();
   T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_START_KEEPFIX);
   s_vClick(true);
@@ -636,6 +635,7 @@ BOOLEAN T_VECTRO_bStartKeepfix(void) {
 }
 
 void T_VECTRO_vSaveKeepfix(void) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_SAVE_KEEPFIX)) return;
   VECTRO_LINK& l = L();
   if (l.u16TempWaypt != NO_SLOT) {
     const WAYPOINT* p = T_NAV_pGetWaypoint(l.u16TempWaypt);
@@ -654,6 +654,7 @@ void T_VECTRO_vSaveKeepfix(void) {
 }
 
 void T_VECTRO_vCancelNavigation(void) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_CANCEL_NAV)) return;
   VECTRO_LINK& l = L();
   U32 menuState = 0;
   H_DATABASE_bFetchU32(FCID("CMNU"), &menuState, nullptr, nullptr);
@@ -672,6 +673,7 @@ void T_VECTRO_vCancelNavigation(void) {
 }
 
 void T_VECTRO_vCancelNavigationBySteering(void) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_CANCEL_BY_STEER)) return;
   if (!L().bNavigationActive) return;
   T_VECTRO_vCancelNavigation();
   S().T_MESSAGEBOX_vSetupBasicMessage(T_VECTRO_pcBoxText(Navigation_Cancelled), 5);
@@ -705,6 +707,7 @@ POINT s_ptCursor(void) {
 }  // namespace
 
 void T_VECTRO_vKeepfixHere(void) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_KEEPFIX_HERE)) return;
   S().T_MENU_vRemoveMenus();
   U32 slot = T_VECTRO_u32FetchU32(FCID("ICWP"), 0xFFFF);
   if (slot == NO_SLOT) {
@@ -728,6 +731,7 @@ void T_VECTRO_vKeepfixHere(void) {
 }
 
 void T_VECTRO_vMarkKeepfix(void) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_MARK_KEEPFIX)) return;
   S().T_NAV_vRemoveMarkMenu();
   const bool bCursor = s_bCursorActive();
   if (bCursor || !L().bUnitFound) {
@@ -743,6 +747,7 @@ void T_VECTRO_vMarkKeepfix(void) {
 }
 
 void T_VECTRO_vBluetoothRemoteKeepfix(void) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_REMOTE_KEEPFIX)) return;
   if (L().bKeepfixActive) {
     T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_STOP_KEEPFIX);
   } else {
@@ -753,6 +758,7 @@ void T_VECTRO_vBluetoothRemoteKeepfix(void) {
 }
 
 BOOLEAN T_VECTRO_bStartBackTrack(void) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_BACKTRACK)) return TRUE;
   S().T_MENU_vRemoveMenus();
   if (L().bRecordActive)
     T_VECTRO_vRecordConfirmation(POSTREC_START_BACKTRACK, TRUE);

@@ -29,7 +29,8 @@ void T_VECTRO_vUpdateFollowContour(VECTRO_DATA_MSG* pMsg, U32 u32RoveloFlag);
 // A track (a stored slot, or the copy given) sent with points in wire units and the flags.
 void T_VECTRO_vSendRoveloRequest(U32 eMsgId, U32 u32RoveloIndex, const ROVELO* pCopy, U32 u32Flags);
 void T_VECTRO_vSendDeleteWaypoint(const WAYPOINT* pWaypoint);
-// Menu and remote actions (the caller's thread).
+// Menu, message-box, remote and navigation actions: called on another task's thread they are
+// posted to the link task (T_VECTRO_bPostAction) and played there.
 void T_VECTRO_vCancelNavigation(void);
 BOOLEAN T_VECTRO_bCancelNavigation(void);
 void T_VECTRO_vSaveKeepfix(void);
@@ -41,5 +42,7 @@ void T_VECTRO_vMarkKeepfix(void);
 void T_VECTRO_vBluetoothRemoteKeepfix(void);
 void T_VECTRO_vStartBackTrack(void);
 BOOLEAN T_VECTRO_bStartBackTrack(void);
+// The navigation task's pattern parameters to the motor.
+void T_VECTRO_vSendPatternModeData(void);
 // Status 5: the temporary hold point becomes a saved waypoint.
 void T_VECTRO_vKeepTemporaryHoldPoint(void);

@@ -451,7 +451,7 @@ BOOLEAN T_VECTRO_bGmsgNameChange(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   if (g != nullptr) {
     char name[VECTRO_NAME_CHARS];
     T_VECTRO_vNameFromWire(name, sizeof name, g->uName, VECTRO_NAME_CHARS);
-    memcpy(L().acActiveNameStr, name, sizeof name);
+    T_VECTRO_vPutActiveName(name, sizeof name);
   }
   s_vReplyU32(pMsgInfo, GMSG_ID_VECTRO_ACK, QZ_STATUS_SUCCESS);
   return TRUE;

@@ -71,10 +71,9 @@ void T_VECTRO_vRecord(U32 u32Flags) {
   VECTRO_LINK& l = L();
   if (u32Flags != 0) {
     if (!l.bNavEnabled || !l.bUnitFound || l.bSimulatedVectro) {
-      memset(l.acActiveNameStr, 0, sizeof l.acActiveNameStr);
       char name[16];
       snprintf(name, sizeof name, "RV%04u", (T_VECTRO_u32FetchU32(FCID("SIID"), 0) + 1) % 10000u);
-      memcpy(l.acActiveNameStr, name, 6);
+      T_VECTRO_vPutActiveName(name, 6);
       const POINT boat = s_ptBoat();
       l.tNavOriginPt = l.tRoveloStartPt = l.tRoveloCurrentPt = l.tRoveloLastPt = boat;
       l.u32DistTraveled = 0;  // this recording's own metres
@@ -103,11 +102,12 @@ void T_VECTRO_vRecordTick(void) {
     T_VECTRO_vRecordConfirmation(POSTREC_JUST_CONFIRM, FALSE);
     return;
   }
-  l.tRoveloCurrentPt = s_ptBoat();
+  POINT current = s_ptBoat(), last = l.tRoveloLastPt;
+  l.tRoveloCurrentPt = current;
   const double metres =
-      dConvertFromInternal(T_NAV_fDistanceBetweenPoints(&l.tRoveloCurrentPt, &l.tRoveloLastPt), D_DISTANCE, U_METRES);
+      dConvertFromInternal(T_NAV_fDistanceBetweenPoints(&current, &last), D_DISTANCE, U_METRES);
   if (metres < OWN_POINT_SPACING_M) return;
-  l.tRoveloLastPt = l.tRoveloCurrentPt;
+  l.tRoveloLastPt = current;
   l.u32DistTraveled += static_cast<U32>(metres);
   POINT p = l.tRoveloCurrentPt;
   U_NAV_VECTRO_vRoveloRecordPoint(&p);
@@ -115,6 +115,7 @@ void T_VECTRO_vRecordTick(void) {
 }
 
 void T_VECTRO_vSaveRecording(void) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_SAVE_RECORDING)) return;
   VECTRO_LINK& l = L();
   if (!l.bFFrecord) {
     T_VECTRO_vSendGmsgCmd(QZ_CMD_SAVE_RECORD, 1, 0);
@@ -138,7 +139,7 @@ void T_VECTRO_vSaveRecording(void) {
       h.u32TotalLengthFt = l.u32DistTraveled;  // whole metres, as recorded
       h.u32Style = 1;
       h.u32Visible = 1;
-      memcpy(h.sName, l.acActiveNameStr, sizeof h.sName);
+      T_VECTRO_vGetActiveStr(h.sName);
       H_DATABASE_bUpdateEverythingU32(FCID("SIID"), T_VECTRO_u32FetchU32(FCID("SIID"), 0) + 1, P_NORMAL, D_UNKNOWN,
                                       nullptr, DB_NEVER_EXPIRES);
       U_VECTRO_COMMON_vGenerateRoveloUID(r);
@@ -160,6 +161,7 @@ void T_VECTRO_vSaveRecording(void) {
 }
 
 void T_VECTRO_vDiscardRecording(void) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_DISCARD_RECORDING)) return;
   VECTRO_LINK& l = L();
   if (l.bFFrecord) {
     T_VECTRO_vStatusChange(VECTRO_STATUS_RECORDING, 0);
@@ -172,11 +174,13 @@ void T_VECTRO_vDiscardRecording(void) {
 
 // The Mark menu's actions: as its other actions do, they close the menu.
 void T_VECTRO_vStartRecord(void) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_START_RECORD)) return;
   S().T_VECTRO_vRecord(1);
   S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
   S().T_NAV_vRemoveMarkMenu();
 }
 void T_VECTRO_vStopRecord(void) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_STOP_RECORD)) return;
   S().T_VECTRO_vRecord(0);
   S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
   S().T_NAV_vRemoveMarkMenu();
@@ -190,7 +194,7 @@ BOOLEAN T_VECTRO_bGmsgRecordRovelo(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     if (T_VECTRO_bWireToPoint(h->s32Lon, h->s32Lat, &start)) {
       char name[VECTRO_NAME_CHARS];
       T_VECTRO_vNameFromWire(name, sizeof name, h->uName, VECTRO_NAME_CHARS);
-      memcpy(l.acActiveNameStr, name, sizeof name);
+      T_VECTRO_vPutActiveName(name, sizeof name);
       U_NAV_VECTRO_vRoveloRecordingStarted(&start);
       T_VECTRO_vStatusChange(VECTRO_STATUS_RECORDING, 1);
     }

@@ -146,7 +146,7 @@ void s_vTrim(U32 u32Param) {
   } else if (dir == TRIM_UP) {
     s_tSim.ePrevTrimCmd = dir;
     if (l.u8TrimPosition <= l.u8AllUpTrimPos + 4u)
-      l.u8TrimPosition = l.u8AllUpTrimPos;
+      l.u8TrimPosition = l.u8AllUpTrimPos.load();
     else
       l.u8TrimPosition = static_cast<U8>(l.u8TrimPosition - 5);
     if (!l.bInPropLockout && l.u8TrimPosition <= l.u8LockoutTrimPos) {
@@ -431,9 +431,13 @@ void T_VECTRO_vSimulatorTaskRuns(BOOLEAN bRuns) {
   s_tTaskThread.store(bRuns ? std::this_thread::get_id() : std::thread::id{});
 }
 
-BOOLEAN T_VECTRO_bPostToSimulator(U32 eMsgID, const void* pMsg) {
+BOOLEAN T_VECTRO_bOffLinkTask(void) {
   const std::thread::id task = s_tTaskThread.load();
-  if (pMsg == nullptr || task == std::thread::id{} || task == std::this_thread::get_id()) return FALSE;
+  return task != std::thread::id{} && task != std::this_thread::get_id() ? TRUE : FALSE;
+}
+
+BOOLEAN T_VECTRO_bPostToSimulator(U32 eMsgID, const void* pMsg) {
+  if (pMsg == nullptr || !T_VECTRO_bOffLinkTask()) return FALSE;
   U32 u32Body = 0;
   const C_DYNAMIC_ARRAY* pArray = nullptr;
   U32 u32Element = 0;

@@ -99,7 +99,7 @@ bool s_bStep(bool bReverse) {
     if (idx == 0 || idx > n) return false;
     idx--;
   }
-  l.tNavOriginPt = l.tRoveloTargetPt;
+  l.tNavOriginPt = l.tRoveloTargetPt.load();
   l.u16RoveloTargetIndex = static_cast<U16>(idx);
   l.tRoveloTargetPt = m.pSimRovelo->aTrackPoints[idx];
   s_vHeading("ITRK", s_dBearing(l.tNavOriginPt, l.tRoveloTargetPt));

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
@@ -29,6 +30,8 @@ constexpr U32 GPS_TIMEOUT_S = 4;
 constexpr double WIRE_DEGREES = 6000000.0;
 constexpr U16 LAST_SAVED_HOLD = 0xFFFD;
 constexpr U32 SCREENSHOT_SLACK = 2048;
+// The active name's lock: the navigation task names a contour, the view and info tasks read it.
+std::mutex s_mxActiveName;
 
 void s_vU32(FOURCHARID id, U32 v) {
   H_DATABASE_bUpdateEverythingU32(id, v, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -64,7 +67,7 @@ void s_vPlaybackEnds(void) {
 
 // Status 27 and 32: everything back to off.
 void s_vAllOff(BOOLEAN bDisconnected) {
-  memset(L().acActiveNameStr, 0, sizeof L().acActiveNameStr);
+  T_VECTRO_vPutActiveName(nullptr, 0);
   s_vMode(VECTRO_MANUAL_MODE);
   s_vEndHold();
   if (L().bRouteActive) {
@@ -152,7 +155,7 @@ void T_VECTRO_vStatusReset(void) {
   l.u16RoveloTargetIndex = 0xFFFF;
   l.u32TotalDist = l.u32DistTraveled = l.u32DistRemaining = l.u32Bearing = l.u32PercentStored = 0;
   l.u16LastSavedWaypt = l.u16TempWaypt = 0xFFFF;
-  memset(l.acActiveNameStr, 0, sizeof l.acActiveNameStr);
+  T_VECTRO_vPutActiveName(nullptr, 0);
   l.bSaveKeepfix = l.bSaveWptAtCircle = l.bRegisterReverseNavigation = FALSE;
   l.u32ResumeHeading = 0;
   l.bFTCinitiator = l.bExtendInProgress = l.bPreloadActive = FALSE;
@@ -272,7 +275,10 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
     case VECTRO_STATUS_GOWAYPT:
     case VECTRO_STATUS_GOKEEPFIX:
       if (l.bNavigationActive) s_vStopUnitNav();
-      S().T_NAV_bStartRouteWithWayptOrigin(p, &l.tNavOriginPt);
+      {
+        POINT origin = l.tNavOriginPt;
+        S().T_NAV_bStartRouteWithWayptOrigin(p, &origin);
+      }
       l.bNavigationActive = TRUE;
       l.bPlayBackActive = FALSE;
       S().vOfferCancelNavigation(TRUE);
@@ -318,7 +324,7 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
       l.bPlayBackActive = TRUE;
       l.bRegisterReverseNavigation = TRUE;
       S().vOfferCancelNavigation(TRUE);
-      l.tRoveloEndPt = eStatus == VECTRO_STATUS_ROVELO_TO_START ? l.tRoveloFirstPt : l.tRoveloLastPt;
+      l.tRoveloEndPt = eStatus == VECTRO_STATUS_ROVELO_TO_START ? l.tRoveloFirstPt.load() : l.tRoveloLastPt.load();
       s_vMode(eStatus == VECTRO_STATUS_ROVELO_TO_START ? VECTRO_ROVELO_REV_MODE : VECTRO_ROVELO_FWD_MODE);
       break;
     case VECTRO_STATUS_ROVELO_CANCEL:
@@ -334,11 +340,11 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
     case VECTRO_STATUS_ROVELO_REVERSE:
       if (l.eActiveMode == VECTRO_ROVELO_FWD_MODE) {
         s_vMode(VECTRO_ROVELO_REV_MODE);
-        l.tRoveloEndPt = l.tRoveloFirstPt;
+        l.tRoveloEndPt = l.tRoveloFirstPt.load();
         S().U_NAV_VECTRO_vRoveloNavReversed(TRUE, p);
       } else {
         s_vMode(VECTRO_ROVELO_FWD_MODE);
-        l.tRoveloEndPt = l.tRoveloLastPt;
+        l.tRoveloEndPt = l.tRoveloLastPt.load();
         S().U_NAV_VECTRO_vRoveloNavReversed(FALSE, p);
       }
       break;
@@ -425,7 +431,7 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
       } else {
         const BOOLEAN bOn = p != 0 ? TRUE : FALSE;
         if (bOn && l.bNavigationActive) {
-          memset(l.acActiveNameStr, 0, sizeof l.acActiveNameStr);
+          T_VECTRO_vPutActiveName(nullptr, 0);
           s_vMode(VECTRO_MANUAL_MODE);
           s_vEndHold();
           if (l.bRouteActive) {
@@ -535,9 +541,10 @@ BOOLEAN T_VECTRO_bGmsgOpStatus(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         H_DATABASE_bUpdateEverythingFloat(FCID("IBRG"), fBearing, P_MOTOR, D_HEADING, nullptr, DB_NEVER_EXPIRES);
         if (body->bNewTarget != 0) {
           l.u16RoveloTargetIndex = static_cast<U16>(body->bNewTarget);
-          l.tNavOriginPt = l.tRoveloTargetPt;
+          l.tNavOriginPt = l.tRoveloTargetPt.load();
           l.tRoveloTargetPt = pt;
-          if (!l.bRouteActive) S().T_NAV_vUpdateVectroOWT(&l.tNavOriginPt, FALSE);
+          POINT origin = l.tNavOriginPt;
+          if (!l.bRouteActive) S().T_NAV_vUpdateVectroOWT(&origin, FALSE);
         } else {
           l.tRoveloCurrentPt = pt;
         }
@@ -545,14 +552,17 @@ BOOLEAN T_VECTRO_bGmsgOpStatus(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
       case QZ_CMD_REVERSE_NAV:
         l.tRoveloTargetPt = pt;
         l.u16RoveloTargetIndex = static_cast<U16>(body->bNewTarget & 0xFFFF);
-        l.tNavOriginPt = l.tRoveloCurrentPt;
-        l.tRoveloStartPt = l.tRoveloCurrentPt;
+        l.tNavOriginPt = l.tRoveloCurrentPt.load();
+        l.tRoveloStartPt = l.tRoveloCurrentPt.load();
         H_DATABASE_bUpdateEverythingFloat(FCID("IBRG"), fBearing, P_MOTOR, D_HEADING, nullptr, DB_NEVER_EXPIRES);
         l.u32DistRemaining = body->u32Distance2 / 10;
         H_DATABASE_bUpdateEverythingFloat(
             FCID("IDTG"), static_cast<float>(dConvertToInternal(l.u32DistRemaining, D_DISTANCE, U_FEET)), P_MOTOR,
             D_DISTANCE, nullptr, DB_NEVER_EXPIRES);
-        if (!l.bRouteActive) S().T_NAV_vUpdateVectroOWT(&l.tRoveloStartPt, FALSE);
+        if (!l.bRouteActive) {
+          POINT start = l.tRoveloStartPt;
+          S().T_NAV_vUpdateVectroOWT(&start, FALSE);
+        }
         T_VECTRO_vStatusChange(l.bFTContourActive ? VECTRO_STATUS_FTCONTOUR_REVERSE
                                : l.bRouteActive   ? VECTRO_STATUS_ROUTE_REVERSE
                                                   : VECTRO_STATUS_ROVELO_REVERSE,
@@ -713,8 +723,13 @@ void T_VECTRO_vDisplayMessage(VECTRO_DISPLAY_MESSAGES eMessage) {
 }
 
 namespace {
-void s_vAnswer(VECTRO_CMD eCmd, U32 u32Message) { T_VECTRO_vSendGmsgCmd(eCmd, u32Message, 0); }
+// A box's button runs on the message box's thread: the answer goes from the link task.
+void s_vAnswer(VECTRO_CMD eCmd, U32 u32Message) {
+  if (T_VECTRO_bPostAction(VECTRO_ACTION_MESSAGE_ANSWER, (eCmd & 0xFFFF) << 16 | (u32Message & 0xFFFF))) return;
+  T_VECTRO_vSendGmsgCmd(eCmd, u32Message, 0);
+}
 }  // namespace
+void T_VECTRO_vAnswerMessage(U32 u32Answer) { s_vAnswer(u32Answer >> 16, u32Answer & 0xFFFF); }
 void T_VECTRO_vSendMessageBoxResponseSpeedClear(void) { s_vAnswer(QZ_CMD_CLEAR_DSP_MESSAGE, QZ_DSP_AUTODEPLOY_SPD); }
 void T_VECTRO_vSendMessageBoxResponseSpeedDeploy(void) { s_vAnswer(QZ_CMD_CLEAR_MESSAGE_DEPLOY, QZ_DSP_AUTODEPLOY_SPD); }
 void T_VECTRO_vSendMessageBoxResponseFailClear(void) { s_vAnswer(QZ_CMD_CLEAR_DSP_MESSAGE, QZ_DSP_AUTODEPLOY_FAIL); }
@@ -732,7 +747,15 @@ BOOLEAN T_VECTRO_bIsNavigationPaused(void) { return L().bNavigationPaused; }
 BOOLEAN T_VECTRO_bIsKeepfixActive(void) { return L().bKeepfixActive; }
 U16 T_VECTRO_u16GetKeepfixIndex(void) { return L().u16LastSavedWaypt; }
 void T_VECTRO_vGetActiveStr(char* pBuffer) {
-  if (pBuffer != nullptr) memcpy(pBuffer, L().acActiveNameStr, VECTRO_NAME_CHARS);
+  if (pBuffer == nullptr) return;
+  const std::lock_guard<std::mutex> hold(s_mxActiveName);
+  memcpy(pBuffer, L().acActiveNameStr, VECTRO_NAME_CHARS);
+}
+void T_VECTRO_vPutActiveName(const char* pName, U32 u32Bytes) {
+  char name[VECTRO_NAME_CHARS] = {};
+  if (pName != nullptr) memcpy(name, pName, strnlen(pName, u32Bytes < VECTRO_NAME_CHARS ? u32Bytes : VECTRO_NAME_CHARS));
+  const std::lock_guard<std::mutex> hold(s_mxActiveName);
+  memcpy(L().acActiveNameStr, name, VECTRO_NAME_CHARS);
 }
 void T_VECTRO_vGetRoveloEndPt(POINT* p) { *p = L().tRoveloEndPt; }
 void T_VECTRO_vGetRoveloStartPt(POINT* p) { *p = L().tRoveloStartPt; }

@@ -140,7 +140,18 @@ void U_VECTRO_vSendCommandOneParam(U32 eCmdToSend, U32 u32OneParam) {
 void U_VECTRO_vStowMotor(void) { s_vPost(QZ_CMD_STOW_MOTOR, 0, 0, 0, nullptr); }
 void U_VECTRO_vDeployMotor(void) { s_vPost(QZ_CMD_DEPLOY_MOTOR, 0, 0, 0, nullptr); }
 void U_VECTRO_vPauseMotor(void) { s_vPost(QZ_CMD_PAUSE_STOWDEPLOY, 0, 0, 0, nullptr); }
-void U_VECTRO_vUpdateContourStr(const char* pacNewName) { T_VECTRO_vSetActiveStr(pacNewName); }
+void U_VECTRO_vUpdateContourStr(const char* pacNewName) {
+  if (!T_VECTRO_bOffLinkTask()) {
+    T_VECTRO_vSetActiveStr(pacNewName);
+    return;
+  }
+  // The navigation task's name for the contour: copied and set on the link task.
+  auto* name = static_cast<char*>(H_MEMORY_pvMallocNoWait(VECTRO_NAME_CHARS + 1));
+  if (name == nullptr) return;
+  memset(name, 0, VECTRO_NAME_CHARS + 1);
+  if (pacNewName != nullptr) strncpy(name, pacNewName, VECTRO_NAME_CHARS);
+  s_vPost(VECTRO_CMD_ACTIVE_NAME, 0, 0, 0, name);
+}
 
 void U_VECTRO_vSendSteerLeft(void) {
   S().T_VECTRO_vCancelNavigationBySteering();

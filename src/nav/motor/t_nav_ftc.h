@@ -3,6 +3,8 @@
 // a live-chart contour) and what contour following then acts on.
 #pragma once
 
+#include <atomic>
+
 #include "base/types.h"
 
 // One candidate direction of a traced contour.
@@ -13,10 +15,20 @@ struct NAV_FTC_CONTOUR_SELECT {
 };
 
 struct NAV_FTC_DATA {
-  S32 s32FtcType;                  // 0 none, 1 a lake-chart contour, 2 a live-chart contour
+  // 0 none, 1 a lake-chart contour, 2 a live-chart contour, 3 a circle: written under
+  // RES_NAV_DATA (T_NAV_FTC_vSetKind), read whole anywhere.
+  std::atomic<S32> s32FtcType;
   S32 s32SelectedContour;          // the candidate chosen, 0 none
   S32 s32SelectedDirection;        // its direction, 0 none
   char sSoundmeshVectroPath[9];    // the card path of the lake-chart contour (8 characters)
+  // Field by field (the kind read whole).
+  NAV_FTC_DATA& operator=(const NAV_FTC_DATA& o) {
+    s32FtcType = o.s32FtcType.load();
+    s32SelectedContour = o.s32SelectedContour;
+    s32SelectedDirection = o.s32SelectedDirection;
+    for (unsigned i = 0; i < sizeof sSoundmeshVectroPath; i++) sSoundmeshVectroPath[i] = o.sSoundmeshVectroPath[i];
+    return *this;
+  }
 };
 
 // Contour line types.
@@ -43,6 +55,11 @@ extern U32 s_u32BTVegTransparency;
 extern BOOLEAN s_bSMXDepthShading;
 extern float s_fSMXContourIntervalValue;
 extern S32 s_s32BTDisplayMinRange;
+
+// The selection's kind (s_tFTCData.s32FtcType) and the kind being followed (s_CurrentFTCType),
+// each written under RES_NAV_DATA: the view task's drawing reads them under it.
+void T_NAV_FTC_vSetKind(S32 s32Kind);
+void T_NAV_FTC_vSetCurrentType(S32 s32Type);
 
 // Both candidate selections and the chosen contour and direction cleared.
 void T_NAV_FTC_vClearSelections(void);

@@ -119,7 +119,7 @@ BOOLEAN T_NAV_bInitializeCircleMode(POINT* ptCursorMM) {
   const POINT centre = {ptCursorMM->x + off.x, ptCursorMM->y + off.y};
   POSITION pos;
   nv_MeterToDegr(&centre, &pos);
-  s_tFTCData.s32FtcType = 3;
+  T_NAV_FTC_vSetKind(3);
   std::memset(&CircleModePlanning, 0, sizeof CircleModePlanning);
   CircleModePlanning.dCircleModelLat = pos.lat;
   CircleModePlanning.dCircleModelLong = pos.lon;
@@ -194,7 +194,7 @@ BOOLEAN T_NAV_bUpdateCircleModeRaidus(double dRadiusInMeter, BOOLEAN bRefreshCha
 }
 
 BOOLEAN T_NAV_VECTRO_bFollowCircle(int nOption) {
-  s_CurrentFTCType = 3;
+  T_NAV_FTC_vSetCurrentType(3);
   Circle_Mode_Data& nav = CircleModeNavigating;
   if (nOption == 4) {
     s_tFTCTrack.bReverseFTCData = s_tFTCTrack.bReverseFTCData == 0 ? TRUE : FALSE;
@@ -496,8 +496,11 @@ void T_NAV_VECTRO_vOnCircleRadius(float fRadius) {
   CircleModeNavigating.dCircleModeRadiusInMeter = fRadius;
   L_MUTEX_Unlock(RES_NAV_DATA);
   // The radius becomes the offset target: once it rests the followed circle is rebuilt.
-  if (!(s_tFTCData.s32FtcType == 1 && (s_pContourAddr != nullptr || s_tFTCTrack.pVectroStructAddr == nullptr)))
-    H_DATABASE_bUpdateValueFloat(FCID("IPOT"), fRadius, 2);
+  L_MUTEX_LockWait(RES_QSV_YvIMAGE);  // the pick context's lock (the menu task clears it)
+  const bool bIgnored =
+      s_tFTCData.s32FtcType == 1 && (s_pContourAddr != nullptr || s_tFTCTrack.pVectroStructAddr == nullptr);
+  L_MUTEX_Unlock(RES_QSV_YvIMAGE);
+  if (!bIgnored) H_DATABASE_bUpdateValueFloat(FCID("IPOT"), fRadius, 2);
   g_NavVectroSeams.T_VECTRO_vSendPatternModeData();
 }
 

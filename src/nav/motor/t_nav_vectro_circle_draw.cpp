@@ -13,6 +13,7 @@
 #include "gfx/icons_generated.h"
 #include "gfx/raster/g_line.h"
 #include "nav/task/t_nav.h"
+#include "core/service/l_mutex.h"
 #include "nav/motor/t_nav_ftc.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/motor/t_nav_vectro_radar.h"
@@ -192,7 +193,13 @@ void T_NAV_VECTRO_vRenderCircleMode(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
 }
 
 void T_NAV_vDrawCircleModeOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
-  if (pNVI == nullptr || (s_tFTCData.s32FtcType != 3 && s_CurrentFTCType != 3)) return;
+  if (pNVI == nullptr) return;
+  // The kinds, the candidates and the circle as the navigation and menu tasks leave them.
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  if (s_tFTCData.s32FtcType != 3 && s_CurrentFTCType != 3) {
+    L_MUTEX_Unlock(RES_NAV_DATA);
+    return;
+  }
   if (s_tFtcSMXCandidate1.nTrackPoints > 0 && s_tFtcSMXCandidate2.nTrackPoints > 0)
     T_NAV_bUpdateCircleModeRaidus(CircleModePlanning.dCircleModeRadiusInMeter, bRadar, &CircleModePlanning, TRUE);
   if (pNVI->nChartScale > 12) {
@@ -201,6 +208,7 @@ void T_NAV_vDrawCircleModeOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     T_NAV_VECTRO_vRenderContourSelectLowerScaleSMX(pNVI, bRadar);
   }
   if (!bRadar) T_NAV_VECTRO_vRenderCircleMode(pNVI, bRadar);
+  L_MUTEX_Unlock(RES_NAV_DATA);
 }
 
 void T_NAV_vRenderContourCandidates(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {

@@ -85,7 +85,7 @@ void s_vAfterBuild(int nOption) {
 }
 
 BOOLEAN s_bLakeChart(void* pContext, int nOption, float fOffset) {
-  s_CurrentFTCType = 1;
+  T_NAV_FTC_vSetCurrentType(1);
   if (nOption < 1 || nOption > 6 || pContext == nullptr) return FALSE;
   POSITION start = {0.0, 0.0};
   int nRequest = nOption;
@@ -162,7 +162,7 @@ void s_vCheckLiveChartDepth(void) {
 }
 
 BOOLEAN s_bLiveChart(int nOption, float fOffset) {
-  s_CurrentFTCType = 2;
+  T_NAV_FTC_vSetCurrentType(2);
   if (nOption > 6 || nOption < 1) return FALSE;
   const S32 s32Rev = s_tFTCTrack.bReverseFTCData ? -1 : 1;
   switch (nOption) {
@@ -291,7 +291,7 @@ BOOLEAN T_NAV_VECTRO_bPostStart(int nSubCmd) {
 
 BOOLEAN T_NAV_VECTRO_bFollowContour(void* pVectroCntrAddr, int nOptionSelected, float fCountourOffset) {
   s_nOffsetRoveloTimeout = -1;
-  s_CurrentFTCType = 0;
+  T_NAV_FTC_vSetCurrentType(0);
   switch (s_tFTCData.s32FtcType) {
     case 1:
       if (!s_bLakeChart(pVectroCntrAddr, nOptionSelected, fCountourOffset)) return FALSE;
@@ -454,7 +454,10 @@ BOOLEAN T_NAV_VECTRO_bIsShoalcraftFTCActive(void) {
   U32 u = 0;
   BOOLEAN b = FALSE;
   if (H_DATABASE_bFetchU32(FCID("IPMD"), &u, &b, nullptr) && u == VECTRO_CONTOUR_MODE) return TRUE;
-  return s_pContourAddr != nullptr ? TRUE : FALSE;
+  L_MUTEX_LockWait(RES_QSV_YvIMAGE);
+  const BOOLEAN bPicked = s_pContourAddr != nullptr ? TRUE : FALSE;
+  L_MUTEX_Unlock(RES_QSV_YvIMAGE);
+  return bPicked;
 }
 
 void T_NAV_VECTRO_vOnShoalcraftCardOpen(void) {
@@ -524,7 +527,11 @@ void s_vCandidate(FTC_CONTOUR_SELECT* pLine, const double* pdLat, const double* 
 int T_NAV_VECTRO_nSnapAzimuth(int nAzimuth) { return (nAzimuth + 45) / 90 * 90; }
 
 void T_NAV_vHandleGoTo_ShowFollowContour(void) {
+  // The pick (navigation task) and the menu's clearing set the pick context under
+  // RES_QSV_YvIMAGE: it is read and used under it here, in the menu task.
+  L_MUTEX_LockWait(RES_QSV_YvIMAGE);
   if (s_pContourAddr == nullptr && s_tFTCData.s32FtcType != 2 && s_tFTCData.s32FtcType != 3) {
+    L_MUTEX_Unlock(RES_QSV_YvIMAGE);
     g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }
@@ -540,22 +547,22 @@ void T_NAV_vHandleGoTo_ShowFollowContour(void) {
     }
   }
   if (s_pContourAddr != nullptr) {
-    L_MUTEX_LockWait(RES_QSV_YvIMAGE);
     g_NavVectroSeams.T_CHART_vSetVectroPath(s_tFTCData.sSoundmeshVectroPath);
     // The next render draws the two directions of the picked contour in their own colours.
     static const U8 s_au8Side1[4] = {255, 124, 82, 0}, s_au8Side2[4] = {0, 255, 255, 0};
     g_NavVectroSeams.QSVVectroEnableSelectionImage(s_pContourAddr, s_au8Side1, s_au8Side2, 1, 0);
     g_NavVectroSeams.T_CHART_vReRenderAll();
     s_bChartRefreshReqd = TRUE;
-    L_MUTEX_Unlock(RES_QSV_YvIMAGE);
   }
+  const S32 s32LineType = s_CurrentContourLineType;
+  L_MUTEX_Unlock(RES_QSV_YvIMAGE);
   U_MENU_vClearMenus();
   H_DATABASE_vUnregisterMailbox(FCID("IPFO"), M_NAV);
   H_DATABASE_bUpdateValueFloat(FCID("IPFO"), 0.0f, 2);
   g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
-  const DB_TEXT_TABLE pTitle = s_CurrentContourLineType == 4   ? Follow_Hardness
-                               : s_CurrentContourLineType == 5 ? Follow_Vegetation
-                                                               : Follow_The_Contour;
+  const DB_TEXT_TABLE pTitle = s32LineType == 4   ? Follow_Hardness
+                               : s32LineType == 5 ? Follow_Vegetation
+                                                  : Follow_The_Contour;
   U_MENU_bUnregisterFloatingMenu(pTitle);
   U_MENU_bRegisterFloatingMenu(pTitle, nullptr, T_NAV_vClearContour, FALSE, nullptr);
   U_MENU_bRegisterFloatingMenuActionExtItem(pTitle, Navigate_To_Start, &followTheContour1_icon,
@@ -596,11 +603,12 @@ void T_NAV_vClearContour(void) {
       H_DATABASE_bRegisterForDataWithConditions(FCID("IPFO"), M_NAV, TRUE, FALSE, FALSE);
     }
   }
-  s_tFTCData.s32FtcType = 0;
-  s_CurrentFTCType = 0;
   s32SoundmeshSelectedContour = 0;
   s32SoundmeshSelectedDirection = 0;
+  // The view task draws by the kinds and the candidates under RES_NAV_DATA.
   L_MUTEX_LockWait(RES_NAV_DATA);
+  s_tFTCData.s32FtcType = 0;
+  s_CurrentFTCType = 0;
   s_vClearCandidates();
   L_MUTEX_Unlock(RES_NAV_DATA);
   s_CurrentContourLineType = 0;
@@ -614,7 +622,11 @@ void T_NAV_vClearContour(void) {
 namespace {
 // A lake-chart selection not started yet, or no longer followed, takes no offset.
 bool s_bOffsetIgnored(void) {
-  return s_tFTCData.s32FtcType == 1 && (s_pContourAddr != nullptr || s_tFTCTrack.pVectroStructAddr == nullptr);
+  L_MUTEX_LockWait(RES_QSV_YvIMAGE);  // the pick context's lock (the menu task clears it)
+  const bool bIgnored =
+      s_tFTCData.s32FtcType == 1 && (s_pContourAddr != nullptr || s_tFTCTrack.pVectroStructAddr == nullptr);
+  L_MUTEX_Unlock(RES_QSV_YvIMAGE);
+  return bIgnored;
 }
 }  // namespace
 

@@ -496,9 +496,10 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
     r.T_NAV_vRenderWaypoint(pNVI, u, s_s32Declutter(pDeclutter, u), s_bHiddenTwin(u) ? FALSE : TRUE, FALSE);
   }
   // Recorded tracks of the trolling motor, the move/copy preview, contour following.
+  // The contour-following kinds are written under RES_NAV_DATA: read with what they draw.
+  L_MUTEX_LockWait(RES_NAV_DATA);
   const bool bCircle = s_tFTCData.s32FtcType == 3 || s_CurrentFTCType == 3;
   if (r.U_NAV_VECTRO_bIsVectroConnectedBefore() || bCircle) {
-    L_MUTEX_LockWait(RES_NAV_DATA);
     if (bCircle) {
       if (s_tFtcSMXCandidate1.nTrackPoints > 0 && s_tFtcSMXCandidate2.nTrackPoints > 0)
         T_NAV_bUpdateCircleModeRaidus(CircleModePlanning.dCircleModeRadiusInMeter, TRUE, &CircleModePlanning, TRUE);
@@ -532,8 +533,8 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
       if (s_tContourRovelo.tHeader.u32Visible != 0 && s_tContourRovelo.tHeader.nCount > 0)
         r.T_NAV_vRenderRovelo(pNVI, &s_tContourRovelo, FALSE, FALSE);
     }
-    L_MUTEX_Unlock(RES_NAV_DATA);
   }
+  L_MUTEX_Unlock(RES_NAV_DATA);
   // The position-hold waypoint, last of all waypoints, hidden or not.
   if (u32Hold != 0xFFFF) r.T_NAV_vRenderWaypoint(pNVI, u32Hold, s_s32Declutter(pDeclutter, u32Hold), FALSE, FALSE);
   T_NAV_OVERLAY_vDrawProximityFlags(pNVI, bCursorActive);

@@ -3,6 +3,8 @@
 // the task's shared state and its neighbour seams.
 #pragma once
 
+#include <atomic>
+
 #include "board/navmath/u_nav_track.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mbox.h"
@@ -53,7 +55,7 @@ extern U16 s_u16MOBWaypoint;
 extern POINT s_ptOWT;
 extern U32 s_u32TimeOWT;
 extern U32 s_u32NavStartTime;
-extern S32 s_CurrentFTCType;
+extern std::atomic<S32> s_CurrentFTCType;  // written under RES_NAV_DATA (T_NAV_FTC_vSetCurrentType)
 extern S32 s_nOffsetRoveloTimeout;
 extern U32 s_u32ZoomKeyDownTime;
 

@@ -25,7 +25,7 @@
 
 S32 s_aRoutesUnderCursor[5] = {-1, -1, -1, -1, -1};
 
-NAV_FTC_DATA s_tFTCData = {};
+NAV_FTC_DATA s_tFTCData{};
 void* s_pContourAddr = nullptr;
 NAV_FTC_CONTOUR_SELECT tFtcSMXContourSelect1 = {};
 NAV_FTC_CONTOUR_SELECT tFtcSMXContourSelect2 = {};
@@ -185,7 +185,7 @@ BOOLEAN s_bPickContour(void) {
   const bool bDisplays = bBase || bOverlay || bRight || s_bShowSMXData || s_bBottomLayer;
   if (!s_bSonarCursorView && bDisplays && s_bFetchedBool("IPNE") &&
       (!bFtcNavOn || (s_pContourAddr == nullptr && s_tFTCData.s32FtcType != 2))) {
-    s_tFTCData.s32FtcType = 0;
+    T_NAV_FTC_vSetKind(0);
     s_vReleaseLakeContour();
     s_vClick(SEMA_KEYCLICK_GOOD);
     POSITION pos = {};
@@ -203,10 +203,10 @@ BOOLEAN s_bPickContour(void) {
                                                                     s_s32BTDisplayMinRange);
       if (s32Found == 1) {
         s_CurrentContourLineType = NAV_CONTOUR_LIVE_DEPTH;
-        s_tFTCData.s32FtcType = 2;
+        T_NAV_FTC_vSetKind(2);
       } else if (s32Found == 2) {
         s_CurrentContourLineType = bHardness ? NAV_CONTOUR_HARDNESS : NAV_CONTOUR_VEGETATION;
-        s_tFTCData.s32FtcType = 2;
+        T_NAV_FTC_vSetKind(2);
       }
     }
     if (s_tFTCData.s32FtcType != 2 && bPoint) {
@@ -220,7 +220,7 @@ BOOLEAN s_bPickContour(void) {
                                                                   &s_nPickDepthActual, s_anAzimuthFromStart,
                                                                   s_anDeeperFlag, s_anUserPicked);
         if (s_pContourAddr != nullptr) {
-          s_tFTCData.s32FtcType = 1;
+          T_NAV_FTC_vSetKind(1);
           s_CurrentContourLineType = NAV_CONTOUR_LAKE_DEPTH;
           memcpy(s_tFTCData.sSoundmeshVectroPath, acPath, sizeof s_tFTCData.sSoundmeshVectroPath);
         }
@@ -306,6 +306,18 @@ void s_vHotGoTo(U32 u32Index) {
 
 }  // namespace
 
+void T_NAV_FTC_vSetKind(S32 s32Kind) {
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  s_tFTCData.s32FtcType = s32Kind;
+  L_MUTEX_Unlock(RES_NAV_DATA);
+}
+
+void T_NAV_FTC_vSetCurrentType(S32 s32Type) {
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  s_CurrentFTCType = s32Type;
+  L_MUTEX_Unlock(RES_NAV_DATA);
+}
+
 void T_NAV_FTC_vClearSelections(void) {
   tFtcSMXContourSelect1 = NAV_FTC_CONTOUR_SELECT{};
   tFtcSMXContourSelect2 = NAV_FTC_CONTOUR_SELECT{};
@@ -316,7 +328,9 @@ void T_NAV_FTC_vClearSelections(void) {
 void T_NAV_GOTO_vReset(void) {
   s_bGoToMenu = s_bSonarCursorView = FALSE;
   for (S32& r : s_aRoutesUnderCursor) r = -1;
+  L_MUTEX_LockWait(RES_NAV_DATA);
   s_tFTCData = NAV_FTC_DATA{};
+  L_MUTEX_Unlock(RES_NAV_DATA);
   s_pContourAddr = nullptr;
   T_NAV_FTC_vClearSelections();
   s_CurrentContourLineType = 0;

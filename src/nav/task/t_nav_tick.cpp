@@ -32,7 +32,7 @@ U16 s_u16MOBWaypoint = 0xFFFF;
 POINT s_ptOWT = {0, 0};
 U32 s_u32TimeOWT = 0;
 U32 s_u32NavStartTime = 0;
-S32 s_CurrentFTCType = 0;
+std::atomic<S32> s_CurrentFTCType{0};
 S32 s_nOffsetRoveloTimeout = 0;
 U32 s_u32ZoomKeyDownTime = 0;
 
