@@ -652,7 +652,7 @@ void Generate(const std::vector<Icon>& icons, const fs::path& outDir, const std:
     std::string mask = "nullptr";
     if (encoded.transparentByte >= 0) {
       char value[8];
-      snprintf(value, sizeof value, "0x%02X", encoded.transparentByte);
+      snprintf(value, sizeof value, "0x%02X", static_cast<unsigned>(encoded.transparentByte & 0xFF));
       source += "const unsigned char s_u8Transparent_" + icon.name + " = " + value + ";\n";
       mask = "&s_u8Transparent_" + icon.name;
     }
