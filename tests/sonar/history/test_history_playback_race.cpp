@@ -36,21 +36,6 @@
 
 namespace {
 
-// Neighbours that touch nothing the two threads share.
-const T_N_HISTORY_ADD_SEAMS s_Quiet = {
-    [] {},
-    [](BOOLEAN) {},
-    [](BOOLEAN) {},
-    [](BOOLEAN) {},
-    [](U8*, U8*, U8*, U8*, float, BOOLEAN) {},
-    [](FISH_TARGET_HISTORY*, FISH_TARGET_LIST*) {},
-    [](FISH_TARGET_HISTORY*) {},
-    [](FISH_TARGET_HISTORY*) {},
-    [](FISH_TARGET_HISTORY*, U32) {},
-    [](float) {},
-    [] {},
-};
-
 constexpr U32 COLUMNS = 10000;
 constexpr S32 LEFT = 0, RIGHT = 511;  // the down-looking pane of the chart split, as the unit lays it out
 constexpr COLOR PING_COLOURS = 0x4000;  // amplitude a is drawn in PING_COLOURS + a
@@ -89,7 +74,7 @@ class HistoryPlaybackRace : public ::testing::Test {
     T_INFO_vStoreDataBoxOption(static_cast<DATA_BOXES_OPTION>(0));
     for (U32 k = 0; k < COLOR_TABLE_SIZE; k++) gCOLOR_pcolColorTable[k] = static_cast<COLOR>(k + 1);
     BackGroundColor = 0x7777;
-    TEST_vHistoryRingsFresh(&s_Quiet);
+    TEST_vHistoryRingsFresh(TEST_pQuietAddSeams());
     T_N_HISTORY_vSetViewChangedPoll([]() -> BOOLEAN { return FALSE; });
     // A recording of the down-looking imaging beam alone, played back ("CCST" 11) in the chart
     // and down-looking imaging view with a true down-looking transducer: beam 4 is drawn into
