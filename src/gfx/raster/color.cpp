@@ -1,5 +1,7 @@
 #include "gfx/raster/color.h"
 
+#include <atomic>
+
 namespace {
 
 COLOR s_colorLookupTable[COLOR_TABLE_SIZE] = {
@@ -55,28 +57,33 @@ COLOR* const gCOLOR_pcolColorTable = s_colorLookupTable;
 
 COLOR* COLOR_pcolColorTable(void) { return gCOLOR_pcolColorTable; }
 
+namespace {
+
+// One entry stored whole: drawing on other tasks reads the table while its owners rewrite it.
+void s_vStore(U32 u32Index, COLOR colour) {
+  std::atomic_ref<COLOR>(gCOLOR_pcolColorTable[u32Index]).store(colour, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 void COLOR_vSetColorTableSection(U32 u32StartIndex, U32 u32Count, const COLOR* pcolorSource) {
-  for (U32 i = 0; i < u32Count; i++) gCOLOR_pcolColorTable[u32StartIndex + i] = pcolorSource[i];
+  for (U32 i = 0; i < u32Count; i++) s_vStore(u32StartIndex + i, pcolorSource[i]);
 }
 
 void COLOR_vFetchColorTableSection(U32 u32StartIndex, U32 u32Count, COLOR* pcolorDest) {
-  for (U32 i = 0; i < u32Count; i++) pcolorDest[i] = gCOLOR_pcolColorTable[u32StartIndex + i];
+  for (U32 i = 0; i < u32Count; i++) pcolorDest[i] = COLOR_colEntry(u32StartIndex + i);
 }
 
 void COLOR_vCopyColorTableSection(U32 u32SourceIndex, U32 u32DestinationIndex, U32 u32Count) {
-  for (U32 i = 0; i < u32Count; i++) {
-    gCOLOR_pcolColorTable[u32DestinationIndex + i] = gCOLOR_pcolColorTable[u32SourceIndex + i];
-  }
+  for (U32 i = 0; i < u32Count; i++) s_vStore(u32DestinationIndex + i, COLOR_colEntry(u32SourceIndex + i));
 }
 
 void COLOR_vSetPOSPalette(void) {
-  for (const POS_COLOR_VARIATION& row : s_POSColorVariationTable) gCOLOR_pcolColorTable[row.u32Index] = row.colorPOS;
+  for (const POS_COLOR_VARIATION& row : s_POSColorVariationTable) s_vStore(row.u32Index, row.colorPOS);
 }
 
 void COLOR_vSetStandardPalette(void) {
-  for (const POS_COLOR_VARIATION& row : s_POSColorVariationTable) {
-    gCOLOR_pcolColorTable[row.u32Index] = row.colorStandard;
-  }
+  for (const POS_COLOR_VARIATION& row : s_POSColorVariationTable) s_vStore(row.u32Index, row.colorStandard);
 }
 
 COLOR COLOR_vGetVectroColorDef(U32 u32ColorIndex) {

@@ -1,9 +1,12 @@
 // The colour table: one table of 256 RGB565 colours that drawing code picks by index. Its
 // owners rewrite their sections at run time (2D sonar 0-31, icons 80-95, chart overlay
 // 96-111, info boxes 128-131, chart engine 148-195, side-looking imaging 200-231); a change shows at
-// the next frame. No lock guards the table: each entry is one 16-bit store, so a reader sees
-// the old or the new colour of an entry.
+// the next frame. No lock guards the table: the section operations store each entry whole (one
+// atomic 16-bit store), and a reader on another task than the section's owner reads it whole
+// with COLOR_colEntry, so it sees the old or the new colour of an entry.
 #pragma once
+
+#include <atomic>
 
 #include "base/g_types.h"
 
@@ -13,6 +16,11 @@ constexpr U32 COLOR_TABLE_SIZE = 256;
 extern COLOR* const gCOLOR_pcolColorTable;
 // The same table, for callers that reach it through a seam.
 COLOR* COLOR_pcolColorTable(void);
+
+// Entry u32Index (below 256) read whole while its owner may rewrite its section on another task.
+inline COLOR COLOR_colEntry(U32 u32Index) {
+  return std::atomic_ref<COLOR>(gCOLOR_pcolColorTable[u32Index]).load(std::memory_order_relaxed);
+}
 
 // The u32Count entries from u32StartIndex on receive the source colours in order. Callers
 // keep start + count within the table.

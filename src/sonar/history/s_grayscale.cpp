@@ -78,7 +78,7 @@ const U8* s_pu8SideTable(FOURCHARID frequency, U32 s, U32 generation, BOOLEAN bU
 }
 
 void s_vSetEntry(GRAYSCALE_TABLE* pTable, U32 amplitude, U32 entry, S32 index) {
-  pTable->acColor[amplitude] = gCOLOR_pcolColorTable[entry];
+  pTable->acColor[amplitude] = COLOR_colEntry(entry);
   if (pTable->ps32IndexTable != nullptr) pTable->ps32IndexTable[amplitude] = index;
 }
 
@@ -344,7 +344,7 @@ void S_GRAYSCALE_vCategorize(const U8* pu8ReturnData, COLOR* pCategorizedData, S
     if (indices) pIndexData[i] = pTable->ps32IndexTable[v];
   }
   for (U32 i = stop; i < u32Length; i++) {
-    pCategorizedData[i] = gCOLOR_pcolColorTable[GRAYSCALE_BOTTOM_BLACK_ENTRY];
+    pCategorizedData[i] = COLOR_colEntry(GRAYSCALE_BOTTOM_BLACK_ENTRY);
     if (pIndexData != nullptr) pIndexData[i] = 0;
   }
 }

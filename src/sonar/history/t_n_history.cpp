@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/gen/service_tables.h"
@@ -176,7 +177,7 @@ void s_vZoomWindow(SI_ZOOM_WINDOW_TYPE* w, U32* pBuffer) {
   w->Bitmap.__u32PixelWidthOfBuffer = 432;
   w->Bitmap.__u32PixelHeightOfBuffer = 300;
   COLOR* p = reinterpret_cast<COLOR*>(pBuffer);
-  for (U32 k = 0; k < 432u * 300u; k++) p[k] = BackGroundColor;
+  std::fill(p, p + 432u * 300u, BackGroundColor.load());
   w->bActive = FALSE;
   w->bForceUpdate = TRUE;
   w->pBitmap = &w->Bitmap;
@@ -202,16 +203,18 @@ void s_vBuildHistory(void) {
   s_sBeamInfo[BEAM_200KHZ].pfBlend = colorBlend200;
   HISTORY_SEAM(T_N_HISTORY_vSetDIBeamBlend)();
 
-  BackGroundColor = gCOLOR_pcolColorTable[0];
+  BackGroundColor = COLOR_colEntry(0);
   T_N_HISTORY_vClearColorColumns(0x1F);
   T_N_HISTORY_vCreateRings();
+  L_MUTEX_LockWait(RES_HISTORY);  // the view task's draws copy the rings' fields under it
   for (SONAR_WINDOW& w : SonarViewInfo.Window) {
     BITMAP* b = w.ScreenHistory.pBmp;
     COLOR* p = reinterpret_cast<COLOR*>(b->pBuffer);
-    for (U32 k = 0; k < HISTORY_RING_COLUMNS * HISTORY_PANE_HEIGHT; k++) p[k] = BackGroundColor;
+    std::fill(p, p + HISTORY_RING_COLUMNS * HISTORY_PANE_HEIGHT, BackGroundColor.load());
     w.ScreenHistory.u16NextFreeColumn = 0;
     w.ScreenHistory.Resource = RES_HISTORY;
   }
+  L_MUTEX_Unlock(RES_HISTORY);
   s_vZoomWindow(&SiZoomWin, T_N_HISTORY_pu32ZoomBuffer(0));
   s_vZoomWindow(&DiZoomWin, T_N_HISTORY_pu32ZoomBuffer(1));
 
@@ -352,11 +355,11 @@ BOOLEAN T_N_HISTORY_bShutDown(void) { return s_bShutDown; }
 COLOR colorBlend200(COLOR OriginalColor, U32 u32DepthInSamples, BOOLEAN) {
   const U32 speed = g_u32SpeedOfSoundInWater != 0 ? g_u32SpeedOfSoundInWater : 1463;
   const U32 limit = (440000000u / speed + 13) / 26;
-  return u32DepthInSamples < limit ? OriginalColor : BackGroundColor;
+  return u32DepthInSamples < limit ? OriginalColor : BackGroundColor.load();
 }
 
 COLOR colorBlend83(COLOR OriginalColor, U32, BOOLEAN bNoiseTooHigh) {
-  return bNoiseTooHigh ? BackGroundColor : OriginalColor;
+  return bNoiseTooHigh ? BackGroundColor.load() : OriginalColor;
 }
 
 void T_N_HISTORY_vStart(void) {

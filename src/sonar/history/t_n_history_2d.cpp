@@ -54,7 +54,7 @@ ViewCopy CopyView(void) {
           static_cast<UNIT_TYPE>(SonarViewInfo.unitsDepth), SonarViewInfo.bZadiZA, SonarViewInfo.bColorIntensityBar};
 }
 
-COLOR Entry(U32 k) { return gCOLOR_pcolColorTable[k]; }
+COLOR Entry(U32 k) { return COLOR_colEntry(k); }
 
 void Box(BITMAP* b, S32 x, S32 y, U32 w, U32 h, COLOR c) {
   POINT p = {x, y};
@@ -126,7 +126,7 @@ void T_N_HISTORY_vDrawFullScreenSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POIN
     return;
   }
   vVerifyAndUpdateWindowSettings(psWindowSpec->currentLayer);
-  SONAR_WINDOW w0 = SonarViewInfo.Window[0];
+  SONAR_WINDOW w0 = T_N_HISTORY_sWindowCopy(0);
   const ViewCopy v = CopyView();
   if (w0.ScreenHistory.pBmp == nullptr) {
     L_MUTEX_Unlock(RES_S_INFO);
@@ -162,7 +162,7 @@ void T_N_HISTORY_vDrawFullScreenSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POIN
   vDrawSonarWindow(pBitmap, &w0, 0, S - 1, ROWS, v.unitsDepth, v.u32DepthLines, v.bZadiZA, TRUE);
   if (temperature && view2D) T_N_HISTORY_vDrawTemperatureChart(pBitmap, 0, 503, S);
   if (w != 0 && v.LVSBeam < 5) {
-    if (T_N_HISTORY_pAddState()->bEndFill) {
+    if (T_N_HISTORY_bAddFlag(T_N_HISTORY_pAddState()->bEndFill)) {
       std::memset(s_au8LvsFull, 0, sizeof s_au8LvsFull);
     } else if (T_N_HISTORY_bReverseScroll()) {
       std::memset(s_au8LvsFull, 0, sizeof s_au8LvsFull);
@@ -196,7 +196,7 @@ void T_N_HISTORY_vDrawFullScreenSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POIN
 void T_N_HISTORY_vDrawSonarSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec) {
   L_MUTEX_LockWait(RES_S_INFO);
   vVerifyAndUpdateWindowSettings(psWindowSpec->currentLayer);
-  SONAR_WINDOW w0 = SonarViewInfo.Window[0];
+  SONAR_WINDOW w0 = T_N_HISTORY_sWindowCopy(0);
   const ViewCopy v = CopyView();
   if (w0.ScreenHistory.pBmp == nullptr) {
     L_MUTEX_Unlock(RES_S_INFO);
@@ -252,7 +252,7 @@ void T_N_HISTORY_vDrawDualBeamView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
 
   L_MUTEX_LockWait(RES_S_INFO);
   vVerifyAndUpdateWindowSettings(static_cast<LAYER_ID>(SONAR_DUAL_BEAM_VIEW_PRIORITY));
-  SONAR_WINDOW left = SonarViewInfo.Window[1], right = SonarViewInfo.Window[0];
+  SONAR_WINDOW left = T_N_HISTORY_sWindowCopy(1), right = T_N_HISTORY_sWindowCopy(0);
   const ViewCopy v = CopyView();
   if (left.ScreenHistory.pBmp == nullptr || right.ScreenHistory.pBmp == nullptr) {
     L_MUTEX_Unlock(RES_S_INFO);

@@ -177,10 +177,11 @@ void s_vBlend(const BEAM_INFO* p, SONAR_WINDOW* x, const COLOR* colours, U32 upp
   const U32 h = s_u32Height(x);
   if (p->pfBlend == nullptr || h < 2 || x->ScreenHistory.pBmp == nullptr) return;
   const U64 step = static_cast<U64>(s_u32Span(upper, lower)) * 256 / (h - 1);
+  const COLOR background = BackGroundColor;
   L_MUTEX_LockWait(RES_HISTORY);
   for (U32 k = 0; k < h; k++) {
     const COLOR c = p->pfBlend(colours[k], upper + static_cast<U32>((step * k) >> 8), noise);
-    if (c == BackGroundColor) continue;
+    if (c == background) continue;
     if (COLOR* q = T_N_HISTORY_pcolNextColumnEntry(&x->ScreenHistory, k)) *q = c;
   }
   L_MUTEX_Unlock(RES_HISTORY);
@@ -203,7 +204,7 @@ void s_vDepthLine(BEAM B, const SONAR_WINDOW* M, float fDepthMetres, COLOR* colu
     from = r;
     to = r + 2 > last ? r + 2 : last;
   }
-  const COLOR colour = gCOLOR_pcolColorTable[B <= BEAM_200KHZ ? GRAYSCALE_BOTTOM_BLACK_ENTRY : GRAYSCALE_PALEBAR_ENTRY];
+  const COLOR colour = COLOR_colEntry(B <= BEAM_200KHZ ? GRAYSCALE_BOTTOM_BLACK_ENTRY : GRAYSCALE_PALEBAR_ENTRY);
   for (S32 row = from < 0 ? 0 : from; row <= to && row < height; row++) column[row] = colour;
   s_as32LastDepthRow[B] = r;
 }
@@ -574,8 +575,9 @@ HISTORY_ADD_STATE* T_N_HISTORY_pAddState(void) { return &s_State; }
 void T_N_HISTORY_vClearColorColumns(U32 u32BeamMask) {
   for (U32 b = 0; b < REAL_BEAMS; b++) {
     if ((u32BeamMask & (1u << b)) == 0) continue;
-    for (COLOR& c : s_aColorColumnMain[b]) c = BackGroundColor;
-    for (COLOR& c : s_aColorColumnZoom[b]) c = BackGroundColor;
+    const COLOR background = BackGroundColor;
+    for (COLOR& c : s_aColorColumnMain[b]) c = background;
+    for (COLOR& c : s_aColorColumnZoom[b]) c = background;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "sonar/history/t_n_history_colors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/gen/service_tables.h"
@@ -148,7 +149,7 @@ const COLOR* const s_apSide[SONAR_SIDE_PALETTES] = {
     acSideScanPaletteAmber2,        acSideScanPaletteGreenRed,       acSideScanPaletteGreenBlue,
     acSideScanPaletteOrangeRedPurple, acSideScanPaletteRedYellowBlue, acSideScanPaletteBlueYellow};
 
-COLOR s_colorFrequencyIndicator = INDICATOR_ON_WHITE;
+std::atomic<COLOR> s_colorFrequencyIndicator{INDICATOR_ON_WHITE};  // read by the view task's labels
 BOOLEAN s_bIsTrueDI = FALSE;
 
 bool s_bIn(U32 v, const U32* list, U32 n) {
@@ -248,7 +249,7 @@ U32 s_u32FusionPercent(void) {
 
 // Every window of beam 6 blank (colour-table entry 32) and restarted at ring column 0.
 void s_vBlankDownLookingWindows(void) {
-  const COLOR blank = gCOLOR_pcolColorTable[32];
+  const COLOR blank = COLOR_colEntry(32);
   L_MUTEX_LockWait(RES_HISTORY);
   for (SONAR_WINDOW& w : SonarViewInfo.Window) {
     if (w.Beam != DOWN_LOOKING_PICTURE || w.ScreenHistory.pBmp == nullptr) continue;
@@ -300,7 +301,7 @@ void vCombineNadiviewBeams(U8* pu8LeftColumn, U8* pu8RightColumn, U8* pu8DownCol
   if (pu8LeftColumn == nullptr || pu8RightColumn == nullptr || pu8OutputColumn == nullptr) return;
   const S64 r = T == SONAR_TYPE_CHIRP_SIDE && !bZoomed ? s_s64BottomRow(fDepthMetres, lower, n) : 0;
   const S64 adjust = T_N_HISTORY_pCopies()->u32AmplitudeAdjust;
-  const U8 blank = static_cast<U8>(gCOLOR_pcolColorTable[32] & 0xFF);
+  const U8 blank = static_cast<U8>(COLOR_colEntry(32) & 0xFF);
 
   for (U32 i = 0; i < n; i++) {
     const S64 L = pu8LeftColumn[i], R = pu8RightColumn[i];

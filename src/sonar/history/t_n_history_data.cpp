@@ -447,7 +447,7 @@ void s_vLeavePlayback(void) {
   T_N_HISTORY_vSetReverseScroll(FALSE);
   C().u32OldPlaybackMode = 0;
   C().u32ReadBeamPingMask = 0;
-  A().bEndFill = FALSE;
+  T_N_HISTORY_vSetAddFlag(A().bEndFill, FALSE);  // read by the view task's draws
   A().bWaitEndFillDone = FALSE;
   S_ZADIZA_vSetReverseScroll(FALSE);
 }

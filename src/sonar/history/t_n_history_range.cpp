@@ -66,7 +66,7 @@ SONAR_WINDOW* Partner(void) {
 
 const FONT_DEF* Font(U32 u32Size) { return U_FONTS_pBoldFont(u32Size); }
 U8 Alpha(void) { return T_INFO_u8ConvertAlphaVector(SCALE_ALPHA_VECTOR); }
-COLOR Entry(U32 k) { return gCOLOR_pcolColorTable[k]; }
+COLOR Entry(U32 k) { return COLOR_colEntry(k); }
 
 void VLine(BITMAP* b, S32 x, S32 y0, S32 y1, COLOR c) {
   POINT p0 = {x, y0}, p1 = {x, y1};
@@ -408,7 +408,7 @@ void vDrawDepthLinesWhite(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, 
 void vDrawSonarWindow(BITMAP* pBitmap, SONAR_WINDOW* pWindow, U32 u32LeftPixel, U32 u32RightPixel, U32 u32Height,
                       UNIT_TYPE unitsDepth, U32 u32DepthLines, BOOLEAN bZadiZA, BOOLEAN bDrawScale) {
   if (pWindow->ScreenHistory.pBmp == nullptr || u32RightPixel < u32LeftPixel || u32RightPixel > 1023) return;
-  vCopyHistoryToBitmap(pBitmap, &pWindow->ScreenHistory, u32RightPixel - u32LeftPixel + 1, u32RightPixel);
+  vCopyHistoryToBitmap(pBitmap, T_N_HISTORY_pWindowRing(pWindow), u32RightPixel - u32LeftPixel + 1, u32RightPixel);
   const U32 height = std::min<U32>(u32Height, SCREEN_ROWS);
   const BOOLEAN left = T_N_HISTORY_eCurrentView() == static_cast<LAYER_ID>(69);
   if (bZadiZA) {

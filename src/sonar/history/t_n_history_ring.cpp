@@ -1,5 +1,6 @@
 #include "sonar/history/t_n_history_ring.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "core/gen/service_tables.h"
@@ -10,11 +11,13 @@
 
 namespace {
 
-BOOLEAN s_bReverseScroll = FALSE;
-BOOLEAN s_bSweepingUsedAsSide = FALSE;
-BOOLEAN s_bSweepDeployed = FALSE;
-U32 s_u32SweepStatus = 0;
-BOOLEAN s_bTerrainBothSides = FALSE;
+// Set by the process task (playback direction) and the history task, read by the column
+// adders and the view task's unrolls: each read whole.
+std::atomic<BOOLEAN> s_bReverseScroll{FALSE};
+std::atomic<BOOLEAN> s_bSweepingUsedAsSide{FALSE};
+std::atomic<BOOLEAN> s_bSweepDeployed{FALSE};
+std::atomic<U32> s_u32SweepStatus{0};
+std::atomic<BOOLEAN> s_bTerrainBothSides{FALSE};
 
 // Pixel (x, y) of a bitmap, y up; none outside the bitmap.
 COLOR* s_pcolAt(const BITMAP* b, S32 x, S32 y) {
@@ -74,9 +77,10 @@ void vDrawColumnInHistory(const COLOR* pNewColumn, SONAR_HISTORY* pHistory, U32 
   U32 c = pHistory->u16NextFreeColumn;
   if (c >= width) c = 0;
   // Row r lives on buffer line height - 1 - r.
+  const COLOR background = BackGroundColor;
   for (U32 line = 0; line < height; line++) {
     const U32 row = height - 1 - line;
-    COLOR value = BackGroundColor;
+    COLOR value = background;
     if (row <= u32UpperPixel && row >= u32LowerPixel) value = pNewColumn[u32UpperPixel - row];
     s_pcolLine(b, line)[c] = value;
   }
@@ -97,7 +101,8 @@ void vDuplicateColumnInHistory(SONAR_HISTORY* pHistory) {
   L_MUTEX_Unlock(RES_HISTORY);
 }
 
-void vCopyHistoryToBitmap(BITMAP* pBmp, SONAR_HISTORY* pHistory, U32 u32DestinationWidthInPixels, U32 u32XOffset) {
+void vCopyHistoryToBitmap(BITMAP* pBmp, const SONAR_HISTORY* pHistory, U32 u32DestinationWidthInPixels,
+                          U32 u32XOffset) {
   const U32 W = u32DestinationWidthInPixels;
   const U32 X = u32XOffset;
   if (W == 0 || X < W - 1) {
@@ -168,7 +173,7 @@ void vCopyHistoryToBitmapGeneric(BITMAP* pBmp, const BITMAP* pRing, U16 u16NextF
   };
   if (bVertical) {
     if (s_bSweepingUsedAsSide && (!s_bSweepDeployed || s_u32SweepStatus != 2)) {
-      const COLOR fill = gCOLOR_pcolColorTable[GRAYSCALE_BOTTOM_BLACK_ENTRY];
+      const COLOR fill = COLOR_colEntry(GRAYSCALE_BOTTOM_BLACK_ENTRY);
       for (S32 y = yFrom; y <= yTo; y++)
         for (S32 x = xMin; x <= xMax; x++)
           if (COLOR* p = s_pcolAt(pBmp, x, y)) *p = fill;

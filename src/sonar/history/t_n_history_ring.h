@@ -17,7 +17,7 @@ void vDuplicateColumnInHistory(SONAR_HISTORY* pHistory);
 // Unrolls a horizontal ring into pBmp: u32DestinationWidthInPixels columns, the newest at
 // x = u32XOffset, older ones to its left. A width of 0 or an offset below width - 1 ends the
 // process ("Invalid Columns/Offset"). Takes RES_HISTORY.
-void vCopyHistoryToBitmap(BITMAP* pBmp, SONAR_HISTORY* pHistory, U32 u32DestinationWidthInPixels, U32 u32XOffset);
+void vCopyHistoryToBitmap(BITMAP* pBmp, const SONAR_HISTORY* pHistory, U32 u32DestinationWidthInPixels, U32 u32XOffset);
 
 // The ring's column at its next free column, without moving it (the caller holds RES_HISTORY):
 // every row filled with a colour, and the entry k rows from the top (nullptr beyond the ring).

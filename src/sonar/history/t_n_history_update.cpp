@@ -125,7 +125,7 @@ void BottomLine(const TSU_STORE_COLUMN& col, const SONAR_WINDOW* w, U32 H, U32* 
   const U64 p64 = static_cast<U64>(w->u32HistoryHeight) * (s - U) / (L - U);
   const U32 p = static_cast<U32>(std::min<U64>(p64, H == 0 ? 0 : H - 1));
   const U32 from = *pPrevious == 0 ? p : std::min(p, *pPrevious), to = *pPrevious == 0 ? p : std::max(p, *pPrevious);
-  for (U32 k = from; k <= to && k < H; k++) colours[k] = gCOLOR_pcolColorTable[35];
+  for (U32 k = from; k <= to && k < H; k++) colours[k] = COLOR_colEntry(35);
   *pPrevious = p;
 }
 
@@ -133,7 +133,7 @@ void BottomLine(const TSU_STORE_COLUMN& col, const SONAR_WINDOW* w, U32 H, U32* 
 // upper range is bottom black from the top row.
 void BottomBlackFromTheTop(const GRAYSCALE_TABLE* table, U32 row, U32 H, COLOR* colours) {
   if (row != 0 || table->ePostProcessMode != POST_PROCESS_BOTTOM_BLACK) return;
-  for (U32 v = 0; v < H; v++) colours[v] = gCOLOR_pcolColorTable[GRAYSCALE_BOTTOM_BLACK_ENTRY];
+  for (U32 v = 0; v < H; v++) colours[v] = COLOR_colEntry(GRAYSCALE_BOTTOM_BLACK_ENTRY);
 }
 
 // Ring column r: the H colours from the top, the rest of the column BackGroundColor. FALSE,
@@ -148,8 +148,9 @@ BOOLEAN WriteRingColumn(SONAR_HISTORY* h, U32 r, const COLOR* colours, U32 H) {
   }
   COLOR* base = G_PIXEL_pcolBuffer(b);
   const U32 rows = static_cast<U32>(b->pixels_high_full_screen);
+  const COLOR background = BackGroundColor;
   for (U32 line = 0; line < rows; line++)
-    base[static_cast<size_t>(line) * b->__u32PixelWidthOfBuffer + r] = line < H ? colours[line] : BackGroundColor;
+    base[static_cast<size_t>(line) * b->__u32PixelWidthOfBuffer + r] = line < H ? colours[line] : background;
   L_MUTEX_Unlock(RES_HISTORY);
   return TRUE;
 }
@@ -183,7 +184,7 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
   L_MUTEX_LockWait(RES_HISTORY);
   const U32 H = std::min({u32ScreenHeight, static_cast<U32>(std::max(ring->pixels_high_full_screen, 0)), COLUMN});
   const U32 P = static_cast<U32>(std::max(ring->pixels_wide, 0));
-  const U32 c = w->ScreenHistory.u16NextFreeColumn;
+  const U32 c = T_N_HISTORY_pWindowRing(w)->u16NextFreeColumn;  // the window's, not the copy's
   L_MUTEX_Unlock(RES_HISTORY);
   if (P == 0) return;
   U32 W = T_N_HISTORY_bReverseScroll() ? P : u32Width;
@@ -212,10 +213,15 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
     U32 previous = 0;
     for (U32 i = 0; i < W; i++) {
       if (i != 0 && i % 16 == 0 && s_pViewChanged() != FALSE) return;
-      const TSU_STORE_COLUMN& col = store->aTsuStore[t];
+      // The stored column is read under RES_TSU (the column adders and the playback's emptying
+      // write the store under it), the ring column written under RES_HISTORY after it.
+      L_MUTEX_LockWait(RES_TSU);
+      const TSU_STORE_COLUMN col = store->aTsuStore[t];
+      if (col.u8SampleFactor != 0)
+        Resample(col, w, H, bBottomLockZoom, col.u32SmoothedDepthInSamples, beam, bTerrainMode, s_au8Samples);
+      L_MUTEX_Unlock(RES_TSU);
       if (col.u8SampleFactor != 0) {
         const U32 bbRow = bb && beam != 2 && beam != 3 ? BottomBlackRow(&hold, col, w, H) : H;
-        Resample(col, w, H, bBottomLockZoom, col.u32SmoothedDepthInSamples, beam, bTerrainMode, s_au8Samples);
         if (filter) {
           const U32 side = beam - 2;
           S_FILTER_v2D_Latiview_Filter(H, s_au8Samples, s_au8Samples, static_cast<FILTER_TYPE>(s_u32SideScanFilter),
@@ -250,22 +256,28 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
     s_bDIFilterFirst = FALSE;
   }
   U32 previousDI = 0;
+  const COLOR background = BackGroundColor;
   for (U32 i = 0; i < W; i++) {
     if (i != 0 && i % 16 == 0 && s_pViewChanged() != FALSE) return;
-    for (U32 v = 0; v < H; v++) s_aOut[v] = BackGroundColor;
+    for (U32 v = 0; v < H; v++) s_aOut[v] = background;
     BottomBlack hold = {H, 0};
     for (U32 k = 0; k < 5; k++) {
       if (!part[k]) continue;
       if ((k == 4 && !trueDI) || ((k == 2 || k == 3) && trueDI)) continue;
-      const TSU_STORE_COLUMN& col = s_sBeamInfo[k].pTSUStore->aTsuStore[t[k]];
-      if (col.u8SampleFactor == 0 || (k == 0 && col.bNoiseTooHighForBlend)) continue;
-      const U32 bbRow = bb ? BottomBlackRow(&hold, col, w, H) : H;
+      // The stored column under RES_TSU, as for a single beam.
+      L_MUTEX_LockWait(RES_TSU);
+      const TSU_STORE_COLUMN col = s_sBeamInfo[k].pTSUStore->aTsuStore[t[k]];
+      const bool skip = col.u8SampleFactor == 0 || (k == 0 && col.bNoiseTooHighForBlend);
       U32 D = col.u32SmoothedDepthInSamples;
-      if (bBottomLockZoom && beam == 5 && s_sBeamInfo[0].pTSUStore != nullptr && s_sBeamInfo[1].pTSUStore != nullptr)
+      if (!skip && bBottomLockZoom && beam == 5 && s_sBeamInfo[0].pTSUStore != nullptr &&
+          s_sBeamInfo[1].pTSUStore != nullptr)
         D = T_N_PROCESS_u32SelectBestDepthInSamples(
             s_sBeamInfo[1].pTSUStore->aTsuStore[t[1]].u32SmoothedDepthInSamples,
             s_sBeamInfo[0].pTSUStore->aTsuStore[t[0]].u32SmoothedDepthInSamples);
-      const U32 spp = Resample(col, w, H, bBottomLockZoom, D, static_cast<BEAM>(k), FALSE, s_au8Samples);
+      const U32 spp = skip ? 0 : Resample(col, w, H, bBottomLockZoom, D, static_cast<BEAM>(k), FALSE, s_au8Samples);
+      L_MUTEX_Unlock(RES_TSU);
+      if (skip) continue;
+      const U32 bbRow = bb ? BottomBlackRow(&hold, col, w, H) : H;
       if (beam == 6) {
         if (k == 1) {
           std::memcpy(s_au8Down, s_au8Samples, H);
@@ -290,9 +302,9 @@ void vTotalScreenUpdate(SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U32 u32
       if (pf == nullptr) continue;
       const U32 U = w->u32UpperSample;
       for (U32 v = 0; v < H; v++) {
-        if (s_aColours[v] == BackGroundColor) continue;
+        if (s_aColours[v] == background) continue;
         const COLOR c2 = pf(s_aColours[v], U + static_cast<U32>(static_cast<U64>(v) * spp / 256), FALSE);
-        if (c2 != BackGroundColor) s_aOut[v] = c2;
+        if (c2 != background) s_aOut[v] = c2;
       }
     }
     if (!WriteRingColumn(&w->ScreenHistory, r, s_aOut, H)) return;

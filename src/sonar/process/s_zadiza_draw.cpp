@@ -144,14 +144,22 @@ void S_ZADIZA_vDrawBottomLockFishHistory(BITMAP* pBmp, FISH_TARGET_HISTORY* pTar
   const S64 height = std::min<U32>(u32DisplayHeight, SCREEN_ROWS);
   BITMAP b = Clipped(pBmp, LeftHandEdgePixel, RightHandEdgePixel, SCREEN_ROWS - static_cast<S32>(height),
                      SCREEN_ROWS - 1);
+  // The bottoms of the newest columns, newest first, copied under RES_TSU (the column adders write
+  // the store under it, and take the fish lock after it): the fish lock is taken alone.
+  U32 bottoms[TSU_COLUMNS];
+  const S64 columns = std::min<S64>(static_cast<S64>(RightHandEdgePixel) - LeftHandEdgePixel + 1, TSU_COLUMNS);
+  L_MUTEX_LockWait(RES_TSU);
+  U32 entry = pTSUStore->u32NextFreeColumn % TSU_COLUMNS;
+  for (S64 i = 0; i < columns; i++) {
+    entry = entry == 0 ? TSU_COLUMNS - 1 : entry - 1;
+    bottoms[i] = pTSUStore->aTsuStore[entry].u32SmoothedDepthInSamples;
+  }
+  L_MUTEX_Unlock(RES_TSU);
   L_MUTEX_LockWait(RES_ZADIZA);
   U16 index = FirstColumn(pTargetHistory);
-  U32 entry = pTSUStore->u32NextFreeColumn % TSU_COLUMNS;
-  entry = entry == 0 ? TSU_COLUMNS - 1 : entry - 1;
   S32 walked = 0;
-  for (S32 x = RightHandEdgePixel; x >= LeftHandEdgePixel && walked < static_cast<S32>(HISTORY_RING_COLUMNS);
-       x--, walked++) {
-    const S64 bottomSamples = pTSUStore->aTsuStore[entry].u32SmoothedDepthInSamples;
+  for (S32 x = RightHandEdgePixel; x >= LeftHandEdgePixel && walked < columns; x--, walked++) {
+    const S64 bottomSamples = bottoms[walked];
     const FISH_TARGET_LIST& list = pTargetHistory->Items[index];
     for (U32 k = 0; k < Count(list); k++) {
       const FISH_TARGET& t = list.target[k];
@@ -165,7 +173,6 @@ void S_ZADIZA_vDrawBottomLockFishHistory(BITMAP* pBmp, FISH_TARGET_HISTORY* pTar
                MetresOfSamples(bottomSamples - depth), DepthUnits, NumberColor);
     }
     index = RingBack(index);
-    entry = entry == 0 ? TSU_COLUMNS - 1 : entry - 1;
   }
   L_MUTEX_Unlock(RES_ZADIZA);
 }

@@ -278,9 +278,9 @@ TEST_F(AddColumns, RingsAndStoresWrap) {
 // Blend doubles: beam 0's drops noisy pings, beam 1's keeps rows shallower than sample 300.
 COLOR s_Blend0(COLOR c, U32, BOOLEAN noise) {
   if (s_bHeldHere(RES_TSU)) s_calls.ringUnderStore++;  // blends run under the ring resource
-  return noise ? BackGroundColor : c;
+  return noise ? BackGroundColor.load() : c;
 }
-COLOR s_Blend1(COLOR c, U32 sample, BOOLEAN) { return sample < 300 ? c : BackGroundColor; }
+COLOR s_Blend1(COLOR c, U32 sample, BOOLEAN) { return sample < 300 ? c : BackGroundColor.load(); }
 
 TEST_F(AddColumns, TheSecondBeamOfThePairClosesTheBlendColumn) {
   T_N_HISTORY_vSetBeamSelect(5);

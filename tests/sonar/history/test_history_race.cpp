@@ -33,21 +33,6 @@
 
 namespace {
 
-// Neighbours that touch nothing the two threads share.
-const T_N_HISTORY_ADD_SEAMS s_Quiet = {
-    [] {},
-    [](BOOLEAN) {},
-    [](BOOLEAN) {},
-    [](BOOLEAN) {},
-    [](U8*, U8*, U8*, U8*, float, BOOLEAN) {},
-    [](FISH_TARGET_HISTORY*, FISH_TARGET_LIST*) {},
-    [](FISH_TARGET_HISTORY*) {},
-    [](FISH_TARGET_HISTORY*) {},
-    [](FISH_TARGET_HISTORY*, U32) {},
-    [](float) {},
-    [] {},
-};
-
 // A screen of 1024 x 600 the view copies the ring onto.
 struct Screen {
   std::vector<U32> store = std::vector<U32>(1024 * 600 / 2);
@@ -62,7 +47,7 @@ void s_vInitHistory() {
   // Every colour a column can hold is non-zero; the lay-out clears a ring to 0.
   for (U32 k = 0; k < COLOR_TABLE_SIZE; k++) gCOLOR_pcolColorTable[k] = static_cast<COLOR>(k + 1);
   BackGroundColor = 0x7777;
-  TEST_vHistoryRingsFresh(&s_Quiet);
+  TEST_vHistoryRingsFresh(TEST_pQuietAddSeams());
   s_sBeamInfo[BEAM_200KHZ].bPinging = TRUE;
   H_DATABASE_bUpdateValueU32(FCID("YTVG"), 1, P_NORMAL);
   S_GRAYSCALE_vRecalulateGrayScaleTable(&StandardBeamGrayScaleTable, 10, 20, 10, POST_PROCESS_NONE, 0, 0);

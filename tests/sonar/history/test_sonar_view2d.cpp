@@ -296,8 +296,10 @@ class Rebuild : public View2D {
     for (U32 k = 0; k < ring->__u32PixelWidthOfBuffer * static_cast<U32>(ring->pixels_high_full_screen); k++)
       p[k] = SENTINEL;
     w.ScreenHistory.u16NextFreeColumn = 1000;
+    // The rebuild starts from the window's own next free column, not its copy's.
+    SonarViewInfo.Window[0].ScreenHistory.u16NextFreeColumn = 1000;
     StandardBeamGrayScaleTable.ePostProcessMode = POST_PROCESS_NONE;
-    for (U32 a = 0; a < 256; a++) StandardBeamGrayScaleTable.acColor[a] = a < 100 ? BackGroundColor : 0x0042;
+    for (U32 a = 0; a < 256; a++) StandardBeamGrayScaleTable.acColor[a] = a < 100 ? BackGroundColor.load() : 0x0042;
   }
   // Stored pings in the last n columns of beam 1's store: a bottom echo from sample 315.
   void Store(U32 n, U32 nextFree = 20) {

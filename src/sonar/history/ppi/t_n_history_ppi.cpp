@@ -380,7 +380,10 @@ void T_N_HISTORY_vRecalculateMSSData(void) {
   // The window's samples are set by the column adder under RES_S_INFO, which comes before
   // RES_MSS: a caller holding RES_MSS holds RES_S_INFO too.
   L_MUTEX_LockWait(RES_S_INFO);
-  const SONAR_WINDOW win = SonarViewInfo.Window[PPI_SONAR_WINDOW];
+  const SONAR_WINDOW& window = SonarViewInfo.Window[PPI_SONAR_WINDOW];  // its range only: the ring is not read here
+  const struct {
+    U32 u32UpperSample, u32LowerSample;
+  } win = {window.u32UpperSample, window.u32LowerSample};
   L_MUTEX_Unlock(RES_S_INFO);
   L_MUTEX_LockWait(RES_MSS);
   const U32 samples = std::min<U32>(s_PPIDisplayDescriptor.u32MaxSamples, PPI_ROW_SAMPLES);
@@ -429,7 +432,7 @@ void T_N_HISTORY_vRecalculateMSSData(void) {
 
 void T_N_HISTORY_vDrawPPISweepLine(BITMAP* pBitmap, S32 SweepPosition, COLOR LineColor) {
   if (s_bMSSDataLocked) return;
-  if (LineColor == gCOLOR_pcolColorTable[35] &&
+  if (LineColor == COLOR_colEntry(35) &&
       (s_bMSSSweepLineHide || !bIsSectorInSweepArea(SweepPosition, s_bClockwise, s_u32PPISectorStepFactor)))
     return;
   const PPI_DISPLAY_DESCRIPTOR& d = s_PPIDisplayDescriptor;

@@ -57,7 +57,7 @@ inline S32 s_s32SectorFromOctant(S32 s32Dx, S32 s32Dy, BOOLEAN bNearVertical, S3
   return bNearVertical ? 1599 - a : 1200 + a;
 }
 
-COLOR s_Entry(U32 k) { return gCOLOR_pcolColorTable[k]; }
+COLOR s_Entry(U32 k) { return COLOR_colEntry(k); }
 
 COLOR* s_pPixel(BITMAP* b, S32 x, S32 y) {
   return reinterpret_cast<COLOR*>(b->pBuffer) + x +

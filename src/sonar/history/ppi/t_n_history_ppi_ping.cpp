@@ -155,7 +155,10 @@ void T_N_HISTORY_vProcessPPISonar(S32 s32CurrentPosition, U8 Beam, U32 u32Target
   // The window's samples under the lay-out's lock, which comes before RES_MSS; the sector
   // store, the sample count and the rows under RES_MSS for the rest of the ping.
   L_MUTEX_LockWait(RES_S_INFO);
-  const SONAR_WINDOW win = SonarViewInfo.Window[PPI_SONAR_WINDOW];
+  const SONAR_WINDOW& window = SonarViewInfo.Window[PPI_SONAR_WINDOW];  // its range only: the ring is not read here
+  const struct {
+    U32 u32UpperSample, u32LowerSample;
+  } win = {window.u32UpperSample, window.u32LowerSample};
   L_MUTEX_Unlock(RES_S_INFO);
   L_MUTEX_LockWait(RES_MSS);
   const U32 samples = std::min<U32>(s_PPIDisplayDescriptor.u32MaxSamples, PPI_ROW_SAMPLES);

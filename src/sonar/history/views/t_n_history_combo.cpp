@@ -42,7 +42,7 @@ void T_N_HISTORY_vDrawComboViewSonarOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATIO
   L_MUTEX_LockWait(RES_S_INFO);
   vVerifyAndUpdateWindowSettings(CHART_PLUS_2D_VIEW_PRIORITY);
   vVerifyAndUpdateWindowSettings(CHART_PLUS_2D_ICE_VIEW_PRIORITY);
-  SONAR_WINDOW w0 = SonarViewInfo.Window[0];
+  SONAR_WINDOW w0 = T_N_HISTORY_sWindowCopy(0);
   const BEAM beam = SonarViewInfo.LVSBeam;
   const U32 kind = SonarViewInfo.u32LVSWidth, depthLines = SonarViewInfo.u32DepthLines;
   const POST_PROCESS_MODE bottomView = SonarViewInfo.BottomView;
@@ -108,7 +108,7 @@ void T_N_HISTORY_vDrawComboViewSonarOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATIO
     if (s_bSonarDoNotDisplayScale) {
       const S32 x = static_cast<S32>(SCREEN - 2 - w);
       POINT p0 = {x, static_cast<S32>(ROWS - Hc)}, p1 = {x, static_cast<S32>(ROWS)};
-      G_LINE_vDraw(pBitmap, gCOLOR_pcolColorTable[131], &p0, &p1);
+      G_LINE_vDraw(pBitmap, COLOR_colEntry(131), &p0, &p1);
     }
     s_bSonarDoNotDisplayScale = FALSE;
   }
@@ -118,7 +118,7 @@ void T_N_HISTORY_vDrawComboViewDIOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATION_P
   if (pBitmap == nullptr || psWindowSpec == nullptr) return;
   L_MUTEX_LockWait(RES_S_INFO);
   vVerifyAndUpdateWindowSettings(CHART_PLUS_DAVIDEVUZAV_VIEW_PRIORITY);
-  SONAR_WINDOW w0 = SonarViewInfo.Window[0];
+  SONAR_WINDOW w0 = T_N_HISTORY_sWindowCopy(0);
   const U32 depthLines = SonarViewInfo.u32DepthLines;
   const POST_PROCESS_MODE bottomView = SonarViewInfo.BottomView;
   const UNIT_TYPE units = static_cast<UNIT_TYPE>(SonarViewInfo.unitsDepth);

@@ -96,7 +96,7 @@ void T_N_HISTORY_vDrawDaviDevuzav(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER 
   T_N_HISTORY_PaneClip clip(pBitmap, psWindowSpec->drawWindow);
   L_MUTEX_LockWait(RES_S_INFO);
   vVerifyAndUpdateWindowSettings(static_cast<LAYER_ID>(DAVIDEVUZAV_VIEW_PRIORITY));
-  SONAR_WINDOW w0 = SonarViewInfo.Window[0];
+  SONAR_WINDOW w0 = T_N_HISTORY_sWindowCopy(0);
   const ViewFields v = Fields();
   if (w0.ScreenHistory.pBmp == nullptr) {
     L_MUTEX_Unlock(RES_S_INFO);
@@ -128,7 +128,7 @@ void T_N_HISTORY_vDrawDaviDevuzavSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION_POI
   const U32 k = layer == DAVIDEVUZAV_PLUS_2D_VIEW_PRIORITY ? 1 : 0;
   L_MUTEX_LockWait(RES_S_INFO);
   vVerifyAndUpdateWindowSettings(static_cast<LAYER_ID>(layer));
-  SONAR_WINDOW w = SonarViewInfo.Window[k];
+  SONAR_WINDOW w = T_N_HISTORY_sWindowCopy(k);
   const ViewFields v = Fields();
   if (w.ScreenHistory.pBmp == nullptr) {
     L_MUTEX_Unlock(RES_S_INFO);
@@ -157,7 +157,7 @@ void T_N_HISTORY_vDrawDaviDevuzavHalfHorizontal(BITMAP* pBitmap, WINDOW_SPECIFIC
   L_MUTEX_LockWait(RES_S_INFO);
   vVerifyAndUpdateWindowSettings(static_cast<LAYER_ID>(SI_ON_TOP_AND_DI_ON_BOTTOM_VIEW_PRIORITY));
   SonarViewInfo.Window[3].u32HistoryHeight = U(top + 1);
-  SONAR_WINDOW w3 = SonarViewInfo.Window[3];
+  SONAR_WINDOW w3 = T_N_HISTORY_sWindowCopy(3);
   const ViewFields v = Fields();
   if (!psWindowSpec->bExpedited) SonarViewInfo.Window[3].bTriggerTotalScreenUpdate = FALSE;
   L_MUTEX_Unlock(RES_S_INFO);
@@ -198,7 +198,7 @@ void T_N_HISTORY_vDrawSplit2DAndDaviDevuzav(BITMAP* pBitmap, WINDOW_SPECIFICATIO
   vVerifyAndUpdateWindowSettings(static_cast<LAYER_ID>(SI_ON_TOP_AND_2D_DI_ON_BOTTOM_VIEW_PRIORITY));
   FollowRange(SonarViewInfo.Window[3], SonarViewInfo.Window[0]);
   SonarViewInfo.Window[0].u32HistoryHeight = SonarViewInfo.Window[3].u32HistoryHeight = U(H);
-  SONAR_WINDOW w0 = SonarViewInfo.Window[0], w3 = SonarViewInfo.Window[3];
+  SONAR_WINDOW w0 = T_N_HISTORY_sWindowCopy(0), w3 = T_N_HISTORY_sWindowCopy(3);
   const ViewFields v = Fields();
   const U32 chirp = T_N_HISTORY_pCopies()->ChirpInfo.u32ChirpType;
   if (!psWindowSpec->bExpedited) SonarViewInfo.Window[0].bTriggerTotalScreenUpdate = FALSE;
@@ -250,7 +250,7 @@ void T_N_HISTORY_vDrawDaviDevuzavSonarSplit(BITMAP* pBitmap, WINDOW_SPECIFICATIO
   L_MUTEX_LockWait(RES_S_INFO);
   vVerifyAndUpdateWindowSettings(static_cast<LAYER_ID>(view));
   FollowRange(SonarViewInfo.Window[3], SonarViewInfo.Window[0]);
-  SONAR_WINDOW w0 = SonarViewInfo.Window[0], w3 = SonarViewInfo.Window[3];
+  SONAR_WINDOW w0 = T_N_HISTORY_sWindowCopy(0), w3 = T_N_HISTORY_sWindowCopy(3);
   const ViewFields v = Fields();
   const U32 chirp = T_N_HISTORY_pCopies()->ChirpInfo.u32ChirpType;
   if (!psWindowSpec->bExpedited) SonarViewInfo.Window[0].bTriggerTotalScreenUpdate = FALSE;
@@ -307,7 +307,7 @@ void SideSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, BOOLE
     T_N_HISTORY_PaneClip clip(pBitmap, d);
     L_MUTEX_LockWait(RES_S_INFO);
     vVerifyAndUpdateWindowSettings(static_cast<LAYER_ID>(layer));
-    SONAR_WINDOW w = SonarViewInfo.Window[k];
+    SONAR_WINDOW w = T_N_HISTORY_sWindowCopy(k);
     const ViewFields v = Fields();
     const U32 chirp = T_N_HISTORY_pCopies()->ChirpInfo.u32ChirpType;
     if (!psWindowSpec->bExpedited) SonarViewInfo.Window[k].bTriggerTotalScreenUpdate = FALSE;

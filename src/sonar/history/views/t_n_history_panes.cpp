@@ -32,7 +32,7 @@ T_N_HISTORY_PaneClip::~T_N_HISTORY_PaneClip() {
   m_pBitmap->s32ClipBottom = m_b;
 }
 
-COLOR T_N_HISTORY_colEntry(U32 u32Entry) { return gCOLOR_pcolColorTable[u32Entry & 0xFF]; }
+COLOR T_N_HISTORY_colEntry(U32 u32Entry) { return COLOR_colEntry(u32Entry & 0xFF); }
 
 void T_N_HISTORY_vBox(BITMAP* pBitmap, S32 x, S32 y, S32 w, S32 h, COLOR c) {
   if (w <= 0 || h <= 0) return;
@@ -82,9 +82,10 @@ void T_N_HISTORY_vCopyRing(BITMAP* pBitmap, const SONAR_WINDOW& w, S32 xDeep, S3
                            DRAW_HISTORY eDraw) {
   if (w.ScreenHistory.pBmp == nullptr) return;
   POINT deep = {xDeep, yDeep}, shallow = {xShallow, yShallow};
+  const SONAR_HISTORY* ring = T_N_HISTORY_pWindowRing(&w);
+  // The next free column with the pixels, in one hold of the ring's lock.
   L_MUTEX_LockWait(RES_HISTORY);
-  vCopyHistoryToBitmapGeneric(pBitmap, w.ScreenHistory.pBmp, w.ScreenHistory.u16NextFreeColumn, w.bVerticalScroll,
-                              &deep, &shallow, eDraw);
+  vCopyHistoryToBitmapGeneric(pBitmap, ring->pBmp, ring->u16NextFreeColumn, w.bVerticalScroll, &deep, &shallow, eDraw);
   L_MUTEX_Unlock(RES_HISTORY);
 }
 

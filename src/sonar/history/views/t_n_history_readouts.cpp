@@ -32,7 +32,7 @@ constexpr COLOR LABEL_BOX_COLOR = 14856;
 constexpr U32 LABEL_ALPHA_WORD = 3355443;
 constexpr U32 DATA_BOXES_ON_VALUE = 2;
 
-COLOR Entry(U32 k) { return gCOLOR_pcolColorTable[k]; }
+COLOR Entry(U32 k) { return COLOR_colEntry(k); }
 void Box(BITMAP* b, S32 x, S32 y, U32 w, U32 h, COLOR c) {
   POINT p = {x, y};
   G_BOX_vDrawFilled(b, c, &p, w, h);
@@ -119,7 +119,7 @@ void vDrawColorAScopeLVS(BITMAP* pBitmap, U8* pu8Samples, U16 u16X, U16 u16Width
     if (bar >= w) {
       HLine(pBitmap, x0, xEnd, row, c);
     } else if (bar < 1) {
-      HLine(pBitmap, x0, xEnd, row, c != 0 ? Entry(35) : BackGroundColor);
+      HLine(pBitmap, x0, xEnd, row, c != 0 ? Entry(35) : BackGroundColor.load());
     } else {
       const S32 start = x0 + (w - bar) / 2;
       if (start > x0) HLine(pBitmap, x0, start - 1, row, BackGroundColor);

@@ -128,7 +128,7 @@ void T_N_HISTORY_vDrawVerticalScrollView(BITMAP* pBitmap, WINDOW_SPECIFICATION_P
 
   L_MUTEX_LockWait(RES_S_INFO);
   vVerifyAndUpdateWindowSettings(static_cast<LAYER_ID>(layer));
-  SONAR_WINDOW wl = SonarViewInfo.Window[li];
+  SONAR_WINDOW wl = T_N_HISTORY_sWindowCopy(li);
   const POST_PROCESS_MODE bottomView = SonarViewInfo.BottomView;
   const UNIT_TYPE units = static_cast<UNIT_TYPE>(SonarViewInfo.unitsDepth);
   const BOOLEAN zadiza = SonarViewInfo.bZadiZA;
@@ -137,7 +137,7 @@ void T_N_HISTORY_vDrawVerticalScrollView(BITMAP* pBitmap, WINDOW_SPECIFICATION_P
   if (!s->bExpedited && showL && wl.bTriggerTotalScreenUpdate)
     vTotalScreenUpdate(&wl, wl.u32HistoryHeight, static_cast<U32>(g.H), bottomView, FALSE);
   L_MUTEX_LockWait(RES_S_INFO);
-  SONAR_WINDOW wr = SonarViewInfo.Window[ri];
+  SONAR_WINDOW wr = T_N_HISTORY_sWindowCopy(ri);
   if (!s->bExpedited && showR) SonarViewInfo.Window[ri].bTriggerTotalScreenUpdate = FALSE;
   L_MUTEX_Unlock(RES_S_INFO);
   if (!s->bExpedited && showR && wr.bTriggerTotalScreenUpdate)

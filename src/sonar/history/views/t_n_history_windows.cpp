@@ -12,7 +12,7 @@
 
 SONAR_VIEW_INFO SonarViewInfo;
 BEAM_INFO (&s_sBeamInfo)[SONAR_DISPLAY_BEAMS] = H_REGION_rMap<BEAM_INFO[SONAR_DISPLAY_BEAMS]>();
-COLOR BackGroundColor = 0;
+std::atomic<COLOR> BackGroundColor{0};
 FULL_SCREEN_TSU TSUStore[TSU_STORES];
 U8 (&TSUData)[2][TSU_COLUMNS][TSU_DATA_LENGTH] = H_REGION_rMap<U8[2][TSU_COLUMNS][TSU_DATA_LENGTH]>();
 U8 (&TSUSIData)[2][TSU_COLUMNS][TSU_DATA_LENGTH] = H_REGION_rMap<U8[2][TSU_COLUMNS][TSU_DATA_LENGTH]>();
@@ -144,6 +144,7 @@ void T_N_HISTORY_vSetUnZoomedWidth(U32 u32Width) { s_u32UnZoomedWidth = u32Width
 U32 T_N_HISTORY_u32SideSelection(U32 u32Which) { return u32Which < 3 ? s_aeSide[u32Which] : SIDE_BEAM_BOTH; }
 
 void T_N_HISTORY_vCreateRings(void) {
+  const L_MUTEX_SCOPE ring(RES_HISTORY);
   for (U32 k = 0; k < SONAR_WINDOWS; k++) {
     std::memset(s_au32RingPixels[k], 0, sizeof s_au32RingPixels[k]);
     s_aRingBitmap[k] = BITMAP{};
@@ -158,6 +159,18 @@ void T_N_HISTORY_vCreateRings(void) {
     b->__u32PixelWidthOfBuffer = HISTORY_RING_COLUMNS;
     b->__u32PixelHeightOfBuffer = HISTORY_PANE_HEIGHT;
   }
+}
+
+SONAR_WINDOW T_N_HISTORY_sWindowCopy(U32 u32Window) {
+  const L_MUTEX_SCOPE ring(RES_HISTORY);
+  return SonarViewInfo.Window[u32Window < SONAR_WINDOWS ? u32Window : 0];
+}
+
+const SONAR_HISTORY* T_N_HISTORY_pWindowRing(const SONAR_WINDOW* pWindow) {
+  // Every window's ring bitmap is its own for the life of the process: it names the window.
+  for (U32 k = 0; k < SONAR_WINDOWS; k++)
+    if (pWindow->ScreenHistory.pBmp == &s_aRingBitmap[k]) return &SonarViewInfo.Window[k].ScreenHistory;
+  return &pWindow->ScreenHistory;
 }
 
 namespace {

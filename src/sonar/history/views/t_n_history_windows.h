@@ -4,6 +4,8 @@
 // 6 the combined down-looking picture; 255 none.
 #pragma once
 
+#include <atomic>
+
 #include "base/types.h"
 #include "base/g_types.h"
 #include "base/layer_id.h"
@@ -98,7 +100,9 @@ typedef struct tag_BEAM_INFO {
 
 extern SONAR_VIEW_INFO SonarViewInfo;
 extern BEAM_INFO (&s_sBeamInfo)[SONAR_DISPLAY_BEAMS];
-extern COLOR BackGroundColor;
+// The pane background: set by the history task with the 2D palette, read by the column adders
+// and the view task's draws, each read whole.
+extern std::atomic<COLOR> BackGroundColor;
 
 // The column stores of the acquired beams 0-4 (under RES_TSU). Every column owns one
 // 2048-byte slot of static sample memory: beams 0 and 1 in two planes of TSUData, beams 2 and
@@ -121,6 +125,15 @@ void T_N_HISTORY_vSetSideSelection(U32 u32Main, U32 u32Lower, U32 u32Upper);
 void T_N_HISTORY_vSetUnZoomedWidth(U32 u32Width);
 // The side selection copy: 0 main, 1 lower, 2 upper (SIDE_BEAM_BOTH for any other index).
 U32 T_N_HISTORY_u32SideSelection(U32 u32Which);
+
+// A draw's copy of window u32Window: the lay-out as the caller holds it (RES_S_INFO) with the
+// ring's fields (bitmap, next free column) read under the ring's lock (RES_HISTORY), which the
+// column adders and the playback's emptying write them under.
+SONAR_WINDOW T_N_HISTORY_sWindowCopy(U32 u32Window);
+// The ring of the window a copy was taken from (the record's own ring when it is no window's
+// copy). The unrolls and the rebuild read its next free column under RES_HISTORY together with
+// the pixels, never the copy's: a column added since the copy is whole, a copy's column may not be.
+const SONAR_HISTORY* T_N_HISTORY_pWindowRing(const SONAR_WINDOW* pWindow);
 
 // Gives every window its ring bitmap (static storage) of 1044 x 600 pixels cleared to colour
 // value 0; the layout shapes it to its pane. Before this the layout shapes no bitmaps.

@@ -55,7 +55,7 @@ void CornerLabel(BITMAP* b, const char* text, U32 points) {
 
 void Strip(BITMAP* b, U32 kind, BEAM beam, const SONAR_WINDOW& w0, S32 x0, U32 w) {
   std::memset(s_au8Lvs, 0, sizeof s_au8Lvs);
-  if (!T_N_HISTORY_pAddState()->bEndFill)
+  if (!T_N_HISTORY_bAddFlag(T_N_HISTORY_pAddState()->bEndFill))
     T_N_PROCESS_vGetLvsDataForDisplay(beam, s_au8Lvs, w0.u32UpperSample,
                                       w0.u32LowerSample > w0.u32UpperSample ? w0.u32LowerSample - w0.u32UpperSample : 0,
                                       ROWS);
@@ -120,7 +120,7 @@ void T_N_HISTORY_vDrawZoomSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER ps
   const S32 layer = psWindowSpec->currentLayer;
   L_MUTEX_LockWait(RES_S_INFO);
   vVerifyAndUpdateWindowSettings(static_cast<LAYER_ID>(layer));
-  SONAR_WINDOW w0 = SonarViewInfo.Window[0], w1 = SonarViewInfo.Window[1];
+  SONAR_WINDOW w0 = T_N_HISTORY_sWindowCopy(0), w1 = T_N_HISTORY_sWindowCopy(1);
   const BEAM lvsBeam = SonarViewInfo.LVSBeam;
   const U32 depthLines = SonarViewInfo.u32DepthLines, zoomLevel = SonarViewInfo.u32ZoomLevel;
   const POST_PROCESS_MODE bottomView = SonarViewInfo.BottomView;
@@ -154,7 +154,7 @@ void T_N_HISTORY_vDrawZoomSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER ps
   }
   if (g.Z != 0 && g.fullRight >= g.fullLeft)
     vDrawSonarWindow(pBitmap, &w0, U(g.fullLeft), U(g.fullRight), ROWS, units, 0, zadiza, FALSE);
-  if (g.R >= 0) vCopyHistoryToBitmap(pBitmap, &w1.ScreenHistory, U(g.R + 1), U(g.R));
+  if (g.R >= 0) vCopyHistoryToBitmap(pBitmap, T_N_HISTORY_pWindowRing(&w1), U(g.R + 1), U(g.R));
 
   if (zadiza && w1.Beam < SONAR_DISPLAY_BEAMS) {
     const BEAM store = w1.Beam == 5 ? 1 : w1.Beam;
@@ -195,10 +195,12 @@ void T_N_HISTORY_vDrawZoomSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER ps
     U32 B = 0;
     if (store < 5 && s_sBeamInfo[store].pTSUStore != nullptr) {
       const FULL_SCREEN_TSU* s = s_sBeamInfo[store].pTSUStore;
+      L_MUTEX_LockWait(RES_TSU);  // the store the column adders write under it
       const U32 next = s->u32NextFreeColumn;
       const U32 ref = T_N_HISTORY_bReverseScroll() ? (next >= TSU_COLUMNS - 1 ? 0 : next + 1)
                                                    : (next == 0 ? TSU_COLUMNS - 1 : (next - 1) % TSU_COLUMNS);
       B = s->aTsuStore[ref].u32SmoothedDepthInSamples;
+      L_MUTEX_Unlock(RES_TSU);
     }
     S32 yb = 0, y0 = 0, yt = 0;
     T_N_HISTORY_vBottomLockMarks(w0.u32UpperSample, w0.u32LowerSample, w1.u32UpperSample, w1.u32LowerSample, B, &yb,

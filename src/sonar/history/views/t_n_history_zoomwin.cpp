@@ -41,7 +41,7 @@ U8 su8FilterLeft[SIDE_FILTER_BYTES], su8FilterRight[SIDE_FILTER_BYTES], su8Filte
 S32 s_s32FilterLineLeft = 0, s_s32FilterLineRight = 0, s_s32FilterLineDown = 0;
 BOOLEAN s_bFiltersCleared = FALSE;
 
-COLOR Entry(U32 k) { return gCOLOR_pcolColorTable[k]; }
+COLOR Entry(U32 k) { return COLOR_colEntry(k); }
 
 void Box(BITMAP* b, S32 x, S32 y, S32 w, S32 h, COLOR c) {
   if (w <= 0 || h <= 0) return;
@@ -171,7 +171,7 @@ void BuildSideInset(SI_ZOOM_WINDOW_TYPE* w, WINDOW_SPECIFICATION* spec, S32 L, S
     sel = T_N_HISTORY_u32SideSelection(upper ? 2 : 1);
   }
   L_MUTEX_LockWait(RES_S_INFO);
-  const SONAR_WINDOW wl = SonarViewInfo.Window[left], wr = SonarViewInfo.Window[right];
+  const SONAR_WINDOW wl = T_N_HISTORY_sWindowCopy(left), wr = T_N_HISTORY_sWindowCopy(right);
   L_MUTEX_Unlock(RES_S_INFO);
   if ((wl.ScreenHistory.pBmp == nullptr && wr.ScreenHistory.pBmp == nullptr) ||
       (s_sBeamInfo[2].pTSUStore == nullptr && s_sBeamInfo[3].pTSUStore == nullptr) || sel < 1 || sel > 3)
@@ -253,7 +253,7 @@ void BuildDownInset(SI_ZOOM_WINDOW_TYPE* w, WINDOW_SPECIFICATION* spec, S32 T, S
                      : ViewIs(layer, {36, 38, 39, 58, 61})    ? 3
                                                                : 0;
   L_MUTEX_LockWait(RES_S_INFO);
-  const SONAR_WINDOW wd = SonarViewInfo.Window[window];
+  const SONAR_WINDOW wd = T_N_HISTORY_sWindowCopy(window);
   L_MUTEX_Unlock(RES_S_INFO);
   const U32 beamL = trueDI ? 4 : 2, beamR = trueDI ? 4 : 3;
   if (wd.ScreenHistory.pBmp == nullptr || s_sBeamInfo[beamL].pTSUStore == nullptr ||
