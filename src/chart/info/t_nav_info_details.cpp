@@ -380,7 +380,7 @@ struct VESSEL_LINES {
     if (bWide) {
       U_WSTRING_vWidenNarrowText(pOut, pText, VESSEL_TEXT - 2);
     } else {
-      std::snprintf(pOut, VESSEL_TEXT, "%s", pText);
+      std::snprintf(pOut, VESSEL_TEXT, "%s", pText != nullptr ? pText : "");
     }
   }
   void vLabel(char* pOut, const char* pHead, DB_TEXT_TABLE pText, const char* pTail) const {

@@ -107,7 +107,7 @@ void s_vSetImageFields(CHART_IMAGE* pImage, const NAV_VIEW_INFO& nvi, S32 nSuita
   pImage->nSuitability = nSuitability;
   pImage->bChartView = TRUE;
   std::memset(pImage->PathID, 0, sizeof pImage->PathID);
-  if (pcPath != nullptr) std::strncpy(pImage->PathID, pcPath, sizeof pImage->PathID - 1);
+  if (pcPath != nullptr) std::memcpy(pImage->PathID, pcPath, strnlen(pcPath, sizeof pImage->PathID - 1));
   pImage->SoundmeshTransparency = t;
   pImage->Chart_Type = eChartType;
   L_MUTEX_Unlock(RES_CHART_IMAGES);

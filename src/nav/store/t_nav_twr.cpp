@@ -1048,7 +1048,7 @@ S32 T_NAV_s32GetMaxWayPointCounter(void) {
 
 void T_NAV_vUpdateWaypointCounter(U32 u32Slot) {
   if (u32Slot >= NAV_WAYPOINT_SLOTS || !s_bFlashKind(s_Waypoint[0][u32Slot].u8Status)) return;
-  char text[13];
+  char text[13] = {};
   if (!T_NAV_bConvertW2NforWaypointName(text, static_cast<int>(u32Slot))) return;
   const S32 counter = T_NAV_TWR_s32NameCounter(text);
   const S32 old = static_cast<S32>(s_u32Fetch("SWID", 0));

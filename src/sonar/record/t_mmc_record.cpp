@@ -163,7 +163,8 @@ void s_vSendPingStart(const char* pcRoot, U32 u32DateTime) {
   pMessage->u32CardSizeKB = s_mmcInfo.u32TotalKB;
   const char* mmc = std::strstr(s_acFolder, "mmc");
   pMessage->u8DeviceNumber = (mmc != nullptr && mmc[3] == '1') ? 1 : 0;
-  std::snprintf(pMessage->sFileName, sizeof pMessage->sFileName, "%s", pcRoot);
+  std::snprintf(pMessage->sFileName, sizeof pMessage->sFileName, "%.*s",
+                static_cast<int>(sizeof pMessage->sFileName - 1), pcRoot);
   L_MBOX_Send(static_cast<MBOX>(u32Mailbox), pMessage, NORMAL_PRIORITY, 0);
 }
 
@@ -196,8 +197,10 @@ void s_vCollectHeader(const char* pcRoot) {
   }
   s_header.RecordingStartWaypoint.pt.x = static_cast<PIXEL>(s32Lon);
   s_header.RecordingStartWaypoint.pt.y = static_cast<PIXEL>(s32Lat);
-  std::snprintf(s_header.RecordingStartWaypoint.sName, sizeof s_header.RecordingStartWaypoint.sName, "%s.SON",
-                pcRoot);
+  // The name field holds the root and ".SON" (11 characters): a longer root is cut before ".SON".
+  constexpr int ROOT_CHARS = static_cast<int>(sizeof s_header.RecordingStartWaypoint.sName) - 5;
+  std::snprintf(s_header.RecordingStartWaypoint.sName, sizeof s_header.RecordingStartWaypoint.sName, "%.*s.SON",
+                ROOT_CHARS, pcRoot);
 }
 
 // The frequency code of the imaging items: 1 for 262 kHz, 3 for 812, 4 for 1,210, else 2.

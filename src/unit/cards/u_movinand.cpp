@@ -58,7 +58,8 @@ std::atomic<U32> s_eState{MOVINAND_STATE_BLANK};
 
 template <typename... Args>
 void s_vSetText(char* text, const char* format, Args... args) {
-  snprintf(text, 100, format, args...);
+  // A line longer than the message's 100 bytes ends in "..." where it was cut.
+  if (snprintf(text, 100, format, args...) >= 100) std::memcpy(text + 96, "...", 4);
 }
 void s_vSetText(char* text, const char* plain) { snprintf(text, 100, "%s", plain); }
 

@@ -362,7 +362,7 @@ struct Shown {
     if (U_WSTRING_bIsUnicodeLanguage()) {
       U_WSTRING_vWidenNarrowText(text, narrow, sizeof text);
     } else {
-      std::snprintf(text, NARROW_CHARS + 1, "%s", narrow);
+      std::snprintf(text, NARROW_CHARS + 1, "%.*s", static_cast<int>(NARROW_CHARS), narrow);
     }
   }
 };

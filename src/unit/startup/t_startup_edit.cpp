@@ -1,5 +1,6 @@
 #include "unit/startup/t_startup_edit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -113,6 +114,7 @@ BOOLEAN s_bOctet(int step) {
   int v = (text[at] - '0') * 100 + (text[at + 1] - '0') * 10 + (text[at + 2] - '0');
   if (step > 0) v = v == 255 ? 0 : v + 1;
   if (step < 0) v = v == 0 ? 255 : v - 1;
+  v = std::clamp(v, 0, 255);  // a field that held no digits comes back as a number of the range
   char digits[4];
   std::snprintf(digits, sizeof digits, "%03d", v);
   std::memcpy(text + at, digits, 3);
