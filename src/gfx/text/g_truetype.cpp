@@ -64,7 +64,9 @@ FTC_CMapCache s_cmap_cache = nullptr;
 // other tasks measure and draw text.
 std::atomic<int> s_nCharmap{0};
 std::atomic<BOOLEAN> s_bASCII{FALSE};
-BOOLEAN s_bMove = TRUE;
+// Whether the font-record draw leaves its anchor at the text's end (the sized draws never move it;
+// they take no part in this setting, so tasks drawing side by side cannot change each other's).
+std::atomic<BOOLEAN> s_bMove{TRUE};
 G_TRUETYPE_UNICODE_QUERY s_pfnUnicodeQuery = nullptr;
 
 constexpr U32 CACHE_DOMESTIC_FACES = 2, CACHE_DOMESTIC_SIZES = 4, CACHE_DOMESTIC_BYTES = 262144;
@@ -493,7 +495,9 @@ U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr) {
   return s_measure(pText, pFontPtr, G_TRUETYPE_bUnicodeLanguage() != FALSE);
 }
 
-void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText, const FONT_DEF* pFontPtr) {
+namespace {
+// Draws pText at pAnchor; with bMove the anchor's x is left at the pen's end.
+void s_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText, const FONT_DEF* pFontPtr, bool bMove) {
   if (pBmp == nullptr || pText == nullptr || pAnchor == nullptr) return;
   if (pAnchor->x < pBmp->s32ClipLeft || pAnchor->x > pBmp->s32ClipRight) return;
   FontLock lock;
@@ -560,7 +564,12 @@ void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR co
     }
     pen += g.s32Width + (n >> 6) + 1;
   }
-  if (s_bMove) pAnchor->x = pen;
+  if (bMove) pAnchor->x = pen;
+}
+}  // namespace
+
+void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText, const FONT_DEF* pFontPtr) {
+  s_vPut(pBmp, pText, pAnchor, colorText, pFontPtr, s_bMove.load() != FALSE);
 }
 
 U32 G_TRUETYPE_u32GetWidth(const char* pText, U32 u32Size, U32 u32FontStyle) {
@@ -574,9 +583,7 @@ void G_TRUETYPE_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colo
   const bool bUnicode = G_TRUETYPE_bUnicodeLanguage() != FALSE;
   if (u32Height < 1 || u32Height >= TTF_SIZE_COUNT) return;
   const FONT_DEF* font = s_fontBySize(bUnicode ? std::min<U32>(u32Height, 130) : u32Height, u32FontStyle, bUnicode);
-  s_bMove = FALSE;
-  G_TRUETYPE_M_vPut(pBmp, pText, pAnchor, colorText, font);
-  s_bMove = TRUE;
+  s_vPut(pBmp, pText, pAnchor, colorText, font, false);
 }
 
 S32 G_TRUETYPE_s32FixedWidth(U32 u32Slot, U32 u32Size) {
@@ -621,11 +628,8 @@ void G_TRUETYPE_vPutNumWidthFixed(BITMAP* pBmp, const char* pText, POINT* pAncho
     char one[4];
     s_oneChar(*p, bUnicode, one);
     const FONT_DEF* font = s_fontBySize(bUnicode ? std::min<U32>(size, 130) : size, u32FontStyle, bUnicode);
-    const BOOLEAN bMove = s_bMove;
-    s_bMove = FALSE;
     POINT drawAt = at;
-    if (font != nullptr) G_TRUETYPE_M_vPut(pBmp, one, &drawAt, colorText, font);
-    s_bMove = bMove;
+    if (font != nullptr) s_vPut(pBmp, one, &drawAt, colorText, font, false);
     if (s_bFixedChar(*p)) {
       at.x += advance;
     } else {
