@@ -103,7 +103,7 @@ class NavOverlay : public ::testing::Test {
                                               arrow,   ftc,       recording, routeTo, candidates, ais,     cursorRovelo,
                                               icon,    width,     name,      scale,  connected, scanAis,  polyline,
                                               circleIcon, roveloIcon, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr, nullptr, nullptr, nullptr, nullptr};
+                                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     T_NAV_OVERLAY_vSetSeams(&seams);
     TEST_vBitmapOver(&bitmap, &store, W, H);
     nvi.pBitmap = &bitmap;

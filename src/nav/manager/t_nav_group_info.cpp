@@ -282,11 +282,10 @@ U32 T_NAV_GROUP_u32RouteInfoRows(NAV_GROUP_INFO_LINE* pRows, U32 u32Max) {
     if (L == 0) {
       s_vLabel(row.sLabel, s_txtCurrentPosition, false);
       if (s_bBoat) {
-        s_vDistanceText(s_dBoatDtg, row.sValue2);
-        std::strncat(row.sValue2, "  ", NAV_INFO_TEXT - std::strlen(row.sValue2) - 1);
-        char brg[NAV_INFO_TEXT];
+        char dist[NAV_INFO_TEXT], brg[NAV_INFO_TEXT];
+        s_vDistanceText(s_dBoatDtg, dist);
         s_vBearingText(s_dBoatBrg, brg);
-        std::strncat(row.sValue2, brg, NAV_INFO_TEXT - std::strlen(row.sValue2) - 1);
+        s_vJoin(row.sValue2, dist, "  ", brg);
       }
     } else {
       char dist[NAV_INFO_TEXT], brg[NAV_INFO_TEXT];
