@@ -86,7 +86,7 @@ void BTUpdate(PING_DESCRIPTOR* pPing, float fDpt, U32 u32WaterType) {
   m_s32PingCnt = 0;
   double dHardness = -1.0, dVegetation = -1.0;  // -1: no value for this ping
   if (pPing != nullptr && pPing->pu8RawSonarData != nullptr) {
-    const U32 P = pPing->u32SamplePeriodMicroSeconds, c = g_u32SpeedOfSoundInWater;
+    const U32 P = pPing->u32SamplePeriodMicroSeconds, c = g_u32SpeedOfSoundInWater.load();
     const U64 N = pPing->u32NumberOfSamples;
     const double d = fDpt;
     const float fdda = static_cast<float>(P) * static_cast<float>(c) * 5e-7f;

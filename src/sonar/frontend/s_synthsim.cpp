@@ -338,7 +338,7 @@ float fSynthesizeReturn(PING_DESCRIPTOR* pPing) {
   Scene& sc = s_Scene;
   sc.p = pPing->u32SamplePeriodMicroSeconds == 0 ? 26 : pPing->u32SamplePeriodMicroSeconds;
   pPing->u32SamplePeriodMicroSeconds = sc.p;
-  sc.c = g_u32SpeedOfSoundInWater == 0 ? 1463 : g_u32SpeedOfSoundInWater;
+  sc.c = g_u32SpeedOfSoundInWater.load() == 0 ? 1463 : g_u32SpeedOfSoundInWater.load();
   sc.N = SIM_SAMPLES;
   pPing->u32NumberOfSamples = SIM_SAMPLES;
   U8* s = s_u8Synthetic;

@@ -353,7 +353,7 @@ void T_N_HISTORY_vReset(void) {
 BOOLEAN T_N_HISTORY_bShutDown(void) { return s_bShutDown; }
 
 COLOR colorBlend200(COLOR OriginalColor, U32 u32DepthInSamples, BOOLEAN) {
-  const U32 speed = g_u32SpeedOfSoundInWater != 0 ? g_u32SpeedOfSoundInWater : 1463;
+  const U32 speed = g_u32SpeedOfSoundInWater.load() != 0 ? g_u32SpeedOfSoundInWater.load() : 1463;
   const U32 limit = (440000000u / speed + 13) / 26;
   return u32DepthInSamples < limit ? OriginalColor : BackGroundColor.load();
 }

@@ -294,8 +294,8 @@ void s_vOneColumn(BEAM B) {
       const double L = M->fLowerDisplayedMetres, d = st.fCurrentDepth;
       const double across = L * L - d * d;
       mainLength = 0;
-      if (std::isfinite(across) && across > 0.0 && g_u32SpeedOfSoundInWater != 0) {
-        const double n = (std::sqrt(across) * 2000000.0 / g_u32SpeedOfSoundInWater + 13.0) / 26.0;
+      if (std::isfinite(across) && across > 0.0 && g_u32SpeedOfSoundInWater.load() != 0) {
+        const double n = (std::sqrt(across) * 2000000.0 / g_u32SpeedOfSoundInWater.load() + 13.0) / 26.0;
         mainLength = n >= PING_MAX_SAMPLES ? PING_MAX_SAMPLES : static_cast<U32>(n);
       }
     }

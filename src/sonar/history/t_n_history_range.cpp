@@ -111,7 +111,7 @@ void LinePlace(U32 k, U32 N, U32 U, U32 L, U32 height, U32 top, U32* pv, S32* py
 }  // namespace
 
 U32 T_N_HISTORY_u32MetresToSamples(double dMetres) {
-  const U32 c = g_u32SpeedOfSoundInWater != 0 ? g_u32SpeedOfSoundInWater : 1463;
+  const U32 c = g_u32SpeedOfSoundInWater.load() != 0 ? g_u32SpeedOfSoundInWater.load() : 1463;
   if (!std::isfinite(dMetres) || dMetres <= 0.0) return 0;
   const double us = std::trunc(dMetres * 2000000.0 / c);
   const double s = (us + 13.0) / 26.0;

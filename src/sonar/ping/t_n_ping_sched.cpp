@@ -8,7 +8,7 @@
 #include "sonar/ping/u_ping.h"
 #include "sonar/sonar_seams.h"
 
-U32 g_u32SpeedOfSoundInWater = 1463;
+std::atomic<U32> g_u32SpeedOfSoundInWater{1463};
 
 namespace {
 
@@ -43,8 +43,9 @@ BOOLEAN s_bMetresOrFathomsBelowOne(float fMetres, UNIT_TYPE units) {
 
 U32 T_N_PING_u32SamplesForRange(float fMetres) {
   const double d = fMetres;
-  if (!std::isfinite(d) || d <= 0.0 || g_u32SpeedOfSoundInWater == 0) return 0;
-  const double us = std::trunc(d * 2000000.0 / static_cast<double>(static_cast<float>(g_u32SpeedOfSoundInWater)));
+  const U32 c = g_u32SpeedOfSoundInWater.load();
+  if (!std::isfinite(d) || d <= 0.0 || c == 0) return 0;
+  const double us = std::trunc(d * 2000000.0 / static_cast<double>(static_cast<float>(c)));
   const double n = std::floor((us + 13.0) / 26.0);
   return n >= static_cast<double>(PING_MAX_SAMPLES) ? PING_MAX_SAMPLES : static_cast<U32>(n);
 }

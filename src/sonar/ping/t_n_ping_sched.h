@@ -3,6 +3,8 @@
 // switches other tasks use to stop, pause or steer pinging.
 #pragma once
 
+#include <atomic>
+
 #include "core/store/h_database.h"
 #include "base/types.h"
 #include "sonar/ping/ping_descriptor.h"
@@ -25,7 +27,9 @@ BOOLEAN T_N_PING_bMSSSI(void);
 // + 13) / 26, computed in double; a d that is not finite or not above 0 gives 0, and the count
 // never exceeds the 71,000 samples of a ping (settings and peers fill d with any bit pattern).
 U32 T_N_PING_u32SamplesForRange(float fMetres);
-extern U32 g_u32SpeedOfSoundInWater;
+// The speed of sound in water in m/s: set by the history task from the water-type setting, read
+// by the ping, process and history tasks.
+extern std::atomic<U32> g_u32SpeedOfSoundInWater;
 
 // The search state of fLocalFindDepthToPing back to its start (tests); the factor index.
 void T_N_PING_vResetDepthSearch(void);

@@ -208,7 +208,7 @@ U32 S_DEPTH_u32FindDepth(PING_DESCRIPTOR* pPing, U32 u32StartSearchMicroSeconds,
   }
   float fManualLowerDepth = 0.0f;
   const bool bHaveLower = H_DATABASE_bFetchFloat(FCID("YSLD"), &fManualLowerDepth, nullptr, nullptr) != FALSE;
-  Ctx x{pPing, data, raw, N, p, g_u32SpeedOfSoundInWater == 0 ? 1 : g_u32SpeedOfSoundInWater, false,
+  Ctx x{pPing, data, raw, N, p, g_u32SpeedOfSoundInWater.load() == 0 ? 1 : g_u32SpeedOfSoundInWater.load(), false,
         pPing->fDepthOffsetFeet};
   if ((b == BEAM_LF || b == BEAM_200KHZ || b == BEAM_DI) && N > 300) {
     S_DEPTH_vMedianThresholdDepthDep2018b(pPing, u8Threshold, data);

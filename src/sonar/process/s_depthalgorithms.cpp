@@ -29,7 +29,7 @@ BOOLEAN s_bIceMode = FALSE;
 // Strictly within 20 % of v.
 bool within20(U64 x, U64 v) { return x > v - v / 5 && x < v + v / 5; }
 
-U32 speed() { return g_u32SpeedOfSoundInWater == 0 ? 1 : g_u32SpeedOfSoundInWater; }
+U32 speed() { return g_u32SpeedOfSoundInWater.load() == 0 ? 1 : g_u32SpeedOfSoundInWater.load(); }
 
 void clearPeakZero(BottomTracker2018* t) {
   t->u32EnergyPeakZero = 0;

@@ -75,7 +75,7 @@ constexpr U32 SIDE_TRANSDUCER_3 = 3;
 
 BOOLEAN IsSalt(WATER_TYPE eWaterType) { return eWaterType != WATER_FRESH ? TRUE : FALSE; }
 
-U32 SpeedOfSound(void) { return g_u32SpeedOfSoundInWater != 0 ? g_u32SpeedOfSoundInWater : 1463; }
+U32 SpeedOfSound(void) { return g_u32SpeedOfSoundInWater.load() != 0 ? g_u32SpeedOfSoundInWater.load() : 1463; }
 
 // Transmit duration of the ping in microseconds, truncated.
 U32 TransmitDurationUs(BEAM beam, U8 u8TransmitCycles) {

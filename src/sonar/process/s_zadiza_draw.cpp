@@ -57,7 +57,7 @@ U16 FirstColumn(const FISH_TARGET_HISTORY* h) {
 }
 
 double MetresOfSamples(S64 s64Samples) {
-  const U32 c = g_u32SpeedOfSoundInWater != 0 ? g_u32SpeedOfSoundInWater : 1463;
+  const U32 c = g_u32SpeedOfSoundInWater.load() != 0 ? g_u32SpeedOfSoundInWater.load() : 1463;
   return c * 5e-7 * static_cast<double>(s64Samples) * 26.0;
 }
 

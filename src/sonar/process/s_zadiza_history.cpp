@@ -16,7 +16,7 @@ constexpr U32 LINK_COLUMNS = 12;
 // A fish more than this many samples deeper than its earlier instance is a different echo.
 constexpr U32 DEEPER_LIMIT_SAMPLES = 16;
 
-U32 SpeedOfSound(void) { return g_u32SpeedOfSoundInWater != 0 ? g_u32SpeedOfSoundInWater : 1463; }
+U32 SpeedOfSound(void) { return g_u32SpeedOfSoundInWater.load() != 0 ? g_u32SpeedOfSoundInWater.load() : 1463; }
 
 U16 StepForward(U16 index) {
   if (s_bReverseScroll != FALSE) return index == 0 ? static_cast<U16>(HISTORY_RING_COLUMNS - 1) : index - 1;

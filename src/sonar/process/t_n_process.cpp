@@ -116,7 +116,7 @@ U32 ReadU32(const char (&id)[5], U32 dflt) {
   return v;
 }
 
-U32 SpeedOfSound(void) { return g_u32SpeedOfSoundInWater != 0 ? g_u32SpeedOfSoundInWater : 1463; }
+U32 SpeedOfSound(void) { return g_u32SpeedOfSoundInWater.load() != 0 ? g_u32SpeedOfSoundInWater.load() : 1463; }
 
 // A descriptor goes back to the pool; the ping task cannot go on without it.
 void ReturnDescriptor(PING_DESCRIPTOR* pPing) {

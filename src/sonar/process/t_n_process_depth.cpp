@@ -255,7 +255,7 @@ float fSelectBestDepth(void) {
 #include "sonar/ping/t_n_ping_sched.h"
 
 U32 T_N_PROCESS_u32SelectBestDepthInSamples(U32 u32DepthSamples200, U32 u32DepthSamplesLF) {
-  const double c = g_u32SpeedOfSoundInWater != 0 ? g_u32SpeedOfSoundInWater : 1463;
+  const double c = g_u32SpeedOfSoundInWater.load() != 0 ? g_u32SpeedOfSoundInWater.load() : 1463;
   const double d200 = u32DepthSamples200 * 26.0 * c * 5e-7;
   const double dLF = u32DepthSamplesLF * 26.0 * c * 5e-7;
   double depth = 0.0;

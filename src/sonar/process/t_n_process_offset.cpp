@@ -41,7 +41,7 @@ S32 T_N_PROCESS_s32DepthOffsetSamples(float fOffsetMetres, U32 u32SamplePeriodMi
   // double and bounded.
   if (!std::isfinite(fOffsetMetres) || u32SamplePeriodMicroSeconds == 0) return 0;
   if (fOffsetMetres <= OFFSET_DEAD_BAND_METRES && fOffsetMetres >= -OFFSET_DEAD_BAND_METRES) return 0;
-  const U32 c = g_u32SpeedOfSoundInWater != 0 ? g_u32SpeedOfSoundInWater : 1463;
+  const U32 c = g_u32SpeedOfSoundInWater.load() != 0 ? g_u32SpeedOfSoundInWater.load() : 1463;
   const double us = std::trunc(std::fabs(static_cast<double>(fOffsetMetres)) * 2000000.0 / c);
   const double n = std::floor((us + u32SamplePeriodMicroSeconds / 2) / u32SamplePeriodMicroSeconds);
   const S32 bounded = n >= PING_MAX_SAMPLES ? static_cast<S32>(PING_MAX_SAMPLES) : static_cast<S32>(n);

@@ -320,3 +320,46 @@ TEST(HistoryRace, TheWholeRedrawReadsTheDrawingFlagsTheNoticesSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The water type set by the history task's change notice while the process task turns a range
+// into samples with the speed of sound: 10,000 notices flipping fresh and salt water beside the
+// reads, each read one of the two speeds; the last notice stands.
+TEST(HistoryRace, TheProcessTaskReadsTheSpeedOfSoundTheWaterTypeSets) {
+  s_vInitHistory();
+  constexpr U32 ROUNDS = 10000;
+  // 100 m at 1463 m/s (fresh water) and at 1500 m/s (salt water).
+  const U32 fresh = (static_cast<U32>(100.0 * 2000000.0 / 1463.0) + 13) / 26;
+  const U32 salt = (static_cast<U32>(100.0 * 2000000.0 / 1500.0) + 13) / 26;
+  std::atomic<bool> reading{true};
+  std::thread historyTask([&] {
+    for (U32 i = 0; i < ROUNDS || reading.load(std::memory_order_relaxed); i++) {
+      MESSAGE_NEW_DATA m{};
+      m.FourCharId = FCID("YSWA");
+      m.dbValue = DB_VALUE_U32(i & 1);
+      L_MUTEX_LockWait(RES_S_INFO);  // as the history task handles its notices
+      t_n_history::vHandleNewData(&m);
+      L_MUTEX_Unlock(RES_S_INFO);
+    }
+    MESSAGE_NEW_DATA m{};
+    m.FourCharId = FCID("YSWA");
+    m.dbValue = DB_VALUE_U32(1);
+    L_MUTEX_LockWait(RES_S_INFO);
+    t_n_history::vHandleNewData(&m);
+    L_MUTEX_Unlock(RES_S_INFO);
+  });
+  U32 odd = 0;
+  for (U32 r = 0; r < ROUNDS; r++) {
+    const U32 n = T_N_PING_u32SamplesForRange(100.0f);
+    if (n != fresh && n != salt) odd++;
+  }
+  reading.store(false);
+  historyTask.join();
+  EXPECT_EQ(odd, 0u) << "a range turned into samples with neither speed of sound";
+  EXPECT_EQ(T_N_PING_u32SamplesForRange(100.0f), salt);
+  EXPECT_EQ(g_u32SpeedOfSoundInWater.load(), 1500u);
+  g_u32SpeedOfSoundInWater = 1463;
+}
+
+}  // namespace

@@ -389,7 +389,7 @@ void T_N_HISTORY_vRecalculateMSSData(void) {
   const U32 samples = std::min<U32>(s_PPIDisplayDescriptor.u32MaxSamples, PPI_ROW_SAMPLES);
   const U32 filter = s_u32SweepScanFilter;
   const U32 stepFactor = s_u32PPISectorStepFactor;
-  const U32 speed = g_u32SpeedOfSoundInWater != 0 ? g_u32SpeedOfSoundInWater : 1463;
+  const U32 speed = g_u32SpeedOfSoundInWater.load() != 0 ? g_u32SpeedOfSoundInWater.load() : 1463;
   static U8 work[PPI_ROW_SAMPLES], resampled[PPI_ROW_SAMPLES], filtered[PPI_ROW_SAMPLES], previous[PPI_ROW_SAMPLES];
   const S64 first = PPI_s32Wrap(s_s32PPISector.load());
   for (S64 k = 0; k < PPI_SECTORS; k++) {

@@ -170,7 +170,7 @@ void T_N_HISTORY_vProcessPPISonar(S32 s32CurrentPosition, U8 Beam, U32 u32Target
   const float depth = T_N_HISTORY_pCopies()->fCurrentPingDepthMetres;
   if (s_bSweepTerrainMode) {
     memset(temp, 0, PPI_ROW_SAMPLES);
-    const U32 speed = g_u32SpeedOfSoundInWater != 0 ? g_u32SpeedOfSoundInWater : 1463;
+    const U32 speed = g_u32SpeedOfSoundInWater.load() != 0 ? g_u32SpeedOfSoundInWater.load() : 1463;
     const double metres = std::isfinite(depth) && depth > 0 ? depth : 0.0;
     const S64 o = std::min<S64>((static_cast<S64>(metres * 2000000.0 / speed) + 13) / 26, win.u32LowerSample);
     seams.T_N_PROCESS_vFetchMssLvsDataForDisplay(temp, static_cast<U32>(o), win.u32LowerSample - static_cast<U32>(o),
