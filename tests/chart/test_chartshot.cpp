@@ -171,6 +171,42 @@ TEST_F(ChartshotRun, TheBaseMapChosenAsSourceShowsTheCoastWithAnyCard) {
   }
 }
 
+// "Map Source" on "Right Chart Card" with the lake-chart card in slot 0 and the vendor chart card
+// in slot 1 (as the demonstration board holds them): the pane shows the vendor card's own chart,
+// the same picture as with the vendor card alone (its mainland north of the boat, its island
+// south-east of it, water between), not the lake card's, which "Auto" still shows.
+TEST_F(ChartshotRun, TheRightChartCardChosenIsDrawnBesideALakeCard) {
+  auto bytes = [](const std::string& path) { return Slurp(path); };
+  for (const char* scale : {"17", "19"}) {
+    SCOPED_TRACE(std::string("scale ") + scale);
+    const std::string at = std::string(" --at 25.70797,-80.22242 --scale ") + scale + " ";
+    const std::string both = Dir() + "/both.png", alone = Dir() + "/alone.png", lake = Dir() + "/lake.png";
+    const ToolRun r = Chartshot("--card0 " + std::string(LAKE_CARD) + " --card1 " + std::string(DEMO_CARD) +
+                                " --item SCSL=4" + at + both);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The vendor chart's detailed render ran for the main pane.
+    EXPECT_NE(r.out.find("render main 0x80000000 complete 1 scale " + std::string(scale)), std::string::npos) << r.out;
+    const ToolRun a = Chartshot("--card1 " + std::string(DEMO_CARD) + " --item SCSL=4" + at + alone);
+    ASSERT_EQ(a.status, 0) << a.err;
+    const ToolRun l = Chartshot("--card0 " + std::string(LAKE_CARD) + " --card1 " + std::string(DEMO_CARD) +
+                                " --item SCSL=0" + at + lake);
+    ASSERT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(bytes(both), bytes(alone));
+    EXPECT_NE(bytes(both), bytes(lake));
+    const TestPng p = TEST_ReadPng(both);
+    ASSERT_EQ(p.width * p.height, 1024u * 600u);
+    // Rows counted up from the bottom: the mainland at the top of the pane, water below the boat,
+    // the island's fill (the land colour) east of the boat just south of it.
+    const COLOR land = p.at(512, 500), water = p.at(512, 100);
+    EXPECT_NE(land, water);
+    if (std::string(scale) == "17") {
+      EXPECT_EQ(p.at(700, 260), land);
+    }
+    const TestPng q = TEST_ReadPng(lake);
+    EXPECT_NE(q.at(512, 500), land);
+  }
+}
+
 TEST_F(ChartshotRun, AMapOffsetAcrossTheDateLineWraps) {
   const std::string png = Dir() + "/offset.png";
   const ToolRun r = Chartshot("--at 45.5,179.999 --offset 1000,0 --scale 15 " + png);

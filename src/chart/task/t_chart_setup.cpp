@@ -156,6 +156,10 @@ void s_vLakeChartSource(bool bSaved) {
     U_CHART_GENERIC_vChartCardClose();
     T_CHART_Seams().T_CHART_vResetLayerIndices();
     log_me("VOD VOD - 3. Close SF Instance\n");
+    // A manual choice names a vendor card, the internal chart or the base map, never a lake
+    // card: opening the lake-chart source again would put the lake card's picture in its place
+    // (the render draws one source, and the final step keeps a lake source that is open).
+    return;
   }
   const S32 t0 = s_eSlotType[0], t1 = s_eSlotType[1];
   const bool b0 = t0 > 0, b1 = t1 > 0;
