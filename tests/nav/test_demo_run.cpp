@@ -217,10 +217,12 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
       chosenLakes = a[3] == "Biteplanner";
       return chosenLakes ? "RIGHT" : "DOWN";
     }, 30)) << walk.Path();
-    // The lake list opens as the menu closes: its sort bar, then "Lake Tolvin".
+    // The lake list opens as the menu closes (the host control names it as the dialog that holds
+    // the keys): its sort bar, then "Lake Tolvin". With the lake loaded by an earlier opening,
+    // the prediction menu opens at once.
     ASSERT_TRUE(TEST_WaitFor("the lake list", [&] {
       const std::vector<std::string> a = walk.Active();
-      return a.size() >= 2 && a[1] == "none";
+      return (a.size() >= 3 && a[1] == "dialog" && a[2] == "Select Lake") || (a.size() >= 2 && a[1] == "biteplanner");
     }, 60000)) << walk.Path();
     // DOWN onto the lake and RIGHT; a list that opens on the lake (or wraps DOWN to its sort bar)
     // takes the keys again.

@@ -11,6 +11,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
+#include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/store/h_database.h"
 #include "gfx/raster/color.h"
@@ -124,6 +125,36 @@ TEST_F(ReviewRace, ARecordingHeaderLoadedWhileTheViewDrawsItLandsWhole) {
   EXPECT_EQ(slot->recording->u32BeamMask, 3u);
   EXPECT_STREQ(slot->recording->RecordingStartWaypoint.sName, "R00001");
   T_MMC_vUnlockThumbnailSlots();
+}
+
+// The hot menu brought up to date by both tasks, as in the unit: the menu task's actions change
+// the review view's state (holding the menu registry's lock, as it does while it handles a key)
+// while the view task takes the playback's state notices. Under ThreadSanitizer the pair shows no
+// data race, and the state the menu task set last stands.
+TEST_F(ReviewRace, TheMenuTasksStateChangesAndThePlaybackNoticesUpdateTheHotMenuInTurn) {
+  card(0, "review-menu-race");
+  T_VIEW_vDrawCaptureReviewView(frame_, T_VIEW_pWindowSpec());
+  constexpr int ROUNDS = 2000;
+  std::atomic<bool> changing{true};
+  std::atomic<U32> notices{0};
+  std::thread viewTask([&] {
+    // "CPSP" values: forward, at the start, at the end, the end's fill, paused.
+    const U32 states[] = {8, 1, 11, 12, 6};
+    for (U32 i = 0; changing.load() || notices.load() == 0; i++) {
+      T_VIEW_vReviewPlaybackStateChanged(states[i % 5]);
+      notices++;
+    }
+  });
+  for (int r = 0; r < ROUNDS; r++) {
+    L_MUTEX_LockWait(RES_MENU);
+    T_VIEW_vSetSRViewState((r & 1) != 0 ? SR_VIEW_FULLIMAGE : SR_VIEW_THUMBNAILS);
+    L_MUTEX_Unlock(RES_MENU);
+  }
+  changing.store(false);
+  viewTask.join();
+  EXPECT_GT(notices.load(), 0u);
+  EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_FULLIMAGE);
+  while (void* m = L_MBOX_Receive(M_VIEW)) H_MEMORY_vDumpMail(m);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
+#include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
 #include "unit/startup/main_start.h"
@@ -271,7 +272,11 @@ void s_vRegisterSpeed(void) {
   s_eMenuKindBuilt = s_eMenuKind;
 }
 
+// The menu task (the review view's actions) and the view task (the playback's state notices) both
+// bring the hot menu up to date: the items built and the state they were built for are read and
+// changed under the menu registry's lock, which every registration below takes anyway.
 void s_vUpdateMenu(void) {
+  L_MUTEX_SCOPE lock(RES_MENU);
   if (s_eState == SR_VIEW_INIT) s_eState = SR_VIEW_THUMBNAILS;
   const THUMBNAIL_TYPE type = hdr(0).eType;
   if (s_bMenuBuilt && s_eMenuState == s_eState && s_eMenuType == type) {
@@ -1157,14 +1162,17 @@ BOOLEAN T_VIEW_bPlaybackFromSpeed(U32 cpsm, U32 cpsp, U32* pNew) {
 
 void T_VIEW_vReviewPlaybackStateChanged(U32 cpsp) {
   T_VIEW_vSetPlaybackIcons(cpsp);
-  if (cpsp == PB_BEGIN || cpsp == PB_PAUSED_BEGIN) {
-    s_eMenuKind = PLAYBACK_MENU_NO_REW;
-  } else if (cpsp == PB_END || cpsp == PB_PAUSED_END) {
-    s_eMenuKind = PLAYBACK_MENU_NO_FWD;
-  } else if (cpsp == PB_END_FILL) {
-    s_eMenuKind = PLAYBACK_MENU_END_FILL;
-  } else if (cpsp >= 2 && cpsp <= 14) {
-    s_eMenuKind = PLAYBACK_MENU_FULL;
+  {
+    L_MUTEX_SCOPE lock(RES_MENU);  // read by the menu task's update of the hot menu
+    if (cpsp == PB_BEGIN || cpsp == PB_PAUSED_BEGIN) {
+      s_eMenuKind = PLAYBACK_MENU_NO_REW;
+    } else if (cpsp == PB_END || cpsp == PB_PAUSED_END) {
+      s_eMenuKind = PLAYBACK_MENU_NO_FWD;
+    } else if (cpsp == PB_END_FILL) {
+      s_eMenuKind = PLAYBACK_MENU_END_FILL;
+    } else if (cpsp >= 2 && cpsp <= 14) {
+      s_eMenuKind = PLAYBACK_MENU_FULL;
+    }
   }
   U32 cpsm = 0;
   if (T_VIEW_bSpeedFromPlayback(cpsp, &cpsm) && cpsm != s_u32Fetch(FCID("CPSM"))) s_vUpdate(FCID("CPSM"), cpsm);
