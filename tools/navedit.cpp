@@ -144,7 +144,7 @@ bool s_options(const std::vector<std::string>& words, size_t from, Options* o, s
 
 void s_name(char* field, size_t size, const std::string& name) {
   std::memset(field, 0, size);
-  if (name != "-") std::strncpy(field, name.c_str(), size);
+  if (name != "-") std::memcpy(field, name.c_str(), std::min(name.size(), size));  // unterminated when full
 }
 
 bool s_waypoint(const std::vector<std::string>& words, size_t at, WAYPOINT* w, Options* o, std::string* bad) {

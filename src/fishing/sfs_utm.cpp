@@ -2,6 +2,7 @@
 
 #include "fishing/sfs_utm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -83,7 +84,7 @@ int LLtoUTM(int ReferenceEllipsoid, double Lat, double Long, double* pUTMNorthin
     else if (LongTemp >= 33.0 && LongTemp < 42.0)
       ownZone = 37;
   }
-  if (cUTMZoneActual != nullptr) std::snprintf(cUTMZoneActual, 5, "%d%c", ownZone, UTMLetterDesignator(Lat));
+  if (cUTMZoneActual != nullptr) std::snprintf(cUTMZoneActual, 5, "%d%c", std::clamp(ownZone, 0, 99), UTMLetterDesignator(Lat));
 
   // Projected into the zone asked for.
   const double LongOrigin = 6.0 * ZoneNumber - 183.0;

@@ -134,7 +134,7 @@ void s_vDisplayForm(const char* pcIn, char acOut[ETH_LINE_BYTES * 2 + 2]) {
   if (U_WSTRING_bIsUnicodeLanguage()) {
     U_WSTRING_vAscii2Unicode(acOut, pcIn, ETH_LINE_BYTES * 2, FALSE);
   } else {
-    std::strncpy(acOut, pcIn, ETH_LINE_BYTES - 1);
+    std::memcpy(acOut, pcIn, strnlen(pcIn, ETH_LINE_BYTES - 1));
   }
 }
 
@@ -258,7 +258,7 @@ void s_vTable(BITMAP* pBitmap, S32 tab) {
                   (1u << 14)) == 0;
       }
       char acFrequency[ETH_LINE_BYTES + 8] = {};
-      std::strncpy(acFrequency, e->col4Str, ETH_LINE_BYTES - 8);
+      std::memcpy(acFrequency, e->col4Str, strnlen(e->col4Str, ETH_LINE_BYTES - 8));
       if (bChirp) std::strcat(acFrequency, " CHIRP");
       s_vCell(pBitmap, c, 3, acFrequency, rowBottom, color, font, false, bChirp);
     } else if (tab <= 7) {

@@ -63,7 +63,7 @@ void T_VECTRO_vEraseVectroData(void) { T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_ERASE
 
 void T_VECTRO_vSetActiveStr(const char* pacNewStr) {
   char name[VECTRO_NAME_CHARS] = {};
-  if (pacNewStr != nullptr) strncpy(name, pacNewStr, VECTRO_NAME_CHARS);
+  if (pacNewStr != nullptr) memcpy(name, pacNewStr, strnlen(pacNewStr, VECTRO_NAME_CHARS));  // unterminated when full
   T_VECTRO_vPutActiveName(name, VECTRO_NAME_CHARS);
   GMSG_VCTR_U_NAME_CHANGE body{};
   body.u32commFlags = 0;

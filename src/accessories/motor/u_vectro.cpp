@@ -51,7 +51,10 @@ void s_vContour(VECTRO_CMD eCmd, const POINT* paPoints, int nPoints, const char*
   if (n > NAV_MAX_ROVELO_POINTS) n = NAV_MAX_ROVELO_POINTS;
   r->tHeader.nCount = n;
   if (paPoints != nullptr && n > 0) memcpy(r->aTrackPoints, paPoints, n * sizeof(POINT));
-  if (pcName != nullptr) strncpy(r->tHeader.sName, pcName, sizeof r->tHeader.sName);
+  if (pcName != nullptr) {  // the name field is unterminated when full
+    memset(r->tHeader.sName, 0, sizeof r->tHeader.sName);
+    memcpy(r->tHeader.sName, pcName, strnlen(pcName, sizeof r->tHeader.sName));
+  }
   s_vPost(eCmd, 0, 0, 0, r);
 }
 

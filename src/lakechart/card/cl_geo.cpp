@@ -1,6 +1,7 @@
 // Geometry of the lake-chart library.
 #include "lakechart/card/cl_geo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -202,7 +203,7 @@ int LLtoUTM(int ellipsoidIndex, double lat, double lon, double* northing, double
     else if (lonTemp >= 21.0 && lonTemp < 33.0) here = 35;
     else if (lonTemp >= 33.0 && lonTemp < 42.0) here = 37;
   }
-  if (zoneText != nullptr) std::snprintf(zoneText, 8, "%d%c", here, UTMLetterDesignator(lat));
+  if (zoneText != nullptr) std::snprintf(zoneText, 8, "%d%c", std::clamp(here, 0, 99), UTMLetterDesignator(lat));
   const double latRad = lat * DEG2RAD;
   const double lonRad = lonTemp * DEG2RAD;
   const double lonOriginRad = (zone * 6.0 - 183.0) * DEG2RAD;

@@ -94,7 +94,7 @@ bool s_bDigit(U16 c) { return (c >= '0' && c <= '9') || (s_step() == 2 && c >= 0
 void s_vSetText(char* pDest, U32 u32Size, const char* pcNarrow) {
   std::memset(pDest, 0, u32Size);
   if (s_bWide()) U_WSTRING_vWidenNarrowText(pDest, pcNarrow, u32Size);
-  else std::snprintf(pDest, u32Size, "%s", pcNarrow);
+  else std::snprintf(pDest, u32Size, "%.*s", static_cast<int>(u32Size - 1), pcNarrow);
 }
 // The field back to 8-bit text.
 void s_vNarrow(char* pOut, U32 u32OutSize, const char* pField, U32 u32Size) {
