@@ -2,6 +2,7 @@
 #include "sonar/history/views/t_n_history_cursor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -36,7 +37,8 @@ constexpr U32 SCALE_ALPHA_VECTOR = 0x333333;
 constexpr U32 SCREEN_ROWS = 600;
 constexpr U32 DATA_BOXES_ON_VALUE = 2;
 
-float s_fCurrentDisplayedLowerRange = 0.0f;
+// Set by the process task as it adds columns, read by the view task's down-looking fusion.
+std::atomic<float> s_fCurrentDisplayedLowerRange{0.0f};
 float s_fDeepest = 0.0f;
 U64 s_u64DeepestTime = 0;
 float s_fLastUpperMetres = -1.0f, s_fLastLowerMetres = -1.0f;

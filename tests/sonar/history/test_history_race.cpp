@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_colors.h"
+#include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_history_update.h"
 #include "sonar/history/t_n_process_acc.h"
@@ -360,6 +362,38 @@ TEST(HistoryRace, TheProcessTaskReadsTheSpeedOfSoundTheWaterTypeSets) {
   EXPECT_EQ(T_N_PING_u32SamplesForRange(100.0f), salt);
   EXPECT_EQ(g_u32SpeedOfSoundInWater.load(), 1500u);
   g_u32SpeedOfSoundInWater = 1463;
+}
+
+}  // namespace
+
+namespace {
+
+// The lower range the process task picks as it adds columns while the view task's down-looking
+// fusion reads it: 10,000 picks over depths that change beside the reads, each read a range the
+// process task set; under ThreadSanitizer the pair shows no data race.
+TEST(HistoryRace, TheFusionReadsTheLowerRangeTheColumnAdderPicks) {
+  s_vInitHistory();
+  T_N_HISTORY_vResetRanges();
+  constexpr int ROUNDS = 10000;
+  std::atomic<bool> reading{true};
+  std::thread processTask([&] {
+    for (int i = 0; i < ROUNDS || reading.load(std::memory_order_relaxed); i++) {
+      L_MUTEX_LockWait(RES_S_INFO);  // as the process task adds its columns
+      T_N_HISTORY_pAddState()->fCurrentDepth = static_cast<float>(5 + (i % 40));
+      vAutoSelectLowerDepthRange();
+      L_MUTEX_Unlock(RES_S_INFO);
+    }
+  });
+  int odd = 0;
+  for (int r = 0; r < ROUNDS; r++) {
+    const float f = T_N_HISTORY_fCurrentDisplayedLowerRange();
+    if (!std::isfinite(f) || f < 0.0f) odd++;
+  }
+  reading.store(false);
+  processTask.join();
+  EXPECT_EQ(odd, 0);
+  EXPECT_EQ(T_N_HISTORY_fCurrentDisplayedLowerRange(), SonarViewInfo.Window[0].fLowerDisplayedMetres);
+  T_N_HISTORY_vResetRanges();
 }
 
 }  // namespace
