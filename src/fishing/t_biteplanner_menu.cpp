@@ -3,10 +3,10 @@
 #include "fishing/t_biteplanner_menu.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
+#include "core/service/h_slab.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
 #include "fishing/fishing_seams.h"
@@ -170,7 +170,7 @@ SFS_menu_item* T_BITEPLANNER_pFindItem(S16 s16Tab, const char* pTitle, const cha
   return findIn(item->pSubMenu, pEntry);
 }
 
-// Items live in slabs: one 4,096-byte pool block holds SFS_SLAB_ITEMS of them. An item (under
+// Items live in slabs: one 4,096-byte pool block holds many of them. An item (under
 // 200 bytes) has no pool of its size and would each take a block of the 80-block 1,024-byte pool,
 // which the three tabs' items then emptied (the other tasks' short messages left waiting or
 // moved to larger blocks); packed, the whole tree takes a few large blocks. A slab goes back to
@@ -178,65 +178,11 @@ SFS_menu_item* T_BITEPLANNER_pFindItem(S16 s16Tab, const char* pTitle, const cha
 // the navigation task (the species tab of a picked lake), so the slabs are kept under a mutex of
 // their own, and a slab is never waited for under it.
 namespace {
-constexpr U32 SFS_SLAB_BYTES = 4096;
-constexpr U32 SFS_SLAB_ITEMS = (SFS_SLAB_BYTES - 16) / sizeof(SFS_menu_item);
-struct SFS_SLAB {
-  SFS_SLAB* pNext;
-  U32 u32Used;
-  U32 u32FreeMask;  // bit k set: slot k is free
-  SFS_menu_item aItems[SFS_SLAB_ITEMS];
-};
-static_assert(sizeof(SFS_SLAB) <= SFS_SLAB_BYTES, "a slab fits its block");
-static_assert(SFS_SLAB_ITEMS >= 8 && SFS_SLAB_ITEMS <= 32, "a slab's free mask is one word");
-constexpr U32 SFS_SLAB_ALL_FREE = SFS_SLAB_ITEMS == 32 ? 0xFFFFFFFFu : (1u << SFS_SLAB_ITEMS) - 1;
-
-std::mutex s_slabMutex;
-SFS_SLAB* s_pSlabs = nullptr;
+H_SLAB_POOL<SFS_menu_item> s_items;
 }  // namespace
 
-SFS_menu_item* T_BITEPLANNER_pNewItem(void) {
-  std::lock_guard<std::mutex> lock(s_slabMutex);
-  SFS_SLAB* slab = s_pSlabs;
-  while (slab != nullptr && slab->u32FreeMask == 0) slab = slab->pNext;
-  if (slab == nullptr) {
-    slab = static_cast<SFS_SLAB*>(H_MEMORY_pvMallocNoWait(SFS_SLAB_BYTES));
-    if (slab == nullptr) {
-      log_me("[%d]%s: no memory block for a menu item", __LINE__, __func__);
-      return nullptr;
-    }
-    slab->pNext = s_pSlabs;
-    slab->u32Used = 0;
-    slab->u32FreeMask = SFS_SLAB_ALL_FREE;
-    s_pSlabs = slab;
-  }
-  const U32 k = static_cast<U32>(__builtin_ctz(slab->u32FreeMask));
-  slab->u32FreeMask &= ~(1u << k);
-  slab->u32Used++;
-  SFS_menu_item* p = &slab->aItems[k];
-  std::memset(static_cast<void*>(p), 0, sizeof(SFS_menu_item));
-  return p;
-}
-
-void T_BITEPLANNER_vFreeItem(SFS_menu_item* p) {
-  if (p == nullptr) return;
-  std::lock_guard<std::mutex> lock(s_slabMutex);
-  for (SFS_SLAB** link = &s_pSlabs; *link != nullptr; link = &(*link)->pNext) {
-    SFS_SLAB* slab = *link;
-    if (p < &slab->aItems[0] || p >= &slab->aItems[0] + SFS_SLAB_ITEMS) continue;
-    const U32 k = static_cast<U32>(p - &slab->aItems[0]);
-    if ((slab->u32FreeMask & (1u << k)) != 0) {
-      log_me("[%d]%s: menu item %p freed twice", __LINE__, __func__, static_cast<void*>(p));
-      return;
-    }
-    slab->u32FreeMask |= 1u << k;
-    if (--slab->u32Used == 0) {
-      *link = slab->pNext;
-      H_MEMORY_vFree(slab);
-    }
-    return;
-  }
-  log_me("[%d]%s: %p is no menu item", __LINE__, __func__, static_cast<void*>(p));
-}
+SFS_menu_item* T_BITEPLANNER_pNewItem(void) { return s_items.pNew("prediction menu item"); }
+void T_BITEPLANNER_vFreeItem(SFS_menu_item* p) { s_items.vFree(p, "prediction menu item"); }
 
 BOOLEAN T_BITEPLANNER_vAddMenu(S16 s16Tab, SFS_menu_item* pNewMenu, DB_TEXT_TABLE pString1, DB_TEXT_TABLE pString2) {
   if (!tabOk(s16Tab) || pNewMenu == nullptr) return FALSE;

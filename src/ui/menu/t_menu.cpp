@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <mutex>
 
 #include "board/devices/model.h"
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
+#include "core/service/h_slab.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
@@ -73,68 +73,16 @@ bool s_bEnglishIs(DB_TEXT_TABLE table, const char* text) {
   return table != nullptr && table[LANGUAGE_ENGLISH] != nullptr && strcmp(table[LANGUAGE_ENGLISH], text) == 0;
 }
 
-// Menu items live in slabs: one pool block holds MENU_SLAB_ITEMS items. An item (a few hundred
+// Menu items live in slabs: one pool block holds many items. An item (a few hundred
 // bytes) has no pool of its own size: the pool above it has 80 blocks, and once those are taken
 // every item would take a 4,096- or 8,796-byte block. An item registered for every hot menu is
 // kept once per declared hot menu, so a playback's two such items alone took hundreds of large
 // blocks; packed, they take a tenth. A slab goes back to the pools when its last item is freed.
-constexpr U32 MENU_SLAB_BYTES = 4096;
-constexpr U32 MENU_SLAB_ITEMS = (MENU_SLAB_BYTES - 16) / sizeof(menu_item);
-struct MENU_SLAB {
-  MENU_SLAB* pNext;
-  U32 u32Used;
-  U32 u32FreeMask;  // bit k set: slot k is free
-  menu_item aItems[MENU_SLAB_ITEMS];
-};
-static_assert(sizeof(MENU_SLAB) <= MENU_SLAB_BYTES, "a slab fits its block");
-static_assert(MENU_SLAB_ITEMS >= 8 && MENU_SLAB_ITEMS <= 32, "a slab's free mask is one word");
-constexpr U32 MENU_SLAB_ALL_FREE = MENU_SLAB_ITEMS == 32 ? 0xFFFFFFFFu : (1u << MENU_SLAB_ITEMS) - 1;
+H_SLAB_POOL<menu_item> s_items;
 
-std::mutex s_slabMutex;
-MENU_SLAB* s_pSlabs = nullptr;
-
-// A zeroed item from a slab with a free slot, or from a new slab; null when the pools give no
-// block for a new slab.
-menu_item* s_pSlabItem(void) {
-  std::lock_guard<std::mutex> lock(s_slabMutex);
-  MENU_SLAB* slab = s_pSlabs;
-  while (slab != nullptr && slab->u32FreeMask == 0) slab = slab->pNext;
-  if (slab == nullptr) {
-    slab = static_cast<MENU_SLAB*>(H_MEMORY_pvMallocNoWait(MENU_SLAB_BYTES));
-    if (slab == nullptr) return nullptr;
-    slab->pNext = s_pSlabs;
-    slab->u32Used = 0;
-    slab->u32FreeMask = MENU_SLAB_ALL_FREE;
-    s_pSlabs = slab;
-  }
-  const U32 k = static_cast<U32>(__builtin_ctz(slab->u32FreeMask));
-  slab->u32FreeMask &= ~(1u << k);
-  slab->u32Used++;
-  menu_item* item = &slab->aItems[k];
-  memset(item, 0, sizeof(menu_item));
-  return item;
-}
-
-void s_vFreeItem(menu_item* item) {
-  if (item == nullptr) return;
-  std::lock_guard<std::mutex> lock(s_slabMutex);
-  for (MENU_SLAB** link = &s_pSlabs; *link != nullptr; link = &(*link)->pNext) {
-    MENU_SLAB* slab = *link;
-    if (item < &slab->aItems[0] || item >= &slab->aItems[0] + MENU_SLAB_ITEMS) continue;
-    const U32 k = static_cast<U32>(item - &slab->aItems[0]);
-    if ((slab->u32FreeMask & (1u << k)) != 0) {
-      log_me("[%d]%s: menu item %p freed twice", __LINE__, __func__, static_cast<void*>(item));
-      return;
-    }
-    slab->u32FreeMask |= 1u << k;
-    if (--slab->u32Used == 0) {
-      *link = slab->pNext;
-      H_MEMORY_vFree(slab);
-    }
-    return;
-  }
-  log_me("[%d]%s: %p is no menu item", __LINE__, __func__, static_cast<void*>(item));
-}
+// A zeroed item; null when the pools give no block for a new slab.
+menu_item* s_pSlabItem(void) { return s_items.pNew("menu item"); }
+void s_vFreeItem(menu_item* item) { s_items.vFree(item, "menu item"); }
 
 void s_vFreeList(menu_item** ppHead, menu_item** ppTail) {
   for (menu_item* item = *ppHead; item != nullptr;) {
