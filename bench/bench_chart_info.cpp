@@ -12,7 +12,9 @@
 #include "chart/info/t_nav_info_content.h"
 #include "chart/info/t_nav_info_graph.h"
 #include "chart/info/t_nav_info_window.h"
+#include "chart/chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
+#include "chart/sources/u_chart_generic.h"
 #include "core/store/h_database.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_mem.h"
@@ -33,12 +35,14 @@ constexpr double kFrameMs = 100.0;
 constexpr double kTickMs = 1000.0;
 
 int s_tables[472];
-void NoSignal(SEMA) {}
+ERC NoSignal(SEMA) { return 0; }
 BOOLEAN Keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
 BOOLEAN NoKeys(MBOX, U32) { return TRUE; }
-BOOLEAN Layer(DRAW_FUNCTION*, LAYER_ID) { return TRUE; }
+BOOLEAN Layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
+              DB_TEXT_TABLE) {
+  return TRUE;
+}
 BOOLEAN NoLayer(LAYER_ID) { return TRUE; }
-BOOLEAN NotBaseMap(void) { return FALSE; }  // the card's chart: the text window
 BOOLEAN Map(CHART_FILETYPE e, const POINT*, MAPCONTEXT2* map, RESOURCECONTEXT2** res) {
   if (e != CHART_FILETYPE_NV2) return FALSE;
   *map = MAPCONTEXT2{};
@@ -71,8 +75,14 @@ void Init(void) {
     H_DATABASE_vInit();
     G_TRUETYPE_bInit();
     U_CHART_CACHE_vRegisterReaderThread();
-    T_NAV_INFO_WINDOW_SEAMS w{NoSignal, Keys, NoKeys, Layer, NoLayer, nullptr, nullptr, NotBaseMap, nullptr, nullptr};
-    T_NAV_INFO_vSetWindowSeams(&w);
+    static CHART_SEAMS chart{};
+    chart.L_SEMA_Signal = NoSignal;
+    chart.U_KEYBOARD_bRegisterKeys = Keys;
+    chart.U_KEYBOARD_bUnregisterKeys = NoKeys;
+    chart.U_VIEW_bRegisterLayer = Layer;
+    chart.U_VIEW_bUnRegisterLayer = NoLayer;
+    CHART_vSetSeams(&chart);
+    U_CHART_GENERIC_vSetChartSourceVendor();  // the card's chart: the text window
     T_NAV_INFO_CONTENT_SEAMS c{};
     c.bGetMapContext = Map;
     c.bIsChartVendor = Vendor;

@@ -15,7 +15,8 @@
 #include "core/store/h_database.h"
 #include "radar/radar_msgs.h"
 #include "radar/t_radar_data.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_seams.h"
+#include "radar/t_radar.h"
 #include "radar/t_radar_server_chirp.h"
 #include "radar/u_radar_server_chirp.h"
 
@@ -100,20 +101,24 @@ ERC FreePost(MBOX, void* pMessage, PRIORITY, SEMA) {
   H_MEMORY_vFree(pMessage);
   return 0;
 }
-BOOLEAN NoSend(U32, U16, const U8*, U32) { return TRUE; }
-BOOLEAN NoMailbox(MBOX, U32, U16, BOOLEAN) { return TRUE; }
-BOOLEAN NoInterface(U8*, U32*) { return FALSE; }
+BOOLEAN NoSend(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE, const G_DATA_TYPE*, void*, U64, U32) { return TRUE; }
+BOOLEAN AddressReady(void) { return TRUE; }
+BOOLEAN NoMailbox(MBOX, RESOURCE, SEMA, GMSG_MAP_INFO*, U16, BOOLEAN, U32) { return TRUE; }
+BOOLEAN NoUnregister(MBOX) { return TRUE; }
+BOOLEAN NoInterface(const char*, U8*, U32*, int*) { return FALSE; }
 U32 Now(void) { return 1000; }
 
 void BM_ChirpServerSpokePath_Scanner100PerSecond(benchmark::State& state) {
   Setup();
-  static T_RADAR_SEAMS seams = {};
+  static RADAR_SEAMS seams = {};
   seams.L_MBOX_Send = FreePost;
-  seams.bSendToChirp = NoSend;
-  seams.bChirpMailbox = NoMailbox;
-  seams.bJoinInterface = NoInterface;
-  seams.u32NowSeconds = Now;
-  T_RADAR_vSetSeams(&seams);
+  seams.U_GMSG_bSendUdpMsgNoReply = NoSend;
+  seams.T_ETHERNET_bIsAddressReady = AddressReady;
+  seams.U_GMSG_bRegisterMailboxMulticast = NoMailbox;
+  seams.U_GMSG_bUnregisterMailbox = NoUnregister;
+  seams.RAW_PACKET_bInterface = NoInterface;
+  RADAR_vSetSeams(&seams);
+  T_RADAR_vSetClock(Now);
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
   T_RADAR_SERVER_CHIRP_vInit(FALSE);
   std::vector<U8> d = {0x03, 0x00, 0x28, 0x00, 1, 0, 1, 1, 0, 1, 250, 0, 8, 0, 200, 0, 0, 0, 0, 0};
@@ -133,7 +138,8 @@ void BM_ChirpServerSpokePath_Scanner100PerSecond(benchmark::State& state) {
   }
   state.counters["datagrams/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   T_RADAR_SERVER_CHIRP_vInit(FALSE);
-  T_RADAR_vSetSeams(nullptr);
+  RADAR_vSetSeams(nullptr);
+  T_RADAR_vSetClock(nullptr);
 }
 BENCHMARK(BM_ChirpServerSpokePath_Scanner100PerSecond);
 

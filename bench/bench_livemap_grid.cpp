@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/livemap_seams.h"
 #include "livemap/u_datafilemng.h"
 #include "livemap/u_mapgenerator.h"
 #include "livemap/zr_ftc.h"
@@ -45,9 +45,7 @@ void s_vSetUp(void) {
   if (done) return;
   done = true;
   LIVE_vInstallDoubles();
-  T_SOUNDMESH_LIVE_SEAMS seams = {};
-  seams.u32Milliseconds = s_u32RealMs;
-  T_SOUNDMESH_LIVE_vSetSeams(&seams);
+  LIVE_Seams().H_TICK_u32ReadFreeRunningTimerInMilliSeconds = s_u32RealMs;
   U_MAPGENERATOR_vInit();
 }
 

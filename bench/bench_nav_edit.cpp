@@ -17,6 +17,7 @@
 #include "nav/edit/t_nav_edit.h"
 #include "nav/edit/t_nav_edit_ais.h"
 #include "nav/edit/t_nav_edit_select.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_twr.h"
 #include "support/nav_tick_fuzz.h"
 #include "support/test_bitmap.h"
@@ -45,7 +46,7 @@ void s_init(void) {
   done = true;
   NAV_TICK_FUZZ_vSetUp("bench_nav_edit");
   G_TRUETYPE_bInit();
-  T_NAV_EDIT_SEAMS seams = {};
+  static NAV_SEAMS seams = {};
   seams.L_SEMA_Signal = s_quiet;
   seams.U_KEYBOARD_bRegisterKeys = s_keys;
   seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
@@ -54,7 +55,7 @@ void s_init(void) {
   seams.U_CHART_GENERIC_nLakeListGetNumberOfRecords = s_lakeCount;
   seams.U_CHART_GENERIC_pcLakeListGetName = s_lakeName;
   seams.U_CHART_GENERIC_bLakeListIsHiDef = s_lakeHD;
-  T_NAV_EDIT_vSetSeams(&seams);
+  NAV_vSetSeams(&seams);
   // 12,000 lakes starting with "a" to "f" in scrambled order.
   for (U32 i = 0; i < 12000; i++) {
     char name[40];

@@ -29,8 +29,6 @@ constexpr S32 X0 = -9345639;
 constexpr S32 Y0 = 4048494;
 constexpr int WAYPOINTS = 2900;
 
-BOOLEAN s_bYes(S32, S32) { return TRUE; }
-BOOLEAN s_bNoBirds(LAYER_ID) { return FALSE; }
 ERC s_quiet(SEMA) { return 0; }
 BOOLEAN s_bNoAddress(void) { return FALSE; }
 
@@ -52,11 +50,9 @@ void s_init(void) {
   T_NAV_vSetSeams(&seams);
   T_NAV_vResetState();
   T_NAV_vInit();
-  T_NAV_CURSOR_SEAMS cursor = {};
-  cursor.bIsMyView = s_bYes;
-  cursor.bIsMyChartCursorView = s_bYes;
-  cursor.bIsMyBirdsEyeView = s_bNoBirds;
-  T_NAV_CURSOR_vSetSeams(&cursor);
+  // The full chart view: the cursor's view, not the bird's eye.
+  H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_VIEW_PRIORITY, 2);
+  H_DATABASE_bUpdateValueS32(FCID("CVAS"), SPLIT_FULL_WINDOW, 2);
   H_DATABASE_bUpdateValueU32(FCID("TMNU"), M_MENU, 2);
   H_DATABASE_bUpdateValueS32(FCID("ILON"), X0, 2);
   H_DATABASE_bUpdateValueS32(FCID("ILAT"), Y0, 2);

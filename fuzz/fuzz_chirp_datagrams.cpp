@@ -15,7 +15,8 @@
 #include "core/service/l_timer.h"
 #include "core/store/h_database.h"
 #include "radar/radar_msgs.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_seams.h"
+#include "radar/t_radar.h"
 #include "radar/t_radar_server_chirp.h"
 #include "radar/u_radar_server_chirp.h"
 #include "support/radar_fuzz.h"
@@ -23,7 +24,8 @@
 namespace {
 
 U32 s_u32Now = 1000;
-BOOLEAN Send(U32, U16, const U8* p, U32 n) {
+BOOLEAN Send(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE, const G_DATA_TYPE*, void* pData, U64, U32 n) {
+  const U8* p = static_cast<const U8*>(pData);
   if (n == 0 || n > CHIRP_MAX_DATAGRAM) __builtin_trap();
   volatile U8 sum = 0;
   for (U32 i = 0; i < n; ++i) sum = sum + p[i];
@@ -36,22 +38,23 @@ ERC Post(MBOX, void* pMessage, PRIORITY, SEMA) {
   return 0;
 }
 U32 Now(void) { return s_u32Now; }
-BOOLEAN Mailbox(MBOX, U32, U16, BOOLEAN) { return TRUE; }
-BOOLEAN Interface(U8 mac[6], U32* ip) {
+BOOLEAN AddressReady(void) { return TRUE; }
+BOOLEAN Mailbox(MBOX, RESOURCE, SEMA, GMSG_MAP_INFO*, U16, BOOLEAN, U32) { return TRUE; }
+BOOLEAN Unregister(MBOX) { return TRUE; }
+BOOLEAN Interface(const char*, U8 mac[6], U32* ip, int*) {
   std::memset(mac, 2, 6);
   *ip = 0x0201A8C0;
   return TRUE;
 }
-BOOLEAN Raw(const U8*, U32 n) {
+BOOLEAN Raw(const char*, const U8*, U32 n) {
   if (n != CHIRP_MEMBERSHIP_REPORT_BYTES) __builtin_trap();
   return TRUE;
 }
-FILE* NoPlayback(void) { return nullptr; }
-void Box(const char* pc) {
+FILE* NoPlayback(const char*, const char*) { return nullptr; }
+void Box(const char* pc, MESSAGEBOX_ACTION, MESSAGEBOX_ACTION, BOOLEAN, U32) {
   if (std::strlen(pc) > 127) __builtin_trap();
 }
-void Signal(SEMA) {}
-void View(RADAR_VIEW_CALL, BOOLEAN) {}
+ERC Signal(SEMA) { return 0; }
 
 void Setup(void) {
   static bool s_bDone = false;
@@ -61,18 +64,19 @@ void Setup(void) {
     MEM_Init();
     TIMER_Init();
     H_DATABASE_vInit();
-    static T_RADAR_SEAMS seams = {};
-    seams.bSendToChirp = Send;
+    static RADAR_SEAMS seams = {};
+    seams.U_GMSG_bSendUdpMsgNoReply = Send;
     seams.L_MBOX_Send = Post;
-    seams.u32NowSeconds = Now;
-    seams.bChirpMailbox = Mailbox;
-    seams.bJoinInterface = Interface;
-    seams.bSendRawFrame = Raw;
-    seams.pOpenChirpPlayback = NoPlayback;
-    seams.vShowConfirmation = Box;
-    seams.vSignal = Signal;
-    seams.vViewCall = View;
-    T_RADAR_vSetSeams(&seams);
+    seams.T_ETHERNET_bIsAddressReady = AddressReady;
+    seams.U_GMSG_bRegisterMailboxMulticast = Mailbox;
+    seams.U_GMSG_bUnregisterMailbox = Unregister;
+    seams.RAW_PACKET_bInterface = Interface;
+    seams.RAW_PACKET_bSend = Raw;
+    seams.HOSTFS_fopen = NoPlayback;
+    seams.T_MESSAGEBOX_vSetupConfMessageNoTitle = Box;
+    seams.L_SEMA_Signal = Signal;
+    RADAR_vSetSeams(&seams);
+    T_RADAR_vSetClock(Now);
     s_bDone = true;
   }
   U_RADAR_SERVER_CHIRP_vReset();

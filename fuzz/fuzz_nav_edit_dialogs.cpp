@@ -50,9 +50,6 @@ constexpr size_t VESSEL = 42;
 constexpr size_t MAX_STEPS = 64;
 constexpr size_t MAX_WAYPOINTS = 32;
 
-void s_cursor(ais_DeviceInfo*) {}
-BOOLEAN s_false(void) { return FALSE; }
-U32 s_zero(void) { return 0; }
 
 struct LAKE {
   std::string name;
@@ -92,12 +89,18 @@ void s_vStartOnce(void) {
   s_freshBank.assign(T_NAV_TWR_pBank0(), T_NAV_TWR_pBank0() + NAV_WAYPOINT_SLOTS);
   G_TRUETYPE_bInit();
   G_BUFFERS_pCreateBitmap(1024, 600, &s_frame, s_pixels.data());
-  T_NAV_EDIT_SEAMS seams = {NAV_EDIT_FUZZ_signal, NAV_EDIT_FUZZ_keys, NAV_EDIT_FUZZ_unkeys, NAV_EDIT_FUZZ_layer,
-                            NAV_EDIT_FUZZ_unlayer, NAV_EDIT_FUZZ_box, NAV_EDIT_FUZZ_conf,
-                            NAV_EDIT_FUZZ_none,     s_cursor,   s_false,    s_zero,  s_lakeCount, s_lakeValid, s_lakeName,
-                            s_lakeHD,   s_info,     s_info,     s_coord, s_coord,   s_scale,
-                            nullptr,    nullptr};
-  T_NAV_EDIT_vSetSeams(&seams);
+  static NAV_SEAMS seams = {};
+  NAV_EDIT_FUZZ_vFill(&seams);
+  seams.U_CHART_GENERIC_nLakeListGetNumberOfRecords = s_lakeCount;
+  seams.U_CHART_GENERIC_bLakeListIsRecordValid = s_lakeValid;
+  seams.U_CHART_GENERIC_pcLakeListGetName = s_lakeName;
+  seams.U_CHART_GENERIC_bLakeListIsHiDef = s_lakeHD;
+  seams.U_CHART_GENERIC_pcLakeListGetInfo1 = s_info;
+  seams.U_CHART_GENERIC_pcLakeListGetInfo2 = s_info;
+  seams.U_CHART_GENERIC_dLakeListGetLatitude = s_coord;
+  seams.U_CHART_GENERIC_dLakeListGetLongitude = s_coord;
+  seams.U_CHART_GENERIC_s32LakeListGetChartScale = s_scale;
+  NAV_vSetSeams(&seams);
 }
 
 U32 s_u32(const uint8_t* p) {

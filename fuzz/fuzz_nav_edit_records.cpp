@@ -39,7 +39,6 @@ namespace {
 constexpr size_t HEAD = 47;
 constexpr size_t MAX_STEPS = 96;
 
-U32 s_origin(void) { return 0; }
 void s_done(U32) {}
 
 std::vector<U32> s_pixels(1024 * 600 / 2, 0);
@@ -52,17 +51,9 @@ void s_vStartOnce(void) {
   TEST_NavFuzzStartStore("fuzz_nav_edit_records");
   G_TRUETYPE_bInit();
   G_BUFFERS_pCreateBitmap(1024, 600, &s_frame, s_pixels.data());
-  T_NAV_EDIT_SEAMS seams = {};
-  seams.L_SEMA_Signal = NAV_EDIT_FUZZ_signal;
-  seams.U_KEYBOARD_bRegisterKeys = NAV_EDIT_FUZZ_keys;
-  seams.U_KEYBOARD_bUnregisterKeys = NAV_EDIT_FUZZ_unkeys;
-  seams.U_VIEW_bRegisterLayer = NAV_EDIT_FUZZ_layer;
-  seams.U_VIEW_bUnRegisterLayer = NAV_EDIT_FUZZ_unlayer;
-  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = NAV_EDIT_FUZZ_box;
-  seams.T_NAV_CONF_vSetup = NAV_EDIT_FUZZ_conf;
-  seams.T_MENU_vRemoveMenus = NAV_EDIT_FUZZ_none;
-  seams.T_INFO_u32XOrigin = s_origin;
-  T_NAV_EDIT_vSetSeams(&seams);
+  static NAV_SEAMS seams = {};
+  NAV_EDIT_FUZZ_vFill(&seams);
+  NAV_vSetSeams(&seams);
 }
 
 U32 s_u32(const uint8_t* p) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "net/host/net_ctl.h"
+#include "net/net_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -30,6 +31,7 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
 #include "core/net/u_service_directory.h"
+#include "net/t_ethernet_menu.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_slp_client.h"
 #include "net/t_slp_client_connect.h"
@@ -111,15 +113,15 @@ void Queries(void) {
   Check(server[15] == '\0' && multicast[15] == '\0' && server[16] == '\0' && multicast[16] == '\0');
 }
 
-void Show(U32 eDialog, U32) { Check(eDialog >= 1 && eDialog <= 18); }
-void Dismiss(U32 eDialog) { Check(eDialog >= 10 && eDialog <= 18); }
-void Connected(FOURCHARID, U32) {}
-BOOLEAN Up(void) { return TRUE; }
-BOOLEAN NoLocal(U32) { return FALSE; }
 BOOLEAN NoTransducer(void) { return FALSE; }
 U32 Beams(void) { return 0x60F0; }
-const T_SLP_CONNECT_SEAMS s_connect = {Clock, Show, Dismiss, Connected, Up, NoLocal, NoTransducer};
-const T_SLP_LISTS_SEAMS s_lists = {nullptr, nullptr, Beams, Up, Up};
+BOOLEAN Layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE) {
+  return TRUE;
+}
+BOOLEAN LayerGone(LAYER_ID) { return TRUE; }
+BOOLEAN Keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
+BOOLEAN KeysGone(MBOX, U32) { return TRUE; }
+NET_SEAMS s_net{};
 
 constexpr const char* kSelections[9] = {"SN2D", "SNDI", "SNSI", "S360", "SNGP", "SNT1", "SNT2", "SNT3", "SNT4"};
 constexpr U32 kIds[9] = {0x21, 0x5710E1, 0x21, 0x22, 0x01000021, 0x21, 0x41000022, 0x80000021, 0xFFFFFFFF};
@@ -157,6 +159,11 @@ void Connections(void) {
   }
   T_SLP_CLIENT_vCheckForPeersAndWarn();
   for (const char* id : kSelections) T_SLP_CLIENT_bIsConnected(Item(id));
+  // The dialogs the reports raised hold terminated texts.
+  for (U32 tab = 0; tab < ETH_LIST_TABS; tab++) {
+    const ETH_DIALOG_CTRL* d = T_ETHERNET_pDialog(tab);
+    Check(strnlen(d->sText1, sizeof d->sText1) < sizeof d->sText1 && strnlen(d->sText2, sizeof d->sText2) < sizeof d->sText2);
+  }
   for (U32 index = 0; index < 4; index++) {
     for (const char* filter : {"(service=sonarChirpStream)", "(service=sonar2DStream)"}) {
       T_SLP_CLIENT_vRegisterForMulticast(Item(kSelections[index]), filter, 0x21, TRUE);
@@ -189,12 +196,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (const char* id : {"SCHC", "SCIC", "SCJC", "YCFE", "YCIE", "YCJE"}) {
     H_DATABASE_bUpdateValueBoolean(Item(id), FALSE, P_NORMAL);
   }
-  T_SLP_CLIENT_vSetConnectSeams(&s_connect);
-  T_SLP_CLIENT_vSetListsSeams(&s_lists);
+  s_net.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = Clock;
+  s_net.T_STARTUP_bIsSonarTransducerDetected = NoTransducer;
+  s_net.U_VIEW_bRegisterLayer = Layer;
+  s_net.U_VIEW_bUnRegisterLayer = LayerGone;
+  s_net.U_KEYBOARD_bRegisterKeys = Keys;
+  s_net.U_KEYBOARD_bUnregisterKeys = KeysGone;
+  s_net.S_TRANSDUCER_u32GetBeamsSupportedByModel = Beams;
+  NET_vSetSeams(&s_net);
   HOSTFS_vInit();
   T_ETHERNET_vInitTabTable();
-  s_seams.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = Clock;
-  s_seams.T_N_PING_bActiveClients = NoClients;
+  s_net.T_N_PING_bActiveClients = NoClients;
   T_SLP_CLIENT_vSetSeams(&s_seams);
   return 0;
 }
@@ -218,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     entries.push_back(entry);
   }
   T_SLP_CLIENT_vReset();
+  T_SLP_CLIENT_vSetNetworkState(TRUE, TRUE);
   T_SLP_CLIENT_vSetSeams(&s_seams);
   Install(entries, 1);
   T_SLP_CLIENT_vUpdateClients();

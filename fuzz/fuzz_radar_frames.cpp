@@ -16,15 +16,17 @@
 #include "core/service/l_timer.h"
 #include "core/store/h_database.h"
 #include "radar/radar_msgs.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_seams.h"
+#include "radar/t_radar.h"
 #include "radar/t_radar_client.h"
 #include "radar/t_radar_server.h"
 
 namespace {
 
 U32 s_u32Now = 1000;
-const T_RADAR_SEAMS* s_pServerSeams = nullptr;
-BOOLEAN Scanner(const U8* p, U32 n) {
+const RADAR_SEAMS* s_pServerSeams = nullptr;
+BOOLEAN Scanner(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE, const G_DATA_TYPE*, void* pData, U64, U32 n) {
+  const U8* p = static_cast<const U8*>(pData);
   if (n == 0 || n > 7 || p[n - 1] != 0x0D) __builtin_trap();  // every frame ends with CR
   return TRUE;
 }
@@ -33,35 +35,34 @@ ERC Post(MBOX, void* pMessage, PRIORITY, SEMA) {
   return 0;
 }
 U32 Now(void) { return s_u32Now; }
-BOOLEAN Setting(const GMSG_ADDRESS*, RADAR_SETTING_CHANGE*) { return TRUE; }
-BOOLEAN Forward(U8* p, U32 n, U32) {
-  if (n > GMSG_UDP_MAX) __builtin_trap();
+BOOLEAN Send(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE, const G_DATA_TYPE*, void*, U64) { return TRUE; }
+BOOLEAN Forward(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE, const G_DATA_TYPE*, void* p, U64,
+                const GMSG_ALT_TRANSPORT* pAlt) {
+  if (pAlt->u32DataLength > GMSG_UDP_MAX) __builtin_trap();
   H_MEMORY_vFree(p);
   return TRUE;
 }
-void View(RADAR_VIEW_CALL, BOOLEAN) {}
-BOOLEAN Master(U32* p) {
-  *p = 0x0A000001;
-  return TRUE;
-}
-BOOLEAN Ports(void) { return TRUE; }
-FILE* NoPlayback(void) { return nullptr; }
+BOOLEAN Master(void) { return TRUE; }
+U32 MasterAddress(void) { return 0x0A000001; }
+BOOLEAN AddressReady(void) { return TRUE; }
+BOOLEAN Ports(MBOX, RESOURCE, SEMA, GMSG_MAP_INFO*, U16, BOOLEAN) { return TRUE; }
+FILE* NoPlayback(const char*, const char*) { return nullptr; }
 BOOLEAN FindMaster(char acServer[16], char acGroup[16], U32* pState) {
   std::strcpy(acServer, "10.0.0.5");
   std::strcpy(acGroup, "239.1.0.5");
   *pState = 3;
   return TRUE;
 }
-BOOLEAN Own(char ac[16]) {
-  std::strcpy(ac, "10.0.0.2");
+BOOLEAN Own(void* pAddress, const char*) {
+  const U8 au8[4] = {10, 0, 0, 2};
+  std::memcpy(pAddress, au8, 4);
   return TRUE;
 }
-BOOLEAN NotMaster(U32*) { return FALSE; }
-BOOLEAN Port(BOOLEAN) { return TRUE; }
-BOOLEAN Group(const char*, BOOLEAN) { return TRUE; }
-BOOLEAN Request(const GMSG_ADDRESS*, radarRequestDataType*) { return TRUE; }
-BOOLEAN ClientSetting(const GMSG_ADDRESS*, RADAR_SETTING_CHANGE*) { return TRUE; }
-void Signal(SEMA) {}
+BOOLEAN NotMaster(void) { return FALSE; }
+BOOLEAN PortOn(MBOX, RESOURCE, SEMA, GMSG_MAP_INFO*, U16) { return TRUE; }
+BOOLEAN PortOff(MBOX) { return TRUE; }
+BOOLEAN Group(MBOX, const char*, U32, BOOLEAN) { return TRUE; }
+ERC Signal(SEMA) { return 0; }
 U32 NowMs(void) { return s_u32Now * 1000; }
 
 void Setup(void) {
@@ -72,25 +73,25 @@ void Setup(void) {
     MEM_Init();
     TIMER_Init();
     H_DATABASE_vInit();
-    static T_RADAR_SEAMS seams = {};
-    seams.bSendToScanner = Scanner;
+    static RADAR_SEAMS seams = {};
+    seams.U_GMSG_bSendUdpMsgNoReply = Scanner;
     seams.L_MBOX_Send = Post;
-    seams.u32NowSeconds = Now;
-    seams.bSendSetting = Setting;
-    seams.bForwardToGroup = Forward;
-    seams.vViewCall = View;
-    seams.bIsRadarMaster = Master;
-    seams.bRegisterServerPorts = Ports;
-    seams.pOpenPlayback = NoPlayback;
-    seams.bFindRadarMaster = FindMaster;
-    seams.bOwnAddressText = Own;
-    seams.bClientPort = Port;
-    seams.bClientGroup = Group;
-    seams.bSendRequest = Request;
-    seams.bSendClientSetting = ClientSetting;
-    seams.vSignal = Signal;
-    seams.u32NowMs = NowMs;
-    T_RADAR_vSetSeams(&seams);
+    seams.U_GMSG_bSendMsgNoReply = Send;
+    seams.U_GMSG_bSendMsgNoReplyAlt = Forward;
+    seams.T_SLP_CLIENT_bIsRadarMaster = Master;
+    seams.T_SLP_CLIENT_u32RadarMasterAddress = MasterAddress;
+    seams.T_ETHERNET_bIsAddressReady = AddressReady;
+    seams.U_GMSG_bRegisterMailboxAll = Ports;
+    seams.HOSTFS_fopen = NoPlayback;
+    seams.T_SLP_CLIENT_bFindRadarMasterService = FindMaster;
+    seams.GSOCKET_bGetLocalAddress = Own;
+    seams.U_GMSG_bRegisterMailbox = PortOn;
+    seams.U_GMSG_bUnregisterMailbox = PortOff;
+    seams.T_SLP_CLIENT_bRegisterForRadarMulticast = Group;
+    seams.L_SEMA_Signal = Signal;
+    seams.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = NowMs;
+    RADAR_vSetSeams(&seams);
+    T_RADAR_vSetClock(Now);
     s_pServerSeams = &seams;
     s_bDone = true;
   }
@@ -106,9 +107,9 @@ void Setup(void) {
   // The client follows another unit as master in the radar view: joined and registered (while
   // it finds the master, this unit is not one; the server's table answers the other way).
   T_RADAR_CLIENT_vInit(FALSE);
-  static T_RADAR_SEAMS s_ClientSeams = *s_pServerSeams;
-  s_ClientSeams.bIsRadarMaster = NotMaster;
-  T_RADAR_vSetSeams(&s_ClientSeams);
+  static RADAR_SEAMS s_ClientSeams = *s_pServerSeams;
+  s_ClientSeams.T_SLP_CLIENT_bIsRadarMaster = NotMaster;
+  RADAR_vSetSeams(&s_ClientSeams);
   GENERIC_MESSAGE clientRun = {};
   clientRun.Cmd = CMD_ID_RUN_SYSTEM;
   T_RADAR_CLIENT_vHandleMessage(&clientRun);
@@ -116,7 +117,7 @@ void Setup(void) {
   RADAR_SETTING_CHANGE model = {CMD_ID_RADAR_SETTING_CHANGE, FCID("SRMC"), 6, TRUE};
   T_RADAR_CLIENT_vHandleSetting(&model);
   T_RADAR_CLIENT_vHandleNewData(FCID("CVEW"), 160, TRUE);
-  T_RADAR_vSetSeams(s_pServerSeams);
+  RADAR_vSetSeams(s_pServerSeams);
 }
 
 }  // namespace

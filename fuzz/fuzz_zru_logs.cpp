@@ -10,7 +10,7 @@
 
 #include "board/host/hostfs.h"
 #include "core/store/fs_utils.h"
-#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/livemap_seams.h"
 #include "livemap/u_datafilemng.h"
 
 namespace {
@@ -34,7 +34,11 @@ void s_vClear(void) {
   if (dir != nullptr) FS_CloseDir(dir);
 }
 
-U32 s_u32Seconds(void) { return 1797206400u; }
+BOOLEAN s_bWall(struct timespec* pTime) {
+  pTime->tv_sec = 1797206400;
+  pTime->tv_nsec = 0;
+  return TRUE;
+}
 U32 s_u32Ms(void) {
   static U32 ms = 0;
   return ms += 7;
@@ -49,12 +53,12 @@ bool s_bSetUp(void) {
   HOSTFS_mkdir("/usr", 0777);
   HOSTFS_mkdir("/usr/tolvin", 0777);
   HOSTFS_mkdir("/usr/tolvin/zrdata", 0777);
-  T_SOUNDMESH_LIVE_SEAMS seams = {};
-  seams.u32Seconds = s_u32Seconds;
-  seams.u32Milliseconds = s_u32Ms;
+  static LIVEMAP_SEAMS seams = {};
+  seams.GTIME_bGetTime = s_bWall;
+  seams.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = s_u32Ms;
   seams.T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu = s_vNothing;
   seams.T_NAV_vUpdateSoundmesh_Live_LayerMenu = s_vNothing;
-  T_SOUNDMESH_LIVE_vSetSeams(&seams);
+  LIVEMAP_vSetSeams(&seams);
   U_DATAFILEMNG_vInit();
   return true;
 }

@@ -81,7 +81,7 @@
 #include "core/service/l_timer.h"
 #include "core/store/fs_utils.h"
 #include "core/store/h_database.h"
-#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/livemap_seams.h"
 #include "livemap/u_datafilemng.h"
 #include "livemap/u_livemapper.h"
 #include "livemap/u_mapgenerator.h"
@@ -96,6 +96,7 @@ namespace {
 
 FILE* s_out = stdout;
 U32 s_u32Time = 0;
+LIVEMAP_SEAMS s_seams = {};  // the tool's neighbours (a fixed clock, silent menus, the data-use item)
 
 struct Bad {
   std::string reason;
@@ -256,16 +257,13 @@ std::string s_sHandle(const std::vector<std::string>& w) {
     const S32 v = static_cast<S32>(s_dNumber(w[1]));
     if (v < 0 || v > 2) throw Bad{"sacc is 0, 1 or 2"};
     static S32 s_s32Sacc = 0;
-    static BOOLEAN (*s_pfnFetch)(FOURCHARID, U32*) = nullptr;
-    if (s_pfnFetch == nullptr) s_pfnFetch = T_SOUNDMESH_LIVE_Seams().bFetchU32;
     s_s32Sacc = v;
-    T_SOUNDMESH_LIVE_SEAMS seams = {};
-    seams.bFetchU32 = [](FOURCHARID id, U32* pu32Value) -> BOOLEAN {
-      if (id != FCID("SACC")) return s_pfnFetch(id, pu32Value);
+    s_seams.H_DATABASE_bFetchU32 = [](FOURCHARID id, U32* pu32Value, BOOLEAN* pbValid, DB_ATTRIBUTES* pExtra) -> BOOLEAN {
+      if (id != FCID("SACC")) return H_DATABASE_bFetchU32(id, pu32Value, pbValid, pExtra);
       *pu32Value = static_cast<U32>(s_s32Sacc);
+      if (pbValid != nullptr) *pbValid = TRUE;
       return TRUE;
     };
-    T_SOUNDMESH_LIVE_vSetSeams(&seams);
     return "sacc " + std::to_string(v);
   }
   if (verb == "loaded" && w.size() == 1) {
@@ -380,20 +378,7 @@ std::string s_sHandle(const std::vector<std::string>& w) {
   if (verb == "delete" && w.size() == 4) {
     // The controller's call, with the count the manager returned for it.
     const double lat = s_dNumber(w[1]), lon = s_dNumber(w[2]), diameter = s_dNumber(w[3]);
-    S32 deleted = 0;
-    static S32* s_ps32Deleted = nullptr;
-    s_ps32Deleted = &deleted;
-    T_SOUNDMESH_LIVE_SEAMS seams{};
-    seams.U_DATAFILEMNG_s32DeleteData = [](double a, double b, double c) -> S32 {
-      const S32 n = U_DATAFILEMNG_s32DeleteData(a, b, c);
-      *s_ps32Deleted = n;
-      return n;
-    };
-    T_SOUNDMESH_LIVE_vSetSeams(&seams);
-    U_LIVEMAPPER_vDeleteDataAndRefresh(lat, lon, diameter);
-    T_SOUNDMESH_LIVE_SEAMS restore{};
-    restore.U_DATAFILEMNG_s32DeleteData = U_DATAFILEMNG_s32DeleteData;
-    T_SOUNDMESH_LIVE_vSetSeams(&restore);
+    const S32 deleted = U_LIVEMAPPER_s32DeleteDataAndRefresh(lat, lon, diameter);
     snprintf(line, sizeof line, "delete %d", static_cast<int>(deleted));
     return line;
   }
@@ -624,8 +609,10 @@ std::string s_sBt(const std::vector<std::string>& w) {
   return line;
 }
 
-U32 s_u32Seconds(void) {
-  return s_u32Time;
+BOOLEAN s_bFixedTime(struct timespec* pTime) {
+  pTime->tv_sec = static_cast<time_t>(s_u32Time);
+  pTime->tv_nsec = 0;
+  return TRUE;
 }
 
 }  // namespace
@@ -675,11 +662,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  T_SOUNDMESH_LIVE_SEAMS seams = {};
-  seams.T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu = [] {};
-  seams.T_NAV_vUpdateSoundmesh_Live_LayerMenu = [] {};
-  if (fixedTime) seams.u32Seconds = s_u32Seconds;
-  T_SOUNDMESH_LIVE_vSetSeams(&seams);
+  s_seams.T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu = [] {};
+  s_seams.T_NAV_vUpdateSoundmesh_Live_LayerMenu = [] {};
+  if (fixedTime) s_seams.GTIME_bGetTime = s_bFixedTime;
+  LIVEMAP_vSetSeams(&s_seams);
   U_LIVEMAPPER_vInit();
   int number = 0;
   for (std::string text; std::getline(in, text);) {

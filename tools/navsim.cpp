@@ -105,6 +105,7 @@
 #include "nav/manager/t_nav_group_text.h"
 #include "gfx/text/u_wstring.h"
 #include "nav/edit/t_nav_edit.h"
+#include "nav/nav_seams.h"
 #include "nav/edit/t_nav_edit_ais.h"
 #include "nav/edit/t_nav_edit_select.h"
 #include "nav/edit/t_nav_edit_track.h"
@@ -714,7 +715,6 @@ void s_vSelectedPoint(ST_POINT_TYPE_INDEX* p) {
 }
 void s_vSaved(U32 n) { std::fprintf(s_out, "saved %u\n", static_cast<unsigned>(n)); }
 void s_vCancelled(U32 n) { std::fprintf(s_out, "cancelled %u\n", static_cast<unsigned>(n)); }
-void s_vConf(const char* pStatement, void (*pYes)(void), void (*pNo)(void));
 
 bool s_bDrawManager(const std::string& file) {
   static bool s_bFonts = false;
@@ -1046,9 +1046,6 @@ void s_vHandle(const std::string& raw) {
 
 }  // namespace
 
-namespace {
-void s_vConf(const char* pStatement, void (*pYes)(void), void (*pNo)(void)) { s_vAsk(pStatement, pNo, pYes, TRUE, 0); }
-}  // namespace
 
 int main(int argc, char** argv) {
   std::string board, script, card;
@@ -1119,10 +1116,10 @@ int main(int argc, char** argv) {
   groupSeams.U_VECTRO_vExportToVectro = s_vVectroExport;
   T_NAV_GROUP_vSetSeams(&groupSeams);
   // The navigation dialogs: clicks print, questions queue here, the lake lists are "lakes"'s.
-  T_NAV_EDIT_SEAMS editSeams = {};
+  // (The option popup's yes/no questions reach s_vAsk through the data manager's.)
+  static NAV_SEAMS editSeams = {};
   editSeams.L_SEMA_Signal = s_Signal;
   editSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_vAsk;
-  editSeams.T_NAV_CONF_vSetup = s_vConf;
   editSeams.T_MENU_vRemoveMenus = s_vNoMenus;
   editSeams.U_CHART_GENERIC_nLakeListGetNumberOfRecords = s_u32LakeCount;
   editSeams.U_CHART_GENERIC_bLakeListIsRecordValid = s_bLakeValid;
@@ -1133,7 +1130,7 @@ int main(int argc, char** argv) {
   editSeams.U_CHART_GENERIC_dLakeListGetLatitude = s_dLakeLat;
   editSeams.U_CHART_GENERIC_dLakeListGetLongitude = s_dLakeLon;
   editSeams.U_CHART_GENERIC_s32LakeListGetChartScale = s_s32LakeScale;
-  T_NAV_EDIT_vSetSeams(&editSeams);
+  NAV_vSetSeams(&editSeams);
   // Menu registrations come to the menu task's mailbox, which no task reads here: "action"
   // runs what the navigation task registered.
   H_DATABASE_bUpdateValueU32(FCID("TMNU"), M_MENU, 2);

@@ -25,7 +25,7 @@
 #include "radar/radar_msgs.h"
 #include "radar/t_radar_data.h"
 #include "radar/t_radar_draw.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_seams.h"
 #include "radar/t_radar_server.h"
 #include "radar/u_radar.h"
 
@@ -85,9 +85,9 @@ int main(int argc, char* argv[]) {
   TIMER_Init();
   H_DATABASE_vInit();
   G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);  // the unit's icon colours (the bearing scale)
-  static T_RADAR_SEAMS seams = {};
-  if (dataBoxes) seams.u32XOrigin = DataBoxOrigin;
-  T_RADAR_vSetSeams(&seams);
+  static RADAR_SEAMS seams = {};
+  if (dataBoxes) seams.T_INFO_u32XOrigin = DataBoxOrigin;
+  RADAR_vSetSeams(&seams);
   H_DATABASE_bUpdateValueU32(FCID("SRMC"), model, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("CVEW"), static_cast<U32>(RADAR_VIEW_PRIORITY), P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("SRRC"), palette, P_NORMAL);

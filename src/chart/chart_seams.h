@@ -19,14 +19,17 @@
 #include "livemap/u_livemapper.h"
 #include "livemap/u_mapgenerator_render.h"
 #include "nav/edit/t_nav_edit.h"
+#include "nav/edit/t_nav_edit_draw.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/overlay/t_nav_highway.h"
 #include "nav/overlay/t_nav_overlay.h"
 #include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/overlay/t_nav_smx.h"
 #include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_scan.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_chartmenu.h"
+#include "nav/task/t_nav_info.h"
 #include "sonar/history/views/t_n_history_cursor.h"
 #include "terrain/image/iit_toolkit.h"
 #include "terrain/t_chart_3d.h"
@@ -74,6 +77,10 @@ struct CHART_SEAMS {
   void (*T_NAV_vDrawChartTwrSelected)(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected);
   void (*T_NAV_vDrawHighwayOverlay)(NAV_VIEW_INFO* pNVI);
   void (*T_NAV_vDrawHighwayCompass)(NAV_VIEW_INFO* pNVI);
+  // The chart information window: its scroll tab, and whether an AIS target lies near the cursor.
+  decltype(&::T_NAV_vDrawScrollTab) T_NAV_vDrawScrollTab;
+  decltype(&::T_NAV_bIsAISAvailable) T_NAV_bIsAISAvailable;
+  decltype(&::T_NAV_bFindNearbyAisTarget) T_NAV_bFindNearbyAisTarget;
   // The scale bar's lengths in the distance unit; the readout column's left edge and the data
   // boxes' width beside a pane's scale bar.
   decltype(&::T_NAV_pGetScaleBarLengths) T_NAV_pGetScaleBarLengths;

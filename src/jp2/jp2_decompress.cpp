@@ -171,7 +171,7 @@ int s_setCache(JP2_Decomp* d, std::intptr_t value) {
   if (result != JP2_OK) return result;
   JP2_Cache* old = d->cache;
   d->cache = created;
-  d->bits->cache = created;
+  JP2_Read_Bits_Set_Cache(d->bits, created);
   return JP2_Cache_Delete(&old);
 }
 

@@ -21,9 +21,10 @@
 #include "engine/nv/nv_math.h"
 #include "gfx/text/g_truetype.h"
 #include "gfx/text/u_wstring.h"
-#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/livemap_seams.h"
 #include "livemap/u_datafilemng.h"
 #include "livemap/u_livemapper.h"
+#include "livemap/u_mapgenerator_render.h"
 #include "ui/dialog/t_messagebox.h"
 #include "ui/dialog/u_dialog.h"
 
@@ -87,11 +88,12 @@ const char* s_pcText(const char* const* table) {
   U_RESET_vReset(FALSE, FALSE);
 }
 
-BOOLEAN s_bGPS(void) { return T_SOUNDMESH_LIVE_Seams().bGPSDetected(); }
+BOOLEAN s_bGPS(void) { return LIVEMAP_SEAM(T_NAV_bGPSDetected)(); }
 
 U32 s_u32FreeKB(S32 s32Device) {
   U32 u32FreeKB = 0;  // a card whose volume cannot be read has no room
-  T_SOUNDMESH_LIVE_Seams().bGetFreeKB(s32Device, &u32FreeKB);
+  VOL_INFO info{};
+  if (LIVEMAP_SEAM(T_MMC_bGetVolumeInfoFromDeviceIndex)(static_cast<int>(s32Device), &info)) u32FreeKB = info.u32FreeKB;
   log_me("[%d]%s: device %d, free space %d KB", __LINE__, __func__, static_cast<int>(s32Device),
          static_cast<int>(u32FreeKB));
   return u32FreeKB;
@@ -161,7 +163,7 @@ void s_vSaveLocation(U32 u32Value) {
   U_DATAFILEMNG_vSetCurrentDeviceNum(s32Device);
   U_DATAFILEMNG_vFindNextSequence(cPath);
   log_me("[%d]%s: new path = %s", __LINE__, __func__, cPath);
-  if (s32Device >= 0) T_SOUNDMESH_LIVE_Seams().U_DATAFILEMNG_vMoveFilesToMMC();
+  if (s32Device >= 0) U_DATAFILEMNG_vMoveFilesToMMC();
   s_bPendingDataPathTrigger = TRUE;
   const U32 u32Previous = s_u32DeviceNum.exchange(u32Value);
   if (u32Previous == INTERNAL && u32Value != INTERNAL) T_SOUNDMESH_LIVE_vAddMessage(SMX_SAVE_LOCATION_CHANGE);
@@ -274,7 +276,7 @@ void s_vRecordingTick(BOOLEAN bSimulation) {
     }
   }
   U_LIVEMAPPER_bUpdateManager();
-  T_SOUNDMESH_LIVE_Seams().U_MAPGENERATOR_bSetSmxUpdated();
+  U_MAPGENERATOR_bSetSmxUpdated();
 }
 
 void s_vAnswered(SMX_MESSAGES eCode, DB_TEXT_TABLE pText) {
@@ -287,7 +289,7 @@ void s_vAnswered(SMX_MESSAGES eCode, DB_TEXT_TABLE pText) {
 
 void T_SOUNDMESH_LIVE_vRemoveMessage(void) {
   s_eErrorMessage = NO_MESSAGE;
-  if (s_bMessageDisplayed) T_SOUNDMESH_LIVE_Seams().U_VIEW_bUnRegisterLayer(kLayer);
+  if (s_bMessageDisplayed) LIVEMAP_SEAM(U_VIEW_bUnRegisterLayer)(kLayer);
   s_bMessageDisplayed = FALSE;
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
@@ -296,8 +298,7 @@ void T_SOUNDMESH_LIVE_vAddMessage(U32 u32Message) {
   if (!s_bGPS() || u32Message > SMX_SAVE_LOCATION_CHANGE) return;
   log_me("[%d]%s: Soundmesh live message = %d", __LINE__, __func__, static_cast<int>(u32Message));
   s_eErrorMessage = static_cast<SMX_MESSAGES>(u32Message);
-  const T_SOUNDMESH_LIVE_SEAMS& seams = T_SOUNDMESH_LIVE_Seams();
-  if (s_bMessageDisplayed) seams.U_VIEW_bUnRegisterLayer(kLayer);
+  if (s_bMessageDisplayed) LIVEMAP_SEAM(U_VIEW_bUnRegisterLayer)(kLayer);
   if (u32Message == SMX_CARD_LOCKED || u32Message == SMX_CARD_REMOVED) {
     if (s_pSMXErrorMsgTimer != nullptr) {
       log_me("[%d]%s: restart timer", __LINE__, __func__);
@@ -307,8 +308,8 @@ void T_SOUNDMESH_LIVE_vAddMessage(U32 u32Message) {
     }
     if (s_pSMXErrorMsgTimer != nullptr) L_TIMER_Start(s_pSMXErrorMsgTimer, 5000, 0, SEMA_TIMER_SMX_MSG);
   }
-  seams.U_VIEW_bRegisterLayer(T_SOUNDMESH_LIVE_vDrawMessage, kLayer, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
-                              nullptr);
+  LIVEMAP_SEAM(U_VIEW_bRegisterLayer)(T_SOUNDMESH_LIVE_vDrawMessage, kLayer, USED_BY_ALL, 0, 0, TRUE, nullptr,
+                                      nullptr, nullptr);
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
   s_bMessageDisplayed = TRUE;
 }
@@ -319,8 +320,8 @@ void T_SOUNDMESH_LIVE_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
   const SMX_MESSAGES eCode = s_eErrorMessage;
   switch (eCode) {
     case SMX_CARD_LOCKED:
-      T_SOUNDMESH_LIVE_Seams().U_DIALOG_vDrawDialog(pBitmap, s_pcText(SMX_Card_Locked), pFont, nullptr, nullptr, JUSTIFICATION_CENTER,
-                           JUSTIFICATION_CENTER);
+      LIVEMAP_SEAM(U_DIALOG_vDrawDialog)(pBitmap, s_pcText(SMX_Card_Locked), pFont, nullptr, nullptr,
+                                         JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
       break;
     case SMX_CARD_REMOVED: {
       const U32 u32Location = s_u32DeviceNum;
@@ -335,7 +336,8 @@ void T_SOUNDMESH_LIVE_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
       } else {
         std::snprintf(cText, sizeof cText, "%s %s.", s_pcText(SMX_Card_Removed), pLocation);
       }
-      T_SOUNDMESH_LIVE_Seams().U_DIALOG_vDrawDialog(pBitmap, cText, pFont, nullptr, nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
+      LIVEMAP_SEAM(U_DIALOG_vDrawDialog)(pBitmap, cText, pFont, nullptr, nullptr, JUSTIFICATION_CENTER,
+                                         JUSTIFICATION_CENTER);
       break;
     }
     case SMX_OVERWRITE_CONFIRM:
@@ -367,7 +369,7 @@ void T_SOUNDMESH_LIVE_vPause(void) {
 void T_SOUNDMESH_LIVE_vDeleteFull(void) {
   log_me("[%d]%s: delete old map", __LINE__, __func__);
   H_DATABASE_bUpdateValueU32(FCID("CSMX"), 0, kPriority);
-  T_SOUNDMESH_LIVE_Seams().U_DATAFILEMNG_vRemoveAllInternalFiles();
+  U_DATAFILEMNG_vRemoveAllInternalFiles();
   U_DATAFILEMNG_vInit();
   H_DATABASE_bUpdateValueU32(FCID("CSMX"), 1, kPriority);
   s_vAnswered(SMX_INTERNAL_LIMIT_REACHED, SMX_Internal_Limit_Reached);
@@ -418,7 +420,7 @@ void T_SOUNDMESH_LIVE_vHandleTimer(void) {
       s_vRecordingTick(bSimulation);
     } else {
       U_LIVEMAPPER_bUpdateManager();
-      T_SOUNDMESH_LIVE_Seams().U_MAPGENERATOR_bSetSmxUpdated();
+      U_MAPGENERATOR_bSetSmxUpdated();
     }
   } else {
     if (w.bPendingMappingTrigger) {

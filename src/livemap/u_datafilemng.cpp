@@ -11,7 +11,9 @@
 #include "core/service/log_me.h"
 #include "livemap/u_socialdatamng.h"
 #include "core/store/h_database.h"
-#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/livemap_seams.h"
+#include "livemap/u_qsvslwrapper.h"
+#include "livemap/u_shorelineextractor.h"
 
 namespace {
 
@@ -313,13 +315,13 @@ BOOLEAN U_DATAFILEMNG_bStartNewLog(void) {
     log_me("[%d]%s: cannot create %s", __LINE__, __func__, m.cActiveLogPath);
     return FALSE;
   }
-  const T_SOUNDMESH_LIVE_SEAMS& seams = T_SOUNDMESH_LIVE_Seams();
   U32 water = 0;
-  if (!seams.bFetchU32(FCID("SSWA"), &water)) water = 0;
+  BOOLEAN waterValid = FALSE;
+  if (!LIVEMAP_SEAM(H_DATABASE_bFetchU32)(FCID("SSWA"), &water, &waterValid, nullptr) || !waterValid) water = 0;
   DATAFILEMNG_HEADER h;
   memset(&h, 0, sizeof h);
   h.u32Version = 11;
-  h.u32TimeStamp = seams.u32Seconds();
+  h.u32TimeStamp = LIVEMAP_u32Seconds();
   h.u32Second = 10;
   h.u8WaterType = water != 0 ? 1 : 0;
   h.u8SampleFields = 7;
@@ -337,7 +339,7 @@ BOOLEAN U_DATAFILEMNG_bStartNewLog(void) {
 
 BOOLEAN U_DATAFILEMNG_bAddPointToActiveLog(double dLat, double dLong, float fDpt, float fHardness, float fWeed) {
   DataFileMng_Struct& m = DataFileMng;
-  U32 tick = T_SOUNDMESH_LIVE_Seams().u32Milliseconds();
+  U32 tick = LIVEMAP_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
   if (U_DATAFILEMNG_bGetSimulationMode()) {
     if (m.s32ActiveLogIndex >= 2 * U_DATAFILEMNG_s32SimulationTrackLast() || m.s32ActiveLogIndex >= DATAFILEMNG_ACTIVE_POINTS) return TRUE;
   } else if (m.s32ActiveLogIndex > DATAFILEMNG_ACTIVE_POINTS - 1) {
@@ -397,30 +399,28 @@ namespace {
 // that holds one ("Shoreline Reference" is offered whenever a slot holds a blank charting card,
 // whatever the save location). The shoreline source has been told to forget its card.
 void s_vLoadShoreline(S32 s32DeviceNum) {
-  const T_SOUNDMESH_LIVE_SEAMS& seams = T_SOUNDMESH_LIVE_Seams();
   const bool bCard = s32DeviceNum >= 0 && s32DeviceNum <= 1;
-  BOOLEAN bShoreline = bCard ? seams.U_QSVSLWRAPPER_bLoadCardOfSlot(s32DeviceNum) : FALSE;
+  BOOLEAN bShoreline = bCard ? U_QSVSLWRAPPER_bLoadCardOfSlot(s32DeviceNum) : FALSE;
   for (S32 slot = 0; slot <= 1 && !bShoreline; ++slot) {
-    if (!bCard || slot != s32DeviceNum) bShoreline = seams.U_QSVSLWRAPPER_bLoadCardOfSlot(slot);
+    if (!bCard || slot != s32DeviceNum) bShoreline = U_QSVSLWRAPPER_bLoadCardOfSlot(slot);
   }
 }
 
 }  // namespace
 
 void U_DATAFILEMNG_vReloadShoreline(void) {
-  T_SOUNDMESH_LIVE_Seams().U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard();
+  U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard();
   if (!U_DATAFILEMNG_bGetSimulationMode()) s_vLoadShoreline(s_s32CurrentDeviceNum);
 }
 
 void U_DATAFILEMNG_vSetActiveLogPath(S32 s32DeviceNum) {
   DataFileMng_Struct& m = DataFileMng;
-  const T_SOUNDMESH_LIVE_SEAMS& seams = T_SOUNDMESH_LIVE_Seams();
   DataFileMng_Index.s32LastLookupIndex = 0;
   DataFileMng_Index.bHasIndex = FALSE;
   DataFileMng_Index.bIndexSyncRequired = FALSE;
   DataFileMng_Index.bIndexOverrun = FALSE;
-  seams.U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard();
-  seams.U_SOCIALDATAMNG_s32ClearSocialData();
+  U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard();
+  U_SOCIALDATAMNG_s32ClearSocialData();
   U_SOCIALDATAMNG_vSetCardPaths(-1);
   char path[256];
   if (U_DATAFILEMNG_bGetSimulationMode()) {
@@ -430,15 +430,15 @@ void U_DATAFILEMNG_vSetActiveLogPath(S32 s32DeviceNum) {
     if (s32DeviceNum >= 0 && s32DeviceNum <= 1) {
       snprintf(path, sizeof path, "/mnt/mmc%d/zrdata/", static_cast<int>(s32DeviceNum));
       U_SOCIALDATAMNG_vSetCardPaths(s32DeviceNum);
-      seams.U_SOCIALDATAMNG_s32ScanSocialData();
+      U_SOCIALDATAMNG_s32ScanSocialData();
     }
     s_vLoadShoreline(s32DeviceNum);
   }
   if (strlen(path) < sizeof m.cBasePath) snprintf(m.cBasePath, sizeof m.cBasePath, "%s", path);
   snprintf(m.cActiveLogPath, sizeof m.cActiveLogPath, "%.240sactvelog.zru", m.cBasePath);
   if (!U_DATAFILEMNG_bGetSimulationMode()) U_DATAFILEMNG_bCheckTransferLog();
-  seams.T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu();
-  seams.T_NAV_vUpdateSoundmesh_Live_LayerMenu();
+  LIVEMAP_SEAM(T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu)();
+  LIVEMAP_SEAM(T_NAV_vUpdateSoundmesh_Live_LayerMenu)();
   log_me("[%d]%s: active log path is %s", __LINE__, __func__, m.cActiveLogPath);
 }
 
@@ -465,7 +465,7 @@ void U_DATAFILEMNG_vFindNextSequence(char* cPath) {
     HOSTFS_mkdir(cPath, 0777);
   } else {
     char date[7];
-    U_DATAFILEMNG_vDateText(T_SOUNDMESH_LIVE_Seams().u32Seconds(), date);
+    U_DATAFILEMNG_vDateText(LIVEMAP_u32Seconds(), date);
     seq = s_s32NextSequenceOf(cPath, date);
   }
   s_s32NextSequence = seq;

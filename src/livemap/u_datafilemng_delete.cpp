@@ -15,7 +15,7 @@
 
 #include "board/host/hostfs.h"
 #include "core/service/log_me.h"
-#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/livemap_seams.h"
 #include "livemap/u_datafilemng.h"
 
 namespace {
@@ -362,7 +362,7 @@ void U_DATAFILEMNG_vMoveFilesToMMC(void) {
   std::vector<std::string> names = s_vPointLogs(INTERNAL_PATH, &opened);
   if (!opened) return;
   char today[7];
-  U_DATAFILEMNG_vDateText(T_SOUNDMESH_LIVE_Seams().u32Seconds(), today);
+  U_DATAFILEMNG_vDateText(LIVEMAP_u32Seconds(), today);
   BOOLEAN moved = FALSE;
   for (const std::string& name : names) {
     char src[300], dst[300];

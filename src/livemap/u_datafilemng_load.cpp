@@ -8,7 +8,8 @@
 #include "core/service/log_me.h"
 #include "core/store/h_database.h"
 #include "livemap/u_socialdatamng.h"
-#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/livemap_seams.h"
+#include "livemap/u_shorelineextractor.h"
 #include "livemap/u_datafilemng.h"
 #include "livemap/u_sim_track.h"
 #include "board/host/hostfs.h"
@@ -98,20 +99,19 @@ void s_vAddDataSize(U32 u32Points) {
 }
 
 BOOLEAN s_bDeadlinePassed(U32 u32Deadline) {
-  return static_cast<S32>(T_SOUNDMESH_LIVE_Seams().u32Milliseconds() - u32Deadline) > 0;
+  return static_cast<S32>(LIVEMAP_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)() - u32Deadline) > 0;
 }
 
 void s_vShoreline(void) {
   DataFileMng_Struct& m = DataFileMng;
-  const T_SOUNDMESH_LIVE_SEAMS& seams = T_SOUNDMESH_LIVE_Seams();
   if (m.bLoaderCancelFlag || !m.bUseShoreLine) return;
-  U32 start = seams.u32Milliseconds();
-  if (seams.U_SHORELINEEXTRACTOR_bPrepareSLTiling(m.dLoadLatMin, m.dLoadLatMax, m.dLoadLongMin, m.dLoadLongMax)) {
-    S32 got = seams.U_SHORELINEEXTRACTOR_s32GetSL(m.dAddLat, m.dAddLong, m.fAddDpt, m.fAddBT, m.s32AddIndex,
-                                                  DATAFILEMNG_ADD_POINTS);
+  U32 start = LIVEMAP_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
+  if (U_SHORELINEEXTRACTOR_bPrepareSLTiling(m.dLoadLatMin, m.dLoadLatMax, m.dLoadLongMin, m.dLoadLongMax)) {
+    S32 got = U_SHORELINEEXTRACTOR_s32GetSL(m.dAddLat, m.dAddLong, m.fAddDpt, m.fAddBT, m.s32AddIndex,
+                                            DATAFILEMNG_ADD_POINTS);
     if (got > 0 && got <= DATAFILEMNG_ADD_POINTS - m.s32AddIndex) m.s32AddIndex += got;
   }
-  log_me("[%d]%s: SL ext time %d ", __LINE__, __func__, static_cast<int>(seams.u32Milliseconds() - start));
+  log_me("[%d]%s: SL ext time %d ", __LINE__, __func__, static_cast<int>(LIVEMAP_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)() - start));
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ void U_DATAFILEMNG_vSetLoadBox(double dLat, double dLong) {
 
 void U_DATAFILEMNG_vInit(void) {
   DataFileMng_Struct& m = DataFileMng;
-  U_DATAFILEMNG_vDateText(T_SOUNDMESH_LIVE_Seams().u32Seconds(), s_cCurrentDate);
+  U_DATAFILEMNG_vDateText(LIVEMAP_u32Seconds(), s_cCurrentDate);
   if (m.fpActiveLogFile != nullptr) fclose(m.fpActiveLogFile);
   if (m.fpLoadLogFile != nullptr) fclose(m.fpLoadLogFile);
   if (m.dp != nullptr) FS_CloseDir(m.dp);
@@ -181,16 +181,15 @@ void U_DATAFILEMNG_vClearAllData(void) {
 BOOLEAN U_DATAFILEMNG_bLoadAddData_Setup(double dSetLat, double dSetLong) {
   DataFileMng_Struct& m = DataFileMng;
   DataFileMng_IndexStruct& x = DataFileMng_Index;
-  const T_SOUNDMESH_LIVE_SEAMS& seams = T_SOUNDMESH_LIVE_Seams();
   m.dLatLastAddLoad = dSetLat;
   m.dLongLastAddLoad = dSetLong;
   m.bLoaderCancelFlag = FALSE;
-  m.u32LoadStartTime = seams.u32Milliseconds();
+  m.u32LoadStartTime = LIVEMAP_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
   m.s32AddIndex = 0;
   m.s32AddDataSize = 0;
   m.s32AddDataPointsFromFileBeforeSD = 0;
   m.s32AddDataPointsFromSocial = 0;
-  BOOLEAN shoreline = seams.U_SHORELINEEXTRACTOR_bNullmarkSLAviable();
+  BOOLEAN shoreline = U_SHORELINEEXTRACTOR_bNullmarkSLAviable();
   if (!shoreline || s_bSMXSimulationMode) {
     x.s32IndexSize = 0;
   } else if (x.bHasIndex) {
@@ -200,17 +199,18 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData_Setup(double dSetLat, double dSetLong) {
   }
   U_DATAFILEMNG_vSetLoadBox(dSetLat, dSetLong);
   U32 sacc = 0;
-  if (!seams.bFetchU32(FCID("SACC"), &sacc)) sacc = 0;
+  BOOLEAN saccValid = FALSE;
+  if (!LIVEMAP_SEAM(H_DATABASE_bFetchU32)(FCID("SACC"), &sacc, &saccValid, nullptr) || !saccValid) sacc = 0;
   m.s32ReqestedDataMode = sacc == 1   ? SOUNDMESH_DATA_USE_MODE_SOCIAL
                           : sacc == 2 ? SOUNDMESH_DATA_USE_MODE_SOCIAL_LOCAL
                                       : SOUNDMESH_DATA_USE_MODE_LOCAL;
   log_me("[%d]%s: social req mode, from SACT: %d", __LINE__, __func__, static_cast<int>(m.s32ReqestedDataMode));
   m.s32InUseDataMode = m.s32ReqestedDataMode;
   s_bUseSocialData = shoreline && !s_bSMXSimulationMode && m.s32ReqestedDataMode > 1 &&
-                     seams.U_SOCIALDATAMNG_bHasZRSocialData();
-  U32 now = seams.u32Seconds();
+                     U_SOCIALDATAMNG_bHasZRSocialData();
+  U32 now = LIVEMAP_u32Seconds();
   if (s_bUseSocialData) {
-    seams.U_SOCIALDATAMNG_s32EnumerateTiles(m.dLoadLatMin, m.dLoadLatMax, m.dLoadLongMin, m.dLoadLongMax);
+    U_SOCIALDATAMNG_s32EnumerateTiles(m.dLoadLatMin, m.dLoadLatMax, m.dLoadLongMin, m.dLoadLongMax);
     switch (m.s32InUseDataMode) {
       case SOUNDMESH_DATA_USE_MODE_SOCIAL_1W_LOCAL: m.u32ConditionalLoadTs = now - 2592000u; break;
       case SOUNDMESH_DATA_USE_MODE_SOCIAL_2W_LOCAL: m.u32ConditionalLoadTs = now - 5184000u; break;
@@ -238,8 +238,7 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData_Setup(double dSetLat, double dSetLong) {
 BOOLEAN U_DATAFILEMNG_bLoadAddData_GetFiles(U32 u32TimeOut) {
   DataFileMng_Struct& m = DataFileMng;
   DataFileMng_IndexStruct& x = DataFileMng_Index;
-  const T_SOUNDMESH_LIVE_SEAMS& seams = T_SOUNDMESH_LIVE_Seams();
-  U32 deadline = seams.u32Milliseconds() + u32TimeOut;
+  U32 deadline = LIVEMAP_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)() + u32TimeOut;
   if (s_bSMXSimulationMode) {
     std::lock_guard<std::mutex> lock(s_SimTrackLock);
     s_s32AddSimulationPoints();
@@ -247,8 +246,8 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData_GetFiles(U32 u32TimeOut) {
     m.s32AddDataSize = m.s32AddIndex * 20;
   } else {
     while (s_bUseSocialData) {
-      BOOLEAN more = seams.U_SOCIALDATAMNG_bLoadNextTileFile(m.dAddLat, m.dAddLong, m.fAddDpt, m.fAddBT, &m.s32AddIndex,
-                                                             DATAFILEMNG_ADD_POINTS);
+      BOOLEAN more = U_SOCIALDATAMNG_bLoadNextTileFile(m.dAddLat, m.dAddLong, m.fAddDpt, m.fAddBT, &m.s32AddIndex,
+                                                       DATAFILEMNG_ADD_POINTS);
       if (m.s32AddIndex < 0) m.s32AddIndex = 0;
       if (m.s32AddIndex > DATAFILEMNG_ADD_POINTS) m.s32AddIndex = DATAFILEMNG_ADD_POINTS;
       if (m.s32AddIndex > ADD_MARGIN)
@@ -294,7 +293,7 @@ BOOLEAN U_DATAFILEMNG_bLoadAddData_GetFiles(U32 u32TimeOut) {
   }
   m.s32AddDataPointsFromFileBeforeSD = m.s32AddIndex;
   s_vShoreline();
-  m.u32LoadEndTime = seams.u32Milliseconds();
+  m.u32LoadEndTime = LIVEMAP_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
   return TRUE;
 }
 

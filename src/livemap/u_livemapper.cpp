@@ -5,9 +5,10 @@
 #include <mutex>
 
 #include "core/service/log_me.h"
-#include "livemap/t_soundmesh_live_seams.h"
 #include "livemap/u_datafilemng.h"
 #include "livemap/u_mapgenerator.h"
+#include "livemap/u_mapgenerator_render.h"
+#include "livemap/zr_ftc.h"
 
 LiveMapper_Struct LiveMapper;
 T_SOUNDMESH_LIVE_WORDS g_SoundmeshLiveWords;
@@ -23,12 +24,8 @@ S32 s32IsMappingBefore = 0;
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-const T_SOUNDMESH_LIVE_SEAMS& Seams() {
-  return T_SOUNDMESH_LIVE_Seams();
-}
-
 void s_vSetSmxUpdated(void) {
-  Seams().U_MAPGENERATOR_bSetSmxUpdated();
+  U_MAPGENERATOR_bSetSmxUpdated();
 }
 
 void s_vFrameAtClick(void) {
@@ -139,17 +136,16 @@ void s_vIdle(void) {
 }
 
 BOOLEAN s_bFindContour(S32 mode, double lat, double lon, double interval, float offset, S32 minRange) {
-  const T_SOUNDMESH_LIVE_SEAMS& s = Seams();
   switch (mode) {
-    case ZR_FOLLOW_CONTOUR_TRACEMODE_2D: return s.U_MAPGENERATOR_bHasCloseContour(lat, lon, interval, offset);
+    case ZR_FOLLOW_CONTOUR_TRACEMODE_2D: return U_MAPGENERATOR_bHasCloseContour(lat, lon, interval, offset);
     case ZR_FOLLOW_CONTOUR_TRACEMODE_BT:
-    case ZR_FOLLOW_CONTOUR_TRACEMODE_NONE: return s.U_MAPGENERATOR_bHasBTContour(lat, lon, minRange);
+    case ZR_FOLLOW_CONTOUR_TRACEMODE_NONE: return U_MAPGENERATOR_bHasBTContour(lat, lon, minRange);
     case ZR_FOLLOW_CONTOUR_TRACEMODE_BTOVER2D:
-      return s.U_MAPGENERATOR_bHasBTContour(lat, lon, minRange) ||
-             s.U_MAPGENERATOR_bHasCloseContour(lat, lon, interval, offset);
+      return U_MAPGENERATOR_bHasBTContour(lat, lon, minRange) ||
+             U_MAPGENERATOR_bHasCloseContour(lat, lon, interval, offset);
     case ZR_FOLLOW_CONTOUR_TRACEMODE_2DOVERBT:
-      return s.U_MAPGENERATOR_bHasCloseContour(lat, lon, interval, offset) ||
-             s.U_MAPGENERATOR_bHasBTContour(lat, lon, minRange);
+      return U_MAPGENERATOR_bHasCloseContour(lat, lon, interval, offset) ||
+             U_MAPGENERATOR_bHasBTContour(lat, lon, minRange);
     default: return FALSE;
   }
 }
@@ -325,9 +321,14 @@ void U_LIVEMAPPER_vSwitchZRDisplayType(void) {
 }
 
 void U_LIVEMAPPER_vDeleteDataAndRefresh(double dLat, double dLong, double dDiameter) {
+  U_LIVEMAPPER_s32DeleteDataAndRefresh(dLat, dLong, dDiameter);
+}
+
+S32 U_LIVEMAPPER_s32DeleteDataAndRefresh(double dLat, double dLong, double dDiameter) {
   Guard guard(s_lock);
-  if (Seams().U_DATAFILEMNG_s32DeleteData(dLat, dLong, dDiameter * 1.5) > 0)
-    LiveMapper.s16MapperActionRequest = SOUNDMESH_MAPPING_ACTION_REQUEST_SHOW_DATA;
+  const S32 s32Deleted = U_DATAFILEMNG_s32DeleteData(dLat, dLong, dDiameter * 1.5);
+  if (s32Deleted > 0) LiveMapper.s16MapperActionRequest = SOUNDMESH_MAPPING_ACTION_REQUEST_SHOW_DATA;
+  return s32Deleted;
 }
 
 BOOLEAN U_LIVEMAPPER_bRawDataCloseToCursor(double dLat, double dLong, double dDiameter) {
@@ -466,8 +467,8 @@ S32 U_LIVEMAPPER_s32GetFTCContour(double dLat, double dLong, float fContourInter
          dLong, static_cast<double>(fContourIntervals), static_cast<int>(s32TraceMode),
          static_cast<int>(s32BTDisplayMinRange));
   if (!s_bFindContour(s32TraceMode, dLat, dLong, fContourIntervals, offset, s32BTDisplayMinRange)) return 0;
-  if (!Seams().U_MAPGENERATOR_bTraceFTCContour(fContourIntervals, offset)) return 0;
-  return Seams().U_MAPGENERATOR_s32GetActiveTraceMode();
+  if (!U_MAPGENERATOR_bTraceFTCContour(fContourIntervals, offset)) return 0;
+  return U_MAPGENERATOR_s32GetActiveTraceMode();
 }
 
 const ZrShmFTCResult_Struct* U_LIVEMAPPER_pGetFTCResult(void) {
@@ -476,32 +477,32 @@ const ZrShmFTCResult_Struct* U_LIVEMAPPER_pGetFTCResult(void) {
 
 BOOLEAN U_LIVEMAPPER_bUpdateFTCContour(S32 s32Section, double dOffsetm, BOOLEAN bOffsetChange) {
   Guard guard(s_lock);
-  return Seams().U_MAPGENERATOR_bUpdateFTCContour(s32Section, dOffsetm, bOffsetChange);
+  return U_MAPGENERATOR_bUpdateFTCContour(s32Section, dOffsetm, bOffsetChange);
 }
 
 BOOLEAN U_LIVEMAPPER_bExtendFTCContour(double dLat, double dLong, S32 s32Direction) {
   Guard guard(s_lock);
-  return Seams().U_MAPGENERATOR_bExtendFTCContour(dLat, dLong, s32Direction);
+  return U_MAPGENERATOR_bExtendFTCContour(dLat, dLong, s32Direction);
 }
 
 BOOLEAN U_LIVEMAPPER_bUpdateFTCContourSeg(S32 s32Section, S32 s32Direction, float fOffsetm) {
   Guard guard(s_lock);
-  return Seams().U_MAPGENERATOR_bUpdateFTCContourSeg(s32Section, s32Direction, fOffsetm);
+  return U_MAPGENERATOR_bUpdateFTCContourSeg(s32Section, s32Direction, fOffsetm);
 }
 
 BOOLEAN U_LIVEMAPPER_bExtendFTCContourSeg(double dLat, double dLong, S32 s32Section, float fOffsetm,
                                           float fContourIntervals) {
   Guard guard(s_lock);
   double lat = 0, lon = 0;
-  BOOLEAN found = Seams().U_MAPGENERATOR_bGetOriginalPoint(dLat, dLong, &lat, &lon);
+  BOOLEAN found = U_MAPGENERATOR_bGetOriginalPoint(dLat, dLong, &lat, &lon);
   log_me("[%d]%s: original lat %f original long %f", __LINE__, __func__, lat, lon);
   if (!found) return FALSE;
-  S32 mode = Seams().U_MAPGENERATOR_s32GetActiveTraceMode();
+  S32 mode = U_MAPGENERATOR_s32GetActiveTraceMode();
   U_MAPGENERATOR_vCancelMapping();
   float offset = s_fOffset();
   if (!s_bFindContour(mode, lat, lon, fContourIntervals, offset, 0)) return FALSE;
   log_me("[%d]%s: find new contour", __LINE__, __func__);
-  if (!Seams().U_MAPGENERATOR_bTraceFTCContour(fContourIntervals, offset)) return FALSE;
-  if (Seams().U_MAPGENERATOR_s32GetActiveTraceMode() <= 0) return FALSE;
-  return Seams().U_MAPGENERATOR_bUpdateFTCContourSeg(s32Section, 1, fOffsetm);
+  if (!U_MAPGENERATOR_bTraceFTCContour(fContourIntervals, offset)) return FALSE;
+  if (U_MAPGENERATOR_s32GetActiveTraceMode() <= 0) return FALSE;
+  return U_MAPGENERATOR_bUpdateFTCContourSeg(s32Section, 1, fOffsetm);
 }

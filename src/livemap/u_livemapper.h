@@ -98,6 +98,8 @@ void U_LIVEMAPPER_vUpdateCenterPosition(double dLat, double dLong);
 // The chart task's hook; the queued re-centring shows in the task's words.
 void U_LIVEMAPPER_vUpdateChartCenterPosition(double dLat, double dLong);
 void U_LIVEMAPPER_vDeleteDataAndRefresh(double dLat, double dLong, double dDiameter);
+// The same, giving the number of points the data-file manager deleted.
+S32 U_LIVEMAPPER_s32DeleteDataAndRefresh(double dLat, double dLong, double dDiameter);
 BOOLEAN U_LIVEMAPPER_bRawDataCloseToCursor(double dLat, double dLong, double dDiameter);
 S32 U_LIVEMAPPER_s32GetFTCContour(double dLat, double dLong, float fContourIntervals, S32 s32TraceMode,
                                   S32 s32BTDisplayMinRange);

@@ -7,7 +7,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
-#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/livemap_seams.h"
 
 ZrShmGrid_Struct& ZrShmGrid = H_REGION_rMap<ZrShmGrid_Struct>();
 MapGenerator_Struct& MapGenerator = H_REGION_rMap<MapGenerator_Struct>();
@@ -208,8 +208,7 @@ void U_MAPGENERATOR_vTileMapper_V2_Setup(void) {
 BOOLEAN U_MAPGENERATOR_bTileMapper_V2_RunGridder(S32 s32TimeInMs) {
   MapGenerator_Struct& g = MapGenerator;
   MapGenerator_Tile_Struct& t = MapGenerator_Tile;
-  const T_SOUNDMESH_LIVE_SEAMS& seams = T_SOUNDMESH_LIVE_Seams();
-  U32 exitTime = seams.u32Milliseconds() + static_cast<U32>(s32TimeInMs);
+  U32 exitTime = LIVEMAP_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)() + static_cast<U32>(s32TimeInMs);
   ++s_u32GridderCount;
   if (!g.bThreadOn) return TRUE;
   for (int x = t.s16xmin_next; x < t.s16xmax; x += 2) {
@@ -311,7 +310,7 @@ BOOLEAN U_MAPGENERATOR_bTileMapper_V2_RunGridder(S32 s32TimeInMs) {
     t.s16xmin_next = static_cast<S16>(x + 2);
     t.bGridderDone = (x + 2 >= t.s16xmax);
     if (s_bCancelled()) return TRUE;
-    if (static_cast<S32>(seams.u32Milliseconds() - exitTime) > 0) return t.bGridderDone;
+    if (static_cast<S32>(LIVEMAP_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)() - exitTime) > 0) return t.bGridderDone;
   }
   t.bGridderDone = TRUE;
   return TRUE;

@@ -3,8 +3,11 @@
 // answers of the info boxes and its delete-all, the live-charting task's tiles and overlay
 // rasters, the network message service and interface address of waypoint sharing, the cards and
 // pictures of the chart information, the cards and the live-charting and prediction neighbours
-// of the live chart's menus. Every other call of the area, and every call between its own files,
-// is a plain call.
+// of the live chart's menus, the lake-chart library's text unit, the edit dialogs' clicks, keys,
+// layer, questions and menus, the chart task's lake lists and the prediction lakes, the cursor's
+// and the marks' views, chart and motor, the trolling-motor side's motor task, lake-chart contour
+// picks and live-chart sections. Every other call of the area, and every call between its own
+// files, is a plain call.
 #pragma once
 
 #include "accessories/motor/t_vectro.h"
@@ -13,16 +16,29 @@
 #include "board/devices/h_display.h"
 #include "board/host/hostcmd.h"
 #include "chart/sources/u_chart_generic.h"
+#include "chart/sources/u_chart_generic_lakes.h"
 #include "chart/sources/u_sfs.h"
+#include "chart/task/t_chart.h"
 #include "core/net/gsocket.h"
 #include "core/net/u_gmsg.h"
+#include "core/service/l_sema.h"
 #include "core/store/fs_utils.h"
 #include "gfx/raster/g_buffers.h"
+#include "gfx/view/u_view.h"
+#include "lakechart/cl_library.h"
 #include "livemap/smx_overlay.h"
 #include "livemap/u_livemapper.h"
 #include "livemap/u_mapgenerator_render.h"
 #include "livemap/u_socialdatamng.h"
+#include "radar/t_radar_draw.h"
+#include "sonar/history/views/t_n_history_cursor.h"
+#include "nav/motor/t_nav_vectro.h"  // the lake-chart library's and the motor task's contour calls
 #include "nav/task/t_nav_services.h"  // the live-charting task's card messages, the prediction menu
+#include "ui/dialog/t_messagebox.h"
+#include "ui/info/t_info_box.h"
+#include "ui/keys/u_keyboard.h"
+#include "ui/menu/t_menu_draw.h"
+#include "ui/menu/t_menu_open.h"
 #include "unit/cards/t_mmc.h"
 #include "unit/snapshot/t_view_snapshot.h"
 
@@ -80,6 +96,87 @@ struct NAV_SEAMS {
   void (*U_LIVEMAPPER_vDeleteDataAndRefresh)(double dLat, double dLong, double dDiameter);
   BOOLEAN (*T_BITEPLANNER_bMenuIsUp)(void);
   void (*T_BITEPLANNER_vResetBiteplannerMenuStatus)(U32 u32Status);
+  // The lake-chart library's depth text unit (0 feet, 1 metres, 2 fathoms; t_nav_newdata).
+  void (*ClSetUnitType)(U32 u32Unit);
+  // The edit dialogs (edit/): key clicks and redraws, the keys and the dialog layer, the
+  // message-box task's confirmation box, the menus closed, the readout column's left edge, the
+  // menu task's mask and least menu width.
+  ERC (*L_SEMA_Signal)(SEMA sema);
+  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
+                                      BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
+  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX mboxOwner, U32 u32Keys);
+  BOOLEAN (*U_VIEW_bRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
+                                   FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
+                                   DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
+  BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID layer);
+  void (*T_MESSAGEBOX_vSetupConfMessageWithTitle)(const char* pStatement, MESSAGEBOX_ACTION pNo, MESSAGEBOX_ACTION pYes,
+                                                  BOOLEAN bLeftChoiceAllowed, U32 u32Timer);
+  void (*T_MENU_vRemoveMenus)(void);
+  U32 (*T_INFO_u32XOrigin)(void);
+  void (*T_MENU_vDrawMaskBackground)(BITMAP* pBitmap);
+  U32 (*T_MENU_u32GetMinMenuWidth)(void);
+  // The chart task's lake lists (type 0 the lake-chart card, 1 the prediction card): the edit
+  // dialogs' lake selection and the chart's "Lake List".
+  U32 (*U_CHART_GENERIC_nLakeListGetNumberOfRecords)(U32 u32Type);
+  BOOLEAN (*U_CHART_GENERIC_bLakeListIsRecordValid)(U32 u32Index, U32 u32Type);
+  const char* (*U_CHART_GENERIC_pcLakeListGetName)(U32 u32Index, U32 u32Type);
+  BOOLEAN (*U_CHART_GENERIC_bLakeListIsHiDef)(U32 u32Index);
+  const char* (*U_CHART_GENERIC_pcLakeListGetInfo1)(U32 u32Index);
+  const char* (*U_CHART_GENERIC_pcLakeListGetInfo2)(U32 u32Index);
+  double (*U_CHART_GENERIC_dLakeListGetLatitude)(U32 u32Index);
+  double (*U_CHART_GENERIC_dLakeListGetLongitude)(U32 u32Index);
+  S32 (*U_CHART_GENERIC_s32LakeListGetChartScale)(U32 u32Index);
+  // The chart's prediction lakes (t_nav_lakes): the prediction search's loaded lake and its name,
+  // the lake's index in the card's list (-1: none), the prediction menu of a lake.
+  BOOLEAN (*Sfs_IsLakeLoaded)(void);
+  void (*vGetSfsStatus)(char* pLakeName, U32 u32NameBytes, BOOLEAN* bIsLoaded, U32* pLoadingTimer,
+                        U32* pLoadingPercentage, BOOLEAN* bIsSearching, U32* pSearchingTimer, U32* pSearchPercentage,
+                        S32* s32TotalResult);
+  S32 (*U_SFS_s32ExistingLakeIndex)(const char* pcText, S32 s32Index);
+  void (*T_BITEPLANNER_vSetupBiteplannerMenu)(S32 s32LakeIndex);
+  // The cursor and the marks (t_nav_cursor, t_nav_mark): the sonar history's and the radar's
+  // cursor views, the sweep view, the chart source, the chart re-render, the motor known before
+  // and its Mark menu.
+  BOOLEAN (*T_N_HISTORY_bIsMyCursorView)(S32 s32View, S32 s32Split);
+  BOOLEAN (*T_RADAR_bIsMyRadarView)(S32 s32View, S32 s32Split);
+  BOOLEAN (*T_INFO_bIsMssView)(void);
+  BOOLEAN (*U_CHART_GENERIC_bIsChartShoalcraft)(void);
+  void (*T_CHART_vReRenderAll)(void);
+  BOOLEAN (*U_NAV_VECTRO_bIsVectroConnectedBefore)(void);
+  BOOLEAN (*T_VECTRO_bRegisterVectroMarkMenu)(void);
+  // The trolling-motor side (motor/): the motor task's commands, the lake-chart library's
+  // contour picks, the live chart's contour sections, the chart task's motor path (its re-render
+  // above).
+  void (*U_VECTRO_vFollowContour)(POINT* pPoints, int nPoints, char* pcText);
+  void (*U_VECTRO_vExtendFTContour)(POINT* pPoints, int nPoints);
+  void (*U_VECTRO_vOffsetFTContour)(POINT* pPoints, int nPoints);
+  void (*U_VECTRO_vAdjustAutoPilot)(U32 u32Heading);
+  void (*U_VECTRO_vStopGoto)(void);
+  U32 (*T_VECTRO_vGetRoveloTargetIndex)(void);
+  void (*T_VECTRO_vSendPatternModeData)(void);
+  // The contour text the motor shows ("%d feet").
+  void (*U_VECTRO_vUpdateContourStr)(const char* pcText);
+  // The lake-chart library: a new context for a request, its points and depths (tenths of feet).
+  void* (*QSVVectroRequestTrack)(void* pContext, int nRequest, double dLon, double dLat, double d1, double d2,
+                                 double dOffset, int nLimit, int n0, int n1);
+  int (*GetFTCTrack)(void* pContext, POINT* pPoints, int nMax);
+  int (*GetFTCTrackDepths)(void* pContext, int* pnDepths, int nMax);
+  void (*QSVVectroClear)(void* pContext);
+  void (*QSVVectroEnableSelectedContourHighlight)(void* pContext, U32 u32Colour, int nWidth);
+  // Selection-image mode: the next render draws the pick's two directions in the two colours
+  // (bytes red, green, blue, 0).
+  void (*QSVVectroEnableSelectionImage)(void* pContext, const U8* pu8Side1, const U8* pu8Side2, int n1, int n2);
+  void (*T_CHART_vSetVectroPath)(const char* pcPath);
+  // The live chart: move or extend the section in use, its trace and the minimum depth.
+  BOOLEAN (*U_LIVEMAPPER_bUpdateFTCContourSeg)(S32 s32Section, S32 s32Direction, float fOffset);
+  BOOLEAN (*U_LIVEMAPPER_bExtendFTCContourSeg)(double dLat, double dLon, S32 s32Section, float fOffset,
+                                                float fInterval);
+  const ZrShmFTCResult_Struct* (*U_LIVEMAPPER_pGetFTCResult)(void);
+  BOOLEAN (*U_MAPGENERATOR_bGetFtcMinimumDepth)(double* pdDepth);
+  // Recorded tracks at the cursor: the motor's copy, following, the distance check.
+  void (*U_VECTRO_vDeleteRovelo)(U32 u32Rovelo);
+  void (*U_VECTRO_vFollowRovelo)(U32 u32Rovelo, BOOLEAN bToStart);
+  BOOLEAN (*U_NAV_VECTRO_bIsRoveloCloseForVectroNav)(U32 u32Rovelo);
 };
 
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.

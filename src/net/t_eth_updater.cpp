@@ -25,6 +25,7 @@
 #include "ui/dialog/u_dialog.h"
 #include "ui/info/u_fonts.h"
 #include "gfx/text/u_wstring.h"
+#include "net/net_seams.h"
 
 namespace eth_updater_text {
 using TABLE = const char* const[DB_LANGUAGE_COUNT];
@@ -74,10 +75,8 @@ U32 s_u32VectroVersion = 2;
 U32 s_eVectroState = 0;
 BOOLEAN s_bVectroSvcRegistered = FALSE;
 
-// ---- The real neighbours, waits and sockets.
+// ---- The real sockets, waits and timer start.
 
-U32 s_u32RealNow(void) { return H_TICK_u32ReadFreeRunningTimerInMilliSeconds(); }
-void s_vRealSleep(U32 u32Ms) { L_CLOCK_Sleep(u32Ms); }
 int s_nRealWait(int fd, U32 u32Ms) {
   pollfd p = {fd, POLLIN | POLLPRI, 0};
   int r = ::poll(&p, 1, static_cast<int>(u32Ms > 0x7FFFFFFF ? 0x7FFFFFFF : u32Ms));
@@ -120,32 +119,8 @@ void s_vRealStartTimer(U32 u32First, U32 u32Period) {
 }
 
 constexpr T_ETH_UPDATER_SEAMS s_real = {
-    s_u32RealNow,
-    s_vRealSleep,
-    s_nRealWait,
-    s_nRealAccept,
-    s_nRealRecv,
-    s_bRealSendAll,
-    s_nRealListen,
-    s_vRealClose,
-    ::SLPOpen,
-    ::SLPReg,
-    ::SLPDereg,
-    ::SLPFindSrvs,
-    ::SLPClose,
-    ::T_ETHERNET_vGetIPAddress,
-    ::GSOCKET_bGetLocalAddress,
-    ::U_VECTRO_bRequestSwUpdate,
-    ::U_VECTRO_vQuerySoftwareVersions,
-    ::T_VECTRO_u16GetVersion,
-    ::T_VECTRO_u16GetRemoteSwVersion,
-    ::T_VECTRO_bIsSimulated,
-    ::U_VIEW_bRegisterLayer,
-    ::U_VIEW_bUnRegisterLayer,
-    ::U_KEYBOARD_bRegisterKeys,
-    ::U_KEYBOARD_bUnregisterKeys,
-    ::L_SEMA_Signal,
-    s_vRealStartTimer,
+    s_nRealWait,  s_nRealAccept, s_nRealRecv,  s_bRealSendAll,           s_nRealListen,
+    s_vRealClose, s_vRealStartTimer,   ::T_ETHERNET_vGetIPAddress,
 };
 T_ETH_UPDATER_SEAMS s_seams = s_real;
 
@@ -174,13 +149,13 @@ void s_vReplace(char* pcText, U32 u32Size, const char* pcWhat, const char* pcWit
 }
 
 void s_vRegisterLayer(void) {
-  s_seams.U_VIEW_bRegisterLayer(T_ETH_UPDATER_vDrawStatus, ETH_CONFIRM_MENU_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
-                                nullptr, nullptr);
+  NET_SEAM(U_VIEW_bRegisterLayer)(T_ETH_UPDATER_vDrawStatus, ETH_CONFIRM_MENU_LAYER, USED_BY_ALL, 0, 0, TRUE,
+                                  nullptr, nullptr, nullptr);
 }
 
 // Asks the motor to connect for the registered row and gives it 3 (remote) or 15 ticks.
 void s_vStartMotorUpdate(S8 s8Index) {
-  s_seams.U_VECTRO_bRequestSwUpdate(s_UpdateInfo[s8Index].magicNum, ETH_UPDATER_VECTRO_PORT);
+  NET_SEAM(U_VECTRO_bRequestSwUpdate)(s_UpdateInfo[s8Index].magicNum, ETH_UPDATER_VECTRO_PORT);
   s_seams.vStartTimer(1000, 1000);
   s_nVectroClientTimeout = s8Index == QZ2R ? 3 : 15;
 }
@@ -209,31 +184,13 @@ void T_ETH_UPDATER_vSetSeams(const T_ETH_UPDATER_SEAMS* pSeams) {
   auto take = [](auto& field, auto given) {
     if (given != nullptr) field = given;
   };
-  take(s_seams.u32NowMs, pSeams->u32NowMs);
-  take(s_seams.vSleepMs, pSeams->vSleepMs);
   take(s_seams.nWaitReadable, pSeams->nWaitReadable);
   take(s_seams.nAccept, pSeams->nAccept);
   take(s_seams.nRecv, pSeams->nRecv);
   take(s_seams.bSendAll, pSeams->bSendAll);
   take(s_seams.nListen, pSeams->nListen);
   take(s_seams.vClose, pSeams->vClose);
-  take(s_seams.SLPOpen, pSeams->SLPOpen);
-  take(s_seams.SLPReg, pSeams->SLPReg);
-  take(s_seams.SLPDereg, pSeams->SLPDereg);
-  take(s_seams.SLPFindSrvs, pSeams->SLPFindSrvs);
-  take(s_seams.SLPClose, pSeams->SLPClose);
   take(s_seams.T_ETHERNET_vGetIPAddress, pSeams->T_ETHERNET_vGetIPAddress);
-  take(s_seams.GSOCKET_bGetLocalAddress, pSeams->GSOCKET_bGetLocalAddress);
-  take(s_seams.U_VECTRO_bRequestSwUpdate, pSeams->U_VECTRO_bRequestSwUpdate);
-  take(s_seams.U_VECTRO_vQuerySoftwareVersions, pSeams->U_VECTRO_vQuerySoftwareVersions);
-  take(s_seams.T_VECTRO_u16GetVersion, pSeams->T_VECTRO_u16GetVersion);
-  take(s_seams.T_VECTRO_u16GetRemoteSwVersion, pSeams->T_VECTRO_u16GetRemoteSwVersion);
-  take(s_seams.T_VECTRO_bIsSimulated, pSeams->T_VECTRO_bIsSimulated);
-  take(s_seams.U_VIEW_bRegisterLayer, pSeams->U_VIEW_bRegisterLayer);
-  take(s_seams.U_VIEW_bUnRegisterLayer, pSeams->U_VIEW_bUnRegisterLayer);
-  take(s_seams.U_KEYBOARD_bRegisterKeys, pSeams->U_KEYBOARD_bRegisterKeys);
-  take(s_seams.U_KEYBOARD_bUnregisterKeys, pSeams->U_KEYBOARD_bUnregisterKeys);
-  take(s_seams.L_SEMA_Signal, pSeams->L_SEMA_Signal);
   take(s_seams.vStartTimer, pSeams->vStartTimer);
 }
 const T_ETH_UPDATER_SEAMS* T_ETH_UPDATER_pSeams(void) { return &s_seams; }
@@ -440,25 +397,25 @@ void T_ETH_UPDATER_vCheckClientFileReady(S8 indx) {
     std::snprintf(s_cMessage, sizeof s_cMessage, "%s", acNarrow);
   }
   s_numLines = 0;
-  s_seams.U_KEYBOARD_bRegisterKeys(M_ETHUPDATE, 65519, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_REFLASH);
-  s_seams.U_KEYBOARD_bRegisterKeys(M_ETHUPDATE, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_REFLASH);
+  NET_SEAM(U_KEYBOARD_bRegisterKeys)(M_ETHUPDATE, 65519, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_REFLASH);
+  NET_SEAM(U_KEYBOARD_bRegisterKeys)(M_ETHUPDATE, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_REFLASH);
   s_vRegisterLayer();
-  s_seams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  NET_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
 }
 
 void T_ETH_UPDATER_vExitPrompt(void) {
   log_me("brask swupd [%d] %s s_eUpdateState=%d", __LINE__, "T_ETH_UPDATER_vExitPrompt",
          static_cast<int>(s_eUpdateState.load()));
-  s_seams.U_KEYBOARD_bUnregisterKeys(M_ETHUPDATE, 65519);
-  s_seams.U_KEYBOARD_bUnregisterKeys(M_ETHUPDATE, KEY_BIT_CURSOR);
+  NET_SEAM(U_KEYBOARD_bUnregisterKeys)(M_ETHUPDATE, 65519);
+  NET_SEAM(U_KEYBOARD_bUnregisterKeys)(M_ETHUPDATE, KEY_BIT_CURSOR);
   if (s_eUpdateState != UPDATING) {
     const S8 s8Index = s_s8RegisteredIndex;
     if (ETH_UPDATER_bIsRow(s8Index)) s_UpdateInfo[s8Index].bQueried = TRUE;
     s_s8RegisteredIndex = 0;
-    s_seams.U_VIEW_bUnRegisterLayer(ETH_CONFIRM_MENU_LAYER);
+    NET_SEAM(U_VIEW_bUnRegisterLayer)(ETH_CONFIRM_MENU_LAYER);
   }
-  s_seams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
-  s_seams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  NET_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
+  NET_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
 }
 
 void T_ETH_UPDATER_vHandleKeys(const MSG_KEY_CHANGE* pMsg) {
@@ -467,7 +424,7 @@ void T_ETH_UPDATER_vHandleKeys(const MSG_KEY_CHANGE* pMsg) {
     s_eUpdateState = SEARCHING;
     T_ETH_UPDATER_vExitPrompt();
     T_ETH_UPDATER_vLookForClients();
-    s_seams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+    NET_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
     return;
   }
   const S8 s8Index = s_s8RegisteredIndex;
@@ -485,7 +442,7 @@ void T_ETH_UPDATER_vHandleKeys(const MSG_KEY_CHANGE* pMsg) {
     } else {
       s_eUpdateState = SEARCHING;
       s_s8RegisteredIndex = 0;
-      s_seams.U_VIEW_bUnRegisterLayer(ETH_CONFIRM_MENU_LAYER);
+      NET_SEAM(U_VIEW_bUnRegisterLayer)(ETH_CONFIRM_MENU_LAYER);
     }
     return;
   }
@@ -495,7 +452,7 @@ void T_ETH_UPDATER_vHandleKeys(const MSG_KEY_CHANGE* pMsg) {
     T_ETH_UPDATER_vLookForClients();
     return;
   }
-  s_seams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+  NET_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
 }
 
 // ---- Clients
@@ -530,10 +487,10 @@ SLPBoolean T_ETH_UPDATER_bLookForClientsCallback(SLPHandle, const char* pcSrvURL
 
 void T_ETH_UPDATER_vLookForClients(void) {
   SLPHandle h = nullptr;
-  if (s_seams.SLPOpen("en", SLP_FALSE, &h) != SLP_OK) return;
+  if (NET_SEAM(SLPOpen)("en", SLP_FALSE, &h) != SLP_OK) return;
   // The built-in simulated motor reports versions (9999) but takes no update: offering it one
   // (or asking whether to) would hold the updater from every real accessory.
-  const BOOLEAN bSimulatedMotor = s_seams.T_VECTRO_bIsSimulated();
+  const BOOLEAN bSimulatedMotor = NET_SEAM(T_VECTRO_bIsSimulated)();
   for (U32 row = NMEA2K; row <= QZ3R; row++) {
     ETH_UPDATE_INFO& r = s_UpdateInfo[row];
     if (bSimulatedMotor && s_bMotorRow(static_cast<S8>(row))) {
@@ -545,12 +502,12 @@ void T_ETH_UPDATER_vLookForClients(void) {
       case MSS:
         if (!r.bQueried) {
           SLPError err = SLP_OK;
-          s_seams.SLPFindSrvs(h, r.clientName, "", "", T_ETH_UPDATER_bLookForClientsCallback, &err);
+          NET_SEAM(SLPFindSrvs)(h, r.clientName, "", "", T_ETH_UPDATER_bLookForClientsCallback, &err);
         }
         break;
       case QZ2R:
         if (s_u32VectroVersion == 2) {
-          U16 u16Version = s_seams.T_VECTRO_u16GetRemoteSwVersion();
+          U16 u16Version = NET_SEAM(T_VECTRO_u16GetRemoteSwVersion)();
           r.bClientReady = u16Version != 0 ? TRUE : FALSE;
           if (r.bClientReady) {
             r.clientVersion = u16Version == 1 ? 0 : u16Version;
@@ -561,7 +518,7 @@ void T_ETH_UPDATER_vLookForClients(void) {
       default: {
         const BOOLEAN bGeneration = row == QZ2C ? s_u32VectroVersion == 2 : s_u32VectroVersion == 3;
         if (!bGeneration) break;
-        U16 u16Version = row == QZ3R ? s_seams.T_VECTRO_u16GetRemoteSwVersion() : s_seams.T_VECTRO_u16GetVersion();
+        U16 u16Version = row == QZ3R ? NET_SEAM(T_VECTRO_u16GetRemoteSwVersion)() : NET_SEAM(T_VECTRO_u16GetVersion)();
         if (u16Version == 0 && s_nVectroClientSocket < 0) {
           r.bClientReady = FALSE;
         } else {
@@ -573,7 +530,7 @@ void T_ETH_UPDATER_vLookForClients(void) {
       }
     }
   }
-  s_seams.SLPClose(h);
+  NET_SEAM(SLPClose)(h);
 }
 
 U32 T_ETH_UPDATER_u32GetClientVersion(const char* pName) {
@@ -633,7 +590,7 @@ void T_ETH_UPDATER_vSetDefaults(BOOLEAN) { T_ETH_UPDATER_vCloseAllFiles(); }
 
 void T_ETH_UPDATER_vTimerTick(void) {
   if (s_s8RegisteredIndex == 0) {
-    s_seams.U_VIEW_bUnRegisterLayer(ETH_CONFIRM_MENU_LAYER);
+    NET_SEAM(U_VIEW_bUnRegisterLayer)(ETH_CONFIRM_MENU_LAYER);
     s_eUpdateState = SEARCHING;
     T_ETH_UPDATER_vLookForClients();
   } else if (s_eUpdateState == SEARCHING) {
@@ -643,7 +600,7 @@ void T_ETH_UPDATER_vTimerTick(void) {
   T_ETH_UPDATER_vVectroHandleUpdate();
   BOOLEAN bLook = FALSE, bValid = FALSE;
   if (H_DATABASE_bFetchBoolean(FCID("DLUA"), &bLook, &bValid, nullptr) && bValid && bLook) {
-    s_seams.vSleepMs(2000);
+    NET_SEAM(L_CLOCK_Sleep)(2000);
     if (T_ETH_UPDATER_s32CheckForUpdateFiles(2) == 0) H_DATABASE_bUpdateValueBoolean(FCID("DLUA"), FALSE, P_NORMAL);
   }
   // The tick chain never ends: a tick that armed nothing (no SLP handle, say) looks again in 10 s.
@@ -665,13 +622,13 @@ void T_ETH_UPDATER_vHandleMessage(GENERIC_MESSAGE* pMessage) {
         BOOLEAN bPresent = FALSE, bValid = FALSE;
         H_DATABASE_bFetchBoolean(pData->FourCharId, &bPresent, &bValid, nullptr);
         if (bValid && bPresent) {
-          s_seams.vSleepMs(1000);
+          NET_SEAM(L_CLOCK_Sleep)(1000);
           T_ETH_UPDATER_s32CheckForUpdateFiles(pData->FourCharId == FCID("CSD0") ? 0 : 1);
         } else {
           T_ETH_UPDATER_vCloseAllFiles();
         }
       } else if (pData->FourCharId == FCID("DLUA")) {
-        s_seams.vSleepMs(2000);
+        NET_SEAM(L_CLOCK_Sleep)(2000);
         T_ETH_UPDATER_s32CheckForUpdateFiles(2);
       } else if (pData->FourCharId == FCID("IP30")) {
         s_u32VectroVersion = (pData->dbValue.u32Val & 0xFF) == 1 ? 3 : 2;

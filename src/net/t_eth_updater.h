@@ -196,10 +196,11 @@ U32 T_ETH_UPDATER_u32VectroGeneration(void);
 // Back to a fresh process (files closed, sockets forgotten, not closed).
 void T_ETH_UPDATER_vReset(void);
 
-// Neighbours, waits and sockets, replaced by tests (null: the real ones).
+// The sockets, the readable wait, the task's timer start and the unit's address text, replaced
+// by tests (null: the real ones). The clock (the accept deadline and the motor's 300 s), the 1 s
+// and 2 s waits, SLP, the trolling-motor task, the view, the keys and the semaphores are calls
+// into other areas, through NET_SEAMS.
 struct T_ETH_UPDATER_SEAMS {
-  U32 (*u32NowMs)(void);                // the accept deadline and the motor's 300 s
-  void (*vSleepMs)(U32 u32Ms);          // the 1 s and 2 s waits
   // Waits at most u32Ms for fd to be readable: 1 readable, 0 time-out, -1 exception or error.
   int (*nWaitReadable)(int fd, U32 u32Ms);
   int (*nAccept)(int listenFd);         // -1 when none waits (the listening socket is non-blocking)
@@ -207,25 +208,9 @@ struct T_ETH_UPDATER_SEAMS {
   BOOLEAN (*bSendAll)(int fd, const void* pBuffer, U32 u32Size);
   int (*nListen)(U16 u16Port, int nBacklog);  // bound to any address, non-blocking; -1 on failure
   void (*vClose)(int fd);
-  decltype(&::SLPOpen) SLPOpen;
-  decltype(&::SLPReg) SLPReg;
-  decltype(&::SLPDereg) SLPDereg;
-  decltype(&::SLPFindSrvs) SLPFindSrvs;
-  decltype(&::SLPClose) SLPClose;
-  decltype(&::T_ETHERNET_vGetIPAddress) T_ETHERNET_vGetIPAddress;
-  decltype(&::GSOCKET_bGetLocalAddress) GSOCKET_bGetLocalAddress;
-  decltype(&::U_VECTRO_bRequestSwUpdate) U_VECTRO_bRequestSwUpdate;
-  decltype(&::U_VECTRO_vQuerySoftwareVersions) U_VECTRO_vQuerySoftwareVersions;
-  decltype(&::T_VECTRO_u16GetVersion) T_VECTRO_u16GetVersion;
-  decltype(&::T_VECTRO_u16GetRemoteSwVersion) T_VECTRO_u16GetRemoteSwVersion;
-  decltype(&::T_VECTRO_bIsSimulated) T_VECTRO_bIsSimulated;
-  decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
-  decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
-  decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;
-  decltype(&::U_KEYBOARD_bUnregisterKeys) U_KEYBOARD_bUnregisterKeys;
-  decltype(&::L_SEMA_Signal) L_SEMA_Signal;
   // (Re)starts the task's timer: first expiry and period in ms (0: once).
   void (*vStartTimer)(U32 u32FirstMs, U32 u32PeriodMs);
+  decltype(&::T_ETHERNET_vGetIPAddress) T_ETHERNET_vGetIPAddress;
 };
 void T_ETH_UPDATER_vSetSeams(const T_ETH_UPDATER_SEAMS* pSeams);
 const T_ETH_UPDATER_SEAMS* T_ETH_UPDATER_pSeams(void);  // the table in force, real calls filled in

@@ -6,6 +6,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/log_me.h"
 #include "base/layer_id.h"
+#include "net/net_seams.h"
 #include "net/t_eth_updater.h"
 
 namespace {
@@ -80,7 +81,7 @@ void s_vFinish(S8 s8Index, BOOLEAN bSuccess) {
     S().vStartTimer(5000, 0);
   }
   log_me("[%d]%s: %s", __LINE__, "T_ETH_UPDATER", bSuccess ? "Update Successful!" : "Software Download Failed");
-  S().L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  NET_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
 }
 
 }  // namespace
@@ -99,19 +100,19 @@ BOOLEAN T_ETH_UPDATER_bOfferUrl(const char* pName, U32 u32Version, U32 u32FileSi
 BOOLEAN T_ETH_UPDATER_vRegisterService(const char* pName, U32 s32Version, U32 u32FileSize, U16 u16crcVal) {
   T_ETH_UPDATER_vSetRegisteredVersion(s32Version);
   SLPHandle h = nullptr;
-  if (S().SLPOpen("en", SLP_FALSE, &h) != SLP_OK) return FALSE;
+  if (NET_SEAM(SLPOpen)("en", SLP_FALSE, &h) != SLP_OK) return FALSE;
   BOOLEAN bOffered = FALSE;
   if (T_ETH_UPDATER_bOfferUrl(pName, s32Version, u32FileSize, u16crcVal, s_acOfferUrl, sizeof s_acOfferUrl)) {
     log_me("T_ETH_UPDATER_vRegisterService: Registering %s", s_acOfferUrl);
-    bOffered = S().SLPReg(h, s_acOfferUrl, SLP_LIFETIME_MAXIMUM, "", "", SLP_TRUE, s_vRegisterCallback, nullptr) ==
+    bOffered = NET_SEAM(SLPReg)(h, s_acOfferUrl, SLP_LIFETIME_MAXIMUM, "", "", SLP_TRUE, s_vRegisterCallback, nullptr) ==
                        SLP_OK
                    ? TRUE
                    : FALSE;
-    s_u32OfferTime = S().u32NowMs();
-    S().SLPFindSrvs(h, "service:ethhost.quellwave", "", "", s_bLookForServerCallback, nullptr);
-    S().SLPFindSrvs(h, "service:msshost.quellwave", "", "", s_bLookForServerCallback, nullptr);
+    s_u32OfferTime = NET_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
+    NET_SEAM(SLPFindSrvs)(h, "service:ethhost.quellwave", "", "", s_bLookForServerCallback, nullptr);
+    NET_SEAM(SLPFindSrvs)(h, "service:msshost.quellwave", "", "", s_bLookForServerCallback, nullptr);
   }
-  S().SLPClose(h);
+  NET_SEAM(SLPClose)(h);
   if (!bOffered) s_acOfferUrl[0] = '\0';
   return bOffered;
 }
@@ -120,9 +121,9 @@ void T_ETH_UPDATER_vUnRegisterService(void) {
   if (s_acOfferUrl[0] == '\0') return;
   log_me("T_ETH_UPDATER_vUnRegisterService: %s", s_acOfferUrl);
   SLPHandle h = nullptr;
-  if (S().SLPOpen("en", SLP_FALSE, &h) == SLP_OK) {
-    S().SLPDereg(h, s_acOfferUrl, s_vUnRegisterCallback, nullptr);
-    S().SLPClose(h);
+  if (NET_SEAM(SLPOpen)("en", SLP_FALSE, &h) == SLP_OK) {
+    NET_SEAM(SLPDereg)(h, s_acOfferUrl, s_vUnRegisterCallback, nullptr);
+    NET_SEAM(SLPClose)(h);
   }
   s_acOfferUrl[0] = '\0';
 }
@@ -174,11 +175,11 @@ void T_ETH_UPDATER_vHandleConnection(void) {
     s_vFinish(s8Index, FALSE);
     return;
   }
-  S().vSleepMs(1000);
+  NET_SEAM(L_CLOCK_Sleep)(1000);
   for (;;) {
     // The accessory has 60 s from the offer to connect; a dropped connection waits for the
     // next one within the same time.
-    const U32 u32Waited = S().u32NowMs() - s_u32OfferTime;
+    const U32 u32Waited = NET_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)() - s_u32OfferTime;
     if (u32Waited >= ETH_UPDATER_ACCEPT_WAIT_MS) {
       log_me("%s--no accessory within %u ms", LOG_NAME, ETH_UPDATER_ACCEPT_WAIT_MS);
       S().vClose(listenFd);

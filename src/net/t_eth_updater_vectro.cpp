@@ -7,6 +7,7 @@
 
 #include "core/gen/service_tables.h"
 #include "core/service/log_me.h"
+#include "net/net_seams.h"
 #include "net/t_eth_updater.h"
 
 namespace {
@@ -40,7 +41,7 @@ BOOLEAN s_bFinish(S8 s8Index, BOOLEAN bSuccess) {
     S().vStartTimer(5000, 0);
   }
   log_me("[%d]%s: %s", __LINE__, "T_ETH_UPDATER", bSuccess ? "Update Successful!" : "Software Download Failed");
-  S().L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  NET_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
   return bSuccess;
 }
 
@@ -73,12 +74,12 @@ void T_ETH_UPDATER_vVectroDecode(const U8 au8Wire[VECTRO_UPDMSG_SIZE], VECTRO_UP
 
 VECTRO_UPDMSG_ID T_ETH_UPDATER_eVectroGetMsg(VECTRO_UPDMSG* pUpdMsg) {
   const int fd = T_ETH_UPDATER_nVectroClient();
-  const U32 u32Start = S().u32NowMs();
+  const U32 u32Start = NET_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
   U8 wire[VECTRO_UPDMSG_SIZE];
   U32 u32Have = 0;
   for (;;) {
     // Each wait is 6 s, restarted by a WAIT, but one message never takes more than 300 s.
-    const U32 u32Spent = S().u32NowMs() - u32Start;
+    const U32 u32Spent = NET_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)() - u32Start;
     if (u32Spent >= VECTRO_MSG_TOTAL_MS) return UPDMSG_TIMEOUT;
     const U32 u32Left = VECTRO_MSG_TOTAL_MS - u32Spent;
     const int nReady = S().nWaitReadable(fd, u32Left < VECTRO_MSG_WAIT_MS ? u32Left : VECTRO_MSG_WAIT_MS);
@@ -137,8 +138,8 @@ BOOLEAN T_ETH_UDPATER_bVectroSendFile(void) {
   msg = header;
   T_ETH_UPDATER_vVectroSendMsg(UPDMSG_END_OF_FILE, &msg);
   const BOOLEAN bTaken = T_ETH_UPDATER_eVectroGetMsg(&msg) != UPDMSG_NAK ? TRUE : FALSE;
-  S().vSleepMs(2000);
-  S().U_VECTRO_vQuerySoftwareVersions(s8Index != QZ2R ? TRUE : FALSE, s8Index != QZ2C ? TRUE : FALSE);
+  NET_SEAM(L_CLOCK_Sleep)(2000);
+  NET_SEAM(U_VECTRO_vQuerySoftwareVersions)(s8Index != QZ2R ? TRUE : FALSE, s8Index != QZ2C ? TRUE : FALSE);
   return s_bFinish(s8Index, bTaken);
 }
 
@@ -148,7 +149,7 @@ int T_ETH_UPDATER_nOpenVectroListener(void) {
 
 void T_ETH_UPDATER_vRegisterVectroService(void) {
   U32 u32Address = 0;
-  if (!S().GSOCKET_bGetLocalAddress(&u32Address, "eth0") && !S().GSOCKET_bGetLocalAddress(&u32Address, "eth0:avahi")) {
+  if (!NET_SEAM(GSOCKET_bGetLocalAddress)(&u32Address, "eth0") && !NET_SEAM(GSOCKET_bGetLocalAddress)(&u32Address, "eth0:avahi")) {
     return;
   }
   char acAddress[INET_ADDRSTRLEN] = {};
@@ -156,12 +157,12 @@ void T_ETH_UPDATER_vRegisterVectroService(void) {
   a.s_addr = u32Address;
   if (inet_ntop(AF_INET, &a, acAddress, sizeof acAddress) == nullptr) return;
   SLPHandle h = nullptr;
-  if (S().SLPOpen("en", SLP_FALSE, &h) != SLP_OK) return;
+  if (NET_SEAM(SLPOpen)("en", SLP_FALSE, &h) != SLP_OK) return;
   char acUrl[96];
   std::snprintf(acUrl, sizeof acUrl, "service:VectroUpdate.%s://%s:%u", "quellwave", acAddress, ETH_UPDATER_VECTRO_PORT);
   const BOOLEAN bRegistered =
-      S().SLPReg(h, acUrl, SLP_LIFETIME_MAXIMUM, "", "", SLP_TRUE, s_vRegisterReport, nullptr) == SLP_OK ? TRUE : FALSE;
-  S().SLPClose(h);
+      NET_SEAM(SLPReg)(h, acUrl, SLP_LIFETIME_MAXIMUM, "", "", SLP_TRUE, s_vRegisterReport, nullptr) == SLP_OK ? TRUE : FALSE;
+  NET_SEAM(SLPClose)(h);
   if (!bRegistered) return;
   if (T_ETH_UPDATER_nVectroListen() < 0) {
     T_ETH_UPDATER_vSetVectroListen(T_ETH_UPDATER_nOpenVectroListener());

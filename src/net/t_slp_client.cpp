@@ -19,6 +19,7 @@
 #include "core/service/log_me.h"
 #include "core/net/u_gmsg.h"
 #include "core/net/u_server_monitor.h"
+#include "net/net_seams.h"
 #include "net/t_ethernet.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_net_services.h"
@@ -40,7 +41,6 @@ namespace {
 
 const T_SLP_CLIENT_SEAMS* s_pSeams = nullptr;
 #define SEAM(name) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : ::name)
-#define SEAM_OR(name, real) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : real)
 
 const char* const s_legacyTypes[3] = {"service:sonar2DStream", "service:sonarDIStream", "service:sonarSIStream"};
 constexpr U32 ATTRIBUTE_STRING_SIZE = 1024;
@@ -86,10 +86,9 @@ U32 serviceIndex = 0;
 U32 count = 0;
 
 U32 s_u32Now(void) {
-  return SEAM_OR(H_TICK_u32ReadFreeRunningTimerInMilliSeconds, H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
+  return NET_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
 }
 BOOLEAN s_bAddressReady(void) { return SEAM(T_ETHERNET_bIsAddressReady)(); }
-void s_realEndTask(void) { L_TASK_Terminate(0); }
 
 // This unit's address: "eth0", else "eth0:avahi".
 BOOLEAN s_bOwnAddress(U32* pu32Address) {
@@ -114,7 +113,7 @@ BOOLEAN s_bRegister(const char* pcService, const char* pcInstance, U32 u32Port, 
   if (!networkIsUp || s_hServiceHandle == nullptr || !s_bOwnAddress(&u32Address)) return FALSE;
   GMSG_ADDRESS address;
   GMSG_vMakeSocketAddress(&address, u32Address, u32Port);
-  if (!SEAM(SERVICE_bRegister)(s_hServiceHandle, pcService, pcInstance, &address, pcAttributes)) {
+  if (!NET_SEAM(SERVICE_bRegister)(s_hServiceHandle, pcService, pcInstance, &address, pcAttributes)) {
     log_me("T_SLP_CLIENT_register: SERVICE_bRegister failed. attributeString = %s\n", pcAttributes);
     return FALSE;
   }
@@ -128,7 +127,7 @@ BOOLEAN s_bDeregister(BOOLEAN* pbFlag, const char* pcService, const char* pcInst
   if (*pbFlag && s_hServiceHandle != nullptr && s_bOwnAddress(&u32Address)) {
     GMSG_ADDRESS address;
     GMSG_vMakeSocketAddress(&address, u32Address, u32Port);
-    bResult = SEAM(SERVICE_bUnregister)(s_hServiceHandle, pcService, pcInstance, &address);
+    bResult = NET_SEAM(SERVICE_bUnregister)(s_hServiceHandle, pcService, pcInstance, &address);
     if (!bResult) log_me("T_SLP_CLIENT_deregister: SERVICE_bUnregister failed.\n");
   }
   *pbFlag = FALSE;
@@ -184,7 +183,7 @@ BOOLEAN s_bRegisterTemperature(void) {
   for (int sensor = 0; sensor < 2; sensor++) {
     REG_FLAG flag = sensor == 0 ? REG_TEMP_BASE : REG_TEMP_AUX;
     const char* pcInstance = sensor == 0 ? "base" : "aux";
-    if (SEAM(T_TEMP_bIsSensorPresent)(sensor)) {
+    if (NET_SEAM(T_TEMP_bIsSensorPresent)(sensor)) {
       char acTail[32], acAttributes[ATTRIBUTE_STRING_SIZE];
       std::snprintf(acTail, sizeof acTail, ",(source=%d)", sensor);
       s_vHead(acAttributes, sizeof acAttributes, TRUE, "");
@@ -244,7 +243,7 @@ BOOLEAN s_bRegisterSonar(U32 u32Kind, const char* pcMulticast) {
                        s_bFetchU32("ITXD", &u32Detected) && u32Detected != 0 && u32Detected != 0xFFFFFFFF;
   H_DATABASE_bFetchU32(FCID("SSTS"), &u32Transducer, nullptr, nullptr);
   if (bQualifies) {
-    U32 u32Sources = SEAM(S_TRANSDUCER_u32GetSonarSources)(static_cast<U8>(u32Transducer));
+    U32 u32Sources = NET_SEAM(S_TRANSDUCER_u32GetSonarSources)(static_cast<U8>(u32Transducer));
     bQualifies = (u32Sources & (1u << u32Kind)) != 0;
     if (u32Kind == 1) bQualifies = bQualifies && s_bTransducerIn(u32Transducer, s_di, 9);
     if (u32Kind == 2) bQualifies = bQualifies && s_bTransducerIn(u32Transducer, s_si, 8);
@@ -303,13 +302,13 @@ void s_vFreeSearch(SERVICE_SEARCH_INFO* pInfo) {
 // or adds the previous entry's list.
 void s_vSearchInto(const char* pcType, BOOLEAN bLegacy) {
   SERVICE_SEARCH_INFO info = {};
-  if (!SEAM(SERVICE_bSearch)(s_hServiceHandle, &info, pcType + std::strlen("service:"), nullptr, 0, nullptr,
+  if (!NET_SEAM(SERVICE_bSearch)(s_hServiceHandle, &info, pcType + std::strlen("service:"), nullptr, 0, nullptr,
                              SERVICE_SEARCH_GLOBAL)) {
     return;
   }
   for (int i = 0; i < info.nCount && info.ServiceInfoArray != nullptr; i++) {
     std::memset(s_cAttributeList, 0, sizeof s_cAttributeList);
-    if (!SEAM(SERVICE_bGetAttributes)(s_hServiceHandle, &info.ServiceInfoArray[i], nullptr, &s_cAttributeList)) {
+    if (!NET_SEAM(SERVICE_bGetAttributes)(s_hServiceHandle, &info.ServiceInfoArray[i], nullptr, &s_cAttributeList)) {
       continue;
     }
     s_cAttributeList[sizeof s_cAttributeList - 1] = '\0';
@@ -369,11 +368,11 @@ void s_vNetworkUpFunctions(void) {
   }
   T_SLP_CLIENT_updateServicesFSM(FALSE);
   for (U32 i = 0; i < 9; i++) T_SLP_CLIENT_bManageNetworkConnection(i);
-  s_abLocalSourceIsAvailable[4] = SEAM(T_NMEA_u32GetExternalDataTimeout)() <= 12;
+  s_abLocalSourceIsAvailable[4] = NET_SEAM(T_NMEA_u32GetExternalDataTimeout)() <= 12;
   u32TimeNow = s_u32Now();
   if (!bReregister && H_TICK_u32ElapsedTime(u32LastRegistrationTime, u32TimeNow) > SLP_REFRESH_MS) {
     for (U32 i = 0; i < 4; i++) s_abLocalSourceIsAvailable[i] = TRUE;
-    BOOLEAN bTemp = SEAM(T_TEMP_bIsSensorPresent)(0) || SEAM(T_TEMP_bIsSensorPresent)(1);
+    BOOLEAN bTemp = NET_SEAM(T_TEMP_bIsSensorPresent)(0) || NET_SEAM(T_TEMP_bIsSensorPresent)(1);
     for (U32 i = 5; i < 9; i++) s_abLocalSourceIsAvailable[i] = bTemp;
     bReregister = TRUE;
   }
@@ -469,6 +468,13 @@ void T_SLP_CLIENT_vClientAttributes(char* pcOut, U32 u32Size) { s_vHead(pcOut, u
 
 BOOLEAN T_SLP_CLIENT_bNetworkIsUp(void) { return networkIsUp; }
 BOOLEAN T_SLP_CLIENT_bNavigationSharingEnabled(void) { return s_bNavigationSharingEnabled; }
+void T_SLP_CLIENT_vSetNetworkState(BOOLEAN bUp, BOOLEAN bNavigationSharing) {
+  networkIsUp = bUp;
+  s_bNavigationSharingEnabled = bNavigationSharing;
+}
+void T_SLP_CLIENT_vSetLocalSourceAvailable(U32 u32Index, BOOLEAN bAvailable) {
+  if (u32Index < 9) s_abLocalSourceIsAvailable[u32Index] = bAvailable;
+}
 BOOLEAN T_SLP_CLIENT_bServicesRegistered(void) { return servicesRegistered; }
 const CLIENT_MONITOR_TYPE* T_SLP_CLIENT_pClientMonitor(void) { return s_aClientMonitorList; }
 BOOLEAN T_SLP_CLIENT_bLocalSourceIsAvailable(U32 u32Index) {
@@ -642,14 +648,14 @@ void T_SLP_CLIENT_vUpdateClients(void) {
       s_vPost(mbox, pLost);
     }
     e.bActive = FALSE;
-    if (!SEAM(T_N_PING_bActiveClients)()) T_N_PING_vReset2DAdvClients();
+    if (!NET_SEAM(T_N_PING_bActiveClients)()) T_N_PING_vReset2DAdvClients();
   }
 }
 
 BOOLEAN T_SLP_CLIENT_bStart(void) {
   BOOLEAN bIce = FALSE;
   if (H_DATABASE_bFetchBoolean(FCID("SICE"), &bIce, nullptr, nullptr) && bIce) {
-    SEAM_OR(vEndTask, s_realEndTask)();
+    NET_SEAM(L_TASK_Terminate)(0);
     return FALSE;
   }
   H_DATABASE_bUpdateEverythingU32(FCID("TSLC"), M_SLPCLIENT, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
@@ -660,7 +666,7 @@ BOOLEAN T_SLP_CLIENT_bStart(void) {
   }
   T_SLP_CLIENT_vReinitializeSelectorServiceMap();
   U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(nullptr);
-  auto allocate = SEAM(L_TIMER_Allocate);
+  auto allocate = NET_SEAM(L_TIMER_Allocate);
   s_pPollTimer = allocate();
   s_pNetworkDownTimer = allocate();
   if (s_pPollTimer == nullptr || s_pNetworkDownTimer == nullptr) {

@@ -85,24 +85,18 @@ const CLIENT_MONITOR_TYPE* T_SLP_CLIENT_pClientMonitor(void);
 // The local-availability flags of the nine selectable sources (2D, DI, SI, 360, GPS, T1-T4).
 BOOLEAN T_SLP_CLIENT_bLocalSourceIsAvailable(U32 u32Index);
 void T_SLP_CLIENT_vReset(void);
+// The network's state and navigation sharing as a run of the task leaves them, and the local
+// availability of a selectable source as its tick finds it (tests).
+void T_SLP_CLIENT_vSetNetworkState(BOOLEAN bUp, BOOLEAN bNavigationSharing);
+void T_SLP_CLIENT_vSetLocalSourceAvailable(U32 u32Index, BOOLEAN bAvailable);
 
-// Seams of the task's neighbours, replaced by tests (null: the real ones).
+// The task's calls between the area's own files that its tests still replace (null: the real
+// ones); its calls into other areas (the clock, timers, service discovery, the sensor, sonar,
+// NMEA and ping tasks, its own end) go through NET_SEAMS.
 struct T_SLP_CLIENT_SEAMS {
-  U32 (*H_TICK_u32ReadFreeRunningTimerInMilliSeconds)(void);
   BOOLEAN (*T_ETHERNET_bIsAddressReady)(void);
-  TIMER_INFO* (*L_TIMER_Allocate)(void);
-  BOOLEAN (*SERVICE_bSearch)(SERVICE_HANDLE, SERVICE_SEARCH_INFO*, const char*, const char*, U32, const char*,
-                             SERVICE_SEARCH_SCOPE);
-  BOOLEAN (*SERVICE_bGetAttributes)(SERVICE_HANDLE, const SERVICE_ENTRY*, const char*, cAttrList*);
-  BOOLEAN (*SERVICE_bRegister)(SERVICE_HANDLE, const char*, const char*, const GMSG_ADDRESS*, const char*);
-  BOOLEAN (*SERVICE_bUnregister)(SERVICE_HANDLE, const char*, const char*, const GMSG_ADDRESS*);
   U32 (*T_SLP_CLIENT_u32GetDeviceModelNameEnum)(void);
   BOOLEAN (*T_SLP_CLIENT_bIsRadarMaster)(void);
   void (*T_SLP_CLIENT_vUpdateMenus)(ServiceDirectoryType*, BOOLEAN);
-  BOOLEAN (*T_TEMP_bIsSensorPresent)(int);
-  U32 (*S_TRANSDUCER_u32GetSonarSources)(U8);
-  U32 (*T_NMEA_u32GetExternalDataTimeout)(void);
-  BOOLEAN (*T_N_PING_bActiveClients)(void);
-  void (*vEndTask)(void);
 };
 void T_SLP_CLIENT_vSetSeams(const T_SLP_CLIENT_SEAMS* pSeams);

@@ -17,6 +17,7 @@
 #include "unit/startup/t_startup.h"
 #include "core/net/u_service.h"
 #include "core/net/u_service_directory.h"
+#include "net/net_seams.h"
 #include "net/t_ethernet_menu.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_net_services.h"
@@ -223,10 +224,6 @@ void T_SLP_CLIENT_vSetSweepingMac(U32 u32SourceId) { s_u32SweepingMac = u32Sourc
 
 namespace {
 
-const T_SLP_CONNECT_SEAMS* s_pConnectSeams = nullptr;
-#define CSEAM(name) \
-  ((s_pConnectSeams != nullptr && s_pConnectSeams->name != nullptr) ? s_pConnectSeams->name : ::name)
-
 constexpr U32 NO_SOURCE = 0xFFFFFFFF;
 
 const char* const s_apcLegacyFilters[3] = {"(service=sonar2DStream)", "(service=sonarDIStream)",
@@ -279,7 +276,7 @@ int s_DialogServiceIndex(U32 eDialog) {
   return -1;
 }
 
-U32 s_u32Now(void) { return CSEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)(); }
+U32 s_u32Now(void) { return NET_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)(); }
 
 BOOLEAN s_bItem(FOURCHARID item, U32* pu32Value) {
   BOOLEAN bValid = FALSE;
@@ -336,7 +333,7 @@ BOOLEAN s_bAttempt(U32 m, const char* pcFilter, const char* pcInstance, U32 u32S
   U_SERVICE_DIRECTORY_vFree(pFound);
   U32 u32Address = 0, u32Port = 0;
   if (!T_SLP_CLIENT_bGetServerFromMAC(pcFilter, u32Sel, &u32Address, &u32Port)) return FALSE;
-  if (CSEAM(T_SLP_CLIENT_bNetworkIsUp)()) {
+  if (T_SLP_CLIENT_bNetworkIsUp()) {
     s_vSendRegister(e.u32Mailbox, TRUE, u32Address, u32Port, s_bSonarItem(m) ? e.u32Fcid : u32Ud, 0);
   }
   e.u32ServerMac = u32Sel;
@@ -353,11 +350,10 @@ BOOLEAN s_bAttempt(U32 m, const char* pcFilter, const char* pcInstance, U32 u32S
   return TRUE;
 }
 
-void s_vShow(U32 eDialog, U32 u32Mac) { CSEAM(T_ETHERNET_vShowDialog)(eDialog, u32Mac); }
+void s_vShow(U32 eDialog, U32 u32Mac) { T_ETHERNET_vShowDialog(eDialog, u32Mac); }
 
 }  // namespace
 
-void T_SLP_CLIENT_vSetConnectSeams(const T_SLP_CONNECT_SEAMS* pSeams) { s_pConnectSeams = pSeams; }
 
 void T_SLP_CLIENT_vReinitializeSelectorServiceMap(void) {
   std::lock_guard<std::recursive_mutex> lock(s_mapLock);
@@ -481,7 +477,7 @@ void T_SLP_CLIENT_vServerConnectionLostUI(U32 eDialog, const GMSG_ADDRESS* pAddr
       }
       // A fresh local external GPS keeps the position while the peer's stream is gone.
       if (index == 4 && e.eClientState == CLIENT_STATE_REMOTE_CONNECTED &&
-          CSEAM(T_SLP_CLIENT_bLocalSourceIsAvailable)(4)) {
+          T_SLP_CLIENT_bLocalSourceIsAvailable(4)) {
         break;
       }
       const U32 u32Now = s_u32Now();
@@ -513,7 +509,7 @@ void T_SLP_CLIENT_vCheckForPeersAndWarn(void) {
     U32 u32Sel = NO_SOURCE;
     if (!s_bItem(s_aDefaults[m].item, &u32Sel) || u32Sel == NO_SOURCE) continue;
     const U32 u32Mac = u32Sel & 0xFFFFFF;
-    if (u32Mac == u32Own && CSEAM(T_STARTUP_bIsSonarTransducerDetected)()) continue;
+    if (u32Mac == u32Own && NET_SEAM(T_STARTUP_bIsSonarTransducerDetected)()) continue;
     U32 u32Address = 0, u32Port = 0;
     if (T_SLP_CLIENT_bGetServerFromMAC(s_aDefaults[m].filter, u32Mac, &u32Address, &u32Port)) continue;
     if (m == 1) {
@@ -603,19 +599,19 @@ void T_SLP_CLIENT_vHandleConnectionReport(const GENERIC_MESSAGE* pMessage) {
       selectorServiceMapType& e = selectorServiceMap[p->eService];
       if (e.eClientState == CLIENT_STATE_REMOTE_REGISTER || e.eClientState == CLIENT_STATE_REMOTE_TIMEOUT_REGISTER) {
         e.eClientState = CLIENT_STATE_REMOTE_CONNECTED;
-        CSEAM(T_ETHERNET_vNetsourceConnected)(e.u32Fcid, e.u32ServerMac);
+        T_ETHERNET_vNetsourceConnected(e.u32Fcid, e.u32ServerMac);
         if (p->eService <= 3) {
           T_SLP_CLIENT_vRegisterForMulticast(e.u32Fcid, e.pcRegisteredFilter, e.u32ServerMac, FALSE);
           T_SLP_CLIENT_vRegisterForMulticast(e.u32Fcid, e.pcRegisteredFilter, e.u32ServerMac, TRUE);
         }
       }
-      CSEAM(T_ETHERNET_vDismissDialogByMessage)(e.eDialogEnumLost);
+      T_ETHERNET_vDismissDialogByMessage(e.eDialogEnumLost);
       return;
     }
     case CMD_ID_NETWORK_SERVER_CONNECTION_SUCCESS_MESSAGE: {
       const auto* p = reinterpret_cast<const NETWORK_SERVER_CONNECTION_SUCCESS_MESSAGE*>(pMessage);
       if (p->eServiceSel >= SLP_SELECTOR_COUNT) return;
-      CSEAM(T_ETHERNET_vDismissDialogByMessage)(selectorServiceMap[p->eServiceSel].eDialogEnumLost);
+      T_ETHERNET_vDismissDialogByMessage(selectorServiceMap[p->eServiceSel].eDialogEnumLost);
       return;
     }
     case CMD_ID_NETWORK_SERVER_CONNECTION_LOST_MESSAGE: {

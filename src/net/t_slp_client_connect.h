@@ -125,15 +125,3 @@ void T_SLP_CLIENT_vSetSelectorEntry(U32 u32Index, CLIENT_STATE_TYPE eState, U32 
                                     U32 u32RegistrationTime, U32 u32ConnectionLostTime);
 // Back to the start state (tests): map as initialised, peer warning not given.
 void T_SLP_CLIENT_vResetConnections(void);
-
-// Neighbours of the connection manager, replaced by tests (null: the real ones).
-struct T_SLP_CONNECT_SEAMS {
-  U32 (*H_TICK_u32ReadFreeRunningTimerInMilliSeconds)(void);
-  void (*T_ETHERNET_vShowDialog)(U32, U32);
-  void (*T_ETHERNET_vDismissDialogByMessage)(U32);
-  void (*T_ETHERNET_vNetsourceConnected)(FOURCHARID, U32);
-  BOOLEAN (*T_SLP_CLIENT_bNetworkIsUp)(void);
-  BOOLEAN (*T_SLP_CLIENT_bLocalSourceIsAvailable)(U32);
-  BOOLEAN (*T_STARTUP_bIsSonarTransducerDetected)(void);
-};
-void T_SLP_CLIENT_vSetConnectSeams(const T_SLP_CONNECT_SEAMS* pSeams);

@@ -12,6 +12,7 @@
 #include "core/store/h_language.h"
 #include "core/net/u_service.h"
 #include "instruments/nmea/t_nmea_gps.h"
+#include "net/net_seams.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_net_services.h"
 #include "net/t_slp_client.h"
@@ -21,9 +22,6 @@
 #include "sonar/ping/u_ping.h"
 
 namespace {
-
-const T_SLP_LISTS_SEAMS* s_pSeams = nullptr;
-#define LSEAM(name) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : ::name)
 
 constexpr U32 UNIT_MODEL_SWEEPING = 24;
 constexpr U32 UNIT_MODEL_SECOND = 70;  // the model number is in "m2"
@@ -100,8 +98,6 @@ void s_vSendNavigation(BOOLEAN bRegister, U32 u32Address, U32 u32Port) {
 
 }  // namespace
 
-void T_SLP_CLIENT_vSetListsSeams(const T_SLP_LISTS_SEAMS* pSeams) { s_pSeams = pSeams; }
-
 U32 T_SLP_CLIENT_vGetSonarTransducerId(const char* pcEntry) {
   U32 u32Transducer = 0;
   if (!T_SLP_CLIENT_bDecimalAttribute(pcEntry, "transducer", &u32Transducer)) {
@@ -112,7 +108,7 @@ U32 T_SLP_CLIENT_vGetSonarTransducerId(const char* pcEntry) {
     U32 u32Beams = 0;
     if (!T_SLP_CLIENT_bDecimalAttribute(pcEntry, "transducer-beams", &u32Beams)) {
       log_me("T_SLP_CLIENT_vGetSonarTransducerFrequencies: SERVICE_bParseAttribute transducer failed!\n");
-    } else if ((u32Beams & LSEAM(S_TRANSDUCER_u32GetBeamsSupportedByModel)() & 0x6000) != 0) {
+    } else if ((u32Beams & NET_SEAM(S_TRANSDUCER_u32GetBeamsSupportedByModel)() & 0x6000) != 0) {
       u32Transducer = 26;
     }
   }
@@ -125,7 +121,7 @@ U32 T_SLP_CLIENT_vGetSonarTransducerFrequencies(const char* pcEntry) {
     log_me("T_SLP_CLIENT_vGetSonarTransducerFrequencies: SERVICE_bParseAttribute transducer failed!\n");
     return 0;
   }
-  return u32Beams & LSEAM(S_TRANSDUCER_u32GetBeamsSupportedByModel)();
+  return u32Beams & NET_SEAM(S_TRANSDUCER_u32GetBeamsSupportedByModel)();
 }
 
 U32 T_SLP_CLIENT_vGetGPSType(const char* pcEntry) {
@@ -187,13 +183,13 @@ void T_SLP_CLIENT_vUpdateGenericMenu(U32 eKind, ServiceDirectoryType* pDirectory
     const U32 u32Col3 = pfCol3(pcEntry);
     const U32 u32Col4 = pfCol4(pcEntry);
     if (!bAdded) {
-      LSEAM(T_ETHERNET_vDeleteNetSource)(u32Id, u32Col3, eKind);
+      T_ETHERNET_vDeleteNetSource(u32Id, u32Col3, eKind);
       if (eKind == SONAR_SOURCE_SI && u32Col3 != 26 && u32Col3 != 31) {
-        LSEAM(T_ETHERNET_vDeleteNetSource)(u32Id, u32Col3, SONAR_SOURCE_DI);
+        T_ETHERNET_vDeleteNetSource(u32Id, u32Col3, SONAR_SOURCE_DI);
       }
       continue;
     }
-    auto add = LSEAM(T_ETHERNET_vAddNetSource);
+    auto add = T_ETHERNET_vAddNetSource;
     const char* pcModel = bModelText ? acModelText : nullptr;
     if (!bSonar) {
       add(acName, u32Model, u32Col3, u32Col4, u32Id, eKind, FALSE, FALSE, pcModel);
@@ -298,7 +294,7 @@ void T_SLP_CLIENT_vReenterDirectorySources(void) {
 }
 
 void T_SLP_CLIENT_vUpdateNavigationSharing(ServiceDirectoryType* pDirectory, BOOLEAN bAdded) {
-  if (pDirectory == nullptr || !LSEAM(T_SLP_CLIENT_bNavigationSharingEnabled)()) return;
+  if (pDirectory == nullptr || !T_SLP_CLIENT_bNavigationSharingEnabled()) return;
   ServiceDirectoryType* pFound =
       U_SERVICE_DIRECTORY_pcFindElementsMatchingAttributes(pDirectory, "(service=navigation)", "(instance=base)", nullptr);
   if (pFound == nullptr) return;
@@ -319,7 +315,7 @@ void T_SLP_CLIENT_vUpdateNavigationSharing(ServiceDirectoryType* pDirectory, BOO
     if (!T_SLP_CLIENT_bGetServerFromMACFromItem(pcEntry, &u32Address, &u32Port)) continue;
     if (!bAdded) {
       s_vSendNavigation(FALSE, u32Address, u32Port);
-    } else if (LSEAM(T_SLP_CLIENT_bNetworkIsUp)()) {
+    } else if (T_SLP_CLIENT_bNetworkIsUp()) {
       s_vSendNavigation(TRUE, u32Address, u32Port);
     }
   }

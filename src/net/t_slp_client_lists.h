@@ -33,13 +33,3 @@ void T_SLP_CLIENT_vUpdateNavigationSharing(ServiceDirectoryType* pDirectory, BOO
 // copied under its lock and the lists filled from the copy; navigation sharing is left alone.
 // Any thread.
 void T_SLP_CLIENT_vReenterDirectorySources(void);
-
-// Neighbours, replaced by tests (null: the real ones).
-struct T_SLP_LISTS_SEAMS {
-  void (*T_ETHERNET_vAddNetSource)(const char*, U32, U32, U32, U32, U32, BOOLEAN, BOOLEAN, const char*);
-  void (*T_ETHERNET_vDeleteNetSource)(U32, U32, U32);
-  U32 (*S_TRANSDUCER_u32GetBeamsSupportedByModel)(void);
-  BOOLEAN (*T_SLP_CLIENT_bNetworkIsUp)(void);
-  BOOLEAN (*T_SLP_CLIENT_bNavigationSharingEnabled)(void);
-};
-void T_SLP_CLIENT_vSetListsSeams(const T_SLP_LISTS_SEAMS* pSeams);

@@ -14,7 +14,10 @@
 #include "core/service/log_me.h"
 #include "core/store/h_database.h"
 #include "net/t_sudp_in.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_net.h"
+#include "radar/radar_seams.h"
+#include "radar/t_radar.h"
+#include "radar/t_radar_overlay.h"
 #include "radar/t_radar_server.h"
 
 namespace {
@@ -130,7 +133,7 @@ void PostSectorBlank(U32 u32Start, U32 u32End) {
   pMsg->header.Cmd = CMD_ID_SECTOR_BLANK_DATA;
   pMsg->u32SectorBlankStart = u32Start;
   pMsg->u32SectorBlankEnd = u32End;
-  if (T_RADAR_SEAMS_eSend(M_RADAR_DATA, pMsg, 3, 0) != 0) H_MEMORY_vFree(pMsg);
+  if (RADAR_SEAM(L_MBOX_Send)(M_RADAR_DATA, pMsg, 3, 0) != 0) H_MEMORY_vFree(pMsg);
 }
 
 // The registration (1) or unregistration (0) with this unit's "SMAC" to an address, port 50112.
@@ -140,7 +143,7 @@ BOOLEAN SendRequest(U32 u32Address, U32 u32Flag) {
   radarRequestDataType request = {u32Flag, u32Mac};
   GMSG_ADDRESS Dst;
   GMSG_vMakeSocketAddress(&Dst, u32Address, RADAR_SERVER_TCP_PORT);
-  return T_RADAR_SEAMS_bSendRequest(&Dst, &request);
+  return RADAR_NET_bSendRequest(&Dst, &request);
 }
 
 BOOLEAN T_RADAR_CLIENT_bUnregisterForNetworkData(void) {
@@ -151,7 +154,7 @@ BOOLEAN T_RADAR_CLIENT_bUnregisterForNetworkData(void) {
 }
 
 void LeaveGroup(void) {
-  if (s_bRegistered) T_RADAR_SEAMS_bClientGroup(s_sMulticastIpAddress, FALSE);
+  if (s_bRegistered) RADAR_NET_bClientGroup(s_sMulticastIpAddress, FALSE);
   s_bRegistered = FALSE;
 }
 
@@ -168,7 +171,7 @@ void StopFollowing(void) {
 void T_RADAR_CLIENT_vSendSettingToRadarServer(FOURCHARID id, U32 u32Value, BOOLEAN bValid) {
   if (!IsPulse(s_u32ModelCode) || s_RadarServerAddress.uAddr.Socket.u32Address == 0) return;
   RADAR_SETTING_CHANGE change = {CMD_ID_RADAR_SETTING_CHANGE, id, u32Value, bValid};
-  if (!T_RADAR_SEAMS_bSendClientSetting(&s_RadarServerAddress, &change)) return;
+  if (!RADAR_NET_bSendClientSetting(&s_RadarServerAddress, &change)) return;
   const char c0 = static_cast<char>(id), c1 = static_cast<char>(id >> 8), c2 = static_cast<char>(id >> 16),
              c3 = static_cast<char>(id >> 24);
   if (id == FCID("SRPP") || id == FCID("CRRG"))
@@ -207,7 +210,7 @@ void T_RADAR_CLIENT_vResetLocalItems(void) {
 void T_RADAR_CLIENT_vHandleTimedTransmissionTimer(void) {
   if (Timer(SEMA_TIMER_RADAR_CLIENT_XMIT)->pTimer == nullptr) return;
   const BOOLEAN bWasTransmitting = s_bTimedTransmissionOn;
-  T_RADAR_SEAMS_vViewCall(RADAR_VIEW_STANDBY_MESSAGE, bWasTransmitting);
+  T_RADAR_vLoadStandbyMessageLayer(bWasTransmitting);
   ArmTimer(SEMA_TIMER_RADAR_CLIENT_XMIT, (bWasTransmitting ? s_u32TimedTransmissionPause : s_u32TimedTransmissionOn) * 1000,
            0, "T_RADAR_CLIENT_vStart Timed Transmission Timer- Out of timers",
            "T_RADAR_CLIENT Timed Transmission - Out of timers");
@@ -286,9 +289,9 @@ void T_RADAR_CLIENT_vSetupNetworkInterface(void) {
   if (!s_bRegistered) {
     s_RadarServerAddress.uAddr.Socket.u32Address = 0;
     char acOwn[16] = {};
-    if (!T_RADAR_SEAMS_bOwnAddressText(acOwn)) {
+    if (!RADAR_NET_bOwnAddressText(acOwn)) {
       if (s_u32SystemState == 3 && s_bTransmissionOn) {
-        T_RADAR_SEAMS_vViewCall(RADAR_VIEW_STOP_TRANSMISSION, FALSE);
+        T_RADAR_vToggleStopTransmission();
         s_eRadarState = RADAR_STATE_NOT_PRESENT;
         H_DATABASE_bUpdateValueU32(FCID("CRSE"), RADAR_STATE_NOT_PRESENT, P_NORMAL);
         H_DATABASE_bUpdateValueU32(FCID("IRDR"), RADAR_STATE_NOT_PRESENT, P_NORMAL);
@@ -296,15 +299,15 @@ void T_RADAR_CLIENT_vSetupNetworkInterface(void) {
       return;
     }
     U32 u32Own = 0;
-    if (T_RADAR_SEAMS_bIsRadarMaster(&u32Own)) {
+    if (RADAR_NET_bIsRadarMaster(&u32Own)) {
       s_u32RadarServerIp = u32Own;
-      if (s_bRadarRestartTransmissionMessage) T_RADAR_SEAMS_vSignal(SEMA_RADAR_RESTART_TRANSMIT);
+      if (s_bRadarRestartTransmissionMessage) RADAR_SEAM(L_SEMA_Signal)(SEMA_RADAR_RESTART_TRANSMIT);
       s_bRadarRestartTransmissionMessage = FALSE;
       return;
     }
     char acServer[16] = {}, acGroup[16] = {};
     U32 u32State = 0;
-    if (!T_RADAR_SEAMS_bFindRadarMaster(acServer, acGroup, &u32State)) return;
+    if (!RADAR_SEAM(T_SLP_CLIENT_bFindRadarMasterService)(acServer, acGroup, &u32State)) return;
     acServer[15] = acGroup[15] = '\0';
     U32 u32Server = 0, u32Group = 0;
     if (!T_RADAR_CLIENT_bMakeIpFromString(acServer, &u32Server) || u32Server == 0 ||
@@ -316,10 +319,10 @@ void T_RADAR_CLIENT_vSetupNetworkInterface(void) {
     if (std::strcmp(acServer, acOwn) == 0) return;  // T_RADAR_CLIENT_bNotSelf
     std::snprintf(s_sMulticastIpAddress, sizeof s_sMulticastIpAddress, "%s", acGroup);
     s_u32RadarMasterState = u32State;
-    if (s_bRadarRestartTransmissionMessage) T_RADAR_SEAMS_vSignal(SEMA_RADAR_RESTART_TRANSMIT);
+    if (s_bRadarRestartTransmissionMessage) RADAR_SEAM(L_SEMA_Signal)(SEMA_RADAR_RESTART_TRANSMIT);
     s_bRadarRestartTransmissionMessage = FALSE;
     if (!s_bMailboxRegistered) {
-      if (T_RADAR_SEAMS_bClientPort(TRUE)) {
+      if (RADAR_NET_bClientPort(TRUE)) {
         s_bMailboxRegistered = TRUE;
         log_me("kbz T_RADAR_CLIENT_vSetupNetworkInterface network interface setup");
       } else {
@@ -328,7 +331,7 @@ void T_RADAR_CLIENT_vSetupNetworkInterface(void) {
     }
     s_u32RadarServerIp = u32Server;
     log_me("kbz T_RADAR_CLIENT_vSetupNetworkInterface found radar service serverip %s", acServer);
-    if (T_RADAR_SEAMS_bClientGroup(s_sMulticastIpAddress, TRUE)) {
+    if (RADAR_NET_bClientGroup(s_sMulticastIpAddress, TRUE)) {
       s_bRegistered = TRUE;
       log_me("kbz T_RADAR_CLIENT_vSetupNetworkInterface added multicast from radar master");
     }
@@ -349,15 +352,15 @@ void T_RADAR_CLIENT_vSetupNetworkInterface(void) {
     s_bRadarSync = TRUE;  // T_RADAR_CLIENT_vSync
   }
   U32 u32Own = 0;
-  const BOOLEAN bMaster = T_RADAR_SEAMS_bIsRadarMaster(&u32Own);
+  const BOOLEAN bMaster = RADAR_NET_bIsRadarMaster(&u32Own);
   char acServer[16] = {}, acGroup[16] = {};
   U32 u32State = 0;
-  if (!bMaster) T_RADAR_SEAMS_bFindRadarMaster(acServer, acGroup, &u32State);
+  if (!bMaster) RADAR_SEAM(T_SLP_CLIENT_bFindRadarMasterService)(acServer, acGroup, &u32State);
   acGroup[15] = '\0';
   if (bMaster || std::strcmp(acGroup, s_sMulticastIpAddress) != 0) {
     log_me("kbz T_RADAR_CLIENT_vSetupNetworkInterface  unregistering multicast from %s", s_sMulticastIpAddress);
     T_RADAR_CLIENT_bUnregisterForNetworkData();
-    T_RADAR_SEAMS_bClientPort(FALSE);
+    RADAR_NET_bClientPort(FALSE);
     LeaveGroup();
     s_bMailboxRegistered = FALSE;
     s_bRadarSync = FALSE;
@@ -366,10 +369,10 @@ void T_RADAR_CLIENT_vSetupNetworkInterface(void) {
     return;
   }
   if (s_bTransmissionOn && s_u32RadarTransmissionReceived != 0 &&
-      T_RADAR_SEAMS_u32NowMs() - s_u32RadarTransmissionReceived > kReceptionWatchMs && InRadarView()) {
-    T_RADAR_SEAMS_bClientGroup(s_sMulticastIpAddress, FALSE);
-    T_RADAR_SEAMS_bClientGroup(s_sMulticastIpAddress, TRUE);
-    s_u32RadarTransmissionReceived = T_RADAR_SEAMS_u32NowMs();
+      RADAR_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)() - s_u32RadarTransmissionReceived > kReceptionWatchMs && InRadarView()) {
+    RADAR_NET_bClientGroup(s_sMulticastIpAddress, FALSE);
+    RADAR_NET_bClientGroup(s_sMulticastIpAddress, TRUE);
+    s_u32RadarTransmissionReceived = RADAR_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
   }
 }
 
@@ -414,17 +417,17 @@ void T_RADAR_CLIENT_vHandleSetting(const RADAR_SETTING_CHANGE* pChange) {
     log_me("kbz T_RADAR_CLIENT_bHandleSettingChange Transmisison on/off %d", static_cast<int>(v));
     if (v == 1) {
       s_bTransmissionOn = TRUE;
-      T_RADAR_SEAMS_vViewCall(RADAR_VIEW_START_TRANSMISSION, FALSE);
-      if (s_u32RadarMasterState == 4 && s_u32SystemState == 3) T_RADAR_SEAMS_vViewCall(RADAR_VIEW_SIM_MESSAGE, TRUE);
-      s_u32RadarTransmissionReceived = T_RADAR_SEAMS_u32NowMs();
+      T_RADAR_vToggleStartTransmission();
+      if (s_u32RadarMasterState == 4 && s_u32SystemState == 3) T_RADAR_vLoadSimMessageLayer(TRUE);
+      s_u32RadarTransmissionReceived = RADAR_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
     } else {
       s_u32RadarTransmissionReceived = 0;
       s_bTimedTransmissionOn = s_bTransmissionOn = FALSE;
-      T_RADAR_SEAMS_vViewCall(RADAR_VIEW_STOP_TRANSMISSION, FALSE);
-      T_RADAR_SEAMS_vViewCall(RADAR_VIEW_STANDBY_MESSAGE, FALSE);
-      T_RADAR_SEAMS_vViewCall(RADAR_VIEW_SIM_MESSAGE, FALSE);
+      T_RADAR_vToggleStopTransmission();
+      T_RADAR_vLoadStandbyMessageLayer(FALSE);
+      T_RADAR_vLoadSimMessageLayer(FALSE);
     }
-    if (static_cast<U32>(s_bTransmissionOn) != v) T_RADAR_SEAMS_vSignal(SEMA_KEYCLICK_GOOD);
+    if (static_cast<U32>(s_bTransmissionOn) != v) RADAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
     H_DATABASE_bUpdateValueBoolean(FCID("CRXM"), s_bTransmissionOn, P_NORMAL);
   } else if (id == FCID("CRXT")) {
     log_me("kbz T_RADAR_CLIENT_bHandleSettingChange CRXT %d", static_cast<int>(v));
@@ -436,13 +439,13 @@ void T_RADAR_CLIENT_vHandleSetting(const RADAR_SETTING_CHANGE* pChange) {
                  "T_RADAR_CLIENT Timed Transmission - Out of timers");
         s_bTimedTransmissionOn = TRUE;
       }
-      T_RADAR_SEAMS_vViewCall(RADAR_VIEW_START_TRANSMISSION, FALSE);
+      T_RADAR_vToggleStartTransmission();
     } else {
       s_bTimedTransmissionOn = FALSE;
       CancelTimer(SEMA_TIMER_RADAR_CLIENT_XMIT);
     }
     H_DATABASE_bUpdateValueBoolean(FCID("CRXT"), s_bTimedTransmissionOn, P_NORMAL);
-    if (static_cast<U32>(s_bTimedTransmissionOn) != v) T_RADAR_SEAMS_vSignal(SEMA_KEYCLICK_GOOD);
+    if (static_cast<U32>(s_bTimedTransmissionOn) != v) RADAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   }
 }
 
@@ -460,7 +463,7 @@ void T_RADAR_CLIENT_vHandleNewData(U32 id, U32 v, BOOLEAN bValid) {
   if (id == FCID("SRMC")) return;
   bool bChanged;
   if (id == FCID("CRXM") || id == FCID("CRXT")) {
-    T_RADAR_SEAMS_vSignal(SEMA_KEYCLICK_GOOD);
+    RADAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
     bChanged = v != static_cast<U32>(id == FCID("CRXM") ? s_bTransmissionOn : s_bTimedTransmissionOn);
   } else if (id == FCID("SRPP") || id == FCID("CRRG")) {
     bChanged = BitsFloat(v) != (id == FCID("SRPP") ? s_fParkDegree : s_fRangeInNM);
@@ -475,14 +478,14 @@ void T_RADAR_CLIENT_vHandleNewData(U32 id, U32 v, BOOLEAN bValid) {
 void T_RADAR_CLIENT_vHandleStreamFrame(const U8* f, U32 n) {
   if (f == nullptr || n == 0) return;
   if (f[0] == '{') {
-    s_u32RadarTransmissionReceived = T_RADAR_SEAMS_u32NowMs();
+    s_u32RadarTransmissionReceived = RADAR_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
     if (!InRadarView()) return;
     static MSG_RADAR_DATA s_Msg;
     if (RADAR_MSGS_eFrameToRadarData(f, n, &s_s32LastSweep, s_u32RangeIdx, s_u32Gain, &s_Msg) != RADAR_FRAME_ACCEPTED)
       return;
     auto* pMsg = static_cast<MSG_RADAR_DATA*>(H_MEMORY_pvMalloc(sizeof(MSG_RADAR_DATA)));
     std::memcpy(pMsg, &s_Msg, sizeof *pMsg);
-    if (T_RADAR_SEAMS_eSend(M_RADAR_DATA, pMsg, 3, 0) != 0) H_MEMORY_vFree(pMsg);
+    if (RADAR_SEAM(L_MBOX_Send)(M_RADAR_DATA, pMsg, 3, 0) != 0) H_MEMORY_vFree(pMsg);
   } else if (f[0] == '#') {
     U32 u32Start = 0, u32End = 0;
     if (n >= 2 && f[1] == 0x9C &&

@@ -22,7 +22,7 @@
 #include "radar/t_radar_draw.h"
 #include "radar/t_radar_menus.h"
 #include "radar/t_radar_overlay.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_seams.h"
 #include "radar/u_radar.h"
 #include "radar/u_radar_server.h"
 #include "ui/keys/u_keyboard.h"
@@ -129,7 +129,7 @@ bool FetchBoat(Boat* pBoat) {
 POINT ViewCentre(const WINDOW_LOCATION& w) {
   POINT c = {w.s32ClipLeft + (w.s32ClipRight - w.s32ClipLeft + 1) / 2, (w.s32ClipTop - w.s32ClipBottom + 1) / 2};
   if (T_RADAR_DRAW_u32DataBoxOption() == DATA_BOXES_ON &&
-      static_cast<U32>(std::max(w.s32ClipLeft, 0)) < T_RADAR_SEAMS_u32XOrigin())
+      static_cast<U32>(std::max(w.s32ClipLeft, 0)) < RADAR_SEAM(T_INFO_u32XOrigin)())
     c.x += 80;
   return c;
 }
@@ -338,10 +338,10 @@ void T_RADAR_vHandleCursor(CURSOR_POSITION eCursor, S32 nCount, BOOLEAN bCursorM
     } else {
       s_u32CursorWaypoint = kNoWaypoint;
       const S32 t = static_cast<S32>(std::min(tolerance, 1e9));
-      const U16 slot = T_RADAR_SEAMS_nFindNearbyWaypoint(cursor, t, t, 0);
+      const U16 slot = RADAR_SEAM(T_NAV_nFindNearbyWaypoint)(cursor, t, t, 0);
       if (slot != kNoWaypoint) {
         POINT wp = cursor;
-        T_RADAR_SEAMS_vCopyWaypointPoint(slot, &wp);
+        RADAR_SEAM(T_NAV_vCopyWaypointPoint)(slot, &wp);
         cursor = wp;
         s_ptLastSnap = wp;
         s_u32CursorWaypoint = slot;

@@ -20,7 +20,7 @@
 #include "gfx/text/g_truetype.h"
 #include "gfx/text/u_wstring.h"
 #include "radar/t_radar.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_seams.h"
 #include "radar/u_radar.h"
 #include "ui/dialog/u_dialog.h"
 #include "ui/dialog/u_dialog_bars.h"
@@ -125,7 +125,7 @@ bool IsChirp(void) { return U_RADAR_SERVER_CHIRP_bIsQuantumRadar(s_u32ModelCode.
 bool IsPulse(void) { return U_RADAR_SERVER_bIsPulsaRadar(s_u32ModelCode.load()) != 0; }
 
 bool DataBoxesShift(const WINDOW_LOCATION& w) {
-  return s_eDataBoxOption.load() == DATA_BOXES_ON && static_cast<U32>(w.s32ClipLeft) < T_RADAR_SEAMS_u32XOrigin();
+  return s_eDataBoxOption.load() == DATA_BOXES_ON && static_cast<U32>(w.s32ClipLeft) < RADAR_SEAM(T_INFO_u32XOrigin)();
 }
 
 POINT Centre(const WINDOW_LOCATION& w) {
@@ -364,7 +364,7 @@ BOOLEAN T_RADAR_bIsMyRadarInfoView(S32 s32View) { return T_RADAR_bIsMyRadarView(
 S32 T_RADAR_s32CalculateSplitPosition(S32 s32ViewWidth, S32 s32PositionPercent) {
   if (s_eDataBoxOption.load() != DATA_BOXES_ON)
     return static_cast<S32>(static_cast<U32>(s32ViewWidth) * static_cast<U32>(s32PositionPercent) / 100u);
-  const U32 X = T_RADAR_SEAMS_u32XOrigin();
+  const U32 X = RADAR_SEAM(T_INFO_u32XOrigin)();
   return static_cast<S32>(X + static_cast<U32>(s32PositionPercent) * (static_cast<U32>(s32ViewWidth) - X) / 100u);
 }
 
@@ -561,7 +561,7 @@ void T_RADAR_vDrawView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpe
   s_pDialog = pDialog;
   if (pDialog != nullptr) {
     const S32 left = psWindowSpec->currentLayer == RADAR_PLUS_CHART_VIEW_PRIORITY ? w.s32ClipLeft
-                                                                                 : static_cast<S32>(T_RADAR_SEAMS_u32XOrigin());
+                                                                                 : static_cast<S32>(RADAR_SEAM(T_INFO_u32XOrigin)());
     const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
     if (pDialog == kStandbyTime) {
       char acTime[16];

@@ -27,7 +27,7 @@
 #include "radar/t_radar_data.h"
 #include "radar/t_radar_draw.h"
 #include "radar/t_radar_readouts.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_seams.h"
 #include "radar/u_radar.h"
 #include "radar/u_radar_server.h"
 #include "radar/t_radar_menus.h"
@@ -157,7 +157,7 @@ bool StopBlinkTimer(TIMER_INFO** ppTimer) {
 // The left edge of the captions: the pane, right of the data-box column when it is on.
 S32 CaptionX0(const WINDOW_LOCATION& w) {
   S32 L = w.s32ClipLeft;
-  if (T_RADAR_DRAW_u32DataBoxOption() == DATA_BOXES_ON) L = std::max(L, static_cast<S32>(T_RADAR_SEAMS_u32XOrigin()));
+  if (T_RADAR_DRAW_u32DataBoxOption() == DATA_BOXES_ON) L = std::max(L, static_cast<S32>(RADAR_SEAM(T_INFO_u32XOrigin)()));
   return L + (w.s32ClipRight - L - 179) / 2;
 }
 
@@ -260,7 +260,7 @@ void T_RADAR_vDrawRadarOverlayLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTE
   const WINDOW_LOCATION w = psWindowSpec->drawWindow;
   const S32 s32SavedLeft = pBitmap->s32ClipLeft;
   S32 left = w.s32ClipLeft;
-  const U32 X = T_RADAR_SEAMS_u32XOrigin();
+  const U32 X = RADAR_SEAM(T_INFO_u32XOrigin)();
   if (T_RADAR_DRAW_u32DataBoxOption() == DATA_BOXES_ON && static_cast<U32>(std::max(left, 0)) < X) left = 160;
   pBitmap->s32ClipLeft = left;
   const RADAR_EDITOR_STATE st = T_RADAR_CURSOR_State();

@@ -19,7 +19,7 @@
 #include "gfx/text/u_wstring.h"
 #include "gfx/view/u_view.h"
 #include "radar/t_radar_draw.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_seams.h"
 #include "radar/u_radar.h"
 #include "ui/info/t_info.h"
 #include "ui/info/t_info_box.h"
@@ -410,10 +410,10 @@ S32 T_RADAR_vDrawReadoutInfoBox(BITMAP* pBitmap, S32 s32XPos, S32 s32YPos) {
     S32 s32Percent = 40;
     if (H_DATABASE_bFetchS32(FCID("SZRC"), &s32Percent, nullptr, nullptr) && s32Percent >= 0 && s32Percent <= 100)
       P = static_cast<U32>(s32Percent);
-    const U32 X0 = bBoxesOn ? T_RADAR_SEAMS_u32XOrigin() : 0;
+    const U32 X0 = bBoxesOn ? RADAR_SEAM(T_INFO_u32XOrigin)() : 0;
     XL = static_cast<S32>(X0 + 3 + P * (1024 - X0) / 100);
   } else if (bBoxesOn && (bGain || bV1)) {
-    XL = static_cast<S32>(T_RADAR_SEAMS_u32XOrigin()) + (bV1 ? 2 : 0);
+    XL = static_cast<S32>(RADAR_SEAM(T_INFO_u32XOrigin)()) + (bV1 ? 2 : 0);
     if (!T_INFO_bFCIDIsValidBoxSelection(5)) XL = 0;
   }
   const BOOLEAN bGreyTop = s_bShowTopGrayBorder.load();

@@ -16,7 +16,10 @@
 #include "core/store/h_database.h"
 #include "net/t_ethernet_address.h"
 #include "radar/radar_msgs.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_net.h"
+#include "radar/radar_seams.h"
+#include "radar/t_radar.h"
+#include "radar/t_radar_overlay.h"
 #include "radar/u_radar_server.h"
 
 namespace {
@@ -210,7 +213,7 @@ void SendSettingTo(const GMSG_ADDRESS* pClient, FOURCHARID id, U32 u32Value) {
   GMSG_ADDRESS Dst = *pClient;
   Dst.uAddr.Socket.u32Port = RADAR_CLIENT_PORT;
   RADAR_SETTING_CHANGE change = {CMD_ID_RADAR_SETTING_CHANGE, id, u32Value, TRUE};
-  T_RADAR_SEAMS_bSendSetting(&Dst, &change);
+  RADAR_NET_bSendSetting(&Dst, &change);
 }
 
 // One setting change of the item (the server's copy) to every client.
@@ -390,7 +393,7 @@ void T_RADAR_SERVER_vPostWarmUpProcessing(void) {
 void StartAutoTune(void) {
   if (U_RADAR_SERVER_bAutoTuneStart()) {
     T_RADAR_SERVER_vSetRadarState(RADAR_STATE_AUTO_TUNE);
-    s_u32AutoTuneStartTime = T_RADAR_SEAMS_u32NowSeconds();
+    s_u32AutoTuneStartTime = T_RADAR_u32Now();
   } else {
     T_RADAR_SERVER_vSetRadarState(RADAR_STATE_READY);
   }
@@ -402,13 +405,13 @@ void PostSectorBlank(U32 u32Start, U32 u32End) {
   pMsg->header.Cmd = CMD_ID_SECTOR_BLANK_DATA;
   pMsg->u32SectorBlankStart = u32Start;
   pMsg->u32SectorBlankEnd = u32End;
-  if (T_RADAR_SEAMS_eSend(M_RADAR_DATA, pMsg, 3, 0) != 0) H_MEMORY_vFree(pMsg);
+  if (RADAR_SEAM(L_MBOX_Send)(M_RADAR_DATA, pMsg, 3, 0) != 0) H_MEMORY_vFree(pMsg);
 }
 
 void PostRadarData(const MSG_RADAR_DATA* pSource) {
   auto* pMsg = static_cast<MSG_RADAR_DATA*>(H_MEMORY_pvMalloc(sizeof(MSG_RADAR_DATA)));
   std::memcpy(pMsg, pSource, sizeof *pMsg);
-  if (T_RADAR_SEAMS_eSend(M_RADAR_DATA, pMsg, 3, 0) != 0) H_MEMORY_vFree(pMsg);
+  if (RADAR_SEAM(L_MBOX_Send)(M_RADAR_DATA, pMsg, 3, 0) != 0) H_MEMORY_vFree(pMsg);
 }
 
 // A scanner frame to the clients' multicast group, while any client is registered.
@@ -419,7 +422,7 @@ void ForwardToClients(const U8* pu8Frame, U32 u32Len) {
   U8* pCopy = static_cast<U8*>(H_MEMORY_pvMallocNoWait(u32Len));
   if (pCopy == nullptr) return;
   std::memcpy(pCopy, pu8Frame, u32Len);
-  if (!T_RADAR_SEAMS_bForwardToGroup(pCopy, u32Len, s_u32RadarMulticastIpAddress)) H_MEMORY_vFree(pCopy);
+  if (!RADAR_NET_bForwardToGroup(pCopy, u32Len, s_u32RadarMulticastIpAddress)) H_MEMORY_vFree(pCopy);
 }
 
 void SetModelCode(U32 u32Model) {
@@ -449,7 +452,7 @@ void HandleTransmission(U32 u32Value) {
       T_RADAR_SERVER_vSetRadarState(RADAR_STATE_READY);
     }
     s_bTimedTransmissionOn = s_bTransmissionOn = FALSE;
-    T_RADAR_SEAMS_vViewCall(RADAR_VIEW_STANDBY_MESSAGE, FALSE);
+    T_RADAR_vLoadStandbyMessageLayer(FALSE);
   }
   log_me("kbz [%d] %s CRXM\n", __LINE__, "T_RADAR_SERVER_vHandleNewData");
 }
@@ -469,12 +472,12 @@ void T_RADAR_SERVER_vStartTimedTransmission(U32 u32Value) {
   if (u32Value == 1) {
     T_RADAR_SERVER_vSetupForTransmission();
     if (s_u32TimedTransmissionPause == 0) {
-      T_RADAR_SEAMS_vViewCall(RADAR_VIEW_START_TRANSMISSION, FALSE);
+      T_RADAR_vToggleStartTransmission();
       return;
     }
     ArmTimedTransmission(s_u32TimedTransmissionOn * 1000);
     s_bTimedTransmissionOn = TRUE;
-    T_RADAR_SEAMS_vViewCall(RADAR_VIEW_START_TRANSMISSION, FALSE);
+    T_RADAR_vToggleStartTransmission();
   } else {
     s_bTimedTransmissionOn = FALSE;
     T_RADAR_SERVER_vCancelTimer(SEMA_TIMER_RADAR_XMIT);
@@ -487,10 +490,10 @@ void T_RADAR_SERVER_vHandleTimedTransmissionTimer(void) {
   if (s_u32SystemState == 3) {
     if (bWasTransmitting) {
       U_RADAR_SERVER_bStopTransmission();
-      T_RADAR_SEAMS_vViewCall(RADAR_VIEW_STANDBY_MESSAGE, TRUE);
+      T_RADAR_vLoadStandbyMessageLayer(TRUE);
     } else {
       U_RADAR_SERVER_vStartTransmission();
-      T_RADAR_SEAMS_vViewCall(RADAR_VIEW_STANDBY_MESSAGE, FALSE);
+      T_RADAR_vLoadStandbyMessageLayer(FALSE);
     }
   }
   ArmTimedTransmission((bWasTransmitting ? s_u32TimedTransmissionPause : s_u32TimedTransmissionOn) * 1000);
@@ -499,10 +502,10 @@ void T_RADAR_SERVER_vHandleTimedTransmissionTimer(void) {
 
 void T_RADAR_SERVER_vHandleHeartBeatTimer(void) {
   U_RADAR_SERVER_vSendHeartBeat();
-  const U32 now = T_RADAR_SEAMS_u32NowSeconds();
+  const U32 now = T_RADAR_u32Now();
   if (s_u32RadarLastResponse != 0 && now - s_u32RadarLastResponse > 30) {
     if (s_bTransmissionOn) {
-      T_RADAR_SEAMS_vViewCall(RADAR_VIEW_STOP_TRANSMISSION, FALSE);
+      T_RADAR_vToggleStopTransmission();
       T_RADAR_SERVER_vSetRadarState(RADAR_STATE_READY);
     }
     T_RADAR_SERVER_vSetRadarState(RADAR_STATE_NOT_PRESENT);
@@ -524,7 +527,7 @@ void T_RADAR_SERVER_vHandleWarmupTimer(void) {
       U_RADAR_SERVER_vPresetValuesRequest();
     }
   } else if (Simulating()) {
-    if (IsPulse(s_u32ModelCode)) T_RADAR_SEAMS_vViewCall(RADAR_VIEW_START_TRANSMISSION, FALSE);
+    if (IsPulse(s_u32ModelCode)) T_RADAR_vToggleStartTransmission();
   }
 }
 
@@ -602,12 +605,14 @@ void T_RADAR_SERVER_vHandleSetting(const RADAR_SETTING_CHANGE* pChange) {
   const FOURCHARID id = pChange->FourCharId;
   if (id == FCID("CRXM")) {
     log_me("kbz [%d] %s CRXM\n", __LINE__, "T_RADAR_SERVER_bHandleSettingChange");
-    T_RADAR_SEAMS_vViewCall(pChange->dbValue == 1 ? RADAR_VIEW_START_TRANSMISSION : RADAR_VIEW_STOP_TRANSMISSION,
-                            FALSE);
+    if (pChange->dbValue == 1)
+      T_RADAR_vToggleStartTransmission();
+    else
+      T_RADAR_vToggleStopTransmission();
     return;
   }
   if (id == FCID("CRXT")) {
-    if (pChange->dbValue == 1) T_RADAR_SEAMS_vViewCall(RADAR_VIEW_TIMED_TRANSMISSION, FALSE);
+    if (pChange->dbValue == 1) T_RADAR_vToggleTimedTransmission();
     return;
   }
   // Only the items that travel between units are taken.
@@ -713,7 +718,7 @@ void T_RADAR_SERVER_vHandleNewData(U32 id, U32 v) {
   } else if (id == FCID("CRAT")) {
     if (v == 1) {
       if (s_eRadarState == RADAR_STATE_ACTIVE) {
-        T_RADAR_SEAMS_vViewCall(RADAR_VIEW_STOP_TRANSMISSION, FALSE);
+        T_RADAR_vToggleStopTransmission();
         T_RADAR_SERVER_vSetRadarState(RADAR_STATE_AUTO_TUNING_START);
       } else if (s_eRadarState < RADAR_STATE_AUTO_TUNING_START) {
         T_RADAR_SERVER_vSetRadarState(RADAR_STATE_AUTO_TUNING_START);
@@ -730,7 +735,7 @@ void T_RADAR_SERVER_vHandleNewData(U32 id, U32 v) {
   } else if (id == FCID("CRMT")) {
     if (v == 1) {
       if (s_eRadarState == RADAR_STATE_ACTIVE) {
-        T_RADAR_SEAMS_vViewCall(RADAR_VIEW_STOP_TRANSMISSION, FALSE);
+        T_RADAR_vToggleStopTransmission();
         T_RADAR_SERVER_vSetRadarState(RADAR_STATE_MANUAL_TUNING_START);
       } else {
         T_RADAR_SERVER_vSetRadarState(RADAR_STATE_MANUAL_TUNE);
@@ -765,7 +770,7 @@ void T_RADAR_SERVER_vHandleNewData(U32 id, U32 v) {
 
 void T_RADAR_SERVER_vHandleScannerFrame(const U8* f, U32 n) {
   if (n == 0) return;
-  const U32 now = T_RADAR_SEAMS_u32NowSeconds();
+  const U32 now = T_RADAR_u32Now();
   if (f[0] == '#') {
     s_u32RadarLastResponse = now;
     if (n < 2) return;
@@ -832,7 +837,7 @@ void T_RADAR_SERVER_vHandleScannerFrame(const U8* f, U32 n) {
         if (s_eRadarState == RADAR_STATE_ACTIVE) {
           if (!(bValid && bTimed)) {
             T_RADAR_SERVER_vSetRadarState(RADAR_STATE_READY);
-            T_RADAR_SEAMS_vViewCall(RADAR_VIEW_STOP_TRANSMISSION, FALSE);
+            T_RADAR_vToggleStopTransmission();
           }
         } else if (s_u32AutoTuneStartTime != 0) {
           if (s_eRadarState == RADAR_STATE_AUTO_TUNE && now - s_u32AutoTuneStartTime > 20) {
@@ -958,7 +963,7 @@ BOOLEAN T_RADAR_SERVER_bSimulateRadar(void) {
       clearerr(s_pRadarPlaybackFile);
       rewind(s_pRadarPlaybackFile);
     } else if (ferror(s_pRadarPlaybackFile)) {
-      T_RADAR_SEAMS_vViewCall(RADAR_VIEW_STOP_TRANSMISSION, FALSE);
+      T_RADAR_vToggleStopTransmission();
       CloseAndForgetPlayback();
     }
     return FALSE;
@@ -975,10 +980,10 @@ BOOLEAN T_RADAR_SERVER_bSimulateRadar(void) {
 
 BOOLEAN T_RADAR_SERVER_bHandleRunSystem(void) {
   U32 u32Address = 0;
-  BOOLEAN bMaster = T_RADAR_SEAMS_bIsRadarMaster(&u32Address);
+  BOOLEAN bMaster = RADAR_NET_bIsRadarMaster(&u32Address);
   if (bMaster) s_u32RadarMasterIP = u32Address;
   if (bMaster && !s_bPortsRegistered) {
-    if (!T_RADAR_SEAMS_bRegisterServerPorts()) {
+    if (!RADAR_NET_bRegisterServerPorts()) {
       log_me("kbz [%d] %s radar master, but the scanner port is not registered yet", __LINE__,
              "T_RADAR_SERVER_bHandleRunSystem");
       bMaster = FALSE;
@@ -1009,7 +1014,7 @@ BOOLEAN T_RADAR_SERVER_bHandleRunSystem(void) {
       T_RADAR_SERVER_vSetRadarState(RADAR_STATE_STANDBY);
       s_bSimulateRadarData = TRUE;
       CloseAndForgetPlayback();
-      s_pRadarPlaybackFile = T_RADAR_SEAMS_pOpenPlayback();
+      s_pRadarPlaybackFile = RADAR_SEAM(HOSTFS_fopen)("RadarRecording", "rb");
       T_RADAR_SERVER_vSetRadarState(RADAR_STATE_READY);
       T_RADAR_SERVER_vSetGainSTCDefaults(0, 6);
       T_RADAR_SERVER_vStartTimer(5000, 5000, SEMA_TIMER_RADAR_WARMUP);

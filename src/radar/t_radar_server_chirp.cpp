@@ -14,7 +14,9 @@
 #include "core/store/h_database.h"
 #include "radar/radar_msgs.h"
 #include "radar/t_radar_overlay.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_net.h"
+#include "radar/radar_seams.h"
+#include "radar/t_radar.h"
 #include "radar/u_radar_server_chirp.h"
 
 namespace {
@@ -112,7 +114,7 @@ bool RadarPictureShown(void) { return s_eCurrentView == 160 || s_eCurrentView ==
 bool Transmitting(QUANTUM_MODE m) { return m == QUANTUM_MODE_TRANSMITTING || m == QUANTUM_MODE_TIMED_TX; }
 bool Awake(QUANTUM_MODE m) { return Transmitting(m) || m == QUANTUM_MODE_SLEEP; }
 const char* ModeName(U32 m) { return m < 11 ? s_cRadarState[m] : "INVALID"; }
-void NoteTime(void) { s_u32RadarLastResponse = T_RADAR_SEAMS_u32NowSeconds(); }
+void NoteTime(void) { s_u32RadarLastResponse = T_RADAR_u32Now(); }
 bool IsMulticast(U32 u32Group) { return (u32Group >> 28) == 0xE; }
 
 void SendMode(QUANTUM_MODE eMode, const char* pcFunction, int line) {
@@ -169,7 +171,7 @@ void CloseAndForgetPlayback(void) {
 }
 
 void T_RADAR_SERVER_CHIRP_vCheckHeartBeatResponse(void) {
-  if (s_u32RadarLastResponse == 0 || T_RADAR_SEAMS_u32NowSeconds() - s_u32RadarLastResponse < kSilenceSeconds) return;
+  if (s_u32RadarLastResponse == 0 || T_RADAR_u32Now() - s_u32RadarLastResponse < kSilenceSeconds) return;
   if (s_bTransmissionOn) {
     H_DATABASE_bUpdateValueBoolean(FCID("CRXM"), FALSE, P_NORMAL);
     if (Awake(s_eRadarState)) SendMode(QUANTUM_MODE_STANDBY, "T_RADAR_SERVER_CHIRP_vCheckHeartBeatResponse", __LINE__);
@@ -186,10 +188,10 @@ bool RegisterDataGroup(U32 u32Group, U16 u16Port) {
            "T_RADAR_SERVER_CHIRP_bHandleDataRecieve", u32Group);
     return false;
   }
-  T_RADAR_SEAMS_bChirpMailbox(M_DATA_CHIRP_RADAR_SERVER, s_u32DataGroup, s_u16DataPort, FALSE);
-  if (!T_RADAR_SEAMS_bChirpMailbox(M_DATA_CHIRP_RADAR_SERVER, u32Group, u16Port, TRUE)) {
+  RADAR_NET_bChirpMailbox(M_DATA_CHIRP_RADAR_SERVER, s_u32DataGroup, s_u16DataPort, FALSE);
+  if (!RADAR_NET_bChirpMailbox(M_DATA_CHIRP_RADAR_SERVER, u32Group, u16Port, TRUE)) {
     // The old group stays.
-    T_RADAR_SEAMS_bChirpMailbox(M_DATA_CHIRP_RADAR_SERVER, s_u32DataGroup, s_u16DataPort, TRUE);
+    RADAR_NET_bChirpMailbox(M_DATA_CHIRP_RADAR_SERVER, s_u32DataGroup, s_u16DataPort, TRUE);
     return false;
   }
   log_me("kbz [%d] %s added radar data multicast\n", __LINE__, "T_RADAR_SERVER_CHIRP_bHandleDataRecieve");
@@ -267,7 +269,7 @@ void PostSpoke(const MSG_RADAR_DATA_CHIRP& m) {
   auto* pMsg = static_cast<MSG_RADAR_DATA_CHIRP*>(H_MEMORY_pvMallocNoWait(sizeof(MSG_RADAR_DATA_CHIRP)));
   if (pMsg == nullptr) return;
   std::memcpy(pMsg, &m, sizeof m);
-  if (T_RADAR_SEAMS_eSend(M_RADAR_DATA, pMsg, 3, 0) != 0) H_MEMORY_vFree(pMsg);
+  if (RADAR_SEAM(L_MBOX_Send)(M_RADAR_DATA, pMsg, 3, 0) != 0) H_MEMORY_vFree(pMsg);
 }
 
 void HandleSpoke(const CHIRP_SPOKE& s) {
@@ -311,7 +313,7 @@ void HandleTransmission(BOOLEAN bOn) {
       StopTimer(SEMA_TIMER_RADAR_CHIRP_PLAYBK);
       T_RADAR_SERVER_CHIRP_vSetRadarMode(QUANTUM_MODE_STANDBY);
     }
-    T_RADAR_SEAMS_vViewCall(RADAR_VIEW_STANDBY_MESSAGE, FALSE);
+    T_RADAR_vLoadStandbyMessageLayer(FALSE);
     H_DATABASE_bUpdateValueU32(FCID("CRTP"), 0, P_NORMAL);
   } else if (bOn && !s_bTransmissionOn) {
     s_bTransmissionOn = TRUE;
@@ -399,21 +401,21 @@ void T_RADAR_SERVER_CHIRP_vHandleRunSystem(void) {
   if (!s_bJoinSent) {
     U8 au8Mac[6] = {};
     U32 u32Ipv4 = 0;
-    if (!T_RADAR_SEAMS_bJoinInterface(au8Mac, &u32Ipv4)) {
+    if (!RADAR_NET_bJoinInterface(au8Mac, &u32Ipv4)) {
       log_me("[%d] %s Packet creation failed", __LINE__, "T_RADAR_SERVER_CHIRP_bHandleRunSystem");
     } else {
       U_RADAR_SERVER_CHIRP_vBuildMembershipReport(au8Mac, u32Ipv4, s_au8JoinFrame);
-      if (!T_RADAR_SEAMS_bSendRawFrame(s_au8JoinFrame, sizeof s_au8JoinFrame))
+      if (!RADAR_NET_bSendRawFrame(s_au8JoinFrame, sizeof s_au8JoinFrame))
         log_me("[%d] %s JOIN Send Failed !!!\n", __LINE__, "T_RADAR_SERVER_CHIRP_bHandleRunSystem");
       T_RADAR_SERVER_CHIRP_vStartTimer(63000, 63000, SEMA_TIMER_RADAR_CHIRP_JOIN);
       s_bJoinSent = TRUE;
     }
   }
   if (!s_bRegistered) {
-    if (T_RADAR_SEAMS_bChirpMailbox(M_CHIRP_RADAR_SERVER, CHIRP_ANNOUNCE_GROUP, CHIRP_ANNOUNCE_PORT, TRUE)) {
+    if (RADAR_NET_bChirpMailbox(M_CHIRP_RADAR_SERVER, CHIRP_ANNOUNCE_GROUP, CHIRP_ANNOUNCE_PORT, TRUE)) {
       log_me("kbz [%d] %s added radar device multicast %s \n", __LINE__, "T_RADAR_SERVER_CHIRP_bHandleRunSystem",
              "224.0.0.1");
-      if (T_RADAR_SEAMS_bChirpMailbox(M_DATA_CHIRP_RADAR_SERVER, s_u32DataGroup, s_u16DataPort, TRUE))
+      if (RADAR_NET_bChirpMailbox(M_DATA_CHIRP_RADAR_SERVER, s_u32DataGroup, s_u16DataPort, TRUE))
         log_me("kbz [%d] %s added radar data multicast \n", __LINE__, "T_RADAR_SERVER_CHIRP_bHandleRunSystem");
       s_bRegistered = TRUE;
     }
@@ -425,7 +427,7 @@ void T_RADAR_SERVER_CHIRP_vHandleRunSystem(void) {
       s_bSimulateRadarDataChirp = TRUE;
       U_RADAR_SERVER_CHIRP_vUpdateSimulationMode(TRUE);
       CloseAndForgetPlayback();
-      s_pPlaybackFile = T_RADAR_SEAMS_pOpenChirpPlayback();
+      s_pPlaybackFile = RADAR_SEAM(HOSTFS_fopen)("ChirpRadarRecording", "rb");
       SetModelCode(RADAR_MODEL_CHIRP);
       T_RADAR_SERVER_CHIRP_vSetDefaults(FALSE);
       T_RADAR_SERVER_CHIRP_vSetRadarMode(QUANTUM_MODE_STANDBY);
@@ -530,7 +532,7 @@ void T_RADAR_SERVER_CHIRP_vHandleDatagram(const U8* p, U32 n) {
                     r.u32ObjectId, r.u8Instance, r.u8Length, r.acText);
       log_me("kbz [%d] %s MESSAGE_CODE_READ_RESPONSE_NVM %s\n", __LINE__, "T_RADAR_SERVER_CHIRP_bHandleDataRecieve",
              acText);
-      T_RADAR_SEAMS_vShowConfirmation(acText);
+      RADAR_NET_vShowConfirmation(acText);
       break;
     }
     case CHIRP_MSG_WA_STATUS:
@@ -605,7 +607,7 @@ void T_RADAR_SERVER_CHIRP_vHandleNewData(U32 id, U32 v) {
     BOOLEAN bStored = FALSE;
     if (H_DATABASE_bFetchBoolean(FCID("CRXM"), &bStored, &bValid, nullptr) && bValid) bNow = bStored;
     HandleTransmission(bNow);
-    T_RADAR_SEAMS_vSignal(SEMA_KEYCLICK_GOOD);
+    RADAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   } else if (id == FCID("SRXT")) {
     if (v != 0) {
       s_bTimedTransmissionOn = TRUE;
@@ -619,7 +621,7 @@ void T_RADAR_SERVER_CHIRP_vHandleNewData(U32 id, U32 v) {
         SendMode(QUANTUM_MODE_TRANSMITTING, "T_RADAR_SERVER_CHIRP_vHandleNewData", __LINE__);
       H_DATABASE_bUpdateValueU32(FCID("CRTP"), 0, P_NORMAL);
     }
-    T_RADAR_SEAMS_vSignal(SEMA_KEYCLICK_GOOD);
+    RADAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   } else if (id == FCID("SRMC")) {
     if (v != 0 && v != s_u32ModelCode && v != RADAR_MODEL_CHIRP) {
       log_me("kbz [%d] %s model %d: the CHIRP server rests", __LINE__, "T_RADAR_SERVER_CHIRP_vHandleNewData",
@@ -638,7 +640,7 @@ void T_RADAR_SERVER_CHIRP_vHandleTimer(SEMA sema) {
   } else if (sema == SEMA_TIMER_RADAR_CHIRP_PLAYBK) {
     T_RADAR_SERVER_CHIRP_bSimulateRadar();
   } else if (sema == SEMA_TIMER_RADAR_CHIRP_JOIN) {
-    if (!T_RADAR_SEAMS_bSendRawFrame(s_au8JoinFrame, sizeof s_au8JoinFrame))
+    if (!RADAR_NET_bSendRawFrame(s_au8JoinFrame, sizeof s_au8JoinFrame))
       log_me("[%d] %s JOIN Send Failed !!!\n", __LINE__, "T_RADAR_SERVER_CHIRP_vHandleJoinTimer");
   }
 }

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <cstring>
 
-#include "radar/t_radar_seams.h"
+#include "radar/radar_net.h"
 #include "radar/u_radar.h"
 
 const long s_aOpRangeValues[17] = {231,  463,   926,   1389,  1852,  2778,  3704,  5556, 7408,
@@ -175,7 +175,7 @@ int U_RADAR_SERVER_nBroadcastSetting(int nOnOff) { return Frame1(AMP, 0xFF, OnOf
 // ---- senders ----
 BOOLEAN U_RADAR_SERVER_bSendMessageToRadar(void) {
   if (s_u32MsgLength == 0) return FALSE;  // a refused value: nothing goes out
-  return T_RADAR_SEAMS_bSendToScanner(s_sOutMsg, s_u32MsgLength);
+  return RADAR_NET_bSendToScanner(s_sOutMsg, s_u32MsgLength);
 }
 void U_RADAR_SERVER_vOnBearing(U32 u32Value) { Send(U_RADAR_SERVER_nBearing(Int(u32Value))); }
 void U_RADAR_SERVER_vOnSetOpRange(U32 u32RangeIdx) {

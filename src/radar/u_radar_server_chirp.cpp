@@ -8,7 +8,7 @@
 #include "core/service/l_sema.h"
 #include "radar/radar_msgs.h"
 #include "radar/t_radar_menus.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_net.h"
 #include "radar/u_radar.h"
 
 const char* const CHIRP_PRODUCT_CODE = "947101";
@@ -55,7 +55,7 @@ void Send(const U8* pu8, U32 u32Len, bool bAdaptor) {
   for (U32 i = 0; i < u32Len && i < CHIRP_MAX_DATAGRAM; i++) std::snprintf(acBytes + 3 * i, 4, "%02x,", pu8[i]);
   std::printf(bAdaptor ? "kbz ======>>>>  [%d] %s  0x%08x(%d) msg=%s\n" : "kbz =========>>>>  [%d] %s  0x%08x(%d) msg=%s\n",
               __LINE__, __func__, Get32(pu8), static_cast<int>(u32Len), acBytes);
-  T_RADAR_SEAMS_bSendToChirp(u32Address, u16Port, pu8, u32Len);
+  RADAR_NET_bSendToChirp(u32Address, u16Port, pu8, u32Len);
 }
 
 void SendCode(U32 u32Code, bool bAdaptor) {

@@ -1,7 +1,8 @@
 // What the sonar area calls in other areas through a table: the service clock and sleeps, the
 // front end's device transfers, the network message service, the alarm peers, the startup's and
-// network's answers, the view task, keys, menus and message boxes of the sonar panes, and the
-// navigation calls of the cursor and the 360 overlay. Tests replace these to run the sonar tasks
+// network's answers, the view task, keys, menus and message boxes of the sonar panes, the
+// history task's timers and the 360 sweep status's item writes, and the navigation calls of the
+// cursor and the 360 overlay. Tests replace these to run the sonar tasks
 // and panes without the rest of the unit; every other call of the area, and every call between
 // its own files, is a plain call.
 #pragma once
@@ -19,6 +20,9 @@
 #include "core/service/l_clock.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_sema.h"
+#include "core/service/l_timer.h"
+#include "core/store/h_database.h"
+#include "gfx/view/t_view.h"
 #include "gfx/view/u_view.h"
 #include "nav/motor/t_nav_vectro_radar.h"
 #include "nav/task/t_nav.h"
@@ -80,6 +84,14 @@ struct SONAR_SEAMS {
   BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID layer);
   BOOLEAN (*U_VIEW_bUnRegisterLayerSplit)(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation);
   SPLIT_WINDOW_TYPE (*U_VIEW_eCurrentSplit)(void);
+  // The history task's timers (the 360 sweep status: the side lock, the start of sweeping, the
+  // ping pause) and the 360 items the sweep status writes, in order.
+  decltype(&::L_TIMER_Start) L_TIMER_Start;
+  decltype(&::L_TIMER_Stop) L_TIMER_Stop;
+  decltype(&::H_DATABASE_bUpdateValueU32) H_DATABASE_bUpdateValueU32;
+  decltype(&::H_DATABASE_bUpdateValueS32) H_DATABASE_bUpdateValueS32;
+  decltype(&::H_DATABASE_bUpdateValueFloat) H_DATABASE_bUpdateValueFloat;
+  decltype(&::H_DATABASE_bUpdateValueBoolean) H_DATABASE_bUpdateValueBoolean;
   // The key clicks, the keys of the sonar panes and dialogs.
   ERC (*L_SEMA_Signal)(SEMA sema);
   BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
@@ -92,7 +104,10 @@ struct SONAR_SEAMS {
   void (*U_MENU_vClearMenus)(void);
   void (*T_MESSAGEBOX_vSetupBasicMessage)(const char* pStatement, U32 u32Timer);
   void (*T_MESSAGEBOX_vRemoveAllMatching)(const char* pStatement);
+  decltype(&::T_MESSAGEBOX_vSetupLocalBasicMessage) T_MESSAGEBOX_vSetupLocalBasicMessage;
   U32 (*T_INFO_u32XOrigin)(void);
+  // The status banner's text (the labels at the bottom of a pane stand clear of its box).
+  BOOLEAN (*T_VIEW_bBannerText)(char* pcText, U32 u32Size);
   // Navigation: the chart overlay of the 360 view, the cursor's waypoint.
   void (*T_NAV_vDrawSweepOverlay)(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
   void (*T_NAV_vUpdateCursorWaypoint)(U16 nCursorWaypoint);

@@ -14,6 +14,7 @@
 #include "gfx/raster/g_buffers.h"
 #include "chart/info/t_nav_info_window.h"
 #include "chart/sources/u_chart_cache.h"
+#include "chart/sources/u_chart_generic.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -30,6 +31,7 @@
 #include "gfx/text/u_wstring.h"
 #include "core/service/l_mutex.h"
 #include "support/chart_info_fakes.h"
+#include "support/chart_seams_table.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
 
@@ -75,11 +77,38 @@ void ScrollTab(BITMAP*, S32 x, S32 y, U32 w, BOOLEAN up, BOOLEAN down) {
   g_tabs.push_back({x, y, w, up != 0, down != 0});
 }
 
-bool g_ravick = false, g_aisNear = false;
+// The chart's semaphores and the view's layer calls as the window makes them.
+ERC SignalSeam(SEMA s) {
+  Signal(s);
+  return 0;
+}
+BOOLEAN RegisterViewLayer(DRAW_FUNCTION* pfn, LAYER_ID layer, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
+                          DB_TEXT_TABLE, DB_TEXT_TABLE) {
+  return RegisterLayer(pfn, layer);
+}
+
+// The chart source is the vector base map (the chart sources' own state) or a chart card's.
+void UseBaseMap(bool bBaseMap) {
+  if (bBaseMap) U_CHART_GENERIC_vResetForTest();
+  else U_CHART_GENERIC_vSetChartSourceVendor();
+}
+
+// AIS is available with a target near the cursor, as the navigation task answers.
+bool g_aisNear = false;
+ais_DeviceInfo g_nearTarget{};
+BOOLEAN AisAvailable(void) { return g_aisNear ? TRUE : FALSE; }
+BOOLEAN AisTargetNear(const POINT*, FLOAT, ais_DeviceInfo** ppTarget) {
+  if (!g_aisNear) return FALSE;
+  *ppTarget = &g_nearTarget;
+  return TRUE;
+}
+
+// The base map's query results as the vector tile library releases them.
 int g_ravickFrees = 0;
-BOOLEAN Ravick(void) { return g_ravick ? TRUE : FALSE; }
-BOOLEAN AisNear(void) { return g_aisNear ? TRUE : FALSE; }
-void FreeRavick(void) { g_ravickFrees++; }
+void FreeQueryItems(U_CHART_GENERIC_ChartInstance_RBTestChartData* pInstance) {
+  g_ravickFrees++;
+  pInstance->queryItems = nullptr;
+}
 
 // The vector base map's answer at a position: items with their attribute texts.
 struct RavickItem {
@@ -233,16 +262,27 @@ class ChartInfo : public ::testing::Test {
     for (auto& f : g_found) f.clear();
     g_described.clear();
     g_failText = false;
-    g_ravick = g_aisNear = false;
+    g_aisNear = false;
+    UseBaseMap(false);
     g_ravickFrees = 0;
     g_ravickItems.clear();
     g_ravickQueries.clear();
     g_vessel = ais_DeviceInfo{};
     g_vesselNear = false;
     g_aisRanges.clear();
-    T_NAV_INFO_WINDOW_SEAMS w{Signal,   RegisterKeys, UnregisterKeys, RegisterLayer, UnRegisterLayer, XOrigin,
-                              ScrollTab, Ravick,      AisNear,        FreeRavick};
-    T_NAV_INFO_vSetWindowSeams(&w);
+    TEST_CHART_vResetSeams();
+    CHART_SEAMS& chart = TEST_CHART_Seams();
+    chart.L_SEMA_Signal = SignalSeam;
+    chart.U_KEYBOARD_bRegisterKeys = RegisterKeys;
+    chart.U_KEYBOARD_bUnregisterKeys = UnregisterKeys;
+    chart.U_VIEW_bRegisterLayer = RegisterViewLayer;
+    chart.U_VIEW_bUnRegisterLayer = UnRegisterLayer;
+    chart.T_INFO_u32XOrigin = XOrigin;
+    chart.T_NAV_vDrawScrollTab = ScrollTab;
+    chart.T_NAV_bIsAISAvailable = AisAvailable;
+    chart.T_NAV_bFindNearbyAisTarget = AisTargetNear;
+    chart.WexFile_FreeChartInfo = FreeQueryItems;
+    TEST_CHART_vApplySeams();
     T_NAV_INFO_CONTENT_SEAMS c{MapContext, Vendor, LakeBegin, LakeNext, LakeEnd, PortTable,
                                SetFilters, Closest, Coord,     Qualifier, Name,
                                OtherData,  Principal, Sub,     Token,     Tides, Currents, OtherTable,
@@ -273,6 +313,8 @@ class ChartInfo : public ::testing::Test {
   }
   void TearDown() override {
     T_NAV_INFO_vResetWindowForTest();
+    TEST_CHART_vResetSeams();
+    U_CHART_GENERIC_vResetForTest();
     T_NAV_INFO_vSetContentSeams(nullptr);
     T_CHART_INFO_vSetSeams(nullptr);
     T_NAV_INFO_vSetGraphSeams(nullptr);
@@ -516,9 +558,12 @@ TEST_F(ChartInfo, TheVectorBaseMapOpensTheVectorWindowUnlessAVesselIsNearTheCurs
   struct Case {
     bool ravick, aisNear, vector;
   } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+  // The cursor's position, around which the navigation task looks for a vessel.
+  H_DATABASE_bUpdateEverythingFloat(FCID("ICTD"), 25.5f, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingFloat(FCID("ICND"), -80.25f, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ravick << c.aisNear);
-    g_ravick = c.ravick;
+    UseBaseMap(c.ravick);
     g_aisNear = c.aisNear;
     T_NAV_INFO_vSetup(FALSE, TRUE);
     EXPECT_EQ(T_NAV_INFO_bRavickActive() != FALSE, c.vector);
@@ -530,7 +575,7 @@ TEST_F(ChartInfo, TheVectorBaseMapOpensTheVectorWindowUnlessAVesselIsNearTheCurs
 }
 
 TEST_F(ChartInfo, TheVectorWindowHolds64EntriesAndCopiesTextsTerminated) {
-  g_ravick = true;
+  UseBaseMap(true);
   T_NAV_INFO_vSetup(FALSE, TRUE);
   const std::string longText(300, 'a');
   ASSERT_TRUE(T_NAV_INFO_bAddRavickText(longText.c_str()));
@@ -549,10 +594,16 @@ TEST_F(ChartInfo, TheVectorWindowHolds64EntriesAndCopiesTextsTerminated) {
   EXPECT_EQ(e.pIcon, &WhiteCursor_icon);
   EXPECT_DOUBLE_EQ(e.position.lon, -80.25);
   // Closing frees the texts (the leak checker sees it otherwise) and the base map's results.
+  U_CHART_GENERIC_ChartInstance_RBTestChartData* pBaseMap = U_CHART_GENERIC_pRavickInstance();
+  RavickQueryItem held[1] = {};
+  pBaseMap->queryItems = held;
+  pBaseMap->nQueryItemCount = 1;
   MSG_KEY_CHANGE info = Key(KEY_BIT_INFO);
   EXPECT_TRUE(T_NAV_INFO_bHandleKeys(&info));
   EXPECT_EQ(Count(SEMA_KEYCLICK_GOOD), 1);
   EXPECT_EQ(g_ravickFrees, 1);
+  EXPECT_EQ(pBaseMap->queryItems, nullptr);
+  EXPECT_EQ(pBaseMap->nQueryItemCount, 0u);
   EXPECT_FALSE(T_NAV_INFO_bRavickActive());
   EXPECT_GE(g_layerRemovals, 1);
   EXPECT_FALSE(T_NAV_INFO_bHandleKeys(&info));
@@ -568,7 +619,7 @@ TEST_F(ChartInfo, VectorPositionsTakeTwoLinesAndMoreThanTwelveLinesGetATabAndA46
   const POSITION p{25.7083, -80.2224};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.positions);
-    g_ravick = true;
+    UseBaseMap(true);
     g_tabs.clear();
     T_NAV_INFO_vSetup(FALSE, TRUE);
     for (int i = 0; i < c.positions; i++) ASSERT_TRUE(T_NAV_INFO_bAddRavickPosition(&p, &WhiteCursor_icon));
@@ -623,7 +674,7 @@ TEST_F(ChartInfo, VectorPositionsTakeTwoLinesAndMoreThanTwelveLinesGetATabAndA46
 }
 
 TEST_F(ChartInfo, TheVectorWindowListsThePositionThenEachObjectWithItsAttributes) {
-  g_ravick = true;
+  UseBaseMap(true);
   g_ravickItems = {{25.5, -80.5, &Waypointcursor_icon, {"Name: Bay Light", "Height: 12 m"}},
                    {25.6, -80.6, nullptr, {"Buoy"}}};
   POINT nav = Mercator(25.7083, -80.2224);
@@ -1118,7 +1169,7 @@ TEST_F(ChartInfo, ALookupForAClosedWindowNeverWritesIntoTheNextOne) {
   T_NAV_INFO_vSetup(FALSE, TRUE);
   T_CHART_INFO_vRequest(&a, &posA);
   T_NAV_INFO_bHandleKeys(&exitKey);
-  g_ravick = true;
+  UseBaseMap(true);
   g_ravickItems = {{25.5, -80.5, nullptr, {"Buoy"}}};
   T_NAV_INFO_vSetup(FALSE, TRUE);
   T_CHART_INFO_vHandleMessage(&g_requests[2]);

@@ -315,6 +315,46 @@ TEST_F(ViewTask, SonarAndTrackRecordingsAlternate) {
   EXPECT_EQ(shown[2], "TRACK 7");
 }
 
+// The banner's text is known through both phases of its blinking (the readouts and labels that
+// stand clear of its box keep their place), is the text drawn in the visible phase, follows the
+// recording banner and its return, and is none without a banner.
+TEST_F(ViewTask, BannerTextIsKnownThroughBothPhases) {
+  char text[64] = "x";
+  EXPECT_FALSE(T_VIEW_bBannerText(text, sizeof text));
+  EXPECT_STREQ(text, "");
+  simulation();
+  int shown = 0, hidden = 0;
+  for (int second = 1; second <= 12; ++second) {
+    tick();
+    ASSERT_TRUE(T_VIEW_bBannerText(text, sizeof text)) << second;
+    EXPECT_STREQ(text, "Chart Simulation") << second;
+    if (T_VIEW_bBannerVisible()) {
+      shown++;
+      EXPECT_EQ(bannerText(), text) << second;
+    } else {
+      hidden++;
+      EXPECT_EQ(bannerText(), "") << second;
+    }
+  }
+  EXPECT_GT(shown, 0);
+  EXPECT_GT(hidden, 0);
+  char small[6];
+  ASSERT_TRUE(T_VIEW_bBannerText(small, sizeof small));
+  EXPECT_STREQ(small, "Chart");
+  notice("CSRE", 1);
+  ASSERT_TRUE(T_VIEW_bBannerText(text, sizeof text));
+  EXPECT_STREQ(text, "Recording");
+  notice("CSRE", 0);
+  ASSERT_TRUE(T_VIEW_bBannerText(text, sizeof text));
+  EXPECT_STREQ(text, "Chart Simulation");
+  notice("SMSG", 0);
+  EXPECT_FALSE(T_VIEW_bBannerText(text, sizeof text));
+  notice("SMSG", 1);
+  notice("CCST", STATE_NORMAL_RUN);
+  EXPECT_FALSE(T_VIEW_bBannerText(text, sizeof text));
+  EXPECT_STREQ(text, "");
+}
+
 TEST_F(ViewTask, SimMessagesOffStopsTheBanner) {
   simulation();
   ASSERT_TRUE(bannerRegistered());

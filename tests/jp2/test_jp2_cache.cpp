@@ -117,6 +117,41 @@ TEST(Jp2Cache, BlocksAreFetchedForwardAndOnce) {
   EXPECT_EQ(rig.source.calls.size(), before) << "repeated reads use the cache only";
 }
 
+// The block of an offset is made present as a one-byte read makes it and handed out whole:
+// below the end of the data its 10,240 bytes, at the end the bytes known so far (which grow
+// as later offsets are asked for), beyond the input none; a cache without blocks hands out
+// none.
+TEST(Jp2Cache, TheBlockOfAnOffsetIsHandedOutAsAOneByteReadFillsIt) {
+  CacheRig rig(25000);
+  const U8* bytes = nullptr;
+  U32 first = 1, count = 1;
+  ASSERT_EQ(JP2_Cache_Block(rig.cache, 12345, &bytes, &first, &count), 0);
+  EXPECT_EQ(first, 10240u);
+  EXPECT_EQ(count, 2106u) << "the end block up to the byte asked for, as a read of it takes in";
+  EXPECT_EQ(rig.source.calls, (Calls{{10240, 2106}}));
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(bytes[12345 - 10240], PatternByte(12345));
+  ASSERT_EQ(JP2_Cache_Block(rig.cache, 20479, &bytes, &first, &count), 0);
+  EXPECT_EQ(first, 10240u);
+  EXPECT_EQ(count, 10240u);
+  EXPECT_EQ(bytes[20479 - 10240], PatternByte(20479));
+  ASSERT_EQ(JP2_Cache_Block(rig.cache, 3, &bytes, &first, &count), 0);
+  EXPECT_EQ(first, 0u);
+  EXPECT_EQ(count, 10240u);
+  EXPECT_EQ(bytes[3], PatternByte(3));
+  ASSERT_EQ(JP2_Cache_Block(rig.cache, 24999, &bytes, &first, &count), 0);
+  EXPECT_EQ(first, 20480u);
+  EXPECT_EQ(count, 4520u);
+  ASSERT_EQ(JP2_Cache_Block(rig.cache, 25000, &bytes, &first, &count), 0);
+  EXPECT_EQ(count, 0u) << "beyond the input";
+  EXPECT_EQ(bytes, nullptr);
+  CacheRig none(1000, JP2_CACHE_STYLE_NONE);
+  ASSERT_EQ(JP2_Cache_Block(none.cache, 10, &bytes, &first, &count), 0);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(bytes, nullptr);
+  EXPECT_TRUE(none.source.calls.empty());
+}
+
 TEST(Jp2Cache, ASourceShortInAMiddleBlockStopsTheReadAndTheBlockIsNotKept) {
   CacheRig rig(40000);
   EXPECT_EQ(rig.Read(30000, 100), 100u);  // data known up to 30100

@@ -308,21 +308,20 @@ TEST(Jp2Ebcot, FailedAllocationsReleaseEverything) {
   TEST_JP2_BlockSpec spec = Spec(16, 16, 0, Values(16, 16, 43));
   Trip trip(spec);
   TEST_JP2_Allocator& allocator = trip.block.rig.allocator;
-  // The code buffer, the MQ decoder and the pass context, each failing in turn.
-  for (U64 n = 1; n <= 3; n++) {
-    U64 live = allocator.live;
-    allocator.fail_at = allocator.allocations + n;
-    EXPECT_EQ(trip.block.Decode(), JP2_ERR_MEMORY) << n;
-    EXPECT_EQ(allocator.live, live) << n;
-  }
-  allocator.fail_at = allocator.allocations + 4;
+  // The code buffer, the one allocation (the MQ decoder and the pass context are on the stack).
+  U64 live = allocator.live;
+  allocator.fail_at = allocator.allocations + 1;
+  EXPECT_EQ(trip.block.Decode(), JP2_ERR_MEMORY);
+  EXPECT_EQ(allocator.live, live);
+  allocator.fail_at = allocator.allocations + 2;
   EXPECT_EQ(trip.Decode(), spec.values);
   EXPECT_EQ(trip.result, 0);
-  EXPECT_EQ(allocator.allocations + 1, allocator.fail_at) << "three allocations per code-block";
+  EXPECT_EQ(allocator.allocations + 1, allocator.fail_at) << "one allocation per code-block";
+  EXPECT_EQ(allocator.live, live);
   // A cache that cannot take the block in: its error.
   allocator.fail_at = 0;
   ASSERT_EQ(JP2_Decompress_SetProp(trip.block.rig.handle, JP2_PROP_CACHE, 1), 0);
-  U64 live = allocator.live;
+  live = allocator.live;
   allocator.fail_at = allocator.allocations + 2;
   EXPECT_EQ(trip.block.Decode(), JP2_ERR_MEMORY);
   EXPECT_EQ(allocator.live, live);

@@ -257,6 +257,41 @@ TEST(Jp2BitReader, StuffingMarkersAndAlignment) {
   }
 }
 
+// The reader takes bytes straight from the cache block of the last one: across the border of
+// two blocks (a stuffed 0xFF last in the first), back into the first block and again at
+// the end of an input that grows while it is read, each byte is the input's, and the
+// source is asked for each block once. A new cache drops the old block.
+TEST(Jp2BitReader, BytesComeFromTheCacheBlockOfTheLastOne) {
+  std::string bytes(3 * JP2_CACHE_BLOCK_SIZE, '\x5A');
+  bytes[JP2_CACHE_BLOCK_SIZE - 1] = '\xFF';
+  bytes[JP2_CACHE_BLOCK_SIZE] = '\x3C';
+  bytes[2] = '\xC3';
+  BitRig rig(bytes);
+  ASSERT_EQ(JP2_Read_Bits_Set_Position(rig.reader, JP2_CACHE_BLOCK_SIZE - 2), 0);
+  EXPECT_EQ(rig.Bits(8 + 8 + 7 + 8), "0101101011111111" "0111100" "01011010") << "5A, FF, stuffed 3C, 5A";
+  EXPECT_EQ(JP2_Read_Bits_Get_Position(rig.reader), JP2_CACHE_BLOCK_SIZE + 2);
+  ASSERT_EQ(JP2_Read_Bits_Set_Position(rig.reader, 1), 0);
+  EXPECT_EQ(rig.Bits(16), "0101101011000011") << "5A, C3 from the first block";
+  // No byte was asked of the source twice.
+  std::vector<U32> asked(bytes.size(), 0);
+  for (const auto& [offset, count] : rig.source.calls)
+    for (U32 i = offset; i < offset + count && i < asked.size(); i++) asked[i]++;
+  EXPECT_EQ(*std::max_element(asked.begin(), asked.end()), 1u);
+  // The same bytes in a new cache: read from it, not from the old block.
+  JP2_Cache* other = nullptr;
+  TEST_JP2_Source otherSource;
+  otherSource.bytes = std::string(16, '\x0F');
+  JP2_Read_Data* otherData = nullptr;
+  ASSERT_EQ(JP2_Read_Data_New(&otherData, rig.memory, TEST_JP2_Read, TEST_JP2_Param(&otherSource)), 0);
+  ASSERT_EQ(JP2_Cache_New(&other, rig.memory, otherData, JP2_CACHE_STYLE_MEMORY, JP2_CACHE_BLOCK_SIZE, nullptr), 0);
+  JP2_Read_Bits_Set_Cache(rig.reader, other);
+  ASSERT_EQ(JP2_Read_Bits_Set_Position(rig.reader, 1), 0);
+  EXPECT_EQ(rig.Bits(8), "00001111");
+  JP2_Read_Bits_Set_Cache(rig.reader, rig.cache);
+  EXPECT_EQ(JP2_Cache_Delete(&other), 0);
+  EXPECT_EQ(JP2_Read_Data_Delete(&otherData, rig.memory), 0);
+}
+
 TEST(Jp2BitReader, SopAndEphAreOptional) {
   {
     BitRig rig(std::string("\xFF\x91\x00\x04\x00\x07\xC3", 7));

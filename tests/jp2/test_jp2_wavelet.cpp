@@ -2,6 +2,7 @@
 // wavelet, on values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -287,8 +288,69 @@ TEST(Jp2WaveletHorizontal, FixedUpdateRoundsHalfUpInWideArithmetic) {
       // -65536 x -103949 + 0x8000 >> 16 = 103949; -32768 - 103949 = -136717, -5645 in 16 bits
       {-32768, -32768, -32768, JP2_WAVELET_FIXED_ALPHA, -5645},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(JP2_Wavelet_Fixed_Update(c.x, c.a, c.b, c.k), c.result) << c.x << " " << c.a << " " << c.b << " " << c.k;
+    EXPECT_EQ(JP2_Wavelet_Fixed_Update_16(static_cast<S16>(c.x), static_cast<S16>(c.a), static_cast<S16>(c.b),
+                                          JP2_Wavelet_Fixed_Split(c.k)),
+              c.result)
+        << "in 16-bit pieces: " << c.x << " " << c.a << " " << c.b << " " << c.k;
+  }
+}
+
+// The update in 16-bit pieces equals the one in wide arithmetic for every sum of two 16-bit
+// samples (-65536 to 65534, split into a and b three ways: halves, one extreme, the other
+// extreme), each factor of the 9-7 steps and x at both ends and between.
+TEST(Jp2WaveletHorizontal, FixedUpdateIn16BitPiecesEqualsTheWideOne) {
+  const S32 factors[] = {JP2_WAVELET_FIXED_DELTA, JP2_WAVELET_FIXED_GAMMA, JP2_WAVELET_FIXED_BETA,
+                         JP2_WAVELET_FIXED_ALPHA};
+  U64 compared = 0, wrong = 0;
+  for (S32 k : factors) {
+    JP2_Wavelet_Fixed_Factor split = JP2_Wavelet_Fixed_Split(k);
+    for (S32 sum = -65536; sum <= 65534; sum++) {
+      // a as half the sum, as small and as large as b in 16 bits allows.
+      for (S32 a : {sum >> 1, std::max(-32768, sum - 32767), std::min(32767, sum + 32768)}) {
+        S32 b = sum - a;
+        for (S32 x : {-32768, -1, 0, 12345, 32767}) {
+          compared++;
+          if (JP2_Wavelet_Fixed_Update_16(static_cast<S16>(x), static_cast<S16>(a), static_cast<S16>(b), split) !=
+              JP2_Wavelet_Fixed_Update(x, a, b, k))
+            wrong++;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 4u * 131071u * 3u * 5u);
+  EXPECT_EQ(wrong, 0u);
+}
+
+// The 16-bit forms lift in the level's scratch row when it has one: rows of 1 to 70 columns
+// from both parities, of values over the whole 16-bit range (whose sums leave 16 bits) and
+// of an 8-bit image's, come out as on the row itself (the steps over interleaved samples,
+// which the whole-line transforms check), only the columns of the row written.
+TEST(Jp2WaveletHorizontal, ShortAndFixedRowsLiftedInTheScratchRowEqualThoseLiftedOnTheRow) {
+  using Form = void (*)(const JP2_Wavelet_Level*, const S16*, const S16*, S16*);
+  for (Form form : {&JP2_Wavelet_Synthesis_Horizontal_Short, &JP2_Wavelet_Synthesis_Horizontal_Fixed}) {
+    const char* name = form == &JP2_Wavelet_Synthesis_Horizontal_Short ? "short" : "fixed";
+    for (U32 n = 1; n <= 70; n++) {
+      for (U32 o = 0; o < 2; o++) {
+        for (S32 range : {32767, 600}) {
+          JP2_Wavelet_Level level = RowLevel(n, o);
+          std::vector<S32> split = Values(n, 7 * n + o, range);
+          std::vector<S16> split16(split.begin(), split.end()), onRow(n + 2, 77), inScratch(n + 2, 77), scratch(n + 4);
+          const S16* low = level.low_columns ? split16.data() : nullptr;
+          const S16* high = split16.data() + level.low_columns;
+          form(&level, low, high, onRow.data() + 1);
+          level.scratch = scratch.data();
+          form(&level, low, high, inScratch.data() + 1);
+          EXPECT_EQ(inScratch, onRow) << name << ", " << n << " columns from parity " << o << ", range " << range;
+          EXPECT_EQ(inScratch.front(), 77);
+          EXPECT_EQ(inScratch.back(), 77);
+          // Its input lines are only read.
+          EXPECT_EQ(std::vector<S32>(split16.begin(), split16.end()), split);
+        }
+      }
+    }
+  }
 }
 
 // The fixed form against the float form on the same row: each of its four steps rounds by at

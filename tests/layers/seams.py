@@ -19,12 +19,12 @@ import sys
 
 # Areas whose tables are not yet merged into one, and how many they hold today.
 UNMERGED = {
-    'accessories': 2, 'chart': 7, 'instruments': 3, 'livemap': 1,
-    'nav': 11, 'net': 5, 'radar': 1, 'sonar': 9, 'ui': 2, 'unit': 6,
+    'accessories': 2, 'chart': 6, 'instruments': 3, 'nav': 6, 'net': 3, 'sonar': 7,
 }
 
 TABLE = re.compile(r'^\s*(?:typedef\s+)?struct\s+(?:tag_)?([A-Z][A-Z0-9_]*_SEAMS)\s*\{', re.M)
-MEMBER = re.compile(r'\(\s*\*\s*([A-Za-z_]\w*)\s*\)\s*\(')
+# A member: a function pointer `R (*Name)(...)`, or `decltype(&::Name) Name;`.
+MEMBER = re.compile(r'\(\s*\*\s*([A-Za-z_]\w*)\s*\)\s*\(|decltype\(\s*&\s*(?:::)?\s*[A-Za-z_]\w*\s*\)\s*([A-Za-z_]\w*)\s*;')
 SOURCE_EXT = ('.cpp', '.h', '.inc')
 # A function's body: its name, its parameters, then a brace.
 DEFINITION = re.compile(r'\b([A-Za-z_]\w*)\s*\(([^;{}()]|\([^;{}()]*\))*\)\s*(?:const\s*|noexcept\s*)*\{')
@@ -66,7 +66,7 @@ def check(root):
     for path, text in files:
         for m in TABLE.finditer(text):
             body = _table_body(text, m.start())
-            tables.setdefault(path.split('/')[0], []).append((path, m.group(1), MEMBER.findall(body)))
+            tables.setdefault(path.split('/')[0], []).append((path, m.group(1), [a or b for a, b in MEMBER.findall(body)]))
 
     wanted = {member for entries in tables.values() for _, _, members in entries for member in members}
     defined = {}  # function name -> set of areas defining it (a body, not a declaration)

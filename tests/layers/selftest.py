@@ -155,6 +155,11 @@ case('a member pointing into its own area', {
     'src/chart/c.cpp': 'int T_CHART_nScale(void) {\n  return 1;\n}\n',
     'src/chart/chart_seams.h': 'struct CHART_SEAMS {\n  int (*T_CHART_nScale)(void);\n};\n',
 }, 1, ['CHART_SEAMS.T_CHART_nScale points into its own area chart'], script='seams.py')
+case('a decltype member pointing into its own area', {
+    'src/nav/n.cpp': NAV_FN,
+    'src/chart/c.cpp': 'int T_CHART_nScale(void) {\n  return 1;\n}\n',
+    'src/chart/chart_seams.h': 'struct CHART_SEAMS {\n  decltype(&::T_CHART_nScale) T_CHART_nScale;\n};\n',
+}, 1, ['CHART_SEAMS.T_CHART_nScale points into its own area chart'], script='seams.py')
 case('a member that names no function', {
     'src/chart/chart_seams.h': 'struct CHART_SEAMS {\n  unsigned (*u32Now)(void);\n};\n',
 }, 1, ['CHART_SEAMS.u32Now names no function'], script='seams.py')

@@ -85,6 +85,11 @@ TEST(LivemapDeleteRun, TheChartPaneDeletesTheRawSoundingsAroundTheCursor) {
   const LiveGps gps{LIVE_StartGps(board, kLat, kLon)};
   ASSERT_GT(gps.pid, 0);
   ASSERT_TRUE(unit.Control("await log 300000 GPS detected, navigation menus registered"));
+  // A fresh board starts in the default view (53) once the sonar views are registered; until
+  // then the view list stands in a view it stepped on to, and the start view replaces that view
+  // when it comes, even the chart view chosen here: the chart view is chosen after it.
+  ASSERT_TRUE(TEST_WaitFor("the start view", [&] { return unit.Item("CVEW", kPhaseMs).u32 == 53; }, kPhaseMs))
+      << unit.Tail();
   ASSERT_TRUE(TEST_WaitFor("the chart view", [&] {
     unit.Control("item set CVEW 40");
     const TestItem view = unit.Item("CVEW", kPhaseMs);
@@ -148,6 +153,20 @@ TEST(LivemapDeleteRun, TheChartPaneDeletesTheRawSoundingsAroundTheCursor) {
     if (dumps % 8 == 0) unit.Control("key tap ZOOM_IN");
     return false;
   }, kPhaseMs)) << unit.Tail();
+  // On a loaded machine the tap's release can be handled late and the key repeat: the cursor is
+  // stepped back beside the boat (a step at this scale is well under the tolerance below), and
+  // "Delete" looked for again.
+  for (int step = 0; step < 12; step++) {
+    const TestItem lon = unit.Item("ICND", kPhaseMs);
+    if (!lon.valid || std::fabs(s_fBits(lon) - kLon) <= 1e-4) break;
+    ASSERT_TRUE(walk.CloseMenus()) << walk.Path();  // the looks for "Delete" leave its menu open
+    ASSERT_TRUE(unit.Control(s_fBits(lon) > kLon ? "key tap LEFT" : "key tap RIGHT"));
+    TEST_WaitFor([&] {
+      const TestItem now = unit.Item("ICND", kPhaseMs);
+      return now.valid && s_fBits(now) != s_fBits(lon);
+    }, 5000);
+    ASSERT_TRUE(TEST_WaitFor("Delete offered again", [&] { return soundmeshEntry("Delete"); }, kPhaseMs)) << unit.Tail();
+  }
   const TestItem cursorLat = unit.Item("ICTD", kPhaseMs), cursorLon = unit.Item("ICND", kPhaseMs);
   ASSERT_TRUE(cursorLat.valid && cursorLon.valid) << cursorLat.text << " " << cursorLon.text;
   const double clat = s_fBits(cursorLat), clon = s_fBits(cursorLon);

@@ -56,6 +56,11 @@ TEST(LivemapFollowRun, GoToFollowsALiveChartContourAndTheOffsetsDepthCheckRaises
   // is on; the chart views exist once the GPS is detected.
   ASSERT_TRUE(unit->Control("await item IPUF = 1 300000\nitem set SINE 1\n"
                             "await log 300000 T_NAV_vHandleGPSDetected: GPS detected"));
+  // A fresh board starts in the default view (53) once the sonar views are registered; until
+  // then the view list stands in a view it stepped on to, and the start view replaces that view
+  // when it comes, even the chart view chosen here: the chart view is chosen after it.
+  ASSERT_TRUE(TEST_WaitFor("the start view", [&] { return unit->Item("CVEW", kPhaseMs).u32 == 53; }, kPhaseMs))
+      << unit->Tail();
   ASSERT_TRUE(TEST_WaitFor("the chart view", [&] {
     unit->Control("item set CVEW 40");
     const TestItem view = unit->Item("CVEW", kPhaseMs);

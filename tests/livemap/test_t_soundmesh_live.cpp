@@ -20,7 +20,7 @@
 #include "board/host/hostctl.h"
 #include "board/host/hostfs.h"
 #include "livemap/livemap_verb.h"
-#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/livemap_seams.h"
 #include "livemap/u_qsvslwrapper.h"
 #include "livemap/u_shorelineextractor.h"
 #include "livemap/u_datafilemng.h"
@@ -34,7 +34,6 @@ namespace {
 
 BOOLEAN g_gps = TRUE;
 std::vector<std::string> g_view;  // "reg" / "unreg" per layer call
-int g_removed = 0, g_moved = 0;
 std::vector<std::string> g_dialogs;  // the texts of the card messages' dialogs
 
 class LiveTask : public ::testing::Test {
@@ -46,10 +45,8 @@ class LiveTask : public ::testing::Test {
     LIVE_vInstallDoubles();
     g_gps = TRUE;
     g_view.clear();
-    g_removed = g_moved = 0;
-    T_SOUNDMESH_LIVE_SEAMS seams = {};
-    seams.bGPSDetected = [] { return g_gps; };
-    seams.U_MAPGENERATOR_bSetSmxUpdated = []() -> BOOLEAN { return TRUE; };
+    LIVEMAP_SEAMS& seams = LIVE_Seams();
+    seams.T_NAV_bGPSDetected = [] { return g_gps; };
     seams.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID, BOOLEAN,
                                      DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN {
       g_view.push_back("reg " + std::to_string(layer));
@@ -59,12 +56,9 @@ class LiveTask : public ::testing::Test {
       g_view.push_back("unreg " + std::to_string(layer));
       return TRUE;
     };
-    seams.U_DATAFILEMNG_vMoveFilesToMMC = [] { ++g_moved; };
-    seams.U_DATAFILEMNG_vRemoveAllInternalFiles = [] { ++g_removed; };
     seams.U_DIALOG_vDrawDialog = [](BITMAP*, const char* pString, const FONT_DEF*, const ICON*, const ICON*,
                                     JUSTIFICATION, JUSTIFICATION) { g_dialogs.emplace_back(pString); };
     g_dialogs.clear();
-    T_SOUNDMESH_LIVE_vSetSeams(&seams);
     LIVE_vRemoveTree("/usr/tolvin/zrdata");
     LIVE_vRemoveTree("/mnt/mmc0/zrdata");
     LIVE_vRemoveTree("/mnt/mmc1/zrdata");
@@ -82,7 +76,7 @@ class LiveTask : public ::testing::Test {
   }
   void TearDown() override {
     T_SOUNDMESH_LIVE_vReset();
-    T_SOUNDMESH_LIVE_vSetSeams(nullptr);
+    LIVEMAP_vSetSeams(nullptr);
     Drain();
   }
   static void Drain() {
@@ -191,15 +185,18 @@ TEST_F(LiveTask, InternalStorageLimitAndBothAnswersOfItsBox) {
   EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), SMX_INTERNAL_LIMIT_REACHED);
   Pump();
 
+  // An older log in the internal memory: kept by the cancel, deleted by the answer that deletes.
+  const std::string kOlder = "/usr/tolvin/zrdata/26120100.zru";
+  LIVE_vWriteFile(kOlder, LIVE_MakeLog(11, 100, {{45.0, 10.0, 5, 0, -1, -1}}));
   T_SOUNDMESH_LIVE_vDeleteCancel();
   Pump();
   EXPECT_EQ(Csmx(), 0u);
-  EXPECT_EQ(g_removed, 0);
+  EXPECT_TRUE(LIVE_bExists(kOlder));
   EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), NO_MESSAGE);
 
   T_SOUNDMESH_LIVE_vAddMessage(SMX_INTERNAL_LIMIT_REACHED);
   T_SOUNDMESH_LIVE_vDeleteFull();
-  EXPECT_EQ(g_removed, 1);
+  EXPECT_FALSE(LIVE_bExists(kOlder));
   EXPECT_EQ(Csmx(), 1u);
   EXPECT_EQ(DataFileMng.s32AddDataSize, 0);
   Pump();
@@ -288,14 +285,25 @@ TEST_F(LiveTask, SoundingsAreLoggedOnlyWithAValidPosition) {
   H_DATABASE_vSetClocks(nullptr, nullptr);
 }
 
+// Every card chosen as the save location takes in the internal memory's logs (an older log keeps
+// its name); a full card, and the internal memory, take none.
 TEST_F(LiveTask, SaveLocationChanges) {
+  const auto internalLog = [](const char* name) {
+    LIVE_vWriteFile(std::string("/usr/tolvin/zrdata/") + name, LIVE_MakeLog(11, 100, {{45.0, 10.0, 5, 0, -1, -1}}));
+  };
+  internalLog("26120100.zru");
   SetU32("SACS", 1);  // internal -> card: message 5, files moved
   EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), SMX_SAVE_LOCATION_CHANGE);
-  EXPECT_EQ(g_moved, 1);
+  EXPECT_TRUE(LIVE_bExists("/mnt/mmc1/zrdata/26120100.zru"));
+  EXPECT_FALSE(LIVE_bExists("/usr/tolvin/zrdata/26120100.zru"));
   EXPECT_EQ(U_DATAFILEMNG_s32GetCurrentDeviceNum(), 1);
   T_SOUNDMESH_LIVE_vSaveNewLocation();
-  SetU32("SACS", 0);  // card -> card: none
+  internalLog("26120200.zru");
+  SetU32("SACS", 0);  // card -> card: no message, the internal logs moved
   EXPECT_EQ(T_SOUNDMESH_LIVE_eMessage(), NO_MESSAGE);
+  EXPECT_TRUE(LIVE_bExists("/mnt/mmc0/zrdata/26120200.zru"));
+  EXPECT_FALSE(LIVE_bExists("/usr/tolvin/zrdata/26120200.zru"));
+  internalLog("26120300.zru");
   EXPECT_EQ(T_SOUNDMESH_LIVE_u32SaveLocation(), 0u);
   g_live.freeKB[2] = 9999;
   SetU32("SACS", 1);  // full card: message 3 and nothing else
@@ -305,7 +313,9 @@ TEST_F(LiveTask, SaveLocationChanges) {
   T_SOUNDMESH_LIVE_vRemoveMessage();
   SetU32("SACS", 2);
   EXPECT_EQ(U_DATAFILEMNG_s32GetCurrentDeviceNum(), -1);
-  EXPECT_EQ(g_moved, 2);
+  EXPECT_TRUE(LIVE_bExists("/usr/tolvin/zrdata/26120300.zru"));
+  EXPECT_FALSE(LIVE_bExists("/mnt/mmc0/zrdata/26120300.zru"));
+  EXPECT_FALSE(LIVE_bExists("/mnt/mmc1/zrdata/26120300.zru"));
   for (U32 state : {STATE_SIMULATION, STATE_POINT_OF_SALE}) {
     SetU32("CCST", state);
     SetU32("SACS", 0);
@@ -320,10 +330,6 @@ TEST_F(LiveTask, SaveLocationChanges) {
 // card handling recognises it, and goes with it. "Shoreline Reference" is offered by the same
 // card types, so the selector always has a shoreline behind it.
 TEST_F(LiveTask, TheShorelineFollowsTheBlankCardsTheSlotsHold) {
-  T_SOUNDMESH_LIVE_SEAMS seams = {};
-  seams.U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard = U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard;
-  seams.U_QSVSLWRAPPER_bLoadCardOfSlot = U_QSVSLWRAPPER_bLoadCardOfSlot;
-  T_SOUNDMESH_LIVE_vSetSeams(&seams);
   constexpr S32 NONE = -1, BLANK = 2;
   const auto slot = [](int n) { return "/mnt/mmc" + std::to_string(n); };
   for (int n = 0; n <= 1; ++n) LIVE_vRemoveTree(slot(n) + "/Shoalcft");

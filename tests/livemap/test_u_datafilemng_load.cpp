@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
+#include "lakechart/card/cl_geo.h"
+#include "livemap/u_shorelineextractor.h"
+#include "livemap/u_socialdatamng.h"
+#include "support/livemap_cards.h"
 #include "support/livemap_fixture.h"
+#include "support/nav_card.h"
 
 namespace {
 
@@ -23,7 +30,33 @@ class Loading : public ::testing::Test {
     U_DATAFILEMNG_vSetSimulationMode(FALSE);
     U_DATAFILEMNG_vInit();
   }
-  void TearDown() override { U_DATAFILEMNG_vSetSimulationMode(FALSE); }
+  void TearDown() override {
+    U_DATAFILEMNG_vSetSimulationMode(FALSE);
+    if (m_bCard) {
+      U_DATAFILEMNG_vSetActiveLogPath(-1);
+      NAV_CARD_vRemove(0);
+    }
+  }
+  // A card in slot 0 chosen as the save location, holding a blank charting card (its shoreline)
+  // and community tiles (file name, bytes) in its tile folder; its logs folder is kCard.
+  void UseCard(const LiveBlankCard& blank, const std::vector<std::pair<std::string, LiveBytes>>& tiles) {
+    const std::string root = ::testing::TempDir() + "/loadcard";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root + "/zrsocial");
+    std::filesystem::create_directories(root + "/zrdata");
+    LIVE_WriteBlankCard(root, blank);
+    for (const auto& t : tiles) {
+      std::ofstream f(root + "/zrsocial/" + t.first, std::ios::binary | std::ios::trunc);
+      f.write(reinterpret_cast<const char*>(t.second.data()), static_cast<std::streamsize>(t.second.size()));
+    }
+    ASSERT_TRUE(NAV_CARD_bInsert(0, root, false));
+    m_bCard = true;
+    U_DATAFILEMNG_vSetActiveLogPath(0);
+    ASSERT_TRUE(U_SHORELINEEXTRACTOR_bNullmarkSLAviable());
+    ASSERT_TRUE(U_SOCIALDATAMNG_bHasZRSocialData());
+  }
+  static constexpr const char* kCard = "/mnt/mmc0/zrdata/";
+  bool m_bCard = false;
   // A whole load around the centre; the number of loaded points.
   static S32 Load(double lat = kLat, double lon = kLon) {
     EXPECT_TRUE(U_DATAFILEMNG_bLoadAddData_Setup(lat, lon));
@@ -44,11 +77,12 @@ TEST_F(Loading, StationaryLogGivesOnePointPerHalfMetre) {
   EXPECT_EQ(DataFileMng.s32AddDataSize, 69 * 20);
 }
 
+// With the shoreline and community tiles on the card (none of them here), the community-only
+// choice keeps the logs' bottom type and drops their depths.
 TEST_F(Loading, CommunityOnlyKeepsBottomTypeAndDropsDepths) {
-  g_live.shorelineAvailable = true;
-  g_live.socialAvailable = true;
+  UseCard(LiveBlankCard{}, {{LIVE_SocialTileName(1, 1), LIVE_SocialTile({{1, 2, 3}}, 1.0f)}});
   g_live.items = {{"SACC", 1}};
-  LIVE_vWriteFile(kZr + "a.zru", LIVE_MakeLog(11, 100, {{kLat, kLon, 5, 0, 3.5f, -1}, {kLat + kM, kLon, 6, 0, -1, -1}}));
+  LIVE_vWriteFile(std::string(kCard) + "a.zru", LIVE_MakeLog(11, 100, {{kLat, kLon, 5, 0, 3.5f, -1}, {kLat + kM, kLon, 6, 0, -1, -1}}));
   ASSERT_EQ(Load(), 1);
   EXPECT_EQ(DataFileMng.s32InUseDataMode, SOUNDMESH_DATA_USE_MODE_SOCIAL);
   EXPECT_EQ(DataFileMng.fAddDpt[0], -1.0f);
@@ -97,20 +131,40 @@ TEST_F(Loading, HostileCountHoldsTheStoredSizeAtItsMaximum) {
   EXPECT_GT(U_DATAFILEMNG_s32GetSavedDataInSec(), 0);
 }
 
+// The community tiles fill the buffer to 431,950 points: one log is read, the next is not
+// opened, and the blank card's one shoreline point (a zero-depth pixel in water) still comes last.
 TEST_F(Loading, FullBufferOpensNoFurtherLogButShorelineStillRuns) {
-  g_live.shorelineAvailable = true;
-  g_live.socialAvailable = true;
+  const LiveBlankCard blank;
+  double lat = 0, lon = 0;  // the middle of the card's first 200 m cell
+  UTMtoLL(23, blank.minY + 100.0, blank.minX + 100.0, 32, 1, &lat, &lon);
+  const double kPi = std::acos(-1.0);
+  const int tx = static_cast<int>(std::floor((lon + 180.0) / 360.0 * 32768));
+  const int ty = static_cast<int>(
+      std::floor((1 - std::asinh(std::tan(lat * kPi / 180)) / kPi) / 2 * 32768));
+  double north = 0, west = 0, south = 0, east = 0;
+  U_SOCIALDATAMNG_XY2LatLong(&north, &west, 15, tx, ty);
+  U_SOCIALDATAMNG_XY2LatLong(&south, &east, 15, tx + 1, ty + 1);
+  ASSERT_TRUE(lat > south && lat < north && lon > west && lon < east);
+  const LiveSample at = {static_cast<uint16_t>(std::lround((lat - south) / (north - south) * 65535)),
+                         static_cast<uint16_t>(std::lround((lon - west) / (east - west) * 65535)), 3};
+  std::vector<uint8_t> classes(65536, 2);
+  classes[100 * 256 + 44] = 1;
+  LiveBlankCard card = blank;
+  card.tiles[0] = LIVE_ShoreTile(classes);
+  UseCard(card, {{LIVE_SocialTileName(tx, ty), LIVE_SocialTile(std::vector<LiveSample>(431950, at), 1.0f)}});
   g_live.items = {{"SACC", 2}};
-  g_live.socialFillTo = 431950;
-  g_live.shorelinePoints = {{kLat, kLon + 0.0001}};
   std::vector<LivePoint> ten;
-  for (int i = 0; i < 10; ++i) ten.push_back({kLat + i * kM, kLon, 4, 0, -1, -1});
-  LIVE_vWriteFile(kZr + "a.zru", LIVE_MakeLog(11, 100, ten));
-  LIVE_vWriteFile(kZr + "b.zru", LIVE_MakeLog(11, 100, ten));
-  EXPECT_EQ(Load(), 431950 + 10 + 1);
+  for (int i = 0; i < 10; ++i) ten.push_back({lat + i * kM, lon, 4, 0, -1, -1});
+  LIVE_vWriteFile(std::string(kCard) + "a.zru", LIVE_MakeLog(11, 100, ten));
+  LIVE_vWriteFile(std::string(kCard) + "b.zru", LIVE_MakeLog(11, 100, ten));
+  EXPECT_EQ(Load(lat, lon), 431950 + 10 + 1);
+  EXPECT_EQ(DataFileMng.s32AddDataPointsFromSocial, 431950);
   EXPECT_EQ(DataFileMng.s32FilesRead, 1);
   EXPECT_EQ(DataFileMng.s32AddDataPointsFromFileBeforeSD, 431960);
-  EXPECT_EQ(g_live.shorelineCalls, 1);
+  const S32 last = DataFileMng.s32AddIndex - 1;
+  EXPECT_EQ(DataFileMng.fAddDpt[last], 0.0f);
+  EXPECT_NEAR(DataFileMng.dAddLat[last], lat, 0.002);
+  EXPECT_NEAR(DataFileMng.dAddLong[last], lon, 0.003);
 }
 
 TEST_F(Loading, SimulationShowsTheFirstFiveHundredTrackPoints) {

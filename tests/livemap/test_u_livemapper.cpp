@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/zr_ftc.h"
+#include "support/livemap_ftc_grid.h"
 #include "livemap/u_datafilemng.h"
 #include "livemap/u_mapgenerator.h"
 #include "support/livemap_fixture.h"
@@ -19,28 +20,10 @@ constexpr double kLat = 45.0, kLon = 10.0;
 const double kMLat = 1 / MAPGEN_M_PER_DEG;
 const double kMLon = kMLat / std::cos(kLat * M_PI / 180);
 
-std::vector<std::string> g_calls;
-BOOLEAN g_hasDepthContour = FALSE, g_hasBTContour = FALSE;
-
 class Controller : public ::testing::Test {
  protected:
   void SetUp() override {
     LIVE_vInstallDoubles();
-    g_calls.clear();
-    g_hasDepthContour = g_hasBTContour = FALSE;
-    T_SOUNDMESH_LIVE_SEAMS seams = {};
-    seams.U_MAPGENERATOR_bSetSmxUpdated = []() -> BOOLEAN { return TRUE; };
-    seams.U_MAPGENERATOR_bHasCloseContour = [](double, double, double, float) {
-      g_calls.push_back("depth");
-      return g_hasDepthContour;
-    };
-    seams.U_MAPGENERATOR_bHasBTContour = [](double, double, S32) {
-      g_calls.push_back("bt");
-      return g_hasBTContour;
-    };
-    seams.U_MAPGENERATOR_bTraceFTCContour = [](double, float) -> BOOLEAN { return TRUE; };
-    seams.U_MAPGENERATOR_s32GetActiveTraceMode = [] { return S32{2}; };
-    T_SOUNDMESH_LIVE_vSetSeams(&seams);
     LIVE_vRemoveTree("/usr/tolvin/zrdata");
     LIVE_vMakeDirs("/usr/tolvin");
     U_DATAFILEMNG_vSetSimulationMode(FALSE);
@@ -157,13 +140,22 @@ TEST_F(Controller, RawDataNearAPosition) {
   EXPECT_FALSE(U_LIVEMAPPER_bRawDataCloseToCursor(kLat - 0.5 * kMLat, kLon + 504 * kMLon, 1));
 }
 
+// A grid of even depth whose bottom type steps from 30 to 40 along column 500: the depth-first
+// mode finds no depth contour, falls back to the bottom type and traces its edge; the depth-only
+// mode finds nothing (and never looks at the bottom type, which would leave its trace mode).
 TEST_F(Controller, ContourSearchOrderByTraceMode) {
-  g_hasBTContour = TRUE;
-  EXPECT_EQ(U_LIVEMAPPER_s32GetFTCContour(kLat, kLon, 1.0f, ZR_FOLLOW_CONTOUR_TRACEMODE_2DOVERBT, 0), 2);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"depth", "bt"}));
-  g_calls.clear();
-  EXPECT_EQ(U_LIVEMAPPER_s32GetFTCContour(kLat, kLon, 1.0f, ZR_FOLLOW_CONTOUR_TRACEMODE_2D, 0), 0);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"depth"}));
+  FtcGrid g;
+  for (int x = 480; x < 520; ++x)
+    for (int y = 480; y < 520; ++y) g.D(x, y) = 400, g.B(x, y) = x < 500 ? 30 : 40;
+  ASSERT_TRUE(g.Publish(::testing::TempDir() + "/livemapper_ftc.lmg"));
+  double lat = 0, lon = 0;
+  FTC_vPosition(499, 500, &lat, &lon);
+  EXPECT_EQ(U_LIVEMAPPER_s32GetFTCContour(lat, lon, 1.0f, ZR_FOLLOW_CONTOUR_TRACEMODE_2DOVERBT, 30),
+            ZR_FOLLOW_CONTOUR_TRACEMODE_BT);
+  EXPECT_EQ(U_MAPGENERATOR_s32GetActiveTraceMode(), ZR_FOLLOW_CONTOUR_TRACEMODE_BT);
+  EXPECT_TRUE(MapGenerator_FTCData.bFTCDataValid);
+  EXPECT_EQ(U_LIVEMAPPER_s32GetFTCContour(lat, lon, 1.0f, ZR_FOLLOW_CONTOUR_TRACEMODE_2D, 30), 0);
+  EXPECT_EQ(U_MAPGENERATOR_s32GetActiveTraceMode(), ZR_FOLLOW_CONTOUR_TRACEMODE_NONE);
   EXPECT_TRUE(MapGenerator.bThreadCancelFlag);
 }
 

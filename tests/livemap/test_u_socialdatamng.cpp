@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/livemap_seams.h"
 #include "livemap/u_datafilemng.h"
 #include "livemap/u_qsvslwrapper.h"
 #include "livemap/u_shorelineextractor.h"
@@ -78,15 +78,9 @@ TEST_F(Social, SaveLocationOnACardTakesInArchivesAndTheBlankCard) {
   LIVE_vInstallDoubles();
   U_DATAFILEMNG_vSetSimulationMode(FALSE);
   U_DATAFILEMNG_vInit();
-  T_SOUNDMESH_LIVE_SEAMS seams = {};
-  seams.U_SOCIALDATAMNG_s32ScanSocialData = U_SOCIALDATAMNG_s32ScanSocialData;
-  seams.U_SOCIALDATAMNG_s32ClearSocialData = U_SOCIALDATAMNG_s32ClearSocialData;
-  seams.U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard = U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard;
-  seams.U_QSVSLWRAPPER_bLoadCardOfSlot = U_QSVSLWRAPPER_bLoadCardOfSlot;
-  seams.T_NAV_vUpdateSoundmesh_Live_LayerMenu = [] {
+  LIVE_Seams().T_NAV_vUpdateSoundmesh_Live_LayerMenu = [] {
     g_menuSawCommunity.push_back(U_SOCIALDATAMNG_bHasSocialData() ? 1 : 0);
   };
-  T_SOUNDMESH_LIVE_vSetSeams(&seams);
   g_menuSawCommunity.clear();
   U_DATAFILEMNG_vSetActiveLogPath(0);
   EXPECT_FALSE(std::filesystem::exists(m_card + "/zrs1abcd.zip"));
@@ -98,7 +92,7 @@ TEST_F(Social, SaveLocationOnACardTakesInArchivesAndTheBlankCard) {
   EXPECT_FALSE(U_SOCIALDATAMNG_bHasZRSocialData());
   EXPECT_EQ(g_menuSawCommunity, (std::vector<int>{1, 0}));
   U_DATAFILEMNG_vExit();
-  T_SOUNDMESH_LIVE_vSetSeams(nullptr);
+  LIVEMAP_vSetSeams(nullptr);
 }
 
 // The shoreline of a blank charting card loads whenever a slot holds one: with the internal save
@@ -111,10 +105,6 @@ TEST_F(Social, TheShorelineOfABlankCardInAnySlotLoads) {
   LIVE_vInstallDoubles();
   U_DATAFILEMNG_vSetSimulationMode(FALSE);
   U_DATAFILEMNG_vInit();
-  T_SOUNDMESH_LIVE_SEAMS seams = {};
-  seams.U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard = U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard;
-  seams.U_QSVSLWRAPPER_bLoadCardOfSlot = U_QSVSLWRAPPER_bLoadCardOfSlot;
-  T_SOUNDMESH_LIVE_vSetSeams(&seams);
   const struct {
     bool blank0, blank1;
     S32 device;
@@ -138,7 +128,7 @@ TEST_F(Social, TheShorelineOfABlankCardInAnySlotLoads) {
     }
   }
   U_DATAFILEMNG_vExit();
-  T_SOUNDMESH_LIVE_vSetSeams(nullptr);
+  LIVEMAP_vSetSeams(nullptr);
   NAV_CARD_vRemove(1);
 }
 

@@ -3,12 +3,14 @@
 // widgets, and the gauge and engine views drawn into a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "gfx/image/g_image.h"
 #include "gfx/image/g_image32.h"
 #include "gfx/raster/g_buffers.h"
+#include "gfx/text/g_truetype.h"
 #include "n2k/n2k_data_offset.h"
 #include "n2k/views/n2k_engine_views.h"
 #include "n2k/views/n2k_gauge_view.h"
@@ -275,6 +278,29 @@ TEST(N2kWidgets, ValueFittingFollowsTheTextLength) {
   wnd.Initiaze(centred, 1, nullptr, 0);
   wnd.CalcFontSize(0, "123456789.0");
   EXPECT_EQ(centred[0].u32dfontreal, 57u);
+}
+
+// The engine views' windows 2 and 3 are mirrors (title left and unit right of it, or title right
+// and unit left): the same value gets the same size in both, fitted to the room between title and
+// unit; the mirrored one is not shrunk to nothing.
+TEST(N2kWidgets, AMirroredWindowFitsItsValueAsItsTwin) {
+  N2K_VIEW_TEST_vReset();
+  N2K_LAYOUT_vInit();
+  for (tGAUGE_TEXT* table : {sCVorloEngineDynamicTextLayout, CVorloOneEngineTextLayout}) {
+    ASSERT_GT(table[3].u32tx, table[3].u32ux);  // the mirror: the unit inside the title
+    CDigitalWnd wnd;
+    wnd.Initiaze(table, N2K_ONE_ENGINE_ROWS, nullptr, 0);
+    for (const char* value : {"85", "188.8", "1888.8"}) {
+      wnd.CalcFontSize(2, value);
+      wnd.CalcFontSize(3, value);
+      EXPECT_EQ(table[3].u32dfontreal, table[2].u32dfontreal) << value;
+      EXPECT_GE(table[3].u32dfontreal, 20u) << value;
+      EXPECT_LE(G_TRUETYPE_u32GetWidthNumWidthFixed(value, table[3].u32dfontreal, 2), table[3].u32tx - table[3].u32ux)
+          << value;
+    }
+    wnd.CalcFontSize(3, "85");  // a short value keeps the table size
+    EXPECT_EQ(table[3].u32dfontreal, table[3].u32dfont);
+  }
 }
 
 TEST(N2kWidgets, CentredTitlesShrinkOnlyPastFiveCharacters) {
@@ -809,89 +835,345 @@ TEST(N2kViews, EngineBarLabelsAndLamps) {
   EXPECT_EQ(seen.lamps, (std::vector<std::pair<std::string, bool>>{{"check", true}}));
 }
 
-// ---- the gauge view's round parts stand apart -----------------------------------------------------
-// The four dials and two compass cards of the gauge view, at the centres of its gauge rows: the
-// face of each (the pixels of the background's colour at its centre, reached from there) holds no
-// other part's face, its own scale ends and top stay on it, its fill band stays inside it, and
-// no rim of the overlay runs through another part's face.
-TEST(N2kGaugeView, TheRoundPartsCoverNoPixelOfEachOther) {
+// ---- the round parts and the texts of the gauge and engine views stand apart -----------------
+// A table of the three views: their art composed as the views draw it (background, overlay, the
+// fills and bars full, the lamps lit), and their windows drawn with a value in every slot.
+constexpr int kW = 1024, kH = 600;
+constexpr int kGap = 8;  // the least gap between two round parts
+
+struct RoundPart {
+  const char* name;
+  const GAUGEPROPERTY* row;  // its centre
+  double seedAbove;          // a point of its face this far above the centre (on a dial's band)
+  bool onScreen;             // not placed by its row to reach past the screen or under the strip
+  const IMAGE32* fill;       // its fill, placed as the gauge draws it (or none)
+};
+struct PlacedImage {
+  const IMAGE32* image;
+  POINT lowerLeft;  // bottom-left coordinates
+};
+struct ViewLayout {
+  const char* name;
+  N2K_ART_GROUP group;
+  std::function<CView*()> make;
+  std::vector<U32> slots;  // the data id of each slot, as the views' defaults
+  const IMAGE* background;
+  const IMAGE32* overlay;
+  std::vector<RoundPart> parts;
+  std::vector<PlacedImage> moving;  // bars full and lamps lit
+};
+
+// Pixels of the screen, row 0 at the top.
+struct Mask {
+  std::vector<unsigned char> on = std::vector<unsigned char>(kW * kH, 0);
+  bool at(int x, int yTop) const { return x >= 0 && x < kW && yTop >= 0 && yTop < kH && on[yTop * kW + x] != 0; }
+};
+
+const COLOR* Pixels(BITMAP* b) { return reinterpret_cast<const COLOR*>(b->pBuffer); }
+void Clear(BITMAP* b) { std::memset(b->pBuffer, 0, sizeof(COLOR) * kW * kH); }
+void AddDrawn(BITMAP* b, Mask& m) {
+  for (int i = 0; i < kW * kH; i++)
+    if (Pixels(b)[i] != 0) m.on[i] = 1;
+}
+POINT FillCorner(const GAUGEPROPERTY& row, const IMAGE32& fill) {
+  const S32 r = fill.s32Width / 2;
+  return {row.radius.CirclePoint.x - r, (kH - row.radius.CirclePoint.y) + r - fill.s32Height};
+}
+
+// The ink box of a text as a window put it: drawn alone, its lit pixels (top-left rows).
+struct InkBox {
+  int x0, y0, x1, y1;  // inclusive, rows from the top
+  bool empty() const { return x1 < x0; }
+};
+InkBox Ink(const std::string& text, POINT anchor, U32 size, bool fixed) {
+  static BITMAP* scratch = G_BUFFERS_pCreateBitmap(kW, kH, nullptr, nullptr);
+  Clear(scratch);
+  POINT at = anchor;
+  if (fixed) G_TRUETYPE_vPutNumWidthFixed(scratch, text.c_str(), &at, 0xFFFF, size, 2);
+  else G_TRUETYPE_vPut(scratch, text.c_str(), &at, 0xFFFF, size, 2);
+  InkBox b{kW, kH, -1, -1};
+  for (int i = 0; i < kW * kH; i++) {
+    if (Pixels(scratch)[i] == 0) continue;
+    const int x = i % kW, y = i / kW;
+    b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+  }
+  return b;
+}
+struct Placed {
+  U32 window, part;
+  std::string text;
+  InkBox ink;
+};
+std::vector<Placed>& Placements() {
+  static std::vector<Placed> v;
+  return v;
+}
+void s_vPlace(U32 window, U32 part, const char* text, POINT anchor, U32 size, BOOLEAN fixed) {
+  Placements().push_back({window, part, text, Ink(text, anchor, size, fixed != FALSE)});
+}
+std::string Name(const Placed& p) {
+  static const char* parts[] = {"title", "unit", "value", "fixed text", "bar label"};
+  return std::string(parts[p.part < 5 ? p.part : 3]) + " " + std::to_string(p.window) + " \"" + p.text + "\"";
+}
+
+std::vector<ViewLayout> Layouts() {
+  const N2K_ART& g = N2K_ART_Get(N2K_ART_GAUGE);
+  const N2K_ART& e = N2K_ART_Get(N2K_ART_ENGINE);
+  const S32 lamp = e.CVorlo_eng_cel.s32Height;
+  return {
+      {"gauge view",
+       N2K_ART_GAUGE,
+       [] { return static_cast<CView*>(new CVorloNMEA2KGaugeView(156)); },
+       {155, 2, 1, 154, 163, 161, 123, 125, 8, 146, 147, 132, 133, 129},
+       &g.TORVA10_G_background,
+       &g.ZZ_TORVA10_gauge_merge,
+       {{"upper left dial", &sGaugeVorloLayout[1], 119, true, &g.CVorlo_sgaugefill},
+        {"upper right dial", &sGaugeVorloLayout[2], 119, true, &g.CVorlo_sgaugefill},
+        {"lower left dial", &sGaugeVorloLayout[4], 119, true, &g.CVorlo_sgaugefill},
+        {"lower right dial", &sGaugeVorloLayout[5], 119, true, &g.CVorlo_sgaugefill},
+        // The compass cards' centres and tick radius put their lower part under the data-box
+        // strip, which the view draws back over them.
+        {"left compass card", &sGaugeVorloLayout[6], 0, false, nullptr},
+        {"right compass card", &sGaugeVorloLayout[7], 0, false, nullptr}},
+       // The bars carry their labels inside them: their frames are the lines here.
+       {}},
+      {"two-engine view",
+       N2K_ART_ENGINE,
+       [] { return static_cast<CView*>(new CVorloNMEA2KEngineView(158)); },
+       {47, 155, 95, 96, 2, 123, 1, 42, 43},
+       &e.TORVA10_eng_background,
+       &e.TORVA10_2eng_bezel,
+       {{"left dial", &sEngineViewLayout[4], 115, true, &e.CVorlo_ENGgaugefill},
+        {"right dial", &sEngineViewLayout[6], 115, true, &e.CVorlo_ENGgaugefill},
+        // The compass card's centre and tick radius reach past the screen's bottom edge.
+        {"compass card", &sEngineViewLayout[5], 0, false, nullptr},
+        {"port tachometer", &sEngineViewLayout[7], -1, false, &e.CVorlo_eng_portfill},
+        {"starboard tachometer", &sEngineViewLayout[8], -1, false, &e.CVorlo_eng_starfill}},
+       {{&e.CVorlo_eng_Lbgfill, {116, 305}},
+        {&e.CVorlo_eng_Rbgfill, {702, 305}},
+        {&e.CVorlo_eng_cel, {465, 394 - lamp}},
+        {&e.CVorlo_eng_cel, {526, 394 - lamp}}}},
+      {"one-engine view",
+       N2K_ART_ENGINE,
+       [] { return static_cast<CView*>(new CVorloNMEA2KOneEngineView(157)); },
+       {47, 155, 95, 75, 2, 123, 1, 42},
+       &e.TORVA10_eng_background,
+       &e.TORVA10_1eng_bezel,
+       {{"left dial", &sOneEngineViewLayout[4], 115, true, &e.CVorlo_ENGgaugefill},
+        {"right dial", &sOneEngineViewLayout[6], 115, true, &e.CVorlo_ENGgaugefill},
+        {"compass card", &sOneEngineViewLayout[5], 0, false, nullptr},
+        {"tachometer", &sOneEngineViewLayout[7], -1, false, &e.CVorlo_eng_1engfill}},
+       {{&e.CVorlo_eng_Lbgfill, {116, 305}},
+        {&e.CVorlo_eng_Rbgfill, {702, 305}},
+        {&e.CVorlo_eng_cel, {602, 322 + (65 - lamp) / 2}}}},
+  };
+}
+
+// The faces of the round parts (the background's face pixels reached from a point of each, the
+// overlay's rims over them) stay a gap of kGap apart; the dials whose rows leave room stay whole
+// on the screen; each dial's full fill lies on its own face; and the overlay's other lines (bar
+// frames, the bezel, lamp frames) keep off every face.
+TEST(N2kViewLayouts, RoundPartsStandApartAndOnTheScreen) {
   N2K_VIEW_TEST_vReset();
-  const N2K_ART& art = N2K_ART_Get(N2K_ART_GAUGE);
-  const U32 rows[] = {1, 2, 4, 5, 6, 7};
-  constexpr int kParts = 6, kW = 1024, kH = 600;
   BITMAP* frame = G_BUFFERS_pCreateBitmap(kW, kH, nullptr, nullptr);
-  const COLOR* px = reinterpret_cast<const COLOR*>(frame->pBuffer);
-  auto at = [&](int x, int yTop) { return px[yTop * kW + x]; };
+  auto at = [&](int x, int yTop) { return Pixels(frame)[yTop * kW + x]; };
   const POINT origin = {0, 0};
-  std::memset(frame->pBuffer, 0, sizeof(COLOR) * kW * kH);
-  G_IMAGE_vPut(frame, &art.TORVA10_G_background, &origin);
-  // Faces by flood fill, four-connected, from each centre (screen rows from the top).
-  std::vector<int> owner(kW * kH, -1);
-  for (int k = 0; k < kParts; k++) {
-    const POINT c = sGaugeVorloLayout[rows[k]].radius.CirclePoint;
-    const COLOR face = at(c.x, c.y);
-    ASSERT_EQ(owner[c.y * kW + c.x], -1) << "row " << rows[k] << ": its centre lies on the face of another part";
-    std::vector<int> stack = {static_cast<int>(c.y * kW + c.x)};
-    owner[stack.back()] = k;
-    int foreign = 0;
-    while (!stack.empty()) {
-      const int i = stack.back();
-      stack.pop_back();
-      const int x = i % kW, y = i / kW;
-      const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
-      for (const auto& n : next) {
-        if (n[0] < 0 || n[0] >= kW || n[1] < 0 || n[1] >= kH || at(n[0], n[1]) != face) continue;
-        int& o = owner[n[1] * kW + n[0]];
-        if (o == k) continue;
-        if (o != -1) {
-          foreign++;
-          continue;
+  for (const ViewLayout& v : Layouts()) {
+    SCOPED_TRACE(v.name);
+    Clear(frame);
+    G_IMAGE_vPut(frame, v.background, &origin);
+    std::vector<Mask> faces;
+    for (const RoundPart& p : v.parts) {
+      Mask m;
+      if (p.seedAbove < 0) {  // a tachometer: its fill only
+        faces.push_back(m);
+        continue;
+      }
+      const POINT c = p.row->radius.CirclePoint;
+      const int sx = c.x, sy = c.y - static_cast<int>(p.seedAbove);
+      const COLOR face = at(sx, sy);
+      std::vector<int> stack = {sy * kW + sx};
+      m.on[stack.back()] = 1;
+      while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        const int x = i % kW, y = i / kW;
+        const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+        for (const auto& n : next) {
+          if (n[0] < 0 || n[0] >= kW || n[1] < 0 || n[1] >= kH || m.at(n[0], n[1]) || at(n[0], n[1]) != face) continue;
+          m.on[n[1] * kW + n[0]] = 1;
+          stack.push_back(n[1] * kW + n[0]);
         }
-        o = k;
-        stack.push_back(n[1] * kW + n[0]);
+      }
+      int count = 0, top = kH, bottom = -1, left = kW, right = -1;
+      for (int i = 0; i < kW * kH; i++) {
+        if (!m.on[i]) continue;
+        count++;
+        top = std::min(top, i / kW), bottom = std::max(bottom, i / kW);
+        left = std::min(left, i % kW), right = std::max(right, i % kW);
+      }
+      EXPECT_GT(count, 5000) << p.name << ": no face found";
+      EXPECT_LT(count, 80000) << p.name << ": its face runs into the background";
+      if (p.onScreen) {
+        EXPECT_GT(top, 0) << p.name << " cut by the screen's top edge";
+        EXPECT_LT(bottom, kH - 1) << p.name << " cut by the screen's bottom edge";
+        EXPECT_GT(left, 0) << p.name;
+        EXPECT_LT(right, kW - 1) << p.name;
+        if (v.group == N2K_ART_GAUGE) {
+          EXPECT_LT(bottom, kH - 105) << p.name << " under the data-box strip";
+        }
+      }
+      faces.push_back(m);
+    }
+    // A gap of kGap between any two faces: no pixel of one within kGap columns and rows of another.
+    for (size_t a = 0; a < faces.size(); a++)
+      for (size_t b = a + 1; b < faces.size(); b++) {
+        int near = 0;
+        for (int i = 0; i < kW * kH && near == 0; i++) {
+          if (!faces[a].on[i]) continue;
+          const int x = i % kW, y = i / kW;
+          for (int dy = -kGap; dy <= kGap && near == 0; dy++)
+            for (int dx = -kGap; dx <= kGap; dx++)
+              if (faces[b].at(x + dx, y + dy)) {
+                near++;
+                break;
+              }
+        }
+        EXPECT_EQ(near, 0) << v.parts[a].name << " and " << v.parts[b].name << " closer than " << kGap << " pixels";
+      }
+    // Each dial's full fill on its own face.
+    for (size_t k = 0; k < v.parts.size(); k++) {
+      const RoundPart& p = v.parts[k];
+      if (p.fill == nullptr || p.seedAbove < 0) continue;
+      Clear(frame);
+      const POINT corner = FillCorner(*p.row, *p.fill);
+      G_IMAGE32_vPut(frame, p.fill, &corner);
+      int drawn = 0, off = 0;
+      for (int i = 0; i < kW * kH; i++) {
+        if (Pixels(frame)[i] == 0) continue;
+        drawn++;
+        off += faces[k].on[i] ? 0 : 1;
+      }
+      EXPECT_GT(drawn, 1000) << p.name;
+      EXPECT_EQ(off, 0) << p.name << ": its fill leaves its face";
+    }
+    // The overlay: over a face only as its outer rim (within 5 pixels of its edge), else off
+    // every face by 2 pixels.
+    Clear(frame);
+    G_IMAGE32_vPut(frame, v.overlay, &origin);
+    int crossing = 0, touching = 0;
+    for (int i = 0; i < kW * kH; i++) {
+      if (Pixels(frame)[i] == 0) continue;
+      const int x = i % kW, y = i / kW;
+      bool own = false;
+      for (size_t k = 0; k < faces.size() && !own; k++) {
+        if (!faces[k].on[i]) continue;
+        own = true;
+        const POINT c = v.parts[k].row->radius.CirclePoint;
+        bool edge = false;
+        for (int dy = -5; dy <= 5 && !edge; dy++)
+          for (int dx = -5; dx <= 5; dx++)
+            if (!faces[k].at(x + dx, y + dy)) {
+              edge = true;
+              break;
+            }
+        // The compass cards' lubber marks hang inside their rims.
+        if (!edge && std::hypot(x - c.x, y - c.y) < 95.0) crossing++;
+      }
+      if (own) continue;
+      for (const Mask& m : faces)
+        for (int dy = -2; dy <= 2; dy++)
+          for (int dx = -2; dx <= 2; dx++) touching += m.at(x + dx, y + dy) ? 1 : 0;
+    }
+    EXPECT_EQ(crossing, 0) << "the overlay runs across a face";
+    EXPECT_EQ(touching, 0) << "a line of the overlay touches a face";
+  }
+  G_BUFFERS_vFreeBitmap(frame);
+}
+
+// Every text a view draws (titles, units, values with a value in every slot, the bar labels)
+// lies on the screen, covers no line of the art (the overlay's rims, caps, bezel, lamp frames and
+// divider, the data-box strip's lines, the fills and bars drawn full, the lamps lit) and no other
+// text; the two engine speeds of the two-engine view stand either side of the divider between
+// them, four digits each.
+TEST(N2kViewLayouts, TextsCoverNoLineOfTheArtAndNoOtherText) {
+  N2K_VIEW_TEST_vReset();
+  N2K_LAYOUT_vInit();
+  BITMAP* frame = G_BUFFERS_pCreateBitmap(kW, kH, nullptr, nullptr);
+  const POINT origin = {0, 0};
+  CDigitalWnd::vSetPlaceObserver(s_vPlace);
+  for (const ViewLayout& v : Layouts()) {
+    SCOPED_TRACE(v.name);
+    // The art's lines.
+    Mask art;
+    Clear(frame);
+    G_IMAGE32_vPut(frame, v.overlay, &origin);
+    for (const RoundPart& p : v.parts) {
+      if (p.fill == nullptr) continue;
+      const POINT corner = FillCorner(*p.row, *p.fill);
+      G_IMAGE32_vPut(frame, p.fill, &corner);
+    }
+    for (const PlacedImage& m : v.moving) G_IMAGE32_vPut(frame, m.image, &m.lowerLeft);
+    AddDrawn(frame, art);
+    if (v.group == N2K_ART_GAUGE) {
+      // The data-box strip comes back over the overlay and the fills: its lines only there.
+      std::fill(art.on.begin() + (kH - 105) * kW, art.on.end(), 0);
+      Clear(frame);
+      G_IMAGE32_vPut(frame, &N2K_ART_Get(N2K_ART_GAUGE).TORVA10_G_databox, &origin);
+      for (int i = 0; i < kW * kH; i++)
+        if (((Pixels(frame)[i] >> 5) & 0x3F) > 12) art.on[i] = 1;  // the strip's lines, not its dark fill
+    }
+    // A value in every slot: wide numbers, engine speeds of four digits, lamps lit.
+    std::unique_ptr<CView> view(v.make());
+    for (U32 k = 0; k < v.slots.size(); k++) {
+      view->SetSource(static_cast<DATA_ID>(v.slots[k]), k);
+      const float value = v.slots[k] == DI_ENGINE0_RPM || v.slots[k] == DI_ENGINE1_RPM ? 8888.0f : 188.8f;
+      N2K_VIEW_TEST_bStoreFloat(v.slots[k], value);  // an id the intake does not store shows dashes
+    }
+    ASSERT_TRUE(N2K_VIEW_TEST_bStore(DI_CHECK_ENGINE, 1, D_UNSIGNED32));
+    ASSERT_TRUE(N2K_VIEW_TEST_bStoreFloat(DI_ENGINE_OVER_TEMPERATORE, 1.0f));
+    view->vSetRedrawStaticPart();
+    Placements().clear();
+    view->Draw(frame, 0, 0);
+    const std::vector<Placed> texts = Placements();
+    ASSERT_GE(texts.size(), v.slots.size()) << "too few texts drawn";
+    for (size_t a = 0; a < texts.size(); a++) {
+      const Placed& t = texts[a];
+      if (t.ink.empty()) continue;
+      EXPECT_GE(t.ink.x0, 0) << Name(t);
+      EXPECT_LT(t.ink.x1, kW) << Name(t);
+      EXPECT_GE(t.ink.y0, 0) << Name(t);
+      EXPECT_LT(t.ink.y1, kH) << Name(t);
+      int covered = 0;
+      for (int y = std::max(t.ink.y0, 0); y <= std::min(t.ink.y1, kH - 1); y++)
+        for (int x = std::max(t.ink.x0, 0); x <= std::min(t.ink.x1, kW - 1); x++) covered += art.at(x, y) ? 1 : 0;
+      EXPECT_EQ(covered, 0) << Name(t) << " (" << t.ink.x0 << "," << t.ink.y0 << ")-(" << t.ink.x1 << "," << t.ink.y1
+                            << ") over a line of the art";
+      for (size_t b = a + 1; b < texts.size(); b++) {
+        const Placed& u = texts[b];
+        if (u.ink.empty()) continue;
+        const bool apart = t.ink.x1 < u.ink.x0 || u.ink.x1 < t.ink.x0 || t.ink.y1 < u.ink.y0 || u.ink.y1 < t.ink.y0;
+        EXPECT_TRUE(apart) << Name(t) << " and " << Name(u) << " cover each other";
       }
     }
-    EXPECT_EQ(foreign, 0) << "row " << rows[k] << ": its face runs into another part's";
-  }
-  for (int k = 0; k < kParts; k++) {
-    const POINT c = sGaugeVorloLayout[rows[k]].radius.CirclePoint;
-    const bool dial = k < 4;
-    // Angles counter-clockwise from the right, screen rows growing downward.
-    for (const double deg : dial ? std::vector<double>{-15.0, 90.0, 195.0} : std::vector<double>{0, 90, 180, 270}) {
-      const double a = deg * 3.14159265358979 / 180.0;
-      const int x = c.x + static_cast<int>(std::lround(110 * std::cos(a)));
-      const int y = c.y - static_cast<int>(std::lround(110 * std::sin(a)));
-      EXPECT_EQ(owner[y * kW + x], k) << "row " << rows[k] << " at " << deg << " degrees: its scale off its face";
+    if (v.slots.size() == 9) {
+      const Placed* port = nullptr;
+      const Placed* star = nullptr;
+      for (const Placed& t : texts) {
+        if (t.part != N2K_PART_VALUE) continue;
+        if (t.window == 7) port = &t;
+        if (t.window == 8) star = &t;
+      }
+      ASSERT_NE(port, nullptr);
+      ASSERT_NE(star, nullptr);
+      EXPECT_EQ(port->text, "8888");
+      EXPECT_EQ(star->text, "8888");
+      EXPECT_LT(port->ink.x1, 511) << "the port speed reaches the divider";
+      EXPECT_GT(star->ink.x0, 512) << "the starboard speed reaches the divider";
+      EXPECT_TRUE(art.at(511, 290) && art.at(512, 290)) << "no divider between the engine speeds";
     }
   }
-  // Each dial's whole fill band, placed as the dial draws it, on its own face only.
-  for (int k = 0; k < 4; k++) {
-    const POINT c = sGaugeVorloLayout[rows[k]].radius.CirclePoint;
-    const S32 r = art.CVorlo_sgaugefill.s32Width / 2;
-    const POINT lowerLeft = {c.x - r, (kH - c.y) + r - art.CVorlo_sgaugefill.s32Height};
-    std::memset(frame->pBuffer, 0, sizeof(COLOR) * kW * kH);
-    G_IMAGE32_vPut(frame, &art.CVorlo_sgaugefill, &lowerLeft);
-    int outside = 0, drawn = 0;
-    for (int i = 0; i < kW * kH; i++) {
-      if (px[i] == 0) continue;
-      drawn++;
-      if (owner[i] != k) outside++;
-    }
-    EXPECT_GT(drawn, 1000) << "row " << rows[k];
-    EXPECT_EQ(outside, 0) << "row " << rows[k] << ": its fill band leaves its face";
-  }
-  // The overlay's rims and marks on a face stand in that face's own outer band (rim, and the
-  // compass cards' lubber marks just inside it), never across its middle.
-  std::memset(frame->pBuffer, 0, sizeof(COLOR) * kW * kH);
-  G_IMAGE32_vPut(frame, &art.ZZ_TORVA10_gauge_merge, &origin);
-  int crossing = 0;
-  for (int i = 0; i < kW * kH; i++) {
-    if (px[i] == 0 || owner[i] < 0) continue;
-    const POINT c = sGaugeVorloLayout[rows[owner[i]]].radius.CirclePoint;
-    const double d = std::hypot(i % kW - c.x, i / kW - c.y);
-    if (d < 95.0) crossing++;
-  }
-  EXPECT_EQ(crossing, 0) << "a rim runs through another part's face";
+  CDigitalWnd::vSetPlaceObserver(nullptr);
   G_BUFFERS_vFreeBitmap(frame);
 }
 

@@ -44,10 +44,10 @@ TEST(N2kView, TwoEngineViewMatchesItsApprovedPicture) {
   EXPECT_TRUE(got.px == approved.px) << "the two-engine view no longer draws its approved picture";
 }
 
-// The gauge view with a gateway's data (its approved picture): each dial's face and rim cover
-// only its 220-degree sweep over the top, so the dial rows never run through each other's
-// numbers; where an upper dial's whole circle would pass through the lower row's scale, the
-// picture shows the lower dial's face or its numbers' background, never a rim.
+// The gauge view with a gateway's data (its approved picture): each dial is a band along its
+// 220-degree sweep over the top, open in the middle, so the dial rows never run through each
+// other's numbers; where an upper dial's whole circle would pass through the lower row's scale,
+// the picture shows the lower dial's middle or its numbers' background, never a rim.
 TEST(N2kView, GaugeViewDialRowsDoNotOverlap) {
   const std::string out = std::string(::testing::TempDir()) + "/gauge.png";
   const char* values =

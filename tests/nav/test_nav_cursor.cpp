@@ -2,8 +2,10 @@
 // one-metre minimum, the rotated chart, snapping, world limits, the bird's-eye rule, a chart
 // without a scale), the zoom keys, the Mark and Go To keys, the tracking-memory warning, the map
 // offset and the "Cursor To" item; marks at the cursor, the boat and the sonar-history cursor;
-// target rings and grids. The view predicates, the chart rotation and the snap searches are
-// answered by the test through T_NAV_CURSOR_SEAMS; menus are read back from the menu mailbox.
+// target rings and grids. The current view is the task table's (g_navTask.view), the snap
+// searches find the store's waypoints and recorded tracks; the sonar history's and the radar's
+// cursor views, the sweep view, the chart source and re-render and the motor are answered by the
+// test through NAV_SEAMS; menus are read back from the menu mailbox.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +61,7 @@
 #include "support/nav_doubles.h"
 #include "support/nav_seams_table.h"
 #include "support/nav_task_doubles.h"
+#include "nav/manager/t_nav_group.h"
 #include "support/test_bitmap.h"
 
 namespace {
@@ -67,44 +70,25 @@ constexpr S32 X0 = -9345639;  // about 34.325 N, 83.95 W
 constexpr S32 Y0 = 4048494;
 constexpr S32 ONE_PX_PER_M = 1048576;
 
+// Views of the task table: the chart view (every navigation predicate), a sonar view (none of
+// them) and the bird's-eye view (a navigation view without the chart cursor).
+constexpr LAYER_ID SONAR_VIEW = static_cast<LAYER_ID>(20);
+constexpr LAYER_ID BIRDS_EYE_VIEW = static_cast<LAYER_ID>(44);
+
 struct Views {
-  bool myView = true, chartCursor = true, birdsEye = false, sonar = false, radar = false, mss = false, lake = false;
-  U16 nearWaypoint = 0xFFFF, nearRovelo = 0xFFFF;
-  POINT roveloEnd = {};
-  int waypointSearches = 0, rerenders = 0, iconPicker = 0, vesselIconPicker = 0;
-  std::vector<U16> rovelos;
-  double rotatedBy = -1;
+  bool sonar = false, radar = false, mss = false, lake = false;
+  int rerenders = 0;
   bool motorBefore = false;
 };
 Views g_v;
 
-BOOLEAN s_bView(S32, S32) { return g_v.myView ? TRUE : FALSE; }
-BOOLEAN s_bChart(S32, S32) { return g_v.chartCursor ? TRUE : FALSE; }
-BOOLEAN s_bBirds(LAYER_ID) { return g_v.birdsEye ? TRUE : FALSE; }
 BOOLEAN s_bSonar(S32, S32) { return g_v.sonar ? TRUE : FALSE; }
 BOOLEAN s_bRadar(S32, S32) { return g_v.radar ? TRUE : FALSE; }
 BOOLEAN s_bMss(void) { return g_v.mss ? TRUE : FALSE; }
 BOOLEAN s_bLake(void) { return g_v.lake ? TRUE : FALSE; }
 void s_vRerender(void) { ++g_v.rerenders; }
-// A quarter turn clockwise whatever the heading: (x, y) -> (y, -x).
-void s_vRotate(double d, S32 x, S32 y, S32* px, S32* py) {
-  g_v.rotatedBy = d;
-  *px = y;
-  *py = -x;
-}
-U16 s_nNearWaypoint(POINT, S32, S32, U16) {
-  ++g_v.waypointSearches;
-  return g_v.nearWaypoint;
-}
-U16 s_nNearRovelo(POINT, S32, S32, U16, POINT* pNear) {
-  if (g_v.nearRovelo != 0xFFFF) *pNear = g_v.roveloEnd;
-  return g_v.nearRovelo;
-}
-void s_vRovelo(U16 r) { g_v.rovelos.push_back(r); }
 BOOLEAN s_bMotorBefore(void) { return g_v.motorBefore ? TRUE : FALSE; }
 BOOLEAN s_bNoMotorMenu(void) { return FALSE; }
-void s_vIconPicker(void) { ++g_v.iconPicker; }
-void s_vVesselIconPicker(void) { ++g_v.vesselIconPicker; }
 
 U32 s_u(const char (&id)[5]) {
   U32 n = 0xDEADBEEF;
@@ -141,11 +125,17 @@ class NavCursor : public ::testing::Test {
     NAV_TASK_DOUBLES_vFresh(3);
     NAV_TASK_DOUBLES_vWatchMenus();
     g_v = Views{};
-    static const T_NAV_CURSOR_SEAMS seams = {s_bView,   s_bChart,       s_bBirds,       s_bSonar,
-                                             s_bRadar,  s_bMss,         s_bLake,        s_vRerender,
-                                             s_vRotate, s_nNearWaypoint, s_nNearRovelo, s_vRovelo,
-                                             s_bMotorBefore, s_bNoMotorMenu, s_vIconPicker, s_vVesselIconPicker};
-    T_NAV_CURSOR_vSetSeams(&seams);
+    NAV_SEAMS seams{};
+    seams.T_N_HISTORY_bIsMyCursorView = s_bSonar;
+    seams.T_RADAR_bIsMyRadarView = s_bRadar;
+    seams.T_INFO_bIsMssView = s_bMss;
+    seams.U_CHART_GENERIC_bIsChartShoalcraft = s_bLake;
+    seams.T_CHART_vReRenderAll = s_vRerender;
+    seams.U_NAV_VECTRO_bIsVectroConnectedBefore = s_bMotorBefore;
+    seams.T_VECTRO_bRegisterVectroMarkMenu = s_bNoMotorMenu;
+    TEST_NAV_vResetSeams();
+    TEST_NAV_vAddSeams(seams);
+    T_NAV_GROUP_vResetState();
     boat(X0, Y0);
     H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 10.0f, 2);
     H_DATABASE_bUpdateValueFloat(FCID("ICHH"), 30.0f, 2);
@@ -155,7 +145,8 @@ class NavCursor : public ::testing::Test {
     g_navSeams.calls.clear();
   }
   void TearDown() override {
-    T_NAV_CURSOR_vSetSeams(nullptr);
+    TEST_NAV_vResetSeams();
+    T_NAV_GROUP_vResetState();
     NAV_TASK_DOUBLES_Menus();
   }
   static void boat(S32 x, S32 y) {
@@ -244,26 +235,35 @@ TEST_F(NavCursor, AHeldKeyAcceleratesToSixtyOnePixelsAndNeverStepsBelowAMetre) {
 }
 
 TEST_F(NavCursor, ARotatedChartTurnsTheScreenVectorByTheCursorHeading) {
-  cursorAt(X0, Y0, 45.0f);
-  H_DATABASE_bUpdateValueS32(FCID("SCOR"), 1, 2);
-  T_NAV_vHandleCursor(CURSOR_NORTH, 3, KEY_DOWN);  // (0, 5) becomes (5, 0)
-  EXPECT_DOUBLE_EQ(g_v.rotatedBy, 45.0);
-  EXPECT_EQ(s_s("ICLN"), X0 + 5);
-  EXPECT_EQ(s_s("ICLT"), Y0);
+  struct Case {
+    float heading;
+    S32 dx, dy;
+  };
+  // The screen's (0, 5) turned by the cursor heading: east at 90 degrees, south at 180, and
+  // 5 x (sin 45, cos 45) rounded to whole metres at 45.
+  for (const Case c : {Case{90.0f, 5, 0}, Case{180.0f, 0, -5}, Case{45.0f, 4, 4}}) {
+    SetUp();
+    cursorAt(X0, Y0, c.heading);
+    H_DATABASE_bUpdateValueS32(FCID("SCOR"), 1, 2);
+    T_NAV_vHandleCursor(CURSOR_NORTH, 3, KEY_DOWN);
+    EXPECT_EQ(s_s("ICLN"), X0 + c.dx) << c.heading;
+    EXPECT_EQ(s_s("ICLT"), Y0 + c.dy) << c.heading;
+  }
 }
 
 TEST_F(NavCursor, AReleaseNearAWaypointSnapsAndTheNextFourRepeatsHold) {
+  // Ahead of the cursor moving east and within the 10 m the snap reaches at a pixel a metre.
   const U16 wp = s_u16Waypoint(X0 + 7, Y0 + 3, "NEAR");
   cursorAt(X0, Y0);
-  g_v.nearWaypoint = wp;
+  H_DATABASE_bUpdateValueU32(FCID("ICIT"), 4, 2);
   T_NAV_vHandleCursor(CURSOR_EAST, 1, KEY_DOWN);
-  EXPECT_EQ(g_v.waypointSearches, 0);  // only a release searches
+  EXPECT_EQ(s_s("ICLN"), X0 + 1);  // only a release searches
+  EXPECT_EQ(s_s("ICLT"), Y0);
   T_NAV_vHandleCursor(CURSOR_UP, 1, KEY_UP);
   EXPECT_EQ(s_s("ICLN"), X0 + 7);
   EXPECT_EQ(s_s("ICLT"), Y0 + 3);
   EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(wp)), 1u);
-  ASSERT_FALSE(g_v.rovelos.empty());
-  EXPECT_EQ(g_v.rovelos.back(), 0xFFFF);
+  EXPECT_EQ(s_u("ICIT"), 0xFFFFu) << "no recorded track under the cursor";
   EXPECT_EQ(clicks(false), 0u);
   // The hot menus write the cursor waypoint; with it, the held key stays four repeats.
   H_DATABASE_bUpdateValueU32(FCID("ICWP"), wp, 2);
@@ -276,17 +276,23 @@ TEST_F(NavCursor, AReleaseNearAWaypointSnapsAndTheNextFourRepeatsHold) {
 }
 
 TEST_F(NavCursor, ARecordedTrackEndWinsOverAWaypoint) {
-  const U16 wp = s_u16Waypoint(X0 + 2, Y0, "NEAR");
+  // Both ahead of the cursor moving north, the waypoint the nearer.
+  s_u16Waypoint(X0 + 1, Y0 + 2, "NEAR");
+  ROVELO r;
+  std::memset(&r, 0, sizeof r);
+  std::strncpy(r.tHeader.sName, "TRACK", sizeof r.tHeader.sName);
+  r.tHeader.u32DateTime = 9;
+  r.tHeader.nCount = 2;
+  r.tHeader.u32Visible = 1;
+  r.tHeader.u32DisplayedOnChart = 1;
+  r.aTrackPoints[0] = POINT{X0 + 5000, Y0 + 5000};
+  r.aTrackPoints[1] = POINT{X0 - 3, Y0 + 4};
+  *T_NAV_TWR_pRoveloSlot(4) = r;
   cursorAt(X0, Y0);
-  g_v.nearWaypoint = wp;
-  g_v.nearRovelo = 4;
-  g_v.roveloEnd = POINT{X0 - 3, Y0 + 4};
   T_NAV_vHandleCursor(CURSOR_UP, 1, KEY_UP);
-  EXPECT_EQ(g_v.waypointSearches, 0);
   EXPECT_EQ(s_s("ICLN"), X0 - 3);
   EXPECT_EQ(s_s("ICLT"), Y0 + 4);
-  ASSERT_FALSE(g_v.rovelos.empty());
-  EXPECT_EQ(g_v.rovelos.back(), 4);
+  EXPECT_EQ(s_u("ICIT"), 4u);
   EXPECT_EQ(g_navSeams.count("cursor 65535"), 1u);
 }
 
@@ -303,7 +309,7 @@ TEST_F(NavCursor, TheCursorWrapsAcrossTheAntimeridianAndStopsAtTheNorthLimit) {
 }
 
 TEST_F(NavCursor, ABirdsEyeViewMovesAlongTheHeadingAndTurnsByThreeDegrees) {
-  g_v.birdsEye = true;
+  g_navTask.view = BIRDS_EYE_VIEW;
   H_DATABASE_bUpdateValueS32(FCID("IBPM"), 8388608 / 100, 2);  // d = 100 m
   cursorAt(X0, Y0, 0.0f);
   T_NAV_vHandleCursor(CURSOR_NORTH, 1, KEY_DOWN);
@@ -329,6 +335,8 @@ TEST_F(NavCursor, ABirdsEyeViewMovesAlongTheHeadingAndTurnsByThreeDegrees) {
 TEST_F(NavCursor, AChartWithoutAScaleRefusesTheKeyAndMovesNothing) {
   for (bool bMissing : {false, true}) {
     SetUp();
+    // A waypoint the snap would reach from the boat.
+    const U16 wp = s_u16Waypoint(X0 + 1, Y0 + 3, "NEAR");
     if (bMissing)
       H_DATABASE_vDeleteEntry(FCID("ICPM"));
     else
@@ -338,15 +346,16 @@ TEST_F(NavCursor, AChartWithoutAScaleRefusesTheKeyAndMovesNothing) {
     EXPECT_EQ(clicks(false), 2u);
     EXPECT_FALSE(s_b("ICAC"));
     EXPECT_EQ(s_s("ICLT"), 0x7EADBEEF);
-    EXPECT_EQ(g_v.waypointSearches, 0);
+    EXPECT_NE(s_u("ICWP"), wp) << "no snap search";
+    EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(wp)), 0u);
   }
 }
 
 TEST_F(NavCursor, NoNavigationViewOrNoBoatRefusesTheKey) {
-  g_v.myView = false;
+  g_navTask.view = SONAR_VIEW;
   T_NAV_vHandleCursor(CURSOR_NORTH, 1, KEY_DOWN);
   EXPECT_EQ(clicks(false), 1u);
-  g_v.myView = true;
+  g_navTask.view = CHART_VIEW_PRIORITY;
   H_DATABASE_vDeleteEntry(FCID("ILAT"));
   T_NAV_vHandleCursor(CURSOR_NORTH, 1, KEY_DOWN);
   EXPECT_EQ(clicks(false), 2u);
@@ -356,16 +365,20 @@ TEST_F(NavCursor, NoNavigationViewOrNoBoatRefusesTheKey) {
 // ---- Keys
 
 TEST_F(NavCursor, ACursorReleaseWaitsForTheSnapTimerAndThePressTakesTheCursor) {
+  // A waypoint ahead of the cursor moving east, within the snap's reach.
+  s_u16Waypoint(X0 + 4, Y0 + 2, "NEAR");
   cursorAt(X0, Y0);
   key(KEY_BIT_CURSOR, KEY_DOWN, 1, CURSOR_EAST);
   EXPECT_EQ(s_s("ICLN"), X0 + 1);
   key(KEY_BIT_CURSOR, KEY_UP, 1, CURSOR_UP);
   EXPECT_EQ(g_navTask.count("timer 600 0 315"), 1u);
-  EXPECT_EQ(g_v.waypointSearches, 0);
+  EXPECT_EQ(s_s("ICLN"), X0 + 1) << "no search before the timer";
   T_NAV_vHandleSemaphore(SEMA_CURSOR_STOP);
-  EXPECT_EQ(g_v.waypointSearches, 1);
+  EXPECT_EQ(s_s("ICLN"), X0 + 4);
+  EXPECT_EQ(s_s("ICLT"), Y0 + 2);
+  cursorAt(X0 + 1, Y0);
   T_NAV_vHandleSemaphore(SEMA_CURSOR_STOP);  // once only
-  EXPECT_EQ(g_v.waypointSearches, 1);
+  EXPECT_EQ(s_s("ICLN"), X0 + 1);
 }
 
 TEST_F(NavCursor, ExitMakesTheCursorInactiveOrClicksBad) {
@@ -417,9 +430,9 @@ TEST_F(NavCursor, ZoomKeysChangeTheRangeWithinItsLimits) {
 }
 
 TEST_F(NavCursor, AMarkKeyHeldOneAndAHalfSecondsDoesNotMark) {
-  g_v.chartCursor = false;
   for (const auto& [held, marks] : std::vector<std::pair<U32, bool>>{{1499, true}, {1500, false}}) {
     SetUp();
+    g_navTask.view = BIRDS_EYE_VIEW;  // a navigation view without the chart cursor
     g_navTask.millis = 5000;
     key(KEY_BIT_MARK, KEY_DOWN);
     g_navTask.millis += held;
@@ -668,7 +681,7 @@ TEST_F(NavMark, ABoatMarkHoldsItsDepthAtTheU16LimitAndNeedsAFix) {
 }
 
 TEST_F(NavMark, ASonarHistoryMarkTakesTheCursorDepthHeldToTheU16Range) {
-  g_v.chartCursor = false;
+  g_navTask.view = SONAR_VIEW;
   g_v.sonar = true;
   struct Case {
     float metres;
@@ -714,7 +727,7 @@ TEST_F(NavMark, ThePlaceOfANewMarkIsAskedBeforeItsIconIsPicked) {
   EXPECT_EQ(clicks(false), 1u);
   EXPECT_TRUE(NAV_TASK_DOUBLES_Alarms().empty());
   // A sonar pane: only a valid cursor with its depth.
-  g_v.chartCursor = false;
+  g_navTask.view = SONAR_VIEW;
   g_v.sonar = true;
   cursorAt(X0 + 5, Y0 + 5);
   H_DATABASE_bUpdateValueBoolean(FCID("ICLV"), FALSE, 2);
@@ -760,8 +773,11 @@ TEST_F(NavMark, WithAMotorKnownTheMarkKeyOpensTheMarkMenu) {
 TEST_F(NavMark, PickingTheIconFirstAndTheSweepViewRule) {
   H_DATABASE_bUpdateValueBoolean(FCID("STOS"), TRUE, 2);
   T_NAV_vHandleMarkKey();
-  EXPECT_EQ(g_v.iconPicker, 1);
+  // The data manager's icon picker is open, for a mark at the place asked for first.
+  ASSERT_NE(g_NavGroup.pPopupWindow, nullptr);
+  EXPECT_TRUE(g_NavGroup.pPopupWindow->bActive);
   EXPECT_EQ(g_navSeams.count("add "), 0u);
+  T_NAV_GROUP_vResetState();
   H_DATABASE_bUpdateValueBoolean(FCID("STOS"), FALSE, 2);
   g_v.mss = true;
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 4, 2);
@@ -1132,13 +1148,13 @@ TEST_F(NavThumbnail, TheCursorPutElsewhereTakesTheThumbnailAway) {
   for (const Case& c : cases) {
     T_NAV_vCursorToWaypoint(with);
     ASSERT_TRUE(shownAt(w)) << c.name;
-    g_v.rovelos.assign(1, BEFORE);
+    H_DATABASE_bUpdateValueU32(FCID("ICIT"), BEFORE, 2);
     g_navTask.calls.clear();
     c.put();
     EXPECT_EQ(s_s("ICLN"), c.cursor.x) << c.name;
     EXPECT_EQ(s_s("ICLT"), c.cursor.y) << c.name;
     EXPECT_EQ(s_u("ICWP"), c.icwp) << c.name;
-    EXPECT_EQ(g_v.rovelos.back(), c.rovelo) << c.name;
+    EXPECT_EQ(s_u("ICIT"), c.rovelo) << c.name;
     EXPECT_EQ(shownAt(w), c.thumbnail) << c.name;
     if (!c.thumbnail) {
       EXPECT_EQ(T_NAV_OVERLAY_pSnapshotPreview(), nullptr) << c.name;
@@ -1217,9 +1233,6 @@ TEST_F(NavThumbnail, AnAisTargetTakesTheCursorOffItsWaypointWithoutTheNavigation
 // thumbnail are gone.
 TEST_F(NavThumbnail, TheCursorMovedOffByTheKeysLeavesTheWaypointWhenTheSnapTimerRuns) {
   realCursorWaypoint();
-  T_NAV_CURSOR_SEAMS seams = T_NAV_CURSOR_Seams();
-  seams.nFindNearbyWaypoint = T_NAV_nFindNearbyWaypoint;
-  T_NAV_CURSOR_vSetSeams(&seams);
   // One pixel a metre: the snap reaches 10 m.
   const auto timer = [] { T_NAV_vHandleSemaphore(SEMA_CURSOR_STOP); };
   const auto tap = [] {

@@ -13,7 +13,8 @@
 // pool and the selection follows it to the third row (the new vessel on the second, none hidden),
 // and RIGHT puts the chart cursor on that vessel ("ICLT"/"ICLN" at its place). Before the target
 // list, a waypoint marked at the boat, GO TO and the Go To menu's "Nav Data" open the point list
-// with its sort row selected, and EXIT closes it. Every wait has a deadline.
+// with its sort row selected, and EXIT closes it; the target list opened and closed by EXIT leaves
+// every block pool within one block of what it held before. Every wait has a deadline.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,19 @@ TEST(NavDialogsAisRun, CurrentTrackCpaLimitsAndTargetListFromTheMenus) {
   })) << walk.Path();
   ASSERT_TRUE(openWith(s_bPointList)) << walk.Path() << unit.Tail();
   EXPECT_TRUE(closedBy("EXIT", s_bPointList)) << "EXIT closes the point list";
+  // "Target List" opened and closed by EXIT: every block pool is back within one block of what it
+  // held before the list opened.
+  ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
+  const std::map<int, int> poolsBefore = TEST_PoolFree(unit, board + "/mem-before.txt");
+  ASSERT_TRUE(walk.ToSubRow("Accessories", "AIS", "Target List")) << walk.Path();
+  ASSERT_TRUE(openWith(s_bTargetList)) << walk.Path() << unit.Tail();
+  EXPECT_TRUE(closedBy("EXIT", s_bTargetList)) << "EXIT closes the target list";
+  ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
+  std::string poolsShort;
+  EXPECT_TRUE(TEST_WaitFor("the pools back after the target list", [&] {
+    poolsShort = TEST_PoolsShort(poolsBefore, TEST_PoolFree(unit, board + "/mem-after.txt"));
+    return poolsShort.empty();
+  }, 60000)) << poolsShort;
   // "Target List": the table sorted by MMSI. The first row's name (AGIOS NIKOLAOS, 14 characters)
   // in two lines, the second's (LADY ANNE) in one, once their static data have come; the
   // selection on the first row.

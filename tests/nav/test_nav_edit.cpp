@@ -18,6 +18,7 @@
 #include "core/store/h_database.h"
 #include "core/store/h_language.h"
 #include "engine/ais_pool.h"
+#include "engine/nv/nv_math.h"
 #include "gfx/text/g_truetype.h"
 #include "gfx/text/u_wstring.h"
 #include "instruments/nmea/t_nmea.h"
@@ -30,6 +31,7 @@
 #include "nav/edit/t_nav_edit_select.h"
 #include "nav/edit/t_nav_edit_track.h"
 #include "nav/edit/t_nav_notices.h"
+#include "nav/manager/t_nav_group.h"
 #include "nav/overlay/t_nav_overlay.h"
 #include "gfx/raster/g_pixel.h"
 #include "unit/snapshot/t_mmc_thumbnails.h"
@@ -42,6 +44,7 @@
 #include "support/ais_pool_double.h"
 #include "support/nav_edit_fixture.h"
 #include "support/nav_group_doubles.h"
+#include "support/nav_seams_table.h"
 #include "support/test_bitmap.h"
 
 namespace {
@@ -51,7 +54,6 @@ void (*g_askNo)(void) = nullptr;
 void (*g_askYes)(void) = nullptr;
 std::vector<std::string> g_lakes;
 std::vector<bool> g_hd;
-std::atomic<int> g_cursorCalls{0};
 // Progress of the threads of the deadlock test, for its watchdog.
 std::mutex g_progressLock;
 std::condition_variable g_progress;
@@ -83,17 +85,7 @@ void s_box(const char* text, void (*pNo)(void), void (*pYes)(void), BOOLEAN, U32
   g_askNo = pNo;
   g_askYes = pYes;
 }
-void s_conf(const char* text, void (*pYes)(void), void (*pNo)(void)) {
-  g_log.push_back(std::string("ask ") + text);
-  g_askNo = pNo;
-  g_askYes = pYes;
-}
 void s_menus(void) { g_log.push_back("menus removed"); }
-void s_cursor(ais_DeviceInfo* p) {
-  g_cursorCalls++;
-  g_log.push_back("cursor " + std::to_string(p->aisInfo.MMSI));
-}
-BOOLEAN s_v3(void) { return FALSE; }
 U32 s_origin(void) { return 0; }
 U32 s_lakeCount(U32) { return static_cast<U32>(g_lakes.size()); }
 BOOLEAN s_lakeValid(U32 i, U32) { return i < g_lakes.size() ? TRUE : FALSE; }
@@ -110,10 +102,25 @@ void s_mask(BITMAP* pBitmap) {
     for (S32 x = 0; x < pBitmap->pixels_wide; x++) G_PIXEL_vPut(pBitmap, x, y, MASK_COLOUR);
 }
 
-const T_NAV_EDIT_SEAMS s_seams = {s_signal,  s_keys,   s_unkeys,     s_layer,     s_unlayer,   s_box,
-                                  s_conf,    s_menus,  s_cursor,     s_v3,        s_origin,    s_lakeCount,
-                                  s_lakeValid, s_lakeName, s_lakeHD, nullptr,     nullptr,     nullptr,
-                                  nullptr,   nullptr,  s_mask,       s_minMenuWidth};
+// The dialogs' neighbours in the area's table.
+NAV_SEAMS s_seams(void) {
+  NAV_SEAMS t{};
+  t.L_SEMA_Signal = s_signal;
+  t.U_KEYBOARD_bRegisterKeys = s_keys;
+  t.U_KEYBOARD_bUnregisterKeys = s_unkeys;
+  t.U_VIEW_bRegisterLayer = s_layer;
+  t.U_VIEW_bUnRegisterLayer = s_unlayer;
+  t.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_box;
+  t.T_MENU_vRemoveMenus = s_menus;
+  t.T_INFO_u32XOrigin = s_origin;
+  t.U_CHART_GENERIC_nLakeListGetNumberOfRecords = s_lakeCount;
+  t.U_CHART_GENERIC_bLakeListIsRecordValid = s_lakeValid;
+  t.U_CHART_GENERIC_pcLakeListGetName = s_lakeName;
+  t.U_CHART_GENERIC_bLakeListIsHiDef = s_lakeHD;
+  t.T_MENU_vDrawMaskBackground = s_mask;
+  t.T_MENU_u32GetMinMenuWidth = s_minMenuWidth;
+  return t;
+}
 
 bool has(const std::string& s) {
   for (const auto& c : g_log)
@@ -125,7 +132,10 @@ class NavEdit : public ::testing::Test {
  protected:
   void SetUp() override {
     NAV_GROUP_DOUBLES_vFresh();
-    T_NAV_EDIT_vSetSeams(&s_seams);
+    TEST_NAV_vResetSeams();
+    TEST_NAV_vAddSeams(s_seams());
+    // The option popup's yes/no questions go to the same confirmation box.
+    g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_box;
     T_NAV_EDIT_vResetState();
     H_DATABASE_bUpdateValueU32(FCID("SLNG"), LANGUAGE_ENGLISH, 2);
     U_WSTRING_vUpdateCurrentLanguage();
@@ -137,7 +147,7 @@ class NavEdit : public ::testing::Test {
   }
   void TearDown() override {
     T_NAV_EDIT_vResetState();
-    T_NAV_EDIT_vSetSeams(nullptr);
+    TEST_NAV_vResetSeams();
     T_NAV_EDIT_vSetTrackRandom(nullptr);
     ais_InitStruct(T_NMEA_pAisPool());
   }
@@ -227,7 +237,7 @@ TEST_F(NavEdit, TrackDefaultsStepTheColourThroughRandomAndSaveOnlyWhatChanged) {
   EXPECT_EQ(t.u32ActualColor, 15u);
   EXPECT_EQ(right(), "good");  // 14
   EXPECT_EQ(press(KEY_BIT_EXIT), "good");
-  EXPECT_TRUE(has("ask Save Changes?"));
+  EXPECT_TRUE(has("box Save Changes?"));
   ASSERT_NE(g_askYes, nullptr);
   H_DATABASE_bUpdateValueU32(FCID("SNDS"), 99, 2);  // untouched by the save: style not changed
   g_askYes();
@@ -477,9 +487,31 @@ TEST_F(NavEdit, TheTargetListScrollsRefusesOtherKeysAndPutsTheCursorOnAVessel) {
   EXPECT_EQ(l.nStartIndex, 1);
   EXPECT_EQ(l.nMMSI, 100000011u);
   EXPECT_EQ(down(), "bad");
+  // The cursor goes onto the selected vessel: the eleventh, the one with a known position.
+  {
+    L_MUTEX_SCOPE ais(RES_AIS_DATA);
+    ais_DeviceInfo& v = T_NMEA_pAisPool()->TargetStruct[10];
+    ASSERT_EQ(v.aisInfo.MMSI, 100000011u);
+    v.aisInfo.Latitude = 25.9;
+    v.aisInfo.Longitude = -80.4;
+    v.aisInfo.validityFlag[SHIPPOS_FLAG_INDEX] = 1;
+  }
+  H_DATABASE_bUpdateValueS32(FCID("ILAT"), 2960000, 2);
+  H_DATABASE_bUpdateValueS32(FCID("ILON"), -8930000, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 90.0f, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
+  POSITION vessel = {25.9, -80.4};
+  POINT expected = {};
+  ASSERT_FALSE(ENG_bIsError(nv_DegrToMeter(&vessel, &expected)));
   EXPECT_EQ(right(), "good");
   EXPECT_TRUE(has("menus removed"));
-  EXPECT_TRUE(has("cursor 100000011"));
+  BOOLEAN active = FALSE;
+  EXPECT_TRUE(H_DATABASE_bFetchBoolean(FCID("ICAC"), &active, nullptr, nullptr) && active);
+  S32 lat = 0, lon = 0;
+  EXPECT_TRUE(H_DATABASE_bFetchS32(FCID("ICLT"), &lat, nullptr, nullptr));
+  EXPECT_TRUE(H_DATABASE_bFetchS32(FCID("ICLN"), &lon, nullptr, nullptr));
+  EXPECT_EQ(lat, expected.y);
+  EXPECT_EQ(lon, expected.x);
   EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
 }
 
@@ -897,9 +929,6 @@ TEST_F(NavEditLists, ThePointActionListComesAndGoesKeepingTheSelection) {
   // value out of range is not.
   for (const U32 ip30 : {0u, 1u, 3u, 1u, 0u}) {
     const bool v3 = ip30 == 1;
-    T_NAV_EDIT_SEAMS seams = s_seams;
-    seams.T_NAV_bIsVectroVersion3 = T_NAV_bIsVectroVersion3;
-    T_NAV_EDIT_vSetSeams(&seams);
     T_NAV_VECTRO_vSetVersion3(ip30);
     ASSERT_TRUE(T_NAV_EDIT_bSelectTWRPointSetup(nullptr, nullptr, nullptr, TRUE, TRUE, TRUE));
     down();
@@ -1396,9 +1425,9 @@ TEST_F(NavEditTracks, TheAppearanceDialogsLayout) {
     S32 base;
   };
   static U32 s_origin = 0;
-  T_NAV_EDIT_SEAMS seams = s_seams;
+  NAV_SEAMS seams{};
   seams.T_INFO_u32XOrigin = []() -> U32 { return s_origin; };
-  T_NAV_EDIT_vSetSeams(&seams);
+  TEST_NAV_vAddSeams(seams);
   for (const Case c : {Case{false, FALSE, 2, 0, 298}, Case{false, TRUE, 0, 160, 244}, Case{false, TRUE, 3, 0, 190},
                        Case{true, FALSE, 1, 160, 190}, Case{true, TRUE, 0, 0, 244}}) {
     s_origin = c.origin;

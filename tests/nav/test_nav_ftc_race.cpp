@@ -17,6 +17,7 @@
 #include "support/nav_motor_doubles.h"
 #include "support/nav_task_doubles.h"
 #include "support/test_bitmap.h"
+#include "support/nav_seams_table.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST(NavFtcRace, TheViewDrawsTheKindsTheMenuClears) {
   EXPECT_EQ(s_nCandidates, 1);
   T_NAV_OVERLAY_vSetSeams(nullptr);
   T_NAV_VECTRO_vReset();
-  T_NAV_VECTRO_vSetSeams(nullptr);
+  TEST_NAV_vResetSeams();
 }
 
 }  // namespace

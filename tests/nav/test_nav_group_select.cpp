@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
 #include "core/store/h_language.h"
 #include "gfx/text/u_wstring.h"
@@ -26,9 +30,11 @@
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/store/t_nav_twr_rovelo.h"
+#include "nav/task/t_nav.h"
 #include "nav/task/t_nav_alarm.h"
 #include "support/nav_group_doubles.h"
 #include "support/nav_task_doubles.h"
+#include "support/service_fixture.h"
 
 namespace {
 
@@ -471,6 +477,68 @@ TEST_F(NavSelect, CardExportNoKeepsSelectingYesHandsTheIdsOnce) {
   EXPECT_EQ(std::vector<U16>(list->SelectedExportIDs, list->SelectedExportIDs + 3), (std::vector<U16>{w1, w2, r}));
   T_NAV_GROUP_vExportSelectedDataItems(list.get());
   EXPECT_EQ(list->SelectedExportCount, 0) << "fetched once";
+}
+
+// The SD card task may take the request the moment it is posted, before the answering task runs
+// again: here a thread stands for it and fetches the selection at once, while the answer waits at
+// its key click for the fetch (a deadline: an answer that posted under the manager's lock would
+// keep the fetch out). The fetch holds the whole selection.
+TEST_F(NavSelect, CardExportFetchedTheMomentTheRequestIsPostedHoldsTheSelection) {
+  const U16 a = group(root, "A");
+  const U16 w1 = wp("W1", a), w2 = wp("W2", a);
+  const U16 r = route("R", {w1, w2}, a);
+  T_NAV_GROUP_vSelectMultipleAndExport(0);
+  for (U16 id : {w1, w2, r}) toggle(a, id);
+  T_NAV_GROUP_vMultiSelectDone();
+  while (void* p = L_MBOX_Receive(M_MMC)) H_MEMORY_vDumpMail(p);
+  H_DATABASE_bUpdateValueU32(FCID("TMMC"), M_MMC, 2);
+
+  auto fetched = std::make_unique<SELECT_EXPORT_DATA>();
+  std::memset(fetched.get(), 0, sizeof *fetched);
+  std::atomic<bool> done{false}, stop{false};
+  std::atomic<int> commands{0};
+  std::thread card([&] {
+    while (!stop.load()) {
+      void* p = L_MBOX_ReceiveWaitTicks(M_MMC, 20);
+      if (p == nullptr) continue;
+      if (static_cast<GENERIC_MESSAGE*>(p)->Cmd == CMD_ID_EXPORT_SELECTED_NAV_DATA) {
+        T_NAV_GROUP_vExportSelectedDataItems(fetched.get());
+        done.store(true);
+      }
+      commands.fetch_add(1);
+      H_MEMORY_vDumpMail(p);
+    }
+  });
+  const T_NAV_SEAMS saved = g_NavSeams;
+  static std::atomic<bool>* s_done = nullptr;
+  static bool s_waited = false;
+  s_done = &done;
+  s_waited = false;
+  T_NAV_SEAMS seams = saved;
+  seams.L_SEMA_Signal = [](SEMA sema) -> ERC {
+    if (sema == SEMA_KEYCLICK_GOOD && !s_waited) {
+      s_waited = true;
+      EXPECT_TRUE(TEST_WaitFor("the card task's fetch", [] { return s_done->load(); }, 10000));
+    }
+    return 0;
+  };
+  T_NAV_vSetSeams(&seams);
+  g_navGroup.askYes();
+  T_NAV_vSetSeams(&saved);
+  EXPECT_TRUE(TEST_WaitFor("the card task's fetch", [&] { return done.load(); }));
+  stop.store(true);
+  card.join();
+  H_DATABASE_vDeleteEntry(FCID("TMMC"));
+
+  EXPECT_TRUE(s_waited) << "the request went without its key click";
+  EXPECT_EQ(commands.load(), 1);
+  ASSERT_EQ(fetched->SelectedExportCount, 3) << "the request went before the selection was handed over";
+  EXPECT_EQ(std::vector<U16>(fetched->SelectedExportIDs, fetched->SelectedExportIDs + 3), (std::vector<U16>{w1, w2, r}));
+  EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_BROWSE);
+  EXPECT_EQ(g_NavGroup.u16SelectedCount, 0);
+  auto again = std::make_unique<SELECT_EXPORT_DATA>();
+  T_NAV_GROUP_vExportSelectedDataItems(again.get());
+  EXPECT_EQ(again->SelectedExportCount, 0) << "fetched once";
 }
 
 TEST_F(NavSelect, CardExportOfMoreThanTheRecordHoldsIsCutWithALogLine) {

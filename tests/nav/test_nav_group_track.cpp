@@ -29,6 +29,7 @@
 #include "support/nav_group_doubles.h"
 #include "support/nav_motor_doubles.h"
 #include "support/nav_task_doubles.h"
+#include "support/nav_seams_table.h"
 
 namespace {
 
@@ -360,7 +361,7 @@ TEST(NavRoveloInUse, ARecordedTrackTheMotorFollowsIsNotEdited) {
     noted = noted || a.find("The selected data is in use and cannot be edited") != std::string::npos;
   EXPECT_TRUE(noted);
   T_NAV_VECTRO_vReset();
-  T_NAV_VECTRO_vSetSeams(nullptr);
+  TEST_NAV_vResetSeams();
 }
 
 }  // namespace

@@ -12,38 +12,52 @@
 #include "core/service/l_mbox.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_lakes.h"
+#include "nav/edit/t_nav_edit.h"
+#include "nav/edit/t_nav_edit_select.h"
+#include "engine/nv/nv_math.h"
+#include "support/nav_seams_table.h"
 #include "support/nav_task_doubles.h"
 
 namespace {
 
+// The chart task's lake list as the table answers it: s_lakes lakes, "Alpha Lake", "Pike Lake",
+// "Swan Lake", ... at 25.0 + index / 10 degrees north, 80 degrees west, chart scale 3 (the same
+// lakes for both lists); the prediction search's loaded lake and the prediction menu recorded.
 U32 s_lakes = 0;
 bool s_loaded = false;
 std::string s_loadedName;
-bool s_dialogOpens = false;
 std::vector<std::string> s_calls;
-const T_NAV_LAKES_SEAMS s_seams = {
-    [](U32) { return s_lakes; },
-    [](void (*)(U32), DB_TEXT_TABLE t) -> BOOLEAN {
-      s_calls.push_back(std::string("dialog ") + t[0]);
-      return s_dialogOpens ? TRUE : FALSE;
-    },
-    [](U32 index, POINT* p, S32* zoom) -> BOOLEAN {
-      if (index != 4) return FALSE;
-      *p = POINT{-7420000, 5160000};
-      *zoom = 3;
-      return TRUE;
-    },
-    [](void (*)(S32), DB_TEXT_TABLE t) -> BOOLEAN {
-      s_calls.push_back(std::string("dialog ") + t[0]);
-      return s_dialogOpens ? TRUE : FALSE;
-    },
-    [](S32 index) { s_calls.push_back("prediction menu " + std::to_string(index)); },
-    []() -> BOOLEAN { return s_loaded ? TRUE : FALSE; },
-    [](char* name, U32 bytes, BOOLEAN*, U32*, U32*, BOOLEAN*, U32*, U32*, S32*) {
-      std::snprintf(name, bytes, "%s", s_loadedName.c_str());
-    },
-    [](const char* name, S32) -> S32 { return std::string(name) == "Pike Lake" ? 6 : -1; },
-};
+const char* const s_names[] = {"Alpha Lake", "Pike Lake", "Swan Lake", "Bass Lake", "Crow Lake", "Deer Lake"};
+double s_lakeLat(U32 i) { return 25.0 + i / 10.0; }
+constexpr double LAKE_LON = -80.0;
+
+NAV_SEAMS s_seams(void) {
+  NAV_SEAMS t{};
+  t.U_CHART_GENERIC_nLakeListGetNumberOfRecords = [](U32) { return s_lakes; };
+  t.U_CHART_GENERIC_bLakeListIsRecordValid = [](U32 i, U32) -> BOOLEAN { return i < s_lakes ? TRUE : FALSE; };
+  t.U_CHART_GENERIC_pcLakeListGetName = [](U32 i, U32) -> const char* { return i < s_lakes ? s_names[i] : nullptr; };
+  t.U_CHART_GENERIC_bLakeListIsHiDef = [](U32) -> BOOLEAN { return FALSE; };
+  t.U_CHART_GENERIC_dLakeListGetLatitude = [](U32 i) { return s_lakeLat(i); };
+  t.U_CHART_GENERIC_dLakeListGetLongitude = [](U32) { return LAKE_LON; };
+  t.U_CHART_GENERIC_s32LakeListGetChartScale = [](U32) -> S32 { return 3; };
+  t.T_BITEPLANNER_vSetupBiteplannerMenu = [](S32 index) { s_calls.push_back("prediction menu " + std::to_string(index)); };
+  t.Sfs_IsLakeLoaded = []() -> BOOLEAN { return s_loaded ? TRUE : FALSE; };
+  t.vGetSfsStatus = [](char* name, U32 bytes, BOOLEAN*, U32*, U32*, BOOLEAN*, U32*, U32*, S32*) {
+    std::snprintf(name, bytes, "%s", s_loadedName.c_str());
+  };
+  t.U_SFS_s32ExistingLakeIndex = [](const char* name, S32) -> S32 { return std::string(name) == "Pike Lake" ? 6 : -1; };
+  return t;
+}
+
+// The lake selection open in the edit frame: "chart TITLE" (the lake-chart list) or
+// "prediction TITLE" (the prediction lakes), "" when none is.
+std::string s_dialog(void) {
+  if (T_NAV_EDIT_eGetState() != NAV_EDIT_SELECT_WAYPOINT) return "";
+  if (T_NAV_EDIT_bLakeListMode() == T_NAV_EDIT_bQBLakeListMode()) return "?";
+  const DB_TEXT_TABLE title = T_NAV_EDIT_pGetTitle();
+  return std::string(T_NAV_EDIT_bQBLakeListMode() ? "prediction " : "chart ") +
+         (title != nullptr && title[0] != nullptr ? title[0] : "-");
+}
 
 S32 s_s32(const char (&id)[5]) {
   S32 v = -1;
@@ -54,13 +68,18 @@ class NavLakes : public ::testing::Test {
  protected:
   void SetUp() override {
     NAV_TASK_DOUBLES_vFresh(3);
-    T_NAV_LAKES_vSetSeams(&s_seams);
+    TEST_NAV_vResetSeams();
+    TEST_NAV_vAddSeams(s_seams());
+    T_NAV_EDIT_vResetState();
     NAV_TASK_DOUBLES_vWatchMenus();
     s_calls.clear();
-    s_dialogOpens = false;
+    s_lakes = 0;
     s_loaded = false;
   }
-  void TearDown() override { T_NAV_LAKES_vSetSeams(nullptr); }
+  void TearDown() override {
+    T_NAV_EDIT_vResetState();
+    TEST_NAV_vResetSeams();
+  }
 };
 
 TEST_F(NavLakes, LakeListIsOfferedOnlyWithLakes) {
@@ -88,23 +107,38 @@ TEST_F(NavLakes, GpsDetectionOffersTheLakeListWithLakes) {
   }
 }
 
+// Without lakes the selection cannot open: "Lake List Empty" and a bad click; with lakes it opens
+// on its own list with its title, with a good click.
 TEST_F(NavLakes, ADialogThatCannotOpenAnswersLakeListEmpty) {
-  for (void (*select)(void) : {T_NAV_vSelectLakeListToCursorTo, T_NAV_vSelectQBLakeListToCursorTo}) {
+  struct Case {
+    void (*select)(void);
+    const char* dialog;
+  };
+  const Case cases[] = {{T_NAV_vSelectLakeListToCursorTo, "chart Select Lake to Move Cursor To"},
+                        {T_NAV_vSelectQBLakeListToCursorTo, "prediction Select Lake"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
     SetUp();
-    s_dialogOpens = false;
-    select();
+    s_lakes = 0;
+    c.select();
     bool empty = false;
     for (const std::string& a : NAV_TASK_DOUBLES_Alarms()) empty |= a.find("Lake List Empty") != std::string::npos;
     EXPECT_TRUE(empty);
     EXPECT_EQ(g_navTask.count("sema 101"), 1u);
-    s_dialogOpens = true;
-    select();
+    EXPECT_EQ(s_dialog(), "");
+    s_lakes = 2;
+    c.select();
     EXPECT_EQ(g_navTask.count("sema 100"), 1u);
+    EXPECT_EQ(s_dialog(), c.dialog);
+    EXPECT_EQ(T_NAV_EDIT_sGetWptSel().nCount, 1) << "the first letter group with lakes: Alpha Lake alone";
   }
-  EXPECT_EQ(s_calls.back(), "dialog Select Lake");
 }
 
 TEST_F(NavLakes, TheCursorGoesOntoTheLakeLessTheMapOffset) {
+  // Lake 4 of the list, in the chart's metres.
+  POSITION at = {s_lakeLat(4), LAKE_LON};
+  POINT lake = {};
+  ASSERT_FALSE(ENG_bIsError(nv_DegrToMeter(&at, &lake)));
   struct Case {
     const char* name;
     bool offset;
@@ -113,13 +147,14 @@ TEST_F(NavLakes, TheCursorGoesOntoTheLakeLessTheMapOffset) {
     POINT cursor;
     const char* range;
   } cases[] = {
-      {"no offset, full chart", false, CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW, {-7420000, 5160000}, "SNCS"},
-      {"offset, left chart pane", true, CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, {-7420100, 5160050}, "SNCL"},
-      {"no offset, right chart pane", false, CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, {-7420000, 5160000},
-       "SNCS"},
+      {"no offset, full chart", false, CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW, lake, "SNCS"},
+      {"offset, left chart pane", true, CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, {lake.x - 100, lake.y + 50},
+       "SNCL"},
+      {"no offset, right chart pane", false, CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, lake, "SNCS"},
   };
   for (const Case& c : cases) {
     SetUp();
+    s_lakes = 5;
     H_DATABASE_bUpdateValueS32(FCID("ILAT"), 5100000, 2);
     H_DATABASE_bUpdateValueS32(FCID("ILON"), -7400000, 2);
     H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 90.0f, 2);
@@ -143,7 +178,17 @@ TEST_F(NavLakes, TheCursorGoesOntoTheLakeLessTheMapOffset) {
   }
   // No boat position, or a lake without a point: a bad click and no cursor.
   SetUp();
+  s_lakes = 5;
   H_DATABASE_vDeleteEntry(FCID("ILAT"));
+  H_DATABASE_vDeleteEntry(FCID("ICLN"));
+  T_NAV_vCursorToLakeList(4);
+  EXPECT_EQ(g_navTask.count("sema 101"), 1u);
+  EXPECT_EQ(s_s32("ICLN"), -999);
+  SetUp();
+  s_lakes = 4;
+  H_DATABASE_bUpdateValueS32(FCID("ILAT"), 5100000, 2);
+  H_DATABASE_bUpdateValueS32(FCID("ILON"), -7400000, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("IHDG"), 90.0f, 2);
   H_DATABASE_vDeleteEntry(FCID("ICLN"));
   T_NAV_vCursorToLakeList(4);
   EXPECT_EQ(g_navTask.count("sema 101"), 1u);
@@ -163,23 +208,26 @@ TEST_F(NavLakes, BiteplannerOpensTheLoadedLakeOrTheLakeSelection) {
     bool loaded;
     const char* name;
     std::vector<std::string> calls;
+    const char* dialog;
     size_t removeMenus;
   };
   const Case cases[] = {
-      {true, "Pike Lake", {"prediction menu 6"}, 1},
-      {true, "Unknown Lake", {"dialog Select Lake"}, 0},
-      {true, "", {"dialog Select Lake"}, 0},
-      {false, "Pike Lake", {"dialog Select Lake"}, 0},
+      {true, "Pike Lake", {"prediction menu 6"}, "", 1},
+      {true, "Unknown Lake", {}, "prediction Select Lake", 0},
+      {true, "", {}, "prediction Select Lake", 0},
+      {false, "Pike Lake", {}, "prediction Select Lake", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    T_NAV_EDIT_vResetState();
     s_calls.clear();
     g_navTask.calls.clear();
     s_loaded = c.loaded;
     s_loadedName = c.name;
-    s_dialogOpens = true;
+    s_lakes = 2;
     T_NAV_vSelectQBLake();
     EXPECT_EQ(s_calls, c.calls);
+    EXPECT_EQ(s_dialog(), c.dialog);
     EXPECT_EQ(g_navTask.count("removemenus"), c.removeMenus);
   }
 }

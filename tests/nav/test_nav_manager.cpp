@@ -349,7 +349,11 @@ TEST_F(NavManager, PreviewZoomByKind) {
   EXPECT_EQ(zoomOf(track), 15);
   s_body(201, 0xFFFF, {a, b});
   const U16 grp = s_group(200, root, 0xC000 + 201, "P");
-  EXPECT_EQ(zoomOf(grp), 25) << "all members on one point";
+  EXPECT_EQ(zoomOf(grp), 8) << "all members on one point: the closest scale";
+  // Two waypoints 450 m apart on one parallel: framed by their width, not at the coarsest scale.
+  const U16 east = s_wpt(13, 1450, 1000, "E");
+  s_body(201, 0xFFFF, {a, east});
+  EXPECT_EQ(zoomOf(grp), 13);
   // A nested group counts; the extent here is 1000 x 500 metres.
   const U16 c = s_wpt(12, 2000, 1500, "C");
   s_body(203, 0xFFFF, {c});
@@ -364,6 +368,10 @@ TEST_F(NavManager, TheLeadingZeroFormula) {
   EXPECT_EQ(T_NAV_GROUP_s32ZoomForExtent(100000, 10), 20);
   EXPECT_EQ(T_NAV_GROUP_s32ZoomForExtent(50, 3000000), 25);
   EXPECT_EQ(T_NAV_GROUP_s32ZoomForExtent(1, 1), 8);
+  // A zero side counts as one metre, so the other side decides.
+  EXPECT_EQ(T_NAV_GROUP_s32ZoomForExtent(0, 0), 8);
+  EXPECT_EQ(T_NAV_GROUP_s32ZoomForExtent(450, 0), 13);
+  EXPECT_EQ(T_NAV_GROUP_s32ZoomForExtent(0, 3000000), 25);
 }
 
 // Groups that are members of each other: each contributes once and the scan ends.
@@ -722,5 +730,80 @@ TEST_F(NavManager, AKeyClosesTheNoteAndThenActs) {
   EXPECT_EQ(s_press(KEY_BIT_CURSOR, CURSOR_SOUTH), "good");
   EXPECT_EQ(g.pPopupAlarmWindow, nullptr);
   EXPECT_EQ(g.u16HighlightIndex, 1);
+}
+}  // namespace
+namespace {
+bool s_bDisjoint(const T_NAV_GROUP_BOX& a, const T_NAV_GROUP_BOX& b) {
+  return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+}
+bool s_bInside(const T_NAV_GROUP_BOX& a, S32 x0, S32 y0, S32 x1, S32 y1) {
+  return a.x >= x0 && a.y >= y0 && a.x + a.w - 1 <= x1 && a.y + a.h - 1 <= y1;
+}
+std::string s_box(const T_NAV_GROUP_BOX& a) {
+  return std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.w) + "x" + std::to_string(a.h);
+}
+
+// The upper selection bar: the "Sort By" label, the sort order's name and the two selection
+// arrows (which once covered the label's first letter and the order's last) are pairwise
+// disjoint and inside the bar (y 505 to 558 of the list column), each arrow at its own end,
+// for every order, in a group and in a route, with and without the readout column, in an 8-bit
+// and a 16-bit language. The frame draws the arrows where the layout says.
+TEST_F(NavManagerDraw, TheSortBarsArrowsLeaveItsTextsInSight) {
+  NAV_GROUP_DOUBLES_vIconPalette();
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, s_wpt(10, 1, 1, "A")));
+  T_NAV_GROUP_vSetup();
+  struct Case {
+    S32 x0;
+    bool bRoute;
+    U32 language;
+  };
+  const Case cases[] = {{0, false, LANGUAGE_ENGLISH}, {160, false, LANGUAGE_ENGLISH}, {0, true, LANGUAGE_ENGLISH},
+                        {160, true, LANGUAGE_ENGLISH}, {0, false, LANGUAGE_JAPANESE}, {160, false, LANGUAGE_JAPANESE}};
+  for (const Case& c : cases) {
+    H_DATABASE_bUpdateValueU32(FCID("SLNG"), c.language, 2);
+    U_WSTRING_vUpdateCurrentLanguage();
+    const U16 saved = g.u16CurrentGroupID;
+    if (c.bRoute) g.u16CurrentGroupID = 0x8800;
+    const S32 w = (1024 - c.x0) / 2;
+    for (S16 order = 0; order < (c.bRoute ? 1 : 6); order++) {
+      g.s16SortByMenuSelection = order;
+      const T_NAV_GROUP_SORT_BAR bar = T_NAV_GROUP_tSortBar(c.x0, w);
+      const std::string at = "x0 " + std::to_string(c.x0) + (c.bRoute ? " route" : " order " + std::to_string(order)) +
+                             " language " + std::to_string(c.language) + ": label " + s_box(bar.label) + " order " +
+                             s_box(bar.order) + " left " + s_box(bar.left) + " right " + s_box(bar.right);
+      EXPECT_EQ(bar.bOrder, c.bRoute ? FALSE : TRUE) << at;
+      std::vector<T_NAV_GROUP_BOX> boxes = {bar.label, bar.left, bar.right};
+      if (bar.bOrder) boxes.push_back(bar.order);
+      for (size_t i = 0; i < boxes.size(); i++) {
+        EXPECT_GT(boxes[i].w, 0) << at;
+        EXPECT_TRUE(s_bInside(boxes[i], c.x0, 505, c.x0 + w - 1, 558)) << "box " << i << " outside the bar; " << at;
+        for (size_t j = i + 1; j < boxes.size(); j++)
+          EXPECT_TRUE(s_bDisjoint(boxes[i], boxes[j])) << "boxes " << i << " and " << j << "; " << at;
+      }
+      // The texts where the bar's rules put them; the arrows at the ends.
+      EXPECT_EQ(bar.label.x, c.x0 + 9) << at;
+      if (bar.bOrder) {
+        EXPECT_EQ(bar.order.x + bar.order.w, c.x0 + w - 14) << at;
+      }
+      EXPECT_LE(bar.left.x - c.x0, 10) << at;
+      EXPECT_LE(c.x0 + w - (bar.right.x + bar.right.w), 10) << at;
+    }
+    g.u16CurrentGroupID = saved;
+  }
+  H_DATABASE_bUpdateValueU32(FCID("SLNG"), LANGUAGE_ENGLISH, 2);
+  U_WSTRING_vUpdateCurrentLanguage();
+  // Drawn without the focus: each arrow's pixels fill its box's rows and columns.
+  g.InputState = STATE_ITEM_LIST;
+  g.s16SortByMenuSelection = 0;
+  Frame();
+  const T_NAV_GROUP_SORT_BAR bar = T_NAV_GROUP_tSortBar(0, 512);
+  for (const T_NAV_GROUP_BOX& a : {bar.left, bar.right}) {
+    U32 inked = 0;
+    for (S32 y = a.y; y < a.y + a.h; y++)
+      for (S32 x = a.x; x < a.x + a.w; x++) inked += At(x, y) != NAV_GROUP_DOUBLES_colEntry(237);
+    EXPECT_GT(inked, static_cast<U32>(a.w * a.h / 3)) << s_box(a);
+    // Nothing of it outside its box on the row through its middle.
+    EXPECT_EQ(At(a.x - 1, a.y + a.h / 2), NAV_GROUP_DOUBLES_colEntry(237)) << s_box(a);
+  }
 }
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/child_process.h"
 #include "support/menu_task_rig.h"
 #include "support/nav_group_doubles.h"
+#include "support/nav_seams_table.h"
 #include "support/service_fixture.h"
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/t_menu.h"
@@ -23,29 +24,23 @@
 namespace {
 
 BOOLEAN s_bNo(S32, S32) { return FALSE; }
-BOOLEAN s_bNoView(LAYER_ID) { return FALSE; }
 BOOLEAN s_bNever(void) { return FALSE; }
 BOOLEAN s_bAlways(void) { return TRUE; }
 void s_vNothing(void) {}
-void s_vRotate(double, S32 x, S32 y, S32* px, S32* py) {
-  *px = x;
-  *py = y;
-}
-U16 s_nNoWaypoint(POINT, S32, S32, U16) { return 0xFFFF; }
-U16 s_nNoRovelo(POINT, S32, S32, U16, POINT*) { return 0xFFFF; }
-void s_vNoRovelo(U16) {}
 
-// A motor linked before whose entries keep the Mark menu open; the icon pickers are the data
-// manager's own.
-const T_NAV_CURSOR_SEAMS s_seams = {s_bNo,         s_bNo,
-                                    s_bNoView,     s_bNo,
-                                    s_bNo,         s_bNever,
-                                    s_bNever,      s_vNothing,
-                                    s_vRotate,     s_nNoWaypoint,
-                                    s_nNoRovelo,   s_vNoRovelo,
-                                    s_bAlways,     s_bAlways,
-                                    T_NAV_GROUP_vSelectWaypointIconForMark,
-                                    T_NAV_GROUP_vSelectWaypointIconForVesselMark};
+// A motor linked before whose entries keep the Mark menu open; no sonar, radar or sweep view; the
+// icon pickers are the data manager's own.
+NAV_SEAMS s_seams(void) {
+  NAV_SEAMS t{};
+  t.T_N_HISTORY_bIsMyCursorView = s_bNo;
+  t.T_RADAR_bIsMyRadarView = s_bNo;
+  t.T_INFO_bIsMssView = s_bNever;
+  t.U_CHART_GENERIC_bIsChartShoalcraft = s_bNever;
+  t.T_CHART_vReRenderAll = s_vNothing;
+  t.U_NAV_VECTRO_bIsVectroConnectedBefore = s_bAlways;
+  t.T_VECTRO_bRegisterVectroMarkMenu = s_bAlways;
+  return t;
+}
 
 // Whatever the menu task posted to itself while handling a key is handled too.
 void s_vSettle(void) {
@@ -66,7 +61,7 @@ TEST(NavMarkMenu, WaypointWithTheIconChoiceLeavesThePickerOpenAfterTheMenusClose
         H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
         H_DATABASE_bUpdateValueS32(FCID("ILON"), 1000, 2);
         H_DATABASE_bUpdateValueS32(FCID("ILAT"), 2000, 2);
-        T_NAV_CURSOR_vSetSeams(&s_seams);
+        TEST_NAV_vAddSeams(s_seams());
         T_NAV_MARK_vReset();
         s_vSettle();
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@
 #include "nav/task/t_nav_chartmenu.h"
 #include "nav/motor/t_nav_ftc.h"
 #include "nav/exchange/t_nav_newdata.h"
+#include "board/navmath/nav_records.h"
+#include "nav/manager/t_nav_group.h"
+#include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_twr.h"
 #include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/task/t_nav_route.h"
 #include "sonar/frontend/s_transducer.h"
@@ -29,6 +34,9 @@
 #include "chart/sources/u_chart_generic_select.h"
 #include "support/chart_cards.h"
 #include "support/chart_select_cards.h"
+#include "support/nav_doubles.h"
+#include "support/nav_seams_table.h"
+#include "support/navgen.h"
 #include "support/nav_task_doubles.h"
 
 namespace {
@@ -571,26 +579,30 @@ TEST_F(NavNewData, TheContourPickSeesWhatTheLiveChartShows) {
   EXPECT_FALSE(s_bBottomLayer);
 }
 
-// Records of the neighbours the reactions call through their seams.
-std::vector<std::string> s_neighbours;
-const T_NAV_NEWDATA_SEAMS s_recording = {
-    [](U32 unit) { s_neighbours.push_back("unit " + std::to_string(unit)); },
-    [] { s_neighbours.push_back("intervals"); },
-    [](MESSAGE_NEW_DATA* m) { s_neighbours.push_back("group " + std::to_string(m->dbValue.u32Val)); },
-    [](BOOLEAN b, U32 t) { s_neighbours.push_back("2d " + std::to_string(b) + " " + std::to_string(t)); },
-    [](BOOLEAN b, U32 t) { s_neighbours.push_back("di " + std::to_string(b) + " " + std::to_string(t)); },
-    [](BOOLEAN b, U32 t) { s_neighbours.push_back("si " + std::to_string(b) + " " + std::to_string(t)); },
-    [](BOOLEAN b) { s_neighbours.push_back("360 " + std::to_string(b)); },
-};
+// The lake-chart library's text unit answered through the area's table; the combination views
+// read back from the view task's mailbox, the menus from the menu task's.
+std::vector<std::string> s_units;
+void s_vUnit(U32 unit) { s_units.push_back("unit " + std::to_string(unit)); }
 
 class NavNewDataNeighbours : public NavNewData {
  protected:
   void SetUp() override {
     NavNewData::SetUp();
-    T_NAV_NEWDATA_vSetSeams(&s_recording);
-    s_neighbours.clear();
+    NAV_SEAMS part{};
+    part.ClSetUnitType = s_vUnit;
+    TEST_NAV_vAddSeams(part);
+    s_units.clear();
+    T_NAV_OVERLAY_VIEWS_vResetForTest();
+    H_DATABASE_bUpdateValueU32(FCID("TVUE"), M_VIEW, 2);
+    NAV_TASK_DOUBLES_Views();
   }
-  void TearDown() override { T_NAV_NEWDATA_vSetSeams(nullptr); }
+  void TearDown() override {
+    TEST_NAV_vResetSeams();
+    T_NAV_OVERLAY_VIEWS_vResetForTest();
+    NAV_TASK_DOUBLES_Views();
+    g_navTask.menuDetail = false;
+    T_NAV_GROUP_vResetState();
+  }
   static size_t count(const std::vector<std::string>& m, const std::string& prefix) {
     size_t n = 0;
     for (const std::string& e : m) n += e.rfind(prefix, 0) == 0 ? 1 : 0;
@@ -599,49 +611,87 @@ class NavNewDataNeighbours : public NavNewData {
 };
 
 // The depth unit tells the lake-chart library its text unit (0 feet, 1 metres, 2 fathoms) and
-// renews the live chart's contour-interval menu.
+// renews the live chart's contour-interval menu with the unit's choices (8 in feet, else 9).
 TEST_F(NavNewDataNeighbours, TheDepthUnitReachesTheLakeChartTextsAndTheIntervalMenu) {
-  u32("YUDP", U_FEET);
-  u32("YUDP", U_FATHOMS);
-  u32("YUDP", U_METRES);
-  u32("YUDP", 99);
-  EXPECT_EQ(s_neighbours, (std::vector<std::string>{"unit 0", "intervals", "unit 2", "intervals", "unit 1",
-                                                    "intervals", "unit 1", "intervals"}));
+  NAV_TASK_DOUBLES_vWatchMenus();
+  g_navTask.menuDetail = true;
+  struct Case {
+    U32 unit;
+    const char* text;
+    const char* choices;
+  };
+  const Case cases[] = {{U_FEET, "unit 0", "N8"}, {U_FATHOMS, "unit 2", "N9"}, {U_METRES, "unit 1", "N9"},
+                        {99, "unit 1", "N9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    s_units.clear();
+    u32("YUDP", c.unit);
+    EXPECT_EQ(s_units, std::vector<std::string>{c.text});
+    EXPECT_EQ(NAV_TASK_DOUBLES_Menus(), (std::vector<std::string>{
+                                            "menu- Contour Intervals",
+                                            std::string("menu+ Soundmesh Options/Contour Intervals L1 ") + c.choices}));
+  }
+}
+
+// The views and layers registered with the view task, kept up to date from its mailbox: a view
+// counts from its first pane's registration to its first pane's removal.
+std::set<int> s_registered;
+const std::set<int>& s_views(void) {
+  for (const std::string& v : NAV_TASK_DOUBLES_Views()) {
+    const int n = std::stoi(v.substr(1));
+    if (v[0] == '+')
+      s_registered.insert(n);
+    else
+      s_registered.erase(n);
+  }
+  return s_registered;
 }
 
 // Each sonar source's transducer item switches its combination views; sonar on enables the
 // sources with a transducer, sonar off none; the 360 views need a 360 bit in the ping masks
-// (the local mask only while the sonar is on) and a 360 transducer.
+// (the local mask only while the sonar is on) and a 360 transducer. Transducer 3 (2D) has
+// chart + 2D (52) alone, which takes the place of 77; 7 (side-looking slot) is of no imaging
+// type, so neither it nor the empty down-looking slot brings a view; the 360 transducer brings
+// the sweep view (56) and its readout layer (228).
 TEST_F(NavNewDataNeighbours, SonarSourcesSwitchTheirCombinationViews) {
+  s_registered.clear();
   // These items are subscribed at GPS detection: their notices are handed over directly.
   notice("YST1", 3);
+  EXPECT_EQ(NAV_TASK_DOUBLES_Views(), (std::vector<std::string>{"+52 2 2d SVCO SZCO", "+52 3 chart SVCO SZCO",
+                                                                "-77 2", "-77 3"}));
   notice("YST2", 0);
+  EXPECT_EQ(NAV_TASK_DOUBLES_Views(), std::vector<std::string>{});
   notice("YST4", 5);
-  EXPECT_EQ(s_neighbours, (std::vector<std::string>{"2d 1 3", "di 0 0", "360 1"}));
+  EXPECT_EQ(NAV_TASK_DOUBLES_Views(), (std::vector<std::string>{"+56 2 chart SVP3 SZPC", "+56 3 ppi SVP3 SZPC",
+                                                                "+228 on 56 info"}));
+  s_registered = {52, 56, 228};
   const U32 bit360 = S_TRANSDUCER_u32GetElementBit(0xFFFFFFFFu, 3);
   ASSERT_NE(bit360, 0u);
   struct Case {
     U32 local, network;
     bool on;
-    const char* expected360;
+    std::set<int> registered;  // after the sonar's switch
   };
   const Case cases[] = {
-      {bit360, 0, true, "360 1"},
-      {bit360, 0, false, "360 0"},
-      {0, bit360, false, "360 1"},
-      {0, 0, true, "360 0"},
+      {bit360, 0, true, {52, 56, 228}},
+      {bit360, 0, false, {}},
+      {0, bit360, false, {56, 228}},
+      {0, 0, true, {52}},
   };
   H_DATABASE_bUpdateValueU32(FCID("YST3"), 7, 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.local) + " " + std::to_string(c.network) + " " + std::to_string(c.on));
     notice("ELPM", c.local);
     notice("ENPM", c.network);
-    s_neighbours.clear();
     notice("ISEN", c.on ? TRUE : FALSE);
-    const std::string on = c.on ? "1" : "0";
-    EXPECT_EQ(s_neighbours,
-              (std::vector<std::string>{"2d " + on + " 3", "di 0 0", "si " + on + " 7", c.expected360}));
+    EXPECT_EQ(s_views(), c.registered);
   }
+  // A side-looking transducer in the side-looking slot brings chart + side-looking (55) and
+  // chart + 2D + side-looking (59) with the sonar on, and takes them away with it off.
+  notice("YST3", 26);
+  EXPECT_EQ(s_views(), (std::set<int>{52, 55, 59}));
+  notice("ISEN", FALSE);
+  EXPECT_EQ(s_views(), std::set<int>{});
 }
 
 // The chart selection ("SCSL") renews the bird's-eye layers and the Chart tab.
@@ -658,8 +708,25 @@ TEST_F(NavNewDataNeighbours, TheChartSelectionRenewsTheBirdsEyeLayersAndTheChart
 
 // The last saved route's "Route" hot menu and the travelled route's "Reverse" come once in the
 // 19 navigation views; later changes register nothing; a negative route registers nothing.
-// A new last waypoint builds its hot menu once and goes on to the data manager.
+// A new last waypoint builds its hot menu once and goes on to the data manager, which, open,
+// brings its listing back with the waypoint highlighted.
 TEST_F(NavNewDataNeighbours, RouteAndWaypointHotMenusAreBuiltOnce) {
+  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+  for (U32 slot : {4u, 5u}) {
+    NAV_vWaypointFromBytes(navgen::Waypoint(NAV_KIND_SAVED, 0, 0, 5, static_cast<S32>(slot), 1,
+                                            "W" + std::to_string(slot)).data(),
+                           &T_NAV_TWR_pBank0()[slot]);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, static_cast<U16>(slot)));
+  }
+  T_NAV_GROUP_vResetState();
+  g_NavGroup.u16CurrentGroupID = root;
+  g_NavGroup.InputState = STATE_OPTIONS_MENU;  // open, its options menu up
+  const auto highlighted = [] {
+    return g_NavGroup.u16HighlightIndex < g_NavGroup.u16ShowItemsCount
+               ? g_NavGroup.u16ShowItemIDs[g_NavGroup.u16HighlightIndex]
+               : 0xFFFF;
+  };
   NAV_TASK_DOUBLES_vWatchMenus();
   s32("CLRT", 2);
   std::vector<std::string> m = NAV_TASK_DOUBLES_Menus();
@@ -679,10 +746,13 @@ TEST_F(NavNewDataNeighbours, RouteAndWaypointHotMenusAreBuiltOnce) {
   u32("CLWC", 4);
   m = NAV_TASK_DOUBLES_Menus();
   EXPECT_EQ(count(m, "hot+ Waypoint "), 17u);
-  EXPECT_EQ(s_neighbours, std::vector<std::string>{"group 4"});
+  EXPECT_EQ(g_NavGroup.InputState, STATE_ITEM_LIST);
+  EXPECT_EQ(highlighted(), 4);
+  g_NavGroup.InputState = STATE_OPTIONS_MENU;
   u32("CLWC", 5);
   EXPECT_EQ(count(NAV_TASK_DOUBLES_Menus(), "hot+ Waypoint "), 0u);
-  EXPECT_EQ(s_neighbours, (std::vector<std::string>{"group 4", "group 5"}));
+  EXPECT_EQ(g_NavGroup.InputState, STATE_ITEM_LIST);
+  EXPECT_EQ(highlighted(), 5);
   // The motor's navigation rebuilds the last-waypoint menu: removed (with the remote view's)
   // and registered again; the cursor waypoint is kept.
   H_DATABASE_bUpdateValueU32(FCID("ICWP"), 9, 2);

@@ -17,6 +17,7 @@
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "support/nav_task_doubles.h"
+#include "support/nav_seams_table.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ class NavNewDataMotor : public ::testing::Test {
  protected:
   void SetUp() override {
     NAV_TASK_DOUBLES_vFresh(3);
-    T_NAV_VECTRO_SEAMS v = {};
+    NAV_SEAMS v = {};
     v.GetFTCTrackDepths = [](void*, int* p, int n) -> int {
       int i = 0;
       for (; i < n && i < static_cast<int>(s_depths.size()); ++i) p[i] = s_depths[static_cast<size_t>(i)];
@@ -64,7 +65,8 @@ class NavNewDataMotor : public ::testing::Test {
     };
     v.T_VECTRO_vSendPatternModeData = [] { s_calls.push_back("pattern"); };
     v.U_VECTRO_vUpdateContourStr = [](const char* t) { s_calls.push_back(std::string("name ") + t); };
-    T_NAV_VECTRO_vSetSeams(&v);
+    TEST_NAV_vResetSeams();
+    TEST_NAV_vAddSeams(v);
     s_calls.clear();
     s_depths.clear();
     s_minimumKnown = false;
@@ -81,7 +83,7 @@ class NavNewDataMotor : public ::testing::Test {
     s_tFTCTrack.pVectroStructAddr = nullptr;
     s_pContourAddr = nullptr;
     s_CurrentFTCType = 0;
-    T_NAV_VECTRO_vSetSeams(nullptr);
+    TEST_NAV_vResetSeams();
   }
 };
 

@@ -3,23 +3,14 @@
 // current view and pane from "CVEW" and "CVAS".
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "chart/render/t_chart_pane.h"
 #include "core/gen/service_tables.h"
-#include "core/service/h_memory.h"
-#include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
 #include "nav/overlay/t_nav_overlay_views.h"
-#include "sonar/history/ppi/t_n_history_ppi.h"
-#include "sonar/history/t_n_history_2d.h"
-#include "sonar/history/views/t_n_history_down_views.h"
-#include "sonar/history/views/t_n_history_side_view.h"
 #include "support/log_capture.h"
 #include "support/nav_task_doubles.h"
-#include "ui/info/t_info_layers.h"
 
 namespace {
 
@@ -123,51 +114,8 @@ class NavComboViews : public ::testing::Test {
     T_NAV_OVERLAY_VIEWS_vResetForTest();
     Views();
   }
-  static std::string Draw(DRAW_FUNCTION* p) {
-    return p == T_CHART_vDrawChartView                      ? "chart"
-           : p == T_N_HISTORY_vDrawSonarSplit                ? "2d"
-           : p == T_N_HISTORY_vDrawSidescanSonarSplit        ? "si-split"
-           : p == T_N_HISTORY_vDrawDaviDevuzavSonarSplit     ? "di-split"
-           : p == T_N_HISTORY_vDrawVerticalScrollView        ? "si"
-           : p == T_N_HISTORY_vDrawDaviDevuzavSplit          ? "di"
-           : p == T_N_HISTORY_vDrawSidescanDaviDevuzavSplit  ? "sidi"
-           : p == T_N_HISTORY_vDrawPPIDisplay                ? "ppi"
-           : p == T_INFO_vDrawInfoLayer_Instrumentation_SonarView ? "info"
-                                                                  : "?";
-  }
-  static std::string Id(FOURCHARID id) {
-    if (id == 0) return "0";
-    char ac[5] = {};
-    std::memcpy(ac, &id, 4);
-    return ac;
-  }
   // "+VIEW PANE DRAW CONTROL SPLIT" (a whole layer: "+LAYER on VIEW DRAW"), "-VIEW PANE".
-  static std::vector<std::string> Views() {
-    std::vector<std::string> out;
-    for (void* p = L_MBOX_Receive(M_VIEW); p != nullptr; p = L_MBOX_Receive(M_VIEW)) {
-      const auto* g = static_cast<GENERIC_MESSAGE*>(p);
-      if (g->Cmd == CMD_ID_REGISTER_LAYER) {
-        const auto* m = static_cast<MSG_REGISTER_LAYER*>(p);
-        std::string s = "+" + std::to_string(m->layer);
-        if (m->where_used != USED_BY_NONE) {
-          s += " on " + std::to_string(m->where_used) + " " + Draw(m->pDrawFunction);
-        } else {
-          const bool bTexts = m->pPlaybackString != nullptr && std::string(m->pPlaybackString[0]) == "Playback" &&
-                              std::string(m->pSimString[0]) == "Simulation" &&
-                              std::string(m->pPOSString[0]) == "Simulation";
-          s += " " + std::to_string(m->eLocation) + " " + Draw(m->pDrawFunction) + " " + Id(m->fcidDisplayFlag) + " " +
-               Id(m->fcidSplitControl) + (bTexts ? "" : " notexts") + (m->bDisplay ? "" : " off") +
-               (m->user == 0 ? "" : " user");
-        }
-        out.push_back(s);
-      } else if (g->Cmd == CMD_ID_UNREGISTER_LAYER) {
-        const auto* m = static_cast<MSG_UNREGISTER_LAYER*>(p);
-        out.push_back("-" + std::to_string(m->layer) + " " + std::to_string(m->eLocation));
-      }
-      H_MEMORY_vDumpMail(p);
-    }
-    return out;
-  }
+  static std::vector<std::string> Views() { return NAV_TASK_DOUBLES_Views(); }
   static std::vector<std::string> Lines(LogCapture& log) {
     std::vector<std::string> out;
     for (const std::string& t : log.texts()) {

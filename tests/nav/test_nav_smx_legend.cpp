@@ -358,6 +358,55 @@ TEST_F(SmxDrawn, TheDepthBarShowsTheRangeInTheDepthUnit) {
   EXPECT_EQ(p.at(W - 1 - 137, 9), BACKGROUND);
 }
 
+// The legend is drawn over the routes, tracks and waypoints of the pane (the chart overlay draws
+// it after them) and hides them whole: on a pane already inked everywhere in a route's colour,
+// no pixel of the legend's box keeps that colour (the rows between the depth bar's picture and
+// its labels and the columns between the two labels once let a route show through), and the
+// legend stays inside its box. For the depth bar of every picture, a bottom-type bar, by view
+// and north-up indicator; the labels' boxes lie inside the legend's box.
+TEST_F(SmxDrawn, TheLegendHidesWhatWasDrawnUnderItsBoxWhole) {
+  constexpr COLOR ROUTE = 0x07E0;
+  struct Case {
+    const char* name;
+    U32 sacb, sac1, sabt;
+    S32 view;
+    bool northUp;
+  } const cases[] = {
+      {"depth palette 1", 1, 1, 0, 40, false},       {"depth palette 34", 1, 34, 0, 40, true},
+      {"depth palette 5 (range bar)", 1, 5, 0, 41, true}, {"depth in the instrument view", 1, 2, 0, 48, false},
+      {"bottom type of kind 0", 2, 3, 0, 53, true},  {"vegetation bar", 2, 1, 2, 40, true},
+  };
+  s_vU32("SACT", 0), s_vU32("SACH", 1), s_vU32("SABL", 1), s_vU32("SAVL", 0), s_vU32("SAVC", 4);
+  H_DATABASE_bUpdateValueFloat(FCID("SACN"), 2.0f, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("SACX"), 180.0f, 2);
+  for (const Case& c : cases) {
+    s_vU32("SACB", c.sacb), s_vU32("SAC1", c.sac1), s_vU32("SABT", c.sabt);
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), c.view, 2);
+    H_DATABASE_bUpdateValueBoolean(FCID("SNUP"), c.northUp ? TRUE : FALSE, 2);
+    Pane p;
+    for (S32 y = 0; y < H; y++)
+      for (S32 x = 0; x < W; x++) p.at(x, y) = ROUTE;
+    const T_NAV_SMX_BAR bar = T_NAV_SMX_tColorBar(&p.nvi, FALSE);
+    ASSERT_NE(bar.pIcon, nullptr) << c.name;
+    T_NAV_vRenderSMXColorBar(&p.nvi, FALSE);
+    const S32 bx = bar.ptBoxLowerLeft.x, by = bar.ptBoxLowerLeft.y, bw = bar.nBoxWidth, bh = bar.nBoxHeight;
+    // The picture inside the box; the labels' row (18 high from its bottom) too.
+    EXPECT_GE(bar.ptLowerLeft.x, bx) << c.name;
+    EXPECT_LE(bar.ptLowerLeft.x + bar.pIcon->nWidth, bx + bw) << c.name;
+    EXPECT_LE(bar.ptLowerLeft.y + bar.pIcon->nHeight, by + bh) << c.name;
+    if (bar.bLabels) {
+      EXPECT_EQ(by, bar.ptLowerLeft.y - 21) << c.name;
+    }
+    U32 through = 0, spilled = 0;
+    for (S32 y = by; y < by + bh; y++)
+      for (S32 x = bx; x < bx + bw; x++) through += p.at(x, y) == ROUTE;
+    for (S32 x = bx - 1; x <= bx + bw; x++) spilled += (p.at(x, by - 1) != ROUTE) + (p.at(x, by + bh) != ROUTE);
+    for (S32 y = by; y < by + bh; y++) spilled += (p.at(bx - 1, y) != ROUTE) + (p.at(bx + bw, y) != ROUTE);
+    EXPECT_EQ(through, 0u) << c.name << ": box " << bx << "," << by << " " << bw << "x" << bh;
+    EXPECT_EQ(spilled, 0u) << c.name;
+  }
+}
+
 TEST_F(SmxDrawn, ThePredicateWantsAPaneWithTheLiveChartAndTheMainDepthLayer) {
   struct Case {
     S32 main, right;

@@ -559,6 +559,40 @@ TEST_F(NavTask, TwoNotesClearTheSlotFiveTicksAfterTheSecond) {
   EXPECT_EQ(T_NAV_ALARM_nUINoteCount(), 0);
 }
 
+// The alarm task was slow: a note raised before the time-out reaches it only after the time-out
+// cleared the count, and replaces the note on screen (its cancel) while a newer note already
+// counts. That cancel belongs to the cleared notes: the newer note still times out.
+TEST_F(NavTask, ANoteRaisedAfterTheTimeOutStillTimesOutWhenALateReplacementCancels) {
+  typedef const char* const TABLE[DB_LANGUAGE_COUNT];
+  static TABLE note = U_WSTRING_ENGLISH_TEXTS("note");
+  T_NAV_vSetNavUINote(note, nullptr, FALSE);  // A: on screen
+  T_NAV_vSetNavUINote(note, nullptr, FALSE);  // B: still on its way to the alarm task
+  NAV_TASK_DOUBLES_Alarms();
+  for (int tick = 1; tick <= 5; ++tick) T_NAV_vUpdateAlarms(FALSE, FALSE, FALSE, FALSE, nullptr);
+  EXPECT_EQ(s_join(NAV_TASK_DOUBLES_Alarms()), "-31");
+  T_NAV_vSetNavUINote(note, nullptr, FALSE);  // C, after the time-out
+  EXPECT_EQ(T_NAV_ALARM_nUINoteCount(), 1);
+  T_NAV_vUINoteCancelled();  // B arrives and replaces A (before the clear behind it)
+  EXPECT_EQ(T_NAV_ALARM_nUINoteCountdown(), 5);
+  NAV_TASK_DOUBLES_Alarms();
+  for (int tick = 1; tick <= 5; ++tick) {
+    T_NAV_vUpdateAlarms(FALSE, FALSE, FALSE, FALSE, nullptr);
+    EXPECT_EQ(s_join(NAV_TASK_DOUBLES_Alarms()), tick == 5 ? "-31" : "") << tick;
+  }
+  // An error takes the slot from a note (the alarm task cancels the note): the note's time-out
+  // no longer runs, so no clear takes the error away.
+  static TABLE error = U_WSTRING_ENGLISH_TEXTS("error");
+  T_NAV_vSetNavUINote(note, nullptr, FALSE);
+  EXPECT_EQ(s_join(NAV_TASK_DOUBLES_Alarms()), "+31 note");
+  T_NAV_vSetNavUIError(error);
+  T_NAV_vUINoteCancelled();
+  EXPECT_EQ(s_join(NAV_TASK_DOUBLES_Alarms()), "+31 error");
+  for (int tick = 1; tick <= 6; ++tick) {
+    T_NAV_vUpdateAlarms(FALSE, FALSE, FALSE, FALSE, nullptr);
+    EXPECT_EQ(s_join(NAV_TASK_DOUBLES_Alarms()), "") << tick;
+  }
+}
+
 // Alarms are raised and cleared from the menu task's actions too, under the navigation lock:
 // with every block taken the message is dropped after a short wait and the caller goes on;
 // with blocks again the alarm goes out.

@@ -3,6 +3,8 @@
 // live-chart sections with the shallow-path alarm, circles and reported patterns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <memory>
 #include <cmath>
@@ -30,10 +32,13 @@
 #include "gfx/text/u_wstring.h"
 #include "ui/menu/u_menu.h"
 #include "nav/motor/t_nav_vectro.h"
+#include "nav/store/t_nav_group_data.h"
+#include "support/nav_doubles.h"
 #include "support/nav_motor_doubles.h"
 #include "support/nav_motor_fuzz.h"
 #include "support/nav_task_doubles.h"
 #include "support/service_fixture.h"
+#include "support/nav_seams_table.h"
 
 namespace {
 
@@ -70,6 +75,13 @@ std::vector<std::string> s_alarms(void) {
 const std::string kSet = "set 61 17 No Yes The selected path is below 5ft. Do you want to continue?";
 const std::string kClear = "clear 62 17";
 
+// The navigation task's note or error with this text is in the alarm mailbox.
+bool s_bNoted(const std::string& text) {
+  for (const std::string& a : NAV_TASK_DOUBLES_Alarms())
+    if (a.find(text) != std::string::npos) return true;
+  return false;
+}
+
 class NavVectro : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,7 +94,7 @@ class NavVectro : public ::testing::Test {
   }
   void TearDown() override {
     T_NAV_VECTRO_vReset();
-    T_NAV_VECTRO_vSetSeams(nullptr);
+    TEST_NAV_vResetSeams();
   }
 };
 
@@ -126,7 +138,7 @@ TEST_F(NavVectro, AStoredTrackStartsAtItsOriginOrAtTheBoat) {
       {{5000, 6000}, true, true, true, nullptr},
       {{0, 6000}, true, true, false, nullptr},  // an origin on an axis is no origin: the boat
       {{5000, 0}, true, true, false, nullptr},
-      {{0, 6000}, false, false, false, "error GPS Fix required for this operation"},
+      {{0, 6000}, false, false, false, "GPS Fix required for this operation"},
   };
   const POINT boat = {70000, 80000};
   for (const Case& c : cases) {
@@ -138,7 +150,7 @@ TEST_F(NavVectro, AStoredTrackStartsAtItsOriginOrAtTheBoat) {
     if (!c.wantWaypoint) {
       EXPECT_EQ(s_tNavRoveloData.pRovelo, nullptr);
       EXPECT_EQ(s_tNavRoveloData.u16wpt, 0xFFFF);
-      EXPECT_EQ(g_navMotor.count(c.error), 1u);
+      EXPECT_TRUE(s_bNoted(c.error)) << c.error;
       continue;
     }
     ASSERT_EQ(s_tNavRoveloData.pRovelo, r);
@@ -1134,9 +1146,14 @@ std::vector<std::string> s_roveloHotMenu(void) {
 }
 
 TEST_F(NavVectro, TheCursorTracksHotMenuFollowsTheMotor) {
+  // The track linked in the group tree, which its deletion leaves.
+  NAV_DOUBLES_vFreshStoreWithGroups(3);
   NAV_TASK_DOUBLES_vWatchMenus();
   const std::vector<POINT> pts = {{100, 100}, {200, 300}};
   s_stored(3, "RV0003", pts);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), 0x4C03));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(0x4C03));
+  NAV_TASK_DOUBLES_Alarms();
   using V = std::vector<std::string>;
   T_NAV_vUpdateCursorRovelo(3);
   EXPECT_EQ(s_roveloHotMenu(), (V{"Edit", "Delete", "Move", "Copy"}));
@@ -1152,10 +1169,12 @@ TEST_F(NavVectro, TheCursorTracksHotMenuFollowsTheMotor) {
   T_NAV_vUpdateCursorRovelo(3);
   EXPECT_EQ(s_roveloHotMenu(), (V{"Edit", "Delete", "Navigate to Start", "Navigate to End"}));
   // It cannot be deleted or edited while navigated.
+  // (A note's text is the alarm buffer of the moment: each is read before the next.)
   T_NAV_vDeleteCursorRovelo();
+  EXPECT_TRUE(s_bNoted("This Rovelo is in use and cannot be deleted"));
   T_NAV_vEditCursorRovelo();
-  EXPECT_EQ(g_navMotor.count("note This Rovelo is in use and cannot be deleted"), 1u);
-  EXPECT_EQ(g_navMotor.count("note The selected data is in use and cannot be edited"), 1u);
+  EXPECT_TRUE(s_bNoted("The selected data is in use and cannot be edited"));
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(0x4C03));
   EXPECT_EQ(g_navTask.count("sema 101"), 2u);
   EXPECT_EQ(T_NAV_pGetRovelo(3)->tHeader.nCount, 2u);
   // Another point makes it another track.
@@ -1163,8 +1182,7 @@ TEST_F(NavVectro, TheCursorTracksHotMenuFollowsTheMotor) {
   EXPECT_FALSE(T_NAV_VECTRO_bIsRoveloUnderNavigation(3));
   T_NAV_vDeleteCursorRovelo();
   EXPECT_EQ(g_navMotor.count("delete 3"), 1u);
-  EXPECT_EQ(g_navMotor.count("unlink"), 1u);
-  EXPECT_NE(g_navMotor.calls.back().find(std::to_string(0x4C03)), std::string::npos) << g_navMotor.calls.back();
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyGroup(0x4C03)) << "unlinked from every group";
   U32 u = 0;
   H_DATABASE_bFetchU32(FCID("ICIT"), &u, nullptr, nullptr);
   EXPECT_EQ(u, 0xFFFFu);

@@ -24,6 +24,7 @@
 #include "support/nav_motor_doubles.h"
 #include "support/nav_task_doubles.h"
 #include "support/test_bitmap.h"
+#include "support/nav_seams_table.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ class NavOverlay : public ::testing::Test {
   void TearDown() override {
     T_NAV_OVERLAY_vSetSeams(nullptr);
     T_NAV_VECTRO_vReset();
-    T_NAV_VECTRO_vSetSeams(nullptr);
+    TEST_NAV_vResetSeams();
   }
   // Pixels of one colour and the width and height of their box.
   struct Box {
@@ -143,7 +144,7 @@ class NavOverlay : public ::testing::Test {
     WAYPOINT wp = {};
     wp.u8Status = kind;
     wp.pt = pt;
-    std::strncpy(wp.sName, nm, sizeof wp.sName);
+    std::memcpy(wp.sName, nm, std::min(std::strlen(nm), sizeof wp.sName));  // a full field keeps no end byte
     return T_NAV_nAddWaypoint(&wp, TRUE);
   }
 };

@@ -24,6 +24,7 @@
 #include "core/service/l_mbox.h"
 #include "unit/startup/t_startup.h"
 #include "base/layer_id.h"
+#include "net/net_seams.h"
 #include "net/t_eth_updater.h"
 #include "support/eth_updater_double.h"
 #include "support/gmsg_net.h"
@@ -81,6 +82,7 @@ class EthUpdater : public ::testing::Test {
   void TearDown() override {
     T_ETH_UPDATER_vReset();
     T_ETH_UPDATER_vSetSeams(nullptr);
+    NET_vSetSeams(nullptr);
   }
   void Card(const std::string& name, const std::string& bytes, int slot = 0) {
     std::ofstream(board_ / ("mnt/mmc" + std::to_string(slot)) / name, std::ios::binary) << bytes;
@@ -695,6 +697,7 @@ TEST(EthUpdaterListener, TwoIdlePeersLockNobodyOutAndEightMayWait) {
   if (!TEST_NET_bPrivateNetwork(&why)) printf("note: %s\n", why.c_str());
   TEST_EthInstall();
   T_ETH_UPDATER_vSetSeams(nullptr);  // real sockets and the real clock
+  NET_vSetSeams(nullptr);
   const int listenFd = T_ETH_UPDATER_nOpenVectroListener();
   ASSERT_GE(listenFd, 0) << "port " << ETH_UPDATER_VECTRO_PORT << " taken";
   T_ETH_UPDATER_vSetVectroListen(listenFd);

@@ -19,6 +19,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/net/u_gmsg.h"
+#include "net/net_seams.h"
 #include "net/t_ethernet.h"
 #include "net/t_slp_client.h"
 #include "support/child_process.h"
@@ -95,11 +96,29 @@ BOOLEAN s_tempPresent(int n) { return n >= 0 && n < 2 ? s_temp[n] : FALSE; }
 U32 s_sonarSources(U8) { return s_sources; }
 U32 s_timeout(void) { return 0; }
 BOOLEAN s_activeClients(void) { return TRUE; }
-void s_end(void) { s_ended++; }
+ERC s_end(TASK) {
+  s_ended++;
+  return lsSUCCESS;
+}
 
-const T_SLP_CLIENT_SEAMS s_seams = {s_clock,      s_ready,        s_allocate,      s_search,       s_attributes,
-                                    s_register,   s_unregister,   s_modelEnum,     s_isRadarMaster, s_updateMenus,
-                                    s_tempPresent, s_sonarSources, s_timeout,      s_activeClients, s_end};
+const T_SLP_CLIENT_SEAMS s_seams = {s_ready, s_modelEnum, s_isRadarMaster, s_updateMenus};
+// The other areas: the clock, timers, service discovery, the sensor, sonar, NMEA and ping tasks
+// and the task's end.
+const NET_SEAMS s_net = [] {
+  NET_SEAMS seams{};
+  seams.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = s_clock;
+  seams.L_TIMER_Allocate = s_allocate;
+  seams.SERVICE_bSearch = s_search;
+  seams.SERVICE_bGetAttributes = s_attributes;
+  seams.SERVICE_bRegister = s_register;
+  seams.SERVICE_bUnregister = s_unregister;
+  seams.T_TEMP_bIsSensorPresent = s_tempPresent;
+  seams.S_TRANSDUCER_u32GetSonarSources = s_sonarSources;
+  seams.T_NMEA_u32GetExternalDataTimeout = s_timeout;
+  seams.T_N_PING_bActiveClients = s_activeClients;
+  seams.L_TASK_Terminate = s_end;
+  return seams;
+}();
 
 void s_drain(MBOX box) {
   while (void* m = L_MBOX_Receive(box)) H_MEMORY_vDumpMail(m);
@@ -180,6 +199,7 @@ class SlpClient : public ::testing::Test {
     H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x5710E1, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
     T_SLP_CLIENT_vSetSeams(&s_seams);
+    NET_vSetSeams(&s_net);
   }
   void TearDown() override {
     auto* m = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
@@ -187,6 +207,7 @@ class SlpClient : public ::testing::Test {
     L_MBOX_Send(M_SLPCLIENT, m, NORMAL_PRIORITY, 0);
     s_pump();
     T_SLP_CLIENT_vSetSeams(nullptr);
+    NET_vSetSeams(nullptr);
     T_SLP_CLIENT_vReset();
     U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(nullptr);
     for (MBOX b : {M_SLPCLIENT, M_ETHERNET, M_SUDPIN, M_PING, M_WTEMP, M_NMEA, M_NAV}) s_drain(b);
@@ -509,9 +530,17 @@ TEST_F(SlpClient, FindsARealPeerOverSlp) {
   GMSG_vMakeSocketAddress(&a, htonl(0x7F000002), 49152);
   ASSERT_TRUE(SERVICE_bRegister(peer, "client", "base", &a,
                                 "(unitname=HELM),(modelstring=X),(unitmodel=70),(m2=94),(macaddress=02:54:4c:00:00:02)"));
-  static const T_SLP_CLIENT_SEAMS real = {s_clock, s_ready, s_allocate, nullptr, nullptr,      nullptr,      nullptr, nullptr,
-                                          nullptr, s_updateMenus, s_tempPresent, s_sonarSources, s_timeout, s_activeClients, s_end};
+  static const T_SLP_CLIENT_SEAMS real = {s_ready, nullptr, nullptr, s_updateMenus};
+  static const NET_SEAMS realDiscovery = [] {
+    NET_SEAMS seams = s_net;
+    seams.SERVICE_bSearch = nullptr;
+    seams.SERVICE_bGetAttributes = nullptr;
+    seams.SERVICE_bRegister = nullptr;
+    seams.SERVICE_bUnregister = nullptr;
+    return seams;
+  }();
   T_SLP_CLIENT_vSetSeams(&real);
+  NET_vSetSeams(&realDiscovery);
   ASSERT_TRUE(T_SLP_CLIENT_bStart());
   s_pump();
   s_tick(13);
@@ -523,6 +552,7 @@ TEST_F(SlpClient, FindsARealPeerOverSlp) {
   EXPECT_NE(std::find(dir.begin(), dir.end(), peerEntry), dir.end());
   EXPECT_NE(std::find(dir.begin(), dir.end(), ownEntry), dir.end());
   T_SLP_CLIENT_vSetSeams(&s_seams);
+  NET_vSetSeams(&s_net);
   SLPClose(peer);
 }
 

@@ -2,7 +2,9 @@
 // attribute lists: the state machine as a table (from, event -> to, messages to the consumer,
 // group requests to the receive task, dialogs), the 5,000 / 60,000 ms edges, the legacy attempt,
 // the instance filters, the stream ports and group checks, the lost reasons with the sweeping
-// unit and the down-looking companion, the peer warning, and the transducer query.
+// unit and the down-looking companion, the peer warning, and the transducer query. Dialogs,
+// connections and dismissals are read from the Ethernet task's dialog slots and source lists,
+// compared with what the expected calls leave there.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -17,6 +19,9 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/net/u_service_directory.h"
+#include "net/net_seams.h"
+#include "net/t_ethernet_menu.h"
+#include "net/t_ethernet_sources.h"
 #include "net/t_slp_client.h"
 #include "net/t_slp_client_connect.h"
 #include "net/t_slp_client_lists.h"
@@ -33,21 +38,54 @@ U32 s_ip(const char* text) {
 }
 
 U32 s_now = 1000000;
-BOOLEAN s_bUp = TRUE;
-BOOLEAN s_bLocalGps = FALSE;
 BOOLEAN s_bTransducer = FALSE;
-std::vector<std::pair<U32, U32>> s_dialogs;  // (dialog, mac)
-std::vector<U32> s_dismissed;
-std::vector<std::pair<FOURCHARID, U32>> s_connected;
 
 U32 s_clock(void) { return s_now; }
-void s_show(U32 d, U32 mac) { s_dialogs.emplace_back(d, mac); }
-void s_dismiss(U32 d) { s_dismissed.push_back(d); }
-void s_connect(FOURCHARID item, U32 mac) { s_connected.emplace_back(item, mac); }
-BOOLEAN s_up(void) { return s_bUp; }
-BOOLEAN s_local(U32 i) { return i == 4 && s_bLocalGps; }
 BOOLEAN s_detected(void) { return s_bTransducer; }
-const T_SLP_CONNECT_SEAMS s_seams = {s_clock, s_show, s_dismiss, s_connect, s_up, s_local, s_detected};
+BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
+                DB_TEXT_TABLE) {
+  return TRUE;
+}
+BOOLEAN s_layerGone(LAYER_ID) { return TRUE; }
+BOOLEAN s_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
+BOOLEAN s_keysGone(MBOX, U32) { return TRUE; }
+NET_SEAMS s_seams{};
+
+// What the Ethernet task's side shows: each list's dialog slot and entries.
+std::string s_world(void) {
+  std::string out;
+  for (U32 tab = 0; tab < ETH_LIST_TABS; tab++) {
+    const ETH_DIALOG_CTRL* d = T_ETHERNET_pDialog(tab);
+    out += "tab " + std::to_string(tab) + (d->bShown ? " shown '" : " hidden '") + d->sText1 + "' '" + d->sText2 + "'\n";
+    for (const NETSOURCE_ITEM* e = T_ETHERNET_pList(tab)->pHeadItem; e != nullptr; e = e->pNextItem) {
+      char line[80];
+      std::snprintf(line, sizeof line, "  %s %08x c3=%u%s\n", e->sourceName, e->id, e->eCol3Val,
+                    e->bGrayed ? " grey" : "");
+      out += line;
+    }
+  }
+  return out;
+}
+
+// The lists before a case: the unit 0x21 in the 2D (greyed when bPeerGreyed), DI, SI and GPS
+// lists, the unit 0x22 in the 2D list; the lost-2D question open, so that a dismissal shows.
+void s_vSources(BOOLEAN bPeerGreyed) {
+  T_ETHERNET_vInitTabTable();
+  T_ETHERNET_vResetMenuState();
+  T_ETHERNET_vAddNetSource("AFT", 60, 1, 0x10, 0x21, SONAR_SOURCE_2D, bPeerGreyed, FALSE, nullptr);
+  T_ETHERNET_vAddNetSource("BOW", 60, 1, 0x10, 0x22, SONAR_SOURCE_2D, FALSE, FALSE, nullptr);
+  T_ETHERNET_vAddNetSource("AFT", 60, 11, 0x10, 0x21, SONAR_SOURCE_DI, FALSE, FALSE, nullptr);
+  T_ETHERNET_vAddNetSource("AFT", 60, 12, 0x10, 0x21, SONAR_SOURCE_SI, FALSE, FALSE, nullptr);
+  T_ETHERNET_vAddNetSource("AFT", 0, 0, 1, 0x21, GPS_SOURCE, FALSE, FALSE, nullptr);
+  T_ETHERNET_vShowDialog(10, 0xFFFFFFFF);
+}
+
+// What the lists and dialog slots show after these dialogs, on the lists before a case.
+std::string s_worldAfter(const std::vector<std::pair<U32, U32>>& dialogs, BOOLEAN bPeerGreyed = FALSE) {
+  s_vSources(bPeerGreyed);
+  for (const auto& d : dialogs) T_ETHERNET_vShowDialog(d.first, d.second);
+  return s_world();
+}
 
 struct Reg {
   BOOLEAN reg;
@@ -107,7 +145,16 @@ class Connections : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { TEST_vServiceInit(); }
   void SetUp() override {
-    T_SLP_CLIENT_vSetConnectSeams(&s_seams);
+    s_seams = NET_SEAMS{};
+    s_seams.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = s_clock;
+    s_seams.T_STARTUP_bIsSonarTransducerDetected = s_detected;
+    s_seams.U_VIEW_bRegisterLayer = s_layer;
+    s_seams.U_VIEW_bUnRegisterLayer = s_layerGone;
+    s_seams.U_KEYBOARD_bRegisterKeys = s_keys;
+    s_seams.U_KEYBOARD_bUnregisterKeys = s_keysGone;
+    NET_vSetSeams(&s_seams);
+    T_SLP_CLIENT_vSetNetworkState(TRUE, FALSE);
+    T_SLP_CLIENT_vSetLocalSourceAvailable(4, FALSE);
     H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x12, P_NORMAL);
     for (const char* id : {"SN2D", "SNDI", "SNSI", "S360", "SNGP", "SNT1", "SNT2", "SNT3", "SNT4"}) {
       H_DATABASE_bUpdateValueU32(FCID_of(id), 0xFFFFFFFF, P_NORMAL);
@@ -117,14 +164,16 @@ class Connections : public ::testing::Test {
     T_SLP_CLIENT_vSetSweepingMac(0xFFFFAAAA);
     T_SLP_CLIENT_vResetConnections();
     s_now = 1000000;
-    s_bUp = TRUE;
-    s_bLocalGps = s_bTransducer = FALSE;
+    s_bTransducer = FALSE;
     vDrain();
   }
   void TearDown() override {
     vDrain();
     U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(nullptr);
-    T_SLP_CLIENT_vSetConnectSeams(nullptr);
+    T_ETHERNET_vResetMenuState();
+    T_ETHERNET_vInitTabTable();
+    T_SLP_CLIENT_vSetNetworkState(FALSE, FALSE);
+    NET_vSetSeams(nullptr);
   }
   static FOURCHARID FCID_of(const char* id) {
     return static_cast<FOURCHARID>(static_cast<U8>(id[0])) | static_cast<FOURCHARID>(static_cast<U8>(id[1])) << 8 |
@@ -134,9 +183,6 @@ class Connections : public ::testing::Test {
     for (MBOX m : {M_PING, M_NMEA, M_WTEMP, M_SUDPIN, M_NAV}) {
       while (void* p = L_MBOX_Receive(m)) H_MEMORY_vDumpMail(p);
     }
-    s_dialogs.clear();
-    s_dismissed.clear();
-    s_connected.clear();
   }
   static void install(const std::vector<std::string>& entries) {
     ServiceDirectoryType* d = U_SERVICE_DIRECTORY_pNew();
@@ -240,6 +286,14 @@ TEST_F(Connections, TransitionTable) {
     install({kPeer21, kPeer22});
     T_SLP_CLIENT_vSetSelectorEntry(0, k.from, k.server, k.server >> 24, s_now - k.regAgo, s_now - k.lostAgo);
     H_DATABASE_bUpdateValueU32(FCID("SN2D"), k.event == TICK ? k.sel : k.server, P_NORMAL);
+    // The lists and dialogs the case's dialogs, connections and (after a connect report) the
+    // lost-2D question's dismissal leave; a connection shows on a greyed entry of its unit.
+    const BOOLEAN bPeerGreyed = k.event == CONNECT ? TRUE : FALSE;
+    s_worldAfter(k.dialogs, bPeerGreyed);
+    for (size_t i = 0; i < k.connected; i++) T_ETHERNET_vNetsourceConnected(SN2D, 0x21);
+    if (k.event == CONNECT) T_ETHERNET_vDismissDialogByMessage(10);
+    const std::string expected = s_world();
+    s_vSources(bPeerGreyed);
     vDrain();
     switch (k.event) {
       case TICK:
@@ -269,17 +323,13 @@ TEST_F(Connections, TransitionTable) {
     EXPECT_EQ(state(0), k.to);
     EXPECT_EQ(s_regs(M_PING), k.regs);
     EXPECT_EQ(s_groups(), k.groups);
-    EXPECT_EQ(s_dialogs, k.dialogs);
-    EXPECT_EQ(s_connected.size(), k.connected);
-    if (k.event == CONNECT) {
-      EXPECT_EQ(s_dismissed, std::vector<U32>{10});
-    }
+    EXPECT_EQ(s_world(), expected);
   }
 }
 
 TEST_F(Connections, RegistrationWaitsForTheNetworkUnregistrationDoesNot) {
   install({kPeer21});
-  s_bUp = FALSE;
+  T_SLP_CLIENT_vSetNetworkState(FALSE, FALSE);
   H_DATABASE_bUpdateValueU32(FCID("SN2D"), 0x21, P_NORMAL);
   EXPECT_TRUE(T_SLP_CLIENT_bManageNetworkConnection(0));
   EXPECT_EQ(state(0), CLIENT_STATE_REMOTE_REGISTER);
@@ -415,9 +465,10 @@ TEST_F(Connections, LostReasons) {
   // Not found: the sweeping unit gets no dialog.
   T_SLP_CLIENT_vSetSweepingMac(0x21);
   T_SLP_CLIENT_vSetSelectorEntry(0, CLIENT_STATE_REMOTE_REGISTER, 0x21, 0, s_now, 0);
+  const std::string untouched = s_worldAfter({});
   T_SLP_CLIENT_vServerConnectionLostUI(1, nullptr, CONNECTION_LOST_NOT_FOUND);
   EXPECT_EQ(state(0), CLIENT_STATE_REMOTE_DISCONNECTED);
-  EXPECT_TRUE(s_dialogs.empty());
+  EXPECT_EQ(s_world(), untouched);
   T_SLP_CLIENT_vSetSweepingMac(0xFFFFAAAA);
   // The down-looking stream from the same unit is lost with the 2D stream.
   T_SLP_CLIENT_vSetSelectorEntry(0, CLIENT_STATE_REMOTE_CONNECTED, 0x21, 0, 0, 0);
@@ -425,34 +476,38 @@ TEST_F(Connections, LostReasons) {
   GMSG_ADDRESS a;
   GMSG_vMakeSocketAddress(&a, s_ip("10.231.2.3"), 50688);
   s_now = 2000000;
+  s_vSources(FALSE);
   T_SLP_CLIENT_vServerConnectionLostUI(10, &a, CONNECTION_LOST_DISCONNECT);
   EXPECT_EQ(state(0), CLIENT_STATE_REMOTE_TIMEOUT);
   EXPECT_EQ(state(1), CLIENT_STATE_REMOTE_TIMEOUT);
-  EXPECT_EQ(s_dialogs, (std::vector<std::pair<U32, U32>>{{10, 0x21}, {11, 0x21}}));
+  std::string got = s_world();
+  EXPECT_EQ(got, s_worldAfter({{10, 0x21}, {11, 0x21}}));
   selectorServiceMapType di{};
   T_SLP_CLIENT_bSelectorEntry(1, &di);
   EXPECT_EQ(di.u32ConnectionLostTime, 2000000u);
   // Another unit's DI stays.
-  s_dialogs.clear();
   T_SLP_CLIENT_vSetSelectorEntry(0, CLIENT_STATE_REMOTE_CONNECTED, 0x21, 0, 0, 0);
   T_SLP_CLIENT_vSetSelectorEntry(1, CLIENT_STATE_REMOTE_CONNECTED, 0x22, 0, 0, 0);
+  s_vSources(FALSE);
   T_SLP_CLIENT_vServerConnectionLostUI(10, &a, CONNECTION_LOST_DISCONNECT);
   EXPECT_EQ(state(1), CLIENT_STATE_REMOTE_CONNECTED);
-  EXPECT_EQ(s_dialogs, (std::vector<std::pair<U32, U32>>{{10, 0x21}}));
+  got = s_world();
+  EXPECT_EQ(got, s_worldAfter({{10, 0x21}}));
   // The GPS keeps its connection while a local external GPS is fresh.
-  s_dialogs.clear();
+  s_vSources(FALSE);
   for (BOOLEAN bLocal : {TRUE, FALSE}) {
-    s_bLocalGps = bLocal;
+    T_SLP_CLIENT_vSetLocalSourceAvailable(4, bLocal);
     T_SLP_CLIENT_vSetSelectorEntry(4, CLIENT_STATE_REMOTE_CONNECTED, 0x21, 0, 0, 0);
     T_SLP_CLIENT_vServerConnectionLostUI(14, &a, CONNECTION_LOST_DISCONNECT);
     EXPECT_EQ(state(4), bLocal ? CLIENT_STATE_REMOTE_CONNECTED : CLIENT_STATE_REMOTE_TIMEOUT);
   }
-  EXPECT_EQ(s_dialogs, (std::vector<std::pair<U32, U32>>{{14, 0x21}}));
+  got = s_world();
+  EXPECT_EQ(got, s_worldAfter({{14, 0x21}}));
   // Dialog values outside 1-18 name no entry.
-  s_dialogs.clear();
+  const std::string before = s_worldAfter({});
   T_SLP_CLIENT_vServerConnectionLostUI(0, &a, CONNECTION_LOST_NOT_FOUND);
   T_SLP_CLIENT_vServerConnectionLostUI(19, &a, CONNECTION_LOST_NOT_FOUND);
-  EXPECT_TRUE(s_dialogs.empty());
+  EXPECT_EQ(s_world(), before);
 }
 
 TEST_F(Connections, PeerWarningOnceAt150Seconds) {
@@ -462,15 +517,17 @@ TEST_F(Connections, PeerWarningOnceAt150Seconds) {
   H_DATABASE_bUpdateValueU32(FCID("SNSI"), 0x12, P_NORMAL);  // this unit, no transducer: warned
   H_DATABASE_bUpdateValueU32(FCID("SNGP"), 0x25, P_NORMAL);
   s_now = 149999;
+  std::string before = s_worldAfter({});
   T_SLP_CLIENT_vCheckForPeersAndWarn();
-  EXPECT_TRUE(s_dialogs.empty());
+  EXPECT_EQ(s_world(), before);
   s_now = 150000;
   T_SLP_CLIENT_vCheckForPeersAndWarn();
-  EXPECT_EQ(s_dialogs, (std::vector<std::pair<U32, U32>>{{1, NONE}, {2, NONE}, {3, NONE}, {5, NONE}}));
-  s_dialogs.clear();
+  const std::string got = s_world();
+  EXPECT_EQ(got, s_worldAfter({{1, NONE}, {2, NONE}, {3, NONE}, {5, NONE}}));
   s_now = 300000;
+  before = s_worldAfter({});
   T_SLP_CLIENT_vCheckForPeersAndWarn();
-  EXPECT_TRUE(s_dialogs.empty()) << "once in the life of the task";
+  EXPECT_EQ(s_world(), before) << "once in the life of the task";
 
   // "SGPP" 10 keeps the GPS quiet; a detected transducer keeps this unit's own sonar quiet; a
   // down-looking source served by the side-looking stream of the "SNSI" unit is not warned.
@@ -483,8 +540,9 @@ TEST_F(Connections, PeerWarningOnceAt150Seconds) {
   H_DATABASE_bUpdateValueU32(FCID("SNSI"), 0x21, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("S360"), 0x12, P_NORMAL);
   s_bTransducer = TRUE;
+  before = s_worldAfter({});
   T_SLP_CLIENT_vCheckForPeersAndWarn();
-  EXPECT_TRUE(s_dialogs.empty()) << s_dialogs.size();
+  EXPECT_EQ(s_world(), before);
 }
 
 TEST_F(Connections, TransducerOfAServer) {
@@ -509,8 +567,7 @@ TEST_F(Connections, TransducerOfAServer) {
       {"10.231.2.5", 1, 7, "SCIC", "YCIE"},
       {"10.231.2.7", 0, 0, "SCHC", "YCFE"},
   };
-  static const T_SLP_LISTS_SEAMS listSeams = {nullptr, nullptr, [] { return U32{0x6000}; }, nullptr, nullptr};
-  T_SLP_CLIENT_vSetListsSeams(&listSeams);
+  s_seams.S_TRANSDUCER_u32GetBeamsSupportedByModel = [] { return U32{0x6000}; };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.address) + " " + std::to_string(k.m));
     H_DATABASE_bUpdateValueBoolean(FCID_of(k.chirpItem), k.legacyItem != nullptr, P_NORMAL);
@@ -524,7 +581,7 @@ TEST_F(Connections, TransducerOfAServer) {
       EXPECT_EQ(b, FALSE);
     }
   }
-  T_SLP_CLIENT_vSetListsSeams(nullptr);
+  s_seams.S_TRANSDUCER_u32GetBeamsSupportedByModel = nullptr;
   EXPECT_EQ(T_SLP_CLIENT_u32GetTransducerFromServerIP(s_ip("10.231.2.9"), 50688, 0), 0u);
   EXPECT_EQ(T_SLP_CLIENT_u32GetTransducerFromServerIP(s_ip("10.231.2.3"), 50688, 3), 0u);
   LogCapture log;

@@ -1,5 +1,6 @@
-// The source lists from the directory over hand-written attribute lists: the eleven lists in
-// order, the sonar rules (10-to-26, common beams, transducer 2, side-looking 16 and the 360
+// The source lists from the directory over hand-written attribute lists: what the source lists
+// hold afterwards, compared with what the sources described would leave there (the eleven lists,
+// the sonar rules (10-to-26, common beams, transducer 2, side-looking 16 and the 360
 // client, side-looking also as down-looking, removal), ids without a MAC, model 70 and "m2",
 // the sweeping unit, the GPS fix indicator and its text in the Ethernet lists, and navigation
 // sharing.
@@ -16,6 +17,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/net/u_service_directory.h"
+#include "net/net_seams.h"
 #include "net/t_ethernet_sources.h"
 #include "net/t_slp_client.h"
 #include "net/t_slp_client_connect.h"
@@ -38,23 +40,54 @@ struct Call {
            kind == o.kind && chirp == o.chirp && modelText == o.modelText;
   }
 };
-std::ostream& operator<<(std::ostream& os, const Call& c) {
-  return os << c.op << "{" << c.name << " m" << c.model << " c3=" << c.col3 << " c4=" << c.col4 << " id=" << std::hex
-            << c.id << std::dec << " k" << c.kind << " chirp" << int(c.chirp) << " '" << c.modelText << "'}";
+
+// An entry of the source lists: its tab and what it shows.
+struct Entry {
+  U32 tab;
+  std::string name, model;
+  U32 eModel, col3, col4, id, kind;
+  BOOLEAN chirp, greyed;
+  bool operator==(const Entry& o) const {
+    return tab == o.tab && name == o.name && model == o.model && eModel == o.eModel && col3 == o.col3 &&
+           col4 == o.col4 && id == o.id && kind == o.kind && chirp == o.chirp && greyed == o.greyed;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const Entry& e) {
+  return os << "tab" << e.tab << "{" << e.name << " '" << e.model << "' m" << e.eModel << " c3=" << e.col3
+            << " c4=" << e.col4 << " id=" << std::hex << e.id << std::dec << " k" << e.kind << " chirp"
+            << int(e.chirp) << (e.greyed ? " grey" : "") << "}";
 }
 
-std::vector<Call> s_calls;
-BOOLEAN s_bUp = TRUE, s_bShare = TRUE;
-
-void s_add(const char* name, U32 model, U32 col3, U32 col4, U32 id, U32 kind, BOOLEAN, BOOLEAN chirp,
-           const char* modelText) {
-  s_calls.push_back({'A', name, model, col3, col4, id, kind, chirp, modelText != nullptr ? modelText : "-"});
+// Every entry of the nine lists, in tab and list order.
+std::vector<Entry> s_lists(void) {
+  std::vector<Entry> out;
+  for (U32 tab = 0; tab < ETH_LIST_TABS; tab++) {
+    for (const NETSOURCE_ITEM* e = T_ETHERNET_pList(tab)->pHeadItem; e != nullptr; e = e->pNextItem) {
+      out.push_back({tab, e->sourceName, e->modelStr, e->eModel, e->eCol3Val, e->eCol4Val, e->id, e->eType,
+                     e->bChirpCapable, e->bGrayed});
+    }
+  }
+  return out;
 }
-void s_delete(U32 id, U32 col3, U32 kind) { s_calls.push_back({'D', "", 0, col3, 0, id, kind, FALSE, ""}); }
+
+// What the described sources leave in the lists, after the entries of `before`.
+std::vector<Entry> s_listsOf(const std::vector<Call>& before, const std::vector<Call>& calls) {
+  T_ETHERNET_vInitTabTable();
+  for (const std::vector<Call>* list : {&before, &calls}) {
+    for (const Call& c : *list) {
+      if (c.op == 'A') {
+        T_ETHERNET_vAddNetSource(c.name.c_str(), c.model, c.col3, c.col4, c.id, c.kind, FALSE, c.chirp,
+                                 c.modelText == "-" ? nullptr : c.modelText.c_str());
+      } else {
+        T_ETHERNET_vDeleteNetSource(c.id, c.col3, c.kind);
+      }
+    }
+  }
+  return s_lists();
+}
+
 U32 s_beams(void) { return 0x60F0; }
-BOOLEAN s_up(void) { return s_bUp; }
-BOOLEAN s_share(void) { return s_bShare; }
-const T_SLP_LISTS_SEAMS s_seams = {s_add, s_delete, s_beams, s_up, s_share};
+NET_SEAMS s_seams{};
 
 U32 s_ip(const char* text) {
   in_addr a{};
@@ -78,25 +111,40 @@ class Lists : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { TEST_vServiceInit(); }
   void SetUp() override {
-    T_SLP_CLIENT_vSetListsSeams(&s_seams);
-    s_calls.clear();
-    s_bUp = s_bShare = TRUE;
+    s_seams = NET_SEAMS{};
+    s_seams.S_TRANSDUCER_u32GetBeamsSupportedByModel = s_beams;
+    NET_vSetSeams(&s_seams);
+    T_SLP_CLIENT_vSetNetworkState(TRUE, TRUE);
+    T_ETHERNET_vInitTabTable();
     T_SLP_CLIENT_vSetSweepingMac(0xFFFFAAAA);
     U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_INIT, SONAR_SOURCE_360);
     H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x12, P_NORMAL);
+    // The selected side-looking unit is the peer: its down-looking pictures are listed.
+    H_DATABASE_bUpdateValueU32(FCID("SNSI"), 0x21, P_NORMAL);
     while (void* p = L_MBOX_Receive(M_NAV)) H_MEMORY_vDumpMail(p);
   }
-  void TearDown() override { T_SLP_CLIENT_vSetListsSeams(nullptr); }
+  void TearDown() override {
+    NET_vSetSeams(nullptr);
+    T_SLP_CLIENT_vSetNetworkState(FALSE, FALSE);
+    T_ETHERNET_vInitTabTable();
+  }
   static void run(const std::vector<std::string>& entries, BOOLEAN bAdded) {
     ServiceDirectoryType* d = s_directory(entries);
     T_SLP_CLIENT_vUpdateMenus(d, bAdded);
     U_SERVICE_DIRECTORY_vFree(d);
   }
+  // The lists after the directory's entries came (or went, after the entries of `before`).
+  static std::vector<Entry> listsAfter(const std::vector<Call>& before, const std::vector<std::string>& entries,
+                                       BOOLEAN bAdded) {
+    s_listsOf(before, {});
+    run(entries, bAdded);
+    return s_lists();
+  }
 };
 
 TEST_F(Lists, ElevenListsInOrder) {
   // The directory holds them in reverse order; the lists run in their own order.
-  run({
+  const std::vector<Entry> got = listsAfter({}, {
           "(service=temperatureStream),(instance=aux),(unitname=T),(macaddress=02:54:4c:00:00:21),(source=1)",
           "(service=temperatureStream),(instance=base),(unitname=T),(macaddress=02:54:4c:00:00:21),(source=0)",
           "(service=gpsStream),(instance=aux),(unitname=G),(macaddress=02:54:4c:00:00:21),(type=1),(fix=4)",
@@ -110,7 +158,7 @@ TEST_F(Lists, ElevenListsInOrder) {
           sonar("sonarChirpStream", 1, 0x40),
       },
       TRUE);
-  const std::vector<Call> expected = {
+  const std::vector<Call> sources = {
       {'A', "AFT", 60, 1, 0x40, 0x21, SONAR_SOURCE_2D, TRUE, "-"},
       {'A', "AFT", 60, 1, 0x10, 0x21, SONAR_SOURCE_2D, FALSE, "-"},
       {'A', "AFT", 60, 11, 0x20, 0x21, SONAR_SOURCE_DI, TRUE, "-"},
@@ -125,7 +173,9 @@ TEST_F(Lists, ElevenListsInOrder) {
       {'A', "T", 0, 0, 0, 0x00000021, TEMP_SOURCE, FALSE, "-"},
       {'A', "T", 0, 1, 0, 0x01000021, TEMP_SOURCE, FALSE, "-"},
   };
-  EXPECT_EQ(s_calls, expected);
+  const std::vector<Entry> expected = s_listsOf({}, sources);
+  EXPECT_EQ(got, expected);
+  EXPECT_GE(got.size(), sources.size());  // the temperature sources are in all four temperature lists
 }
 
 TEST_F(Lists, SonarRules) {
@@ -164,32 +214,46 @@ TEST_F(Lists, SonarRules) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    s_calls.clear();
     U_PING_vSetNetworkClientState(k.b360Client ? NETWORK_CLIENT_STATE_CONNECTED : NETWORK_CLIENT_STATE_INIT,
                                   SONAR_SOURCE_360);
-    run({k.entry}, k.bAdded);
-    EXPECT_EQ(s_calls, k.calls);
+    // A removal finds the unit's side-looking and down-looking entries listed.
+    std::vector<Call> before;
+    if (!k.bAdded) {
+      for (U32 kind : {SONAR_SOURCE_SI, SONAR_SOURCE_DI}) {
+        before.push_back({'A', "AFT", 60, k.calls.front().col3, 0x10, 0x21, kind, TRUE, "-"});
+      }
+    }
+    const std::vector<Entry> got = listsAfter(before, {k.entry}, k.bAdded);
+    EXPECT_EQ(got, s_listsOf(before, k.calls));
+    EXPECT_EQ(got.size(), before.size() + (k.bAdded ? k.calls.size() : 0));
   }
 }
 
 TEST_F(Lists, UnitModelIdsAndTheSweepingUnit) {
   // The first "unitmodel" in the list is the one read: 70 makes "m2" the model.
-  run({"(service=gpsStream),(instance=base),(unitname=AFT),(unitmodel=70),(m2=88),(macaddress=02:54:4c:00:00:21),"
+  const std::vector<Entry> gps = listsAfter(
+      {},
+      {"(service=gpsStream),(instance=base),(unitname=AFT),(unitmodel=70),(m2=88),(macaddress=02:54:4c:00:00:21),"
        "(type=0),(fix=5)",
        "(service=gpsStream),(instance=aux),(unitmodel=70),(type=0),(fix=5)",
        "(service=gpsStream),(instance=base),(unitname=BAD),(macaddress=02:54:4c:zz:00:21),(type=0),(fix=5)"},
       TRUE);
-  ASSERT_EQ(s_calls.size(), 3u);
-  EXPECT_EQ(s_calls[0], (Call{'A', "AFT", 88, 0, 1, 0x00000021, GPS_SOURCE, FALSE, "-"}));
-  // The base list first: a MAC that is not six hex pairs leaves the instance only.
-  EXPECT_EQ(s_calls[1].name, "BAD");
-  EXPECT_EQ(s_calls[1].id, 0x00000000u);
-  // Then the aux list: no MAC, no name, model 70 without "m2".
-  EXPECT_EQ(s_calls[2], (Call{'A', "Unknown", 0, 0, 1, 0x01000000, GPS_SOURCE, FALSE, "-"}));
+  EXPECT_EQ(gps, s_listsOf({}, {
+                                   {'A', "AFT", 88, 0, 1, 0x00000021, GPS_SOURCE, FALSE, "-"},
+                                   // A MAC that is not six hex pairs leaves the instance only.
+                                   {'A', "BAD", 0, 0, 1, 0x00000000, GPS_SOURCE, FALSE, "-"},
+                                   // The aux list: no MAC, no name, model 70 without "m2".
+                                   {'A', "Unknown", 0, 0, 1, 0x01000000, GPS_SOURCE, FALSE, "-"},
+                               }));
+  ASSERT_FALSE(gps.empty());
+  EXPECT_EQ(gps[0].name, "AFT");
+  EXPECT_EQ(gps[0].eModel, 88u);
+  EXPECT_EQ(gps[0].id, 0x21u);
   // A sonar unit of model 24 becomes the sweeping unit and sets "IMSS".
   H_DATABASE_bUpdateValueU32(FCID("IMSS"), 0, P_NORMAL);
-  s_calls.clear();
-  run({"(service=sonarChirpStream),(instance=base),(unitmodel=24),(macaddress=02:54:4c:00:00:2a),(transducer=1),"
+  const std::vector<Entry> sweeping = listsAfter(
+      {},
+      {"(service=sonarChirpStream),(instance=base),(unitmodel=24),(macaddress=02:54:4c:00:00:2a),(transducer=1),"
        "(transducer-beams=16)"},
       TRUE);
   EXPECT_EQ(T_SLP_CLIENT_u32GetSweepingMac(), 0x2Au);
@@ -197,7 +261,9 @@ TEST_F(Lists, UnitModelIdsAndTheSweepingUnit) {
   BOOLEAN valid = FALSE;
   H_DATABASE_bFetchU32(FCID("IMSS"), &imss, &valid, nullptr);
   EXPECT_EQ(imss, 1u);
-  ASSERT_EQ(s_calls.size(), 1u);
+  ASSERT_EQ(sweeping.size(), 1u);
+  EXPECT_EQ(sweeping[0].id, 0x2Au);
+  EXPECT_EQ(sweeping[0].kind, static_cast<U32>(SONAR_SOURCE_2D));
 }
 
 TEST_F(Lists, GpsFixIndicatorFromThePublishedFixType) {
@@ -213,8 +279,7 @@ TEST_F(Lists, GpsFixIndicatorFromThePublishedFixType) {
   EXPECT_EQ(T_SLP_CLIENT_vGetGPSFix("(service=gpsStream)"), 0u);
   EXPECT_EQ(log.count("T_SLP_CLIENT_vGetGPSFix: SERVICE_bParseAttribute fix failed!\n"), 1u);
 
-  // Through the real lists: three peers without fix, with fix and with an enhanced fix.
-  T_SLP_CLIENT_vSetListsSeams(nullptr);
+  // Through the lists: three peers without fix, with fix and with an enhanced fix.
   T_ETHERNET_vInitTabTable();
   run({"(service=gpsStream),(instance=base),(unitname=NOFIX),(unitmodel=60),(macaddress=02:54:4c:00:00:31),"
        "(type=0),(fix=1)",
@@ -247,8 +312,7 @@ TEST_F(Lists, NavigationSharing) {
       {TRUE, TRUE, TRUE, 1}, {TRUE, FALSE, TRUE, 0}, {TRUE, FALSE, FALSE, 1}, {FALSE, TRUE, TRUE, 0},
   };
   for (const Case& k : cases) {
-    s_bShare = k.share;
-    s_bUp = k.up;
+    T_SLP_CLIENT_vSetNetworkState(k.up, k.share);
     ServiceDirectoryType* d = s_directory(entries);
     T_SLP_CLIENT_vUpdateNavigationSharing(d, k.added);
     U_SERVICE_DIRECTORY_vFree(d);

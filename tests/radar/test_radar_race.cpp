@@ -19,7 +19,7 @@
 #include "radar/t_radar.h"
 #include "radar/t_radar_data.h"
 #include "radar/t_radar_draw.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_seams.h"
 #include "radar/u_radar.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
@@ -28,12 +28,12 @@ namespace {
 
 U32 XOrigin(void) { return 0; }
 U32 Now(void) { return 100000; }
-T_RADAR_SEAMS MakeSeams() {
-  T_RADAR_SEAMS s = {};
-  s.u32XOrigin = XOrigin;
+RADAR_SEAMS MakeSeams() {
+  RADAR_SEAMS s = {};
+  s.T_INFO_u32XOrigin = XOrigin;
   return s;
 }
-const T_RADAR_SEAMS kSeams = MakeSeams();
+const RADAR_SEAMS kSeams = MakeSeams();
 constexpr MBOX kViewMailbox = M_RADAR_CLIENT;  // stands in for the view task's (registrations)
 
 // Four pulse sweeps from position p, every sample strong near the centre.
@@ -68,7 +68,7 @@ class RadarRace : public testing::Test {
     T_RADAR_DATA_vHandleNewData(FCID("CVEW"), RADAR_VIEW_PRIORITY);
     for (U32 p = 0; p < 1024; p += 4) T_RADAR_DATA_vHandleMessage(Sweeps(p).get());
     // The radar view task: the scanner found and transmitting.
-    T_RADAR_vSetSeams(&kSeams);
+    RADAR_vSetSeams(&kSeams);
     T_RADAR_vSetClock(Now);
     T_RADAR_vInit(FALSE);
     T_RADAR_vSetRunState(3);
@@ -81,7 +81,7 @@ class RadarRace : public testing::Test {
   }
   void TearDown() override {
     T_RADAR_vInit(FALSE);
-    T_RADAR_vSetSeams(nullptr);
+    RADAR_vSetSeams(nullptr);
     T_RADAR_vSetClock(nullptr);
     T_RADAR_DATA_vHandleNewData(FCID("CVEW"), 0);
     Drain();

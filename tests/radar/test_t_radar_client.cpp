@@ -1,9 +1,12 @@
 // The radar client: finding and following the master through the three situations of the
 // network tick, the settings mirrored from the master and the local changes sent to it, the
 // stream frames turned into the data task's messages, and timed transmission. The master's
-// advertisement, the unit's ports and group, the sends and the data task's mailbox are
-// recording doubles; the network tick and the clock are driven by the test.
+// advertisement, the unit's address, ports and group, the sends and the data task's mailbox are
+// recording doubles; the view task's transmission calls are real, checked by the menu entries
+// they post and the standby message; the network tick and the clock are driven by the test.
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 
 #include <cstring>
 #include <string>
@@ -11,12 +14,16 @@
 
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
 #include "net/t_sudp_in.h"
 #include "radar/radar_msgs.h"
 #include "radar/t_radar_client.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_seams.h"
+#include "radar/t_radar.h"
+#include "radar/t_radar_overlay.h"
 #include "support/service_fixture.h"
+#include "ui/menu/u_menu.h"
 
 namespace {
 
@@ -37,7 +44,6 @@ std::vector<std::pair<std::string, bool>> g_groupCalls;
 std::vector<bool> g_portCalls;
 std::vector<SEMA> g_signals;
 std::vector<std::pair<CMD_ID, U32>> g_posted;  // command and spoke position or sector start
-std::vector<std::pair<RADAR_VIEW_CALL, BOOLEAN>> g_viewCalls;
 
 BOOLEAN Find(char acServer[16], char acGroup[16], U32* pState) {
   if (g_server.empty()) return FALSE;
@@ -46,32 +52,54 @@ BOOLEAN Find(char acServer[16], char acGroup[16], U32* pState) {
   *pState = 3;
   return TRUE;
 }
-BOOLEAN Own(char ac[16]) {
-  std::snprintf(ac, 16, "%s", g_own.c_str());
-  return g_own.empty() ? FALSE : TRUE;
-}
-BOOLEAN Master(U32* p) {
-  *p = 0x0200000A;
-  return g_master ? TRUE : FALSE;
-}
-BOOLEAN Port(BOOLEAN b) {
-  g_portCalls.push_back(b != 0);
+// This unit's "eth0" address, first octet in the first byte.
+BOOLEAN Own(void* pAddress, const char* pcDevice) {
+  EXPECT_STREQ(pcDevice, "eth0");
+  in_addr a = {};
+  if (g_own.empty() || inet_pton(AF_INET, g_own.c_str(), &a) != 1) return FALSE;
+  std::memcpy(pAddress, &a.s_addr, 4);
   return TRUE;
 }
-BOOLEAN Group(const char* pc, BOOLEAN b) {
+BOOLEAN Master(void) { return g_master ? TRUE : FALSE; }
+U32 MasterAddress(void) { return 0x0200000A; }
+// The client's mailbox on its port, registered (true) or unregistered (false).
+BOOLEAN PortOn(MBOX mbox, RESOURCE, SEMA, GMSG_MAP_INFO*, U16 u16Port) {
+  EXPECT_EQ(mbox, M_RADAR_CLIENT);
+  EXPECT_EQ(u16Port, RADAR_CLIENT_PORT);
+  g_portCalls.push_back(true);
+  return TRUE;
+}
+BOOLEAN PortOff(MBOX mbox) {
+  EXPECT_EQ(mbox, M_RADAR_CLIENT);
+  g_portCalls.push_back(false);
+  return TRUE;
+}
+BOOLEAN Group(MBOX mbox, const char* pc, U32 u32Port, BOOLEAN b) {
+  EXPECT_EQ(mbox, M_RADAR_CLIENT);
+  EXPECT_EQ(u32Port, RADAR_MULTICAST_PORT);
   g_groupCalls.emplace_back(pc, b != 0);
   return TRUE;
 }
-BOOLEAN Req(const GMSG_ADDRESS* p, radarRequestDataType* r) {
-  g_requests.push_back({p->uAddr.Socket.u32Address, p->uAddr.Socket.u32Port, r->registerFlag, r->u32MacAddress});
-  return TRUE;
-}
-BOOLEAN Setting(const GMSG_ADDRESS* p, RADAR_SETTING_CHANGE* c) {
+// The registrations and setting changes to the master, from the client's mailbox.
+BOOLEAN Send(MBOX mbox, const GMSG_ADDRESS* p, GMSG_ID_TYPE eId, const G_DATA_TYPE* pType, void* pData, U64) {
+  EXPECT_EQ(mbox, M_RADAR_CLIENT);
+  if (eId == GMSG_ID_RADAR_REQUEST_DATA) {
+    EXPECT_EQ(pType, &DT_RADAR_REQUEST_DATA);
+    const auto* r = static_cast<const radarRequestDataType*>(pData);
+    g_requests.push_back({p->uAddr.Socket.u32Address, p->uAddr.Socket.u32Port, r->registerFlag, r->u32MacAddress});
+    return TRUE;
+  }
+  EXPECT_EQ(eId, GMSG_ID_RADAR_SETTING_CHANGE);
+  EXPECT_EQ(pType, &DT_RADAR_SETTING_CHANGE);
+  const auto* c = static_cast<const RADAR_SETTING_CHANGE*>(pData);
   EXPECT_EQ(c->Cmd, CMD_ID_RADAR_SETTING_CHANGE);
   g_changes.push_back({p->uAddr.Socket.u32Address, p->uAddr.Socket.u32Port, c->FourCharId, c->dbValue});
   return TRUE;
 }
-void Signal(SEMA s) { g_signals.push_back(s); }
+ERC Signal(SEMA s) {
+  g_signals.push_back(s);
+  return 0;
+}
 U32 NowMs(void) { return g_nowMs; }
 ERC Post(MBOX mbox, void* pMessage, PRIORITY, SEMA) {
   EXPECT_EQ(mbox, M_RADAR_DATA);
@@ -82,24 +110,41 @@ ERC Post(MBOX mbox, void* pMessage, PRIORITY, SEMA) {
   H_MEMORY_vFree(pMessage);
   return 0;
 }
-void View(RADAR_VIEW_CALL e, BOOLEAN b) { g_viewCalls.emplace_back(e, b); }
 
-T_RADAR_SEAMS MakeSeams() {
-  T_RADAR_SEAMS s = {};
-  s.bFindRadarMaster = Find;
-  s.bOwnAddressText = Own;
-  s.bIsRadarMaster = Master;
-  s.bClientPort = Port;
-  s.bClientGroup = Group;
-  s.bSendRequest = Req;
-  s.bSendClientSetting = Setting;
-  s.vSignal = Signal;
-  s.u32NowMs = NowMs;
+RADAR_SEAMS MakeSeams() {
+  RADAR_SEAMS s = {};
+  s.T_SLP_CLIENT_bFindRadarMasterService = Find;
+  s.GSOCKET_bGetLocalAddress = Own;
+  s.T_SLP_CLIENT_bIsRadarMaster = Master;
+  s.T_SLP_CLIENT_u32RadarMasterAddress = MasterAddress;
+  s.U_GMSG_bRegisterMailbox = PortOn;
+  s.U_GMSG_bUnregisterMailbox = PortOff;
+  s.T_SLP_CLIENT_bRegisterForRadarMulticast = Group;
+  s.U_GMSG_bSendMsgNoReply = Send;
+  s.L_SEMA_Signal = Signal;
+  s.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = NowMs;
   s.L_MBOX_Send = Post;
-  s.vViewCall = View;
   return s;
 }
-const T_RADAR_SEAMS kSeams = MakeSeams();
+const RADAR_SEAMS kSeams = MakeSeams();
+
+// The entries the radar asked the menus to add since the last look, by their English titles:
+// a start of transmission offers "Stop Radar Transmission", a stop "Start Transmission" (the
+// test reads the menu task's mailbox).
+std::vector<std::string> MenuEntries(void) {
+  std::vector<std::string> titles;
+  while (void* m = L_MBOX_Receive(M_MENU)) {
+    if (static_cast<GENERIC_MESSAGE*>(m)->Cmd == CMD_ID_REGISTER_MENU_ITEM)
+      titles.emplace_back(static_cast<MSG_ADD_MENU_ITEM*>(m)->descriptor.pMenuName[0]);
+    H_MEMORY_vDumpMail(m);
+  }
+  return titles;
+}
+bool Offered(const std::vector<std::string>& titles, const char* pcTitle) {
+  for (const std::string& t : titles)
+    if (t == pcTitle) return true;
+  return false;
+}
 
 U32 Bits(float f) {
   U32 u;
@@ -122,7 +167,9 @@ class RadarClient : public testing::Test {
  protected:
   static void SetUpTestSuite() { TEST_vServiceInit(); }
   void SetUp() override {
-    T_RADAR_vSetSeams(&kSeams);
+    RADAR_vSetSeams(&kSeams);
+    // The menu entries the radar posts come to the menu task's mailbox, which the test reads.
+    H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), M_MENU, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x123456, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID("CVEW"), 40, P_NORMAL);
     T_RADAR_CLIENT_vInit(FALSE);
@@ -135,7 +182,10 @@ class RadarClient : public testing::Test {
   }
   void TearDown() override {
     T_RADAR_CLIENT_vInit(FALSE);
-    T_RADAR_vSetSeams(nullptr);
+    T_RADAR_vLoadStandbyMessageLayer(FALSE);
+    T_RADAR_vLoadSimMessageLayer(FALSE);
+    MenuEntries();
+    RADAR_vSetSeams(nullptr);
   }
   static void Clear() {
     g_requests.clear();
@@ -144,7 +194,7 @@ class RadarClient : public testing::Test {
     g_portCalls.clear();
     g_signals.clear();
     g_posted.clear();
-    g_viewCalls.clear();
+    MenuEntries();
   }
   static void Run(U32 state) {
     H_DATABASE_bUpdateValueU32(FCID("CCST"), state, P_NORMAL);
@@ -290,8 +340,8 @@ TEST_F(RadarClient, NoOwnAddressShowsATransmittingRadarAsNotPresent) {
   g_own.clear();
   Clear();
   Tick();
-  ASSERT_FALSE(g_viewCalls.empty());
-  EXPECT_EQ(g_viewCalls[0].first, RADAR_VIEW_STOP_TRANSMISSION);
+  EXPECT_TRUE(Offered(MenuEntries(), "Start Transmission")) << "transmission stopped";
+  EXPECT_EQ(Item("CRXM"), 0u);
   EXPECT_EQ(Item("CRSE"), 0u);
   EXPECT_EQ(Item("IRDR"), 0u);
 }
@@ -370,11 +420,11 @@ TEST_F(RadarClient, SettingsFromTheMaster) {
 
 TEST_F(RadarClient, TransmissionFromTheMaster) {
   Following();
+  MenuEntries();
   FromMaster("CRXM", 1);
   EXPECT_EQ(Item("CRXM"), 1u);
   EXPECT_EQ(T_RADAR_CLIENT_u32TransmissionReceived(), g_nowMs);
-  ASSERT_FALSE(g_viewCalls.empty());
-  EXPECT_EQ(g_viewCalls[0].first, RADAR_VIEW_START_TRANSMISSION);
+  EXPECT_TRUE(Offered(MenuEntries(), "Stop Radar Transmission")) << "transmission started";
   FromMaster("CRXM", 0);
   EXPECT_EQ(Item("CRXM"), 0u);
   EXPECT_EQ(T_RADAR_CLIENT_u32TransmissionReceived(), 0u);
@@ -390,14 +440,13 @@ TEST_F(RadarClient, TransmissionFromTheMaster) {
   FromMaster("CRXT", 1);
   ASSERT_TRUE(T_RADAR_CLIENT_bTimerRunning(SEMA_TIMER_RADAR_CLIENT_XMIT));
   EXPECT_EQ(T_RADAR_CLIENT_u32TimerDelay(SEMA_TIMER_RADAR_CLIENT_XMIT), 15000u);
-  g_viewCalls.clear();
+  ASSERT_FALSE(T_RADAR_OVERLAY_bStandbyShown());
   T_RADAR_CLIENT_vHandleTimer(SEMA_TIMER_RADAR_CLIENT_XMIT);
   EXPECT_EQ(T_RADAR_CLIENT_u32TimerDelay(SEMA_TIMER_RADAR_CLIENT_XMIT), 20000u);
-  ASSERT_EQ(g_viewCalls.size(), 1u);
-  EXPECT_EQ(g_viewCalls[0], std::make_pair(RADAR_VIEW_STANDBY_MESSAGE, BOOLEAN{TRUE}));
+  EXPECT_TRUE(T_RADAR_OVERLAY_bStandbyShown()) << "the standby message while the scanner rests";
   T_RADAR_CLIENT_vHandleTimer(SEMA_TIMER_RADAR_CLIENT_XMIT);
   EXPECT_EQ(T_RADAR_CLIENT_u32TimerDelay(SEMA_TIMER_RADAR_CLIENT_XMIT), 15000u);
-  EXPECT_EQ(g_viewCalls[1], std::make_pair(RADAR_VIEW_STANDBY_MESSAGE, BOOLEAN{FALSE}));
+  EXPECT_FALSE(T_RADAR_OVERLAY_bStandbyShown()) << "gone when it transmits again";
 }
 
 TEST_F(RadarClient, StreamFrames) {

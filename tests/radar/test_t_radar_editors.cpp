@@ -22,7 +22,8 @@
 #include "radar/t_radar_cursor.h"
 #include "radar/t_radar_draw.h"
 #include "radar/t_radar_overlay.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_net.h"
+#include "radar/radar_seams.h"
 #include "radar/u_radar.h"
 #include "ui/dialog/t_messagebox.h"
 #include "support/service_fixture.h"
@@ -39,14 +40,14 @@ U16 FindWaypoint(POINT pt, S32 w, S32 h, U16) {
   return (std::abs(pt.x - g_waypoint.x) <= w && std::abs(pt.y - g_waypoint.y) <= h) ? 7 : 0xFFFF;
 }
 void CopyWaypoint(U32, POINT* p) { *p = g_waypoint; }
-T_RADAR_SEAMS MakeSeams() {
-  T_RADAR_SEAMS s = {};
-  s.u32XOrigin = XOrigin;
-  s.nFindNearbyWaypoint = FindWaypoint;
-  s.vCopyWaypointPoint = CopyWaypoint;
+RADAR_SEAMS MakeSeams() {
+  RADAR_SEAMS s = {};
+  s.T_INFO_u32XOrigin = XOrigin;
+  s.T_NAV_nFindNearbyWaypoint = FindWaypoint;
+  s.T_NAV_vCopyWaypointPoint = CopyWaypoint;
   return s;
 }
-const T_RADAR_SEAMS kSeams = MakeSeams();
+const RADAR_SEAMS kSeams = MakeSeams();
 
 constexpr MBOX kViewMailbox = M_RADAR_CLIENT;   // stands in for the view task's
 constexpr MBOX kMenuMailbox = M_RADAR_SERVER_TCP;  // ... and the menu task's
@@ -81,7 +82,7 @@ class RadarEditors : public testing::Test {
   static void SetUpTestSuite() { TEST_vServiceInit(); }
   void SetUp() override {
     G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
-    T_RADAR_vSetSeams(&kSeams);
+    RADAR_vSetSeams(&kSeams);
     H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), kViewMailbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), kMenuMailbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
     SetU32("SRMC", 6);
@@ -120,7 +121,7 @@ class RadarEditors : public testing::Test {
   }
   void TearDown() override {
     T_RADAR_vInit(FALSE);
-    T_RADAR_vSetSeams(nullptr);
+    RADAR_vSetSeams(nullptr);
     Drain();
   }
   static void Drain() {
@@ -634,7 +635,7 @@ TEST_F(RadarEditors, AConfirmationTextIsWidenedInASixteenBitLanguage) {
   for (const auto& c : cases) {
     const TEST_LANGUAGE chosen(c.language);
     T_MESSAGEBOX_vReset();
-    T_RADAR_SEAMS_vShowConfirmation(c.text.c_str());
+    RADAR_NET_vShowConfirmation(c.text.c_str());
     ASSERT_EQ(T_MESSAGEBOX_u32ConfCount(), 1u);
     MESSAGEBOX_CONF_NODE box = {};
     ASSERT_TRUE(T_MESSAGEBOX_bFrontConf(&box));

@@ -22,7 +22,7 @@
 #include "radar/t_radar_draw.h"
 #include "radar/t_radar_overlay.h"
 #include "radar/t_radar_readouts.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_seams.h"
 #include "radar/u_radar.h"
 #include "support/ui_canvas.h"
 #include "ui/info/t_info_layers.h"
@@ -31,12 +31,12 @@ namespace {
 
 U32 g_xOrigin = 0;
 U32 XOrigin(void) { return g_xOrigin; }
-T_RADAR_SEAMS MakeSeams() {
-  T_RADAR_SEAMS s = {};
-  s.u32XOrigin = XOrigin;
+RADAR_SEAMS MakeSeams() {
+  RADAR_SEAMS s = {};
+  s.T_INFO_u32XOrigin = XOrigin;
   return s;
 }
-const T_RADAR_SEAMS kSeams = MakeSeams();
+const RADAR_SEAMS kSeams = MakeSeams();
 
 U32 Bits(float f) {
   U32 u;
@@ -77,7 +77,7 @@ class RadarReadouts : public testing::Test {
     TEST_UI_vInit();
     TEST_UI_vDistinctColors();
     H_DATABASE_vInit();
-    T_RADAR_vSetSeams(&kSeams);
+    RADAR_vSetSeams(&kSeams);
     g_xOrigin = 0;
     T_RADAR_vClearShowTopGrayBorder();
     Model(RADAR_MODEL_PULSA_6, 3);  // 0.75 NM
@@ -86,7 +86,7 @@ class RadarReadouts : public testing::Test {
     T_RADAR_READOUTS_vResetDrawState();
   }
   void TearDown() override {
-    T_RADAR_vSetSeams(nullptr);
+    RADAR_vSetSeams(nullptr);
     T_RADAR_DRAW_vSetState(RADAR_STATE_NOT_PRESENT, 0);
   }
   static void Set(const char (&id)[5], U32 v) {

@@ -1,6 +1,7 @@
 // The pulse radar server: item changes into scanner frames, scanner reports into the radar
 // state, the client table and its burst, timed transmission, warm-up and playback. The scanner,
-// the clients, the data task's mailbox and the view task are recording doubles; every frame is
+// the clients and the data task's mailbox are recording doubles, the view task's transmission
+// calls are real and checked by what they leave in the store and on screen; every frame is
 // checked against bytes written out by hand.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/gen/service_tables.h"
@@ -21,9 +23,11 @@
 #include "radar/t_radar.h"
 #include "radar/t_radar_cursor.h"
 #include "radar/t_radar_draw.h"
-#include "radar/t_radar_seams.h"
+#include "radar/t_radar_overlay.h"
+#include "radar/radar_seams.h"
 #include "radar/t_radar_server.h"
 #include "support/log_capture.h"
+#include "support/radar_datagram.h"
 #include "support/service_fixture.h"
 
 namespace {
@@ -41,12 +45,15 @@ std::vector<B> g_frames;
 std::vector<Setting> g_settings;
 std::vector<Posted> g_posted;
 std::vector<B> g_forwarded;
-std::vector<std::pair<RADAR_VIEW_CALL, BOOLEAN>> g_viewCalls;
 U32 g_now = 1000;
 std::string g_playback;
 
-BOOLEAN Scanner(const U8* p, U32 n) {
-  g_frames.emplace_back(p, p + n);
+// The datagrams to the scanner: from the server's mailbox to its port, no message header.
+BOOLEAN Scanner(MBOX mbox, const GMSG_ADDRESS* pDst, GMSG_ID_TYPE eId, const G_DATA_TYPE* pType, void* pData, U64,
+                U32 n) {
+  RADAR_DATAGRAM d = TEST_RadarDatagram(M_RADAR_SERVER, mbox, pDst, eId, pType, pData, n);
+  EXPECT_EQ(d.port, RADAR_SCANNER_PORT);
+  g_frames.push_back(std::move(d.bytes));
   return TRUE;
 }
 ERC Post(MBOX mbox, void* pMessage, PRIORITY, SEMA) {
@@ -63,39 +70,60 @@ ERC Post(MBOX mbox, void* pMessage, PRIORITY, SEMA) {
   return 0;
 }
 U32 Now(void) { return g_now; }
-BOOLEAN SendSetting(const GMSG_ADDRESS* pDst, RADAR_SETTING_CHANGE* c) {
+// The setting changes to the clients, from the server's TCP mailbox.
+BOOLEAN SendSetting(MBOX mbox, const GMSG_ADDRESS* pDst, GMSG_ID_TYPE eId, const G_DATA_TYPE* pType, void* pData,
+                    U64) {
+  EXPECT_EQ(mbox, M_RADAR_SERVER_TCP);
+  EXPECT_EQ(eId, GMSG_ID_RADAR_SETTING_CHANGE);
+  EXPECT_EQ(pType, &DT_RADAR_SETTING_CHANGE);
+  const auto* c = static_cast<const RADAR_SETTING_CHANGE*>(pData);
   g_settings.push_back({pDst->uAddr.Socket.u32Address, pDst->uAddr.Socket.u32Port, c->FourCharId, c->dbValue});
   EXPECT_EQ(c->Cmd, CMD_ID_RADAR_SETTING_CHANGE);
   EXPECT_EQ(c->bValid, TRUE);
   return TRUE;
 }
-BOOLEAN Forward(U8* p, U32 n, U32) {
-  g_forwarded.emplace_back(p, p + n);
+// The scanner frames to the radar stream group: the copy is the callee's.
+BOOLEAN Forward(MBOX mbox, const GMSG_ADDRESS* pDst, GMSG_ID_TYPE, const G_DATA_TYPE*, void* pData, U64,
+                const GMSG_ALT_TRANSPORT* pAlt) {
+  EXPECT_EQ(mbox, M_RADAR_SERVER);
+  EXPECT_EQ(pDst->uAddr.Socket.u32Port, RADAR_MULTICAST_PORT);
+  U8* p = static_cast<U8*>(pData);
+  g_forwarded.emplace_back(p, p + pAlt->u32DataLength);
   H_MEMORY_vFree(p);
   return TRUE;
 }
-void ViewCall(RADAR_VIEW_CALL e, BOOLEAN b) { g_viewCalls.emplace_back(e, b); }
-BOOLEAN Master(U32* p) {
-  *p = 0x0A000001;
-  return TRUE;
+BOOLEAN Master(void) { return TRUE; }
+U32 MasterAddress(void) { return 0x0A000001; }
+BOOLEAN AddressReady(void) { return TRUE; }
+BOOLEAN Ports(MBOX, RESOURCE, SEMA, GMSG_MAP_INFO*, U16, BOOLEAN) { return TRUE; }
+FILE* OpenPlayback(const char* pcPath, const char* pcMode) {
+  EXPECT_STREQ(pcPath, "RadarRecording");
+  return g_playback.empty() ? nullptr : fopen(g_playback.c_str(), pcMode);
 }
-BOOLEAN Ports(void) { return TRUE; }
-FILE* OpenPlayback(void) { return g_playback.empty() ? nullptr : fopen(g_playback.c_str(), "rb"); }
 
-T_RADAR_SEAMS MakeSeams() {
-  T_RADAR_SEAMS s = {};
-  s.bSendToScanner = Scanner;
+RADAR_SEAMS MakeSeams() {
+  RADAR_SEAMS s = {};
+  s.U_GMSG_bSendUdpMsgNoReply = Scanner;
   s.L_MBOX_Send = Post;
-  s.u32NowSeconds = Now;
-  s.bSendSetting = SendSetting;
-  s.bForwardToGroup = Forward;
-  s.vViewCall = ViewCall;
-  s.bIsRadarMaster = Master;
-  s.bRegisterServerPorts = Ports;
-  s.pOpenPlayback = OpenPlayback;
+  s.U_GMSG_bSendMsgNoReply = SendSetting;
+  s.U_GMSG_bSendMsgNoReplyAlt = Forward;
+  s.T_SLP_CLIENT_bIsRadarMaster = Master;
+  s.T_SLP_CLIENT_u32RadarMasterAddress = MasterAddress;
+  s.T_ETHERNET_bIsAddressReady = AddressReady;
+  s.U_GMSG_bRegisterMailboxAll = Ports;
+  s.HOSTFS_fopen = OpenPlayback;
   return s;
 }
-const T_RADAR_SEAMS kSeams = MakeSeams();
+const RADAR_SEAMS kSeams = MakeSeams();
+
+// What the view task's transmission calls leave in the store: "CRXM" (start: TRUE, stop: FALSE)
+// and "CRXT" (stop: FALSE, timed: TRUE).
+BOOLEAN Item(const char (&id)[5]) {
+  BOOLEAN b = 2;
+  H_DATABASE_bFetchBoolean(FCID(id), &b, nullptr, nullptr);
+  return b;
+}
+void SetItem(const char (&id)[5], BOOLEAN b) { H_DATABASE_bUpdateValueBoolean(FCID(id), b, P_NORMAL); }
 
 U32 Bits(float f) {
   U32 u;
@@ -112,7 +140,8 @@ class RadarServer : public testing::Test {
  protected:
   static void SetUpTestSuite() { TEST_vServiceInit(); }
   void SetUp() override {
-    T_RADAR_vSetSeams(&kSeams);
+    RADAR_vSetSeams(&kSeams);
+    T_RADAR_vSetClock(Now);
     H_DATABASE_bUpdateValueU32(FCID("SMDL"), 481, P_NORMAL);
     H_DATABASE_bUpdateValueBoolean(FCID("CRXT"), FALSE, P_NORMAL);
     // What an earlier test left in the store is not this test's.
@@ -130,14 +159,15 @@ class RadarServer : public testing::Test {
   }
   void TearDown() override {
     T_RADAR_SERVER_vInit(FALSE);
-    T_RADAR_vSetSeams(nullptr);
+    T_RADAR_vLoadStandbyMessageLayer(FALSE);
+    RADAR_vSetSeams(nullptr);
+    T_RADAR_vSetClock(nullptr);
   }
   static void Clear() {
     g_frames.clear();
     g_settings.clear();
     g_posted.clear();
     g_forwarded.clear();
-    g_viewCalls.clear();
   }
   static void Run(U32 state) {
     H_DATABASE_bUpdateValueU32(FCID("CCST"), state, P_NORMAL);
@@ -289,15 +319,15 @@ TEST_F(RadarServer, HeartbeatTickWithNoScannerHeardChangesNothing) {
   Notice("CRXM", 1);
   Frame(Spoke(0));
   ASSERT_EQ(T_RADAR_SERVER_eState(), RADAR_STATE_ACTIVE);
-  g_viewCalls.clear();
+  SetItem("CRXM", TRUE);
   g_now += 30;
   T_RADAR_SERVER_vHandleTimer(SEMA_TIMER_RADAR_HEARTBEAT);
   EXPECT_EQ(T_RADAR_SERVER_eState(), RADAR_STATE_ACTIVE) << "30 s is not more than 30 s";
+  EXPECT_EQ(Item("CRXM"), TRUE) << "not stopped yet";
   g_now += 1;
   T_RADAR_SERVER_vHandleTimer(SEMA_TIMER_RADAR_HEARTBEAT);
   EXPECT_EQ(T_RADAR_SERVER_eState(), RADAR_STATE_NOT_PRESENT);
-  ASSERT_EQ(g_viewCalls.size(), 1u);
-  EXPECT_EQ(g_viewCalls[0].first, RADAR_VIEW_STOP_TRANSMISSION);
+  EXPECT_EQ(Item("CRXM"), FALSE) << "transmission stopped";
   U32 irdr = 99;
   H_DATABASE_bFetchU32(FCID("IRDR"), &irdr, nullptr, nullptr);
   EXPECT_EQ(irdr, 0u);
@@ -337,11 +367,10 @@ TEST_F(RadarServer, StateTable) {
   // "CRAT" 1 while active stops transmission; "SRCT" makes tuning done then the tune end frame.
   H_DATABASE_bUpdateValueU32(FCID("CRSE"), RADAR_STATE_ACTIVE, P_NORMAL);
   Notice("SRMC", 6);
-  g_viewCalls.clear();
+  SetItem("CRXM", TRUE);
   Notice("CRAT", 1);
   EXPECT_EQ(T_RADAR_SERVER_eState(), RADAR_STATE_AUTO_TUNING_START);
-  ASSERT_EQ(g_viewCalls.size(), 1u);
-  EXPECT_EQ(g_viewCalls[0].first, RADAR_VIEW_STOP_TRANSMISSION);
+  EXPECT_EQ(Item("CRXM"), FALSE) << "transmission stopped";
   g_frames.clear();
   Notice("SRCT", 40);
   EXPECT_EQ(T_RADAR_SERVER_eState(), RADAR_STATE_TUNING_DONE);
@@ -351,26 +380,25 @@ TEST_F(RadarServer, StateTable) {
 TEST_F(RadarServer, TimedTransmissionPeriods) {
   NormalModel6();
   Notice("SRTP", 0);
+  SetItem("CRXM", FALSE);
   Notice("CRXT", 1);
   EXPECT_FALSE(T_RADAR_SERVER_bTimerRunning(SEMA_TIMER_RADAR_XMIT)) << "no pause: continuous";
-  ASSERT_FALSE(g_viewCalls.empty());
-  EXPECT_EQ(g_viewCalls.back().first, RADAR_VIEW_START_TRANSMISSION);
+  EXPECT_EQ(Item("CRXM"), TRUE) << "transmission started";
   Notice("CRXT", 0);
   Notice("SRTR", 20);
   Notice("SRTP", 45);
   Notice("CRXT", 1);
   EXPECT_EQ(T_RADAR_SERVER_u32TimerDelay(SEMA_TIMER_RADAR_XMIT), 20000u);
   g_frames.clear();
-  g_viewCalls.clear();
+  ASSERT_FALSE(T_RADAR_OVERLAY_bStandbyShown());
   T_RADAR_SERVER_vHandleTimer(SEMA_TIMER_RADAR_XMIT);  // end of a transmit period
   EXPECT_EQ(T_RADAR_SERVER_u32TimerDelay(SEMA_TIMER_RADAR_XMIT), 45000u);
   EXPECT_EQ(g_frames, (std::vector<B>{{0x26, 0x74, 0x00, 0x0D}}));
+  EXPECT_TRUE(T_RADAR_OVERLAY_bStandbyShown()) << "the standby message while the scanner rests";
   T_RADAR_SERVER_vHandleTimer(SEMA_TIMER_RADAR_XMIT);  // end of a standby period
   EXPECT_EQ(T_RADAR_SERVER_u32TimerDelay(SEMA_TIMER_RADAR_XMIT), 20000u);
   EXPECT_EQ(g_frames.back(), (B{0x26, 0x74, 0x11, 0x0D}));
-  ASSERT_EQ(g_viewCalls.size(), 2u);
-  EXPECT_EQ(g_viewCalls[0], std::make_pair(RADAR_VIEW_STANDBY_MESSAGE, BOOLEAN{TRUE}));
-  EXPECT_EQ(g_viewCalls[1], std::make_pair(RADAR_VIEW_STANDBY_MESSAGE, BOOLEAN{FALSE}));
+  EXPECT_FALSE(T_RADAR_OVERLAY_bStandbyShown()) << "gone when it transmits again";
   Notice("CRXT", 0);
   EXPECT_FALSE(T_RADAR_SERVER_bTimerRunning(SEMA_TIMER_RADAR_XMIT));
 }
@@ -495,9 +523,9 @@ TEST_F(RadarServer, PlaybackSkipsDamagedRecordsAndWraps) {
   U32 srmc = 0;
   H_DATABASE_bFetchU32(FCID("SRMC"), &srmc, nullptr, nullptr);
   EXPECT_EQ(srmc, 6u);
+  SetItem("CRXM", FALSE);
   T_RADAR_SERVER_vHandleTimer(SEMA_TIMER_RADAR_WARMUP);
-  ASSERT_FALSE(g_viewCalls.empty());
-  EXPECT_EQ(g_viewCalls.back().first, RADAR_VIEW_START_TRANSMISSION);
+  EXPECT_EQ(Item("CRXM"), TRUE) << "transmission started once warm";
   Notice("CRXM", 1);
   EXPECT_EQ(T_RADAR_SERVER_eState(), RADAR_STATE_ACTIVE);
   EXPECT_TRUE(T_RADAR_SERVER_bTimerRunning(SEMA_TIMER_RADAR_PLAYBACK));
@@ -564,13 +592,17 @@ TEST_F(RadarServer, ThePlaybackRestsWhileNoRadarPictureIsShownAndNoClientIsLinke
 
 TEST_F(RadarServer, SettingChangeFromAClient) {
   NormalModel6();
+  SetItem("CRXM", FALSE);
   RADAR_SETTING_CHANGE c = {CMD_ID_RADAR_SETTING_CHANGE, FCID("CRXM"), 1, TRUE};
   T_RADAR_SERVER_vHandleSetting(&c);
-  ASSERT_EQ(g_viewCalls.size(), 1u);
-  EXPECT_EQ(g_viewCalls[0].first, RADAR_VIEW_START_TRANSMISSION);
+  EXPECT_EQ(Item("CRXM"), TRUE) << "transmission started";
+  // Neither a start ("CRXM" TRUE) nor a stop ("CRXT" FALSE) follows.
+  SetItem("CRXM", FALSE);
+  SetItem("CRXT", TRUE);
   c = {CMD_ID_RADAR_SETTING_CHANGE, FCID("CRXT"), 0, TRUE};
   T_RADAR_SERVER_vHandleSetting(&c);
-  EXPECT_EQ(g_viewCalls.size(), 1u) << "CRXT 0 is ignored";
+  EXPECT_EQ(Item("CRXM"), FALSE) << "CRXT 0 is ignored";
+  EXPECT_EQ(Item("CRXT"), TRUE) << "CRXT 0 is ignored";
   c = {CMD_ID_RADAR_SETTING_CHANGE, FCID("SRPP"), Bits(45.0f), TRUE};
   T_RADAR_SERVER_vHandleSetting(&c);
   float f = 0;

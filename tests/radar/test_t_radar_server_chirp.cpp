@@ -1,22 +1,25 @@
 // The CHIRP radar server: the join of 224.0.0.1, the scanner's announcements, reports and spokes
 // into items and the data task's messages, the item changes into scanner datagrams, the silence
 // watch, transmission in the normal run and in simulation, and the playback of a recording.
-// Datagrams are written out by hand; the scanner's endpoint, the mailboxes, the raw frame and
-// the clock are recording doubles.
+// Datagrams are written out by hand; the scanner's endpoint, the mailboxes, the raw frame, the
+// recording, the confirmation box and the clock are recording doubles.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "core/store/h_database.h"
 #include "radar/radar_msgs.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_seams.h"
+#include "radar/t_radar.h"
 #include "radar/t_radar_server_chirp.h"
 #include "radar/u_radar_server_chirp.h"
+#include "support/radar_datagram.h"
 #include "support/radar_fuzz.h"
 #include "support/service_fixture.h"
 
@@ -44,21 +47,37 @@ std::vector<std::string> g_boxes;
 U32 g_now = 1000;
 FILE* g_playback = nullptr;
 
-BOOLEAN Send(U32 a, U16 p, const U8* b, U32 n) {
-  g_sent.push_back({a, p, B(b, b + n)});
+// The datagrams from the CHIRP server's mailbox, without a message header.
+BOOLEAN Send(MBOX mbox, const GMSG_ADDRESS* pDst, GMSG_ID_TYPE eId, const G_DATA_TYPE* pType, void* pData, U64,
+             U32 n) {
+  RADAR_DATAGRAM d = TEST_RadarDatagram(M_CHIRP_RADAR_SERVER, mbox, pDst, eId, pType, pData, n);
+  g_sent.push_back({d.address, d.port, std::move(d.bytes)});
   return TRUE;
 }
-BOOLEAN Mailbox(MBOX m, U32 g, U16 p, BOOLEAN on) {
-  g_regs.push_back({m, g, p, on != 0});
+// The server's two mailboxes on their multicast groups (the unit's address is ready).
+BOOLEAN AddressReady(void) { return TRUE; }
+BOOLEAN Mailbox(MBOX m, RESOURCE res, SEMA sema, GMSG_MAP_INFO* pMap, U16 p, BOOLEAN bUdp, U32 g) {
+  const bool bData = m == M_DATA_CHIRP_RADAR_SERVER;
+  EXPECT_EQ(res, bData ? RES_DATA_CHIRP_RADAR_SERVER : RES_CHIRP_RADAR_SERVER);
+  EXPECT_EQ(sema, bData ? SEMA_DATA_CHIRP_RADAR_SERVER : SEMA_CHIRP_RADAR_SERVER);
+  EXPECT_NE(pMap, nullptr);
+  EXPECT_EQ(bUdp, TRUE);
+  g_regs.push_back({m, g, p, true});
   return TRUE;
 }
-BOOLEAN Interface(U8 mac[6], U32* ip) {
+BOOLEAN Unregister(MBOX m) {
+  g_regs.push_back({m, 0, 0, false});
+  return TRUE;
+}
+BOOLEAN Interface(const char* pcUnit, U8 mac[6], U32* ip, int*) {
+  EXPECT_STREQ(pcUnit, "eth0");
   const U8 m[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
   std::memcpy(mac, m, 6);
   *ip = 0x0201A8C0;  // 192.168.1.2 in send order
   return TRUE;
 }
-BOOLEAN Raw(const U8* f, U32 n) {
+BOOLEAN Raw(const char* pcUnit, const U8* f, U32 n) {
+  EXPECT_STREQ(pcUnit, "eth0");
   g_raw.emplace_back(f, f + n);
   return TRUE;
 }
@@ -73,26 +92,33 @@ ERC Post(MBOX mbox, void* pMessage, PRIORITY prio, SEMA) {
   return 0;
 }
 U32 Now(void) { return g_now; }
-FILE* Playback(void) { return g_playback; }
-void Box(const char* pc) { g_boxes.emplace_back(pc); }
-void Signal(SEMA) {}
-void View(RADAR_VIEW_CALL, BOOLEAN) {}
+FILE* Playback(const char* pcPath, const char* pcMode) {
+  EXPECT_STREQ(pcPath, "ChirpRadarRecording");
+  EXPECT_STREQ(pcMode, "rb");
+  return g_playback;
+}
+void Box(const char* pc, MESSAGEBOX_ACTION pNo, MESSAGEBOX_ACTION pYes, BOOLEAN, U32) {
+  EXPECT_EQ(pNo, nullptr);
+  EXPECT_EQ(pYes, nullptr);
+  g_boxes.emplace_back(pc);
+}
+ERC Signal(SEMA) { return 0; }
 
-T_RADAR_SEAMS MakeSeams() {
-  T_RADAR_SEAMS s = {};
-  s.bSendToChirp = Send;
-  s.bChirpMailbox = Mailbox;
-  s.bJoinInterface = Interface;
-  s.bSendRawFrame = Raw;
+RADAR_SEAMS MakeSeams() {
+  RADAR_SEAMS s = {};
+  s.U_GMSG_bSendUdpMsgNoReply = Send;
+  s.T_ETHERNET_bIsAddressReady = AddressReady;
+  s.U_GMSG_bRegisterMailboxMulticast = Mailbox;
+  s.U_GMSG_bUnregisterMailbox = Unregister;
+  s.RAW_PACKET_bInterface = Interface;
+  s.RAW_PACKET_bSend = Raw;
   s.L_MBOX_Send = Post;
-  s.u32NowSeconds = Now;
-  s.pOpenChirpPlayback = Playback;
-  s.vShowConfirmation = Box;
-  s.vSignal = Signal;
-  s.vViewCall = View;
+  s.HOSTFS_fopen = Playback;
+  s.T_MESSAGEBOX_vSetupConfMessageNoTitle = Box;
+  s.L_SEMA_Signal = Signal;
   return s;
 }
-const T_RADAR_SEAMS kSeams = MakeSeams();
+const RADAR_SEAMS kSeams = MakeSeams();
 
 void Le16(B* b, U32 v) {
   b->push_back(static_cast<U8>(v));
@@ -179,7 +205,8 @@ class ChirpServer : public testing::Test {
  protected:
   static void SetUpTestSuite() { TEST_vServiceInit(); }
   void SetUp() override {
-    T_RADAR_vSetSeams(&kSeams);
+    RADAR_vSetSeams(&kSeams);
+    T_RADAR_vSetClock(Now);
     U_RADAR_SERVER_CHIRP_vReset();
     H_DATABASE_bUpdateValueU32(FCID("SMDL"), 481, P_NORMAL);
     for (const char* pc : {"SRRI", "SRMC", "SRTR", "SRTP", "SRHA", "SRIR", "SRFC", "SRMO", "CRGN", "CRSC", "CRCO"}) {
@@ -196,7 +223,9 @@ class ChirpServer : public testing::Test {
   }
   void TearDown() override {
     T_RADAR_SERVER_CHIRP_vInit(FALSE);
-    T_RADAR_vSetSeams(nullptr);
+    T_RADAR_vLoadStandbyMessageLayer(FALSE);
+    RADAR_vSetSeams(nullptr);
+    T_RADAR_vSetClock(nullptr);
     U_RADAR_SERVER_CHIRP_vReset();
   }
   static void Clear() {
@@ -324,7 +353,7 @@ TEST_F(ChirpServer, AnotherDataGroupReRegistersTheSpokeMailboxOnce) {
   In(Service42(0xE8010203, 3000));
   ASSERT_EQ(g_regs.size(), 2u);
   EXPECT_FALSE(g_regs[0].on);
-  EXPECT_EQ(g_regs[0].group, 0xE801F301u);
+  EXPECT_EQ(g_regs[0].mbox, M_DATA_CHIRP_RADAR_SERVER) << "the spoke mailbox leaves its group";
   EXPECT_TRUE(g_regs[1].on);
   EXPECT_EQ(g_regs[1].mbox, M_DATA_CHIRP_RADAR_SERVER);
   EXPECT_EQ(g_regs[1].group, 0xE8010203u);

@@ -21,7 +21,7 @@
 #include "core/store/h_language.h"
 #include "radar/t_radar.h"
 #include "radar/t_radar_draw.h"
-#include "radar/t_radar_seams.h"
+#include "radar/radar_seams.h"
 #include "ui/menu/u_menu.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
@@ -33,12 +33,12 @@ U32 g_xOrigin = 0;
 U32 g_now = 100000;
 U32 XOrigin(void) { return g_xOrigin; }
 U32 Now(void) { return g_now; }
-T_RADAR_SEAMS MakeSeams() {
-  T_RADAR_SEAMS s = {};
-  s.u32XOrigin = XOrigin;
+RADAR_SEAMS MakeSeams() {
+  RADAR_SEAMS s = {};
+  s.T_INFO_u32XOrigin = XOrigin;
   return s;
 }
-const T_RADAR_SEAMS kSeams = MakeSeams();
+const RADAR_SEAMS kSeams = MakeSeams();
 
 U32 Bits(float f) {
   U32 u;
@@ -54,7 +54,7 @@ class RadarView : public testing::Test {
  protected:
   static void SetUpTestSuite() { TEST_vServiceInit(); }
   void SetUp() override {
-    T_RADAR_vSetSeams(&kSeams);
+    RADAR_vSetSeams(&kSeams);
     T_RADAR_vSetClock(Now);
     H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), kViewMailbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateValueU32(FCID("SRMC"), 0, P_NORMAL);
@@ -70,7 +70,7 @@ class RadarView : public testing::Test {
   }
   void TearDown() override {
     T_RADAR_vInit(FALSE);
-    T_RADAR_vSetSeams(nullptr);
+    RADAR_vSetSeams(nullptr);
     T_RADAR_vSetClock(nullptr);
     Drain();
   }

@@ -2,32 +2,40 @@
 // senders put on the wire.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
-#include "radar/t_radar_seams.h"
+#include "core/gen/service_tables.h"
+#include "radar/radar_msgs.h"
+#include "radar/radar_seams.h"
 #include "radar/u_radar_server.h"
+#include "support/radar_datagram.h"
 
 namespace {
 
 std::vector<std::vector<U8>> g_sent;
-BOOLEAN Record(const U8* p, U32 n) {
-  g_sent.emplace_back(p, p + n);
+// The datagrams to the scanner: from the server's mailbox to its port, no message header.
+BOOLEAN Record(MBOX mbox, const GMSG_ADDRESS* pDst, GMSG_ID_TYPE eId, const G_DATA_TYPE* pType, void* pData, U64,
+               U32 n) {
+  RADAR_DATAGRAM d = TEST_RadarDatagram(M_RADAR_SERVER, mbox, pDst, eId, pType, pData, n);
+  EXPECT_EQ(d.port, RADAR_SCANNER_PORT);
+  g_sent.push_back(std::move(d.bytes));
   return TRUE;
 }
-T_RADAR_SEAMS MakeSeams() {
-  T_RADAR_SEAMS s = {};
-  s.bSendToScanner = Record;
+RADAR_SEAMS MakeSeams() {
+  RADAR_SEAMS s = {};
+  s.U_GMSG_bSendUdpMsgNoReply = Record;
   return s;
 }
-const T_RADAR_SEAMS kSeams = MakeSeams();
+const RADAR_SEAMS kSeams = MakeSeams();
 
 class URadarServer : public testing::Test {
  protected:
   void SetUp() override {
     g_sent.clear();
-    T_RADAR_vSetSeams(&kSeams);
+    RADAR_vSetSeams(&kSeams);
   }
-  void TearDown() override { T_RADAR_vSetSeams(nullptr); }
+  void TearDown() override { RADAR_vSetSeams(nullptr); }
 };
 
 std::vector<U8> Out(int n) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#include "radar/t_radar_seams.h"
+#include "core/gen/service_tables.h"
+#include "radar/radar_seams.h"
 #include "radar/u_radar_server_chirp.h"
 #include "support/fuzz_seeds.h"
+#include "support/radar_datagram.h"
 #include "support/radar_fuzz.h"
 
 namespace {
@@ -19,16 +22,19 @@ struct Sent {
   B bytes;
 };
 std::vector<Sent> g_sent;
-BOOLEAN Record(U32 a, U16 port, const U8* p, U32 n) {
-  g_sent.push_back(Sent{a, port, B(p, p + n)});
+// The datagrams from the CHIRP server's mailbox, without a message header.
+BOOLEAN Record(MBOX mbox, const GMSG_ADDRESS* pDst, GMSG_ID_TYPE eId, const G_DATA_TYPE* pType, void* pData, U64,
+               U32 n) {
+  RADAR_DATAGRAM d = TEST_RadarDatagram(M_CHIRP_RADAR_SERVER, mbox, pDst, eId, pType, pData, n);
+  g_sent.push_back(Sent{d.address, d.port, std::move(d.bytes)});
   return TRUE;
 }
-T_RADAR_SEAMS MakeSeams() {
-  T_RADAR_SEAMS s = {};
-  s.bSendToChirp = Record;
+RADAR_SEAMS MakeSeams() {
+  RADAR_SEAMS s = {};
+  s.U_GMSG_bSendUdpMsgNoReply = Record;
   return s;
 }
-const T_RADAR_SEAMS kSeams = MakeSeams();
+const RADAR_SEAMS kSeams = MakeSeams();
 
 constexpr U32 SCANNER = 0x0A01020Au;  // 10.1.2.10 as announced (first octet most significant)
 constexpr U32 ADAPTOR = 0x0A01020Bu;  // 10.1.2.11
@@ -38,10 +44,10 @@ class ChirpProtocol : public testing::Test {
   void SetUp() override {
     g_sent.clear();
     U_RADAR_SERVER_CHIRP_vReset();
-    T_RADAR_vSetSeams(&kSeams);
+    RADAR_vSetSeams(&kSeams);
   }
   void TearDown() override {
-    T_RADAR_vSetSeams(nullptr);
+    RADAR_vSetSeams(nullptr);
     U_RADAR_SERVER_CHIRP_vReset();
   }
   static void Endpoints() {

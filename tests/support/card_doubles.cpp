@@ -15,6 +15,7 @@
 #include "core/service/l_sema.h"
 #include "core/store/t_nvram.h"
 #include "support/service_fixture.h"
+#include "unit/unit_seams.h"
 
 std::string TEST_CardFolder(const std::string& name) {
   const char* board = getenv("TOLVIN_BOARD");
@@ -79,7 +80,8 @@ void s_vServeNvram(void) {
 
 std::atomic<StatusRecorder*> s_pRecorder{nullptr};
 
-BOOLEAN s_bRegister(DRAW_FUNCTION*, LAYER_ID layer) {
+BOOLEAN s_bRegister(DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
+                    DB_TEXT_TABLE) {
   StatusRecorder* r = s_pRecorder.load();
   std::lock_guard<std::mutex> lock(r->mutex);
   r->layers.emplace_back(static_cast<int>(layer), true);
@@ -92,14 +94,14 @@ BOOLEAN s_bUnregister(LAYER_ID layer) {
   return TRUE;
 }
 U32 s_u32Ticks(void) { return s_pRecorder.load()->ticks.load(); }
-void s_vDialog(BITMAP*, const char* text, const FONT_DEF*) {
+void s_vDialog(BITMAP*, const char* text, const FONT_DEF*, const ICON*, const ICON*, JUSTIFICATION, JUSTIFICATION) {
   StatusRecorder* r = s_pRecorder.load();
   std::lock_guard<std::mutex> lock(r->mutex);
   r->dialogs.emplace_back(text);
 }
 U32 s_u32Width(const FONT_DEF*, const char*) { return s_pRecorder.load()->textWidth; }
 U32 s_u32Height(const FONT_DEF*) { return s_pRecorder.load()->fontHeight; }
-U16 s_u16Wrap(const char* text, LINEOFTEXT* lines, const FONT_DEF*, U16 width) {
+U16 s_u16Wrap(const char* text, LINEOFTEXT* lines, const FONT_DEF*, U16 width, BOOLEAN) {
   StatusRecorder* r = s_pRecorder.load();
   r->wrapWidth = width;
   U16 count = 0;
@@ -111,16 +113,26 @@ U16 s_u16Wrap(const char* text, LINEOFTEXT* lines, const FONT_DEF*, U16 width) {
   }
   return count;
 }
-void s_vOutlined(BITMAP*, const char*, const FONT_DEF*, const POINT* anchor, U32 width, U32 height) {
+void s_vOutlined(BITMAP*, const char*, const FONT_DEF*, U32, JUSTIFICATION, JUSTIFICATION, const POINT* anchor, U32 width,
+                 COLOR, COLOR, COLOR) {
   StatusRecorder* r = s_pRecorder.load();
   r->outlinedCalls++;
   r->outlinedAnchor = *anchor;
   r->outlinedWidth = width;
-  r->outlinedHeight = height;
 }
 
-const T_MMC_STATUS_SEAMS s_kRecorderSeams = {s_bRegister, s_bUnregister, s_u32Ticks, s_vDialog,
-                                             s_u32Width,  s_u32Height,   s_u16Wrap,  s_vOutlined};
+const UNIT_SEAMS s_kRecorderSeams = [] {
+  UNIT_SEAMS seams{};
+  seams.U_VIEW_bRegisterLayer = s_bRegister;
+  seams.U_VIEW_bUnRegisterLayer = s_bUnregister;
+  seams.H_TICK_u32ReadFreeRunningTimerInSystemTicks = s_u32Ticks;
+  seams.U_DIALOG_vDrawDialog = s_vDialog;
+  seams.G_STRING_u32GetWidth = s_u32Width;
+  seams.G_STRING_u32GetHeight = s_u32Height;
+  seams.U_DIALOG_u16ExtractTextIntoLines = s_u16Wrap;
+  seams.U_DIALOG_vDrawMessageBlockOutlined = s_vOutlined;
+  return seams;
+}();
 
 }  // namespace
 
@@ -136,5 +148,5 @@ void TEST_StartNvramDouble(NvramDouble* pDouble) {
 
 void TEST_InstallStatusRecorder(StatusRecorder* pRecorder) {
   s_pRecorder.store(pRecorder);
-  T_MMC_vSetStatusSeams(pRecorder != nullptr ? &s_kRecorderSeams : nullptr);
+  UNIT_vSetSeams(pRecorder != nullptr ? &s_kRecorderSeams : nullptr);
 }

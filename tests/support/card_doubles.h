@@ -42,10 +42,10 @@ struct StatusRecorder {
   U32 textWidth = 100;                       // width the notice text measures
   std::vector<U16> lineWidths;               // what the word wrap returns
   U32 fontHeight = 20;
-  U32 outlinedWidth = 0, outlinedHeight = 0;
+  U32 outlinedWidth = 0;
   POINT outlinedAnchor = {0, 0};
   int outlinedCalls = 0;
   U16 wrapWidth = 0;
 };
-// Installs the recorder as the layers' seams (null restores the real calls).
+// Installs the recorder as the unit's table of outward calls (null restores the real calls).
 void TEST_InstallStatusRecorder(StatusRecorder* pRecorder);

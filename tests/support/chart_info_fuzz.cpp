@@ -7,6 +7,8 @@
 
 #include "chart/info/t_nav_info_content.h"
 #include "chart/info/t_nav_info_window.h"
+#include "chart/chart_seams.h"
+#include "chart/sources/u_chart_generic.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
@@ -23,15 +25,16 @@
 
 namespace {
 
-void s_vNoSignal(SEMA) {}
+ERC s_ercNoSignal(SEMA) { return 0; }
 BOOLEAN s_bKeys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
 BOOLEAN s_bNoKeys(MBOX, U32) { return TRUE; }
-BOOLEAN s_bLayer(DRAW_FUNCTION*, LAYER_ID) { return TRUE; }
+BOOLEAN s_bLayer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
+                 DB_TEXT_TABLE) {
+  return TRUE;
+}
 BOOLEAN s_bNoLayer(LAYER_ID) { return TRUE; }
+BOOLEAN s_bNoAis(void) { return FALSE; }
 bool s_bBaseMap = false;  // the vector base map as chart source: the vector window opens
-BOOLEAN s_bIsBaseMap(void) { return s_bBaseMap ? TRUE : FALSE; }
-BOOLEAN s_bNoVessel(void) { return FALSE; }
-void s_vNoResults(void) {}
 
 void s_vStart(void) {
   static bool bStarted = false;
@@ -46,9 +49,14 @@ void s_vStart(void) {
   TASK_Init();
   H_DATABASE_vInit();
   G_TRUETYPE_bInit();
-  T_NAV_INFO_WINDOW_SEAMS seams{s_vNoSignal, s_bKeys,  s_bNoKeys,     s_bLayer,     s_bNoLayer,
-                                nullptr,     nullptr, s_bIsBaseMap, s_bNoVessel, s_vNoResults};
-  T_NAV_INFO_vSetWindowSeams(&seams);
+  static CHART_SEAMS seams{};
+  seams.L_SEMA_Signal = s_ercNoSignal;
+  seams.U_KEYBOARD_bRegisterKeys = s_bKeys;
+  seams.U_KEYBOARD_bUnregisterKeys = s_bNoKeys;
+  seams.U_VIEW_bRegisterLayer = s_bLayer;
+  seams.U_VIEW_bUnRegisterLayer = s_bNoLayer;
+  seams.T_NAV_bIsAISAvailable = s_bNoAis;
+  CHART_vSetSeams(&seams);
 }
 
 struct Reader {
@@ -86,6 +94,8 @@ void s_vLines(Reader r) {
   H_DATABASE_bUpdateEverythingU32(FCID("SLNG"), (mode & 1) ? 26 : 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   U_WSTRING_vUpdateCurrentLanguage();
   s_bBaseMap = (mode & 2) != 0;
+  if (s_bBaseMap) U_CHART_GENERIC_vResetForTest();
+  else U_CHART_GENERIC_vSetChartSourceVendor();
   T_NAV_INFO_vSetup(FALSE, TRUE);
   std::string last;
   U32 records = 0;

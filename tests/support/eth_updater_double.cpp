@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "net/net_seams.h"
+
 namespace {
 
 TEST_EthWorld s_world;
@@ -127,10 +129,30 @@ ERC s_signal(SEMA sema) {
 }
 void s_timer(U32 first, U32 period) { s_world.timers.emplace_back(first, period); }
 
-const T_ETH_UPDATER_SEAMS s_seams = {s_now,    s_sleep,  s_wait,    s_accept, s_recv,    s_send,    s_listen,
-                                     s_close,  s_open,   s_reg,     s_dereg,  s_find,    s_closeSlp, s_ip,
-                                     s_local,  s_request, s_query,  s_motor,  s_remote,  s_simulated, s_layer, s_unlayer,
-                                     s_keys,   s_unkeys, s_signal,  s_timer};
+const T_ETH_UPDATER_SEAMS s_seams = {s_wait, s_accept, s_recv, s_send, s_listen, s_close, s_timer, s_ip};
+// The updater's calls into other areas.
+const NET_SEAMS s_net = [] {
+  NET_SEAMS seams{};
+  seams.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = s_now;
+  seams.L_CLOCK_Sleep = s_sleep;
+  seams.SLPOpen = s_open;
+  seams.SLPReg = s_reg;
+  seams.SLPDereg = s_dereg;
+  seams.SLPFindSrvs = s_find;
+  seams.SLPClose = s_closeSlp;
+  seams.GSOCKET_bGetLocalAddress = s_local;
+  seams.U_VECTRO_bRequestSwUpdate = s_request;
+  seams.U_VECTRO_vQuerySoftwareVersions = s_query;
+  seams.T_VECTRO_u16GetVersion = s_motor;
+  seams.T_VECTRO_u16GetRemoteSwVersion = s_remote;
+  seams.T_VECTRO_bIsSimulated = s_simulated;
+  seams.U_VIEW_bRegisterLayer = s_layer;
+  seams.U_VIEW_bUnRegisterLayer = s_unlayer;
+  seams.U_KEYBOARD_bRegisterKeys = s_keys;
+  seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
+  seams.L_SEMA_Signal = s_signal;
+  return seams;
+}();
 
 }  // namespace
 
@@ -140,6 +162,7 @@ void TEST_EthInstall(void) {
   s_world = TEST_EthWorld{};
   T_ETH_UPDATER_vReset();
   T_ETH_UPDATER_vSetSeams(&s_seams);
+  NET_vSetSeams(&s_net);
 }
 
 std::string TEST_EthWord(const char* word, U32 v) {

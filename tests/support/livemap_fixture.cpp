@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "board/host/hostfs.h"
-#include "livemap/t_soundmesh_live_seams.h"
+#include "livemap/livemap_seams.h"
 #include "core/store/h_database.h"
 
 LiveDoubles g_live;
@@ -20,72 +20,49 @@ U32 s_ms(void) {
   g_live.ms += g_live.msStepPerRead;
   return now;
 }
-U32 s_seconds(void) { return g_live.seconds; }
-BOOLEAN s_fetch(FOURCHARID id, U32* value) {
+BOOLEAN s_wall(struct timespec* now) {
+  now->tv_sec = static_cast<time_t>(g_live.seconds);
+  now->tv_nsec = 0;
+  return TRUE;
+}
+BOOLEAN s_fetch(FOURCHARID id, U32* value, BOOLEAN* valid, DB_ATTRIBUTES*) {
   for (const auto& item : g_live.items) {
     FOURCHARID fid = static_cast<U32>(static_cast<U8>(item.first[0])) | static_cast<U32>(static_cast<U8>(item.first[1])) << 8 |
                      static_cast<U32>(static_cast<U8>(item.first[2])) << 16 |
                      static_cast<U32>(static_cast<U8>(item.first[3])) << 24;
     if (fid == id) {
       *value = item.second;
+      if (valid != nullptr) *valid = TRUE;
       return TRUE;
     }
   }
   return FALSE;
 }
-S32 s_zero(void) { return 0; }
-BOOLEAN s_false(void) { return FALSE; }
-S32 s_enumerate(double, double, double, double) { return 0; }
-BOOLEAN s_social(void) { return g_live.socialAvailable ? TRUE : FALSE; }
-BOOLEAN s_noTile(double*, double*, float*, float*, S32* index, S32) {
-  if (g_live.socialFillTo >= 0) *index = g_live.socialFillTo;
-  return FALSE;
-}
-BOOLEAN s_slAvailable(void) { return g_live.shorelineAvailable ? TRUE : FALSE; }
-BOOLEAN s_slPrepare(double, double, double, double) { return TRUE; }
-S32 s_slGet(double* lat, double* lon, float* dpt, float* bt, S32 at, S32 capacity) {
-  ++g_live.shorelineCalls;
-  S32 n = 0;
-  for (const auto& p : g_live.shorelinePoints) {
-    if (at + n >= capacity) break;
-    lat[at + n] = p.first;
-    lon[at + n] = p.second;
-    dpt[at + n] = 0;
-    bt[at + n] = -1;
-    ++n;
-  }
-  return n;
-}
 void s_nothing(void) {}
-BOOLEAN s_freeKB(S32 device, U32* kb) {
+BOOLEAN s_volume(int device, VOL_INFO* info) {
   if (device < -1 || device > 1) return FALSE;
-  *kb = g_live.freeKB[device + 1];
+  *info = VOL_INFO{};
+  info->u32FreeKB = g_live.freeKB[device + 1];
   return TRUE;
 }
+
+LIVEMAP_SEAMS s_seams{};
 
 }  // namespace
 
 void LIVE_vInstallDoubles(void) {
   g_live = LiveDoubles();
-  T_SOUNDMESH_LIVE_vSetSeams(nullptr);
-  T_SOUNDMESH_LIVE_SEAMS seams = {};
-  seams.u32Milliseconds = s_ms;
-  seams.u32Seconds = s_seconds;
-  seams.bFetchU32 = s_fetch;
-  seams.U_SOCIALDATAMNG_s32ScanSocialData = s_zero;
-  seams.U_SOCIALDATAMNG_s32ClearSocialData = s_zero;
-  seams.U_SOCIALDATAMNG_bHasZRSocialData = s_social;
-  seams.U_SOCIALDATAMNG_s32EnumerateTiles = s_enumerate;
-  seams.U_SOCIALDATAMNG_bLoadNextTileFile = s_noTile;
-  seams.U_SHORELINEEXTRACTOR_bInvalidateZRNullmarkCard = s_false;
-  seams.U_SHORELINEEXTRACTOR_bNullmarkSLAviable = s_slAvailable;
-  seams.U_SHORELINEEXTRACTOR_bPrepareSLTiling = s_slPrepare;
-  seams.U_SHORELINEEXTRACTOR_s32GetSL = s_slGet;
-  seams.T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu = s_nothing;
-  seams.T_NAV_vUpdateSoundmesh_Live_LayerMenu = s_nothing;
-  seams.bGetFreeKB = s_freeKB;
-  T_SOUNDMESH_LIVE_vSetSeams(&seams);
+  s_seams = LIVEMAP_SEAMS{};
+  s_seams.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = s_ms;
+  s_seams.GTIME_bGetTime = s_wall;
+  s_seams.H_DATABASE_bFetchU32 = s_fetch;
+  s_seams.T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu = s_nothing;
+  s_seams.T_NAV_vUpdateSoundmesh_Live_LayerMenu = s_nothing;
+  s_seams.T_MMC_bGetVolumeInfoFromDeviceIndex = s_volume;
+  LIVEMAP_vSetSeams(&s_seams);
 }
+
+LIVEMAP_SEAMS& LIVE_Seams(void) { return s_seams; }
 
 std::string LIVE_sHostPath(const std::string& unitPath) {
   char out[PATH_MAX];

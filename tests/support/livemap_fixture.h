@@ -7,23 +7,22 @@
 
 #include "base/types.h"
 
-// Installs the doubles: a clock the test sets (g_liveMs, g_liveSeconds), data-store items from
-// g_liveItems, no community tiles, no shoreline unless g_liveShoreline is set, silent menus and
-// g_liveFreeKB as free space. Resets them to their defaults first.
+// Installs the doubles of the live-charting modules' neighbours in other areas (LIVEMAP_SEAMS):
+// clocks the test sets (g_live.ms, g_live.seconds), data-store items from g_live.items, silent
+// layer menus and g_live.freeKB as the volumes' free space. Resets them to their defaults first;
+// the community tiles and the shoreline are the real modules' (none until a card brings them).
 struct LiveDoubles {
   U32 ms = 1000;
   U32 seconds = 1797206400;  // 2026-12-14 00:00:00 UTC
   std::vector<std::pair<std::string, U32>> items;  // valid data-store items
-  bool shorelineAvailable = false;
-  bool socialAvailable = false;            // community tiles present (none load)
-  S32 socialFillTo = -1;                   // the tile load leaves this many loaded points
-  std::vector<std::pair<double, double>> shorelinePoints;  // (lat, lon) at depth 0
-  S32 shorelineCalls = 0;
   U32 freeKB[3] = {100000, 100000, 100000};  // internal, card 0, card 1
   U32 msStepPerRead = 0;                     // the clock moves this much at every read
 };
 extern LiveDoubles g_live;
 void LIVE_vInstallDoubles(void);
+// The installed table, for tests that double further neighbours (reset by LIVE_vInstallDoubles).
+struct LIVEMAP_SEAMS;
+LIVEMAP_SEAMS& LIVE_Seams(void);
 
 // Unit paths resolved into the test's board folder; whole-file helpers.
 std::string LIVE_sHostPath(const std::string& unitPath);

@@ -18,6 +18,7 @@
 #include "nav/edit/t_nav_edit.h"
 #include "nav/store/t_nav_twr.h"
 #include "support/nav_group_doubles.h"
+#include "support/nav_seams_table.h"
 
 struct NavEditLog {
   std::vector<std::string> calls;  // "sema 100", "box TEXT", "saved N", "cancelled N", ...
@@ -80,7 +81,7 @@ class NavEditDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     NAV_GROUP_DOUBLES_vFresh();
-    T_NAV_EDIT_SEAMS seams = {};
+    NAV_SEAMS seams = {};
     seams.L_SEMA_Signal = NAV_EDIT_FIXTURE_signal;
     seams.U_KEYBOARD_bRegisterKeys = NAV_EDIT_FIXTURE_keys;
     seams.U_KEYBOARD_bUnregisterKeys = NAV_EDIT_FIXTURE_unkeys;
@@ -88,14 +89,15 @@ class NavEditDialog : public ::testing::Test {
     seams.U_VIEW_bUnRegisterLayer = NAV_EDIT_FIXTURE_unlayer;
     seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = NAV_EDIT_FIXTURE_box;
     seams.T_INFO_u32XOrigin = NAV_EDIT_FIXTURE_origin;
-    T_NAV_EDIT_vSetSeams(&seams);
+    TEST_NAV_vResetSeams();
+    TEST_NAV_vAddSeams(seams);
     T_NAV_EDIT_vResetState();
     language(LANGUAGE_ENGLISH);
     g_navEdit = NavEditLog{};
   }
   void TearDown() override {
     T_NAV_EDIT_vResetState();
-    T_NAV_EDIT_vSetSeams(nullptr);
+    TEST_NAV_vResetSeams();
     language(LANGUAGE_ENGLISH);
   }
   static void language(U32 lang) {

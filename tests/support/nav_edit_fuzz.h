@@ -8,6 +8,8 @@
 
 #include "base/key_types.h"
 #include "nav/edit/t_nav_edit.h"
+#include "nav/manager/t_nav_group.h"
+#include "nav/nav_seams.h"
 
 // The answers of the last question asked (box or option question).
 inline void (*g_pfnNavEditFuzzNo)(void) = nullptr;
@@ -25,11 +27,24 @@ inline void NAV_EDIT_FUZZ_box(const char*, void (*pNo)(void), void (*pYes)(void)
   g_pfnNavEditFuzzNo = pNo;
   g_pfnNavEditFuzzYes = pYes;
 }
-inline void NAV_EDIT_FUZZ_conf(const char*, void (*pYes)(void), void (*pNo)(void)) {
-  g_pfnNavEditFuzzNo = pNo;
-  g_pfnNavEditFuzzYes = pYes;
-}
 inline void NAV_EDIT_FUZZ_none(void) {}
+inline U32 NAV_EDIT_FUZZ_zero(void) { return 0; }
+
+// The dialogs' neighbours above put into the area's table: clicks, keys and layers that always
+// succeed, the confirmation box (the option popup's yes/no questions too, through the data
+// manager's), the menus closed silently, the readout column at the left edge. The caller adds
+// what else it answers and hands the table in.
+inline void NAV_EDIT_FUZZ_vFill(NAV_SEAMS* pSeams) {
+  pSeams->L_SEMA_Signal = NAV_EDIT_FUZZ_signal;
+  pSeams->U_KEYBOARD_bRegisterKeys = NAV_EDIT_FUZZ_keys;
+  pSeams->U_KEYBOARD_bUnregisterKeys = NAV_EDIT_FUZZ_unkeys;
+  pSeams->U_VIEW_bRegisterLayer = NAV_EDIT_FUZZ_layer;
+  pSeams->U_VIEW_bUnRegisterLayer = NAV_EDIT_FUZZ_unlayer;
+  pSeams->T_MESSAGEBOX_vSetupConfMessageWithTitle = NAV_EDIT_FUZZ_box;
+  pSeams->T_MENU_vRemoveMenus = NAV_EDIT_FUZZ_none;
+  pSeams->T_INFO_u32XOrigin = NAV_EDIT_FUZZ_zero;
+  g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle = NAV_EDIT_FUZZ_box;
+}
 
 // Answers the open question (Yes when *pbYes, then No the next time), if one is open.
 inline void NAV_EDIT_FUZZ_vAnswer(bool* pbYes) {

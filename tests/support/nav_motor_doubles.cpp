@@ -7,6 +7,7 @@
 #include "core/service/l_mbox.h"
 #include "core/gen/service_tables.h"
 #include "nav/task/t_nav.h"
+#include "support/nav_seams_table.h"
 
 NavMotorLog g_navMotor;
 
@@ -95,24 +96,39 @@ BOOLEAN mindepth(double* pd) {
   *pd = g_navMotor.minDepth;
   return g_navMotor.minDepthKnown ? TRUE : FALSE;
 }
-void error(DB_TEXT_TABLE t) { add(std::string("error ") + (t != nullptr && t[0] != nullptr ? t[0] : "")); }
 void delrov(U32 u) { add("delete " + std::to_string(u)); }
 void followrov(U32 u, BOOLEAN b) { add("followrovelo " + std::to_string(u) + " " + std::to_string(b)); }
 BOOLEAN close(U32) { return g_navMotor.roveloClose ? TRUE : FALSE; }
-void editrov(U32 u, BOOLEAN) { add("edit " + std::to_string(u)); }
-void unlink(U16 g, U16 l) { add("unlink " + std::to_string(g) + " " + std::to_string(l)); }
-void note(DB_TEXT_TABLE t, const char*, BOOLEAN) { add(std::string("note ") + (t != nullptr && t[0] != nullptr ? t[0] : "")); }
 
 }  // namespace
 
 void NAV_MOTOR_DOUBLES_vInstall(void) {
   g_navMotor = NavMotorLog{};
-  static const T_NAV_VECTRO_SEAMS seams = {follow,  extend,    offset, autopilot, stop,     target,   pattern,
-                                           contourText,
-                                           request, track,     depths, clear,     highlight, selimage, path, rerender,
-                                           livemove, liveextend, trace, mindepth,  error,
-                                           delrov,   followrov, close, editrov,   unlink,   note};
-  T_NAV_VECTRO_vSetSeams(&seams);
+  NAV_SEAMS seams{};
+  seams.U_VECTRO_vFollowContour = follow;
+  seams.U_VECTRO_vExtendFTContour = extend;
+  seams.U_VECTRO_vOffsetFTContour = offset;
+  seams.U_VECTRO_vAdjustAutoPilot = autopilot;
+  seams.U_VECTRO_vStopGoto = stop;
+  seams.T_VECTRO_vGetRoveloTargetIndex = target;
+  seams.T_VECTRO_vSendPatternModeData = pattern;
+  seams.U_VECTRO_vUpdateContourStr = contourText;
+  seams.QSVVectroRequestTrack = request;
+  seams.GetFTCTrack = track;
+  seams.GetFTCTrackDepths = depths;
+  seams.QSVVectroClear = clear;
+  seams.QSVVectroEnableSelectedContourHighlight = highlight;
+  seams.QSVVectroEnableSelectionImage = selimage;
+  seams.T_CHART_vSetVectroPath = path;
+  seams.T_CHART_vReRenderAll = rerender;
+  seams.U_LIVEMAPPER_bUpdateFTCContourSeg = livemove;
+  seams.U_LIVEMAPPER_bExtendFTCContourSeg = liveextend;
+  seams.U_LIVEMAPPER_pGetFTCResult = trace;
+  seams.U_MAPGENERATOR_bGetFtcMinimumDepth = mindepth;
+  seams.U_VECTRO_vDeleteRovelo = delrov;
+  seams.U_VECTRO_vFollowRovelo = followrov;
+  seams.U_NAV_VECTRO_bIsRoveloCloseForVectroNav = close;
+  TEST_NAV_vAddSeams(seams);
 }
 
 ROVELO* NAV_MOTOR_pNewRovelo(const std::vector<POINT>& pts) {

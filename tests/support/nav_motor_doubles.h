@@ -1,5 +1,5 @@
-// Recording doubles of what the trolling-motor side of the navigation task calls
-// (T_NAV_VECTRO_SEAMS): the motor task, canned lake-chart contour contexts and a canned
+// Recording doubles of what the trolling-motor side of the navigation task calls in other areas
+// (members of NAV_SEAMS): the motor task, canned lake-chart contour contexts and a canned
 // live-chart trace; and the motor task's own way of handing over records and messages.
 #pragma once
 
@@ -21,7 +21,7 @@ struct NavMotorLog {
   // "contourtext TEXT",
   // "rerender", "path P", "request R", "clear C", "highlight C",
   // "selimage C R,G,B,0 R,G,B,0 N1 N2", "livemove S D", "liveextend S",
-  // "error TEXT", "delete N", "followrovelo N TOSTART", "edit N", "unlink G L", "note TEXT" (C and R are indexes into contexts; -1 for an unknown context)
+  // "delete N", "followrovelo N TOSTART" (C and R are indexes into contexts; -1 for an unknown context)
   std::vector<std::string> calls;
   std::vector<NavLakeContext> contexts;  // what QSVVectroRequestTrack hands out, in turn
   size_t nextContext = 0;
@@ -38,7 +38,7 @@ struct NavMotorLog {
 };
 extern NavMotorLog g_navMotor;
 
-// Installs the doubles and empties the log (the contexts too).
+// Adds the doubles to the area's table and empties the log (the contexts too).
 void NAV_MOTOR_DOUBLES_vInstall(void);
 // A ROVELO of the given points allocated as the motor task allocates it (H_MEMORY).
 ROVELO* NAV_MOTOR_pNewRovelo(const std::vector<POINT>& points);

@@ -33,7 +33,60 @@
   X(U_SOCIALDATAMNG_bHasSocialData)                                                                           \
   X(U_LIVEMAPPER_vDeleteDataAndRefresh)                                                                       \
   X(T_BITEPLANNER_bMenuIsUp)                                                                                  \
-  X(T_BITEPLANNER_vResetBiteplannerMenuStatus)
+  X(T_BITEPLANNER_vResetBiteplannerMenuStatus)                                                                \
+  X(ClSetUnitType)                                                                                            \
+  X(L_SEMA_Signal)                                                                                            \
+  X(U_KEYBOARD_bRegisterKeys)                                                                                 \
+  X(U_KEYBOARD_bUnregisterKeys)                                                                               \
+  X(U_VIEW_bRegisterLayer)                                                                                    \
+  X(U_VIEW_bUnRegisterLayer)                                                                                  \
+  X(T_MESSAGEBOX_vSetupConfMessageWithTitle)                                                                  \
+  X(T_MENU_vRemoveMenus)                                                                                      \
+  X(T_INFO_u32XOrigin)                                                                                        \
+  X(T_MENU_vDrawMaskBackground)                                                                               \
+  X(T_MENU_u32GetMinMenuWidth)                                                                                \
+  X(U_CHART_GENERIC_nLakeListGetNumberOfRecords)                                                              \
+  X(U_CHART_GENERIC_bLakeListIsRecordValid)                                                                   \
+  X(U_CHART_GENERIC_pcLakeListGetName)                                                                        \
+  X(U_CHART_GENERIC_bLakeListIsHiDef)                                                                         \
+  X(U_CHART_GENERIC_pcLakeListGetInfo1)                                                                       \
+  X(U_CHART_GENERIC_pcLakeListGetInfo2)                                                                       \
+  X(U_CHART_GENERIC_dLakeListGetLatitude)                                                                     \
+  X(U_CHART_GENERIC_dLakeListGetLongitude)                                                                    \
+  X(U_CHART_GENERIC_s32LakeListGetChartScale)                                                                 \
+  X(Sfs_IsLakeLoaded)                                                                                         \
+  X(vGetSfsStatus)                                                                                            \
+  X(U_SFS_s32ExistingLakeIndex)                                                                               \
+  X(T_BITEPLANNER_vSetupBiteplannerMenu)                                                                      \
+  X(T_N_HISTORY_bIsMyCursorView)                                                                              \
+  X(T_RADAR_bIsMyRadarView)                                                                                   \
+  X(T_INFO_bIsMssView)                                                                                        \
+  X(U_CHART_GENERIC_bIsChartShoalcraft)                                                                       \
+  X(T_CHART_vReRenderAll)                                                                                     \
+  X(U_NAV_VECTRO_bIsVectroConnectedBefore)                                                                    \
+  X(T_VECTRO_bRegisterVectroMarkMenu)                                                                         \
+  X(U_VECTRO_vFollowContour)                                                                                  \
+  X(U_VECTRO_vExtendFTContour)                                                                                \
+  X(U_VECTRO_vOffsetFTContour)                                                                                \
+  X(U_VECTRO_vAdjustAutoPilot)                                                                                \
+  X(U_VECTRO_vStopGoto)                                                                                       \
+  X(T_VECTRO_vGetRoveloTargetIndex)                                                                           \
+  X(T_VECTRO_vSendPatternModeData)                                                                            \
+  X(U_VECTRO_vUpdateContourStr)                                                                               \
+  X(QSVVectroRequestTrack)                                                                                    \
+  X(GetFTCTrack)                                                                                              \
+  X(GetFTCTrackDepths)                                                                                        \
+  X(QSVVectroClear)                                                                                           \
+  X(QSVVectroEnableSelectedContourHighlight)                                                                  \
+  X(QSVVectroEnableSelectionImage)                                                                            \
+  X(T_CHART_vSetVectroPath)                                                                                   \
+  X(U_LIVEMAPPER_bUpdateFTCContourSeg)                                                                        \
+  X(U_LIVEMAPPER_bExtendFTCContourSeg)                                                                        \
+  X(U_LIVEMAPPER_pGetFTCResult)                                                                               \
+  X(U_MAPGENERATOR_bGetFtcMinimumDepth)                                                                       \
+  X(U_VECTRO_vDeleteRovelo)                                                                                   \
+  X(U_VECTRO_vFollowRovelo)                                                                                   \
+  X(U_NAV_VECTRO_bIsRoveloCloseForVectroNav)
 
 namespace {
 

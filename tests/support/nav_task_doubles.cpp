@@ -1,5 +1,7 @@
 #include "support/nav_task_doubles.h"
 
+#include <cstring>
+
 #include "unit/power/t_battery.h"
 #include "core/gen/service_tables.h"
 #include "board/util/u_convert.h"
@@ -11,6 +13,12 @@
 #include "nav/store/t_nav_twr.h"
 #include "ui/menu/u_menu.h"
 #include "support/nav_doubles.h"
+#include "chart/render/t_chart_pane.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/t_n_history_2d.h"
+#include "sonar/history/views/t_n_history_down_views.h"
+#include "sonar/history/views/t_n_history_side_view.h"
+#include "ui/info/t_info_layers.h"
 
 NavTaskLog g_navTask;
 
@@ -272,4 +280,52 @@ bool NAV_TASK_DOUBLES_bAnswer(bool bYes) {
   void (*pfn)(void) = bYes ? q.pYes : q.pNo;
   if (pfn != nullptr) pfn();
   return true;
+}
+
+namespace {
+std::string s_draw(DRAW_FUNCTION* p) {
+  return p == T_CHART_vDrawChartView                           ? "chart"
+         : p == T_N_HISTORY_vDrawSonarSplit                     ? "2d"
+         : p == T_N_HISTORY_vDrawSidescanSonarSplit             ? "si-split"
+         : p == T_N_HISTORY_vDrawDaviDevuzavSonarSplit          ? "di-split"
+         : p == T_N_HISTORY_vDrawVerticalScrollView             ? "si"
+         : p == T_N_HISTORY_vDrawDaviDevuzavSplit               ? "di"
+         : p == T_N_HISTORY_vDrawSidescanDaviDevuzavSplit       ? "sidi"
+         : p == T_N_HISTORY_vDrawPPIDisplay                     ? "ppi"
+         : p == T_INFO_vDrawInfoLayer_Instrumentation_SonarView ? "info"
+                                                                : "?";
+}
+std::string s_id(FOURCHARID id) {
+  if (id == 0) return "0";
+  char ac[5] = {};
+  std::memcpy(ac, &id, 4);
+  return ac;
+}
+}  // namespace
+
+std::vector<std::string> NAV_TASK_DOUBLES_Views(void) {
+  std::vector<std::string> out;
+  for (void* p = L_MBOX_Receive(M_VIEW); p != nullptr; p = L_MBOX_Receive(M_VIEW)) {
+    const auto* g = static_cast<GENERIC_MESSAGE*>(p);
+    if (g->Cmd == CMD_ID_REGISTER_LAYER) {
+      const auto* m = static_cast<MSG_REGISTER_LAYER*>(p);
+      std::string s = "+" + std::to_string(m->layer);
+      if (m->where_used != USED_BY_NONE) {
+        s += " on " + std::to_string(m->where_used) + " " + s_draw(m->pDrawFunction);
+      } else {
+        const bool bTexts = m->pPlaybackString != nullptr && std::string(m->pPlaybackString[0]) == "Playback" &&
+                            std::string(m->pSimString[0]) == "Simulation" &&
+                            std::string(m->pPOSString[0]) == "Simulation";
+        s += " " + std::to_string(m->eLocation) + " " + s_draw(m->pDrawFunction) + " " + s_id(m->fcidDisplayFlag) +
+             " " + s_id(m->fcidSplitControl) + (bTexts ? "" : " notexts") + (m->bDisplay ? "" : " off") +
+             (m->user == 0 ? "" : " user");
+      }
+      out.push_back(s);
+    } else if (g->Cmd == CMD_ID_UNREGISTER_LAYER) {
+      const auto* m = static_cast<MSG_UNREGISTER_LAYER*>(p);
+      out.push_back("-" + std::to_string(m->layer) + " " + std::to_string(m->eLocation));
+    }
+    H_MEMORY_vDumpMail(p);
+  }
+  return out;
 }

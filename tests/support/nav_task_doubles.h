@@ -63,5 +63,10 @@ void NAV_TASK_DOUBLES_vTick(void);
 // "float MENU", "float+ MENU/TEXT", "float- MENU/TEXT", "open MENU", "info MENU [A,B,...] FLAG HEADING", "clear".
 void NAV_TASK_DOUBLES_vWatchMenus(void);
 std::vector<std::string> NAV_TASK_DOUBLES_Menus(void);
+// The view task's mailbox M_VIEW ("TVUE" must name it) read empty: a pane registration as
+// "+VIEW PANE DRAW CONTROL SPLIT" (DRAW "chart", "2d", "si-split", "di-split", "si", "di", "sidi",
+// "ppi"; " notexts" when the run-state texts are not the views' own, " off", " user"), a whole
+// layer as "+LAYER on VIEW DRAW" (DRAW "info"), a removal as "-VIEW PANE".
+std::vector<std::string> NAV_TASK_DOUBLES_Views(void);
 // Answers the oldest queued question (FALSE when none).
 bool NAV_TASK_DOUBLES_bAnswer(bool bYes);

@@ -12,6 +12,9 @@
 #include "gfx/raster/g_buffers.h"
 #include "support/card_doubles.h"
 #include "support/service_fixture.h"
+#include "unit/snapshot/t_view_review.h"
+#include "unit/snapshot/t_view_snapshot.h"
+#include "unit/unit_seams.h"
 
 PictureCalls* PictureCards::calls_ = nullptr;
 
@@ -28,13 +31,16 @@ void namedMark(const char* sName, U8, POINT* pPt, BOOLEAN* pbValid) {
   }
 }
 void mark(void) { PictureCards::calls_->marks++; }
-void saveComplete(void) { PictureCards::calls_->saveComplete++; }
-void deleteComplete(void) { PictureCards::calls_->deleteComplete++; }
-void deleteAllComplete(void) { PictureCards::calls_->deleteAllComplete++; }
 WAYPOINT* getWaypoint(U32) {
   return PictureCards::calls_->waypointExists ? &PictureCards::calls_->waypoint : nullptr;
 }
-const T_MMC_PICTURE_SEAMS s_recorder = {namedMark, mark, saveComplete, deleteComplete, deleteAllComplete, getWaypoint};
+const UNIT_SEAMS s_recorder = [] {
+  UNIT_SEAMS seams{};
+  seams.T_NAV_vHandleNamedMarkWithIcon = namedMark;
+  seams.T_NAV_vHandleMark = mark;
+  seams.T_NAV_pGetWaypoint = getWaypoint;
+  return seams;
+}();
 
 }  // namespace
 
@@ -48,7 +54,9 @@ void PictureCards::SetUp() {
     if (SD_SLOTS_bHoldsCard(slot)) SD_SLOTS_bRemove(slot);
   }
   calls_ = new PictureCalls();
-  T_MMC_vSetPictureSeams(&s_recorder);
+  UNIT_vSetSeams(&s_recorder);
+  T_VIEW_vSnapshotReset();
+  T_VIEW_vReviewReset();
   T_MMC_vResetThumbnailList();
   while (semaPending(SEMA_VIEW_RELEASE_BITMAP)) {
   }
@@ -61,7 +69,7 @@ void PictureCards::TearDown() {
   }
   HOSTFS_vResetMounts();
   T_MMC_vResetState();
-  T_MMC_vSetPictureSeams(nullptr);
+  UNIT_vSetSeams(nullptr);
   T_MMC_vResetThumbnailList();
   delete calls_;
   calls_ = nullptr;

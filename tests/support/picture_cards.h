@@ -1,6 +1,7 @@
 // A card fixture for the snapshot, thumbnail and picture tests: the service layer, the host
-// slots, writable cards mounted in slots 0 and 1 on fresh host folders, and recorders of the
-// calls the card task's picture code makes outside the card area.
+// slots, writable cards mounted in slots 0 and 1 on fresh host folders, recorders of the calls
+// the card task's picture code makes to the navigation task (in the unit's table), and the view
+// task's snapshot and review state back at its start.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 #include "base/g_types.h"
 
 struct PictureCalls {
-  std::atomic<int> namedMarks{0}, marks{0}, saveComplete{0}, deleteComplete{0}, deleteAllComplete{0};
+  std::atomic<int> namedMarks{0}, marks{0};
   std::string lastMarkName;  // the 12 name bytes of the last named mark
   POINT markPoint = {1234, -5678};
   BOOLEAN markValid = TRUE;

@@ -21,6 +21,7 @@
 #include "core/store/t_nvram.h"
 #include "support/child_process.h"
 #include "support/service_fixture.h"
+#include "unit/unit_seams.h"
 
 namespace {
 
@@ -191,32 +192,20 @@ BOOLEAN s_bTransducer(void) {
   return s_config.bRealTransducerDetector ? S_DETECT_bTransducerConnected() : s_config.bTransducer;
 }
 
-BOOLEAN s_bEditorKeys(MSG_KEY_CHANGE*) {
-  s_vRecord([](TEST_STARTUP_RECORD& r) { r.editorOffers++; });
-  std::lock_guard<std::mutex> lock(s_mutex);
-  return s_config.bEditorTakesKeys;
-}
-void s_vEditorReset(void) {
-  s_vRecord([](TEST_STARTUP_RECORD& r) { r.editorResets++; });
-}
-
 S32 s_s32GetPriority(TASK id) { return 10 + id; }
 ERC s_ercSetPriority(TASK id, PRIORITY priority) {
   s_vRecord([&](TEST_STARTUP_RECORD& r) { r.priorities.push_back({id, priority}); });
   return lsSUCCESS;
 }
 
-// Short waits really sleep (the task polls with them); long ones are counted, with a log line
-// so that a case that ends on the fatal path still shows them, and sleep 10 ms only: enough
-// for the stand-in tasks to run on a loaded machine, short enough for 50 of them.
-void s_vSleep(U32 micros) {
+// The task's waits of a millisecond and more are counted, with a log line so that a case that
+// ends on the fatal path still shows them, and sleep 10 ms only: enough for the stand-in tasks
+// to run on a loaded machine, short enough for 50 of them. (Its polls of 100 us are its own.)
+void s_vSleep(U32 ms) {
+  const U32 micros = ms * 1000;
   s_vRecord([&](TEST_STARTUP_RECORD& r) { r.sleeps.push_back(micros); });
-  if (micros <= 1000) {
-    usleep(micros);
-  } else {
-    log_me("test double: sleep %u us", static_cast<unsigned>(micros));
-    usleep(10000);
-  }
+  log_me("test double: sleep %u us", static_cast<unsigned>(micros));
+  usleep(10000);
 }
 
 U64 s_u64Clock(void) {
@@ -311,15 +300,32 @@ ERC s_ercStartTask(TASK id) {
   }
 }
 
-const T_STARTUP_SEAMS s_doubles = {
-    s_bRegisterLayer,        s_bUnRegisterLayer,     s_bRegisterKeys,         s_bUnregisterKeys,
-    s_vRestoreFactoryDefaults, s_bRegisterTab,       s_bRegisterMainSelector, s_bRegisterQuickSelector,
-    s_bRegisterQuickSlider,  s_bUnregisterQuick,     s_vActivateQuickMenu,    s_bTrueTypeInit,
-    s_vSelectFontSet,        s_vSelectFonts,         s_bUnicodeLanguage,      s_bVersionChange,
-    s_bTransducer,           s_bEditorKeys,          s_bEditorKeys,           s_vEditorReset,
-    s_ercStartTask,          s_s32GetPriority,       s_ercSetPriority,        s_vSleep,
-    s_u64Clock,
-};
+const UNIT_SEAMS s_doubles = [] {
+  UNIT_SEAMS seams{};
+  seams.U_VIEW_bRegisterLayer = s_bRegisterLayer;
+  seams.U_VIEW_bUnRegisterLayer = s_bUnRegisterLayer;
+  seams.U_KEYBOARD_bRegisterKeys = s_bRegisterKeys;
+  seams.U_KEYBOARD_bUnregisterKeys = s_bUnregisterKeys;
+  seams.T_KEYBOARD_vRestoreFactoryDefaults = s_vRestoreFactoryDefaults;
+  seams.U_MENU_bRegisterTab = s_bRegisterTab;
+  seams.U_MENU_bRegisterMainSelectorMenu = s_bRegisterMainSelector;
+  seams.U_MENU_bRegisterQuickSelectorMenu = s_bRegisterQuickSelector;
+  seams.U_MENU_bRegisterQuickVarStepSliderMenu = s_bRegisterQuickSlider;
+  seams.U_MENU_bUnregisterQuickMenuItem = s_bUnregisterQuick;
+  seams.T_MENU_vActivateQuickMenu = s_vActivateQuickMenu;
+  seams.G_TRUETYPE_bInit = s_bTrueTypeInit;
+  seams.G_TRUETYPE_vSelectFontSet = s_vSelectFontSet;
+  seams.U_FONTS_vSelectFontSet = s_vSelectFonts;
+  seams.U_WSTRING_bIsUnicodeLanguage = s_bUnicodeLanguage;
+  seams.VERSION_bDetectVersionChange = s_bVersionChange;
+  seams.S_DETECT_bTransducerConnected = s_bTransducer;
+  seams.L_TASK_Start = s_ercStartTask;
+  seams.L_TASK_GetPriority = s_s32GetPriority;
+  seams.L_TASK_SetPriority = s_ercSetPriority;
+  seams.L_CLOCK_Sleep = s_vSleep;
+  seams.L_CLOCK_qwGetTimeInMillis = s_u64Clock;
+  return seams;
+}();
 
 // ---- The task's thread
 
@@ -344,7 +350,7 @@ void TEST_STARTUP_vSetUp(const std::string& board) {
   TEST_vServiceInit();
   H_DATABASE_vInit();
   MAIN_vBindMailboxes();
-  T_STARTUP_vSetSeams(&s_doubles);
+  UNIT_vSetSeams(&s_doubles);
 }
 
 std::string TEST_STARTUP_BoardFolder(void) { return s_boardFolder; }

@@ -1,9 +1,9 @@
 // Doubles of the start-up task's neighbours, for the tests of the start sequence and the run
-// states. They replace the task's calls through its test seam (T_STARTUP_vSetSeams) and record
-// every call: layer registrations, key registrations, menu registrations, the factory reset
-// (which does the writes the keyboard task does), transducer detection, the text set-up, the
-// IP-address editor, the task starts with their priorities, the sleeps; the service clock is
-// a value the case sets. The tasks the start sequence starts become stand-ins: the display
+// states. They replace the task's calls into other areas in the unit's table (UNIT_vSetSeams)
+// and record every call: layer registrations, key registrations, menu registrations, the
+// factory reset (which does the writes the keyboard task does), transducer detection, the text
+// set-up, the task starts with their priorities, the waits of a millisecond and more; the
+// service clock is a value the case sets. The IP-address editor is the real one. The tasks the start sequence starts become stand-ins: the display
 // signals SEMA_DISPINIT_COMPLETE, the view, keyboard and menu tasks publish their mailbox items
 // and record the mails they empty (the view task acknowledges the synchronous layer
 // registrations), the NVRAM task loads the case's settings, publishes "TNVR" (unless the case
@@ -28,7 +28,6 @@ struct TEST_STARTUP_CONFIG {
   std::vector<U8> personal;                          // its bytes (at most 252 are copied)
   bool bRealTransducerDetector = false;              // ask the product's detector
   BOOLEAN bTransducer = FALSE;                       // else the detector's answer
-  BOOLEAN bEditorTakesKeys = FALSE;                  // the IP-address editor consumes keys
   U64 u64ClockMs = 20000;                            // the service clock
 };
 
@@ -89,7 +88,7 @@ struct TEST_MAIL {
 struct TEST_STARTUP_RECORD {
   std::vector<TASK> starts;
   std::vector<std::pair<TASK, PRIORITY>> priorities;
-  std::vector<U32> sleeps;  // microseconds
+  std::vector<U32> sleeps;  // microseconds (the waits of a millisecond and more)
   std::vector<TEST_LAYER_CALL> layers;
   std::vector<TEST_LAYER_MESSAGE> layerMessages;
   std::vector<TEST_KEY_CALL> keys;
@@ -102,8 +101,6 @@ struct TEST_STARTUP_RECORD {
   int transducerDetections = 0;
   int factoryResets = 0;
   int quickMenuOpenings = 0;
-  int editorOffers = 0;
-  int editorResets = 0;
 };
 
 TEST_STARTUP_CONFIG& TEST_STARTUP_rConfig(void);

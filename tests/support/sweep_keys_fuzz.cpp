@@ -22,6 +22,7 @@
 #include "sonar/history/ppi/t_n_history_ppi_draw.h"
 #include "sonar/history/ppi/t_n_history_ppi_ping.h"
 #include "sonar/history/ppi/t_n_history_sweep_keys.h"
+#include "sonar/frontend/h_ppi_motor.h"
 #include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/sonar_seams.h"
 #include "support/ppi_doubles.h"
@@ -55,21 +56,14 @@ void Sector(std::string* s, U32 sector, bool cw) {
   Put32(s, sector << 16 | (cw ? 0x80u : 0u) | 4u);
 }
 
-// Every motor call of the keys keeps its start on the turn and its range within a turn.
-bool s_bMotorOk = true;
 bool s_bInTurn(S32 start) { return start >= 0 && start < PPI_SECTORS; }
 bool s_bRange(S32 range) { return range >= 0 && range <= PPI_SECTORS; }
-const T_N_HISTORY_SWEEP_KEYS_SEAMS kKeySeams = {
-    [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN { return TRUE; },
-    [](MBOX, U32) -> BOOLEAN { return TRUE; },
-    [](SEMA) -> ERC { return lsSUCCESS; },
-    [](S32 start, S32 range) { s_bMotorOk = s_bMotorOk && s_bInTurn(start) && s_bRange(range); },
-    [] {},
-    [] {},
-    T_N_HISTORY_vCreateIsolateSweepArea,
-    T_N_HISTORY_vClearIsolateSweepArea,
-    [](U32*, CURSOR_POSITION*) {},
-};
+// The sweep area the keys gave the motor model keeps its start on the turn and its range within
+// a turn.
+bool s_bMotorOk() {
+  const PPI_MOTOR_STATE m = H_PPI_MOTOR_GetState();
+  return !m.bSweepAreaOn || (s_bInTurn(m.s32SweepAreaStart) && s_bRange(m.s32SweepAreaRange));
+}
 
 // The dialogs' neighbours in other areas: quiet.
 SONAR_SEAMS s_vSonarDoubles(void) {
@@ -77,6 +71,7 @@ SONAR_SEAMS s_vSonarDoubles(void) {
   s.U_KEYBOARD_bRegisterKeys = [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
     return TRUE;
   };
+  s.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32) -> BOOLEAN { return TRUE; };
   s.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
                                DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN { return TRUE; };
   s.U_VIEW_eCurrentView = [] { return SONAR_PPI_DISPLAY_VIEW_PRIORITY; };
@@ -99,7 +94,7 @@ bool s_bBounded() {
   const S32 quick = T_N_HISTORY_s32QuickSweepRangeInIsolate();
   return setting < SWEEP_NUM_ITEMS && s_bInTurn(s_s32PPISector) && s_bStart(s_MSSObject.s32SweepStart) &&
          s_bStart(s_MSSObject.s32SweepDisplayStart) && (s_bRange(range) || range == -1) &&
-         (s_bRange(display) || display == -1) && s_bRange(quick) && T_N_HISTORY_u32PPIZoom() <= 8 && s_bMotorOk;
+         (s_bRange(display) || display == -1) && s_bRange(quick) && T_N_HISTORY_u32PPIZoom() <= 8 && s_bMotorOk();
 }
 
 std::vector<U32> s_Screen(1024 * 600 / 2, 0);
@@ -191,10 +186,9 @@ bool SWEEP_KEYS_FUZZ_bRun(const uint8_t* data, size_t size) {
   T_N_HISTORY_vResetSweepKeys();
   TEST_vResetPPIRecord();
   T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
-  T_N_HISTORY_vSetSweepKeysSeams(&kKeySeams);
   SONAR_vSetSeams(&kSonarSeams);
   TEST_vIdentitySweepTable();
-  s_bMotorOk = true;
+  H_PPI_MOTOR_vResetForTest();
   T_N_HISTORY_pCopies()->u32SystemState = (data[0] & 1) != 0 ? STATE_SIMULATION : STATE_NORMAL_RUN;
   s_MSSObject.SweepingSetting = SWEEP_SETTING_OFF;
   s_MSSObject.SweepStatus = FULL_SWEEP;
@@ -270,7 +264,6 @@ bool SWEEP_KEYS_FUZZ_bRun(const uint8_t* data, size_t size) {
   T_N_HISTORY_vRenderDiEnhance(&bmp, &w);
   T_N_HISTORY_vRenderSweepEnhance(&bmp, &w);
   T_N_HISTORY_vSetPPISeams(nullptr);
-  T_N_HISTORY_vSetSweepKeysSeams(nullptr);
   SONAR_vSetSeams(nullptr);
   return ok && s_bBounded();
 }

@@ -8,8 +8,8 @@
 //   6 a sector update as the 360 ping processing makes it: position word u32 (sector in bits
 //     16-31, step count in bits 0-6, clockwise in bit 7), a side-face ping of two samples;
 //   7 the isolate menu action (the way into the isolate setting).
-// After every step the sweep setting, the sector, starts and ranges, every motor call and the
-// zoom stay in their bounds. The input ends with a frame of view 24 and of each enhance dialog.
+// After every step the sweep setting, the sector, starts and ranges, the motor model's sweep
+// area and the zoom stay in their bounds. The input ends with a frame of view 24 and of each enhance dialog.
 #pragma once
 
 #include <cstddef>

@@ -11,3 +11,14 @@ void TEST_vBitmapOver(BITMAP* pBitmap, std::vector<U32>* store, S32 width, S32 h
   pBitmap->__u32PixelWidthOfBuffer = static_cast<U32>(width);
   pBitmap->__u32PixelHeightOfBuffer = static_cast<U32>(height);
 }
+
+TestScreenSurface::TestScreenSurface(COLOR fill)
+    : store(static_cast<size_t>(G_SCREEN_WIDTH) * G_SCREEN_HEIGHT / 2, fill | (static_cast<U32>(fill) << 16)) {
+  TEST_vBitmapOver(&bmp, &store, G_SCREEN_WIDTH, G_SCREEN_HEIGHT);
+}
+
+COLOR TestScreenSurface::At(S32 x, S32 y) const {
+  const size_t i = static_cast<size_t>(G_SCREEN_HEIGHT - 1 - y) * G_SCREEN_WIDTH + static_cast<size_t>(x);
+  const U32 word = store[i / 2];
+  return static_cast<COLOR>(i % 2 == 0 ? word & 0xFFFF : word >> 16);
+}

@@ -8,3 +8,14 @@
 // A width x height bitmap over store (at least width * height / 2 words), y up, clipped to
 // the whole surface.
 void TEST_vBitmapOver(BITMAP* pBitmap, std::vector<U32>* store, S32 width, S32 height);
+
+// The whole 1024 x 600 screen over a store of its own, every pixel fill, and a pixel of it at
+// (x, y), y up: the surface the pane tests draw into and read back.
+struct TestScreenSurface {
+  explicit TestScreenSurface(COLOR fill = 0);
+  TestScreenSurface(const TestScreenSurface&) = delete;  // the bitmap points into the store
+  TestScreenSurface& operator=(const TestScreenSurface&) = delete;
+  COLOR At(S32 x, S32 y) const;
+  std::vector<U32> store;
+  BITMAP bmp{};
+};

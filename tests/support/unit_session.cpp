@@ -61,7 +61,14 @@ TestUnit::~TestUnit() { Stop(); }
 bool TestUnit::Control(const std::string& lines) { return TEST_WriteControl(board, lines); }
 
 bool TestUnit::WaitForControl(int timeoutMs) {
-  return TEST_WaitFor("the host-control FIFO", [&] { return std::filesystem::exists(board + "/host/ctl"); }, timeoutMs);
+  // A reader on the FIFO, not only the FIFO: a unit started again on the same board finds the
+  // FIFO of the run before it there, and opens it only once its start script has ended.
+  return TEST_WaitFor("a reader of the host-control FIFO", [&] {
+    const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+  }, timeoutMs);
 }
 
 TestItem TestUnit::Item(const std::string& id, int timeoutMs) {
@@ -179,4 +186,31 @@ std::unique_ptr<TestUnit> TEST_StartPlainSimulator(const std::string& board, int
                                          timeoutMs);
   EXPECT_TRUE(unit->WaitForControl());
   return unit;
+}
+
+std::map<int, int> TEST_PoolFree(TestUnit& unit, const std::string& path) {
+  std::filesystem::remove(path);
+  std::map<int, int> pools;
+  if (!unit.Control("mem " + path)) return pools;
+  if (!TEST_WaitFor("the mem file", [&] { return TEST_ReadFile(path).find("pool 8 ") != std::string::npos; }, 30000))
+    return pools;
+  std::istringstream in(TEST_ReadFile(path));
+  std::string word;
+  int map = 0, size = 0, free = 0;
+  while (in >> word) {
+    if (word == "pool" && (in >> map >> size >> free)) pools[size] = free;
+  }
+  return pools;
+}
+
+std::string TEST_PoolsShort(const std::map<int, int>& before, const std::map<int, int>& after) {
+  std::string out;
+  if (before.size() != 8 || after.size() != 8) return "pools not read";
+  for (const auto& [size, free] : before) {
+    const auto it = after.find(size);
+    if (it == after.end() || it->second < free - 1)
+      out += std::to_string(size) + "-byte pool: " + std::to_string(free) + " free before, " +
+             (it == after.end() ? std::string("?") : std::to_string(it->second)) + " after; ";
+  }
+  return out;
 }

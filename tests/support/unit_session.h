@@ -37,7 +37,8 @@ class TestUnit {
   // Lines to the FIFO (a line feed is added); FALSE when the unit does not read it (not
   // started yet, or ended): the FIFO is never opened in a way that waits for a reader.
   bool Control(const std::string& lines);
-  // The FIFO is there: the host-control reader runs (it takes FIFO lines once its script ended).
+  // The host-control reader has the FIFO open (it opens it once its start script ended; a FIFO
+  // left on the board by an earlier run does not count).
   // The start scripts give each of their steps minutes, so the default waits as long as a
   // loaded machine may take for a start to the simulator.
   bool WaitForControl(int timeoutMs = 600000);
@@ -84,3 +85,11 @@ std::string TEST_SimulatorScript(void);
 // end answers at once (TOLVIN_SONAR_PACE=none). Returns once the host-control FIFO is there;
 // lines sent then run after the simulator script.
 std::unique_ptr<TestUnit> TEST_StartPlainSimulator(const std::string& board, int timeoutMs = 300000);
+
+// The free blocks of every block pool (block size -> free blocks) as the "mem" verb writes
+// them to path; empty when the file did not come.
+std::map<int, int> TEST_PoolFree(TestUnit& unit, const std::string& path);
+// "" when every pool of before holds at most one block fewer in after; else the pools short
+// ("1040-byte pool: 64 free before, 60 after; "), or "pools not read" when either has not the
+// eight pools.
+std::string TEST_PoolsShort(const std::map<int, int>& before, const std::map<int, int>& after);

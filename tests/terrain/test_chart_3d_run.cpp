@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -147,9 +148,16 @@ TEST(Chart3DRun, TheBirdsEyeViewDrawsTheCardsTerrain) {
         }
         const std::vector<long long> spvt = TEST_ItemValues(items(), "SPVT");
         if (!spvt.empty()) exaggeration = spvt.back();
+        // On a slow start the start view, registered late, takes the place of a view the list had
+        // stepped on to; when that was view 44 the test's choice went with it: chosen again.
+        const std::vector<long long> shown = TEST_ItemValues(items(), "CVEW");
+        if (!shown.empty() && shown.back() != 44 && !dumpAsked) {
+          to(VIEW44);
+          return "";
+        }
         if (!dumpAsked) {
           dumpAsked = true;
-          return std::string(exaggeration < 4 ? "item SPVT\n" : "") + "menu dump " + board + "/menu.txt\n";
+          return std::string(exaggeration < 4 ? "item SPVT\n" : "") + "item CVEW\nmenu dump " + board + "/menu.txt\n";
         }
         const std::string text = TEST_ReadFile(board + "/menu.txt");
         if (text.empty()) return "";
@@ -174,7 +182,8 @@ TEST(Chart3DRun, TheBirdsEyeViewDrawsTheCardsTerrain) {
         } else if (f[3] != "Exaggeration") {
           key = "DOWN";
         } else {
-          key = "RIGHT";
+          // The line shows the value the key made before "SPVT" is read back: no key beyond 4.
+          key = std::atoi(f[4].c_str()) >= 4 ? "EXIT" : "RIGHT";
         }
         if (++keys > 60) {
           to(DONE);

@@ -317,6 +317,11 @@ TEST(MenuSettingsRun, SidewaysTapsAreEachTakenOnceAndEverySettingSurvivesARestar
     for (int again = 0; again < 3; again++) {
       walk.Active();
       after = walk.Active();
+      // The start's question may come up just after the key was taken: answered, the menu shows again.
+      if (walk.Question()) {
+        walk.AnswerQuestions();
+        after = walk.Last();
+      }
       if (!(after.size() >= 5 && after[3] == r.title && after[4] == before)) break;
       after = walk.Press("RIGHT");
     }

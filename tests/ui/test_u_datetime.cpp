@@ -1,6 +1,6 @@
 // The date and time entry window: keys, wrapping fields, the confirmation, saving through the
-// clock seam (the fields start from the clock, the day is clamped to the month), and the
-// window drawn at its place.
+// clock seam (the fields start from the time the window opens at, the wall clock's when none is
+// given; the day is clamped to the month), and the window drawn at its place.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,7 +40,6 @@ ERC s_signal(SEMA s) {
   return 0;
 }
 void s_setDate(U32 seconds) { R.dates.push_back(seconds); }
-time_t s_now(void) { return R.now; }
 
 const UI_SEAMS kSeams = [] {
   UI_SEAMS s = {};
@@ -50,7 +49,6 @@ const UI_SEAMS kSeams = [] {
   s.U_VIEW_bUnRegisterLayer = s_unregLayer;
   return s;
 }();
-const U_DATETIME_SEAMS kClock = {s_now};
 
 // The key registrations asked of the keyboard task, as lines.
 void s_vTakeKeys(void) {
@@ -88,15 +86,13 @@ class DateTime : public ::testing::Test {
   void SetUp() override {
     TEST_UI_vInit();
     UI_vSetSeams(&kSeams);
-    U_DATETIME_vSetSeams(&kClock);
     TEST_UI_POSTS_vPublish();
     R = Record{};
     R.now = JAN_31_2024_10H;
-    U_DATETIME_vDateTimeSetup();
+    U_DATETIME_vDateTimeSetupAt(R.now);
   }
   void TearDown() override {
     TEST_UI_vLanguage(LANGUAGE_ENGLISH);
-    U_DATETIME_vSetSeams(nullptr);
     UI_vSetSeams(nullptr);
     TEST_UI_POSTS_vWithdraw();
   }
@@ -121,6 +117,33 @@ TEST_F(DateTime, OpeningRegistersLayerAndKeysAndReadsTheClock) {
   EXPECT_EQ(U_DATETIME_Ctrl().eMenuState, EDIT_TIME);
 }
 
+// Opened without a time, the window starts from the wall clock's local time (read again when the
+// minute turned between the two readings around the opening).
+TEST_F(DateTime, OpeningWithoutATimeStartsFromTheWallClock) {
+  bool bSteady = false;
+  for (int attempt = 0; attempt < 5 && !bSteady; ++attempt) {
+    const time_t before = time(nullptr);
+    U_DATETIME_vDateTimeSetup();
+    const time_t after = time(nullptr);
+    struct tm a = {}, b = {};
+    localtime_r(&before, &a);
+    localtime_r(&after, &b);
+    if (a.tm_min != b.tm_min || a.tm_hour != b.tm_hour || a.tm_mday != b.tm_mday) continue;
+    bSteady = true;
+    const DATE_TIME_FIELDS f = U_DATETIME_Fields();
+    EXPECT_EQ(f.u32Hours, static_cast<U32>(a.tm_hour));
+    EXPECT_EQ(f.u32Minutes, static_cast<U32>(a.tm_min));
+    EXPECT_GE(f.u32Seconds, static_cast<U32>(a.tm_sec > 59 ? 59 : a.tm_sec));
+    EXPECT_LE(f.u32Seconds, static_cast<U32>(b.tm_sec > 59 ? 59 : b.tm_sec));
+    EXPECT_EQ(f.u32Day, static_cast<U32>(a.tm_mday));
+    EXPECT_EQ(f.u32Month, static_cast<U32>(a.tm_mon + 1));
+    const int year = a.tm_year + 1900 - 2000;
+    EXPECT_EQ(f.u32Year, static_cast<U32>(year < 0 ? 0 : year > 38 ? 38 : year));
+  }
+  EXPECT_TRUE(bSteady);
+  EXPECT_TRUE(U_DATETIME_bOpen());
+}
+
 TEST_F(DateTime, YearOutsideTheWindowIsClamped) {
   struct Case {
     time_t now;
@@ -128,7 +151,7 @@ TEST_F(DateTime, YearOutsideTheWindowIsClamped) {
   } cases[] = {{0, 0}, {946684799, 0}, {946684800, 0}, {2145916800 /* 2038-01-01 */, 38}, {4102444800 /* 2100 */, 38}};
   for (const Case& c : cases) {
     R.now = c.now;
-    U_DATETIME_vDateTimeSetup();
+    U_DATETIME_vDateTimeSetupAt(R.now);
     EXPECT_EQ(U_DATETIME_Fields().u32Year, c.year) << c.now;
   }
 }
@@ -160,7 +183,7 @@ TEST_F(DateTime, FieldsWrap) {
       {7, CURSOR_NORTH, 38, 0, &DATE_TIME_FIELDS::u32Year},    {7, CURSOR_SOUTH, 0, 38, &DATE_TIME_FIELDS::u32Year},
   };
   for (const Case& c : cases) {
-    U_DATETIME_vDateTimeSetup();
+    U_DATETIME_vDateTimeSetupAt(R.now);
     s_c(CURSOR_EAST, c.rights);
     // Bring the field to its start value by stepping (from the clock's value).
     for (int guard = 0; guard < 80 && U_DATETIME_Fields().*c.field != c.start; ++guard) s_c(CURSOR_NORTH);
@@ -218,7 +241,7 @@ TEST_F(DateTime, ConfirmationLeftDiscardsExitAgainIsBadRightSaves) {
   EXPECT_FALSE(U_DATETIME_Ctrl().bDateTimeChanged);
 
   // EXIT while the question shows on Save: bad.
-  U_DATETIME_vDateTimeSetup();
+  U_DATETIME_vDateTimeSetupAt(R.now);
   s_c(CURSOR_EAST);
   s_c(CURSOR_NORTH);
   s_c(CURSOR_SOUTH, 1);  // back to 10 h, still changed
@@ -258,7 +281,7 @@ TEST_F(DateTime, SavingKeepsTheDateAndClampsTheDay) {
   for (const Case& c : cases) {
     R.now = c.now;
     R.dates.clear();
-    U_DATETIME_vDateTimeSetup();
+    U_DATETIME_vDateTimeSetupAt(R.now);
     s_c(CURSOR_EAST);
     s_c(CURSOR_NORTH, c.hourSteps);
     s_c(CURSOR_WEST);
@@ -321,7 +344,7 @@ TEST_F(DateTime, DrawnAtItsPlaceInTheSixteenBitLanguages) {
   for (U32 language : {22u, 23u, 24u, 25u, 26u}) {
     SCOPED_TRACE("language " + std::to_string(language));
     TEST_UI_vLanguage(language);
-    U_DATETIME_vDateTimeSetup();
+    U_DATETIME_vDateTimeSetupAt(R.now);
     TestScreen screen;
     U_DATETIME_vDrawDateTimeMenu(&screen.bmp, nullptr);
     const TestScreen::Box drawn = screen.drawn();

@@ -16,6 +16,7 @@
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
+#include "unit/snapshot/t_view_snapshot.h"
 #include "unit/startup/main_start.h"
 #include "gfx/raster/g_buffers.h"
 #include "support/card_doubles.h"
@@ -132,7 +133,7 @@ TEST_F(Snapshots, DeflateAllocationFailureFailsTheSnapshotAndRemovesBothFiles) {
   EXPECT_FALSE(fs::exists(folder + "/SNAPSHOT/S00001.PNG"));
   EXPECT_FALSE(fs::exists(folder + "/SNAPSHOT/S00001.DAT"));
   EXPECT_TRUE(semaPending(SEMA_VIEW_RELEASE_BITMAP));
-  EXPECT_EQ(calls_->saveComplete.load(), 1);
+  EXPECT_EQ(T_VIEW_u32TakeLatestThumbnailType(), static_cast<U32>(THUMBNAIL_IMAGE_TYPE));  // the view may freeze again
 }
 
 TEST_F(Snapshots, FullSnapshotWritesPngAndThumbnail) {
@@ -144,7 +145,7 @@ TEST_F(Snapshots, FullSnapshotWritesPngAndThumbnail) {
   EXPECT_EQ(sfid(), 1);
   EXPECT_STREQ(T_MMC_pcPictureStatusName(), "S00001.PNG");
   EXPECT_TRUE(semaPending(SEMA_VIEW_RELEASE_BITMAP));
-  EXPECT_EQ(calls_->saveComplete.load(), 1);
+  EXPECT_EQ(T_VIEW_u32TakeLatestThumbnailType(), static_cast<U32>(THUMBNAIL_IMAGE_TYPE));  // the view may freeze again
   EXPECT_EQ(calls_->namedMarks.load(), 0);
   const std::string dat = TEST_ReadHostFile(folder + "/SNAPSHOT/S00001.DAT");
   ASSERT_EQ(dat.size(), 76832u);
@@ -211,7 +212,7 @@ TEST_F(Snapshots, NoWritableCardMarksAWaypointAndReleases) {
   EXPECT_EQ(T_MMC_eGetStatus(), NO_MMC);
   EXPECT_EQ(calls_->marks.load(), 1);
   EXPECT_TRUE(semaPending(SEMA_VIEW_RELEASE_BITMAP));
-  EXPECT_EQ(calls_->saveComplete.load(), 1);
+  EXPECT_EQ(T_VIEW_u32TakeLatestThumbnailType(), static_cast<U32>(THUMBNAIL_IMAGE_TYPE));  // the view may freeze again
   EXPECT_EQ(sfid(), 0);
 }
 

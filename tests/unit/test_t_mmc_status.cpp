@@ -1,4 +1,4 @@
-// The card task's status and notice layers, drawn through recording seams.
+// The card task's status and notice layers, drawn through recording doubles in the unit's table.
 #include "unit/cards/t_mmc_status.h"
 
 #include <gtest/gtest.h>
@@ -106,14 +106,15 @@ TEST_F(StatusLayer, ChartCardNoticeIsWrappedAndCentred) {
   T_MMC_vDrawCardWarningMessage(&m_bitmap, nullptr);
   EXPECT_EQ(m_recorder.wrapWidth, 1020);
   EXPECT_EQ(m_recorder.outlinedWidth, 954u);
-  EXPECT_EQ(m_recorder.outlinedHeight, 5u * 20 + 2 * 6);
+  // Five rows of 20 and six gaps of 2: 112 high, centred.
   EXPECT_EQ(m_recorder.outlinedAnchor.x, 512 - 477);
-  EXPECT_EQ(m_recorder.outlinedAnchor.y, 300 - 56);
+  EXPECT_EQ(m_recorder.outlinedAnchor.y, 300 - (5 * 20 + 2 * 6) / 2);
   // A text that fits is one line of its own width.
   m_recorder.textWidth = 500;
   T_MMC_vDrawCardWarningMessage(&m_bitmap, nullptr);
   EXPECT_EQ(m_recorder.outlinedWidth, 504u);
-  EXPECT_EQ(m_recorder.outlinedHeight, 20u + 4);
+  EXPECT_EQ(m_recorder.outlinedAnchor.x, 512 - 252);
+  EXPECT_EQ(m_recorder.outlinedAnchor.y, 300 - (20 + 4) / 2);
 }
 
 TEST_F(StatusLayer, ImportNoticeGoesAfterTenSeconds) {

@@ -12,6 +12,7 @@
 
 #include "unit/cards/t_mmc_services.h"
 #include "unit/snapshot/t_mmc_snapshot.h"
+#include "unit/snapshot/t_view_review.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -73,6 +74,14 @@ class Thumbnails : public PictureCards {
     std::snprintf(reinterpret_cast<MSG_DELETE_IMAGE*>(m)->FileName, 50, "%s", what.c_str());
     T_MMC_vDeleteImage(m);
     H_MEMORY_vFree(m);
+  }
+  // One deletion request from a review view back at its start; TRUE when the card task reported
+  // it there (the view shows "No Images Found" until it draws a thumbnail again).
+  static bool removeReported(const std::string& what) {
+    T_VIEW_vReviewReset();
+    EXPECT_FALSE(T_VIEW_bReviewAllDeleted());
+    remove(what);
+    return T_VIEW_bReviewAllDeleted() != FALSE;
   }
 };
 
@@ -229,31 +238,29 @@ TEST_F(Thumbnails, Deletions) {
   recording(0, "R00002.DAT", false, 0);
   ASSERT_EQ(list().size(), 5u);
 
-  remove("/mnt/mmc0/SNAPSHOT/S00001.DAT");
+  EXPECT_TRUE(removeReported("/mnt/mmc0/SNAPSHOT/S00001.DAT"));
   EXPECT_EQ(T_MMC_eGetStatus(), DELETED);
   EXPECT_STREQ(T_MMC_pcPictureStatusName(), "S00001.BMP");
-  EXPECT_EQ(calls_->deleteComplete.load(), 1);
   EXPECT_FALSE(fs::exists(host(0, "SNAPSHOT/S00001.DAT")));
   EXPECT_FALSE(fs::exists(host(0, "SNAPSHOT/S00001.PNG")));
   EXPECT_FALSE(fs::exists(host(0, "SNAPSHOT/S00001.BMP")));
-  remove("/mnt/mmc0/SNAPSHOT/S00002.DAT");
+  EXPECT_TRUE(removeReported("/mnt/mmc0/SNAPSHOT/S00002.DAT"));
   EXPECT_STREQ(T_MMC_pcPictureStatusName(), "S00002.PNG");
-  remove("/mnt/mmc0/RECORD/R00002.DAT");
+  EXPECT_TRUE(removeReported("/mnt/mmc0/RECORD/R00002.DAT"));
   EXPECT_STREQ(T_MMC_pcPictureStatusName(), "R00002.SON");
   EXPECT_FALSE(fs::exists(host(0, "RECORD/R00002")));
-  remove("/mnt/mmc0/SNAPSHOT/S00042.DAT");
-  EXPECT_EQ(calls_->deleteComplete.load(), 4);
+  EXPECT_TRUE(removeReported("/mnt/mmc0/SNAPSHOT/S00042.DAT"));  // not in the list: reported all the same
   EXPECT_EQ(list(), (std::vector<std::string>{"/mnt/mmc0/IMAGES/S00003.DAT", "/mnt/mmc0/RECORD/R00001.DAT"}));
 
-  remove("all images");
-  EXPECT_EQ(calls_->deleteAllComplete.load(), 1);
+  EXPECT_TRUE(removeReported("all images"));
+  EXPECT_TRUE(T_VIEW_bReviewSearchesFromStart());
   EXPECT_STREQ(T_MMC_pcPictureStatusName(), "all images");
   EXPECT_FALSE(fs::exists(host(0, "IMAGES/S00003.DAT")));
   EXPECT_TRUE(fs::exists(host(0, "RECORD/R00001.DAT")));
   EXPECT_TRUE(fs::exists(host(0, "RECORD/R00001/B0.SON")));
   EXPECT_EQ(list(), (std::vector<std::string>{"/mnt/mmc0/RECORD/R00001.DAT"}));
-  remove("all recordings");
-  EXPECT_EQ(calls_->deleteAllComplete.load(), 2);
+  EXPECT_TRUE(removeReported("all recordings"));
+  EXPECT_TRUE(T_VIEW_bReviewSearchesFromStart());
   EXPECT_FALSE(fs::exists(host(0, "RECORD/R00001")));
   EXPECT_TRUE(list().empty());
 }

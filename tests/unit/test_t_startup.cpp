@@ -116,9 +116,9 @@ TEST_F(StartupSequence, DISABLED_FreshUnit) {
                                                                   {15, 25},
                                                                   {4, 14},
                                                                   {5, 15}}));
-  // Each start is followed by a 100 us pause; the NVRAM task needed no 100 ms retry here or
-  // took a few.
-  EXPECT_GE(std::count(r.sleeps.begin(), r.sleeps.end(), 100u), 7);
+  // Beyond its 100 us polls the sequence waits only in the 100 ms retries for the NVRAM task
+  // (none here, or a few).
+  for (U32 us : r.sleeps) EXPECT_EQ(us, 100000u);
 
   // Mailbox item, seeds, view.
   DB_ATTRIBUTES a = {};

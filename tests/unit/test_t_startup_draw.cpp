@@ -28,6 +28,8 @@
 #include "gfx/text/g_truetype.h"
 #include "gfx/icons_generated.h"
 #include "support/service_fixture.h"
+#include "unit/cards/u_movinand.h"
+#include "unit/unit_seams.h"
 #include "gfx/text/u_wstring.h"
 
 namespace {
@@ -121,14 +123,10 @@ struct Record {
   std::vector<POINT> arrows;
   std::vector<U32> arrowWidths;
   U32 xOrigin = 0;
-  std::string mac = "00:1A:2B:3C:4D:5E";
-  std::string staticAddress;
   std::string currentAddress;
   BOOLEAN dynamic = FALSE, ready = FALSE;
   const char* baseMapNumber = nullptr;
   U32 baseMapVersion = 0;
-  std::string flash = "MoviNAND Blank";
-  time_t now = 0;
 };
 Record rec;
 
@@ -147,8 +145,6 @@ void Arrow(BITMAP*, POINT anchor, U32, U32 width, U32) {
   rec.arrowWidths.push_back(width);
 }
 U32 XOrigin(void) { return rec.xOrigin; }
-void Mac(char* text) { strcpy(text, rec.mac.c_str()); }
-void StaticAddress(FOURCHARID, char* text) { strcpy(text, rec.staticAddress.c_str()); }
 BOOLEAN Dynamic(void) { return rec.dynamic; }
 BOOLEAN Ready(void) { return rec.ready; }
 BOOLEAN Current(char* text) {
@@ -157,14 +153,30 @@ BOOLEAN Current(char* text) {
 }
 const char* BaseMapNumber(void) { return rec.baseMapNumber; }
 U32 BaseMapVersion(const char* path) { return std::string(path) == "/usr/tolvin" ? rec.baseMapVersion : 0; }
-const char* Flash(void) { return rec.flash.c_str(); }
-time_t Now(void) { return rec.now; }
 
-const T_STARTUP_DRAW_SEAMS kDoubles = {Block, Alarm, Dialog, Arrow, XOrigin, Mac, StaticAddress, Dynamic, Ready,
-                                       Current, BaseMapNumber, BaseMapVersion, Flash, Now};
 // The neighbours' doubles, with the dialog library and menu drawing real.
-const T_STARTUP_DRAW_SEAMS kRealDialogs = {nullptr, nullptr, nullptr, nullptr, XOrigin, Mac, StaticAddress,
-                                           Dynamic, Ready, Current, BaseMapNumber, BaseMapVersion, Flash, Now};
+const UNIT_SEAMS kRealDialogs = [] {
+  UNIT_SEAMS seams{};
+  seams.T_INFO_u32XOrigin = XOrigin;
+  seams.T_ETHERNET_bIsDynamic = Dynamic;
+  seams.T_ETHERNET_bIsAddressReady = Ready;
+  seams.T_ETHERNET_vGetIPAddress = Current;
+  seams.U_CHART_GENERIC_pcGetRavickDataCurrentSoftwareNumber = BaseMapNumber;
+  seams.U_CHART_GENERIC_u32GetRavickDataVersionNumber = BaseMapVersion;
+  return seams;
+}();
+// And with the dialogs and the menu's arrow recorded.
+const UNIT_SEAMS kDoubles = [] {
+  UNIT_SEAMS seams = kRealDialogs;
+  seams.U_DIALOG_u32DrawMessageBlock = Block;
+  seams.U_DIALOG_vDrawDialogAlarm = Alarm;
+  seams.U_DIALOG_vDrawDialog = Dialog;
+  seams.U_MENU_vDrawControlAction = Arrow;
+  return seams;
+}();
+
+// The MAC address of the unit's "SMAC" (its last three bytes), as the self-test view shows it.
+constexpr U32 UNIT_MAC_TAIL = 0x3C4D5E;
 
 class StartupScreens : public ::testing::Test {
  protected:
@@ -182,7 +194,11 @@ class StartupScreens : public ::testing::Test {
     SetLanguage(0);
     H_DATABASE_bUpdateValueU32(FCID("SMDL"), 494, P_NORMAL);
     rec = Record();
-    T_STARTUP_DRAW_vSetSeams(&kDoubles);
+    UNIT_vSetSeams(&kDoubles);
+    H_DATABASE_bUpdateValueU32(FCID("SMAC"), UNIT_MAC_TAIL, P_NORMAL);
+    // A blank internal flash: no signature in the internal data folder, read afresh.
+    std::filesystem::remove(std::filesystem::path(getenv("TOLVIN_BOARD")) / "usr/tolvin/movinand.sig");
+    U_MOVINAND_vForgetState();
     s_eState.store(STATE_NORMAL_RUN);
     s_bTransducerConnected.store(TRUE);
     s_s32MenuLine.store(0);
@@ -194,7 +210,7 @@ class StartupScreens : public ::testing::Test {
   }
 
   void TearDown() override {
-    T_STARTUP_DRAW_vSetSeams(nullptr);
+    UNIT_vSetSeams(nullptr);
     COLOR_vSetColorTableSection(0, COLOR_TABLE_SIZE, m_saved);
     SetLanguage(0);
   }
@@ -691,28 +707,32 @@ TEST_F(StartupScreens, TransducerLayerInBurnIn) {
   struct Case {
     U32 language;
     BOOLEAN started;
-    time_t start, now;
+    S64 elapsed;  // seconds since the burn-in clock started; -1: it has not started
     std::string text;
     JUSTIFICATION box;
     const FONT_DEF* font;
   } cases[] = {
-      {0, FALSE, 1000, 4725, "Burn-In MoviNAND Blank 01:02:05 ", JUSTIFICATION_SCREEN_CENTER,
+      {0, FALSE, 3725, "Burn-In MoviNAND Blank 01:02:05 ", JUSTIFICATION_SCREEN_CENTER,
        myriad_pro_bold_size19_font_def_ptr},
-      {0, TRUE, 1000, 1000 + 100 * 3600, "Burn-In MoviNAND Blank 99:59:59 ", JUSTIFICATION_CENTER,
+      {0, TRUE, 100 * 3600, "Burn-In MoviNAND Blank 99:59:59 ", JUSTIFICATION_CENTER,
        myriad_pro_bold_size19_font_def_ptr},
-      {0, FALSE, 0, 5000, "Burn-In MoviNAND Blank", JUSTIFICATION_SCREEN_CENTER, myriad_pro_bold_size19_font_def_ptr},
-      {26, FALSE, 1000, 4725, "Burn-In MoviNAND Blank 01:02:05 ", JUSTIFICATION_SCREEN_CENTER,
+      {0, FALSE, -1, "Burn-In MoviNAND Blank", JUSTIFICATION_SCREEN_CENTER, myriad_pro_bold_size19_font_def_ptr},
+      {26, FALSE, 3725, "Burn-In MoviNAND Blank 01:02:05 ", JUSTIFICATION_SCREEN_CENTER,
        arialuni_size19_font_def_ptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     SetLanguage(c.language);
     s_bSystemStarted.store(c.started);
-    s_tBurnInTimerStart.store(c.start);
-    rec.now = c.now;
-    rec.dialogs.clear();
-    Frame f;
-    T_STARTUP_vDrawTransducerNotDetected(&f.bmp, nullptr);
+    // The clock is the wall clock: a frame drawn in the second its start was set in.
+    for (;;) {
+      const time_t now = time(nullptr);
+      s_tBurnInTimerStart.store(c.elapsed < 0 ? 0 : now - static_cast<time_t>(c.elapsed));
+      rec.dialogs.clear();
+      Frame f;
+      T_STARTUP_vDrawTransducerNotDetected(&f.bmp, nullptr);
+      if (time(nullptr) == now) break;
+    }
     ASSERT_EQ(rec.dialogs.size(), 1u);
     EXPECT_EQ(rec.dialogs[0].text, Screen(c.text.c_str()));
     EXPECT_EQ(rec.dialogs[0].font, c.font);
@@ -739,7 +759,7 @@ TEST_F(StartupScreens, SelfTestLabelsAndFixedValues) {
   const char* labels[] = {"MAC Address",      "IP Address", "Total Time",    "Voltage",  "Skerrymoor Basemap",
                           "Software Version", "Model",      "Serial Number", "Self Test"};
   for (int k = 0; k < T_STARTUP_SELF_TEST_ROWS; k++) EXPECT_EQ(Bytes(rows[k].acLabel), labels[k]) << k;
-  EXPECT_EQ(Bytes(rows[0].acValue), "00:1A:2B:3C:4D:5E");
+  EXPECT_EQ(Bytes(rows[0].acValue), "02:54:4c:3c:4d:5e");
   EXPECT_EQ(Bytes(rows[2].acValue), "2 hrs");
   const char* version = reinterpret_cast<const char*>(VERSION_pversion_infoGetCurrentVersion()->version);
   EXPECT_EQ(Bytes(rows[5].acValue), Bytes(version));
@@ -752,19 +772,18 @@ TEST_F(StartupScreens, SelfTestIpAddress) {
     const char* what;
     BOOLEAN dynamic, ready;
     bool sipa;
-    std::string formatted, current, expected;
+    std::string current, expected;
   } cases[] = {
-      {"static, no SIPA", FALSE, FALSE, false, "192.168.001.010", "", "-----"},
-      {"static", FALSE, FALSE, true, "192.168.001.010", "", "192.168.001.010"},
-      {"static, formatter writes nothing", FALSE, TRUE, true, "", "10.0.0.7", "-----"},
-      {"dynamic, not ready", TRUE, FALSE, true, "192.168.001.010", "10.0.0.7", "-----"},
-      {"dynamic and ready", TRUE, TRUE, true, "192.168.001.010", "10.0.0.7", "10.0.0.7"},
+      {"static, no SIPA", FALSE, FALSE, false, "", "-----"},
+      {"static", FALSE, FALSE, true, "", "192.168.001.010"},
+      {"static while an address is ready: the saved one", FALSE, TRUE, true, "10.0.0.7", "192.168.001.010"},
+      {"dynamic, not ready", TRUE, FALSE, true, "10.0.0.7", "-----"},
+      {"dynamic and ready", TRUE, TRUE, true, "10.0.0.7", "10.0.0.7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     rec.dynamic = c.dynamic;
     rec.ready = c.ready;
-    rec.staticAddress = c.formatted;
     rec.currentAddress = c.current;
     if (c.sipa) {
       H_DATABASE_bUpdateValueU32(FCID("SIPA"), 0xC0A8010A, P_NORMAL);
@@ -943,7 +962,7 @@ void WritePng(const Frame& f, const std::string& name) {
 
 TEST_F(StartupScreens, EveryScreenAsAPictureWithTheRealDialogs) {
   COLOR_vSetColorTableSection(0, COLOR_TABLE_SIZE, m_saved);
-  T_STARTUP_DRAW_vSetSeams(&kRealDialogs);
+  UNIT_vSetSeams(&kRealDialogs);
   const char personal[] = "Skipper Ada Lovelace\x03" "Boat \"Analytical\"\x03" "+44 1234 567890";
   SetPersonal(personal, sizeof(personal) - 1);
   H_DATABASE_bUpdateValueU32(FCID("SAGE"), 7300, P_NORMAL);
@@ -979,8 +998,7 @@ TEST_F(StartupScreens, EveryScreenAsAPictureWithTheRealDialogs) {
   WritePng(alarm, "transducer_not_connected.png");
 
   s_eState.store(STATE_BURN_IN);
-  s_tBurnInTimerStart.store(1000);
-  rec.now = 4725;
+  s_tBurnInTimerStart.store(time(nullptr) - 3725);
   Frame burnIn;
   T_STARTUP_vDrawTransducerNotDetected(&burnIn.bmp, nullptr);
   WritePng(burnIn, "burn_in.png");

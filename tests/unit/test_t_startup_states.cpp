@@ -471,6 +471,9 @@ TEST_F(StartupStates, DISABLED_ShutdownDuringTheSplash) {
     EXPECT_EQ(layerCalls(layer, false), 1) << layer;
   }
   EXPECT_FALSE(T_STARTUP_bDisplayFullSplashScreen());
+  // The IP-address editor open: nothing after the shutdown reaches it.
+  TEST_STARTUP_vOnTask([] { T_STARTUP_EDIT_vIPAddressSetup(); });
+  click();
   TEST_STARTUP_vClear();
   // Later timer signals and mails do nothing; the mails are disposed of.
   auto freeBlocks = [] {
@@ -490,8 +493,8 @@ TEST_F(StartupStates, DISABLED_ShutdownDuringTheSplash) {
   TEST_STARTUP_RECORD r = TEST_STARTUP_Record();
   EXPECT_TRUE(r.layers.empty());
   EXPECT_TRUE(r.layerMessages.empty());
-  EXPECT_EQ(r.editorResets, 0);
-  EXPECT_EQ(r.editorOffers, 0);
+  EXPECT_EQ(T_STARTUP_EDIT_eState(), STARTUP_EDIT_IPADDRESS);    // not reset
+  EXPECT_EQ(T_STARTUP_EDIT_pEdit()->eState, IPA_EDIT_MODE);      // no key moved it
   // Nothing is kept: every mail was given back (stand-in tasks may meanwhile free blocks of
   // their own, never take one).
   EXPECT_GE(freeBlocks(), before);
@@ -549,14 +552,17 @@ TEST(StartupStatesCases, Poll) {
 // ---- The IP-address editor takes keys first; the splash from other tasks
 
 TEST_F(StartupStates, DISABLED_EditorAndSplash) {
-  TEST_STARTUP_rConfig().bEditorTakesKeys = TRUE;
   start();
-  EXPECT_EQ(key(KEY_BIT_MENU), "none");
+  TEST_STARTUP_vOnTask([] { T_STARTUP_EDIT_vIPAddressSetup(); });
+  click();
+  // The open editor takes the cursor key: its mode row opens for a value.
+  EXPECT_EQ(key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_EAST), "good");
+  EXPECT_EQ(T_STARTUP_EDIT_pEdit()->eState, IPA_EDIT_MODE_VALUE);
   EXPECT_FALSE(T_STARTUP_bInMenu());
-  EXPECT_EQ(TEST_STARTUP_Record().editorOffers, 1);
+  // A settings reset closes it.
   TEST_STARTUP_vPost(CMD_ID_RESET_POS);
   TEST_STARTUP_vServeMail();
-  EXPECT_EQ(TEST_STARTUP_Record().editorResets, 1);
+  EXPECT_EQ(T_STARTUP_EDIT_eState(), STARTUP_EDIT_NONE);
 
   T_STARTUP_vUnRegisterSplashScreen();
   EXPECT_FALSE(T_STARTUP_bDisplayFullSplashScreen());

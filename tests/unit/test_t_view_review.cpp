@@ -83,7 +83,6 @@ class Review : public PictureCards {
     COLOR_vSetStandardPalette();
     s_sonar = new Sonar();
     UNIT_vSetSeams(&s_sonarDouble);
-    T_MMC_vSetPictureSeams(nullptr);  // the real save and delete reports to the view
     drain();
     T_VIEW_vStart();
     // The card task's mailbox: this test serves it.

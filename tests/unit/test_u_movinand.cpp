@@ -20,6 +20,7 @@
 #include "support/wide_text.h"
 #include "ui/dialog/u_dialog.h"
 #include "support/xmodem_line.h"
+#include "unit/unit_seams.h"
 
 namespace fs = std::filesystem;
 
@@ -140,10 +141,10 @@ class MovinandRun : public ::testing::Test {
     fs::create_directories(card_);
     fs::create_directories(internal_);
     s_calls = {};
-    U_MOVINAND_vSetSeams(&s_seams);
+    UNIT_vSetSeams(&s_seams);
     U_MOVINAND_vForgetState();
   }
-  void TearDown() override { U_MOVINAND_vSetSeams(nullptr); }
+  void TearDown() override { UNIT_vSetSeams(nullptr); }
 
   static void Write(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -176,11 +177,35 @@ class MovinandRun : public ::testing::Test {
     s_calls.terminated.push_back(task);
     return 0;
   }
-  static void Sleep(U32 ms) { s_calls.sleeps.push_back(ms); }
-  static void Reset(void) { s_calls.resets++; }
-  static void Stay(void) { s_calls.stays++; }
+  // The hour-long sleeps of the wait for power-off end the take-over here: the sleep leaves it
+  // by an exception that Run() counts.
+  struct PowerOffWait {};
+  static void Sleep(U32 ms) {
+    if (ms == 3600 * 1000) throw PowerOffWait{};
+    s_calls.sleeps.push_back(ms);
+  }
+  static void Reset(BOOLEAN, BOOLEAN) { s_calls.resets++; }
   static void* NoPool(void) { return nullptr; }
-  static inline const U_MOVINAND_SEAMS s_seams = {RegisterLayer, Shutdown, Terminate, Sleep, Reset, Stay, NoPool};
+  static inline const UNIT_SEAMS s_seams = [] {
+    UNIT_SEAMS seams{};
+    seams.U_VIEW_bRegisterLayer = RegisterLayer;
+    seams.U_SHUTDOWN_vShutdown = Shutdown;
+    seams.L_TASK_Terminate = Terminate;
+    seams.L_CLOCK_Sleep = Sleep;
+    seams.U_RESET_vReset = Reset;
+    seams.T_CHART_vpAlloc = NoPool;
+    return seams;
+  }();
+  // One update from the card in the slot: TRUE once the unit was taken over (and waits for its
+  // power to go).
+  static BOOLEAN Run(U8 slot) {
+    try {
+      return U_MOVINAND_bUpdateMoviNAND(slot);
+    } catch (const PowerOffWait&) {
+      s_calls.stays++;
+      return TRUE;
+    }
+  }
 
   fs::path board_, card_, internal_;
 };
@@ -193,7 +218,7 @@ TEST_F(MovinandRun, AFolderCopyFillsTheInternalFolderAndACompareAgreesWithIt) {
   Write(internal_ / "charts.bin", "old");
   Script("IMG", "copy", "MOVINAND_SIGNATURE_VELMAP v2");
 
-  EXPECT_TRUE(U_MOVINAND_bUpdateMoviNAND(0));
+  EXPECT_TRUE(Run(0));
   EXPECT_EQ(Read(internal_ / "charts.bin"), std::string(big.begin(), big.end()));
   EXPECT_EQ(Read(internal_ / "sub/deeper/names.txt"), "lake\n");
   EXPECT_TRUE(fs::exists(internal_ / "empty.dat"));
@@ -217,10 +242,10 @@ TEST_F(MovinandRun, AFolderCopyFillsTheInternalFolderAndACompareAgreesWithIt) {
 
   // The same signature again: the COPY is skipped, a COMPARE runs and agrees.
   s_calls = {};
-  EXPECT_FALSE(U_MOVINAND_bUpdateMoviNAND(0));
+  EXPECT_FALSE(Run(0));
   EXPECT_TRUE(s_calls.layers.empty());
   Script("IMG", "COMPARE", "MOVINAND_SIGNATURE_VELMAP v2");
-  EXPECT_TRUE(U_MOVINAND_bUpdateMoviNAND(0));
+  EXPECT_TRUE(Run(0));
   EXPECT_STREQ(U_MOVINAND_pcProgressText(), "DONE: Directory /mnt/mmc0/IMG was compared successfully");
   EXPECT_EQ(s_calls.resets, 0);
   EXPECT_EQ(s_calls.stays, 1);
@@ -228,7 +253,7 @@ TEST_F(MovinandRun, AFolderCopyFillsTheInternalFolderAndACompareAgreesWithIt) {
   // A changed byte in the internal copy is found.
   big[1500000] ^= 0x55;
   Write(internal_ / "charts.bin", std::string(big.begin(), big.end()));
-  EXPECT_TRUE(U_MOVINAND_bUpdateMoviNAND(0));
+  EXPECT_TRUE(Run(0));
   EXPECT_STREQ(U_MOVINAND_pcProgressText(), "ERROR: File data mismatch on compare charts.bin");
 }
 
@@ -236,17 +261,17 @@ TEST_F(MovinandRun, ACompareReportsMissingAndDifferentFiles) {
   Write(card_ / "IMG/a.txt", "a");
   Write(internal_ / "movinand.sig", "SIG");
   Script("IMG", "COMPARE", "SIG");
-  EXPECT_TRUE(U_MOVINAND_bUpdateMoviNAND(0));
+  EXPECT_TRUE(Run(0));
   EXPECT_STREQ(U_MOVINAND_pcProgressText(), "ERROR: Open file failed on compare a.txt");
 
   Write(internal_ / "a.txt", "a");
   Write(card_ / "IMG/movinand.sig", "SIG");  // compared as a file of the tree too
   Write(internal_ / "movinand.sig", "SIG");
-  EXPECT_TRUE(U_MOVINAND_bUpdateMoviNAND(0));
+  EXPECT_TRUE(Run(0));
   EXPECT_STREQ(U_MOVINAND_pcProgressText(), "DONE: Directory /mnt/mmc0/IMG was compared successfully");
 
   Write(internal_ / "a.txt", "ab");
-  EXPECT_TRUE(U_MOVINAND_bUpdateMoviNAND(0));
+  EXPECT_TRUE(Run(0));
   EXPECT_STREQ(U_MOVINAND_pcProgressText(), "ERROR: File size mismatch on compare a.txt");
 }
 
@@ -256,7 +281,7 @@ TEST_F(MovinandRun, ACopyThatCannotWriteAFileFailsAndWritesNoSignature) {
   // Where b.txt must go there is a folder: even a privileged process cannot write it.
   fs::create_directories(internal_ / "b.txt");
   Script("IMG", "COPY", "NEW");
-  EXPECT_TRUE(U_MOVINAND_bUpdateMoviNAND(0));
+  EXPECT_TRUE(Run(0));
   EXPECT_STREQ(U_MOVINAND_pcProgressText(), "ERROR: Copy failed on /usr/tolvin/b.txt");
   EXPECT_FALSE(fs::exists(internal_ / "movinand.sig"));
   EXPECT_EQ(s_calls.resets, 1);  // a COPY resets whatever its outcome
@@ -282,7 +307,7 @@ TEST_F(MovinandRun, RawImagesAreNotSupportedAndNoImageDataMoves) {
   for (const Case& c : cases) {
     Write(internal_ / "movinand.sig", "SIG");
     Script(c.file, c.method, c.signature);
-    EXPECT_TRUE(U_MOVINAND_bUpdateMoviNAND(0)) << c.method << " " << c.file;
+    EXPECT_TRUE(Run(0)) << c.method << " " << c.file;
     EXPECT_STREQ(U_MOVINAND_pcProgressText(), c.result);
     EXPECT_EQ(Read(internal_ / "movinand.sig"), "SIG");
   }
@@ -299,7 +324,7 @@ TEST_F(MovinandRun, TheProgressScreenShowsTheTextInTheLanguagesForm) {
   Write(card_ / "image.bin", "raw image bytes");
   Write(internal_ / "movinand.sig", "SIG");
   Script("image.bin", "COMPARE", "SIG");
-  EXPECT_TRUE(U_MOVINAND_bUpdateMoviNAND(0));
+  EXPECT_TRUE(Run(0));
   const std::string wide = TEST_WideText(U_MOVINAND_pcProgressText()) + std::string(2, '\0');
   const TEST_LANGUAGE chinese(LANGUAGE_SIMPLIFIED_CHINESE);
   TestScreen shown;
@@ -312,11 +337,11 @@ TEST_F(MovinandRun, TheProgressScreenShowsTheTextInTheLanguagesForm) {
 }
 
 TEST_F(MovinandRun, NoScriptOrABadOneIsIgnored) {
-  EXPECT_FALSE(U_MOVINAND_bUpdateMoviNAND(0));
+  EXPECT_FALSE(Run(0));
   Write(card_ / "movinand.inf", "FILE=A\nMETHOD=COPY\n");
-  EXPECT_FALSE(U_MOVINAND_bUpdateMoviNAND(0));
+  EXPECT_FALSE(Run(0));
   Script("A", "IMAGE", "SIG");  // IMAGE needs the signature installed
-  EXPECT_FALSE(U_MOVINAND_bUpdateMoviNAND(0));
+  EXPECT_FALSE(Run(0));
   EXPECT_TRUE(s_calls.layers.empty());
   EXPECT_TRUE(s_calls.keepAlive.empty());
 }

@@ -2,9 +2,12 @@
 // the lake scene, the demonstration cards and base map of scripts/demo-board): the Views tab
 // makes "Chart/Pilot Book View" and "Chart/Sonar/Down Combo View" visible; VIEW presses reach
 // the combination, whose two sonar panes (2D above, down-looking below, right of the chart) fill
-// with echoes; POWER held switches the unit off, and after the next start the pilot-book view is
-// still "Visible" in the Views tab and VIEW presses reach it. Every step waits for what the unit
-// shows: the `menu dump` verb's active line, an item, or a screenshot.
+// with echoes; the same in playback: a short recording made in the "Snapshot and Recording View"
+// (reached through the held VIEW's "Views" menu) is played, VIEW presses reach the combination
+// again and both panes fill with the played echoes, and "Stop Playback" ends it; POWER held
+// switches the unit off, and after the next start the pilot-book view is still "Visible" in the
+// Views tab and VIEW presses reach it. Every step waits for what the unit shows: the `menu dump`
+// verb's active line, an item, or a screenshot.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/menu_walk.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"
@@ -76,9 +80,39 @@ bool s_bViewTo(TestUnitWalk& walk, TestUnit& unit, U32 view, int n) {
   return unit.Item("CVEW").u32 == view;
 }
 
+// Both sonar panes of the combination hold echoes: the 2D pane above (rows 300-599 from the
+// bottom) and the down-looking one below, right of the chart, each show at least six colours in
+// a screenshot within a step's deadline. Blank, each held its background and the depth lines
+// only. The colour counts of the last look go to *pUpper and *pLower. Each look reads the
+// screenshot once the unit has written it whole (a file read while the unit still writes it
+// holds no picture).
+bool s_bComboPanesHoldEchoes(TestUnit& unit, const std::string& shot, U32* pUpper, U32* pLower) {
+  return TEST_WaitFor(
+      [&] {
+        const TestPng png = TEST_Snap(unit, shot, 30000);
+        if (png.width != 1024) return false;
+        const U32 left = 1024 - (1024 * 70 / 100) + 110;  // right of the pane's left edge and its labels
+        *pUpper = static_cast<U32>(s_Colours(png, left, 340, 980, 580).size());
+        *pLower = static_cast<U32>(s_Colours(png, left, 40, 980, 280).size());
+        return *pUpper >= 6 && *pLower >= 6;
+      },
+      kStepMs);
+}
+
+// The held VIEW's "Views" menu, its tab, and the view picked there; then the view shown.
+bool s_bPickView(TestUnitWalk& walk, TestUnit& unit, const std::string& tab, const std::string& view, U32 layer) {
+  if (!unit.Control("key tap VIEW 1500")) return false;
+  walk.Trail() += "  key VIEW held\n";
+  if (!TEST_WaitFor([&] { return walk.Active().rfind("active\thot\t351/", 0) == 0; }, kStepMs)) return false;
+  if (!walk.DownTo(tab, 8) || walk.Press("RIGHT").rfind("active\tsub\t" + tab + "\t", 0) != 0) return false;
+  if (!walk.DownTo(view, 16)) return false;
+  walk.Press("RIGHT");
+  return TEST_WaitFor([&] { return unit.Item("CVEW").u32 == layer; }, kStepMs);
+}
+
 }  // namespace
 
-TEST(ViewsRun, ComboSonarPanesHoldEchoesAndAViewMadeVisibleStaysSoAfterASwitchOff) {
+TEST(ViewsRun, ComboSonarPanesHoldEchoesLiveAndInPlaybackAndAViewMadeVisibleStaysSoAfterASwitchOff) {
   const std::string board = s_Board();
   std::string trail;
   {
@@ -101,25 +135,38 @@ TEST(ViewsRun, ComboSonarPanesHoldEchoesAndAViewMadeVisibleStaysSoAfterASwitchOf
     ASSERT_TRUE(walk.PressUntil("EXIT", "active\tnone", 4)) << report();
     EXPECT_EQ(unit.Item("SVCH").u32, 1u);
     ASSERT_TRUE(s_bViewTo(walk, unit, 58, 40)) << report();
-    // Both sonar panes fill with echoes: the 2D pane above (rows 300-599 from the bottom) and the
-    // down-looking one below, right of the chart. Blank, each held its background and the depth
-    // lines only.
-    const std::string shot = board + "/combo.png";
     U32 upper = 0, lower = 0;
-    const bool echoes = TEST_WaitFor(
-        [&] {
-          std::filesystem::remove(shot);
-          if (!unit.Control("snap " + shot)) return false;
-          if (!TEST_WaitFor([&] { return fs::exists(shot); }, 10000)) return false;
-          const TestPng png = TEST_ReadPng(shot);
-          if (png.width != 1024) return false;
-          const U32 left = 1024 - (1024 * 70 / 100) + 110;  // right of the pane's left edge and its labels
-          upper = static_cast<U32>(s_Colours(png, left, 340, 980, 580).size());
-          lower = static_cast<U32>(s_Colours(png, left, 40, 980, 280).size());
-          return upper >= 6 && lower >= 6;
-        },
-        kStepMs);
-    EXPECT_TRUE(echoes) << "colours in the 2D pane " << upper << ", in the down-looking pane " << lower << report();
+    EXPECT_TRUE(s_bComboPanesHoldEchoes(unit, board + "/combo.png", &upper, &lower))
+        << "colours in the 2D pane " << upper << ", in the down-looking pane " << lower << report();
+
+    // In playback: about 20 s recorded in the review view (the lake card in slot 0 takes it) ...
+    ASSERT_TRUE(s_bPickView(walk, unit, "System", "Snapshot and Recording View", 155)) << report();
+    ASSERT_EQ(walk.Press("MENU"), "active\thot\t155/1\tStart Recording\t-") << report();
+    ASSERT_EQ(walk.Press("RIGHT"), "active\thot\t155/1\tStop Recording\t-") << report();
+    ASSERT_GE(walk.After("await item CRTS >= 20000 " + std::to_string(kStepMs), "CRTS"), 20000u) << report();
+    ASSERT_EQ(walk.Press("RIGHT"), "active\thot\t155/1\tStart Recording\t-") << report();
+    ASSERT_TRUE(walk.PressUntil("EXIT", "active\tnone", 4)) << report();
+    ASSERT_TRUE(TEST_WaitFor([&] { return unit.Item("CSRE").u32 == 0; }, kStepMs)) << report();
+    // ... played (RIGHT on the recording), three seconds of its pings shown (its time "CRTS"
+    // starts again from the first played ping, from the recording's 20 s) ...
+    ASSERT_EQ(walk.After("key tap RIGHT\nawait item CCST = 11 " + std::to_string(kStepMs), "CCST"), 11u) << report();
+    ASSERT_TRUE(TEST_WaitFor([&] { return unit.Item("CPSP").u32 == 8u && unit.Item("CRTS").u32 < 3000u; }, kStepMs))
+        << report();
+    ASSERT_TRUE(TEST_WaitFor([&] { return unit.Item("CRTS").u32 >= 3000u; }, kStepMs)) << report();
+    // ... and the combination reached with VIEW while it plays: both panes hold the played echoes.
+    ASSERT_TRUE(s_bViewTo(walk, unit, 58, 40)) << report();
+    upper = lower = 0;
+    EXPECT_TRUE(s_bComboPanesHoldEchoes(unit, board + "/combo-playback.png", &upper, &lower))
+        << "in playback: colours in the 2D pane " << upper << ", in the down-looking pane " << lower
+        << "; playback mode " << unit.Item("CPSP").u32 << " at " << unit.Item("CRTS").u32 << " ms" << report();
+    EXPECT_EQ(unit.Item("CCST").u32, 11u) << "the playback ended before the panes were looked at" << report();
+    // "Stop Playback" in the combination's hot menu: the simulator again.
+    walk.Active();
+    walk.Press("MENU");
+    ASSERT_TRUE(walk.DownTo("Stop Playback", 24)) << report();
+    walk.Press("RIGHT");
+    ASSERT_TRUE(TEST_WaitFor([&] { return unit.Item("CCST").u32 == 4u; }, kStepMs)) << report();
+    walk.PressUntil("EXIT", "active\tnone", 4);
     // Switched off as a person does: POWER held until the unit ends.
     ASSERT_TRUE(unit.Control("key down POWER"));
     EXPECT_TRUE(TEST_WaitFor([&] { return !TEST_UnitReading(board); }, kStepMs)) << report();

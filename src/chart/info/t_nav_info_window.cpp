@@ -26,6 +26,7 @@
 #include "ui/info/t_info_box.h"
 #include "ui/dialog/u_dialog.h"
 #include "gfx/text/u_wstring.h"
+#include "chart/chart_seams.h"
 #include "chart/sources/u_chart_generic.h"
 #include "chart/sources/u_chart_generic_basemap.h"
 #include "engine/ais_pool.h"
@@ -98,13 +99,9 @@ BITMAP s_GraphBitmap{};
 BITMAP s_PhotoBitmap{};
 char s_acPhotoName[128] = {};
 
-void s_vRealSignal(SEMA sema) { L_SEMA_Signal(sema); }
-BOOLEAN s_bRealRegisterLayer(DRAW_FUNCTION* pfnDraw, LAYER_ID layer) {
-  return U_VIEW_bRegisterLayer(pfnDraw, layer, static_cast<LAYER_ID>(-1), 0, 0, TRUE, nullptr, nullptr, nullptr);
-}
 // AIS is available and a target lies within 10 nautical miles of the cursor.
-BOOLEAN s_bRealAisNearCursor(void) {
-  if (!T_NAV_bIsAISAvailable()) return FALSE;
+BOOLEAN s_bAisNearCursor(void) {
+  if (!CHART_SEAM(T_NAV_bIsAISAvailable)()) return FALSE;
   float fLat = 0, fLon = 0;
   if (!H_DATABASE_bFetchFloat(FCID("ICTD"), &fLat, nullptr, nullptr) ||
       !H_DATABASE_bFetchFloat(FCID("ICND"), &fLon, nullptr, nullptr)) {
@@ -115,21 +112,11 @@ BOOLEAN s_bRealAisNearCursor(void) {
   if (nv_DegrToMeter(&deg, &mm) != ENG_SUCCESS) return FALSE;
   L_MUTEX_LockWait(RES_AIS_DATA);
   ais_DeviceInfo* pTarget = nullptr;
-  const BOOLEAN b = T_NAV_bFindNearbyAisTarget(&mm, 10.0f, &pTarget) && pTarget != nullptr ? TRUE : FALSE;
+  const BOOLEAN b = CHART_SEAM(T_NAV_bFindNearbyAisTarget)(&mm, 10.0f, &pTarget) && pTarget != nullptr ? TRUE : FALSE;
   L_MUTEX_Unlock(RES_AIS_DATA);
   return b;
 }
-const T_NAV_INFO_WINDOW_SEAMS s_realSeams = {s_vRealSignal,
-                                             U_KEYBOARD_bRegisterKeys,
-                                             U_KEYBOARD_bUnregisterKeys,
-                                             s_bRealRegisterLayer,
-                                             U_VIEW_bUnRegisterLayer,
-                                             T_INFO_u32XOrigin,
-                                             T_NAV_vDrawScrollTab,
-                                             U_CHART_GENERIC_bIsChartRavick,
-                                             s_bRealAisNearCursor,
-                                             U_CHART_GENERIC_vFreeRavickInfo};
-T_NAV_INFO_WINDOW_SEAMS s_seams = s_realSeams;
+void s_vSignal(SEMA sema) { CHART_SEAM(L_SEMA_Signal)(sema); }
 
 struct LOCK {
   LOCK() { L_MUTEX_LockWait(RES_NAV_INFO); }
@@ -318,9 +305,10 @@ BOOLEAN s_bDrawGraph(void) {
 
 // The keys of the navigation task's mailbox and the window's layer; the caller holds the lock.
 void s_vRegisterKeysAndLayer(void) {
-  s_seams.bRegisterKeys(M_NAV, KEYS_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
-  s_seams.bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
-  s_seams.bRegisterLayer(T_NAV_INFO_vRender, NAV_INFO_LAYER);
+  CHART_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEYS_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
+  CHART_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  CHART_SEAM(U_VIEW_bRegisterLayer)(T_NAV_INFO_vRender, NAV_INFO_LAYER, static_cast<LAYER_ID>(-1), 0, 0, TRUE, nullptr,
+                                    nullptr, nullptr);
   s_bKeysRegistered = TRUE;
 }
 
@@ -369,14 +357,14 @@ void s_vRenderRavick(BITMAP* pBitmap) {
   const S32 text = bTab ? 414 : RAVICK_LINE_HEIGHT * visible;
   const S32 W = 420, H = bTab ? 469 : text + 55;
   s_u32MaxLineWidth = 384;
-  const S32 xo = static_cast<S32>(s_seams.u32XOrigin());
+  const S32 xo = static_cast<S32>(CHART_SEAM(T_INFO_u32XOrigin)());
   const S32 x = xo + (static_cast<S32>(pBitmap->pixels_wide) - xo - W) / 2;
   const S32 y = (static_cast<S32>(pBitmap->pixels_high) - H) / 2;
   const POINT corner{x, y};
   U_DIALOG_vDrawBorderAndTitle(pBitmap, &corner, Chart_Info[s_RavickInfo.nLang % DB_LANGUAGE_COUNT], JUSTIFICATION_LEFT,
                                W, H, text, FALSE);
   if (bTab) {
-    s_seams.vDrawScrollTab(pBitmap, x + 18, y + 30, RAVICK_WRAP, s_RavickInfo.nTop > 0,
+    CHART_SEAM(T_NAV_vDrawScrollTab)(pBitmap, x + 18, y + 30, RAVICK_WRAP, s_RavickInfo.nTop > 0,
                            total > s_RavickInfo.nTop + NAV_INFO_RAVICK_VISIBLE_LINES);
   }
   const COLOR colour = gCOLOR_pcolColorTable[35];
@@ -450,8 +438,8 @@ BOOLEAN s_bRavickKeys(const MSG_KEY_CHANGE* pMsg) {
   } else {
     return FALSE;
   }
-  if (click != static_cast<SEMA>(0)) s_seams.vSignal(click);
-  s_seams.vSignal(SEMA_VIEW_UPDATE);
+  if (click != static_cast<SEMA>(0)) s_vSignal(click);
+  s_vSignal(SEMA_VIEW_UPDATE);
   return TRUE;
 }
 
@@ -464,30 +452,15 @@ void s_vCloseRavick(void) {
   }
   s_RavickInfo.bActive = FALSE;
   s_RavickInfo.nCount = s_RavickInfo.nTop = s_RavickInfo.nLines = 0;
-  s_seams.vFreeRavickInfo();
+  U_CHART_GENERIC_vFreeRavickInfo();
 }
 
 }  // namespace
 
-void T_NAV_INFO_vSetWindowSeams(const T_NAV_INFO_WINDOW_SEAMS* pSeams) {
-  s_seams = s_realSeams;
-  if (pSeams == nullptr) return;
-  if (pSeams->vSignal != nullptr) s_seams.vSignal = pSeams->vSignal;
-  if (pSeams->bRegisterKeys != nullptr) s_seams.bRegisterKeys = pSeams->bRegisterKeys;
-  if (pSeams->bUnregisterKeys != nullptr) s_seams.bUnregisterKeys = pSeams->bUnregisterKeys;
-  if (pSeams->bRegisterLayer != nullptr) s_seams.bRegisterLayer = pSeams->bRegisterLayer;
-  if (pSeams->bUnRegisterLayer != nullptr) s_seams.bUnRegisterLayer = pSeams->bUnRegisterLayer;
-  if (pSeams->u32XOrigin != nullptr) s_seams.u32XOrigin = pSeams->u32XOrigin;
-  if (pSeams->vDrawScrollTab != nullptr) s_seams.vDrawScrollTab = pSeams->vDrawScrollTab;
-  if (pSeams->bIsChartRavick != nullptr) s_seams.bIsChartRavick = pSeams->bIsChartRavick;
-  if (pSeams->bAisNearCursor != nullptr) s_seams.bAisNearCursor = pSeams->bAisNearCursor;
-  if (pSeams->vFreeRavickInfo != nullptr) s_seams.vFreeRavickInfo = pSeams->vFreeRavickInfo;
-}
-
 void T_NAV_INFO_vSetup(BOOLEAN bIsPhoto, BOOLEAN bIsChart) {
   (void)bIsChart;
   // The AIS pool is searched before RES_NAV_INFO is taken (RES_AIS_DATA comes first).
-  const bool bVector = s_seams.bIsChartRavick() && !s_seams.bAisNearCursor();
+  const bool bVector = U_CHART_GENERIC_bIsChartRavick() && !s_bAisNearCursor();
   LOCK lock;
   if (s_Info.bActive || s_RavickInfo.bActive) T_NAV_INFO_vCloseWindow();
   s_vClearLines();
@@ -519,7 +492,7 @@ void T_NAV_INFO_vSetup(BOOLEAN bIsPhoto, BOOLEAN bIsChart) {
   s_u32MaxLineWidth = 384;
   // The photo area: 800 x 600 when it fits beside the readout column, else the widest 4:3 area
   // of the usable screen, centred.
-  const S32 xo = static_cast<S32>(s_seams.u32XOrigin());
+  const S32 xo = static_cast<S32>(CHART_SEAM(T_INFO_u32XOrigin)());
   if (3 * (1024 - xo) > 2403) {
     s_PHOTO_SIZE_X = 800;
     s_PHOTO_SIZE_Y = 600;
@@ -623,14 +596,14 @@ void T_NAV_INFO_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
     const S32 W = bGraph ? 480 : 420;
     s_u32MaxLineWidth = bGraph ? 444 : 384;
     const S32 H = text + (bGraph ? 240 : 55);
-    const S32 xo = static_cast<S32>(s_seams.u32XOrigin());
+    const S32 xo = static_cast<S32>(CHART_SEAM(T_INFO_u32XOrigin)());
     const S32 x = xo + (static_cast<S32>(pBitmap->pixels_wide) - xo - W) / 2;
     const S32 y = (static_cast<S32>(pBitmap->pixels_high) - H) / 2;
     const POINT corner{x, y};
     U_DIALOG_vDrawBorderAndTitle(pBitmap, &corner, s_Info.psTitle[s_Info.nLang % DB_LANGUAGE_COUNT],
                                  JUSTIFICATION_LEFT, W, H, text + (bGraph ? 185 : 0), FALSE);
     if (bTab) {
-      s_seams.vDrawScrollTab(pBitmap, x + 18, y + (bGraph ? 215 : 30), s_u32MaxLineWidth, s_Info.nTop > 0,
+      CHART_SEAM(T_NAV_vDrawScrollTab)(pBitmap, x + 18, y + (bGraph ? 215 : 30), s_u32MaxLineWidth, s_Info.nTop > 0,
                              s_Info.nTop + n < s_Info.nCount);
     }
     for (U32 i = 0; i < n && s_Info.nTop + i < s_Info.nCount; i++) {
@@ -697,9 +670,9 @@ BOOLEAN T_NAV_INFO_bHandleKeys(MSG_KEY_CHANGE* pMsg) {
     }
     if ((pMsg->cursor == CURSOR_EAST || pMsg->cursor == CURSOR_WEST) && s_Info.pGraphBitmap != nullptr) {
       // A day forward or back.
-      if (bFirst) s_seams.vSignal(SEMA_KEYCLICK_GOOD);
+      if (bFirst) s_vSignal(SEMA_KEYCLICK_GOOD);
       s_Info.bRetrievingData = TRUE;
-      s_seams.vSignal(SEMA_VIEW_UPDATE);
+      s_vSignal(SEMA_VIEW_UPDATE);
       s_Info.graph.nGraphDate += pMsg->cursor == CURSOR_EAST ? 86400 : -86400;
       s_Info.bGraphPresent = s_bDrawGraph();
       s_Info.bRetrievingData = FALSE;
@@ -711,8 +684,8 @@ BOOLEAN T_NAV_INFO_bHandleKeys(MSG_KEY_CHANGE* pMsg) {
   } else {
     return FALSE;
   }
-  if (click != static_cast<SEMA>(0)) s_seams.vSignal(click);
-  s_seams.vSignal(SEMA_VIEW_UPDATE);
+  if (click != static_cast<SEMA>(0)) s_vSignal(click);
+  s_vSignal(SEMA_VIEW_UPDATE);
   return TRUE;
 }
 
@@ -734,10 +707,10 @@ void T_NAV_INFO_vCloseWindow(void) {
     s_Info.bRetrievingData = FALSE;
   }
   if (s_bKeysRegistered) {
-    s_seams.bUnregisterKeys(M_NAV, KEYS_BUT_POWER);
+    CHART_SEAM(U_KEYBOARD_bUnregisterKeys)(M_NAV, KEYS_BUT_POWER);
     s_bKeysRegistered = FALSE;
   }
-  s_seams.bUnRegisterLayer(NAV_INFO_LAYER);
+  CHART_SEAM(U_VIEW_bUnRegisterLayer)(NAV_INFO_LAYER);
 }
 
 BOOLEAN T_NAV_INFO_bReadPhoto(const char* pcPath, BOOLEAN (*pfnRead)(const char*, U16*, U32, U32)) {
@@ -762,8 +735,8 @@ BOOLEAN T_NAV_INFO_bPhotoPresent(void) {
 
 void T_NAV_INFO_vLeaveForPilotBook(void) {
   LOCK lock;
-  if (s_bKeysRegistered) s_seams.bUnregisterKeys(M_NAV, KEYS_BUT_POWER);
-  s_seams.bUnRegisterLayer(NAV_INFO_LAYER);
+  if (s_bKeysRegistered) CHART_SEAM(U_KEYBOARD_bUnregisterKeys)(M_NAV, KEYS_BUT_POWER);
+  CHART_SEAM(U_VIEW_bUnRegisterLayer)(NAV_INFO_LAYER);
   s_bKeysRegistered = FALSE;
 }
 
@@ -815,7 +788,7 @@ void T_NAV_INFO_vRedrawGraph(void) {
   LOCK lock;
   if (!s_Info.bActive || !s_Info.bGraphPresent) return;
   s_Info.bRetrievingData = TRUE;
-  s_seams.vSignal(SEMA_VIEW_UPDATE);
+  s_vSignal(SEMA_VIEW_UPDATE);
   s_Info.bGraphPresent = s_bDrawGraph();
   s_Info.bRetrievingData = FALSE;
 }
@@ -943,5 +916,4 @@ void T_NAV_INFO_vResetWindowForTest(void) {
     s_u32MaxLineWidth = 384;
     s_u32FillGeneration = 0;
   }
-  s_seams = s_realSeams;
 }

@@ -118,22 +118,5 @@ struct NAV_INFO_RAVICK_ENTRY_COPY {
 };
 BOOLEAN T_NAV_INFO_bCopyRavickEntry(U32 u32Index, NAV_INFO_RAVICK_ENTRY_COPY* pEntry);
 
-// Neighbours that tests answer (a null entry keeps the real call).
-struct T_NAV_INFO_WINDOW_SEAMS {
-  void (*vSignal)(SEMA sema);  // key clicks and the view's redraw
-  BOOLEAN (*bRegisterKeys)(MBOX mbox, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat, BOOLEAN bAccelerate,
-                           CURSOR_MODE mode, KEY_USAGE usage);
-  BOOLEAN (*bUnregisterKeys)(MBOX mbox, U32 u32Keys);
-  BOOLEAN (*bRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer);
-  BOOLEAN (*bUnRegisterLayer)(LAYER_ID layer);
-  U32 (*u32XOrigin)(void);
-  void (*vDrawScrollTab)(BITMAP* pBitmap, S32 x, S32 y, U32 u32Width, BOOLEAN bUp, BOOLEAN bDown);
-  BOOLEAN (*bIsChartRavick)(void);  // the chart source is the vector base map
-  // AIS is available and a target lies within 10 nautical miles of the cursor ("ICTD", "ICND");
-  // called without RES_NAV_INFO, takes RES_AIS_DATA.
-  BOOLEAN (*bAisNearCursor)(void);
-  void (*vFreeRavickInfo)(void);  // the vector base map's query results
-};
-void T_NAV_INFO_vSetWindowSeams(const T_NAV_INFO_WINDOW_SEAMS* pSeams);
-// Back to a closed window with the real neighbours (tests).
+// Back to a closed window (tests).
 void T_NAV_INFO_vResetWindowForTest(void);

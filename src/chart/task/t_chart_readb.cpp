@@ -2,6 +2,7 @@
 #include "chart/task/t_chart_readb.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -26,8 +27,10 @@ const char* const s_NandChartConfig[] = {
     nullptr,
 };
 
-U8 s_aChartDeviceType[4] = {};
-U8 s_bVendorDataFromSdCard = 0;
+// What the last scan found on each card (.NV2 and .NV3 chart files), and whether any chart
+// came from a card: written by the chart task's scan, asked by the navigation and menu tasks.
+std::atomic<U8> s_aChartDeviceType[4] = {};
+std::atomic<U8> s_bVendorDataFromSdCard{0};
 char cFirstChartName[2][9] = {};
 std::mutex s_pathLock;
 std::string s_acPath[CHART_MAX_CHARTS];
@@ -185,7 +188,8 @@ S32 T_CHART_READB_nInitCharts(CHARTCONFIG2* pChartList, MAPDIRECTORY2** ppMapDir
   s_bVendorDataFromSdCard = 0;
   S32 n = 0;
   for (U32 slot = 0; slot < 2; slot++) {
-    s_aChartDeviceType[2 * slot] = s_aChartDeviceType[2 * slot + 1] = 0;
+    s_aChartDeviceType[2 * slot] = 0;
+    s_aChartDeviceType[2 * slot + 1] = 0;
     cFirstChartName[slot][0] = '\0';
     BOOLEAN bIn = FALSE, bValid = FALSE;
     if (!H_DATABASE_bFetchBoolean(slot == 0 ? FCID("CSD0") : FCID("CSD1"), &bIn, &bValid, nullptr) || !bIn) continue;

@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/gen/service_tables.h"
@@ -24,6 +25,7 @@ constexpr U32 PLAYBACK_MODE_STOP = 13;
 constexpr U32 PLAYBACK_MODE_PAUSED = 6;
 constexpr U32 CAPTURE_OFF = 0;
 constexpr U32 BANNER_TICK_MS = 1000;
+constexpr size_t BANNER_TEXT_SIZE = 64;
 
 const DB_TEXT_TABLE s_aOffOn[] = {view_text::Off, view_text::On};
 const U32 s_au32OffOn[] = {0, 1};
@@ -36,6 +38,9 @@ BOOLEAN s_bRoveloRecordDispInProgress = FALSE;
 BOOLEAN s_bShowSonarRecMsg = FALSE;
 BOOLEAN s_bShowRoveloRecMsg = FALSE;
 std::atomic<BOOLEAN> s_bDisplaySimMessage{FALSE};
+// Which banner layer is registered (it blinks while it is).
+enum BANNER_KIND { BANNER_NONE, BANNER_MODE, BANNER_RECORDING };
+BANNER_KIND s_eBanner = BANNER_NONE;
 U32 s_u32BannerTicks = 0;
 TIMER_INFO* s_pBannerTimer = nullptr;
 BOOLEAN s_bRunStarted = FALSE;
@@ -65,6 +70,7 @@ void s_vStartModeBanner(void) {
   s_vStartBannerTimer();
   U_VIEW_bRegisterLayer(T_VIEW_vDrawSimMessage, SIMULATION_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
                         nullptr);
+  s_eBanner = BANNER_MODE;
   s_bDisplaySimMessage = TRUE;
   s_vRedraw();
 }
@@ -73,12 +79,14 @@ void s_vStartRecordingBanner(void) {
   if (s_pBannerTimer != nullptr) {
     T_VIEW_CALL(L_TIMER_Stop)(s_pBannerTimer);
     U_VIEW_bUnRegisterLayer(SIMULATION_MESSAGE_LAYER);
+    s_eBanner = BANNER_NONE;
     s_bDisplaySimMessage = FALSE;
     s_vRedraw();
   }
   s_vStartBannerTimer();
   U_VIEW_bRegisterLayer(T_VIEW_vDrawRecordingMessage, SIMULATION_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                         nullptr, nullptr);
+  s_eBanner = BANNER_RECORDING;
   s_bDisplaySimMessage = TRUE;
   s_vRedraw();
 }
@@ -86,6 +94,7 @@ void s_vStartRecordingBanner(void) {
 void s_vStopBanner(BOOLEAN bRestartMode) {
   if (s_pBannerTimer != nullptr) T_VIEW_CALL(L_TIMER_Stop)(s_pBannerTimer);
   U_VIEW_bUnRegisterLayer(SIMULATION_MESSAGE_LAYER);
+  s_eBanner = BANNER_NONE;
   s_bDisplaySimMessage = FALSE;
   if (bRestartMode && s_bBannerState(s_state) && s_bSimPlaybackMsgEnabled) s_vStartModeBanner();
   s_vRedraw();
@@ -405,12 +414,14 @@ void T_VIEW_vMain(void) {
 
 BOOLEAN T_VIEW_bBannerVisible(void) { return s_bDisplaySimMessage.load(); }
 
-void T_VIEW_vDrawSimMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+namespace {
+
+// The mode banner's text for the state and the current view (nullptr for none).
+const char* s_pcModeText(void) {
   BOOLEAN bDemo = FALSE;
-  if (H_DATABASE_bFetchBoolean(FCID("CDSM"), &bDemo, nullptr, nullptr) && bDemo) return;
-  if (!s_bDisplaySimMessage.load()) return;
+  if (H_DATABASE_bFetchBoolean(FCID("CDSM"), &bDemo, nullptr, nullptr) && bDemo) return nullptr;
   const LAYER_ITEM* pView = T_VIEW_pFindDisplayedLayer(T_VIEW_pWindowSpec()->currentLayer);
-  if (pView == nullptr) return;
+  if (pView == nullptr) return nullptr;
   DB_TEXT_TABLE pText = nullptr;
   switch (s_state) {
     case STATE_POINT_OF_SALE:
@@ -429,20 +440,55 @@ void T_VIEW_vDrawSimMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     default:
       break;
   }
-  if (pText == nullptr || pText[s_nLanguage()] == nullptr) return;
-  T_VIEW_CALL(U_DIALOG_vDrawNotificationBox)(pBitmap, pText[s_nLanguage()]);
+  return pText != nullptr ? pText[s_nLanguage()] : nullptr;
 }
 
-void T_VIEW_vDrawRecordingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-  if (!s_bDisplaySimMessage.load()) return;
-  if (T_VIEW_pFindDisplayedLayer(T_VIEW_pWindowSpec()->currentLayer) == nullptr) return;
+// The recording banner's text into pcText (n bytes): the motor's track or "Recording"; FALSE
+// for none.
+BOOLEAN s_bRecordingText(char* pcText, size_t n) {
+  if (T_VIEW_pFindDisplayedLayer(T_VIEW_pWindowSpec()->currentLayer) == nullptr) return FALSE;
   if (s_bShowRoveloRecMsg) {
     char acText[28] = {};
     T_VIEW_CALL(T_VECTRO_vGetActiveStr)(acText);
     acText[sizeof(acText) - 1] = '\0';
-    T_VIEW_CALL(U_DIALOG_vDrawNotificationBox)(pBitmap, acText);
-  } else if (s_bShowSonarRecMsg) {
-    T_VIEW_CALL(U_DIALOG_vDrawNotificationBox)(pBitmap, view_text::Recording[s_nLanguage()]);
+    snprintf(pcText, n, "%s", acText);
+    return TRUE;
+  }
+  if (s_bShowSonarRecMsg && view_text::Recording[s_nLanguage()] != nullptr) {
+    snprintf(pcText, n, "%s", view_text::Recording[s_nLanguage()]);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void T_VIEW_vDrawSimMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  if (!s_bDisplaySimMessage.load()) return;
+  const char* pText = s_pcModeText();
+  if (pText != nullptr) T_VIEW_CALL(U_DIALOG_vDrawNotificationBox)(pBitmap, pText);
+}
+
+void T_VIEW_vDrawRecordingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  if (!s_bDisplaySimMessage.load()) return;
+  char acText[BANNER_TEXT_SIZE];
+  if (s_bRecordingText(acText, sizeof acText)) T_VIEW_CALL(U_DIALOG_vDrawNotificationBox)(pBitmap, acText);
+}
+
+BOOLEAN T_VIEW_bBannerText(char* pcText, U32 u32Size) {
+  if (pcText == nullptr || u32Size == 0) return FALSE;
+  pcText[0] = '\0';
+  switch (s_eBanner) {
+    case BANNER_MODE: {
+      const char* pText = s_pcModeText();
+      if (pText == nullptr) return FALSE;
+      snprintf(pcText, u32Size, "%s", pText);
+      return TRUE;
+    }
+    case BANNER_RECORDING:
+      return s_bRecordingText(pcText, u32Size);
+    default:
+      return FALSE;
   }
 }
 
@@ -454,6 +500,7 @@ void T_VIEW_vReset(void) {
   s_bShowSonarRecMsg = FALSE;
   s_bShowRoveloRecMsg = FALSE;
   s_bDisplaySimMessage = FALSE;
+  s_eBanner = BANNER_NONE;
   s_u32BannerTicks = 0;
   s_bRunStarted = FALSE;
   s_bCursorRegistered = FALSE;

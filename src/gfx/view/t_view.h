@@ -23,6 +23,10 @@ void T_VIEW_vDrawSimMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec)
 void T_VIEW_vDrawRecordingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 // The banner is in its visible phase.
 BOOLEAN T_VIEW_bBannerVisible(void);
+// The text the banner draws, into pcText (u32Size bytes, terminated), while its layer is on,
+// whether or not it shows at this moment: it blinks, and what stands beside it keeps its place
+// through both phases. FALSE (an empty text) while no banner is on or it has no text.
+BOOLEAN T_VIEW_bBannerText(char* pcText, U32 u32Size);
 
 // The task's state back to its start (tests; the list is emptied too).
 void T_VIEW_vReset(void);

@@ -102,6 +102,40 @@ int JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, JP2_Tile* tile) {
   return JP2_OK;
 }
 
+namespace {
+
+// The common forms without a region of interest, each a loop of its own: the 5-3 one turns
+// sign and magnitude into two's complement without a branch, a cell of four words at a time
+// (so it vectorises); the fixed 9-7 one as the general loop below does, each zero word passed
+// over.
+void s_reversible(U32* coefficients, U64 stripes, U64 stripeSamples, U32 width) {
+  for (U64 s = 0; s < stripes; s++) {
+    U32* __restrict cell = coefficients + s * stripeSamples;
+    for (U32 i = 0; i < width * JP2_EBCOT_CELL_SAMPLES; i++) {
+      U32 word = cell[i];
+      U32 negative = 0u - (word >> 31);  // all ones for a negative word
+      cell[i] = ((word & JP2_EBCOT_MAGNITUDE) ^ negative) - negative;
+    }
+  }
+}
+
+void s_fixed(U32* coefficients, U64 stripes, U64 stripeSamples, U32 width, double fixedStep, bool lastPlane) {
+  for (U64 s = 0; s < stripes; s++) {
+    U32* cell = coefficients + s * stripeSamples;
+    for (U32 i = 0; i < width * JP2_EBCOT_CELL_SAMPLES; i++) {
+      U32 word = cell[i];
+      if (word == 0) continue;
+      U32 magnitude = word & JP2_EBCOT_MAGNITUDE;
+      U64 d = static_cast<U64>(magnitude) * 2 + (magnitude != 0 && lastPlane ? 1 : 0);
+      double product = std::floor(std::min(static_cast<double>(d) * fixedStep, 4.0e18) + 0.5);
+      S64 value = static_cast<S64>(product);
+      cell[i] = static_cast<U32>((word & JP2_EBCOT_SIGN) != 0 ? -value : value);
+    }
+  }
+}
+
+}  // namespace
+
 int JP2_Dequant_Block(JP2_Band* band, U32 width, U32 height, U32* coefficients, U32 irreversible, U32 roi_shift,
                       U32 short_form, U32 last_plane) {
   U64 stripes = (static_cast<U64>(height) + 3) / 4;
@@ -112,6 +146,14 @@ int JP2_Dequant_Block(JP2_Band* band, U32 width, U32 height, U32* coefficients, 
   // in 64 bits, since D = 2m + 1 reaches 2^32 on corrupt data.
   float floatStep = band->scaled_step * 2147483648.0f;
   double fixedStep = std::ldexp(static_cast<double>(band->scaled_step), JP2_DEQUANT_FIXED_PRODUCT_SHIFT);
+  if (threshold == 0 && !irreversible) {
+    s_reversible(coefficients, stripes, stripeSamples, width);
+    return JP2_OK;
+  }
+  if (threshold == 0 && short_form) {
+    s_fixed(coefficients, stripes, stripeSamples, width, fixedStep, last_plane != 0);
+    return JP2_OK;
+  }
   for (U64 s = 0; s < stripes; s++) {
     U32* cell = coefficients + s * stripeSamples;
     for (U32 x = 0; x < width; x++, cell += JP2_EBCOT_CELL_SAMPLES) {

@@ -221,8 +221,90 @@ void JP2_Wavelet_Synthesis_Horizontal_Long(const JP2_Wavelet_Level* level, const
   s_horizontal53(level, low, high, out);
 }
 
+namespace {
+
+// One lifting step of a 16-bit form on the n samples of one kind at x from the m of the other
+// kind at y: sample i from y[i + shift] and y[i + shift + 1], their indices clamped into the
+// line (whole-sample symmetric extension). The run between the clamped ends has no test but its
+// bound, so it vectorises.
+template <typename Step>
+void s_liftRun(S16* __restrict x, S64 n, const S16* __restrict y, S64 m, S64 shift, Step step) {
+  auto at = [&](S64 j) { return y[std::clamp<S64>(j, 0, m - 1)]; };
+  S64 i = 0;
+  const S64 first = std::min(n, std::max<S64>(0, -shift)), inside = std::max(first, std::min(n, m - 1 - shift));
+  for (; i < first; i++) x[i] = step(x[i], at(i + shift), at(i + shift + 1));
+  const S16* y0 = y + shift;
+  const S16* y1 = y + shift + 1;
+  for (; i < inside; i++) x[i] = step(x[i], y0[i], y1[i]);
+  for (; i < n; i++) x[i] = step(x[i], at(i + shift), at(i + shift + 1));
+}
+
+// The fixed-form step of factor K, its halves constants.
+template <S32 K>
+void s_liftFixedRun(S16* x, S64 n, const S16* y, S64 m, S64 shift) {
+  s_liftRun(x, n, y, m, shift, [](S16 v, S16 a, S16 b) {
+    return JP2_Wavelet_Fixed_Update_16(v, a, b, JP2_Wavelet_Fixed_Split(K));
+  });
+}
+
+// Writes n0 samples of first and n1 of second (n1 is n0 or n0 - 1) alternately into out.
+void s_interleave16(const S16* __restrict first, S64 n0, const S16* __restrict second, S64 n1, S16* __restrict out) {
+  S64 pairs = std::min(n0, n1);
+  for (S64 i = 0; i < pairs; i++) {
+    out[2 * i] = first[i];
+    out[2 * i + 1] = second[i];
+  }
+  if (n0 > pairs) out[2 * pairs] = first[pairs];
+}
+
+// A row of a 16-bit form in the level's scratch row: the two lines copied there in split
+// order, lift(l, nLow, h, nHigh, o) runs the steps (low-pass sample i has the high-pass
+// neighbours i - 1 + o and i + o, high-pass sample j the low-pass ones j - o and j + 1 - o),
+// then the samples are interleaved into out. False, with nothing done, without a scratch row,
+// for a row of one kind of sample or with a line missing.
+template <typename Lift>
+bool s_inScratch(const JP2_Wavelet_Level* level, const S16* low, const S16* high, S16* out, Lift lift) {
+  S64 nLow = level->low_columns, nHigh = level->high_columns;
+  if (level->scratch == nullptr || nLow == 0 || nHigh == 0 || low == nullptr || high == nullptr) return false;
+  const S64 o = level->x0_odd & 1u;
+  S16* l = static_cast<S16*>(level->scratch);
+  S16* h = l + nLow;
+  std::memcpy(l, low, static_cast<size_t>(nLow) * sizeof(S16));
+  std::memcpy(h, high, static_cast<size_t>(nHigh) * sizeof(S16));
+  lift(l, nLow, h, nHigh, o);
+  if (o == 0)
+    s_interleave16(l, nLow, h, nHigh, out);
+  else
+    s_interleave16(h, nHigh, l, nLow, out);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Half the sum of two 16-bit samples rounded down, in 16 bits: floor((a + b) / 2).
+inline S16 s_halfSum(S16 a, S16 b) { return static_cast<S16>((a >> 1) + (b >> 1) + (a & b & 1)); }
+
+// The 5-3 steps on 16-bit samples in 16-bit arithmetic (results wrap as when stored from 32
+// bits): the even step x - floor((a + b + 2) / 4), which is floor((floor((a + b) / 2) + 1) / 2)
+// taken off x, and the odd step x + floor((a + b) / 2).
+inline S16 s_even53(S16 x, S16 a, S16 b) {
+  S16 half = s_halfSum(a, b);
+  return static_cast<S16>(static_cast<U16>(x) - static_cast<U16>((half >> 1) + (half & 1)));
+}
+inline S16 s_odd53(S16 x, S16 a, S16 b) {
+  return static_cast<S16>(static_cast<U16>(x) + static_cast<U16>(s_halfSum(a, b)));
+}
+
+}  // namespace
+
 void JP2_Wavelet_Synthesis_Horizontal_Short(const JP2_Wavelet_Level* level, const S16* low, const S16* high, S16* out) {
-  s_horizontal53(level, low, high, out);
+  auto lift = [](S16* l, S64 nLow, S16* h, S64 nHigh, S64 o) {
+    s_liftRun(l, nLow, h, nHigh, o - 1, s_even53);
+    s_liftRun(h, nHigh, l, nLow, -o, s_odd53);
+  };
+  if (!s_inScratch(level, low, high, out, lift)) s_horizontal53(level, low, high, out);
 }
 
 void JP2_Wavelet_Synthesis_Horizontal_Float(const JP2_Wavelet_Level* level, const float* low, const float* high,
@@ -242,10 +324,17 @@ void JP2_Wavelet_Synthesis_Horizontal_Float(const JP2_Wavelet_Level* level, cons
 }
 
 void JP2_Wavelet_Synthesis_Horizontal_Fixed(const JP2_Wavelet_Level* level, const S16* low, const S16* high, S16* out) {
+  auto lift = [](S16* l, S64 nLow, S16* h, S64 nHigh, S64 o) {
+    s_liftFixedRun<JP2_WAVELET_FIXED_DELTA>(l, nLow, h, nHigh, o - 1);
+    s_liftFixedRun<JP2_WAVELET_FIXED_GAMMA>(h, nHigh, l, nLow, -o);
+    s_liftFixedRun<JP2_WAVELET_FIXED_BETA>(l, nLow, h, nHigh, o - 1);
+    s_liftFixedRun<JP2_WAVELET_FIXED_ALPHA>(h, nHigh, l, nLow, -o);
+  };
+  if (s_inScratch(level, low, high, out, lift)) return;
   s_horizontal(level, low, high, out, [](S16 v) { return static_cast<S16>(v / 2); },
-                  [](auto which, S16 x, S16 a, S16 b) {
-                    return JP2_Wavelet_Fixed_Update(x, a, b, s_liftFixed[decltype(which)::value]);
-                  });
+               [](auto which, S16 x, S16 a, S16 b) {
+                 return JP2_Wavelet_Fixed_Update(x, a, b, s_liftFixed[decltype(which)::value]);
+               });
 }
 
 namespace {
@@ -268,6 +357,13 @@ U8* s_slot(const JP2_Wavelet_Level& lv, U32 row) {
 // The 9-7 lifting coefficients in the order the synthesis applies them (delta, gamma, beta,
 // alpha), each as the factor of a + b added to x.
 constexpr float s_lift97[4] = {-0.44350687f, -0.8829111f, 0.052980117f, 1.5861343f};
+
+// A fixed-form vertical step of factor K: x from a and b, column by column.
+template <S32 K>
+void s_liftFixedRows(S16* x, const S16* a, const S16* b, U32 columns) {
+  constexpr JP2_Wavelet_Fixed_Factor k = JP2_Wavelet_Fixed_Split(K);
+  for (U32 c = 0; c < columns; c++) x[c] = JP2_Wavelet_Fixed_Update_16(x[c], a[c], b[c], k);
+}
 
 // One vertical lifting step over a row, in place: x updated from its neighbours a and b,
 // column by column (the step is chosen once per row, so the column loops vectorise).
@@ -306,11 +402,23 @@ void s_step(U32 form, U32 columns, U32 which, void* xv, const void* av, const vo
       break;
     }
     default: {
-      const S32 k = s_liftFixed[which];
       S16* x = static_cast<S16*>(xv);
       const S16* a = static_cast<const S16*>(av);
       const S16* b = static_cast<const S16*>(bv);
-      for (U32 c = 0; c < columns; c++) x[c] = JP2_Wavelet_Fixed_Update(x[c], a[c], b[c], k);
+      switch (which) {
+        case 0:
+          s_liftFixedRows<JP2_WAVELET_FIXED_DELTA>(x, a, b, columns);
+          break;
+        case 1:
+          s_liftFixedRows<JP2_WAVELET_FIXED_GAMMA>(x, a, b, columns);
+          break;
+        case 2:
+          s_liftFixedRows<JP2_WAVELET_FIXED_BETA>(x, a, b, columns);
+          break;
+        default:
+          s_liftFixedRows<JP2_WAVELET_FIXED_ALPHA>(x, a, b, columns);
+          break;
+      }
       break;
     }
   }
@@ -530,7 +638,7 @@ int JP2_Wavelet_Decomp_New(JP2_Wavelet_Decomp** wavelet, JP2_Memory* memory, JP2
     JP2_Band_Buffer_Column_Window(image, tile, component, r, window);
     JP2_Band_Buffer_Synthesis_Span(tc.transform != 0, res.trx0, res.trx1, window[0], window[1], spans[n]);
     U64 rowBytes = (spans[n][1] - spans[n][0] + 2 * s_guard) * bytes;
-    rowsBytes += rowBytes * s_slots;
+    rowsBytes += rowBytes * (s_slots + 1);  // the ring and the scratch row
   }
   U8* block = static_cast<U8*>(JP2_Memory_Alloc(memory, head + records + rowsBytes));
   if (block == nullptr) return JP2_ERR_MEMORY;
@@ -566,7 +674,8 @@ int JP2_Wavelet_Decomp_New(JP2_Wavelet_Decomp** wavelet, JP2_Memory* memory, JP2
       lv->x0_odd = s0 & 1u, lv->x1_odd = s1 & 1u;
       lv->row_bytes = (lv->columns + 2 * s_guard) * bytes;
       lv->stage_rows = at;
-      at += static_cast<U64>(lv->row_bytes) * s_slots;
+      lv->scratch = at + static_cast<U64>(lv->row_bytes) * s_slots;
+      at += static_cast<U64>(lv->row_bytes) * (s_slots + 1);
     }
   }
   decomp->counts.wavelet_levels += decoded;

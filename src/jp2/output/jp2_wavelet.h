@@ -38,12 +38,37 @@ inline S16 JP2_Wavelet_Fixed_Update(S32 x, S32 a, S32 b, S32 k) {
   return static_cast<S16>(static_cast<S64>(x) - (product >> 16));
 }
 
+// The same update of 16-bit samples in 16-bit pieces, so that loops of it vectorise. Only
+// bits 16 to 31 of the product reach the stored sample, and with the sum s = a + b as
+// sh x 2^16 + sl (sl its low 16 bits, sh 0 or -1 by its sign) and k as kh x 2^16 + kl they are
+// (sl x kl + 0x8000) >> 16 (the high half of sl x kl, plus 1 when its low half has its top bit
+// set) + sl x kh + sh x kl, modulo 2^16 (sh x kl being 0 or -kl).
+struct JP2_Wavelet_Fixed_Factor {
+  U16 low, high;  // kl and kh
+};
+constexpr JP2_Wavelet_Fixed_Factor JP2_Wavelet_Fixed_Split(S32 k) {
+  return {static_cast<U16>(static_cast<U32>(k)), static_cast<U16>(static_cast<U32>(k) >> 16)};
+}
+inline S16 JP2_Wavelet_Fixed_Update_16(S16 x, S16 a, S16 b, JP2_Wavelet_Fixed_Factor k) {
+  U16 sl = static_cast<U16>(static_cast<U16>(a) + static_cast<U16>(b));
+  // The sign of a + b: that of sl, turned over when sl overflowed (a and b of one sign, sl of
+  // the other); 0xFFFF when negative, else 0.
+  U16 ua = static_cast<U16>(a), ub = static_cast<U16>(b);
+  U16 sh = static_cast<U16>(static_cast<S16>(sl ^ ((ua ^ sl) & (ub ^ sl))) >> 15);
+  U16 high = static_cast<U16>((static_cast<U32>(sl) * k.low) >> 16);
+  U16 low = static_cast<U16>(static_cast<U32>(sl) * k.low);
+  U16 update = static_cast<U16>(high + (low >> 15) + static_cast<U16>(sl * k.high) - (sh & k.low));
+  return static_cast<S16>(static_cast<U16>(static_cast<U16>(x) - update));
+}
+
 // One row of a level from its low-pass line (low_columns samples) and high-pass line
 // (high_columns samples) into out (low_columns + high_columns samples): low-pass samples at
 // the even absolute positions, high-pass ones at the odd positions, so with x0_odd set the row
 // starts with a high-pass sample. A row of one sample is the low-pass sample, or the high-pass
 // one halved (rounded towards zero in the integer forms, as the reference decoder does). An
-// absent (null) line where two are needed writes nothing. The lines are only read.
+// absent (null) line where two are needed writes nothing. The lines are only read. The fixed
+// form lifts in the level's scratch row when it has one (the lines copied there in split
+// order, each step over a run of samples of one kind), else on out.
 //   Long: 32-bit samples, 5-3 steps.      Short: 16-bit samples, 5-3 steps.
 //   Float: 32-bit floats, 9-7 steps.      Fixed: 16-bit samples, 9-7 steps in Q16.
 // Sums are formed in 64 bits; the 16-bit forms store each result as 16 bits.

@@ -152,6 +152,22 @@ int JP2_Cache_Read(JP2_Cache* cache, U32 offset, U32 length, U32* count, U8* des
   return JP2_OK;
 }
 
+int JP2_Cache_Block(JP2_Cache* cache, U32 offset, const U8** bytes, U32* first, U32* count) {
+  *bytes = nullptr;
+  *first = *count = 0;
+  if (cache == nullptr || cache->style == JP2_CACHE_STYLE_NONE) return JP2_OK;
+  U64 b = offset / cache->block_size;
+  U32 o = offset % cache->block_size;
+  int result = s_fillRequired(cache, b, o, 1);
+  if (result != JP2_OK) return result;
+  U32 held = s_held(cache, b);
+  if (held <= o) return JP2_OK;
+  *bytes = cache->blocks[b];
+  *first = static_cast<U32>(b * cache->block_size);
+  *count = held;
+  return JP2_OK;
+}
+
 int JP2_Cache_Read_UChar(JP2_Cache* cache, U32 offset, U8* value) {
   U8 byte = 0;
   U32 count = 0;

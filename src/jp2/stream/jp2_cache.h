@@ -40,6 +40,11 @@ int JP2_Cache_Delete(JP2_Cache** cache);
 // short count means the input ended; nothing lies at or beyond offset 2^32). 0, or -1 when
 // a block or the block table cannot be allocated (*count then holds the bytes copied so far).
 int JP2_Cache_Read(JP2_Cache* cache, U32 offset, U32 length, U32* count, U8* destination);
+// The block that holds offset, made present as a read of the byte there would make it: in
+// *bytes its first byte, which lies at input offset *first, and in *count the bytes it holds
+// (0 when the byte at offset cannot be read, or for a cache without blocks). The block
+// stays in place until the cache is deleted. 0, or -1 when it cannot be allocated.
+int JP2_Cache_Block(JP2_Cache* cache, U32 offset, const U8** bytes, U32* first, U32* count);
 // Big-endian reads of 1, 2 and 4 bytes: -2 when fewer bytes could be read (the output is
 // then untouched), a read error as it came.
 int JP2_Cache_Read_UChar(JP2_Cache* cache, U32 offset, U8* value);

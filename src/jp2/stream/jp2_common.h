@@ -35,6 +35,9 @@ struct JP2_Wavelet_Level {
   // made (input rows and the lifting steps they allow) and output rows delivered so far.
   U8* stage_rows;
   U32 row_bytes;
+  // Room for a row of columns samples in split order (null: none), for the horizontal
+  // synthesis of the fixed form.
+  void* scratch;
   // The column (in the resolution's coordinates) of a row's first sample: a synthesised level
   // rebuilds only the span of columns the decode region needs.
   U32 first_column;

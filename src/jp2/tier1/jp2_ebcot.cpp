@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <new>
 
 #include "jp2/tier1/jp2_band.h"
 #include "jp2/tier1/jp2_block_array.h"
@@ -341,12 +340,65 @@ S32 s_decodePasses(const JP2_Image* image, const JP2_Component* component, JP2_E
   }
 }
 
+// The refinement pass with the arithmetic decoder: the three refinement contexts are held in
+// registers for the whole pass (consecutive decisions mostly share a context, and a context
+// kept in memory makes every decision wait for the store of the one before).
+struct s_RefineContexts {
+  const JP2_MQ_State* alone;  // first refinement, no significant neighbour
+  const JP2_MQ_State* first;  // first refinement, a significant neighbour
+  const JP2_MQ_State* again;  // refined before
+};
+
+[[gnu::always_inline]] inline void s_refineRowArithmetic(U16* s, U32* c, s_Arithmetic& coder, s_RefineContexts& k,
+                                                         U32 bit, U32 half) {
+  U32 state = *s;
+  if ((state & (JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_VISITED)) != JP2_EBCOT_SIGNIFICANT) return;
+  U32 decision;
+  if (state & JP2_EBCOT_REFINED) {
+    decision = JP2_MQ_Decode(&k.again, coder.a, coder.c, coder.ct, coder.position);
+  } else {
+    *s = static_cast<U16>(state | JP2_EBCOT_REFINED);
+    if (state & JP2_EBCOT_NEIGHBOURS)
+      decision = JP2_MQ_Decode(&k.first, coder.a, coder.c, coder.ct, coder.position);
+    else
+      decision = JP2_MQ_Decode(&k.alone, coder.a, coder.c, coder.ct, coder.position);
+  }
+  U32 coefficient = *c;
+  if (!decision) coefficient &= ~bit;
+  *c = coefficient | half;
+}
+
+void s_refinementPassArithmetic(const JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder, S32 plane) {
+  s_Arithmetic coder(decoder);
+  U32 bit = 1u << plane;
+  U32 half = context->half;
+  std::ptrdiff_t step = static_cast<std::ptrdiff_t>(context->stripe_step);
+  s_RefineContexts k{coder.contexts[s_CONTEXT_REFINE_FIRST_ALONE], coder.contexts[s_CONTEXT_REFINE_FIRST],
+                     coder.contexts[s_CONTEXT_REFINE_AGAIN]};
+  U16* stripe = context->states;
+  U32* stripeCoefficients = context->coefficients;
+  for (U32 s = 0; s < context->stripes; s++, stripe += step, stripeCoefficients += step) {
+    U16* cell = stripe;
+    U32* c = stripeCoefficients;
+    for (U32 x = 0; x < context->width; x++, cell += JP2_EBCOT_CELL_SAMPLES, c += JP2_EBCOT_CELL_SAMPLES) {
+      U64 column = s_column(cell);
+      if (((column & s_four(JP2_EBCOT_SIGNIFICANT)) & ~(column << 1)) == 0) continue;
+      s_refineRowArithmetic(cell, c, coder, k, bit, half);
+      s_refineRowArithmetic(cell + 1, c + 1, coder, k, bit, half);
+      s_refineRowArithmetic(cell + 2, c + 2, coder, k, bit, half);
+      s_refineRowArithmetic(cell + 3, c + 3, coder, k, bit, half);
+    }
+  }
+  coder.contexts[s_CONTEXT_REFINE_FIRST_ALONE] = k.alone;
+  coder.contexts[s_CONTEXT_REFINE_FIRST] = k.first;
+  coder.contexts[s_CONTEXT_REFINE_AGAIN] = k.again;
+  coder.Store(decoder);
+}
+
 }  // namespace
 
 int JP2_EBCOT_Decoder_Refinement_C_Unrolled(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder, S32 plane) {
-  s_Arithmetic coder(decoder);
-  s_refinementPass(context, coder, plane);
-  coder.Store(decoder);
+  s_refinementPassArithmetic(context, decoder, plane);
   return JP2_OK;
 }
 
@@ -426,18 +478,13 @@ int JP2_EBCOT_Decode_Block(JP2_Image* image, JP2_Component* component, JP2_Band*
   U32 bytesRead = 0;
   int result = _JP2_EBCOT_Decode_Alloc_Code_Buffer(blocks, block, memory, cache, layers, &code, &bytesRead);
   if (result != JP2_OK) return result;
-  JP2_MQ_Decoder* decoder = nullptr;
-  if ((result = JP2_MQ_Decoder_New(&decoder, memory, image->mq_states, code)) != JP2_OK) {
-    JP2_Memory_Free(memory, &code);
-    return result;
-  }
-  JP2_EBCOT_Pass_Context* context =
-      static_cast<JP2_EBCOT_Pass_Context*>(JP2_Memory_Alloc(memory, sizeof(JP2_EBCOT_Pass_Context)));
-  if (context == nullptr) {
-    JP2_MQ_Decoder_Delete(&decoder, memory);
-    JP2_Memory_Free(memory, &code);
-    return JP2_ERR_MEMORY;
-  }
+  // The decoder and the pass context live on the stack for the one code-block.
+  JP2_MQ_Decoder mq;
+  const JP2_MQ_State* contexts[JP2_MQ_NUM_CONTEXTS];
+  JP2_MQ_Decoder_Start(&mq, contexts, image->mq_states, code);
+  JP2_MQ_Decoder* decoder = &mq;
+  JP2_EBCOT_Pass_Context pass{};
+  JP2_EBCOT_Pass_Context* context = &pass;
 
   S64 left = bytesRead;
   JP2_MQ_Segment_Cursor cursor;
@@ -447,7 +494,6 @@ int JP2_EBCOT_Decode_Block(JP2_Image* image, JP2_Component* component, JP2_Band*
 
   s_prepareWorkArea(work, width, height);
   U64 first_sample = JP2_EBCOT_Index(width, 0, 0);
-  new (context) JP2_EBCOT_Pass_Context{};
   context->width = width;
   context->height = height;
   context->zc_table = zc_table;
@@ -468,10 +514,6 @@ int JP2_EBCOT_Decode_Block(JP2_Image* image, JP2_Component* component, JP2_Band*
   result = JP2_Dequant_Block(band, width, height, context->coefficients, component->transform == 0 ? 1 : 0,
                              component->roi_shift, component->wide_arith ? 0 : 1, lastPlane == 0 ? 1 : 0);
 
-  int released = JP2_Memory_Free(memory, &context);
-  int r = JP2_MQ_Decoder_Delete(&decoder, memory);
-  if (released == JP2_OK) released = r;
-  r = JP2_Memory_Free(memory, &code);
-  if (released == JP2_OK) released = r;
+  int released = JP2_Memory_Free(memory, &code);
   return result != JP2_OK ? result : released;
 }

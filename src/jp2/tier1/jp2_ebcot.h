@@ -81,10 +81,10 @@ struct JP2_EBCOT_Pass_Context {
 // Decodes code-block block of band (whose component is component) into the work area of
 // the tile being decoded (image's ebcot_buffer) and dequantises it there. zc_table is the
 // band's zero-coding table, layers the tile's num_layers. 0; -19 when the first bit-plane
-// would lie above JP2_EBCOT_MAX_PLANE; -1 when the code buffer, the MQ decoder or the pass
-// context cannot be allocated, or the cache's error while gathering the bytes (whatever was
-// made is released; the work area then holds nothing of this code-block); the dequantiser's
-// error; -100 without a work area.
+// would lie above JP2_EBCOT_MAX_PLANE; -1 when the code buffer cannot be allocated, or the
+// cache's error while gathering the bytes (whatever was made is released; the work area then
+// holds nothing of this code-block); the dequantiser's error; -100 without a work area. The
+// code buffer is its one allocation: the MQ decoder and the pass context live on its stack.
 int JP2_EBCOT_Decode_Block(JP2_Image* image, JP2_Component* component, JP2_Band* band, U32 block,
                            const U8* zc_table, U32 layers, JP2_Memory* memory, JP2_Cache* cache);
 

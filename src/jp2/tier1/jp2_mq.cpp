@@ -74,15 +74,21 @@ int JP2_MQ_Decoder_New(JP2_MQ_Decoder** decoder, JP2_Memory* memory, const JP2_M
   JP2_Memory_Align(&record);
   U8* block = static_cast<U8*>(JP2_Memory_Alloc(memory, record + JP2_MQ_NUM_CONTEXTS * sizeof(JP2_MQ_State*)));
   if (block == nullptr) return JP2_ERR_MEMORY;
-  JP2_MQ_Decoder* created = new (block) JP2_MQ_Decoder{};
-  created->contexts = reinterpret_cast<const JP2_MQ_State**>(block + record);
-  created->position = code_buffer + 1;
-  created->segment_end = code_buffer + 1;
-  created->saved[0] = code_buffer[1];
-  created->saved[1] = code_buffer[2];
-  JP2_MQ_Decoder_Reset_States(created, table);
+  JP2_MQ_Decoder* created = reinterpret_cast<JP2_MQ_Decoder*>(block);
+  JP2_MQ_Decoder_Start(created, reinterpret_cast<const JP2_MQ_State**>(block + record), table, code_buffer);
   *decoder = created;
   return JP2_OK;
+}
+
+int JP2_MQ_Decoder_Start(JP2_MQ_Decoder* decoder, const JP2_MQ_State** contexts, const JP2_MQ_State* table,
+                         U8* code_buffer) {
+  new (decoder) JP2_MQ_Decoder{};
+  decoder->contexts = contexts;
+  decoder->position = code_buffer + 1;
+  decoder->segment_end = code_buffer + 1;
+  decoder->saved[0] = code_buffer[1];
+  decoder->saved[1] = code_buffer[2];
+  return JP2_MQ_Decoder_Reset_States(decoder, table);
 }
 
 int JP2_MQ_Decoder_Delete(JP2_MQ_Decoder** decoder, JP2_Memory* memory) { return JP2_Memory_Free(memory, decoder); }

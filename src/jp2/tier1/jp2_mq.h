@@ -64,6 +64,10 @@ int JP2_MQ_Build_States_Look_Up_Table(JP2_MQ_State* table);
 // context at its initial entry; position and segment end lie on the byte after the leading
 // 0, and the two bytes there are saved. One allocation. 0, or -1 (*decoder then null).
 int JP2_MQ_Decoder_New(JP2_MQ_Decoder** decoder, JP2_Memory* memory, const JP2_MQ_State* table, U8* code_buffer);
+// The same in the caller's record, its contexts in the caller's JP2_MQ_NUM_CONTEXTS entries
+// (the code-block decoder keeps both on its stack). 0.
+int JP2_MQ_Decoder_Start(JP2_MQ_Decoder* decoder, const JP2_MQ_State** contexts, const JP2_MQ_State* table,
+                         U8* code_buffer);
 // Frees the decoder and clears *decoder; the free callback's result.
 int JP2_MQ_Decoder_Delete(JP2_MQ_Decoder** decoder, JP2_Memory* memory);
 // Every context back at its initial entry. 0.
@@ -117,15 +121,23 @@ inline void JP2_MQ_Fill(U64& c, U32& ct, U8*& position) {
   const JP2_MQ_State* entry = *context;
   U32 qe = entry->qe;
   a -= qe;
+  U32 high = static_cast<U32>(c >> 32);
+  // The common decision: the code in the lower sub-interval and A still at least 0x80000000.
+  // Both conditions are taken in one test (the sign of the OR of the two differences), so that
+  // the branch is as predictable as the renormalisation: a branch on the sub-interval alone
+  // goes either way at random in contexts near even odds.
+  S64 room = (static_cast<S64>(a) - 0x80000000ll) | (static_cast<S64>(a) - 1 - static_cast<S64>(high));
+  if (room >= 0) return entry->mps;
   // upper: the code lies in the upper sub-interval, Qe's place after the exchange.
-  bool upper = static_cast<U32>(c >> 32) >= a;
-  if (!upper && (a & 0x80000000u)) return entry->mps;
+  bool upper = high >= a;
   // A renormalisation follows. The conditional exchange makes the decision the less probable
   // symbol when the sub-interval taken is the smaller one; taken without branches, since
   // either way is about as likely.
   bool lps = upper != (a < qe);
-  c -= upper ? static_cast<U64>(a) << 32 : 0;
-  a = upper ? qe : a;
+  // (By masks: a conditional here becomes a branch on the sub-interval.)
+  U32 take = 0u - static_cast<U32>(upper);
+  c -= (static_cast<U64>(a) << 32) & (static_cast<U64>(take) << 32);
+  a = (a & ~take) | (qe & take);
   U32 decision = entry->mps ^ static_cast<U32>(lps);
   *context = lps ? entry->nlps : entry->nmps;
   U32 shift = static_cast<U32>(__builtin_clz(a));

@@ -15,7 +15,18 @@ bool s_read(JP2_Read_Bits* reader, U64 offset, U8* value) {
     reader->error = JP2_ERR_INPUT_ENDED;
     return false;
   }
-  int result = JP2_Cache_Read_UChar(reader->cache, static_cast<U32>(offset), value);
+  U32 at = static_cast<U32>(offset);
+  if (at - reader->window_first < reader->window_count) {
+    *value = reader->window[at - reader->window_first];
+    return true;
+  }
+  // The block that holds it becomes the window; without one, the byte on its own.
+  int result = JP2_Cache_Block(reader->cache, at, &reader->window, &reader->window_first, &reader->window_count);
+  if (result == JP2_OK && at - reader->window_first < reader->window_count) {
+    *value = reader->window[at - reader->window_first];
+    return true;
+  }
+  if (result == JP2_OK) result = JP2_Cache_Read_UChar(reader->cache, at, value);
   if (result == JP2_OK) return true;
   reader->error = result == JP2_ERR_MEMORY ? JP2_ERR_MEMORY : JP2_ERR_INPUT_ENDED;
   return false;
@@ -46,6 +57,12 @@ int JP2_Read_Bits_New(JP2_Read_Bits** reader, JP2_Memory* memory, JP2_Cache* cac
 int JP2_Read_Bits_Delete(JP2_Read_Bits** reader, JP2_Memory* memory) {
   if (*reader == nullptr) return JP2_OK;
   return JP2_Memory_Free(memory, reader);
+}
+
+void JP2_Read_Bits_Set_Cache(JP2_Read_Bits* reader, JP2_Cache* cache) {
+  reader->cache = cache;
+  reader->window = nullptr;
+  reader->window_first = reader->window_count = 0;
 }
 
 void JP2_Read_Bits_Set_Limit(JP2_Read_Bits* reader, U64 limit) { reader->limit = limit; }

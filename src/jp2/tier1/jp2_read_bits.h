@@ -23,6 +23,11 @@ struct JP2_Read_Bits {
   U8 loaded;     // 1 when byte holds the byte at position
   U64 limit;     // no byte at or beyond this offset is read
   int error;     // the read error behind the last failure: -50, or -1 when a cache block could not be allocated
+  // The cache block the last byte came from: window_count bytes from input offset
+  // window_first (none when 0), read straight from the block while they last.
+  const U8* window;
+  U32 window_first;
+  U32 window_count;
 };
 
 // A reader on cache at position 0, bit 7, byte 0, without limit. 0, or -1 (*reader then null).
@@ -30,6 +35,8 @@ int JP2_Read_Bits_New(JP2_Read_Bits** reader, JP2_Memory* memory, JP2_Cache* cac
 // Frees the reader and clears *reader; the free callback's result.
 int JP2_Read_Bits_Delete(JP2_Read_Bits** reader, JP2_Memory* memory);
 
+// Reads from cache from now on.
+void JP2_Read_Bits_Set_Cache(JP2_Read_Bits* reader, JP2_Cache* cache);
 // Bytes at or beyond limit are not read (JP2_INPUT_LIMIT: the whole input).
 void JP2_Read_Bits_Set_Limit(JP2_Read_Bits* reader, U64 limit);
 // Moves to the first bit of the byte at position and reads that byte: -50 when it cannot be

@@ -102,20 +102,60 @@ const RGBA AMBER = {240, 170, 30, 255};
 const RGBA RED = {230, 50, 40, 255};
 const RGBA WHITE = {240, 240, 240, 255};
 
-// Screen centres (bottom-left coordinates) of the round parts.
+// Screen centres (bottom-left coordinates) of the round parts and their outer radius.
 struct Circle {
   double cx, cy, r;
 };
 const Circle kGaugeDials[] = {{342, 468, 128}, {682, 468, 128}, {342, 307, 128}, {682, 307, 128}};
 const Circle kGaugeCompass[] = {{342, 145, 125}, {682, 145, 125}};
-const Circle kEngDials[] = {{242, 54, 118}, {782, 54, 118}};
+const Circle kEngDials[] = {{242, 54, 124}, {782, 54, 124}};
 const Circle kEngCompass = {512, 122, 140};
+
+// The dials are arcs, not discs: a band that carries the fill and the ticks along the dial's
+// sweep, from kDialInner out to the dial's radius, rimmed on its outside and capped at both ends;
+// the scale numbers and the value stand in the open middle. The dial rows stand closer than a
+// dial is tall (the gauge view's dials 161 rows apart with ticks out to 126; the engine views'
+// small dials 54 rows above the screen's bottom edge), so a whole disc would run into the dial
+// below or off the screen; the bands keep a wide gap to every other part and stay on the screen.
+constexpr double kGaugeDialInner = 110, kEngDialInner = 106;
+constexpr double kRimWidth = 3;
+// The gauge view's dials turn through 220 degrees over their top, from 20 degrees below the
+// horizontal on the left to as far on the right; the engine views' small dials from 15.5
+// degrees below.
+constexpr double kGaugeOpenBelow = 0.3420201433256687;  // sin 20 degrees
+constexpr double kEngOpenBelow = 0.26723837607825685;   // sin 15.5 degrees
+// The bands run 2.5 degrees past the sweep at both ends, so the ticks at its ends stand on them.
+constexpr double kGaugeBandBelow = 0.3826834323650898;  // sin 22.5 degrees
+constexpr double kEngBandBelow = 0.3090169943749474;    // sin 18 degrees
+
+// Inside the sweep of a dial open below: at most dOpenBelow (the sine) below the horizontal
+// through its centre, measured along the ray, so a band's ends are radial.
+BOOLEAN s_bInSweep(double x, double y, double cx, double cy, double dOpenBelow) {
+  const double d = s_dist(x, y, cx, cy);
+  return (y - cy >= -d * dOpenBelow) ? TRUE : FALSE;
+}
+
+// The band of a dial: its face part, and the part that is rim (outside edge and end caps).
+BOOLEAN s_bDialBand(double x, double y, const Circle& c, double inner, double dOpenBelow) {
+  const double d = s_dist(x, y, c.cx, c.cy);
+  return (d >= inner && d <= c.r && s_bInSweep(x, y, c.cx, c.cy, dOpenBelow)) ? TRUE : FALSE;
+}
+BOOLEAN s_bDialRim(double x, double y, const Circle& c, double inner, double dOpenBelow) {
+  if (!s_bDialBand(x, y, c, inner, dOpenBelow)) return FALSE;
+  const double d = s_dist(x, y, c.cx, c.cy);
+  if (d > c.r - kRimWidth) return TRUE;
+  // The end caps: within kRimWidth of the end ray, measured across it.
+  const double cosE = std::sqrt(1.0 - dOpenBelow * dOpenBelow);
+  const double across = (y - c.cy) * cosE + std::fabs(x - c.cx) * dOpenBelow;
+  return across < kRimWidth ? TRUE : FALSE;
+}
 
 RGBA s_background(int, int y) { return s_mix(DEEP, NAVY, y / 600.0); }
 
 // A ring band of a fill image: colour by angle along it, green to amber to red. With
-// dOpenBelow above -1 the band stops that far (the sine of the angle) below the horizontal
-// through its centre: a dial's fill never reaches out of the dial's own sweep.
+// dOpenBelow above -1 the band keeps to its dial's sweep: it stops that far (the sine of the
+// angle, along the ray) below the horizontal through its centre, or with a negative value starts
+// that far above it (a tachometer's sweep begins above the horizontal).
 PAINT s_ringFill(double cx, double cy, double r0, double r1, double dOpenBelow = -1.0) {
   return [=](int x, int y) {
     double d = s_dist(x, y, cx, cy);
@@ -131,9 +171,17 @@ PAINT s_ringFill(double cx, double cy, double r0, double r1, double dOpenBelow =
 
 // The engine views' rings around the tachometer centre, from the inside out: the tachometer
 // fills up to kTachOuter, the side bars' band, the bezel's rim. Each keeps its own radii, with a
-// margin for the one-engine view's tachometer and bezel, centred 3 pixels off the bars' centre,
-// so a full tachometer and full bars never cover each other or the rim.
-constexpr double kTachOuter = 294, kBarInner = 300, kBarOuter = 316, kBezelInner = 322, kBezelOuter = 327;
+// margin for the one-engine view's tachometer, centred 3 pixels off the bars' centre, so a full
+// tachometer and full bars never cover each other or the rim. The rim (about the bars' centre in
+// both views) passes inside the bar captions' title and unit at the top corners.
+constexpr double kTachOuter = 294, kBarInner = 300, kBarOuter = 316, kBezelInner = 317.5, kBezelOuter = 321;
+// The bezel and the lighter face behind the tachometers begin this far above the tachometer
+// centre, clear of the titles of windows 2 and 3 at the bezel's ends; the side bars begin 5 rows
+// higher.
+constexpr double kBezelFloor = 20;
+// The tachometers' sweeps begin above the horizontal (sines of 16 and 27 degrees): their fill
+// bands begin there too, clear of the unit texts below the ends.
+constexpr double kPortFrom = 0.27563735581699916, kStarFrom = 0.45399049973954675;
 
 // The band of an engine view's side bar: an arc band around the tachometer centre.
 PAINT s_sideBar(double originX, double cx, double cy) {
@@ -171,33 +219,18 @@ BOOLEAN s_lubber(double x, double y, const Circle& c) {
   return std::fabs(x - c.cx) <= (y - tip) * 0.45 ? TRUE : FALSE;
 }
 
-// The dials of the gauge view turn through 220 degrees over their top, from 20 degrees below the
-// horizontal on the left to as far on the right: their face and rim end at the chord across the
-// open bottom, where the next dial's scale and the compass card below begin (a whole circle would
-// run through their numbers).
-constexpr double kDialOpenBelow = 0.3420201433256687;  // sin 20 degrees
-BOOLEAN s_bInDialSweep(double y, const Circle& c) { return y >= c.cy - c.r * kDialOpenBelow ? TRUE : FALSE; }
-
-// The dial rows stand closer than a dial is tall: a dial's open bottom reaches down past the top
-// of the dial (or compass card) below it. The part below keeps its whole round top, and the one
-// above ends a few pixels short of it, so that no two parts of the view cover the same pixel.
-constexpr double kPartGap = 3.0;
-BOOLEAN s_bClearOfPartsBelow(double x, double y, const Circle& own) {
-  for (const Circle& c : kGaugeDials)
-    if (c.cy < own.cy && s_dist(x, y, c.cx, c.cy) <= c.r + kPartGap) return FALSE;
-  for (const Circle& c : kGaugeCompass)
-    if (c.cy < own.cy && s_dist(x, y, c.cx, c.cy) <= c.r + kPartGap) return FALSE;
-  return TRUE;
-}
+// The bars' wells and frames: the fill reaches row 531, the top label's text row 538; the frame's
+// top line goes above both, below the caption over the bar.
+constexpr int kBarWellTop = 544;
 
 N2K_ART s_art;
 
 void s_vGauge(N2K_ART& a) {
   a.TORVA10_G_background = s_image16(1024, 600, [](int x, int y) {
     for (const Circle& c : kGaugeDials)
-      if (s_dist(x, y, c.cx, c.cy) <= c.r && s_bInDialSweep(y, c) && s_bClearOfPartsBelow(x, y, c)) return FACE;
+      if (s_bDialBand(x, y, c, kGaugeDialInner, kGaugeBandBelow)) return FACE;
     for (const Circle& c : kGaugeCompass) if (s_dist(x, y, c.cx, c.cy) <= c.r) return FACE;
-    if ((x < 77 || x >= 947) && y >= 152 && y < 532) return RGBA{16, 26, 44, 255};
+    if ((x < 77 || x >= 947) && y >= 152 && y < kBarWellTop) return RGBA{16, 26, 44, 255};
     return s_background(x, y);
   });
   a.TORVA10_G_databox = s_image32(1024, 105, [](int x, int y) {
@@ -208,14 +241,14 @@ void s_vGauge(N2K_ART& a) {
   }, true);
   a.ZZ_TORVA10_gauge_merge = s_image32(1024, 600, [](int x, int y) {
     for (const Circle& c : kGaugeDials)
-      if (s_ring(x, y, c, 4) && s_bInDialSweep(y, c) && s_bClearOfPartsBelow(x, y, c)) return RIM;
+      if (s_bDialRim(x, y, c, kGaugeDialInner, kGaugeBandBelow)) return RIM;
     for (const Circle& c : kGaugeCompass) {
       if (s_ring(x, y, c, 4)) return RIM;
       if (s_lubber(x, y, c)) return AMBER;
     }
     bool inBarX = (x < 79) || (x >= 945);
-    bool barEdge = (x == 78 || x == 77 || x == 945 || x == 946) && y >= 150 && y < 534;
-    if (barEdge || (inBarX && (y == 150 || y == 151 || y == 532 || y == 533))) return RIM;
+    bool barEdge = (x == 78 || x == 77 || x == 945 || x == 946) && y >= 150 && y < kBarWellTop + 2;
+    if (barEdge || (inBarX && (y == 150 || y == 151 || y == kBarWellTop || y == kBarWellTop + 1))) return RIM;
     return CLEAR;
   }, true);
   a.TORVA10_G_barfill = s_image32(77, 380, [](int x, int y) {
@@ -224,22 +257,25 @@ void s_vGauge(N2K_ART& a) {
     c.a = 230;
     return c;
   }, true);
-  a.CVorlo_sgaugefill = s_image32(257, 204, s_ringFill(128, 204 - 128, 100, 118, kDialOpenBelow), true);
+  a.CVorlo_sgaugefill =
+      s_image32(257, 204, s_ringFill(128, 204 - 128, kGaugeDialInner + 2, 128 - kRimWidth, kGaugeOpenBelow), true);
 }
 
 void s_vEngine(N2K_ART& a) {
   a.TORVA10_eng_background = s_image16(1024, 600, [](int x, int y) {
-    for (const Circle& c : kEngDials) if (s_dist(x, y, c.cx, c.cy) <= c.r) return FACE;
+    for (const Circle& c : kEngDials)
+      if (s_bDialBand(x, y, c, kEngDialInner, kEngBandBelow)) return FACE;
     if (s_dist(x, y, kEngCompass.cx, kEngCompass.cy) <= kEngCompass.r) return FACE;
     double d = s_dist(x, y, 512, 280);
-    if (y >= 280 && d <= 330) return s_mix(FACE, NAVY, d / 330.0);
+    if (y >= 280 + kBezelFloor && d <= 330) return s_mix(FACE, NAVY, d / 330.0);
     return s_background(x, y);
   });
   auto bezel = [](double tx, double ty, bool twoLamps) {
     return [=](int x, int y) {
       double d = s_dist(x, y, tx, ty);
-      if (y >= ty && d >= kBezelInner && d <= kBezelOuter) return RIM;
-      for (const Circle& c : kEngDials) if (s_ring(x, y, c, 3)) return RIM;
+      if (y >= ty + kBezelFloor && d >= kBezelInner && d <= kBezelOuter) return RIM;
+      for (const Circle& c : kEngDials)
+        if (s_bDialRim(x, y, c, kEngDialInner, kEngBandBelow)) return RIM;
       if (s_ring(x, y, kEngCompass, 4)) return RIM;
       if (s_lubber(x, y, kEngCompass)) return AMBER;
       // Frames of the lamps.
@@ -249,15 +285,23 @@ void s_vEngine(N2K_ART& a) {
         return inside && !core;
       };
       if (twoLamps ? (frame(465, 365) || frame(526, 365)) : frame(602, 340)) return LINE;
+      if (twoLamps) {
+        // The two engine speeds stand side by side under one title: a divider between them, and
+        // under each the side's own colour, port red and starboard green, as the side lights.
+        if ((x == 511 || x == 512) && y >= 300 && y <= 340) return LINE;
+        if (y >= 297 && y <= 299 && x >= 414 && x <= 470) return RED;
+        if (y >= 297 && y <= 299 && x >= 554 && x <= 610) return GREEN;
+      }
       return CLEAR;
     };
   };
   a.TORVA10_2eng_bezel = s_image32(1024, 600, bezel(512, 280, true), true);
-  a.TORVA10_1eng_bezel = s_image32(1024, 600, bezel(509, 283, false), true);
-  a.CVorlo_eng_portfill = s_image32(636, 319, s_ringFill(318, 1, 252, kTachOuter), true);
-  a.CVorlo_eng_starfill = s_image32(480, 240, s_ringFill(240, 0, 190, 234), true);
-  a.CVorlo_eng_1engfill = s_image32(624, 316, s_ringFill(312, 4, 252, kTachOuter), true);
-  a.CVorlo_ENGgaugefill = s_image32(257, 182, s_ringFill(128, 182 - 128, 96, 114), true);
+  a.TORVA10_1eng_bezel = s_image32(1024, 600, bezel(512, 280, false), true);
+  a.CVorlo_eng_portfill = s_image32(636, 319, s_ringFill(318, 1, 252, kTachOuter, -kPortFrom), true);
+  a.CVorlo_eng_starfill = s_image32(480, 240, s_ringFill(240, 0, 190, 234, -kStarFrom), true);
+  a.CVorlo_eng_1engfill = s_image32(624, 316, s_ringFill(312, 4, 252, kTachOuter, -kPortFrom), true);
+  a.CVorlo_ENGgaugefill =
+      s_image32(257, 182, s_ringFill(128, 182 - 128, kEngDialInner + 2, 124 - kRimWidth, kEngOpenBelow), true);
   a.CVorlo_eng_Lbgfill = s_image32(210, 236, s_sideBar(116, 512, 280), true);
   a.CVorlo_eng_Rbgfill = s_image32(210, 236, s_sideBar(702, 512, 280), true);
 }

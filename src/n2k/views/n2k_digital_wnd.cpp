@@ -26,6 +26,11 @@ constexpr U32 STYLE = 2;
 constexpr U32 SCREEN_H = 600;
 constexpr double PI = 3.14159265358979323846;
 N2K_TEXT_OBSERVER s_pfnObserver = nullptr;
+N2K_PLACE_OBSERVER s_pfnPlaceObserver = nullptr;
+
+void s_vPlaced(U32 index, U32 part, const char* text, const POINT& at, U32 size, BOOLEAN fixed) {
+  if (s_pfnPlaceObserver != nullptr && text != nullptr) s_pfnPlaceObserver(index, part, text, at, size, fixed);
+}
 U32 s_u32NoonRedraws = 0;
 
 S32 s_s32X(FONT_JUSTFIED j, U32 x, U32 w) {
@@ -96,6 +101,11 @@ BOOLEAN s_bSimulationOrPos(void) {
 
 U32 N2K_WND_u32NoonRedraws(void) { return s_u32NoonRedraws; }
 
+void N2K_WND_vReportPlaced(U32 u32Index, U32 u32Part, const char* pText, POINT anchor, U32 u32Size,
+                           BOOLEAN bFixedDigits) {
+  s_vPlaced(u32Index, u32Part, pText, anchor, u32Size, bFixedDigits);
+}
+
 CDigitalWnd::CDigitalWnd()
     : m_bCreated(FALSE), m_u32TotalCount(0), m_u32TotalTextCount(0), m_pGaugeTextArray(nullptr), m_pTextArray(nullptr) {}
 
@@ -107,6 +117,7 @@ CDigitalWnd::~CDigitalWnd() {
 }
 
 void CDigitalWnd::vSetTextObserver(N2K_TEXT_OBSERVER pfn) { s_pfnObserver = pfn; }
+void CDigitalWnd::vSetPlaceObserver(N2K_PLACE_OBSERVER pfn) { s_pfnPlaceObserver = pfn; }
 
 void CDigitalWnd::Initiaze(tGAUGE_TEXT* pGaugeText, U32 u32Count, t_TEXT* pText, U32 u32TextCount) {
   if (pGaugeText == nullptr && pText == nullptr) return;
@@ -130,6 +141,7 @@ void CDigitalWnd::vPut(BITMAP* pBitmap, const char* pChar, U32 u32X, U32 u32Y, F
   const S32 s32Ascent = (G_TRUETYPE_s32PixelSize(u32Size) * 4 + 4) / 5;
   if (pt.y + s32Ascent > static_cast<S32>(SCREEN_H) - 1) pt.y = static_cast<S32>(SCREEN_H) - 1 - s32Ascent;
   if (pBitmap != nullptr) G_TRUETYPE_vPut(pBitmap, pChar, &pt, c, u32Size, STYLE);
+  s_vPlaced(u32Index, u32Part, pChar, pt, u32Size, FALSE);
   s_vNotify(u32Index, u32Part, pChar);
 }
 
@@ -190,6 +202,7 @@ void CDigitalWnd::DrawValue(BITMAP* pBitmap, const char* pChar, U32, U32 u32Inde
   pt.x = s_s32X(w.dJustified, w.u32dx, s_u32WidthFixed(pChar, size));
   pt.y = static_cast<S32>(SCREEN_H) - static_cast<S32>(w.u32dy);
   if (pBitmap != nullptr && size != 0) G_TRUETYPE_vPutNumWidthFixed(pBitmap, pChar, &pt, w.dColor, size, STYLE);
+  if (size != 0) s_vPlaced(u32Index, N2K_PART_VALUE, pChar, pt, size, TRUE);
   s_vNotify(u32Index, N2K_PART_VALUE, pChar);
 }
 
@@ -291,9 +304,11 @@ void CDigitalWnd::DrawPositionValue(BITMAP* pBitmap, const char* pCharI, const c
     pt.x = s_s32X(w.dJustified, w.u32dx, s_u32Width(pCharL, u32Font));
     pt.y = static_cast<S32>(SCREEN_H) - static_cast<S32>(w.u32dy);
     G_TRUETYPE_vPut(pBitmap, pCharL, &pt, w.dColor, u32Font, STYLE);
+    s_vPlaced(u32Index, N2K_PART_VALUE, pCharL, pt, u32Font, FALSE);
     pt.x = s_s32X(w.dJustified, w.u32dx, s_u32Width(pCharI, u32Font));
     pt.y += static_cast<S32>(u32Font) + 10;
     G_TRUETYPE_vPut(pBitmap, pCharI, &pt, w.dColor, u32Font, STYLE);
+    s_vPlaced(u32Index, N2K_PART_VALUE, pCharI, pt, u32Font, FALSE);
   }
   char both[N2K_TEXT_SIZE * 2 + 4] = {};
   char lat[N2K_TEXT_SIZE] = {}, lon[N2K_TEXT_SIZE] = {};
@@ -332,8 +347,11 @@ void CDigitalWnd::CalcFontSize(U32 u32Index, const char* pValueString) {
   w.u32dvalstrcnt = n;
   w.u32dfontreal = w.u32dfont;
   if (w.tJustified == CENTER_JUSTFIED) return;
-  S32 limit = (w.u32tx == 8 || w.u32tx == 792 || w.u32tx == 665) ? 110
-                                                                 : static_cast<S32>(w.u32ux) - static_cast<S32>(w.u32tx);
+  // The room between the title's and the unit's anchors; a window laid out as the mirror of
+  // another (its title right-justified at the outer edge, its unit inside: the engine views'
+  // window 3) has the same room as its twin, not a negative one that shrank its value to nothing.
+  const S32 room = static_cast<S32>(w.u32ux) - static_cast<S32>(w.u32tx);
+  S32 limit = (w.u32tx == 8 || w.u32tx == 792 || w.u32tx == 665) ? 110 : (room < 0 ? -room : room);
   while (w.u32dfontreal > 2 && static_cast<S32>(s_u32WidthFixed(pValueString, w.u32dfontreal)) > limit) {
     w.u32dfontreal -= 2;
   }

@@ -52,14 +52,29 @@ typedef struct _tag_Text {
 } t_TEXT;
 
 // What a window drew, for the view tool and the tests: the part and the text.
-enum N2K_TEXT_PART : U32 { N2K_PART_TITLE = 0, N2K_PART_UNIT = 1, N2K_PART_VALUE = 2, N2K_PART_FIXED = 3 };
+enum N2K_TEXT_PART : U32 {
+  N2K_PART_TITLE = 0,
+  N2K_PART_UNIT = 1,
+  N2K_PART_VALUE = 2,
+  N2K_PART_FIXED = 3,
+  N2K_PART_BAR_LABEL = 4  // a label the gauge view draws beside its bar (index: the bar's slot)
+};
 typedef void (*N2K_TEXT_OBSERVER)(U32 u32Index, U32 u32Part, const char* pText);
+// Where a window put a text, for the layout tests: the text as drawn (current form), its anchor
+// (bottom-left coordinates: the left end of its baseline), its size, and whether its digits were
+// drawn of equal width. The views report the texts they draw themselves through
+// N2K_WND_vReportPlaced.
+typedef void (*N2K_PLACE_OBSERVER)(U32 u32Index, U32 u32Part, const char* pText, POINT anchor, U32 u32Size,
+                                   BOOLEAN bFixedDigits);
+void N2K_WND_vReportPlaced(U32 u32Index, U32 u32Part, const char* pText, POINT anchor, U32 u32Size,
+                           BOOLEAN bFixedDigits);
 
 class CDigitalWnd : public CWnd {
  public:
   CDigitalWnd();
   ~CDigitalWnd() override;
   static void vSetTextObserver(N2K_TEXT_OBSERVER pfn);
+  static void vSetPlaceObserver(N2K_PLACE_OBSERVER pfn);
 
   void Initiaze(tGAUGE_TEXT* pGaugeText, U32 u32Count, t_TEXT* pText, U32 u32TextCount);
   BOOLEAN CreateFlag(void) const { return m_bCreated; }

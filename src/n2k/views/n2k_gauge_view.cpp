@@ -113,6 +113,7 @@ void CVorloNMEA2KGaugeView::Draw(BITMAP* pBitmap, int, int) {
       pt.x = l.centre - static_cast<S32>(G_TRUETYPE_u32GetWidth(text, 15, 2) / 2);
       pt.y = 164 + 90 * static_cast<S32>(k);
       G_TRUETYPE_vPut(pBitmap, text, &pt, colour, 15, 2);
+      N2K_WND_vReportPlaced(l.row, N2K_PART_BAR_LABEL, text, pt, 15, FALSE);
     }
   }
   POINT origin = {0, 0};

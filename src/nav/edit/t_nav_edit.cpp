@@ -16,6 +16,7 @@
 #include "nav/manager/t_nav_conf.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/task/t_nav_cursor.h"
+#include "nav/nav_seams.h"
 #include "ui/dialog/t_messagebox.h"
 #include "ui/info/t_info_box.h"
 #include "ui/keys/u_keyboard.h"
@@ -23,33 +24,7 @@
 #include "ui/menu/t_menu_open.h"
 #include "ui/menu/t_menu_strings.h"
 
-
 namespace {
-
-const T_NAV_EDIT_SEAMS s_real = {
-    L_SEMA_Signal,
-    U_KEYBOARD_bRegisterKeys,
-    U_KEYBOARD_bUnregisterKeys,
-    U_VIEW_bRegisterLayer,
-    U_VIEW_bUnRegisterLayer,
-    T_MESSAGEBOX_vSetupConfMessageWithTitle,
-    T_NAV_CONF_vSetup,
-    T_MENU_vRemoveMenus,
-    T_NAV_vCursorToAisPoint,
-    T_NAV_bIsVectroVersion3,
-    T_INFO_u32XOrigin,
-    U_CHART_GENERIC_nLakeListGetNumberOfRecords,
-    U_CHART_GENERIC_bLakeListIsRecordValid,
-    U_CHART_GENERIC_pcLakeListGetName,
-    U_CHART_GENERIC_bLakeListIsHiDef,
-    U_CHART_GENERIC_pcLakeListGetInfo1,
-    U_CHART_GENERIC_pcLakeListGetInfo2,
-    U_CHART_GENERIC_dLakeListGetLatitude,
-    U_CHART_GENERIC_dLakeListGetLongitude,
-    U_CHART_GENERIC_s32LakeListGetChartScale,
-    T_MENU_vDrawMaskBackground,
-    T_MENU_u32GetMinMenuWidth,
-};
 
 constexpr U32 KEYS_ALL_BUT_CURSOR = 0xFFEF;
 constexpr U32 KEYS_OF_THE_MAILBOX = 0xFFFE;
@@ -81,44 +56,10 @@ BOOLEAN s_bOtherKey(const MSG_KEY_CHANGE* pMsg) {
 
 }  // namespace
 
-T_NAV_EDIT_SEAMS g_NavEditSeams = s_real;
-
-void T_NAV_EDIT_vSetSeams(const T_NAV_EDIT_SEAMS* pSeams) {
-  g_NavEditSeams = s_real;
-  if (pSeams == nullptr) return;
-  auto keep = [](auto& dst, auto src) {
-    if (src != nullptr) dst = src;
-  };
-  T_NAV_EDIT_SEAMS& s = g_NavEditSeams;
-  const T_NAV_EDIT_SEAMS& p = *pSeams;
-  keep(s.L_SEMA_Signal, p.L_SEMA_Signal);
-  keep(s.U_KEYBOARD_bRegisterKeys, p.U_KEYBOARD_bRegisterKeys);
-  keep(s.U_KEYBOARD_bUnregisterKeys, p.U_KEYBOARD_bUnregisterKeys);
-  keep(s.U_VIEW_bRegisterLayer, p.U_VIEW_bRegisterLayer);
-  keep(s.U_VIEW_bUnRegisterLayer, p.U_VIEW_bUnRegisterLayer);
-  keep(s.T_MESSAGEBOX_vSetupConfMessageWithTitle, p.T_MESSAGEBOX_vSetupConfMessageWithTitle);
-  keep(s.T_NAV_CONF_vSetup, p.T_NAV_CONF_vSetup);
-  keep(s.T_MENU_vRemoveMenus, p.T_MENU_vRemoveMenus);
-  keep(s.T_NAV_vCursorToAisPoint, p.T_NAV_vCursorToAisPoint);
-  keep(s.T_NAV_bIsVectroVersion3, p.T_NAV_bIsVectroVersion3);
-  keep(s.T_INFO_u32XOrigin, p.T_INFO_u32XOrigin);
-  keep(s.U_CHART_GENERIC_nLakeListGetNumberOfRecords, p.U_CHART_GENERIC_nLakeListGetNumberOfRecords);
-  keep(s.U_CHART_GENERIC_bLakeListIsRecordValid, p.U_CHART_GENERIC_bLakeListIsRecordValid);
-  keep(s.U_CHART_GENERIC_pcLakeListGetName, p.U_CHART_GENERIC_pcLakeListGetName);
-  keep(s.U_CHART_GENERIC_bLakeListIsHiDef, p.U_CHART_GENERIC_bLakeListIsHiDef);
-  keep(s.U_CHART_GENERIC_pcLakeListGetInfo1, p.U_CHART_GENERIC_pcLakeListGetInfo1);
-  keep(s.U_CHART_GENERIC_pcLakeListGetInfo2, p.U_CHART_GENERIC_pcLakeListGetInfo2);
-  keep(s.U_CHART_GENERIC_dLakeListGetLatitude, p.U_CHART_GENERIC_dLakeListGetLatitude);
-  keep(s.U_CHART_GENERIC_dLakeListGetLongitude, p.U_CHART_GENERIC_dLakeListGetLongitude);
-  keep(s.U_CHART_GENERIC_s32LakeListGetChartScale, p.U_CHART_GENERIC_s32LakeListGetChartScale);
-  keep(s.T_MENU_vDrawMaskBackground, p.T_MENU_vDrawMaskBackground);
-  keep(s.T_MENU_u32GetMinMenuWidth, p.T_MENU_u32GetMinMenuWidth);
-}
-
 // ---- Helpers of the dialogs
 
-void T_NAV_EDIT_vClick(BOOLEAN bGood) { g_NavEditSeams.L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
-void T_NAV_EDIT_vRedraw(void) { g_NavEditSeams.L_SEMA_Signal(SEMA_VIEW_UPDATE); }
+void T_NAV_EDIT_vClick(BOOLEAN bGood) { NAV_SEAM(L_SEMA_Signal)(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
+void T_NAV_EDIT_vRedraw(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
 
 const char* T_NAV_EDIT_pcText(DB_TEXT_TABLE pTable, U32 u32Language) {
   // The empty text in both widths (a 16-bit reader takes two bytes for its end).
@@ -130,7 +71,7 @@ const char* T_NAV_EDIT_pcText(DB_TEXT_TABLE pTable, U32 u32Language) {
 }
 
 S32 T_NAV_EDIT_s32DialogX(void) {
-  const S32 o = static_cast<S32>(g_NavEditSeams.T_INFO_u32XOrigin() > 614 ? 614 : g_NavEditSeams.T_INFO_u32XOrigin());
+  const S32 o = static_cast<S32>(NAV_SEAM(T_INFO_u32XOrigin)() > 614 ? 614 : NAV_SEAM(T_INFO_u32XOrigin)());
   return o + (614 - o) / 2;
 }
 
@@ -184,10 +125,10 @@ void T_NAV_EDIT_vOpen(NAV_EDIT_STATE eState, DB_TEXT_TABLE pTitle, DRAW_FUNCTION
   EDIT_LOCK lock;
   s_pNavEditTitle = pTitle;
   s_eNavEditState = eState;
-  g_NavEditSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                                           REGISTER_DIALOG_BOX);
-  g_NavEditSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
-  g_NavEditSeams.U_VIEW_bRegisterLayer(pfnDraw != nullptr ? pfnDraw : T_NAV_EDIT_vRender, NAV_EDIT_LAYER, USED_BY_ALL,
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  NAV_SEAM(U_VIEW_bRegisterLayer)(pfnDraw != nullptr ? pfnDraw : T_NAV_EDIT_vRender, NAV_EDIT_LAYER, USED_BY_ALL,
                                        0, 0, TRUE, nullptr, nullptr, nullptr);
 }
 
@@ -196,8 +137,8 @@ void T_NAV_EDIT_vClose(void) {
   if (s_eNavEditState == NAV_EDIT_NONE) return;
   s_eNavEditState = NAV_EDIT_NONE;
   s_eNavEditStateSaved = NAV_EDIT_NONE;
-  g_NavEditSeams.U_KEYBOARD_bUnregisterKeys(M_NAV, KEYS_OF_THE_MAILBOX);
-  g_NavEditSeams.U_VIEW_bUnRegisterLayer(NAV_EDIT_LAYER);
+  NAV_SEAM(U_KEYBOARD_bUnregisterKeys)(M_NAV, KEYS_OF_THE_MAILBOX);
+  NAV_SEAM(U_VIEW_bUnRegisterLayer)(NAV_EDIT_LAYER);
 }
 
 void T_NAV_EDIT_vResetState(void) { T_NAV_EDIT_vClose(); }

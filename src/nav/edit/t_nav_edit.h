@@ -3,7 +3,8 @@
 // (NAV_EDIT_LAYER, view task) and the one key handler that the navigation task offers every key
 // first. RES_NAV_EDIT (recursive) guards the state word and every dialog record: setups, keys,
 // drawing, the confirmation answers and the resets all hold it while they change or read them.
-// Everything the frame calls outside the navigation area goes through T_NAV_EDIT_SEAMS.
+// Its neighbours that tests answer (clicks, keys, layers, the confirmation box, the menus, the
+// readout column's origin, the chart task's lake lists) are reached through NAV_SEAMS.
 #pragma once
 
 #include <string>
@@ -71,37 +72,3 @@ void T_NAV_EDIT_vRowFrame(BITMAP* pBitmap, S32 x, S32 y, U32 w, U32 h);
 // The left edge of a 410-wide dialog centred right of the data-box column.
 S32 T_NAV_EDIT_s32DialogX(void);
 
-// ---- Neighbours (a null entry keeps the real call)
-struct T_NAV_EDIT_SEAMS {
-  ERC (*L_SEMA_Signal)(SEMA sema);
-  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
-                                      BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
-  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX mboxOwner, U32 u32Keys);
-  BOOLEAN (*U_VIEW_bRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
-                                   FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
-                                   DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
-  BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID layer);
-  void (*T_MESSAGEBOX_vSetupConfMessageWithTitle)(const char* pStatement, void (*pNo)(void), void (*pYes)(void),
-                                                  BOOLEAN bLeftChoiceAllowed, U32 u32Timer);
-  void (*T_NAV_CONF_vSetup)(const char* pStatement, void (*pYes)(void), void (*pNo)(void));
-  void (*T_MENU_vRemoveMenus)(void);
-  void (*T_NAV_vCursorToAisPoint)(ais_DeviceInfo* pTarget);
-  BOOLEAN (*T_NAV_bIsVectroVersion3)(void);
-  U32 (*T_INFO_u32XOrigin)(void);
-  // The chart task's lake lists (type 0 the lake-chart card, 1 the prediction card).
-  U32 (*U_CHART_GENERIC_nLakeListGetNumberOfRecords)(U32 u32Type);
-  BOOLEAN (*U_CHART_GENERIC_bLakeListIsRecordValid)(U32 u32Index, U32 u32Type);
-  const char* (*U_CHART_GENERIC_pcLakeListGetName)(U32 u32Index, U32 u32Type);
-  BOOLEAN (*U_CHART_GENERIC_bLakeListIsHiDef)(U32 u32Index);
-  const char* (*U_CHART_GENERIC_pcLakeListGetInfo1)(U32 u32Index);
-  const char* (*U_CHART_GENERIC_pcLakeListGetInfo2)(U32 u32Index);
-  double (*U_CHART_GENERIC_dLakeListGetLatitude)(U32 u32Index);
-  double (*U_CHART_GENERIC_dLakeListGetLongitude)(U32 u32Index);
-  S32 (*U_CHART_GENERIC_s32LakeListGetChartScale)(U32 u32Index);
-  // The menu task's mask behind the point list and its action list.
-  void (*T_MENU_vDrawMaskBackground)(BITMAP* pBitmap);
-  // The menu task's least menu width (the waypoint and lake lists are at least as wide).
-  U32 (*T_MENU_u32GetMinMenuWidth)(void);
-};
-void T_NAV_EDIT_vSetSeams(const T_NAV_EDIT_SEAMS* pSeams);
-extern T_NAV_EDIT_SEAMS g_NavEditSeams;

@@ -20,6 +20,8 @@
 #include "instruments/nmea/t_nmea_ais.h"
 #include "nav/edit/t_nav_edit_draw.h"
 #include "nav/overlay/t_nav_overlay_ais.h"
+#include "nav/task/t_nav_cursor.h"
+#include "nav/nav_seams.h"
 #include "ui/info/t_info_format.h"
 
 extern COLOR* const gCOLOR_pcolColorTable;
@@ -132,7 +134,7 @@ void s_vStoreCPA(void) {
 }
 
 void s_vAskSave(void) {
-  g_NavEditSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(T_NAV_EDIT_pcText(Save_Changes, s_AisEdit.nLang),
+  NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(T_NAV_EDIT_pcText(Save_Changes, s_AisEdit.nLang),
                                                          T_NAV_vAisLimitsCancel, T_NAV_vAisLimitsSave, TRUE, 0);
 }
 
@@ -462,9 +464,9 @@ BOOLEAN T_NAV_EDIT_bAisListKeys(MSG_KEY_CHANGE* pMsg) {
       break;
     case CURSOR_EAST: {
       T_NAV_EDIT_vClose();
-      g_NavEditSeams.T_MENU_vRemoveMenus();
+      NAV_SEAM(T_MENU_vRemoveMenus)();
       ais_DeviceInfo* p = const_cast<ais_DeviceInfo*>(s_pVessel(l.nSelIndex));
-      if (p != nullptr) g_NavEditSeams.T_NAV_vCursorToAisPoint(p);
+      if (p != nullptr) T_NAV_vCursorToAisPoint(p);
       T_NAV_EDIT_vClick(TRUE);
       return TRUE;
     }
@@ -538,7 +540,7 @@ void T_NAV_vAisLimitsRender(BITMAP* pBitmap, DB_TEXT_TABLE pTitle) {
   const bool bCpa = e.eState == AIS_EDIT_CPA_VALUE;
   const char* pcValue = bCpa ? e.sCPA : e.sTCPA;
   const U32 size = bCpa ? sizeof e.sCPA : sizeof e.sTCPA;
-  const S32 o = static_cast<S32>(g_NavEditSeams.T_INFO_u32XOrigin());
+  const S32 o = static_cast<S32>(NAV_SEAM(T_INFO_u32XOrigin)());
   const S32 xc = o + (pBitmap->pixels_wide - 350 - o) / 2;
   const S32 yc = (pBitmap->pixels_high - 174) / 2;
   T_NAV_EDIT_vBox(pBitmap, 32, xc, yc, 350, 174);
@@ -576,7 +578,7 @@ void T_NAV_vAisRenderTargetList(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   const FONT_DEF* f14 = b16 ? arialuni_size14_font_def_ptr : myriad_pro_size14_font_def_ptr;
   const U32 L = l.nLang;
   const S32 H = pBitmap->pixels_high;
-  const S32 x0 = static_cast<S32>(g_NavEditSeams.T_INFO_u32XOrigin());
+  const S32 x0 = static_cast<S32>(NAV_SEAM(T_INFO_u32XOrigin)());
   const S32 X = x0 + (384 - x0) / 2;
   AIS_LOCK ais;
   const S32 count = s_s32Count();

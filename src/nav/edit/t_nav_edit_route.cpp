@@ -15,6 +15,7 @@
 #include "nav/edit/t_nav_edit_name.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/task/t_nav_alarm.h"
+#include "nav/nav_seams.h"
 #include "ui/menu/u_menu_controls.h"
 
 extern COLOR* const gCOLOR_pcolColorTable;
@@ -381,10 +382,10 @@ BOOLEAN T_NAV_vEditRouteHandleKeys(MSG_KEY_CHANGE* pMsg) {
         break;
       }
       if (s_s32Points() < 2)
-        g_NavEditSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(T_NAV_EDIT_pcText(Discard_Incomplete_Route, r.nLang),
+        NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(T_NAV_EDIT_pcText(Discard_Incomplete_Route, r.nLang),
                                                                s_vNothing, T_NAV_vERCancel, TRUE, 0);
       else
-        g_NavEditSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(T_NAV_EDIT_pcText(Save_Changes, r.nLang),
+        NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(T_NAV_EDIT_pcText(Save_Changes, r.nLang),
                                                                T_NAV_vERCancel, T_NAV_vERSave, TRUE, 0);
       s_vGood();
       break;

@@ -27,8 +27,10 @@
 #include "nav/manager/t_nav_group_text.h"
 #include "ui/info/t_info_format.h"
 #include "ui/menu/u_menu.h"
+#include "ui/menu/t_menu_strings.h"
 #include "ui/menu/u_menu_controls.h"
 #include "nav/store/t_nav_twr_rovelo.h"
+#include "nav/nav_seams.h"
 
 extern COLOR* const gCOLOR_pcolColorTable;
 
@@ -94,7 +96,7 @@ U32 s_u32LakeType(void) { return s_bQBLakeListMode ? 1u : 0u; }
 
 // Lake names: bounded copies of the card's text (at most 40 characters).
 void s_vLakeName(U32 u32Index, U32 u32Type, char* pcOut, U32 u32Size) {
-  const char* pc = g_NavEditSeams.U_CHART_GENERIC_pcLakeListGetName(u32Index, u32Type);
+  const char* pc = NAV_SEAM(U_CHART_GENERIC_pcLakeListGetName)(u32Index, u32Type);
   pcOut[0] = 0;
   if (pc == nullptr) return;
   U32 n = 0;
@@ -120,8 +122,8 @@ int s_nCompareLakeNames(const void* pA, const void* pB) {
 }
 
 bool s_bLakeInGroup(U32 i, U32 t, NAV_LAKELIST_SORT_ORDER g) {
-  if (g == NAV_LAKELIST_SORT_BY_HI_DEF) return t == 0 && g_NavEditSeams.U_CHART_GENERIC_bLakeListIsHiDef(i);
-  const char* pc = g_NavEditSeams.U_CHART_GENERIC_pcLakeListGetName(i, t);
+  if (g == NAV_LAKELIST_SORT_BY_HI_DEF) return t == 0 && NAV_SEAM(U_CHART_GENERIC_bLakeListIsHiDef)(i);
+  const char* pc = NAV_SEAM(U_CHART_GENERIC_pcLakeListGetName)(i, t);
   if (pc == nullptr || pc[0] == 0) return false;
   const unsigned char c = static_cast<unsigned char>(pc[0]);
   if (c >= 0x80 || !std::isalpha(c)) return false;
@@ -151,7 +153,7 @@ void s_vRebuildPoints(void) {
 }
 
 void s_vAsk(DB_TEXT_TABLE pConfirmation, U32 u32Lang, void (*pNo)(void), void (*pYes)(void)) {
-  g_NavEditSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(T_NAV_EDIT_pcText(pConfirmation, u32Lang), pNo, pYes, TRUE,
+  NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(T_NAV_EDIT_pcText(pConfirmation, u32Lang), pNo, pYes, TRUE,
                                                          0);
   T_NAV_EDIT_vClick(TRUE);
 }
@@ -223,7 +225,7 @@ U32 T_NAV_EDIT_vGetSortedLakeLists(NAV_LAKELIST_SORT_ORDER eGroup, U16* pu16Inde
   U32 kept = 0;
   bool bTruncated = false;
   // The count is re-read after every record: the card may go while the list is built.
-  for (U32 i = 0; i < g_NavEditSeams.U_CHART_GENERIC_nLakeListGetNumberOfRecords(u32Type) && i <= 0xFFFF; i++) {
+  for (U32 i = 0; i < NAV_SEAM(U_CHART_GENERIC_nLakeListGetNumberOfRecords)(u32Type) && i <= 0xFFFF; i++) {
     if (!s_bLakeInGroup(i, u32Type, eGroup)) continue;
     if (kept >= NAV_EDIT_SORTED_MAX) {
       bTruncated = true;
@@ -242,14 +244,14 @@ U32 T_NAV_EDIT_vGetSortedLakeLists(NAV_LAKELIST_SORT_ORDER eGroup, U16* pu16Inde
 
 BOOLEAN T_NAV_vCopyLakeListPoint(U32 u32Index, POINT* pPosition, S32* ps32Scale) {
   if (pPosition == nullptr || ps32Scale == nullptr) return FALSE;
-  if (!g_NavEditSeams.U_CHART_GENERIC_bLakeListIsRecordValid(u32Index, 0)) return FALSE;
+  if (!NAV_SEAM(U_CHART_GENERIC_bLakeListIsRecordValid)(u32Index, 0)) return FALSE;
   DATA_LOCK lock;
-  POSITION pos{g_NavEditSeams.U_CHART_GENERIC_dLakeListGetLatitude(u32Index),
-               g_NavEditSeams.U_CHART_GENERIC_dLakeListGetLongitude(u32Index)};
+  POSITION pos{NAV_SEAM(U_CHART_GENERIC_dLakeListGetLatitude)(u32Index),
+               NAV_SEAM(U_CHART_GENERIC_dLakeListGetLongitude)(u32Index)};
   POINT pt{};
   if (!std::isfinite(pos.lat) || !std::isfinite(pos.lon) || ENG_bIsError(nv_DegrToMeter(&pos, &pt))) return FALSE;
   *pPosition = pt;
-  *ps32Scale = g_NavEditSeams.U_CHART_GENERIC_s32LakeListGetChartScale(u32Index);
+  *ps32Scale = NAV_SEAM(U_CHART_GENERIC_s32LakeListGetChartScale)(u32Index);
   return TRUE;
 }
 
@@ -384,7 +386,7 @@ ST_POINT_TYPE_INDEX* s_pChosenPoint(void) {
 
 BOOLEAN T_NAV_vSelectTWRPoint(void) {
   EDIT_LOCK lock;
-  g_NavEditSeams.T_MENU_vRemoveMenus();
+  NAV_SEAM(T_MENU_vRemoveMenus)();
   ST_POINT_TYPE_INDEX* p = s_pChosenPoint();
   if (p != nullptr && s_TwrPointSel.pSelect != nullptr) s_TwrPointSel.pSelect(p);
   else T_NAV_EDIT_vClick(TRUE);
@@ -393,7 +395,7 @@ BOOLEAN T_NAV_vSelectTWRPoint(void) {
 
 BOOLEAN T_NAV_vSelectTWRPointAction(void) {
   EDIT_LOCK lock;
-  g_NavEditSeams.T_MENU_vRemoveMenus();
+  NAV_SEAM(T_MENU_vRemoveMenus)();
   ST_POINT_TYPE_INDEX* p = s_pChosenPoint();
   if (p != nullptr && s_TwrPointSelAction.pSelect != nullptr)
     s_TwrPointSelAction.pSelect(static_cast<U32>(s_TwrPointSelAction.nPosition), p);
@@ -570,7 +572,7 @@ BOOLEAN T_NAV_EDIT_bSelectTWRPointKeys(MSG_KEY_CHANGE* pMsg) {
         T_NAV_EDIT_vSetSavedState(NAV_EDIT_SELECT_TWR_POINT);
         p.bVectroConnected = s_u32Fetch(FCID("IPNE"), 0) != 0 ? TRUE : FALSE;
         s_TwrPointSelAction = TWR_POINT_SEL_ACTION{};
-        s_TwrPointSelAction.nCount = g_NavEditSeams.T_NAV_bIsVectroVersion3() ? 3 : 2;
+        s_TwrPointSelAction.nCount = T_NAV_bIsVectroVersion3() ? 3 : 2;
         s_TwrPointSelAction.pSelect = T_NAV_vGoToSelectedAction;
         s_TwrPointSelAction.nLang = p.nLang;
         T_NAV_EDIT_vSetState(NAV_EDIT_SELECT_TWR_POINT_ACTION);
@@ -650,7 +652,7 @@ void T_NAV_EDIT_vWptSelEntryText(U32 k, char* pcOut, U32 u32Size) {
     char name[NAV_LAKE_NAME_CHARS + 1];
     s_vLakeName(index, s_u32LakeType(), name, sizeof name);
     const bool bHD = s_bLakeListMode && s_WptSel.eSortByLakeList != NAV_LAKELIST_SORT_BY_HI_DEF &&
-                     g_NavEditSeams.U_CHART_GENERIC_bLakeListIsHiDef(index) && std::strlen(name) + 3 <= 39;
+                     NAV_SEAM(U_CHART_GENERIC_bLakeListIsHiDef)(index) && std::strlen(name) + 3 <= 39;
     std::snprintf(pcOut, u32Size, bHD ? "%s (HD)" : "%s", name);
     return;
   }
@@ -751,7 +753,7 @@ LIST_PLACE s_vDrawList(BITMAP* pBitmap, const LIST_VIEW& v, S32 rowPitch, void (
     if (w > width) width = w;
   }
   if (width > 1000) width = 1000;
-  const S32 o = static_cast<S32>(g_NavEditSeams.T_INFO_u32XOrigin());
+  const S32 o = static_cast<S32>(NAV_SEAM(T_INFO_u32XOrigin)());
   S32 X = o + (1024 - static_cast<S32>(menuWidth) - o) / 2 - 1;
   if (X + static_cast<S32>(width) > 1023) X = 1023 - static_cast<S32>(width);
   if (X < 0) X = 0;
@@ -891,7 +893,7 @@ void T_NAV_vSelectWaypointRender(BITMAP* pBitmap) {
   const U32 offered = !bLake ? 3u : s_bLakeListMode ? 5u : 4u;
   const U32 current = bLake ? static_cast<U32>(w.eSortByLakeList) : static_cast<U32>(w.eSortBy);
   // At least as wide as the menus.
-  const U32 least = g_NavEditSeams.T_MENU_u32GetMinMenuWidth();
+  const U32 least = NAV_SEAM(T_MENU_u32GetMinMenuWidth)();
   const LIST_VIEW v{w.nPosition, w.nTop, w.nCount, T_NAV_EDIT_pcText(Sort_By, w.nLang),
                     s_tSortChoices(current, bLake, offered, 3, 120), w.nLang, T_NAV_EDIT_pGetTitle(),
                     least > 268 ? least : 268};
@@ -901,8 +903,8 @@ void T_NAV_vSelectWaypointRender(BITMAP* pBitmap) {
   if (s_bLakeListMode) {
     // The lake-chart card's county and size.
     char a[2 * 64 + 2] = {}, b[2 * 64 + 2] = {};
-    const char* i1 = g_NavEditSeams.U_CHART_GENERIC_pcLakeListGetInfo1(index);
-    const char* i2 = g_NavEditSeams.U_CHART_GENERIC_pcLakeListGetInfo2(index);
+    const char* i1 = NAV_SEAM(U_CHART_GENERIC_pcLakeListGetInfo1)(index);
+    const char* i2 = NAV_SEAM(U_CHART_GENERIC_pcLakeListGetInfo2)(index);
     char n1[64] = {}, n2[64] = {};
     std::snprintf(n1, sizeof n1, "%s", i1 != nullptr ? i1 : "");
     std::snprintf(n2, sizeof n2, "%s", i2 != nullptr ? i2 : "");
@@ -931,7 +933,7 @@ void T_NAV_vSelectTWRPointRender(BITMAP* pBitmap) {
               s_tSortChoices(static_cast<U32>(p.eSortBy), false, offered, offered, 0), p.nLang,
               T_NAV_EDIT_pGetTitle(), 267};
   v.u32MenuWidth = s_u32PointMenuWidth(v);
-  g_NavEditSeams.T_MENU_vDrawMaskBackground(pBitmap);
+  NAV_SEAM(T_MENU_vDrawMaskBackground)(pBitmap);
   const LIST_PLACE at = s_vDrawList(pBitmap, v, 40, s_vPointText);
   if (p.nPosition >= 0 && static_cast<U32>(p.nPosition) < p.nCount) {
     U32 date = 0;
@@ -941,7 +943,7 @@ void T_NAV_vSelectTWRPointRender(BITMAP* pBitmap) {
   }
   if (T_NAV_EDIT_eGetState() != NAV_EDIT_SELECT_TWR_POINT_ACTION) return;
   // The action list over the point list, the screen masked again between them.
-  g_NavEditSeams.T_MENU_vDrawMaskBackground(pBitmap);
+  NAV_SEAM(T_MENU_vDrawMaskBackground)(pBitmap);
   const FONT_DEF* f = s_pFont();
   const TWR_POINT_SEL_ACTION& a = s_TwrPointSelAction;
   const U32 n = a.nCount > 3 ? 3 : a.nCount;

@@ -16,7 +16,9 @@
 #include "gfx/text/u_wstring.h"
 #include "nav/edit/t_nav_edit_draw.h"
 #include "nav/manager/t_nav_alphabet.h"
+#include "nav/manager/t_nav_conf.h"
 #include "nav/store/t_nav_twr.h"
+#include "nav/nav_seams.h"
 
 extern COLOR* const gCOLOR_pcolColorTable;
 
@@ -79,7 +81,7 @@ void s_vCloseAndCall(void (*pfn)(U32)) {
 }
 
 void s_vAskSave(NAV_EDIT_STATE eState) {
-  g_NavEditSeams.T_NAV_CONF_vSetup(T_NAV_EDIT_pcText(Save_Changes, s_TrkEdit.nLang),
+  T_NAV_CONF_vSetup(T_NAV_EDIT_pcText(Save_Changes, s_TrkEdit.nLang),
                                    eState == NAV_EDIT_TRACK_DEFAULT ? T_NAV_vEDTSave : T_NAV_vECTSave,
                                    T_NAV_vETCancel);
 }
@@ -491,7 +493,7 @@ BOOLEAN T_NAV_EDIT_bEditTrackKeys(MSG_KEY_CHANGE* pMsg) {
       s_vEditRow(static_cast<TRK_EDIT_STATE>(t.eState - 1));
       T_NAV_EDIT_vClick(TRUE);
     } else if (t.bDirty) {
-      g_NavEditSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(T_NAV_EDIT_pcText(Save_Changes, t.nLang), T_NAV_vETCancel,
+      NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(T_NAV_EDIT_pcText(Save_Changes, t.nLang), T_NAV_vETCancel,
                                                              T_NAV_vETSave, TRUE, 0);
       T_NAV_EDIT_vClick(TRUE);
     } else {
@@ -662,7 +664,7 @@ BOOLEAN T_NAV_EDIT_bSelectTrackKeys(MSG_KEY_CHANGE* pMsg) {
       break;
     case CURSOR_EAST:
       if (l.pConfirmation != nullptr) {
-        g_NavEditSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(T_NAV_EDIT_pcText(l.pConfirmation, l.nLang),
+        NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(T_NAV_EDIT_pcText(l.pConfirmation, l.nLang),
                                                                T_NAV_vSTCancel, T_NAV_vSTSelect, TRUE, 0);
         T_NAV_EDIT_vClick(TRUE);
         return TRUE;

@@ -22,6 +22,7 @@
 #include "nav/overlay/t_nav_overlay_waypoints.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/task/t_nav_alarm.h"
+#include "nav/nav_seams.h"
 #include "ui/info/t_info_format.h"
 #include "ui/menu/u_menu_controls.h"
 
@@ -413,7 +414,7 @@ BOOLEAN T_NAV_EDIT_bEditWaypointKeys(MSG_KEY_CHANGE* pMsg) {
       case WPT_EDIT_ICON:
       case WPT_EDIT_SAVE:
         if (w.bDirty) {
-          g_NavEditSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(T_NAV_EDIT_pcText(Save_Changes, w.nLang),
+          NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(T_NAV_EDIT_pcText(Save_Changes, w.nLang),
                                                                  T_NAV_vEWCancel, T_NAV_vEWSave, TRUE, 0);
         } else {
           s_vCloseAndCall(w.pCancel);

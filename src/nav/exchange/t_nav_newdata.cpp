@@ -35,6 +35,7 @@
 #include "nav/task/t_nav_services.h"
 #include "nav/task/t_nav_smxmenu.h"
 #include "nav/motor/t_nav_vectro.h"
+#include "nav/nav_seams.h"
 #include "sonar/frontend/s_transducer.h"
 #include "base/menu_priority.h"
 #include "ui/keys/u_keyboard.h"
@@ -61,15 +62,6 @@ const DB_TEXT_TABLE s_aHiddenVisible[] = {Hidden_Text, Visible_Text};
 const U32 s_au32HiddenVisible[] = {0, 1};
 const MENU_LIMITS s_PercentLimits[] = {{U_NONE, 0.0f, 100.0f, 10.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
 const MENU_LIMITS s_ExaggerationLimits[] = {{U_NONE, 1.0f, 8.0f, 1.0f}, {U_NONE, 0.0f, 0.0f, 0.0f}};
-
-const T_NAV_NEWDATA_SEAMS s_real = {ClSetUnitType,
-                                    T_NAV_vSMXContourIntervalsMenu,
-                                    T_NAV_GROUP_vHandleNewData,
-                                    T_NAV_vEnableSonar2DDisplays,
-                                    T_NAV_vEnableSonarDIDisplays,
-                                    T_NAV_vEnableSonarSIDisplays,
-                                    T_NAV_vEnableSonar360Displays};
-T_NAV_NEWDATA_SEAMS s_seams = s_real;
 
 T_NAV_NEWDATA_COPIES s_c{};
 // The copies are the navigation task's, yet the view task draws from them and clears the rebuild
@@ -524,8 +516,8 @@ void s_vPilotBook(BOOLEAN bPages) {
 void s_vDepthUnit(U32 u32Unit) {
   // The stored intervals keep their metres until the interval itself changes.
   s_vSet(s_c.u32CurrentDepthUnit, u32Unit);
-  s_seams.ClSetUnitType(u32Unit == U_FEET ? 0 : u32Unit == U_FATHOMS ? 2 : 1);
-  s_seams.T_NAV_vSMXContourIntervalsMenu();
+  NAV_SEAM(ClSetUnitType)(u32Unit == U_FEET ? 0 : u32Unit == U_FATHOMS ? 2 : 1);
+  T_NAV_vSMXContourIntervalsMenu();
 }
 
 // ---- Sonar sources: the combination views of each source follow its transducer.
@@ -539,12 +531,12 @@ U32 s_u32Transducer(const char* pcId) {
 void s_vSonarOn(BOOLEAN bOn) {
   const U32 u1 = s_u32Transducer("YST1"), u2 = s_u32Transducer("YST2"), u3 = s_u32Transducer("YST3");
   const U32 u4 = s_u32Transducer("YST4");
-  s_seams.T_NAV_vEnableSonar2DDisplays(bOn && u1 != 0 ? TRUE : FALSE, u1);
-  s_seams.T_NAV_vEnableSonarDIDisplays(bOn && u2 != 0 ? TRUE : FALSE, u2);
-  s_seams.T_NAV_vEnableSonarSIDisplays(bOn && u3 != 0 ? TRUE : FALSE, u3);
+  T_NAV_vEnableSonar2DDisplays(bOn && u1 != 0 ? TRUE : FALSE, u1);
+  T_NAV_vEnableSonarDIDisplays(bOn && u2 != 0 ? TRUE : FALSE, u2);
+  T_NAV_vEnableSonarSIDisplays(bOn && u3 != 0 ? TRUE : FALSE, u3);
   // The 360 views also come from a 360 sonar elsewhere on the network.
   const U32 u32Mask = s_c.u32NetworkPingMask | (bOn ? s_c.u32LocalPingMask : 0u);
-  s_seams.T_NAV_vEnableSonar360Displays(S_TRANSDUCER_u32GetElementBit(u32Mask, 3) != 0 && u4 != 0 ? TRUE : FALSE);
+  T_NAV_vEnableSonar360Displays(S_TRANSDUCER_u32GetElementBit(u32Mask, 3) != 0 && u4 != 0 ? TRUE : FALSE);
 }
 
 // ---- The waypoint and route hot menus.
@@ -576,21 +568,6 @@ void T_NAV_vSetOpenPilotBook(BOOLEAN bOpen) { s_bOpenPilotBook = bOpen; }
 T_NAV_NEWDATA_COPIES T_NAV_NEWDATA_Copies(void) {
   const std::lock_guard<std::mutex> lock(s_copiesMutex);
   return s_c;
-}
-
-void T_NAV_NEWDATA_vSetSeams(const T_NAV_NEWDATA_SEAMS* pSeams) {
-  s_seams = s_real;
-  if (pSeams == nullptr) return;
-  const auto keep = [](auto& field, auto value) {
-    if (value != nullptr) field = value;
-  };
-  keep(s_seams.ClSetUnitType, pSeams->ClSetUnitType);
-  keep(s_seams.T_NAV_vSMXContourIntervalsMenu, pSeams->T_NAV_vSMXContourIntervalsMenu);
-  keep(s_seams.T_NAV_GROUP_vHandleNewData, pSeams->T_NAV_GROUP_vHandleNewData);
-  keep(s_seams.T_NAV_vEnableSonar2DDisplays, pSeams->T_NAV_vEnableSonar2DDisplays);
-  keep(s_seams.T_NAV_vEnableSonarDIDisplays, pSeams->T_NAV_vEnableSonarDIDisplays);
-  keep(s_seams.T_NAV_vEnableSonarSIDisplays, pSeams->T_NAV_vEnableSonarSIDisplays);
-  keep(s_seams.T_NAV_vEnableSonar360Displays, pSeams->T_NAV_vEnableSonar360Displays);
 }
 
 void T_NAV_NEWDATA_vSettingUpdated(void) { s_vSettingUpdated(); }
@@ -714,13 +691,13 @@ void s_vHandle(MESSAGE_NEW_DATA* pMessage) {
     T_NAV_vRefreshBirdEyesViews();
     T_NAV_vUpdateChartMenu();
   } else if (is("YST1")) {
-    s_seams.T_NAV_vEnableSonar2DDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val);
+    T_NAV_vEnableSonar2DDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val);
   } else if (is("YST2")) {
-    s_seams.T_NAV_vEnableSonarDIDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val);
+    T_NAV_vEnableSonarDIDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val);
   } else if (is("YST3")) {
-    s_seams.T_NAV_vEnableSonarSIDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val);
+    T_NAV_vEnableSonarSIDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val);
   } else if (is("YST4")) {
-    s_seams.T_NAV_vEnableSonar360Displays(v.u32Val != 0 ? TRUE : FALSE);
+    T_NAV_vEnableSonar360Displays(v.u32Val != 0 ? TRUE : FALSE);
   } else if (is("ELPM")) {
     s_vSet(s_c.u32LocalPingMask, v.u32Val);
   } else if (is("ENPM")) {
@@ -730,7 +707,7 @@ void s_vHandle(MESSAGE_NEW_DATA* pMessage) {
   } else if (is("CLWC")) {
     if (!T_NAV_HOTMENU_bLastWaypointMenuCreated()) T_NAV_vRegister_Last_Waypoint_Menu();
     T_NAV_vUpdateCursorToWaypointMenuRegistration();
-    s_seams.T_NAV_GROUP_vHandleNewData(pMessage);
+    T_NAV_GROUP_vHandleNewData(pMessage);
   } else if (is("CLRT")) {
     T_NAV_vRegister_Last_Saved_Route_Menu();
   } else if (is("CCRT")) {

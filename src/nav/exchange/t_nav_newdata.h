@@ -42,21 +42,6 @@ struct T_NAV_NEWDATA_COPIES {
 T_NAV_NEWDATA_COPIES T_NAV_NEWDATA_Copies(void);
 // Clears the copies and flags as at the task's start (the run state counts as none yet).
 void T_NAV_NEWDATA_vReset(void);
-// Neighbours of the reactions that tests replace with records (a null entry keeps the real
-// call): the lake-chart library's text unit, the live-chart overlay's
-// contour-interval menu, the data manager's own reaction to a new last waypoint, the sonar
-// sources' display combinations.
-struct T_NAV_NEWDATA_SEAMS {
-  void (*ClSetUnitType)(U32 u32Unit);
-  void (*T_NAV_vSMXContourIntervalsMenu)(void);
-  void (*T_NAV_GROUP_vHandleNewData)(MESSAGE_NEW_DATA* pMessage);
-  void (*T_NAV_vEnableSonar2DDisplays)(BOOLEAN bEnable, U32 u32Transducer);
-  void (*T_NAV_vEnableSonarDIDisplays)(BOOLEAN bEnable, U32 u32Transducer);
-  void (*T_NAV_vEnableSonarSIDisplays)(BOOLEAN bEnable, U32 u32Transducer);
-  void (*T_NAV_vEnableSonar360Displays)(BOOLEAN bEnable);
-};
-void T_NAV_NEWDATA_vSetSeams(const T_NAV_NEWDATA_SEAMS* pSeams);
-
 // Raises bSMXSettingUpdated and tells the live-chart map generator (the menu actions that
 // change what the live chart shows).
 void T_NAV_NEWDATA_vSettingUpdated(void);

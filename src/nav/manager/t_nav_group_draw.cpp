@@ -1,6 +1,7 @@
 // The data manager's drawing (view task).
 #include "nav/manager/t_nav_group_draw.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/navmath/u_nav_position.h"
@@ -337,6 +338,71 @@ void T_NAV_GROUP_vDrawEmbeddedChart(BITMAP* b, WINDOW_SPECIFICATION* pWindow, PO
   g_NavGroupSeams.T_CHART_vDrawChartInPopupWindow(b, &pane, &s_positionChartCenter, s_u16ItemsToDisplayOnChart);
 }
 
+namespace {
+
+constexpr S32 SORT_BAR_BOTTOM = 505, SORT_BAR_TOP = 558;
+constexpr S32 SORT_LABEL_Y = 537, SORT_ORDER_Y = 513;
+
+const char* s_pcSortOrder(void) {
+  const S16 sel = g.s16SortByMenuSelection >= 0 && g.s16SortByMenuSelection < 6 ? g.s16SortByMenuSelection : 0;
+  return s_tx(s_txtSortNames[sel]);
+}
+
+// The line box of a text drawn with its baseline at (x, y).
+T_NAV_GROUP_BOX s_tTextBox(S32 x, S32 y, const FONT_DEF* f, const char* t) {
+  const S32 descender = static_cast<S32>(f->u32Descender);
+  return T_NAV_GROUP_BOX{x, y - descender, static_cast<S32>(G_STRING_u32GetWidth(f, t)),
+                         static_cast<S32>(f->u32Ascender)};
+}
+
+// The visible pixels of an icon put at (0, 0); the whole icon when none can be read.
+struct INK {
+  S32 x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
+};
+void s_vInk(BITMAP*, const POINT*, S32 nX, S32 nY, COLOR, void* vp) {
+  INK* p = static_cast<INK*>(vp);
+  p->x0 = std::min(p->x0, nX);
+  p->y0 = std::min(p->y0, nY);
+  p->x1 = std::max(p->x1, nX);
+  p->y1 = std::max(p->y1, nY);
+}
+T_NAV_GROUP_BOX s_tInk(const ICON* pIcon) {
+  INK ink;
+  const POINT at{0, 0};
+  G_ICON_vDecompressAndPutIndirect(nullptr, pIcon, &at, s_vInk, &ink);
+  if (ink.x1 < ink.x0)
+    return T_NAV_GROUP_BOX{0, 0, static_cast<S32>(G_ICON_u32GetWidth(pIcon)), static_cast<S32>(G_ICON_u32GetHeight(pIcon))};
+  return T_NAV_GROUP_BOX{ink.x0, ink.y0, ink.x1 - ink.x0 + 1, ink.y1 - ink.y0 + 1};
+}
+
+// An arrow's visible pixels with their left edge at x, centred on the line box (kept inside the
+// bar); the icon's anchor in *pAt.
+T_NAV_GROUP_BOX s_tArrow(const ICON* pIcon, S32 x, const T_NAV_GROUP_BOX& line, POINT* pAt) {
+  const T_NAV_GROUP_BOX ink = s_tInk(pIcon);
+  S32 y = line.y + (line.h - ink.h) / 2;
+  y = std::max(SORT_BAR_BOTTOM + 1, std::min(y, SORT_BAR_TOP - ink.h));
+  *pAt = POINT{x - ink.x, y - ink.y};
+  return T_NAV_GROUP_BOX{x, y, ink.w, ink.h};
+}
+
+}  // namespace
+
+T_NAV_GROUP_SORT_BAR T_NAV_GROUP_tSortBar(S32 x0, S32 w) {
+  T_NAV_GROUP_SORT_BAR bar{};
+  const FONT_DEF* f = s_pBold();
+  bar.label = s_tTextBox(x0 + 9, SORT_LABEL_Y, f, g.strHighSelectionBarText);
+  bar.bOrder = NAV_bIsRouteLink(g.u16CurrentGroupID) ? FALSE : TRUE;
+  const char* order = s_pcSortOrder();
+  const S32 orderW = static_cast<S32>(G_STRING_u32GetWidth(f, order));
+  bar.order = s_tTextBox(x0 + w - 14 - orderW, SORT_ORDER_Y, f, bar.bOrder ? order : "");
+  // The left arrow 8 pixels inside the left end, the right one 4 inside the right end (the
+  // column's frame line runs along it).
+  bar.left = s_tArrow(&Yv_Torva_Selection_Arrow_Left, x0 + 8, s_tTextBox(x0, SORT_ORDER_Y, f, order), &bar.ptLeftIcon);
+  const T_NAV_GROUP_BOX rightInk = s_tInk(&Yv_Torva_Selection_Arrow_Right);
+  bar.right = s_tArrow(&Yv_Torva_Selection_Arrow_Right, x0 + w - 4 - rightInk.w, bar.label, &bar.ptRightIcon);
+  return bar;
+}
+
 void T_NAV_GROUP_vDrawMainFrame(BITMAP* b, WINDOW_SPECIFICATION* pWindow) {
   const S32 x0 = static_cast<S32>(T_INFO_u32XOrigin());
   s_u32XOriginOffset = x0 == 0 ? 2 : 0;
@@ -352,19 +418,15 @@ void T_NAV_GROUP_vDrawMainFrame(BITMAP* b, WINDOW_SPECIFICATION* pWindow) {
   s_vText(b, 35, x0 + (1024 - x0 - tw) / 2, 559 + 13, s_pBold(), title);
   // Upper selection bar.
   s_vLine(b, 236, x0, 559, x0 + w, 559);
-  s_vText(b, 35, x0 + 9, 537, s_pBold(), g.strHighSelectionBarText);
-  const bool bGroup = !NAV_bIsRouteLink(g.u16CurrentGroupID);
-  if (bGroup) {
-    const S16 sel = g.s16SortByMenuSelection >= 0 && g.s16SortByMenuSelection < 6 ? g.s16SortByMenuSelection : 0;
-    const char* t = s_tx(s_txtSortNames[sel]);
-    s_vText(b, 35, x0 + w - 14 - static_cast<S32>(G_STRING_u32GetWidth(s_pBold(), t)), 513, s_pBold(), t);
-  }
+  const T_NAV_GROUP_SORT_BAR bar = T_NAV_GROUP_tSortBar(x0, w);
+  s_vText(b, 35, bar.label.x, SORT_LABEL_Y, s_pBold(), g.strHighSelectionBarText);
+  if (bar.bOrder) s_vText(b, 35, bar.order.x, SORT_ORDER_Y, s_pBold(), s_pcSortOrder());
   if (g.InputState == STATE_SORTBY_MENU) {
     for (S32 i = 0; i < 3; i++) s_vOutline(b, 241, x0 + i, 505 + i, w - 2 * i, 54 - 2 * i);
-    if (!bGroup) s_vIcon(b, &Yv_Torva_Action_Arrow, x0 + w - 33, 520);
+    if (!bar.bOrder) s_vIcon(b, &Yv_Torva_Action_Arrow, x0 + w - 33, 520);
   } else {
-    s_vIcon(b, &Yv_Torva_Selection_Arrow_Left, x0 + 3, 520);
-    s_vIcon(b, &Yv_Torva_Selection_Arrow_Right, x0 + w - 20, 520);
+    s_vIcon(b, &Yv_Torva_Selection_Arrow_Left, bar.ptLeftIcon.x, bar.ptLeftIcon.y);
+    s_vIcon(b, &Yv_Torva_Selection_Arrow_Right, bar.ptRightIcon.x, bar.ptRightIcon.y);
   }
   // Preview column.
   s_vFill(b, 238, right, 0, w, 559);

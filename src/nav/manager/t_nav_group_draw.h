@@ -22,6 +22,23 @@ struct T_NAV_GROUP_FRAME_REPORT {
   BOOLEAN bChart;
 };
 BOOLEAN T_NAV_GROUP_bLastFrame(T_NAV_GROUP_FRAME_REPORT* pReport);
+// A box of the screen (y up): its lower-left corner, width and height.
+struct T_NAV_GROUP_BOX {
+  S32 x, y, w, h;
+};
+// The upper selection bar (y 505 to 558) of a window whose list column starts at x0 and is w
+// wide, as drawn without the focus: the "Sort By" label and, in a group, the sort order's name
+// where the bar's rules put them (their line boxes: advance width, descender to line height),
+// and the visible pixels of the two selection arrows. Each arrow stands at its end of the bar
+// beside the text line that leaves that end free: the left one level with the order's line
+// (right-aligned, it keeps to the right), the right one level with the label's line (which keeps
+// to the left), so neither covers a text. bOrder FALSE in a route (no order drawn).
+struct T_NAV_GROUP_SORT_BAR {
+  T_NAV_GROUP_BOX label, order, left, right;
+  BOOLEAN bOrder;
+  POINT ptLeftIcon, ptRightIcon;  // where the arrows' icons are put
+};
+T_NAV_GROUP_SORT_BAR T_NAV_GROUP_tSortBar(S32 x0, S32 w);
 // The name of an item as a row shows it (cut to fit); FALSE when its record is missing.
 BOOLEAN T_NAV_GROUP_bItemName(U16 u16Id, char* pName, U32 u32Size);
 void T_NAV_GROUP_vComputeChartScale(void);

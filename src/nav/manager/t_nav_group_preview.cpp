@@ -148,9 +148,11 @@ void T_NAV_GROUP_vComputeCenterPosition(POINT* pCentre, POINT* pMin, POINT* pMax
 }
 
 S32 T_NAV_GROUP_s32ZoomForExtent(S64 s64Dx, S64 s64Dy) {
-  // A zero extent leaves nothing to divide: its quotient counts as 0 (32 leading zeros).
-  const U32 qx = s64Dx > 0 ? static_cast<U32>((static_cast<U64>(423) << 20) / static_cast<U64>(s64Dx)) >> 1 : 0;
-  const U32 qy = s64Dy > 0 ? static_cast<U32>((static_cast<U64>(244) << 20) / static_cast<U64>(s64Dy)) >> 1 : 0;
+  // A zero extent is taken as one metre: the members on one parallel (or one meridian, or one
+  // point) are framed by the other side's extent alone, not shown at the coarsest scale.
+  const U64 dx = s64Dx > 1 ? static_cast<U64>(s64Dx) : 1, dy = s64Dy > 1 ? static_cast<U64>(s64Dy) : 1;
+  const U32 qx = static_cast<U32>(((static_cast<U64>(423) << 20) / dx) >> 1);
+  const U32 qy = static_cast<U32>(((static_cast<U64>(244) << 20) / dy) >> 1);
   S32 k = static_cast<S32>(std::max(s_u32LeadingZeros(qx), s_u32LeadingZeros(qy)));
   if (k < INCN_MIN) k = INCN_MIN;
   if (k > INCN_MAX) k = INCN_MAX;

@@ -24,6 +24,7 @@
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_rovelo.h"
+#include "nav/nav_seams.h"
 #include "sonar/process/s_depthalarm.h"
 #include "base/menu_priority.h"
 #include "ui/menu/u_menu.h"
@@ -92,12 +93,12 @@ void s_vNavStarted(ROVL_NAV_START_MSG* pStart) {
     POINT boat;
     if (origin.x != 0 && origin.y != 0) {
       w = T_NAV_VECTRO_u16GetOrCreateWaypointIdAtPos(&origin);
-      if (w == 0xFFFF) g_NavVectroSeams.T_NAV_vSetNavUIError(Out_Of_Waypoint_Memory);
+      if (w == 0xFFFF) T_NAV_vSetNavUIError(Out_Of_Waypoint_Memory);
     } else if (s_bBoat(&boat)) {
       w = T_NAV_VECTRO_u16GetOrCreateWaypointIdAtPos(&boat);
-      if (w == 0xFFFF) g_NavVectroSeams.T_NAV_vSetNavUIError(Out_Of_Waypoint_Memory);
+      if (w == 0xFFFF) T_NAV_vSetNavUIError(Out_Of_Waypoint_Memory);
     } else {
-      g_NavVectroSeams.T_NAV_vSetNavUIError(Gps_Fix_Required);
+      T_NAV_vSetNavUIError(Gps_Fix_Required);
     }
     if (w == 0xFFFF) {
       T_NAV_VECTRO_vDropNavCopy();
@@ -117,13 +118,13 @@ void s_vNavReversed(ROVL_NAV_START_MSG* pStart) {
   s_vDeleteTemporaryStart();
   POINT boat;
   if (!s_bBoat(&boat)) {
-    g_NavVectroSeams.T_NAV_vSetNavUIError(Gps_Fix_Required);
+    T_NAV_vSetNavUIError(Gps_Fix_Required);
     T_NAV_VECTRO_vDropNavCopy();
     return;
   }
   const U16 w = T_NAV_VECTRO_u16GetOrCreateWaypointIdAtPos(&boat);
   if (w == 0xFFFF) {
-    g_NavVectroSeams.T_NAV_vSetNavUIError(Out_Of_Waypoint_Memory);
+    T_NAV_vSetNavUIError(Out_Of_Waypoint_Memory);
     T_NAV_VECTRO_vDropNavCopy();
     return;
   }
@@ -340,7 +341,7 @@ U16 T_NAV_VECTRO_u16GetOrCreateWaypointIdAtPos(POINT* ptPosMM) {
 void T_NAV_VECTRO_vOnSetNewAPHeading(void) {
   U32 u = 0;
   H_DATABASE_bFetchU32(FCID("IPAO"), &u, nullptr, nullptr);
-  g_NavVectroSeams.U_VECTRO_vAdjustAutoPilot(u);
+  NAV_SEAM(U_VECTRO_vAdjustAutoPilot)(u);
   s_bDisplayAPNewHeadingLine = FALSE;
 }
 
@@ -427,61 +428,10 @@ void T_NAV_VECTRO_vCancelFTCNavReqFromUser(void) {
   U32 u = 0;
   BOOLEAN b = FALSE;
   if (H_DATABASE_bFetchU32(FCID("IPMD"), &u, &b, nullptr) && u == VECTRO_CONTOUR_MODE) {
-    g_NavVectroSeams.U_VECTRO_vStopGoto();
+    NAV_SEAM(U_VECTRO_vStopGoto)();
     H_DATABASE_bUpdateValueBoolean(FCID("IPRP"), FALSE, 2);
   }
 }
 
 void T_NAV_VECTRO_vContinueFTCNavReqFromUser(void) {}
 
-// ---- Seams
-
-namespace {
-void s_vSetNavUIError(DB_TEXT_TABLE pText) { T_NAV_vSetNavUIError(pText); }
-void s_vStopGoto(void) { U_VECTRO_vStopGoto(); }
-void s_vClear(void* p) { QSVVectroClear(p); }
-void s_vSetPath(const char* pc) { T_CHART_vSetVectroPath(pc); }
-void s_vReRender(void) { T_CHART_vReRenderAll(); }
-
-const T_NAV_VECTRO_SEAMS s_realVectroSeams = {U_VECTRO_vFollowContour,
-                                              U_VECTRO_vExtendFTContour,
-                                              U_VECTRO_vOffsetFTContour,
-                                              U_VECTRO_vAdjustAutoPilot,
-                                              s_vStopGoto,
-                                              T_VECTRO_vGetRoveloTargetIndex,
-                                              T_VECTRO_vSendPatternModeData,
-                                              U_VECTRO_vUpdateContourStr,
-                                              QSVVectroRequestTrack,
-                                              GetFTCTrack,
-                                              GetFTCTrackDepths,
-                                              s_vClear,
-                                              QSVVectroEnableSelectedContourHighlight,
-                                              QSVVectroEnableSelectionImage,
-                                              s_vSetPath,
-                                              s_vReRender,
-                                              U_LIVEMAPPER_bUpdateFTCContourSeg,
-                                              U_LIVEMAPPER_bExtendFTCContourSeg,
-                                              U_LIVEMAPPER_pGetFTCResult,
-                                              U_MAPGENERATOR_bGetFtcMinimumDepth,
-                                              s_vSetNavUIError,
-                                              U_VECTRO_vDeleteRovelo,
-                                              U_VECTRO_vFollowRovelo,
-                                              U_NAV_VECTRO_bIsRoveloCloseForVectroNav,
-                                              T_NAV_GROUP_vEditSelectedRovelo_Setup,
-                                              T_NAV_GROUP_vDeleteAllInstancesFromGroup,
-                                              T_NAV_vSetNavUINote};
-}  // namespace
-
-T_NAV_VECTRO_SEAMS g_NavVectroSeams = s_realVectroSeams;
-
-void T_NAV_VECTRO_vSetSeams(const T_NAV_VECTRO_SEAMS* pSeams) {
-  g_NavVectroSeams = s_realVectroSeams;
-  if (pSeams == nullptr) return;
-  using Fn = void (*)(void);
-  static_assert(sizeof(T_NAV_VECTRO_SEAMS) % sizeof(Fn) == 0);
-  // Every entry is a function pointer: a null one keeps the real call.
-  const auto* pIn = reinterpret_cast<const Fn*>(pSeams);
-  auto* pOut = reinterpret_cast<Fn*>(&g_NavVectroSeams);
-  for (size_t i = 0; i < sizeof(T_NAV_VECTRO_SEAMS) / sizeof(Fn); i++)
-    if (pIn[i] != nullptr) pOut[i] = pIn[i];
-}

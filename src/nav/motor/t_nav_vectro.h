@@ -256,48 +256,8 @@ void T_VECTRO_vUpdateVectroMenus(BOOLEAN bFlag);
 // the unit text.
 void T_NAV_VECTRO_vRadiusLabel(char* pcNumber, size_t nSize, const char** ppcUnit);
 
-// ---- Neighbours: the motor task, the lake-chart library, the live chart and the chart task.
-// A null entry keeps the real call.
-struct T_NAV_VECTRO_SEAMS {
-  void (*U_VECTRO_vFollowContour)(POINT* pPoints, int nPoints, char* pcText);
-  void (*U_VECTRO_vExtendFTContour)(POINT* pPoints, int nPoints);
-  void (*U_VECTRO_vOffsetFTContour)(POINT* pPoints, int nPoints);
-  void (*U_VECTRO_vAdjustAutoPilot)(U32 u32Heading);
-  void (*U_VECTRO_vStopGoto)(void);
-  U32 (*T_VECTRO_vGetRoveloTargetIndex)(void);
-  void (*T_VECTRO_vSendPatternModeData)(void);
-  // The contour text the motor shows ("%d feet").
-  void (*U_VECTRO_vUpdateContourStr)(const char* pcText);
-  // The lake-chart library: a new context for a request, its points and depths (tenths of feet).
-  void* (*QSVVectroRequestTrack)(void* pContext, int nRequest, double dLon, double dLat, double d1, double d2,
-                                 double dOffset, int nLimit, int n0, int n1);
-  int (*GetFTCTrack)(void* pContext, POINT* pPoints, int nMax);
-  int (*GetFTCTrackDepths)(void* pContext, int* pnDepths, int nMax);
-  void (*QSVVectroClear)(void* pContext);
-  void (*QSVVectroEnableSelectedContourHighlight)(void* pContext, U32 u32Colour, int nWidth);
-  // Selection-image mode: the next render draws the pick's two directions in the two colours
-  // (bytes red, green, blue, 0).
-  void (*QSVVectroEnableSelectionImage)(void* pContext, const U8* pu8Side1, const U8* pu8Side2, int n1, int n2);
-  void (*T_CHART_vSetVectroPath)(const char* pcPath);
-  void (*T_CHART_vReRenderAll)(void);
-  // The live chart: move or extend the section in use, its trace and the minimum depth.
-  BOOLEAN (*U_LIVEMAPPER_bUpdateFTCContourSeg)(S32 s32Section, S32 s32Direction, float fOffset);
-  BOOLEAN (*U_LIVEMAPPER_bExtendFTCContourSeg)(double dLat, double dLon, S32 s32Section, float fOffset,
-                                                float fInterval);
-  const ZrShmFTCResult_Struct* (*U_LIVEMAPPER_pGetFTCResult)(void);
-  BOOLEAN (*U_MAPGENERATOR_bGetFtcMinimumDepth)(double* pdDepth);
-  void (*T_NAV_vSetNavUIError)(DB_TEXT_TABLE pText);
-  // Recorded tracks at the cursor: the motor's copy, following, the distance check, the editor
-  // and the group tree.
-  void (*U_VECTRO_vDeleteRovelo)(U32 u32Rovelo);
-  void (*U_VECTRO_vFollowRovelo)(U32 u32Rovelo, BOOLEAN bToStart);
-  BOOLEAN (*U_NAV_VECTRO_bIsRoveloCloseForVectroNav)(U32 u32Rovelo);
-  void (*T_NAV_GROUP_vEditSelectedRovelo_Setup)(U32 u32Rovelo, BOOLEAN bFlag);
-  void (*T_NAV_GROUP_vDeleteAllInstancesFromGroup)(U16 u16Group, U16 u16Link);
-  void (*T_NAV_vSetNavUINote)(DB_TEXT_TABLE pText, const char* sParam, BOOLEAN bParamWyptName);
-};
-void T_NAV_VECTRO_vSetSeams(const T_NAV_VECTRO_SEAMS* pSeams);
-extern T_NAV_VECTRO_SEAMS g_NavVectroSeams;
+// ---- Neighbours: the motor task, the lake-chart library, the live chart and the chart task are
+// reached through NAV_SEAMS (nav/nav_seams.h); the notes and the data manager are called directly.
 
 // The real neighbours behind the seams above: the motor link (u_vectro, t_vectro_status), the
 // lake-chart library's contour following and the live chart's contour sections.

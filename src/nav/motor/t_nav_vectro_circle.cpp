@@ -22,6 +22,7 @@
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_scan.h"
 #include "nav/store/t_nav_twr_sort.h"
+#include "nav/nav_seams.h"
 #include "base/menu_priority.h"
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
@@ -185,7 +186,7 @@ BOOLEAN T_NAV_bUpdateCircleModeRaidus(double dRadiusInMeter, BOOLEAN bRefreshCha
     }
     s_tFtcSMXCandidate1.nTrackPoints = s_tFtcSMXCandidate2.nTrackPoints = 180;
     if (bRefreshChart) {
-      g_NavVectroSeams.T_CHART_vReRenderAll();
+      NAV_SEAM(T_CHART_vReRenderAll)();
       s_bChartRefreshReqd = TRUE;
     }
   }
@@ -220,7 +221,7 @@ BOOLEAN T_NAV_VECTRO_bFollowCircle(int nOption) {
     s32CircleTotalIndexPassed = s32CircleLastIndexPassed = s32CircleTotalExtendPassed = s32CircleLastExtendPassed = 0;
     s32CircleCurrentDirection = nOption == 1 ? -1 : 1;
   } else if (nOption == 3) {
-    const int t = T_NAV_VECTRO_nExtensionIndex(g_NavVectroSeams.T_VECTRO_vGetRoveloTargetIndex(),
+    const int t = T_NAV_VECTRO_nExtensionIndex(NAV_SEAM(T_VECTRO_vGetRoveloTargetIndex)(),
                                                s_tContourRovelo.tHeader.nCount, s_tFTCTrack.bReverseFTCData);
     if (t < 0) return FALSE;
     POSITION pos;
@@ -264,7 +265,7 @@ BOOLEAN T_NAV_VECTRO_bFollowCircle(int nOption) {
     hdr.u32Style = ROVELO_STYLE_WIDE_LINE;
     hdr.u32Color = NAV_QZ_CONTOUR_COLOUR;
     T_NAV_VECTRO_vCalculateLLURPoints(&s_tContourRovelo);
-    g_NavVectroSeams.T_VECTRO_vSendPatternModeData();
+    NAV_SEAM(T_VECTRO_vSendPatternModeData)();
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
   T_NAV_VECTRO_vDropNavCopy();
@@ -272,7 +273,7 @@ BOOLEAN T_NAV_VECTRO_bFollowCircle(int nOption) {
   s_tFtcSMXCandidate1.nTrackPoints = s_tFtcSMXCandidate2.nTrackPoints = 0;
   s_tFTCTrack.nCtrPoints = static_cast<int>(s_tContourRovelo.tHeader.nCount);
   L_MUTEX_Unlock(RES_NAV_DATA);
-  if (nOption != 4 && nOption != 5) g_NavVectroSeams.T_CHART_vReRenderAll();
+  if (nOption != 4 && nOption != 5) NAV_SEAM(T_CHART_vReRenderAll)();
   return TRUE;
 }
 
@@ -501,7 +502,7 @@ void T_NAV_VECTRO_vOnCircleRadius(float fRadius) {
       s_tFTCData.s32FtcType == 1 && (s_pContourAddr != nullptr || s_tFTCTrack.pVectroStructAddr == nullptr);
   L_MUTEX_Unlock(RES_QSV_YvIMAGE);
   if (!bIgnored) H_DATABASE_bUpdateValueFloat(FCID("IPOT"), fRadius, 2);
-  g_NavVectroSeams.T_VECTRO_vSendPatternModeData();
+  NAV_SEAM(T_VECTRO_vSendPatternModeData)();
 }
 
 // ---- The point-selection dialog's actions and the go-to menu's circle entry

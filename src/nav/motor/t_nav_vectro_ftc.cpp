@@ -19,6 +19,7 @@
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/motor/t_nav_vectro.h"
+#include "nav/nav_seams.h"
 #include "base/menu_priority.h"
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
@@ -68,7 +69,7 @@ void s_vContourHeader(U32 nCount, BOOLEAN bVisible) {
 
 // The point the extension starts from, in degrees; FALSE for an empty track.
 BOOLEAN s_bExtensionStart(POSITION* pPos) {
-  const int t = T_NAV_VECTRO_nExtensionIndex(g_NavVectroSeams.T_VECTRO_vGetRoveloTargetIndex(),
+  const int t = T_NAV_VECTRO_nExtensionIndex(NAV_SEAM(T_VECTRO_vGetRoveloTargetIndex)(),
                                              s_tContourRovelo.tHeader.nCount, s_tFTCTrack.bReverseFTCData);
   if (t < 0) return FALSE;
   nv_MeterToDegr(&s_tContourRovelo.aTrackPoints[t], pPos);
@@ -81,7 +82,7 @@ void s_vAfterBuild(int nOption) {
   s_vClearCandidates();
   s_tFTCTrack.nCtrPoints = static_cast<int>(s_tContourRovelo.tHeader.nCount);
   L_MUTEX_Unlock(RES_NAV_DATA);
-  if (nOption != 4 && nOption != 5) g_NavVectroSeams.T_CHART_vReRenderAll();
+  if (nOption != 4 && nOption != 5) NAV_SEAM(T_CHART_vReRenderAll)();
 }
 
 BOOLEAN s_bLakeChart(void* pContext, int nOption, float fOffset) {
@@ -98,26 +99,26 @@ BOOLEAN s_bLakeChart(void* pContext, int nOption, float fOffset) {
       nRequest = 6;
     }
   }
-  g_NavVectroSeams.T_CHART_vSetVectroPath(sSoundmeshVectroPathSelected);
-  void* pNew = g_NavVectroSeams.QSVVectroRequestTrack(pContext, nRequest, start.lon, start.lat, 0.0, 0.0, fOffset,
+  NAV_SEAM(T_CHART_vSetVectroPath)(sSoundmeshVectroPathSelected);
+  void* pNew = NAV_SEAM(QSVVectroRequestTrack)(pContext, nRequest, start.lon, start.lat, 0.0, 0.0, fOffset,
                                                       static_cast<int>(std::fabs(fOffset) + 15.0f), 0, 1);
   if (pNew == nullptr) return FALSE;
   if (pNew == pContext) {
     log_me("FTC ERROR. Request Track returned same address\n");
-    g_NavVectroSeams.QSVVectroClear(pNew);
+    NAV_SEAM(QSVVectroClear)(pNew);
     return FALSE;
   }
   static POINT s_aPoints[NAV_MAX_ROVELO_POINTS];
-  int n = g_NavVectroSeams.GetFTCTrack(pNew, s_aPoints, static_cast<int>(NAV_MAX_ROVELO_POINTS));
+  int n = NAV_SEAM(GetFTCTrack)(pNew, s_aPoints, static_cast<int>(NAV_MAX_ROVELO_POINTS));
   if (n > static_cast<int>(NAV_MAX_ROVELO_POINTS)) n = static_cast<int>(NAV_MAX_ROVELO_POINTS);
   if (n <= 0) {
-    g_NavVectroSeams.QSVVectroClear(pNew);
+    NAV_SEAM(QSVVectroClear)(pNew);
     return FALSE;
   }
   L_MUTEX_LockWait(RES_NAV_DATA);
   if (nRequest != 5) {
     static int s_anDepths[NAV_MAX_ROVELO_POINTS];
-    int nd = g_NavVectroSeams.GetFTCTrackDepths(pNew, s_anDepths, n);
+    int nd = NAV_SEAM(GetFTCTrackDepths)(pNew, s_anDepths, n);
     if (nd > n) nd = n;
     BOOLEAN bShallow = FALSE;
     for (int i = 0; i < nd; i++)
@@ -137,13 +138,13 @@ BOOLEAN s_bLakeChart(void* pContext, int nOption, float fOffset) {
   s_tFTCTrack.nCtrPoints = n;
   if (s_tFTCTrack.pVectroStructAddr != nullptr && s_tFTCTrack.pVectroStructAddr != pNew) {
     log_me(" New Contour line selected while in FTC navigation. nOptionSelected: %d\n", nOption);
-    if (s_tFTCTrack.pVectroStructAddr != pContext) g_NavVectroSeams.QSVVectroClear(s_tFTCTrack.pVectroStructAddr);
+    if (s_tFTCTrack.pVectroStructAddr != pContext) NAV_SEAM(QSVVectroClear)(s_tFTCTrack.pVectroStructAddr);
   }
   s_tFTCTrack.pVectroStructAddr = pNew;
-  g_NavVectroSeams.QSVVectroEnableSelectedContourHighlight(pNew, 0, 1);
-  if (nRequest != 4 && nRequest != 5) g_NavVectroSeams.T_CHART_vReRenderAll();
+  NAV_SEAM(QSVVectroEnableSelectedContourHighlight)(pNew, 0, 1);
+  if (nRequest != 4 && nRequest != 5) NAV_SEAM(T_CHART_vReRenderAll)();
   L_MUTEX_Unlock(RES_NAV_DATA);
-  g_NavVectroSeams.QSVVectroClear(pContext);
+  NAV_SEAM(QSVVectroClear)(pContext);
   return TRUE;
 }
 
@@ -151,7 +152,7 @@ BOOLEAN s_bLakeChart(void* pContext, int nOption, float fOffset) {
 // the shallow limit: the alarm sounds or stops.
 void s_vCheckLiveChartDepth(void) {
   double dMin = 0.0;
-  const BOOLEAN bKnown = g_NavVectroSeams.U_MAPGENERATOR_bGetFtcMinimumDepth(&dMin);
+  const BOOLEAN bKnown = NAV_SEAM(U_MAPGENERATOR_bGetFtcMinimumDepth)(&dMin);
   const BOOLEAN bShallow = bKnown && dMin + s_fSFWaterLevelOffset < LIVE_SHALLOW_METRES ? TRUE : FALSE;
   if (bKnown)
     log_me("FTC: live-chart path %.2f m at its shallowest, lake level %.2f m: shallow-path alarm %s\n", dMin,
@@ -171,12 +172,12 @@ BOOLEAN s_bLiveChart(int nOption, float fOffset) {
       s_bSoundmeshLastContourSeg = FALSE;
       break;
     case 5:
-      g_NavVectroSeams.U_LIVEMAPPER_bUpdateFTCContourSeg(s32SoundmeshSelectedContour, s32Rev, fOffset);
+      NAV_SEAM(U_LIVEMAPPER_bUpdateFTCContourSeg)(s32SoundmeshSelectedContour, s32Rev, fOffset);
       break;
     case 1:
     case 2:
       s_tFTCTrack.bReverseFTCData = FALSE;
-      g_NavVectroSeams.U_LIVEMAPPER_bUpdateFTCContourSeg(nOption, 1, fOffset);
+      NAV_SEAM(U_LIVEMAPPER_bUpdateFTCContourSeg)(nOption, 1, fOffset);
       s32SoundmeshSelectedContour = nOption;
       s_bSoundmeshLastContourSeg = FALSE;
       break;
@@ -193,7 +194,7 @@ BOOLEAN s_bLiveChart(int nOption, float fOffset) {
         s32Next = s_tFTCTrack.bReverseFTCData ? 1 : 2;
         if (s_tFTCTrack.bReverseFTCData) s32SoundmeshSelectedDirection = 1;
       }
-      g_NavVectroSeams.U_LIVEMAPPER_bExtendFTCContourSeg(start.lat, start.lon, s32Next, fOffset,
+      NAV_SEAM(U_LIVEMAPPER_bExtendFTCContourSeg)(start.lat, start.lon, s32Next, fOffset,
                                                          s_fSMXContourIntervalValue);
       s32SoundmeshSelectedContour = s32Next;
       nOption = 6;
@@ -202,7 +203,7 @@ BOOLEAN s_bLiveChart(int nOption, float fOffset) {
     default:
       break;
   }
-  const ZrShmFTCResult_Struct* pTrace = g_NavVectroSeams.U_LIVEMAPPER_pGetFTCResult();
+  const ZrShmFTCResult_Struct* pTrace = NAV_SEAM(U_LIVEMAPPER_pGetFTCResult)();
   const double* pdLat = nullptr;
   const double* pdLon = nullptr;
   int n = 0;
@@ -337,7 +338,7 @@ void T_NAV_VECTRO_vStartFTC(int nSide) {
   char acText[sizeof s_tFTCTrack.achPickText + 1] = {};
   std::memcpy(acText, s_tFTCTrack.achPickText, sizeof s_tFTCTrack.achPickText);
   log_me("FTC: side %d, %d points of the %s contour to the motor\n", nSide, s_tFTCTrack.nCtrPoints, acText);
-  g_NavVectroSeams.U_VECTRO_vFollowContour(s_tFTCTrack.astCtrPoints, s_tFTCTrack.nCtrPoints,
+  NAV_SEAM(U_VECTRO_vFollowContour)(s_tFTCTrack.astCtrPoints, s_tFTCTrack.nCtrPoints,
                                            s_tFTCTrack.achPickText);
   H_DATABASE_bRegisterForDataWithConditions(FCID("IPFO"), M_NAV, TRUE, FALSE, FALSE);
   H_DATABASE_bRegisterForDataWithConditions(FCID("IPOT"), M_NAV, TRUE, FALSE, TRUE);
@@ -361,9 +362,9 @@ void T_NAV_VECTRO_vExtendFTC(void) {
                                                       s_tFTCTrack.fCtrOffsetInMeters);
   L_MUTEX_Unlock(RES_QSV_YvIMAGE);
   if (!bOk) return;
-  g_NavVectroSeams.T_CHART_vReRenderAll();
+  NAV_SEAM(T_CHART_vReRenderAll)();
   log_me("FTC: %d more points of the contour to the motor\n", s_tFTCTrack.nCtrPoints);
-  g_NavVectroSeams.U_VECTRO_vExtendFTContour(s_tFTCTrack.astCtrPoints, s_tFTCTrack.nCtrPoints);
+  NAV_SEAM(U_VECTRO_vExtendFTContour)(s_tFTCTrack.astCtrPoints, s_tFTCTrack.nCtrPoints);
 }
 
 void T_NAV_VECTRO_vReverseFTC(void) {
@@ -381,8 +382,8 @@ void T_NAV_VECTRO_vEndFTC(void) {
   L_MUTEX_LockWait(RES_QSV_YvIMAGE);
   void* pHeld = s_tFTCTrack.pVectroStructAddr;
   if (pHeld != nullptr) {
-    g_NavVectroSeams.T_CHART_vSetVectroPath(sSoundmeshVectroPathSelected);
-    g_NavVectroSeams.QSVVectroClear(pHeld);
+    NAV_SEAM(T_CHART_vSetVectroPath)(sSoundmeshVectroPathSelected);
+    NAV_SEAM(QSVVectroClear)(pHeld);
   }
   s32SoundmeshSelectedContour = 0;
   s32SoundmeshSelectedDirection = 0;
@@ -394,7 +395,7 @@ void T_NAV_VECTRO_vEndFTC(void) {
   s_tContourRovelo.tHeader.nCount = 0;
   s_tContourRovelo.tHeader.u32Visible = FALSE;
   s_tFTCTrack.pVectroStructAddr = nullptr;
-  if (pHeld != nullptr) g_NavVectroSeams.T_CHART_vReRenderAll();
+  if (pHeld != nullptr) NAV_SEAM(T_CHART_vReRenderAll)();
   L_MUTEX_Unlock(RES_NAV_DATA);
   L_MUTEX_Unlock(RES_QSV_YvIMAGE);
   H_DATABASE_vUnregisterMailbox(FCID("IPFO"), M_NAV);
@@ -469,9 +470,9 @@ void T_NAV_VECTRO_vOnShoalcraftCardOpen(void) {
     U32 u = 0;
     BOOLEAN b = FALSE;
     if (H_DATABASE_bFetchU32(FCID("IPMD"), &u, &b, nullptr) && u == VECTRO_CONTOUR_MODE) {
-      g_NavVectroSeams.T_CHART_vSetVectroPath(s_tFTCData.sSoundmeshVectroPath);
-      g_NavVectroSeams.QSVVectroClear(s_tFTCTrack.pVectroStructAddr);
-      g_NavVectroSeams.U_VECTRO_vStopGoto();
+      NAV_SEAM(T_CHART_vSetVectroPath)(s_tFTCData.sSoundmeshVectroPath);
+      NAV_SEAM(QSVVectroClear)(s_tFTCTrack.pVectroStructAddr);
+      NAV_SEAM(U_VECTRO_vStopGoto)();
       s_tFTCTrack.pVectroStructAddr = nullptr;
       s_tContourRovelo.tHeader.nCount = 0;
       s_tContourRovelo.tHeader.u32Visible = FALSE;
@@ -538,7 +539,7 @@ void T_NAV_vHandleGoTo_ShowFollowContour(void) {
   s_bInGoToContourMenu = FALSE;
   for (int& a : s_anAzimuthFromStart) a = T_NAV_VECTRO_nSnapAzimuth(a);
   if (s_tFTCData.s32FtcType == 2) {
-    const ZrShmFTCResult_Struct* pTrace = g_NavVectroSeams.U_LIVEMAPPER_pGetFTCResult();
+    const ZrShmFTCResult_Struct* pTrace = NAV_SEAM(U_LIVEMAPPER_pGetFTCResult)();
     if (pTrace != nullptr) {
       L_MUTEX_LockWait(RES_NAV_DATA);
       s_vCandidate(&s_tFtcSMXCandidate1, pTrace->dLatA, pTrace->dLonA, pTrace->s32FTCPointsA);
@@ -547,11 +548,11 @@ void T_NAV_vHandleGoTo_ShowFollowContour(void) {
     }
   }
   if (s_pContourAddr != nullptr) {
-    g_NavVectroSeams.T_CHART_vSetVectroPath(s_tFTCData.sSoundmeshVectroPath);
+    NAV_SEAM(T_CHART_vSetVectroPath)(s_tFTCData.sSoundmeshVectroPath);
     // The next render draws the two directions of the picked contour in their own colours.
     static const U8 s_au8Side1[4] = {255, 124, 82, 0}, s_au8Side2[4] = {0, 255, 255, 0};
-    g_NavVectroSeams.QSVVectroEnableSelectionImage(s_pContourAddr, s_au8Side1, s_au8Side2, 1, 0);
-    g_NavVectroSeams.T_CHART_vReRenderAll();
+    NAV_SEAM(QSVVectroEnableSelectionImage)(s_pContourAddr, s_au8Side1, s_au8Side2, 1, 0);
+    NAV_SEAM(T_CHART_vReRenderAll)();
     s_bChartRefreshReqd = TRUE;
   }
   const S32 s32LineType = s_CurrentContourLineType;
@@ -583,15 +584,15 @@ void T_NAV_vClearContour(void) {
   if (s_pContourAddr != nullptr) {
     // A pick that was not started: its context goes, and a followed contour gets its highlight
     // and its offset back.
-    g_NavVectroSeams.T_CHART_vSetVectroPath(s_tFTCData.sSoundmeshVectroPath);
-    g_NavVectroSeams.QSVVectroClear(s_pContourAddr);
+    NAV_SEAM(T_CHART_vSetVectroPath)(s_tFTCData.sSoundmeshVectroPath);
+    NAV_SEAM(QSVVectroClear)(s_pContourAddr);
     s_pContourAddr = nullptr;
     if (s_bChartRefreshReqd) {
       if (!s_bInGoToContourMenu && s_tFTCTrack.pVectroStructAddr != nullptr) {
-        g_NavVectroSeams.T_CHART_vSetVectroPath(s_tFTCData.sSoundmeshVectroPath);
-        g_NavVectroSeams.QSVVectroEnableSelectedContourHighlight(s_tFTCTrack.pVectroStructAddr, 0, 1);
+        NAV_SEAM(T_CHART_vSetVectroPath)(s_tFTCData.sSoundmeshVectroPath);
+        NAV_SEAM(QSVVectroEnableSelectedContourHighlight)(s_tFTCTrack.pVectroStructAddr, 0, 1);
       }
-      g_NavVectroSeams.T_CHART_vReRenderAll();
+      NAV_SEAM(T_CHART_vReRenderAll)();
     }
     BOOLEAN bNavigating = FALSE;
     if (H_DATABASE_bFetchBoolean(FCID("IPNO"), &bNavigating, nullptr, nullptr) && bNavigating &&
@@ -666,7 +667,7 @@ namespace {
 // *pbShallow, whether one lies under the shallow limit. The caller holds RES_QSV_YvIMAGE.
 int s_nLakeTrackDepths(BOOLEAN* pbShallow) {
   static int s_anDepths[NAV_MAX_ROVELO_POINTS];
-  int n = g_NavVectroSeams.GetFTCTrackDepths(s_tFTCTrack.pVectroStructAddr, s_anDepths,
+  int n = NAV_SEAM(GetFTCTrackDepths)(s_tFTCTrack.pVectroStructAddr, s_anDepths,
                                              static_cast<int>(NAV_MAX_ROVELO_POINTS));
   *pbShallow = FALSE;
   if (n < 0) {
@@ -699,10 +700,10 @@ void T_NAV_VECTRO_vHandOverOffset(void) {
   if (n < 0) n = 0;
   if (n > static_cast<int>(NAV_MAX_ROVELO_POINTS)) n = static_cast<int>(NAV_MAX_ROVELO_POINTS);
   if (s_tFTCData.s32FtcType == 3) {
-    g_NavVectroSeams.U_VECTRO_vFollowContour(s_tFTCTrack.astCtrPoints, n, s_tFTCTrack.achPickText);
+    NAV_SEAM(U_VECTRO_vFollowContour)(s_tFTCTrack.astCtrPoints, n, s_tFTCTrack.achPickText);
   } else {
     log_me("FTC: %d offset points to the motor\n", n);
-    g_NavVectroSeams.U_VECTRO_vOffsetFTContour(s_tFTCTrack.astCtrPoints, n);
+    NAV_SEAM(U_VECTRO_vOffsetFTContour)(s_tFTCTrack.astCtrPoints, n);
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
@@ -725,7 +726,7 @@ void T_NAV_VECTRO_vOnLakeLevelOffset(float fOffset) {
   if (dFeet > 1e6) dFeet = 1e6;
   char acText[24];
   std::snprintf(acText, sizeof acText, "%d feet", static_cast<int>(dFeet));
-  g_NavVectroSeams.U_VECTRO_vUpdateContourStr(acText);
+  NAV_SEAM(U_VECTRO_vUpdateContourStr)(acText);
 }
 
 BOOLEAN T_NAV_VECTRO_bHandleNewData(const MESSAGE_NEW_DATA* pMessage) {

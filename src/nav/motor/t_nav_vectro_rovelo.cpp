@@ -16,6 +16,7 @@
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/motor/t_nav_vectro.h"
+#include "nav/nav_seams.h"
 #include "base/menu_priority.h"
 #include "ui/menu/u_menu.h"
 #include "gfx/text/u_wstring.h"
@@ -110,8 +111,8 @@ void s_vNavigate(BOOLEAN bToStart) {
     return;
   }
   T_NAV_vSetRoveloClosest(u);
-  if (g_NavVectroSeams.U_NAV_VECTRO_bIsRoveloCloseForVectroNav(u)) {
-    g_NavVectroSeams.U_VECTRO_vFollowRovelo(u, bToStart);
+  if (NAV_SEAM(U_NAV_VECTRO_bIsRoveloCloseForVectroNav)(u)) {
+    NAV_SEAM(U_VECTRO_vFollowRovelo)(u, bToStart);
     g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
   } else {
     T_NAV_vSetNavUINoteWithTimeout(Too_Far, nullptr, 3, FALSE);
@@ -185,11 +186,11 @@ void T_NAV_vEditCursorRovelo(void) {
   const U32 u = s_u32CursorRovelo();
   if (u == 0xFFFF) return;
   if (T_NAV_VECTRO_bIsRoveloUnderNavigation(u)) {
-    g_NavVectroSeams.T_NAV_vSetNavUINote(In_Use_Edit, nullptr, FALSE);
+    T_NAV_vSetNavUINote(In_Use_Edit, nullptr, FALSE);
     g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }
-  g_NavVectroSeams.T_NAV_GROUP_vEditSelectedRovelo_Setup(u, FALSE);
+  T_NAV_GROUP_vEditSelectedRovelo_Setup(u, FALSE);
   g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
 
@@ -198,13 +199,12 @@ void T_NAV_vDeleteCursorRovelo(void) {
   const U32 u = s_u32CursorRovelo();
   if (u != 0xFFFF) {
     if (T_NAV_VECTRO_bIsRoveloUnderNavigation(u)) {
-      g_NavVectroSeams.T_NAV_vSetNavUINote(In_Use_Delete, nullptr, FALSE);
+      T_NAV_vSetNavUINote(In_Use_Delete, nullptr, FALSE);
       g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     } else {
-      g_NavVectroSeams.U_VECTRO_vDeleteRovelo(u);
+      NAV_SEAM(U_VECTRO_vDeleteRovelo)(u);
       T_NAV_bDeleteRovelo(u, FALSE);
-      g_NavVectroSeams.T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(),
-                                                                static_cast<U16>(0x4C00 | u));
+      T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(), static_cast<U16>(0x4C00 | u));
       T_NAV_vUpdateCursorRovelo(0xFFFF);
       g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
     }
@@ -286,7 +286,7 @@ void T_NAV_vMoveCursorRovelo(void) {
   const U32 id = s_u32MoveCopyRoveloId;
   if (s_bStored(id)) {
     std::memcpy(acName, T_NAV_pGetRovelo(id)->tHeader.sName, sizeof acName);
-    g_NavVectroSeams.U_VECTRO_vDeleteRovelo(id);
+    NAV_SEAM(U_VECTRO_vDeleteRovelo)(id);
   }
   if (id < NAV_MAX_ROVELOS) T_NAV_bDeleteRovelo(id, FALSE);
   std::memcpy(s_tMoveCopyRovelo.tHeader.sName, acName, sizeof acName);

@@ -63,7 +63,7 @@ const ICON* T_NAV_SMX_pDepthBar(U32 u32Palette) {
 }
 
 T_NAV_SMX_BAR T_NAV_SMX_tColorBar(const NAV_VIEW_INFO* pNVI, BOOLEAN bRightPane) {
-  T_NAV_SMX_BAR bar{nullptr, FALSE, POINT{0, 0}};
+  T_NAV_SMX_BAR bar{nullptr, FALSE, POINT{0, 0}, POINT{0, 0}, 0, 0};
   if (pNVI == nullptr || pNVI->pBitmap == nullptr) return bar;
   const T_NAV_SMX_PANE pane = T_NAV_SMX_tPane(bRightPane ? FALSE : TRUE);
   bool bDepthBar = false;
@@ -105,6 +105,9 @@ T_NAV_SMX_BAR T_NAV_SMX_tColorBar(const NAV_VIEW_INFO* pNVI, BOOLEAN bRightPane)
   // Above the man-overboard bar along the bottom of the screen, as the north-up box.
   y += std::max<S32>(0, T_INFO_s32BottomBarHeight() - pNVI->pBitmap->s32ClipBottom);
   bar.ptLowerLeft = POINT{x, bDepthBar ? y + 21 : y};
+  bar.ptBoxLowerLeft = POINT{x, y};
+  bar.nBoxWidth = bar.pIcon->nWidth;
+  bar.nBoxHeight = bar.ptLowerLeft.y - y + bar.pIcon->nHeight;
   return bar;
 }
 
@@ -120,6 +123,11 @@ void T_NAV_SMX_vBarLabel(float fMetres, U32 u32DepthUnit, char* pcText, U32 u32S
 void T_NAV_vRenderSMXColorBar(NAV_VIEW_INFO* pNVI, BOOLEAN bRightPane) {
   const T_NAV_SMX_BAR bar = T_NAV_SMX_tColorBar(pNVI, bRightPane);
   if (bar.pIcon == nullptr) return;
+  if (bar.bLabels) {
+    POINT box = bar.ptBoxLowerLeft;
+    G_BOX_vDrawFilled(pNVI->pBitmap, gCOLOR_pcolColorTable[LABEL_BOX_COLOUR], &box, static_cast<U32>(bar.nBoxWidth),
+                      static_cast<U32>(bar.nBoxHeight));
+  }
   POINT at = bar.ptLowerLeft;
   G_ICON_vPut(pNVI->pBitmap, bar.pIcon, &at);
   T_NAV_OVERLAY_vReport("overlay smx bar %dx%d %d %d", bar.pIcon->nWidth, bar.pIcon->nHeight, at.x, at.y);

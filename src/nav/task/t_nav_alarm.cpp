@@ -79,6 +79,10 @@ BOOLEAN s_bUIErrorActive;
 // note (the motor task among them), counted down by the navigation tick, cancelled by the alarm
 // task's callback. The two change together, so they are one atomic pair (aligned as a whole so
 // that every compiler reads and writes it in one instruction).
+// Only the time-out (and an error that takes the slot) stops the countdown: a note's set message
+// may still be on its way to the alarm task when the time-out clears the count, and the cancel
+// it causes there would otherwise stop the countdown of a newer note, which then stayed on
+// screen, and every note after it.
 struct alignas(8) UI_NOTES {
   S32 nCount;
   S32 nCountdown;
@@ -364,7 +368,6 @@ void T_NAV_vAisAlarmCancelled(void) {
 void T_NAV_vUIErrorCancelled(void) { s_bUIErrorActive = FALSE; }
 void T_NAV_vUINoteCancelled(void) {
   s_tChangeNotes([](UI_NOTES n) {
-    if (n.nCount == 1) return UI_NOTES{0, 0};
     return n.nCount > 0 ? UI_NOTES{n.nCount - 1, n.nCountdown} : n;
   });
 }
@@ -375,6 +378,8 @@ void T_NAV_vSetNavUIError(DB_TEXT_TABLE pText) {
     s_bUIErrorActive = FALSE;
   }
   snprintf(s_sResult, sizeof s_sResult, "%s", s_pcLanguageText(pText));
+  // The error takes the slot from any note: no note's time-out may clear it.
+  s_tUINotes = UI_NOTES{0, 0};
   s_vSendSet(NAV_UI_ALARM, s_apcResult.data(), TONE_USE_CUSTOM, &s_NoTone, TONE_USE_CUSTOM, &s_NoTone,
              T_NAV_vUIErrorCancelled);
   s_bUIErrorActive = TRUE;

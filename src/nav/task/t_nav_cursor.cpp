@@ -17,6 +17,7 @@
 #include "engine/gr/gr_context.h"
 #include "engine/nv/nv_math.h"
 #include "nav/overlay/t_nav_overlay_views.h"
+#include "nav/nav_seams.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_chartmenu.h"
 #include "nav/task/t_nav_goto.h"
@@ -76,7 +77,8 @@ constexpr U32 MARK_SHORT_PRESS_MS = 1499;
 constexpr U32 SNAP_TIMER_MS = 600;
 constexpr S64 ONE_METRE_SCALE = 1048576;  // "ICPM" of one pixel per metre
 
-void s_vRealRotate(double dDegrees, S32 x, S32 y, S32* px, S32* py) {
+// The screen vector (x, y) rotated by the chart engine for a heading in degrees.
+void s_vRotate(double dDegrees, S32 x, S32 y, S32* px, S32* py) {
   GP_ROTCONTEXT r;
   gr_ResetRotationContext(&r);
   gr_SetCenterOfRotation(&r, 0, 0);
@@ -86,29 +88,6 @@ void s_vRealRotate(double dDegrees, S32 x, S32 y, S32* px, S32* py) {
   *px = xo;
   *py = yo;
 }
-BOOLEAN s_bRealMss(void) { return T_INFO_bIsMssView(); }
-BOOLEAN s_bRealShoalcraft(void) { return U_CHART_GENERIC_bIsChartShoalcraft(); }
-void s_vRealReRender(void) { T_CHART_vReRenderAll(); }
-void s_vRealCursorRovelo(U16 u16Rovelo) { T_NAV_vUpdateCursorRovelo(u16Rovelo); }
-BOOLEAN s_bRealVectroBefore(void) { return U_NAV_VECTRO_bIsVectroConnectedBefore(); }
-
-const T_NAV_CURSOR_SEAMS s_realSeams = {T_NAV_bIsMyView,
-                                        T_NAV_bIsMyChartCursorView,
-                                        T_NAV_bIsMyBirdsEyeView,
-                                        T_N_HISTORY_bIsMyCursorView,
-                                        T_RADAR_bIsMyRadarView,
-                                        s_bRealMss,
-                                        s_bRealShoalcraft,
-                                        s_vRealReRender,
-                                        s_vRealRotate,
-                                        T_NAV_nFindNearbyWaypoint,
-                                        T_NAV_nFindNearbyRoveloStartEnd,
-                                        s_vRealCursorRovelo,
-                                        s_bRealVectroBefore,
-                                        T_VECTRO_bRegisterVectroMarkMenu,
-                                        T_NAV_GROUP_vSelectWaypointIconForMark,
-                                        T_NAV_GROUP_vSelectWaypointIconForVesselMark};
-T_NAV_CURSOR_SEAMS s_seams = s_realSeams;
 
 // Cursor state.
 U32 s_nSnapCount = 0;
@@ -195,7 +174,7 @@ BOOLEAN s_bScale(const char (&id)[5], S32* ps32Scale) {
 }
 
 bool s_bBirdsEyePane(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
-  if (s_seams.bIsMyBirdsEyeView(eView) || eView == BIRDS_EYE_VIEW_PRIORITY) return true;
+  if (T_NAV_bIsMyBirdsEyeView(eView) || eView == BIRDS_EYE_VIEW_PRIORITY) return true;
   return eView == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY && eSplit == SPLIT_LEFT_WINDOW;
 }
 
@@ -267,7 +246,7 @@ void s_vZoom(bool bIn) {
   bool bChanged = false;
   if (H_DATABASE_bFetchU32(id, &u32Index, nullptr, nullptr)) {
     if (bIn) {
-      const U32 u32Min = s_seams.bIsChartShoalcraft() ? 9 : 8;
+      const U32 u32Min = NAV_SEAM(U_CHART_GENERIC_bIsChartShoalcraft)() ? 9 : 8;
       if (u32Index > u32Min) {
         H_DATABASE_bUpdateValueU32(id, u32Index - 1, 2);
         bChanged = true;
@@ -309,7 +288,7 @@ void s_vSwapMapOffsetEntry(void) {
   else
     U_MENU_bRegisterMainActionMenu(Set_Map_Offset, T_NAV_GPS_pChartTab(), MENU_MAP_OFFSET, T_NAV_vSetMapOffset, TRUE,
                                    M_ADVANCED);
-  s_seams.vReRenderAll();
+  NAV_SEAM(T_CHART_vReRenderAll)();
   s_vClick(SEMA_KEYCLICK_GOOD);
 }
 
@@ -348,32 +327,6 @@ S32 T_NAV_CURSOR_nClampY(S64 y, BOOLEAN* pbClamped) {
   }
   return static_cast<S32>(y);
 }
-
-void T_NAV_CURSOR_vSetSeams(const T_NAV_CURSOR_SEAMS* pSeams) {
-  s_seams = s_realSeams;
-  if (pSeams == nullptr) return;
-  const auto keep = [](auto& field, auto value) {
-    if (value != nullptr) field = value;
-  };
-  keep(s_seams.bIsMyView, pSeams->bIsMyView);
-  keep(s_seams.bIsMyChartCursorView, pSeams->bIsMyChartCursorView);
-  keep(s_seams.bIsMyBirdsEyeView, pSeams->bIsMyBirdsEyeView);
-  keep(s_seams.bIsSonarCursorView, pSeams->bIsSonarCursorView);
-  keep(s_seams.bIsRadarView, pSeams->bIsRadarView);
-  keep(s_seams.bIsMssView, pSeams->bIsMssView);
-  keep(s_seams.bIsChartShoalcraft, pSeams->bIsChartShoalcraft);
-  keep(s_seams.vReRenderAll, pSeams->vReRenderAll);
-  keep(s_seams.vRotate, pSeams->vRotate);
-  keep(s_seams.nFindNearbyWaypoint, pSeams->nFindNearbyWaypoint);
-  keep(s_seams.nFindNearbyRoveloStartEnd, pSeams->nFindNearbyRoveloStartEnd);
-  keep(s_seams.vUpdateCursorRovelo, pSeams->vUpdateCursorRovelo);
-  keep(s_seams.bVectroConnectedBefore, pSeams->bVectroConnectedBefore);
-  keep(s_seams.bRegisterVectroMarkMenu, pSeams->bRegisterVectroMarkMenu);
-  keep(s_seams.vSelectIconForMark, pSeams->vSelectIconForMark);
-  keep(s_seams.vSelectIconForVesselMark, pSeams->vSelectIconForVesselMark);
-}
-
-const T_NAV_CURSOR_SEAMS& T_NAV_CURSOR_Seams(void) { return s_seams; }
 
 void T_NAV_CURSOR_vReset(void) {
   s_nSnapCount = 0;
@@ -500,7 +453,7 @@ void T_NAV_vHandleCursor(U32 eCursor, U32 nCount, U32 eState) {
   const SPLIT_WINDOW_TYPE eSplit = g_NavSeams.U_VIEW_eCurrentSplit();
   POINT boat = {};
   float fBoatHeading = 0;
-  if (!s_seams.bIsMyView(eView, eSplit) || !s_bBoat(&boat, &fBoatHeading)) {
+  if (!T_NAV_bIsMyView(eView, eSplit) || !s_bBoat(&boat, &fBoatHeading)) {
     s_vClick(SEMA_KEYCLICK_BAD);
     return;
   }
@@ -550,12 +503,12 @@ void T_NAV_vHandleCursor(U32 eCursor, U32 nCount, U32 eState) {
     const S32 w = std::max<S32>(static_cast<S32>(10485760 / p), 5);
     const S32 nLength = w + static_cast<S32>(n / p);
     POINT ptNear = {};
-    const U16 u16Rovelo = s_seams.nFindNearbyRoveloStartEnd(cursor, w, nLength, s_lastKeyDownDirection, &ptNear);
+    const U16 u16Rovelo = T_NAV_nFindNearbyRoveloStartEnd(cursor, w, nLength, s_lastKeyDownDirection, &ptNear);
     U16 u16Waypoint = NAV_NO_INDEX;
-    if (u16Rovelo == NAV_NO_INDEX) u16Waypoint = s_seams.nFindNearbyWaypoint(cursor, w, nLength, s_lastKeyDownDirection);
+    if (u16Rovelo == NAV_NO_INDEX) u16Waypoint = T_NAV_nFindNearbyWaypoint(cursor, w, nLength, s_lastKeyDownDirection);
     if (s_nSnapCount == 0) {
       s_vUpdateCursorWaypoint(u16Waypoint);
-      s_seams.vUpdateCursorRovelo(u16Rovelo);
+      T_NAV_vUpdateCursorRovelo(u16Rovelo);
       if (u16Rovelo != NAV_NO_INDEX) {
         cursor = ptNear;
         s_nSnapCount += static_cast<U32>(n);
@@ -566,7 +519,7 @@ void T_NAV_vHandleCursor(U32 eCursor, U32 nCount, U32 eState) {
       }
     } else if (u16Rovelo != NAV_NO_INDEX && s_bFarFromLastSnap(ptNear, p)) {
       s_vUpdateCursorWaypoint(static_cast<U16>(NAV_NO_INDEX));
-      s_seams.vUpdateCursorRovelo(u16Rovelo);
+      T_NAV_vUpdateCursorRovelo(u16Rovelo);
       cursor = ptNear;
       s_nSnapCount += static_cast<U32>(n);
       s_ptLastSnap = ptNear;
@@ -576,7 +529,7 @@ void T_NAV_vHandleCursor(U32 eCursor, U32 nCount, U32 eState) {
       const bool bFar = u16Waypoint != NAV_NO_INDEX && T_NAV_ROUTE_bWaypointPoint(u16Waypoint, &ptWp) &&
                         s_bFarFromLastSnap(ptWp, p);
       s_vUpdateCursorWaypoint(bFar ? u16Waypoint : static_cast<U16>(NAV_NO_INDEX));
-      s_seams.vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
+      T_NAV_vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
       if (bFar) {
         bSnapWaypoint = true;
         ptSnap = ptWp;
@@ -600,7 +553,7 @@ void T_NAV_vHandleCursor(U32 eCursor, U32 nCount, U32 eState) {
     S32 s32Orientation = 0;
     if (H_DATABASE_bFetchS32(FCID("SCOR"), &s32Orientation, nullptr, nullptr) && s32Orientation != 0) {
       S32 rx = vx, ry = vy;
-      s_seams.vRotate(static_cast<double>(fHeading), vx, vy, &rx, &ry);
+      s_vRotate(static_cast<double>(fHeading), vx, vy, &rx, &ry);
       vx = rx;
       vy = ry;
     }
@@ -628,7 +581,7 @@ void T_NAV_vMakeCursorInactive(void) {
   H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
   g_NavSeams.U_KEYBOARD_bUnregisterKeys(M_NAV, KEY_BIT_EXIT);
   s_vUpdateCursorWaypoint(static_cast<U16>(NAV_NO_INDEX));
-  s_seams.vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
+  T_NAV_vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
 }
 
 U32 T_NAV_nCursorRovelo(void) {
@@ -674,7 +627,7 @@ void T_NAV_vCursorToWaypoint(U32 nIndex) {
   s_vMoveCursor(&pt, true);
   // The waypoint is what the cursor rests on now, no recorded track.
   s_vUpdateCursorWaypoint(static_cast<U16>(nIndex));
-  s_seams.vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
+  T_NAV_vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
 }
 
 void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget) {
@@ -722,7 +675,7 @@ void T_NAV_vCursorToTWRPoint(ST_POINT_TYPE_INDEX* ptSelectedIndex) {
   if (u32Type == 0 && T_NAV_ROUTE_bWaypointPoint(u32Index, &pt)) {
     s_vMoveCursor(&pt, true);
     s_vUpdateCursorWaypoint(static_cast<U16>(u32Index));
-    s_seams.vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
+    T_NAV_vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
     return;
   }
   if (u32Type == 1) {
@@ -736,7 +689,7 @@ void T_NAV_vCursorToTWRPoint(ST_POINT_TYPE_INDEX* ptSelectedIndex) {
     L_MUTEX_Unlock(RES_NAV_DATA);
     if (bPoint) {
       s_vUpdateCursorWaypoint(static_cast<U16>(NAV_NO_INDEX));
-      s_seams.vUpdateCursorRovelo(static_cast<U16>(u32Index));
+      T_NAV_vUpdateCursorRovelo(static_cast<U16>(u32Index));
       T_NAV_vMoveCursorToWaypoint(&pt);
       return;
     }
@@ -761,7 +714,7 @@ void T_NAV_vSelectTWRPointToCursorTo(void) {
 // ---- "Cursor To"
 
 void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {
-  const bool bRovelos = s_seams.bVectroConnectedBefore() && T_NAV_TWR_bRoveloExist();
+  const bool bRovelos = NAV_SEAM(U_NAV_VECTRO_bIsVectroConnectedBefore)() && T_NAV_TWR_bRoveloExist();
   if (!T_NAV_bWaypointsExist() && !bRovelos) {
     T_NAV_vUnregister_CursorTo_Waypoint_Menu();
     return;

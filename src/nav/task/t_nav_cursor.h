@@ -52,28 +52,6 @@ constexpr S32 NAV_CURSOR_MAX_Y = 15433198;
 S32 T_NAV_CURSOR_nWrapX(S64 x);
 S32 T_NAV_CURSOR_nClampY(S64 y, BOOLEAN* pbClamped);
 
-// Neighbours of the cursor and the marks that tests answer (a null entry keeps the real call):
-// the view predicates of the overlays, the chart source, the chart re-render, the chart
-// engine's rotation, the store's snap searches, the recorded track under the cursor, the
-// trolling motor's Mark menu and the data manager's icon pickers.
-struct T_NAV_CURSOR_SEAMS {
-  BOOLEAN (*bIsMyView)(S32 s32View, S32 s32Split);
-  BOOLEAN (*bIsMyChartCursorView)(S32 s32View, S32 s32Split);
-  BOOLEAN (*bIsMyBirdsEyeView)(LAYER_ID eView);
-  BOOLEAN (*bIsSonarCursorView)(S32 s32View, S32 s32Split);
-  BOOLEAN (*bIsRadarView)(S32 s32View, S32 s32Split);
-  BOOLEAN (*bIsMssView)(void);
-  BOOLEAN (*bIsChartShoalcraft)(void);
-  void (*vReRenderAll)(void);
-  // The screen vector (x, y) rotated by the chart engine for a heading in degrees.
-  void (*vRotate)(double dDegrees, S32 x, S32 y, S32* px, S32* py);
-  U16 (*nFindNearbyWaypoint)(POINT pt, S32 nWidthMM, S32 nLengthMM, U16 u16Direction);
-  U16 (*nFindNearbyRoveloStartEnd)(POINT pt, S32 nWidthMM, S32 nLengthMM, U16 u16Direction, POINT* pptNear);
-  void (*vUpdateCursorRovelo)(U16 u16Rovelo);
-  BOOLEAN (*bVectroConnectedBefore)(void);
-  BOOLEAN (*bRegisterVectroMarkMenu)(void);
-  void (*vSelectIconForMark)(void);
-  void (*vSelectIconForVesselMark)(void);
-};
-void T_NAV_CURSOR_vSetSeams(const T_NAV_CURSOR_SEAMS* pSeams);  // null restores the real calls
-const T_NAV_CURSOR_SEAMS& T_NAV_CURSOR_Seams(void);
+// The cursor's and the marks' neighbours in other areas that tests answer (the sonar history's
+// and the radar's cursor views, the sweep view, the chart source and re-render, the motor known
+// before and its Mark menu) are reached through NAV_SEAMS.

@@ -5,6 +5,8 @@
 #include "chart/sources/u_sfs.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
+#include "nav/edit/t_nav_edit_select.h"
+#include "nav/nav_seams.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_cursor.h"
@@ -27,12 +29,6 @@ TABLE Select_Lake = U_WSTRING_ENGLISH_TEXTS("Select Lake");
 // The chart + chart view of the ice charts (no name in the view table yet).
 constexpr S32 CHART_PLUS_CHART_ICE_VIEW = 78;
 
-const T_NAV_LAKES_SEAMS s_real = {U_CHART_GENERIC_nLakeListGetNumberOfRecords, T_NAV_EDIT_bSelectLakeListSetup,
-                                  T_NAV_vCopyLakeListPoint, T_NAV_EDIT_bSelectQBLakeListSetup,
-                                  T_BITEPLANNER_vSetupBiteplannerMenu, Sfs_IsLakeLoaded,
-                                  vGetSfsStatus, U_SFS_s32ExistingLakeIndex};
-T_NAV_LAKES_SEAMS s_seams = s_real;
-
 // The left pane of these views has its own chart range ("SNCL"); every other pane "SNCS".
 bool s_bLeftChartRange(void) {
   const S32 view = g_NavSeams.U_VIEW_eCurrentView();
@@ -44,24 +40,8 @@ bool s_bLeftChartRange(void) {
 
 }  // namespace
 
-void T_NAV_LAKES_vSetSeams(const T_NAV_LAKES_SEAMS* pSeams) {
-  s_seams = s_real;
-  if (pSeams == nullptr) return;
-  const auto keep = [](auto& field, auto value) {
-    if (value != nullptr) field = value;
-  };
-  keep(s_seams.u32LakeCount, pSeams->u32LakeCount);
-  keep(s_seams.bSelectLakeListSetup, pSeams->bSelectLakeListSetup);
-  keep(s_seams.bCopyLakeListPoint, pSeams->bCopyLakeListPoint);
-  keep(s_seams.bSelectQBLakeListSetup, pSeams->bSelectQBLakeListSetup);
-  keep(s_seams.vSetupPredictionMenu, pSeams->vSetupPredictionMenu);
-  keep(s_seams.bIsLakeLoaded, pSeams->bIsLakeLoaded);
-  keep(s_seams.vGetSfsStatus, pSeams->vGetSfsStatus);
-  keep(s_seams.s32ExistingLakeIndex, pSeams->s32ExistingLakeIndex);
-}
-
 void T_NAV_vRegisterLakeList(void) {
-  if (s_seams.u32LakeCount(0) > 0)
+  if (NAV_SEAM(U_CHART_GENERIC_nLakeListGetNumberOfRecords)(0) > 0)
     U_MENU_bRegisterMainActionMenu(Lake_List, T_NAV_GPS_pYvChartTab(), MENU_CHART_LOCATIONS,
                                    T_NAV_vSelectLakeListToCursorTo, FALSE, M_BASIC);
   else
@@ -69,7 +49,7 @@ void T_NAV_vRegisterLakeList(void) {
 }
 
 void T_NAV_vSelectLakeListToCursorTo(void) {
-  if (s_seams.bSelectLakeListSetup(T_NAV_vCursorToLakeList, Select_Lake_Cursor)) {
+  if (T_NAV_EDIT_bSelectLakeListSetup(T_NAV_vCursorToLakeList, Select_Lake_Cursor)) {
     g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
     return;
   }
@@ -84,7 +64,7 @@ void T_NAV_vCursorToLakeList(U32 nIndex) {
   POINT lake = {};
   S32 s32Zoom = 0;
   if (!T_NAV_ROUTE_bBoatPosition(&boat) || !H_DATABASE_bFetchFloat(FCID("IHDG"), &fHeading, nullptr, nullptr) ||
-      !s_seams.bCopyLakeListPoint(nIndex, &lake, &s32Zoom)) {
+      !T_NAV_vCopyLakeListPoint(nIndex, &lake, &s32Zoom)) {
     g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
   }
@@ -103,14 +83,14 @@ void T_NAV_vCursorToLakeList(U32 nIndex) {
 }
 
 void T_NAV_vSelectQBLake(void) {
-  if (s_seams.bIsLakeLoaded()) {
+  if (NAV_SEAM(Sfs_IsLakeLoaded)()) {
     char acName[64] = {};
-    s_seams.vGetSfsStatus(acName, sizeof acName, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    NAV_SEAM(vGetSfsStatus)(acName, sizeof acName, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     acName[sizeof acName - 1] = '\0';
-    const S32 s32Index = acName[0] != '\0' ? s_seams.s32ExistingLakeIndex(acName, -1) : -1;
+    const S32 s32Index = acName[0] != '\0' ? NAV_SEAM(U_SFS_s32ExistingLakeIndex)(acName, -1) : -1;
     if (s32Index >= 0) {
       g_NavSeams.T_MENU_vRemoveMenus();
-      s_seams.vSetupPredictionMenu(s32Index);
+      NAV_SEAM(T_BITEPLANNER_vSetupBiteplannerMenu)(s32Index);
       return;
     }
   }
@@ -118,7 +98,7 @@ void T_NAV_vSelectQBLake(void) {
 }
 
 void T_NAV_vSelectQBLakeListToCursorTo(void) {
-  if (s_seams.bSelectQBLakeListSetup(T_NAV_vCursorToQBLakeList, Select_Lake)) {
+  if (T_NAV_EDIT_bSelectQBLakeListSetup(T_NAV_vCursorToQBLakeList, Select_Lake)) {
     g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
     return;
   }
@@ -128,5 +108,5 @@ void T_NAV_vSelectQBLakeListToCursorTo(void) {
 
 void T_NAV_vCursorToQBLakeList(S32 s32Index) {
   g_NavSeams.T_MENU_vRemoveMenus();
-  s_seams.vSetupPredictionMenu(s32Index);
+  NAV_SEAM(T_BITEPLANNER_vSetupBiteplannerMenu)(s32Index);
 }

@@ -8,8 +8,11 @@
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
 #include "unit/startup/t_startup.h"
+#include "nav/nav_seams.h"
+#include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_cursor.h"
+#include "nav/manager/t_nav_group_wpt.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/task/t_nav_route.h"
@@ -64,7 +67,7 @@ void s_vCloseMarkMenu(void) {
 void s_vMarkOrPickIcon(void) {
   s_bMarkMenu = FALSE;
   if (s_bFetchedBool("STOS"))
-    T_NAV_CURSOR_Seams().vSelectIconForMark();
+    T_NAV_GROUP_vSelectWaypointIconForMark();
   else
     T_NAV_vHandleMark();
 }
@@ -142,8 +145,7 @@ void T_NAV_MARK_vReset(void) { s_bMarkMenu = FALSE; }
 
 void T_NAV_vHandleMarkKey(void) {
   s_bMarkMenu = FALSE;
-  const T_NAV_CURSOR_SEAMS& seams = T_NAV_CURSOR_Seams();
-  if (seams.bVectroConnectedBefore()) {
+  if (NAV_SEAM(U_NAV_VECTRO_bIsVectroConnectedBefore)()) {
     U_MENU_bRegisterFloatingMenu(Mark, T_NAV_vHandleMarkPreCheck, nullptr, FALSE, nullptr);
     const BOOLEAN bCursor = s_bFetchedBool("ICAC");
     U_MENU_bRegisterFloatingActionMenu(Mark, Waypoint, nullptr, MENU_MARK_WAYPOINT, T_NAV_vHandleMarkPreCheck, FALSE,
@@ -153,7 +155,7 @@ void T_NAV_vHandleMarkKey(void) {
                                          T_NAV_vHandleMarkAtPosition, FALSE, M_BASIC);
       s_bMarkMenu = TRUE;
     }
-    if (seams.bRegisterVectroMarkMenu()) s_bMarkMenu = TRUE;
+    if (NAV_SEAM(T_VECTRO_bRegisterVectroMarkMenu)()) s_bMarkMenu = TRUE;
     if (s_bMarkMenu) {
       U_MENU_ActivateFloatingMenu(Mark);
       return;
@@ -175,7 +177,7 @@ void T_NAV_vRemoveMarkMenu(void) { s_vCloseMarkMenu(); }
 void T_NAV_vHandleMarkAtPosition(void) {
   s_vCloseMarkMenu();
   if (s_bFetchedBool("STOS")) {
-    T_NAV_CURSOR_Seams().vSelectIconForVesselMark();
+    T_NAV_GROUP_vSelectWaypointIconForVesselMark();
     return;
   }
   POINT boat = {};
@@ -190,7 +192,7 @@ void T_NAV_vHandleMarkAtPosition(void) {
 }
 
 void T_NAV_vHandleMark(void) {
-  if (T_NAV_CURSOR_Seams().bIsMssView()) {
+  if (NAV_SEAM(T_INFO_bIsMssView)()) {
     U32 u32State = 1;
     H_DATABASE_bFetchU32(FCID("CCST"), &u32State, nullptr, nullptr);
     bool bAllowed;
@@ -221,17 +223,16 @@ void T_NAV_vHandleNamedMarkWithIcon(const char* sWaypointName, U8 u8Icon, POINT*
   U16 u16Depth = 0;
   const bool bCursorMark = s_bFetchedBool("ICAC");
   if (bCursorMark) {
-    const T_NAV_CURSOR_SEAMS& seams = T_NAV_CURSOR_Seams();
     const S32 eView = static_cast<S32>(g_NavSeams.U_VIEW_eCurrentView());
     const S32 eSplit = static_cast<S32>(g_NavSeams.U_VIEW_eCurrentSplit());
     const bool bPosition = H_DATABASE_bFetchS32(FCID("ICLN"), &pt.x, nullptr, nullptr) &&
                            H_DATABASE_bFetchS32(FCID("ICLT"), &pt.y, nullptr, nullptr);
-    if (seams.bIsMyChartCursorView(eView, eSplit) || seams.bIsRadarView(eView, eSplit) || seams.bIsMssView()) {
+    if (T_NAV_bIsMyChartCursorView(eView, eSplit) || NAV_SEAM(T_RADAR_bIsMyRadarView)(eView, eSplit) || NAV_SEAM(T_INFO_bIsMssView)()) {
       if (!bPosition) {
         s_vClick(SEMA_KEYCLICK_BAD);
         return;
       }
-    } else if (seams.bIsSonarCursorView(eView, eSplit)) {
+    } else if (NAV_SEAM(T_N_HISTORY_bIsMyCursorView)(eView, eSplit)) {
       float fDepth = 0;
       if (!s_bFetchedBool("ICLV") || !bPosition || !H_DATABASE_bFetchFloat(FCID("ICDP"), &fDepth, nullptr, nullptr)) {
         s_vClick(SEMA_KEYCLICK_BAD);
@@ -272,16 +273,15 @@ BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark, BOOLEAN bVesselPosition) {
   if (ptMark == nullptr) return FALSE;
   BOOLEAN bCursor = FALSE;
   if (!bVesselPosition && H_DATABASE_bFetchBoolean(FCID("ICAC"), &bCursor, nullptr, nullptr) && bCursor) {
-    const T_NAV_CURSOR_SEAMS& seams = T_NAV_CURSOR_Seams();
     const S32 eView = static_cast<S32>(g_NavSeams.U_VIEW_eCurrentView());
     const S32 eSplit = static_cast<S32>(g_NavSeams.U_VIEW_eCurrentSplit());
     POINT pt = {};
     const bool bPosition = H_DATABASE_bFetchS32(FCID("ICLN"), &pt.x, nullptr, nullptr) &&
                            H_DATABASE_bFetchS32(FCID("ICLT"), &pt.y, nullptr, nullptr);
     bool bFound = false;
-    if (seams.bIsMyChartCursorView(eView, eSplit) || seams.bIsRadarView(eView, eSplit) || seams.bIsMssView()) {
+    if (T_NAV_bIsMyChartCursorView(eView, eSplit) || NAV_SEAM(T_RADAR_bIsMyRadarView)(eView, eSplit) || NAV_SEAM(T_INFO_bIsMssView)()) {
       bFound = bPosition;
-    } else if (seams.bIsSonarCursorView(eView, eSplit) && s_bFetchedBool("ICLV")) {
+    } else if (NAV_SEAM(T_N_HISTORY_bIsMyCursorView)(eView, eSplit) && s_bFetchedBool("ICLV")) {
       float fDepth = 0;
       bFound = bPosition && H_DATABASE_bFetchFloat(FCID("ICDP"), &fDepth, nullptr, nullptr);
     }

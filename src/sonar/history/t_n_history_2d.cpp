@@ -21,6 +21,7 @@
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_history_update.h"
+#include "sonar/history/views/t_n_history_panes.h"
 #include "sonar/history/views/t_n_history_views.h"
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/frontend/s_transducer.h"
@@ -87,11 +88,16 @@ void DrawLvs(BITMAP* b, U32 kind, U8* samples, S32 x0, U32 w, BEAM beam) {
 // The frequency label box and text at (x, 0).
 void FrequencyLabel(BITMAP* b, const char* text, S32 x, const FONT_DEF* font, U8 alpha) {
   const U32 tw = G_TRUETYPE_M_u32GetWidth(text, font);
-  const S32 h = static_cast<S32>(G_FONTS_u32GetHeight(font)) + 4 - static_cast<S32>(G_FONTS_u32GetAscenderHeight(font));
-  POINT box = {x, 0};
-  if (h > 0) G_BOX_vDrawFilledAlpha(b, LABEL_BOX_COLOR, &box, tw + 5, static_cast<U32>(h), alpha);
-  POINT at = {x + 2, 3};
+  const S32 fh = static_cast<S32>(G_FONTS_u32GetHeight(font));
+  const S32 h = fh + 4 - static_cast<S32>(G_FONTS_u32GetAscenderHeight(font));
+  const S32 w = static_cast<S32>(tw) + 5;
+  // On the man-overboard bar and beside the banner, as every label at the bottom of a pane.
+  const S32 y = T_N_HISTORY_s32LabelFloor(0, x, x + w);
+  POINT box = {x, y};
+  if (h > 0) G_BOX_vDrawFilledAlpha(b, LABEL_BOX_COLOR, &box, static_cast<U32>(w), static_cast<U32>(h), alpha);
+  POINT at = {x + 2, y + 3};
   G_TRUETYPE_M_vPut(b, text, &at, Entry(35), font);
+  T_N_HISTORY_vReportLabel(T_N_HISTORY_LABEL_FREQUENCY, x, y, w, std::max(h, 3 + fh));
 }
 
 }  // namespace

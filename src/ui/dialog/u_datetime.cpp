@@ -44,11 +44,6 @@ constexpr U32 ALL_BUT_CURSOR = 0xFFEF;
 constexpr S32 OX = 333, OY = 165;
 constexpr S32 COLUMN_X[3] = {172, 295, 414};
 
-time_t s_realNow(void) { return time(nullptr); }
-
-const U_DATETIME_SEAMS* s_pSeams = nullptr;
-#define DSEAM(field, real) ((s_pSeams != nullptr && s_pSeams->field != nullptr) ? s_pSeams->field : (real))
-
 // The window's state: written by the task that handles the keys, read by the view task.
 std::mutex s_lock;
 DATE_TIME_MENU_CTRL s_ctrl = {EDIT_TIME, FALSE, FALSE};
@@ -171,8 +166,6 @@ void s_vPut(BITMAP* b, U32 entry, S32 x, S32 y, const FONT_DEF* f, const char* t
 
 }  // namespace
 
-void U_DATETIME_vSetSeams(const U_DATETIME_SEAMS* pSeams) { s_pSeams = pSeams; }
-
 U32 U_DATETIME_u32FieldsToSeconds(const DATE_TIME_FIELDS* f) {
   struct tm t = {};
   const U32 year = f->u32Year <= 38 ? f->u32Year : 38;
@@ -189,14 +182,15 @@ U32 U_DATETIME_u32FieldsToSeconds(const DATE_TIME_FIELDS* f) {
   return seconds < 0 ? 0 : static_cast<U32>(seconds);
 }
 
-void U_DATETIME_vDateTimeSetup(void) {
+void U_DATETIME_vDateTimeSetup(void) { U_DATETIME_vDateTimeSetupAt(time(nullptr)); }
+
+void U_DATETIME_vDateTimeSetupAt(time_t now) {
   {
     std::lock_guard<std::mutex> lock(s_lock);
     s_ctrl.bConfirm = FALSE;
     s_ctrl.bDateTimeChanged = FALSE;
     s_ctrl.eMenuState = EDIT_TIME;
     // Start from the clock: saving after a change of the time alone keeps the date.
-    const time_t now = DSEAM(now, s_realNow)();
     struct tm local = {};
     localtime_r(&now, &local);
     const int year = local.tm_year + 1900 - 2000;

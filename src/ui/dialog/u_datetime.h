@@ -42,21 +42,16 @@ struct DATE_TIME_FIELDS {
   U32 u32Hours, u32Minutes, u32Seconds, u32Month, u32Day, u32Year;
 };
 
+// Opens the window at the wall clock's local time (the C library's time).
 void U_DATETIME_vDateTimeSetup(void);
+// Opens the window at the local time of `now` (seconds since 1970).
+void U_DATETIME_vDateTimeSetupAt(time_t now);
 // Applies one MSG_KEY_CHANGE; FALSE for any other message.
 BOOLEAN U_DATETIME_bHandleKeys(const void* pMsg);
 void U_DATETIME_vDrawDateTimeMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec);
 
 // The seconds since 1970 the fields stand for (local time; the day clamped to the month).
 U32 U_DATETIME_u32FieldsToSeconds(const DATE_TIME_FIELDS* pFields);
-
-// The wall clock the window starts from (the C library's time, which no area of the unit
-// defines; the window's other neighbours go through UI_SEAMS), replaced by tests (null: the
-// real one).
-struct U_DATETIME_SEAMS {
-  time_t (*now)(void);
-};
-void U_DATETIME_vSetSeams(const U_DATETIME_SEAMS* pSeams);
 
 // State for tests.
 DATE_TIME_MENU_CTRL U_DATETIME_Ctrl(void);

@@ -26,11 +26,6 @@ void T_MMC_vReadShoalcraftBMP(BITMAP* pImageBitmap);
 // The thumbnail list is rebuilt before its next use.
 void T_MMC_vInvalidateThumbnailList(void);
 
-// Waypoints of the navigation task that snapshots make and look up.
-void T_NAV_vHandleNamedMarkWithIcon(const char* sWaypointName, U8 u8Icon, POINT* ptMark, BOOLEAN* bMarkValid);
-void T_NAV_vHandleMark(void);
-WAYPOINT* T_NAV_pGetWaypoint(U32 nIndex);
-
 // Navigation data exchange with cards.
 void T_NAV_DATA_vExportAllTracksWaypointsRoutes(void);
 void T_NAV_DATA_vExportSelectedTracksWaypointsRoutes(void);

@@ -16,6 +16,7 @@
 #include "gfx/text/g_string.h"
 #include "base/layer_id.h"
 #include "gfx/text/u_wstring.h"
+#include "unit/unit_seams.h"
 
 namespace {
 
@@ -61,37 +62,6 @@ char s_cFileName[T_MMC_STATUS_FILE_NAME];
 // Composed on the view task's thread only.
 char s_cMisc[T_MMC_STATUS_TEXT_BYTES + 2];
 
-// The real calls.
-BOOLEAN s_bRegisterReal(DRAW_FUNCTION* pfnDraw, LAYER_ID layer) {
-  return U_VIEW_bRegisterLayer(pfnDraw, layer, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
-}
-void s_vDrawDialogReal(BITMAP* pBitmap, const char* pString, const FONT_DEF* pFont) {
-  U_DIALOG_vDrawDialog(pBitmap, pString, pFont, nullptr, nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
-}
-U16 s_u16ExtractReal(const char* pChar, LINEOFTEXT* pLines, const FONT_DEF* pFont, U16 u16Width) {
-  return U_DIALOG_u16ExtractTextIntoLines(pChar, pLines, pFont, u16Width, FALSE);
-}
-void s_vDrawOutlinedReal(BITMAP* pBitmap, const char* pString, const FONT_DEF* pFont, const POINT* pAnchor,
-                         U32 u32BoxWidth, U32 u32BoxHeight) {
-  (void)u32BoxHeight;
-  COLOR background = 0;
-  COLOR text = 0;
-  COLOR outline = 0;
-  COLOR_vFetchColorTableSection(196, 1, &background);
-  COLOR_vFetchColorTableSection(199, 1, &text);
-  COLOR_vFetchColorTableSection(130, 1, &outline);
-  U_DIALOG_vDrawMessageBlockOutlined(pBitmap, pString, pFont, 0, JUSTIFICATION_CENTER, JUSTIFICATION_BOTTOM, pAnchor,
-                                     u32BoxWidth, background, text, outline);
-}
-
-const T_MMC_STATUS_SEAMS s_kRealSeams = {
-    s_bRegisterReal,  U_VIEW_bUnRegisterLayer, H_TICK_u32ReadFreeRunningTimerInSystemTicks,
-    s_vDrawDialogReal, G_STRING_u32GetWidth,   G_STRING_u32GetHeight,
-    s_u16ExtractReal, s_vDrawOutlinedReal,
-};
-std::atomic<const T_MMC_STATUS_SEAMS*> s_pSeams{&s_kRealSeams};
-const T_MMC_STATUS_SEAMS& s_seams(void) { return *s_pSeams.load(); }
-
 const FONT_DEF* s_pFont(U32 size) {
   bool wide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
   if (size == 14) return wide ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
@@ -108,20 +78,22 @@ void s_vPublishText(const char* narrow) {
   }
 }
 
+BOOLEAN s_bRegisterLayer(DRAW_FUNCTION* pfnDraw, LAYER_ID layer) {
+  return UNIT_SEAM(U_VIEW_bRegisterLayer)(pfnDraw, layer, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+}
+
 BOOLEAN s_bFetchBoolean(FOURCHARID id, BOOLEAN* pbValue) {
   BOOLEAN valid = FALSE;
   return (H_DATABASE_bFetchBoolean(id, pbValue, &valid, nullptr) && valid) ? TRUE : FALSE;
 }
 
 void s_vRemoveStatusLayer(void) {
-  s_seams().pfnUnregisterLayer(MMC_MESSAGE_LAYER);
+  UNIT_SEAM(U_VIEW_bUnRegisterLayer)(MMC_MESSAGE_LAYER);
   s_bRegistered.store(false);
   s_u32StartTime.store(0);
 }
 
 }  // namespace
-
-void T_MMC_vSetStatusSeams(const T_MMC_STATUS_SEAMS* pSeams) { s_pSeams.store(pSeams != nullptr ? pSeams : &s_kRealSeams); }
 
 void T_MMC_vResetStatusLayers(void) {
   s_bRegistered.store(false);
@@ -147,7 +119,7 @@ const char* T_MMC_pcStatusText(void) { return s_cMisc; }
 
 void T_MMC_vShowStatusLayer(void) {
   bool expected = false;
-  if (s_bRegistered.compare_exchange_strong(expected, true)) s_seams().pfnRegisterLayer(T_MMC_vDrawMessage, MMC_MESSAGE_LAYER);
+  if (s_bRegistered.compare_exchange_strong(expected, true)) s_bRegisterLayer(T_MMC_vDrawMessage, MMC_MESSAGE_LAYER);
 }
 
 void T_MMC_vDrawErrorMessage(void) {
@@ -163,13 +135,13 @@ void T_MMC_vHandleStatusKey(const MSG_KEY_CHANGE* pMessage) {
   s_vRemoveStatusLayer();
 }
 
-void T_MMC_vShowCardWarning(void) { s_seams().pfnRegisterLayer(T_MMC_vDrawCardWarningMessage, MMC_WARNING_MESSAGE_LAYER); }
+void T_MMC_vShowCardWarning(void) { s_bRegisterLayer(T_MMC_vDrawCardWarningMessage, MMC_WARNING_MESSAGE_LAYER); }
 
-void T_MMC_vRemoveCardWarning(void) { s_seams().pfnUnregisterLayer(MMC_WARNING_MESSAGE_LAYER); }
+void T_MMC_vRemoveCardWarning(void) { UNIT_SEAM(U_VIEW_bUnRegisterLayer)(MMC_WARNING_MESSAGE_LAYER); }
 
 void T_MMC_vShowImportNotice(void) {
-  s_timer.store(s_seams().pfnTicks());
-  s_seams().pfnRegisterLayer(T_MMC_vDrawImportMessage, MMC_MESSAGE_LAYER);
+  s_timer.store(UNIT_SEAM(H_TICK_u32ReadFreeRunningTimerInSystemTicks)());
+  s_bRegisterLayer(T_MMC_vDrawImportMessage, MMC_MESSAGE_LAYER);
 }
 
 void T_MMC_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
@@ -179,9 +151,9 @@ void T_MMC_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
   if (status == BUSY || status == DELETING || status == BUSY_ENDFILL) {
     s_u32StartTime.store(0);
   } else if (s_u32StartTime.load() == 0) {
-    U32 now = s_seams().pfnTicks();
+    U32 now = UNIT_SEAM(H_TICK_u32ReadFreeRunningTimerInSystemTicks)();
     s_u32StartTime.store(now != 0 ? now : 1);
-  } else if (s_seams().pfnTicks() - s_u32StartTime.load() >= s_kStatusShowMs && status != MMC_FILE_TOO_BIG) {
+  } else if (UNIT_SEAM(H_TICK_u32ReadFreeRunningTimerInSystemTicks)() - s_u32StartTime.load() >= s_kStatusShowMs && status != MMC_FILE_TOO_BIG) {
     s_vRemoveStatusLayer();
     return;
   }
@@ -242,7 +214,8 @@ void T_MMC_vDrawMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
     case MMC_READ_ERROR: snprintf(text, sizeof text, "%s", s_kMMC_Read_Error); size = 14; break;
   }
   s_vPublishText(text);
-  s_seams().pfnDrawDialog(pBitmap, s_cMisc, s_pFont(size));
+  UNIT_SEAM(U_DIALOG_vDrawDialog)(pBitmap, s_cMisc, s_pFont(size), nullptr, nullptr, JUSTIFICATION_CENTER,
+                                  JUSTIFICATION_CENTER);
 }
 
 void T_MMC_vDrawImportMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
@@ -253,8 +226,8 @@ void T_MMC_vDrawImportMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpe
   } else {
     snprintf(text, sizeof text, "%s", s_kImporting_Not_Allowed_While_Navigating);
   }
-  s_seams().pfnDrawDialog(pBitmap, text, s_pFont(14));
-  if (s_seams().pfnTicks() - s_timer.load() > s_kImportShowMs) s_seams().pfnUnregisterLayer(MMC_MESSAGE_LAYER);
+  UNIT_SEAM(U_DIALOG_vDrawDialog)(pBitmap, text, s_pFont(14), nullptr, nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
+  if (UNIT_SEAM(H_TICK_u32ReadFreeRunningTimerInSystemTicks)() - s_timer.load() > s_kImportShowMs) UNIT_SEAM(U_VIEW_bUnRegisterLayer)(MMC_MESSAGE_LAYER);
 }
 
 void T_MMC_vDrawCardWarningMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
@@ -269,11 +242,11 @@ void T_MMC_vDrawCardWarningMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
   const FONT_DEF* font = s_pFont(17);
   const S32 width = pBitmap->pixels_wide;
   const S32 height = pBitmap->pixels_high;
-  U32 boxWidth = s_seams().pfnTextWidth(font, text) + 4;
+  U32 boxWidth = UNIT_SEAM(G_STRING_u32GetWidth)(font, text) + 4;
   U32 lines = 1;
   if (width >= 4 && boxWidth >= static_cast<U32>(width - 4)) {
     LINEOFTEXT wrapped[U_DIALOG_MAX_LINES] = {};
-    U32 count = s_seams().pfnExtractTextIntoLines(text, wrapped, font, static_cast<U16>(width - 4));
+    U32 count = UNIT_SEAM(U_DIALOG_u16ExtractTextIntoLines)(text, wrapped, font, static_cast<U16>(width - 4), FALSE);
     if (count > U_DIALOG_MAX_LINES) count = U_DIALOG_MAX_LINES;
     if (count > s_kNoticeMaxLines) count = s_kNoticeMaxLines;
     if (count > 1) {
@@ -285,7 +258,14 @@ void T_MMC_vDrawCardWarningMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
     }
     if (count > 0) lines = count;
   }
-  U32 boxHeight = lines * s_seams().pfnFontHeight(font) + 2 * (lines + 1);
+  U32 boxHeight = lines * UNIT_SEAM(G_STRING_u32GetHeight)(font) + 2 * (lines + 1);
   POINT anchor = {width / 2 - static_cast<S32>(boxWidth / 2), height / 2 - static_cast<S32>(boxHeight / 2)};
-  s_seams().pfnDrawMessageBlockOutlined(pBitmap, text, font, &anchor, boxWidth, boxHeight);
+  COLOR background = 0;
+  COLOR foreground = 0;
+  COLOR outline = 0;
+  COLOR_vFetchColorTableSection(196, 1, &background);
+  COLOR_vFetchColorTableSection(199, 1, &foreground);
+  COLOR_vFetchColorTableSection(130, 1, &outline);
+  UNIT_SEAM(U_DIALOG_vDrawMessageBlockOutlined)(pBitmap, text, font, 0, JUSTIFICATION_CENTER, JUSTIFICATION_BOTTOM,
+                                                &anchor, boxWidth, background, foreground, outline);
 }

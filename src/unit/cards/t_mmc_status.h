@@ -39,19 +39,5 @@ BOOLEAN T_MMC_bStatusLayerRegistered(void);
 // The text the status layer composed last.
 const char* T_MMC_pcStatusText(void);
 
-// What the layers call outside themselves; tests replace them with recorders.
-struct T_MMC_STATUS_SEAMS {
-  BOOLEAN (*pfnRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer);
-  BOOLEAN (*pfnUnregisterLayer)(LAYER_ID layer);
-  U32 (*pfnTicks)(void);
-  void (*pfnDrawDialog)(BITMAP* pBitmap, const char* pString, const FONT_DEF* pFont);
-  U32 (*pfnTextWidth)(const FONT_DEF* pFont, const char* pString);
-  U32 (*pfnFontHeight)(const FONT_DEF* pFont);
-  U16 (*pfnExtractTextIntoLines)(const char* pChar, LINEOFTEXT* pLines, const FONT_DEF* pFont, U16 u16Width);
-  void (*pfnDrawMessageBlockOutlined)(BITMAP* pBitmap, const char* pString, const FONT_DEF* pFont,
-                                      const POINT* pAnchor, U32 u32BoxWidth, U32 u32BoxHeight);
-};
-// Null restores the real calls.
-void T_MMC_vSetStatusSeams(const T_MMC_STATUS_SEAMS* pSeams);
 // Forgets the layers' state (not registered, no count-down, no name, no rows).
 void T_MMC_vResetStatusLayers(void);

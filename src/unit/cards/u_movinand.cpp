@@ -22,6 +22,7 @@
 #include "core/service/log_me.h"
 #include "core/store/fs_utils.h"
 #include "unit/startup/t_startup.h"
+#include "unit/unit_seams.h"
 #include "gfx/raster/g_bmp.h"
 #include "gfx/text/g_truetype.h"
 #include "base/layer_id.h"
@@ -37,17 +38,10 @@ constexpr int MAX_DEPTH = 32;  // folder nesting the copy and the compare follow
 const char* const SIGNATURE_FILE = "movinand.sig";
 const char* const INTERNAL_ROOT_NAME = "mvn:0:";
 
-void s_vSleep(U32 milliseconds) { L_CLOCK_Sleep(milliseconds); }
-void s_vReset(void) { U_RESET_vReset(FALSE, FALSE); }
-[[noreturn]] void s_vStay(void) {
-  for (;;) L_CLOCK_Sleep(3600 * 1000);
+// The take-over ends here: the unit waits for its power to go.
+[[noreturn]] void s_vStayTakenOver(void) {
+  for (;;) UNIT_SEAM(L_CLOCK_Sleep)(3600 * 1000);
 }
-void s_vStayTakenOver(void) { s_vStay(); }
-
-const U_MOVINAND_SEAMS s_realSeams = {U_VIEW_bRegisterLayer, U_SHUTDOWN_vShutdown, L_TASK_Terminate, s_vSleep,
-                                      s_vReset, s_vStayTakenOver, T_CHART_vpAlloc};
-std::atomic<const U_MOVINAND_SEAMS*> s_seams{&s_realSeams};
-const U_MOVINAND_SEAMS& s_io(void) { return *s_seams.load(); }
 
 // The texts the progress view shows; written by the card task, read by the view task.
 char s_cMvnMessage[100];
@@ -123,7 +117,7 @@ struct COMPARE_BUFFERS {
   std::unique_ptr<U8[]> own1, own2;
   bool bReady(void) {
     if (first != nullptr) return true;
-    U8* pool = static_cast<U8*>(s_io().pfnChartPool());
+    U8* pool = static_cast<U8*>(UNIT_SEAM(T_CHART_vpAlloc)());
     if (pool != nullptr) {
       first = pool;
       second = pool + CHUNK;
@@ -389,8 +383,6 @@ OUTCOME s_eCompare(const std::string& imagePath, const char* pSignature, bool bM
 
 }  // namespace
 
-void U_MOVINAND_vSetSeams(const U_MOVINAND_SEAMS* seams) { s_seams.store(seams != nullptr ? seams : &s_realSeams); }
-
 void U_MOVINAND_vForgetState(void) {
   s_bCheckedMoviNANDState.store(false);
   s_eState.store(MOVINAND_STATE_BLANK);
@@ -554,15 +546,15 @@ BOOLEAN U_MOVINAND_bUpdateMoviNAND(int numID) {
   const bool bClimbs = s_bClimbs(inf.pFileName);
   s_vSetText(s_cMvnMessage, "Starting");
   H_DATABASE_bUpdateValueBoolean(FCID("SVL9"), TRUE, P_HIGHEST);
-  s_io().pfnRegisterLayer(U_MOVINAND_vDrawProgressScreen, COLOR_TEST9_PRIORITY, USED_BY_NONE, 0, FCID("SVL9"), TRUE,
-                          nullptr, nullptr, nullptr);
+  UNIT_SEAM(U_VIEW_bRegisterLayer)(U_MOVINAND_vDrawProgressScreen, COLOR_TEST9_PRIORITY, USED_BY_NONE, 0, FCID("SVL9"),
+                                  TRUE, nullptr, nullptr, nullptr);
   H_DATABASE_bUpdateValueU32(FCID("CVEW"), COLOR_TEST9_PRIORITY, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_UPDATING_CODE, P_NORMAL);
   static const FOURCHARID keepAlive[] = {FCID("TMMC"), FCID("TVUE"), FCID("TDSP"), 0};
-  s_io().pfnShutdown(keepAlive);
-  s_io().pfnTerminate(TASK_CHARTTASK);
+  UNIT_SEAM(U_SHUTDOWN_vShutdown)(keepAlive);
+  UNIT_SEAM(L_TASK_Terminate)(TASK_CHARTTASK);
   s_vShowProgress();
-  s_io().pfnSleep(1000);
+  UNIT_SEAM(L_CLOCK_Sleep)(1000);
 
   OUTCOME outcome = OUTCOME_ERROR;
   switch (inf.eMethod) {
@@ -574,10 +566,10 @@ BOOLEAN U_MOVINAND_bUpdateMoviNAND(int numID) {
   s_vSetText(s_cMvnMessage, outcome == OUTCOME_DONE ? "DONE: %s" : "ERROR: %s", s_cMvnSubMsg);
   log_me("movinand: %s", s_cMvnMessage);
   s_vShowProgress();
-  s_io().pfnSleep(RESULT_SHOWN_MS);
+  UNIT_SEAM(L_CLOCK_Sleep)(RESULT_SHOWN_MS);
   const MOVINAND_METHOD eMethod = inf.eMethod;
   U_MOVINAND_vFreeInfData(&inf);
-  if (eMethod == MOVINAND_METHOD_COPY) s_io().pfnReset();
-  s_io().pfnStayTakenOver();
+  if (eMethod == MOVINAND_METHOD_COPY) UNIT_SEAM(U_RESET_vReset)(FALSE, FALSE);
+  s_vStayTakenOver();
   return TRUE;
 }

@@ -75,22 +75,5 @@ void U_MOVINAND_vDrawProgressScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTE
 const char* U_MOVINAND_pcProgressText(void);
 const char* U_MOVINAND_pcResultText(void);
 
-// Test seams: what the take-over calls (view registration, shutdown, ending the chart task,
-// sleeps, the reset after a COPY, the final wait for power-off, the chart task's image pool)
-// and the cached state.
-struct U_MOVINAND_SEAMS {
-  BOOLEAN (*pfnRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
-                              FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
-                              DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
-  ERC (*pfnShutdown)(const FOURCHARID* pKeepAlive);
-  ERC (*pfnTerminate)(TASK task);
-  void (*pfnSleep)(U32 milliseconds);
-  void (*pfnReset)(void);
-  void (*pfnStayTakenOver)(void);
-  void* (*pfnChartPool)(void);
-};
-void U_MOVINAND_vSetSeams(const U_MOVINAND_SEAMS* seams);  // null: the real ones
+// Forgets the cached state (tests).
 void U_MOVINAND_vForgetState(void);
-
-// The chart task's image pool (chart area); the folder compare borrows its first 2 MB.
-void* T_CHART_vpAlloc(void);

@@ -22,7 +22,9 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
+#include "unit/snapshot/t_view_snapshot.h"
 #include "unit/startup/main_start.h"
+#include "unit/unit_seams.h"
 
 namespace {
 
@@ -91,11 +93,11 @@ BOOLEAN s_bNameTaken(const std::vector<std::string>& names, const char* pcName) 
 void s_vNoCard(char* pcFolder) {
   if (pcFolder != nullptr) H_MEMORY_vFree(pcFolder);
   T_MMC_vInvalidateThumbnailList();
-  T_MMC_pictureSeams().pfnMark();
+  UNIT_SEAM(T_NAV_vHandleMark)();
   s_vStatus(NO_MMC);
   if (!T_MMC_bStatusLayerRegistered()) T_MMC_vShowStatusLayer();
   L_SEMA_Signal(SEMA_VIEW_RELEASE_BITMAP);
-  T_MMC_pictureSeams().pfnSnapshotSaveComplete();
+  T_VIEW_vSnapshotSaveComplete();
 }
 
 std::string s_name(S32 n, const char* pcExtension) {
@@ -297,7 +299,7 @@ void T_MMC_vScreenDump(MSG_GET_SCREEN_DUMP* pMessage) {
     char name[12];
     T_MMC_vHandleWaypointLanguage(name, s_name(n, "").c_str());
     BOOLEAN bValid = FALSE;
-    T_MMC_pictureSeams().pfnNamedMark(name, WAYPOINT_SNAPSHOT_ICON, &header.Image_Waypoint.pt, &bValid);
+    UNIT_SEAM(T_NAV_vHandleNamedMarkWithIcon)(name, WAYPOINT_SNAPSHOT_ICON, &header.Image_Waypoint.pt, &bValid);
     header.WaypointValid = bValid ? TRUE : FALSE;
   }
   const std::string png = s_name(n, ".PNG");
@@ -341,7 +343,7 @@ void T_MMC_vScreenDump(MSG_GET_SCREEN_DUMP* pMessage) {
   T_MMC_vInvalidateThumbnailList();
   if (!T_MMC_bStatusLayerRegistered()) T_MMC_vShowStatusLayer();
   L_SEMA_Signal(SEMA_VIEW_RELEASE_BITMAP);
-  T_MMC_pictureSeams().pfnSnapshotSaveComplete();
+  T_VIEW_vSnapshotSaveComplete();
 }
 
 void T_MMC_vVectroScreenshot(MSG_VECTRO_SCREENSHOT* pMessage) {

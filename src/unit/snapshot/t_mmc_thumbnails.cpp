@@ -23,6 +23,7 @@
 #include "core/service/l_sema.h"
 #include "unit/snapshot/t_view_review.h"
 #include "gfx/view/t_view_services.h"
+#include "unit/unit_seams.h"
 
 namespace {
 
@@ -45,9 +46,6 @@ std::atomic<int> s_nInList{0};
 THUMBNAIL_HEADER_TYPE s_preview;
 THUMBNAIL_DATA_FILE s_previewData;
 
-const T_MMC_PICTURE_SEAMS s_product = {T_NAV_vHandleNamedMarkWithIcon, T_NAV_vHandleMark,          T_VIEW_vSnapshotSaveComplete,
-                                       T_VIEW_vDeleteComplete, T_VIEW_vDeleteAllComplete, T_NAV_pGetWaypoint};
-std::atomic<const T_MMC_PICTURE_SEAMS*> s_pSeams{&s_product};
 
 U16 s_u16Be(const U8* p) { return static_cast<U16>((p[0] << 8) | p[1]); }
 U32 s_u32Be(const U8* p) {
@@ -271,8 +269,6 @@ void s_vDeleteAllOf(THUMBNAIL_TYPE eType) {
 
 }  // namespace
 
-void T_MMC_vSetPictureSeams(const T_MMC_PICTURE_SEAMS* pSeams) { s_pSeams = pSeams != nullptr ? pSeams : &s_product; }
-const T_MMC_PICTURE_SEAMS& T_MMC_pictureSeams(void) { return *s_pSeams.load(); }
 
 void T_MMC_vParseThumbnailHeader(const U8* p, THUMBNAIL_FILE_HEADER* pHeader) {
   pHeader->Version = p[0];
@@ -378,7 +374,7 @@ THUMBNAIL_HEADER_TYPE* T_MMC_pFindThumbNailInListByLocation(U32 nWaypoint) {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_vRebuildLocked();
     if (s_list.empty()) return nullptr;
-    const WAYPOINT* pWaypoint = T_MMC_pictureSeams().pfnGetWaypoint(nWaypoint);
+    const WAYPOINT* pWaypoint = UNIT_SEAM(T_NAV_pGetWaypoint)(nWaypoint);
     if (pWaypoint == nullptr) return nullptr;
     for (const Entry& e : s_list) {
       if (e.eType == THUMBNAIL_IMAGE_TYPE && e.pt.x == pWaypoint->pt.x && e.pt.y == pWaypoint->pt.y) {
@@ -486,7 +482,7 @@ void T_MMC_vDeleteImage(GENERIC_MESSAGE* pMessage) {
   if (std::strcmp(request, "all images") == 0 || std::strcmp(request, "all recordings") == 0) {
     T_MMC_vSetPictureStatusName(request);
     s_vDeleteAllOf(request[4] == 'i' ? THUMBNAIL_IMAGE_TYPE : THUMBNAIL_RECORDING_TYPE);
-    T_MMC_pictureSeams().pfnDeleteAllComplete();
+    T_VIEW_vDeleteAllComplete();
   } else {
     std::unique_lock<std::mutex> lock(s_mutex);
     const long at = s_lFind(request);
@@ -499,7 +495,7 @@ void T_MMC_vDeleteImage(GENERIC_MESSAGE* pMessage) {
     } else {
       lock.unlock();
     }
-    T_MMC_pictureSeams().pfnDeleteComplete();
+    T_VIEW_vDeleteComplete();
   }
   T_MMC_vSetStatus(DELETED);
   L_SEMA_Signal(SEMA_VIEW_UPDATE);

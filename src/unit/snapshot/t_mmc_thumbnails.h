@@ -122,18 +122,5 @@ void T_MMC_vLoad_Recording_Header(char* pFileName, THUMBNAIL_HEADER_TYPE* pFileI
 void T_MMC_vLockThumbnailSlots(void);
 void T_MMC_vUnlockThumbnailSlots(void);
 
-// What the list and the snapshot code call outside the card area; tests install recorders.
-struct T_MMC_PICTURE_SEAMS {
-  void (*pfnNamedMark)(const char* sName, U8 u8Icon, POINT* pPt, BOOLEAN* pbValid);
-  void (*pfnMark)(void);
-  void (*pfnSnapshotSaveComplete)(void);
-  void (*pfnDeleteComplete)(void);
-  void (*pfnDeleteAllComplete)(void);
-  WAYPOINT* (*pfnGetWaypoint)(U32 nIndex);  // a stored waypoint, or null
-};
-// Null restores the real calls.
-void T_MMC_vSetPictureSeams(const T_MMC_PICTURE_SEAMS* pSeams);
-const T_MMC_PICTURE_SEAMS& T_MMC_pictureSeams(void);
-
 // Empties the list and marks it stale (tests).
 void T_MMC_vResetThumbnailList(void);

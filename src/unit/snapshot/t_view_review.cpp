@@ -1111,6 +1111,8 @@ void T_VIEW_vDeleteAllComplete(void) {
   s_bAllDeleted = TRUE;
   s_bInitialSearch = TRUE;
 }
+BOOLEAN T_VIEW_bReviewAllDeleted(void) { return s_bAllDeleted.load(); }
+BOOLEAN T_VIEW_bReviewSearchesFromStart(void) { return s_bInitialSearch; }
 
 void T_VIEW_vSetPlaybackIcons(U32 p) {
   std::memset(s_au8Icons, 0, sizeof s_au8Icons);

@@ -62,6 +62,10 @@ void T_VIEW_vDeleteAllImages(void);
 void T_VIEW_vDeleteAllRecordings(void);
 void T_VIEW_vDeleteComplete(void);
 void T_VIEW_vDeleteAllComplete(void);
+// What the card task's deletion reports leave: "No Images Found" is shown until a thumbnail is
+// drawn again; the next frame searches the list from its start.
+BOOLEAN T_VIEW_bReviewAllDeleted(void);
+BOOLEAN T_VIEW_bReviewSearchesFromStart(void);
 void T_VIEW_vSetupReviewSlots(void);
 void T_VIEW_vSetPlaybackIcons(U32 u32PlaybackState);
 

@@ -19,6 +19,7 @@
 #include "core/store/t_nvram.h"
 #include "unit/startup/t_startup_states.h"
 #include "gfx/icons_generated.h"
+#include "unit/unit_seams.h"
 
 // ---- State
 
@@ -39,39 +40,6 @@ namespace {
 using namespace menu_text;
 
 constexpr const char* SOURCE_NAME = "./Working/SOURCE/t_startup";
-
-// The task's neighbours: the real ones, or a test's doubles over them.
-void s_vSleepMicros(U32 u32Micros) { usleep(u32Micros); }
-
-const T_STARTUP_SEAMS s_realCalls = {
-    U_VIEW_bRegisterLayer,
-    U_VIEW_bUnRegisterLayer,
-    U_KEYBOARD_bRegisterKeys,
-    U_KEYBOARD_bUnregisterKeys,
-    T_KEYBOARD_vRestoreFactoryDefaults,
-    U_MENU_bRegisterTab,
-    U_MENU_bRegisterMainSelectorMenu,
-    U_MENU_bRegisterQuickSelectorMenu,
-    U_MENU_bRegisterQuickVarStepSliderMenu,
-    U_MENU_bUnregisterQuickMenuItem,
-    T_MENU_vActivateQuickMenu,
-    G_TRUETYPE_bInit,
-    G_TRUETYPE_vSelectFontSet,
-    U_FONTS_vSelectFontSet,
-    U_WSTRING_bIsUnicodeLanguage,
-    VERSION_bDetectVersionChange,
-    S_DETECT_bTransducerConnected,
-    T_STARTUP_EDIT_bHandleConfKeys,
-    T_STARTUP_EDIT_bHandleKeys,
-    T_STARTUP_EDIT_vResetState,
-    L_TASK_Start,
-    L_TASK_GetPriority,
-    L_TASK_SetPriority,
-    s_vSleepMicros,
-    L_CLOCK_qwGetTimeInMillis,
-};
-T_STARTUP_SEAMS s_installedCalls = s_realCalls;
-std::atomic<const T_STARTUP_SEAMS*> s_pCalls{&s_realCalls};
 
 // ---- The unit's header items
 
@@ -317,20 +285,19 @@ BOOLEAN s_bHolds(FOURCHARID id, BOOLEAN bValue) {
   return (value != FALSE) == (bValue != FALSE) ? TRUE : FALSE;
 }
 
-void s_vSleep(U32 u32Micros) { T_STARTUP_CALL(vSleepMicros)(u32Micros); }
 
 // Waits, without limit, until another task has published its mailbox item.
 void s_vWaitForItem(FOURCHARID id) {
-  while (!s_bExists(id)) s_vSleep(100);
+  while (!s_bExists(id)) usleep(100);
 }
 
 // Starts a task lending it priority 2; returns the priority to give back.
 S32 s_s32StartTask(TASK id, BOOLEAN bRestoreNow) {
-  S32 saved = T_STARTUP_CALL(L_TASK_GetPriority)(id);
-  T_STARTUP_CALL(L_TASK_SetPriority)(id, 2);
-  T_STARTUP_CALL(L_TASK_Start)(id);
-  s_vSleep(100);
-  if (bRestoreNow) T_STARTUP_CALL(L_TASK_SetPriority)(id, static_cast<PRIORITY>(saved));
+  S32 saved = UNIT_SEAM(L_TASK_GetPriority)(id);
+  UNIT_SEAM(L_TASK_SetPriority)(id, 2);
+  UNIT_SEAM(L_TASK_Start)(id);
+  usleep(100);
+  if (bRestoreNow) UNIT_SEAM(L_TASK_SetPriority)(id, static_cast<PRIORITY>(saved));
   return saved;
 }
 
@@ -362,7 +329,7 @@ void s_vWaitForNvram(void) {
     BOOLEAN found = FALSE;
     s_mboxNvram(&found);
     if (found) return;
-    s_vSleep(100000);
+    UNIT_SEAM(L_CLOCK_Sleep)(100);
   }
   T_STARTUP_vFatal(__LINE__, "STARTUP: Where's tNVRAM");
 }
@@ -428,27 +395,27 @@ void s_vRegisterLanguageMenu(void) {
   const DB_TEXT_TABLE* list = nullptr;
   const U32* values = nullptr;
   U32 count = s_u32LanguageList(&list, &values);
-  T_STARTUP_CALL(U_MENU_bRegisterMainSelectorMenu)(Language, Setup, MENU_SET_LANGUAGE, FCID("SLNG"), count, list,
-                                                    values, M_BASIC);
-  if (!T_STARTUP_CALL(U_WSTRING_bIsUnicodeLanguage)()) {
+  UNIT_SEAM(U_MENU_bRegisterMainSelectorMenu)(Language, Setup, MENU_SET_LANGUAGE, FCID("SLNG"), count, list,
+                                               values, M_BASIC);
+  if (!UNIT_SEAM(U_WSTRING_bIsUnicodeLanguage)()) {
     int language = nCurrentLanguage();
     BOOLEAN cyrillicMap =
         language == LANGUAGE_CROATIAN || language == LANGUAGE_RUSSIAN || language == LANGUAGE_BULGARIAN;
-    T_STARTUP_CALL(G_TRUETYPE_vSelectFontSet)(cyrillicMap ? 1 : 0);
+    UNIT_SEAM(G_TRUETYPE_vSelectFontSet)(cyrillicMap ? 1 : 0);
   }
 }
 
 // Step 16: the sonar switch, the self-test view and its readouts.
 void s_vRegisterSelfTest(void) {
-  T_STARTUP_CALL(U_MENU_bRegisterMainSelectorMenu)(Sonar, Setup, MENU_SONAR_ENABLED, FCID("SSEN"), 2,
-                                                    EnabledDisabledList, s_au32OffOn, M_ADVANCED);
+  UNIT_SEAM(U_MENU_bRegisterMainSelectorMenu)(Sonar, Setup, MENU_SONAR_ENABLED, FCID("SSEN"), 2,
+                                               EnabledDisabledList, s_au32OffOn, M_ADVANCED);
   DB_DATA_TYPE value = DB_VALUE_U32(FALSE);
   const DB_ATTRIBUTES attributes = {D_UNKNOWN, Self_Test_LC, DB_NEVER_EXPIRES};
   H_DATABASE_vReadOrSetDefault(FCID("SVST"), &value, P_DEFAULT_SETTING, &attributes);
-  T_STARTUP_CALL(U_VIEW_bRegisterLayer)(T_STARTUP_vDrawSelfTestView, DIAGNOSTIC_SELF_TEST, USED_BY_NONE, 0,
-                                         FCID("SVST"), FALSE, Playback, Simulation, Simulation);
-  T_STARTUP_CALL(U_VIEW_bRegisterLayer)(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, INFO_SELF_TEST_LAYER,
-                                         DIAGNOSTIC_SELF_TEST, 0, 0, TRUE, nullptr, nullptr, nullptr);
+  UNIT_SEAM(U_VIEW_bRegisterLayer)(T_STARTUP_vDrawSelfTestView, DIAGNOSTIC_SELF_TEST, USED_BY_NONE, 0,
+                                    FCID("SVST"), FALSE, Playback, Simulation, Simulation);
+  UNIT_SEAM(U_VIEW_bRegisterLayer)(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, INFO_SELF_TEST_LAYER,
+                                    DIAGNOSTIC_SELF_TEST, 0, 0, TRUE, nullptr, nullptr, nullptr);
 }
 
 // A fix of the language check: the value now, and saved at once.
@@ -499,15 +466,15 @@ void s_vRegisterQuickConfigMenus(void) {
   const DB_TEXT_TABLE* list = nullptr;
   const U32* values = nullptr;
   U32 count = s_u32LanguageList(&list, &values);
-  T_STARTUP_CALL(U_MENU_bRegisterQuickSelectorMenu)(Language, MENU_SET_LANGUAGE, FCID("SLNG"), count, list, values,
-                                                     M_BASIC);
+  UNIT_SEAM(U_MENU_bRegisterQuickSelectorMenu)(Language, MENU_SET_LANGUAGE, FCID("SLNG"), count, list, values,
+                                                M_BASIC);
 
   H_DATABASE_bUpdateEverythingU32(FCID("SSWA"), 0, WATER_TYPE_PRIORITY, D_UNKNOWN, Water_Type, DB_NEVER_EXPIRES);
-  T_STARTUP_CALL(U_MENU_bRegisterQuickSelectorMenu)(Water_Type, MENU_WATER_TYPE, FCID("SSWA"), 3, FreshSalt,
-                                                     s_au32FreshSaltValues, M_BASIC);
+  UNIT_SEAM(U_MENU_bRegisterQuickSelectorMenu)(Water_Type, MENU_WATER_TYPE, FCID("SSWA"), 3, FreshSalt,
+                                                s_au32FreshSaltValues, M_BASIC);
 
-  T_STARTUP_CALL(U_MENU_bRegisterQuickVarStepSliderMenu)(Max_Depth, MENU_MAX_DEPTH_TO_PING, FCID("SSMD"), DepthLimits,
-                                                          StepLevels, Auto, nullptr, nullptr, M_BASIC);
+  UNIT_SEAM(U_MENU_bRegisterQuickVarStepSliderMenu)(Max_Depth, MENU_MAX_DEPTH_TO_PING, FCID("SSMD"), DepthLimits,
+                                                     StepLevels, Auto, nullptr, nullptr, M_BASIC);
 
   U32 choices = 0;
   s_apTransducerChoices[choices] = s_TransducerList[TRANSDUCER_DEFAULT].pName;
@@ -519,14 +486,14 @@ void s_vRegisterQuickConfigMenus(void) {
     s_apTransducerChoices[choices] = row.pName;
     s_au32TransducerValues[choices++] = row.u32TransducerID;
   }
-  T_STARTUP_CALL(U_MENU_bRegisterQuickSelectorMenu)(Connected_Transducer, MENU_TRANSDUCER_SELECT, FCID("LSTS"), choices,
-                                                     s_apTransducerChoices, s_au32TransducerValues, M_BASIC);
+  UNIT_SEAM(U_MENU_bRegisterQuickSelectorMenu)(Connected_Transducer, MENU_TRANSDUCER_SELECT, FCID("LSTS"), choices,
+                                                s_apTransducerChoices, s_au32TransducerValues, M_BASIC);
 
   if (s_bIceModel) {
-    T_STARTUP_CALL(U_MENU_bRegisterQuickSelectorMenu)(Local_Time_Zone, MENU_TIME_ZONE, FCID("SLTZ"), TIME_ZONES,
-                                                       s_apTimeZones, s_au32TimeZoneMinutes, M_BASIC);
-    T_STARTUP_CALL(U_MENU_bRegisterQuickSelectorMenu)(Daylight_Saving_Time, MENU_DST, FCID("SDST"), 2, s_apOffOn,
-                                                       s_au32OffOn, M_BASIC);
+    UNIT_SEAM(U_MENU_bRegisterQuickSelectorMenu)(Local_Time_Zone, MENU_TIME_ZONE, FCID("SLTZ"), TIME_ZONES,
+                                                  s_apTimeZones, s_au32TimeZoneMinutes, M_BASIC);
+    UNIT_SEAM(U_MENU_bRegisterQuickSelectorMenu)(Daylight_Saving_Time, MENU_DST, FCID("SDST"), 2, s_apOffOn,
+                                                  s_au32OffOn, M_BASIC);
   }
 }
 
@@ -535,7 +502,7 @@ void s_vHandleFactoryReset(void) {
   if (!s_bExists(FCID("SQCD"))) {
     H_DATABASE_bUpdateValueBoolean(FCID("SQCD"), FALSE, P_NORMAL);
     H_DATABASE_bUpdateValueBoolean(FCID("SSRD"), TRUE, P_NORMAL);
-    T_STARTUP_CALL(T_KEYBOARD_vRestoreFactoryDefaults)();
+    UNIT_SEAM(T_KEYBOARD_vRestoreFactoryDefaults)();
   }
   if (s_bHolds(FCID("SRDF"), TRUE)) s_vRegisterQuickConfigMenus();
 }
@@ -543,7 +510,7 @@ void s_vHandleFactoryReset(void) {
 // Steps 20 and 21: the transducer and the run state the start-up menu offers first.
 void s_vProposeRunState(void) {
   U32 selected = s_u32FetchU32(FCID("SSTS"), 0);
-  BOOLEAN connected = T_STARTUP_CALL(S_DETECT_bTransducerConnected)() ? TRUE : FALSE;
+  BOOLEAN connected = UNIT_SEAM(S_DETECT_bTransducerConnected)() ? TRUE : FALSE;
   if (s_bHolds(FCID("SDEN"), FALSE)) connected = TRUE;
   s_bTransducerConnected.store(connected);
   H_DATABASE_bUpdateValueU32(FCID("ITXD"), connected, P_NORMAL);
@@ -565,8 +532,8 @@ void s_vProposeRunState(void) {
     s_s32TransducerConnectedTimer = 0;
     return;
   }
-  T_STARTUP_CALL(U_VIEW_bRegisterLayer)(T_STARTUP_vDrawTransducerNotDetected, TRANSDUCER_NOT_DETECTED_LAYER,
-                                         USED_BY_ALL, 0, 0, FALSE, nullptr, nullptr, nullptr);
+  UNIT_SEAM(U_VIEW_bRegisterLayer)(T_STARTUP_vDrawTransducerNotDetected, TRANSDUCER_NOT_DETECTED_LAYER,
+                                    USED_BY_ALL, 0, 0, FALSE, nullptr, nullptr, nullptr);
   if (s_u32FetchU32(FCID("SENU"), UNSERIALISED) == UNSERIALISED) {
     s_eState.store(STATE_BURN_IN);
     H_DATABASE_bUpdateValueU32(FCID("ITXD"), 1, P_NORMAL);
@@ -580,47 +547,6 @@ void s_vProposeRunState(void) {
 
 }  // namespace
 
-const T_STARTUP_SEAMS& T_STARTUP_rCalls(void) { return *s_pCalls.load(); }
-
-void T_STARTUP_vSetSeams(const T_STARTUP_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_pCalls.store(&s_realCalls);
-    return;
-  }
-  T_STARTUP_SEAMS calls = *pSeams;
-  // Every entry that the test left empty keeps the real function.
-#define T_STARTUP_KEEP(fn) \
-  if (calls.fn == nullptr) calls.fn = s_realCalls.fn
-  T_STARTUP_KEEP(U_VIEW_bRegisterLayer);
-  T_STARTUP_KEEP(U_VIEW_bUnRegisterLayer);
-  T_STARTUP_KEEP(U_KEYBOARD_bRegisterKeys);
-  T_STARTUP_KEEP(U_KEYBOARD_bUnregisterKeys);
-  T_STARTUP_KEEP(T_KEYBOARD_vRestoreFactoryDefaults);
-  T_STARTUP_KEEP(U_MENU_bRegisterTab);
-  T_STARTUP_KEEP(U_MENU_bRegisterMainSelectorMenu);
-  T_STARTUP_KEEP(U_MENU_bRegisterQuickSelectorMenu);
-  T_STARTUP_KEEP(U_MENU_bRegisterQuickVarStepSliderMenu);
-  T_STARTUP_KEEP(U_MENU_bUnregisterQuickMenuItem);
-  T_STARTUP_KEEP(T_MENU_vActivateQuickMenu);
-  T_STARTUP_KEEP(G_TRUETYPE_bInit);
-  T_STARTUP_KEEP(G_TRUETYPE_vSelectFontSet);
-  T_STARTUP_KEEP(U_FONTS_vSelectFontSet);
-  T_STARTUP_KEEP(U_WSTRING_bIsUnicodeLanguage);
-  T_STARTUP_KEEP(VERSION_bDetectVersionChange);
-  T_STARTUP_KEEP(S_DETECT_bTransducerConnected);
-  T_STARTUP_KEEP(T_STARTUP_EDIT_bHandleConfKeys);
-  T_STARTUP_KEEP(T_STARTUP_EDIT_bHandleKeys);
-  T_STARTUP_KEEP(T_STARTUP_EDIT_vResetState);
-  T_STARTUP_KEEP(L_TASK_Start);
-  T_STARTUP_KEEP(L_TASK_GetPriority);
-  T_STARTUP_KEEP(L_TASK_SetPriority);
-  T_STARTUP_KEEP(vSleepMicros);
-  T_STARTUP_KEEP(L_CLOCK_qwGetTimeInMillis);
-#undef T_STARTUP_KEEP
-  s_installedCalls = calls;
-  s_pCalls.store(&s_installedCalls);
-}
-
 void T_STARTUP_vFatal(int line, const char* text) {
   ERROR_error(SOURCE_NAME, line, text);
   U_RESET_vReset(FALSE, FALSE);
@@ -633,14 +559,14 @@ U32 T_STARTUP_u32DefaultLanguage(void) {
 }
 
 void T_STARTUP_vRemoveQuickConfigItems(void) {
-  T_STARTUP_CALL(U_MENU_bUnregisterQuickMenuItem)(Language);
-  T_STARTUP_CALL(U_MENU_bUnregisterQuickMenuItem)(Water_Type);
+  UNIT_SEAM(U_MENU_bUnregisterQuickMenuItem)(Language);
+  UNIT_SEAM(U_MENU_bUnregisterQuickMenuItem)(Water_Type);
   if (s_bIceModel) {
-    T_STARTUP_CALL(U_MENU_bUnregisterQuickMenuItem)(Local_Time_Zone);
-    T_STARTUP_CALL(U_MENU_bUnregisterQuickMenuItem)(Daylight_Saving_Time);
+    UNIT_SEAM(U_MENU_bUnregisterQuickMenuItem)(Local_Time_Zone);
+    UNIT_SEAM(U_MENU_bUnregisterQuickMenuItem)(Daylight_Saving_Time);
   }
-  T_STARTUP_CALL(U_MENU_bUnregisterQuickMenuItem)(Max_Depth);
-  T_STARTUP_CALL(U_MENU_bUnregisterQuickMenuItem)(Connected_Transducer);
+  UNIT_SEAM(U_MENU_bUnregisterQuickMenuItem)(Max_Depth);
+  UNIT_SEAM(U_MENU_bUnregisterQuickMenuItem)(Connected_Transducer);
 }
 
 void T_STARTUP_vInit(void) {
@@ -661,8 +587,8 @@ void T_STARTUP_vInit(void) {
   H_DATABASE_bRegisterForDataWithConditions(FCID("CCST"), M_STARTUP, TRUE, FALSE, FALSE);
 
   // 3. Text.
-  T_STARTUP_CALL(G_TRUETYPE_bInit)();
-  T_STARTUP_CALL(U_FONTS_vSelectFontSet)(LANGUAGE_ENGLISH);
+  UNIT_SEAM(G_TRUETYPE_bInit)();
+  UNIT_SEAM(U_FONTS_vSelectFontSet)(LANGUAGE_ENGLISH);
 
   // 4. The start-up timer: the system starts by itself 8 s from now.
   TIMER_INFO* timer = L_TIMER_Allocate();
@@ -678,8 +604,8 @@ void T_STARTUP_vInit(void) {
   // 6. The view task and the splash.
   S32 viewPriority = s_s32StartTask(TASK_VIEWTASK, FALSE);
   s_vWaitForItem(FCID("TVUE"));
-  T_STARTUP_CALL(U_VIEW_bRegisterLayer)(T_STARTUP_vDisplaySplashScreen, STARTUP_SPLASH_VIEW_PRIORITY, USED_BY_NONE, 0,
-                                         0, TRUE, nullptr, nullptr, nullptr);
+  UNIT_SEAM(U_VIEW_bRegisterLayer)(T_STARTUP_vDisplaySplashScreen, STARTUP_SPLASH_VIEW_PRIORITY, USED_BY_NONE, 0,
+                                    0, TRUE, nullptr, nullptr, nullptr);
   H_DATABASE_bUpdateValueU32(FCID("CVEW"), static_cast<U32>(STARTUP_SPLASH_VIEW_PRIORITY), P_NORMAL);
 
   // 7. Analogue inputs, view keys, settings.
@@ -699,7 +625,7 @@ void T_STARTUP_vInit(void) {
   // 11. Keys: every key but power (and the unused 0x400), key-down only.
   s_s32StartTask(TASK_KBDTASK, TRUE);
   s_vWaitForItem(FCID("TKBD"));
-  T_STARTUP_CALL(U_KEYBOARD_bRegisterKeys)(M_STARTUP, 0xFBFE, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_STARTUP);
+  UNIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_STARTUP, 0xFBFE, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_STARTUP);
 
   // 12. The model.
   U32 model = 0;
@@ -710,7 +636,7 @@ void T_STARTUP_vInit(void) {
   MODEL_bRegisterModel(model);
   H_DATABASE_bRegisterForDataWithConditions(FCID("SMDL"), M_STARTUP, TRUE, FALSE, FALSE);
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
-  T_STARTUP_CALL(VERSION_bDetectVersionChange)();
+  UNIT_SEAM(VERSION_bDetectVersionChange)();
 
   // 13. Running time, model kind, demonstration.
   DB_DATA_TYPE age = DB_VALUE_U32(0);
@@ -723,10 +649,10 @@ void T_STARTUP_vInit(void) {
   // 14. The menu task and its tabs.
   s_s32StartTask(TASK_MENUTASK, TRUE);
   s_vWaitForItem(FCID("TMNU"));
-  T_STARTUP_CALL(U_MENU_bRegisterTab)(Views, SELECT_VIEWS_TAB_PRIORITY, &ViewTab_icon, M_BASIC);
-  T_STARTUP_CALL(U_MENU_bRegisterTab)(Alarms, ALARM_TAB_PRIORITY, &Alarm_icon, M_ADVANCED);
-  T_STARTUP_CALL(U_MENU_bRegisterTab)(Setup, SETUP_TAB_PRIORITY, &Setup_icon, M_BASIC);
-  T_STARTUP_CALL(U_MENU_bRegisterTab)(Accessories, ACCESSORY_TAB_PRIORITY, &acc_icon, M_BASIC);
+  UNIT_SEAM(U_MENU_bRegisterTab)(Views, SELECT_VIEWS_TAB_PRIORITY, &ViewTab_icon, M_BASIC);
+  UNIT_SEAM(U_MENU_bRegisterTab)(Alarms, ALARM_TAB_PRIORITY, &Alarm_icon, M_ADVANCED);
+  UNIT_SEAM(U_MENU_bRegisterTab)(Setup, SETUP_TAB_PRIORITY, &Setup_icon, M_BASIC);
+  UNIT_SEAM(U_MENU_bRegisterTab)(Accessories, ACCESSORY_TAB_PRIORITY, &acc_icon, M_BASIC);
 
   // 15, 16. Language, sonar switch, self test.
   s_vRegisterLanguageMenu();
@@ -747,8 +673,8 @@ void T_STARTUP_vInit(void) {
   s_vProposeRunState();
 
   // 22. Done.
-  T_STARTUP_CALL(L_TASK_SetPriority)(TASK_DISPTASK, static_cast<PRIORITY>(displayPriority));
-  T_STARTUP_CALL(L_TASK_SetPriority)(TASK_VIEWTASK, static_cast<PRIORITY>(viewPriority));
+  UNIT_SEAM(L_TASK_SetPriority)(TASK_DISPTASK, static_cast<PRIORITY>(displayPriority));
+  UNIT_SEAM(L_TASK_SetPriority)(TASK_VIEWTASK, static_cast<PRIORITY>(viewPriority));
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
   s_eDisclaimerState.store(DISCLAIMER_INACTIVE);
 }

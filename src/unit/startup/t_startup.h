@@ -61,37 +61,3 @@ const char* T_STARTUP_pcPersonalString(void);
 time_t T_STARTUP_tBurnInTimerStart(void);
 // The task's timer (null after shutdown).
 TIMER_INFO* T_STARTUP_pTimer(void);
-
-// Test seam: the calls of the task that a test replaces with doubles. Each field is named after
-// the function it replaces; a null field keeps the real one. The table is copied; null
-// restores every real function. Set it before the task runs.
-struct T_STARTUP_SEAMS {
-  decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
-  decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
-  decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;
-  decltype(&::U_KEYBOARD_bUnregisterKeys) U_KEYBOARD_bUnregisterKeys;
-  decltype(&::T_KEYBOARD_vRestoreFactoryDefaults) T_KEYBOARD_vRestoreFactoryDefaults;
-  decltype(&::U_MENU_bRegisterTab) U_MENU_bRegisterTab;
-  decltype(&::U_MENU_bRegisterMainSelectorMenu) U_MENU_bRegisterMainSelectorMenu;
-  decltype(&::U_MENU_bRegisterQuickSelectorMenu) U_MENU_bRegisterQuickSelectorMenu;
-  decltype(&::U_MENU_bRegisterQuickVarStepSliderMenu) U_MENU_bRegisterQuickVarStepSliderMenu;
-  decltype(&::U_MENU_bUnregisterQuickMenuItem) U_MENU_bUnregisterQuickMenuItem;
-  decltype(&::T_MENU_vActivateQuickMenu) T_MENU_vActivateQuickMenu;
-  decltype(&::G_TRUETYPE_bInit) G_TRUETYPE_bInit;
-  decltype(&::G_TRUETYPE_vSelectFontSet) G_TRUETYPE_vSelectFontSet;
-  decltype(&::U_FONTS_vSelectFontSet) U_FONTS_vSelectFontSet;
-  decltype(&::U_WSTRING_bIsUnicodeLanguage) U_WSTRING_bIsUnicodeLanguage;
-  decltype(&::VERSION_bDetectVersionChange) VERSION_bDetectVersionChange;
-  decltype(&::S_DETECT_bTransducerConnected) S_DETECT_bTransducerConnected;
-  decltype(&::T_STARTUP_EDIT_bHandleConfKeys) T_STARTUP_EDIT_bHandleConfKeys;
-  decltype(&::T_STARTUP_EDIT_bHandleKeys) T_STARTUP_EDIT_bHandleKeys;
-  decltype(&::T_STARTUP_EDIT_vResetState) T_STARTUP_EDIT_vResetState;
-  // The task starts and their priorities.
-  ERC (*L_TASK_Start)(TASK id);
-  S32 (*L_TASK_GetPriority)(TASK id);
-  ERC (*L_TASK_SetPriority)(TASK id, PRIORITY priority);
-  // Sleeps in microseconds, and the service clock in milliseconds.
-  void (*vSleepMicros)(U32 u32Micros);
-  U64 (*L_CLOCK_qwGetTimeInMillis)(void);
-};
-void T_STARTUP_vSetSeams(const T_STARTUP_SEAMS* pSeams);

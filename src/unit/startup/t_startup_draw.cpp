@@ -24,6 +24,7 @@
 #include "gfx/text/g_string.h"
 #include "gfx/icons_generated.h"
 #include "gfx/text/u_wstring.h"
+#include "unit/unit_seams.h"
 
 // ---- Texts
 
@@ -80,33 +81,6 @@ TABLE Passed_LC = T_STARTUP_ENGLISH_TEXT("Passed");
 namespace {
 
 using namespace startup_draw_text;
-
-// ---- Neighbours
-
-const char* s_pcFlashStateTextReal(void) {
-  return U_MOVINAND_pcGetMovinandStateText(U_MOVINAND_eGetMovinandState(0));
-}
-time_t s_tNowReal(void) { return time(nullptr); }
-
-const T_STARTUP_DRAW_SEAMS s_realCalls = {
-    U_DIALOG_u32DrawMessageBlock,
-    U_DIALOG_vDrawDialogAlarm,
-    U_DIALOG_vDrawDialog,
-    U_MENU_vDrawControlAction,
-    T_INFO_u32XOrigin,
-    T_STARTUP_EDIT_vFormatMACAddress,
-    T_STARTUP_EDIT_vFormatAddress,
-    T_ETHERNET_bIsDynamic,
-    T_ETHERNET_bIsAddressReady,
-    T_ETHERNET_vGetIPAddress,
-    U_CHART_GENERIC_pcGetRavickDataCurrentSoftwareNumber,
-    U_CHART_GENERIC_u32GetRavickDataVersionNumber,
-    s_pcFlashStateTextReal,
-    s_tNowReal,
-};
-T_STARTUP_DRAW_SEAMS s_calls = s_realCalls;
-
-#define DRAW_CALL(fn) (s_calls.fn)
 
 // ---- Colours (entries of the colour table)
 
@@ -278,14 +252,14 @@ void s_vNoValue(char* pcValue) { s_vNarrowToScreen(pcValue, ROW_BYTES, T_STARTUP
 
 void s_vIpAddress(char* pcValue) {
   char acAddress[NEIGHBOUR_TEXT_BYTES] = {};
-  if (!DRAW_CALL(T_ETHERNET_bIsDynamic)()) {
+  if (!UNIT_SEAM(T_ETHERNET_bIsDynamic)()) {
     U32 u32Address = 0;
     BOOLEAN bValid = FALSE;
     if (H_DATABASE_bFetchU32(FCID("SIPA"), &u32Address, &bValid, nullptr) && bValid) {
-      DRAW_CALL(T_STARTUP_EDIT_vFormatAddress)(FCID("SIPA"), acAddress);
+      T_STARTUP_EDIT_vFormatAddress(FCID("SIPA"), acAddress);
     }
-  } else if (DRAW_CALL(T_ETHERNET_bIsAddressReady)()) {
-    if (!DRAW_CALL(T_ETHERNET_vGetIPAddress)(acAddress)) acAddress[0] = '\0';
+  } else if (UNIT_SEAM(T_ETHERNET_bIsAddressReady)()) {
+    if (!UNIT_SEAM(T_ETHERNET_vGetIPAddress)(acAddress)) acAddress[0] = '\0';
   }
   acAddress[sizeof(acAddress) - 1] = '\0';
   if (acAddress[0] == '\0') {
@@ -312,13 +286,13 @@ void s_vVoltage(char* pcValue) {
 
 void s_vBaseMap(T_STARTUP_SELF_TEST_ROW* pRow) {
   s_pcText(Shoalcraft, pRow->acLabel, ROW_BYTES);
-  const U32 u32Version = DRAW_CALL(U_CHART_GENERIC_u32GetRavickDataVersionNumber)("/usr/tolvin");
+  const U32 u32Version = UNIT_SEAM(U_CHART_GENERIC_u32GetRavickDataVersionNumber)("/usr/tolvin");
   if (u32Version >= 2) {
     char acVersion[24];
     snprintf(acVersion, sizeof(acVersion), " %d ", static_cast<int>(u32Version));
     s_vAppendNarrow(pRow->acLabel, ROW_BYTES, acVersion);
   }
-  const char* pcNumber = DRAW_CALL(U_CHART_GENERIC_pcGetRavickDataCurrentSoftwareNumber)();
+  const char* pcNumber = UNIT_SEAM(U_CHART_GENERIC_pcGetRavickDataCurrentSoftwareNumber)();
   char acNumber[NEIGHBOUR_TEXT_BYTES] = {};
   if (pcNumber != nullptr) strncpy(acNumber, pcNumber, sizeof(acNumber) - 1);
   s_vNarrowToScreen(pRow->acValue, ROW_BYTES, acNumber[0] != '\0' ? acNumber : "----");
@@ -365,28 +339,6 @@ void s_vSerialNumber(char* pcValue) {
 
 }  // namespace
 
-void T_STARTUP_DRAW_vSetSeams(const T_STARTUP_DRAW_SEAMS* pSeams) {
-  s_calls = s_realCalls;
-  if (pSeams == nullptr) return;
-#define KEEP_OR_REPLACE(fn) \
-  if (pSeams->fn != nullptr) s_calls.fn = pSeams->fn
-  KEEP_OR_REPLACE(U_DIALOG_u32DrawMessageBlock);
-  KEEP_OR_REPLACE(U_DIALOG_vDrawDialogAlarm);
-  KEEP_OR_REPLACE(U_DIALOG_vDrawDialog);
-  KEEP_OR_REPLACE(U_MENU_vDrawControlAction);
-  KEEP_OR_REPLACE(T_INFO_u32XOrigin);
-  KEEP_OR_REPLACE(T_STARTUP_EDIT_vFormatMACAddress);
-  KEEP_OR_REPLACE(T_STARTUP_EDIT_vFormatAddress);
-  KEEP_OR_REPLACE(T_ETHERNET_bIsDynamic);
-  KEEP_OR_REPLACE(T_ETHERNET_bIsAddressReady);
-  KEEP_OR_REPLACE(T_ETHERNET_vGetIPAddress);
-  KEEP_OR_REPLACE(U_CHART_GENERIC_pcGetRavickDataCurrentSoftwareNumber);
-  KEEP_OR_REPLACE(U_CHART_GENERIC_u32GetRavickDataVersionNumber);
-  KEEP_OR_REPLACE(pcFlashStateText);
-  KEEP_OR_REPLACE(tNow);
-#undef KEEP_OR_REPLACE
-}
-
 // ---- Text builders
 
 U32 T_STARTUP_u32SplitPersonalText(const char* pcText, U32 u32Bytes,
@@ -426,7 +378,7 @@ void T_STARTUP_vBuildSelfTestRows(T_STARTUP_SELF_TEST_ROW arows[T_STARTUP_SELF_T
 
   s_pcText(MAC_Address, arows[0].acLabel, ROW_BYTES);
   char acMac[NEIGHBOUR_TEXT_BYTES] = {};
-  DRAW_CALL(T_STARTUP_EDIT_vFormatMACAddress)(acMac);
+  T_STARTUP_EDIT_vFormatMACAddress(acMac);
   acMac[sizeof(acMac) - 1] = '\0';
   s_vNarrowToScreen(arows[0].acValue, ROW_BYTES, acMac);
 
@@ -480,7 +432,7 @@ void T_STARTUP_vDisplaySplashScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTE
     char acText[ROW_BYTES];
     s_pcText(Press_MENU_for_Startup_Options, acText, sizeof(acText));
     const POINT anchor = {0, SPLASH_MESSAGE_Y};
-    u32BlockHeight = DRAW_CALL(U_DIALOG_u32DrawMessageBlock)(
+    u32BlockHeight = UNIT_SEAM(U_DIALOG_u32DrawMessageBlock)(
         pBitmap, acText, pFont, 0, JUSTIFICATION_CENTER, JUSTIFICATION_BOTTOM, &anchor,
         static_cast<U32>(pBitmap->pixels_wide), s_colour(COLOR_BODY), s_colour(COLOR_TEXT));
     if (s_bPersonalStringLoaded.load()) s_vDrawPersonalLines(pBitmap, pFont);
@@ -549,7 +501,7 @@ void T_STARTUP_vDisplayStartupMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
         s_vOutline(pBitmap, s_colour(COLOR_AMBER), x + k, yr + k, s32Width - 2 * k, MENU_ROW_HEIGHT - 2 * k);
       }
       const POINT arrow = {x, yr + (MENU_ROW_HEIGHT - Yv_Torva_Action_Arrow.nHeight) / 2};
-      DRAW_CALL(U_MENU_vDrawControlAction)(pBitmap, arrow, 0, static_cast<U32>(s32Width - 8), MENU_ROW_HEIGHT);
+      UNIT_SEAM(U_MENU_vDrawControlAction)(pBitmap, arrow, 0, static_cast<U32>(s32Width - 8), MENU_ROW_HEIGHT);
     } else {
       s_vLine(pBitmap, s_colour(COLOR_LIGHT_EDGE), x + 1, yr, x + s32Width - 2, yr);
     }
@@ -581,25 +533,25 @@ void T_STARTUP_vDisplayDisclaimer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER)
   char acText[1024];
 
   POINT anchor = {xHeading, DISCLAIMER_WARNING_Y};
-  DRAW_CALL(U_DIALOG_u32DrawMessageBlock)(pBitmap, s_pcText(WARNING, acText, sizeof(acText)), s_pFont(26, true), 0,
+  UNIT_SEAM(U_DIALOG_u32DrawMessageBlock)(pBitmap, s_pcText(WARNING, acText, sizeof(acText)), s_pFont(26, true), 0,
                                           JUSTIFICATION_CENTER, JUSTIFICATION_BOTTOM, &anchor, u32HeadingWidth, back,
                                           s_colour(COLOR_AMBER));
 
   DB_TEXT_TABLE first = MODEL_bDomesticModel() ? Disclaimer_Paragraph_5 : Disclaimer_Paragraph_4;
   anchor = {xParagraph, DISCLAIMER_PARAGRAPH_1_Y};
-  DRAW_CALL(U_DIALOG_u32DrawMessageBlock)(pBitmap, s_pcText(first, acText, sizeof(acText)), s_pFont(17, false), 0,
+  UNIT_SEAM(U_DIALOG_u32DrawMessageBlock)(pBitmap, s_pcText(first, acText, sizeof(acText)), s_pFont(17, false), 0,
                                           JUSTIFICATION_CENTER, JUSTIFICATION_BOTTOM, &anchor, u32ParagraphWidth,
                                           back, s_colour(COLOR_TEXT));
 
   // The second paragraph hangs from y 244: its wrapped lines end there at the top.
   DB_TEXT_TABLE second = (nCurrentLanguage() == LANGUAGE_JAPANESE) ? Japanese_Warning_2 : Disclaimer_Paragraph_2;
   anchor = {xParagraph, DISCLAIMER_PARAGRAPH_2_TOP};
-  DRAW_CALL(U_DIALOG_u32DrawMessageBlock)(pBitmap, s_pcText(second, acText, sizeof(acText)), s_pFont(17, false), 0,
+  UNIT_SEAM(U_DIALOG_u32DrawMessageBlock)(pBitmap, s_pcText(second, acText, sizeof(acText)), s_pFont(17, false), 0,
                                           JUSTIFICATION_CENTER, JUSTIFICATION_TOP, &anchor, u32ParagraphWidth, back,
                                           s_colour(COLOR_TEXT));
 
   anchor = {xHeading, DISCLAIMER_EXIT_Y};
-  DRAW_CALL(U_DIALOG_u32DrawMessageBlock)(pBitmap, s_pcText(Press_EXIT_to_continue, acText, sizeof(acText)),
+  UNIT_SEAM(U_DIALOG_u32DrawMessageBlock)(pBitmap, s_pcText(Press_EXIT_to_continue, acText, sizeof(acText)),
                                           s_pFont(19, true), 0, JUSTIFICATION_CENTER, JUSTIFICATION_BOTTOM, &anchor,
                                           u32HeadingWidth, back, s_colour(COLOR_TEXT));
 }
@@ -608,17 +560,17 @@ void T_STARTUP_vDrawTransducerNotDetected(BITMAP* pBitmap, WINDOW_SPECIFICATION_
   if (pBitmap == nullptr) return;
   if (s_eState.load() != STATE_BURN_IN) {
     char acText[ROW_BYTES];
-    DRAW_CALL(U_DIALOG_vDrawDialogAlarm)(pBitmap, s_pcText(Transducer_not_connected, acText, sizeof(acText)));
+    UNIT_SEAM(U_DIALOG_vDrawDialogAlarm)(pBitmap, s_pcText(Transducer_not_connected, acText, sizeof(acText)));
     return;
   }
   const time_t tStart = s_tBurnInTimerStart.load();
   const BOOLEAN bClockRuns = tStart != 0 ? TRUE : FALSE;
-  const S64 s64Elapsed = bClockRuns ? static_cast<S64>(DRAW_CALL(tNow)() - tStart) : 0;
+  const S64 s64Elapsed = bClockRuns ? static_cast<S64>(time(nullptr) - tStart) : 0;
   char acNarrow[T_STARTUP_BURN_IN_TEXT_BYTES];
-  T_STARTUP_vFormatBurnInText(acNarrow, DRAW_CALL(pcFlashStateText)(), bClockRuns, s64Elapsed);
+  T_STARTUP_vFormatBurnInText(acNarrow, U_MOVINAND_pcGetMovinandStateText(U_MOVINAND_eGetMovinandState(0)), bClockRuns, s64Elapsed);
   char acText[2 * T_STARTUP_BURN_IN_TEXT_BYTES + 2];
   s_vNarrowToScreen(acText, sizeof(acText), acNarrow);
-  DRAW_CALL(U_DIALOG_vDrawDialog)(pBitmap, acText, s_pFont(19, true), nullptr, nullptr, JUSTIFICATION_CENTER,
+  UNIT_SEAM(U_DIALOG_vDrawDialog)(pBitmap, acText, s_pFont(19, true), nullptr, nullptr, JUSTIFICATION_CENTER,
                                   s_bSystemStarted.load() ? JUSTIFICATION_CENTER : JUSTIFICATION_SCREEN_CENTER);
 }
 
@@ -628,7 +580,7 @@ void T_STARTUP_vDrawSelfTestView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
   const S32 H = pBitmap->pixels_high;
   s_vFill(pBitmap, s_colour(COLOR_BODY), 0, 0, W, H);
 
-  const S32 x0 = std::min<S32>(static_cast<S32>(DRAW_CALL(T_INFO_u32XOrigin)()), W - 1);
+  const S32 x0 = std::min<S32>(static_cast<S32>(UNIT_SEAM(T_INFO_u32XOrigin)()), W - 1);
   const S32 s32PanelWidth = W - x0;
   // The title bar across the top of the panel, then the panel's frame around everything.
   s_vFill(pBitmap, s_colour(COLOR_HEADER), x0, H - SELF_TEST_TITLE_HEIGHT, s32PanelWidth, SELF_TEST_TITLE_HEIGHT);

@@ -11,7 +11,7 @@
 //
 // This header holds what the screens compute before they draw (the personal lines, the
 // burn-in text, the rows of the self-test view), so that tests can check the texts apart from
-// the pixels, and the seam through which tests replace the neighbours the screens call.
+// the pixels; the neighbours the screens call in other areas go through the unit's table.
 #pragma once
 
 #include <ctime>
@@ -78,30 +78,3 @@ struct T_STARTUP_SELF_TEST_ROW {
 // The nine rows, bottom row first: MAC address, IP address, total time, voltage, base map,
 // software version, model, serial number, self test.
 void T_STARTUP_vBuildSelfTestRows(T_STARTUP_SELF_TEST_ROW arows[T_STARTUP_SELF_TEST_ROWS]);
-
-// ---- Neighbours, replaceable by tests
-
-// The calls of the screens that a test replaces with doubles. Each field is named after the
-// function it replaces; a null field keeps the real one. The table is copied; null restores
-// every real function.
-struct T_STARTUP_DRAW_SEAMS {
-  decltype(&::U_DIALOG_u32DrawMessageBlock) U_DIALOG_u32DrawMessageBlock;
-  decltype(&::U_DIALOG_vDrawDialogAlarm) U_DIALOG_vDrawDialogAlarm;
-  decltype(&::U_DIALOG_vDrawDialog) U_DIALOG_vDrawDialog;
-  decltype(&::U_MENU_vDrawControlAction) U_MENU_vDrawControlAction;
-  decltype(&::T_INFO_u32XOrigin) T_INFO_u32XOrigin;
-  decltype(&::T_STARTUP_EDIT_vFormatMACAddress) T_STARTUP_EDIT_vFormatMACAddress;
-  decltype(&::T_STARTUP_EDIT_vFormatAddress) T_STARTUP_EDIT_vFormatAddress;
-  decltype(&::T_ETHERNET_bIsDynamic) T_ETHERNET_bIsDynamic;
-  decltype(&::T_ETHERNET_bIsAddressReady) T_ETHERNET_bIsAddressReady;
-  decltype(&::T_ETHERNET_vGetIPAddress) T_ETHERNET_vGetIPAddress;
-  decltype(&::U_CHART_GENERIC_pcGetRavickDataCurrentSoftwareNumber)
-      U_CHART_GENERIC_pcGetRavickDataCurrentSoftwareNumber;
-  decltype(&::U_CHART_GENERIC_u32GetRavickDataVersionNumber) U_CHART_GENERIC_u32GetRavickDataVersionNumber;
-  // The text of the internal flash's state (U_MOVINAND_pcGetMovinandStateText of
-  // U_MOVINAND_eGetMovinandState(0)).
-  const char* (*pcFlashStateText)(void);
-  // The wall clock of the burn-in time, in seconds.
-  time_t (*tNow)(void);
-};
-void T_STARTUP_DRAW_vSetSeams(const T_STARTUP_DRAW_SEAMS* pSeams);

@@ -19,6 +19,7 @@
 #include "core/service/options.h"
 #include "unit/startup/t_startup.h"
 #include "unit/startup/t_startup_states.h"
+#include "unit/unit_seams.h"
 
 const SEMA T_STARTUP_WAIT_LIST[T_STARTUP_WAIT_LIST_LENGTH] = {
     SEMA_MBOX_STARTUP, SEMA_TIMER_DBPOLL, SEMA_TIMER_STARTUP, SEMA_PERSONAL_DATA, 0,
@@ -98,7 +99,7 @@ constexpr CURSOR_POSITION SUPER_USER_OFF = CURSOR_NORTH_WEST;
 
 void s_vClick(BOOLEAN bGood) { L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
 
-void s_vSleepMs(U32 u32Ms) { T_STARTUP_CALL(vSleepMicros)(u32Ms * 1000); }
+void s_vSleepMs(U32 u32Ms) { UNIT_SEAM(L_CLOCK_Sleep)(u32Ms); }
 
 U32 s_u32Fetch(FOURCHARID id, U32 fallback) {
   U32 value = fallback;
@@ -146,7 +147,7 @@ void s_vRegisterLayerAndWait(LAYER_ID layer, DRAW_FUNCTION* pfnDraw) {
 // 6000 ms, but the task waits at most 3000 ms for it.
 void s_vWaitForSplash(void) {
   if (s_eState.load() == STATE_NORMAL_RUN) return;
-  U64 clock = T_STARTUP_CALL(L_CLOCK_qwGetTimeInMillis)();
+  U64 clock = UNIT_SEAM(L_CLOCK_qwGetTimeInMillis)();
   if (clock >= DISCLAIMER_EARLIEST_MS) return;
   s_vSleepMs(static_cast<U32>(std::min<U64>(DISCLAIMER_EARLIEST_MS - clock, DISCLAIMER_WAIT_MAX_MS)));
 }
@@ -177,9 +178,9 @@ void s_vEnterDiagnostic(void) {
   s_bInitialState = shown;
   s_bDiagnosticMode = TRUE;
   H_DATABASE_bUpdateValueBoolean(FCID("SVST"), TRUE, P_NORMAL);
-  T_STARTUP_CALL(U_KEYBOARD_bUnregisterKeys)(M_STARTUP, KEYS_ALL_BUT_POWER);
-  T_STARTUP_CALL(U_KEYBOARD_bRegisterKeys)(M_STARTUP, KEYS_STARTUP, KEY_CHANGE, FALSE, FALSE, CURSOR_4,
-                                            REGISTER_SYSTEM_STATUS);
+  UNIT_SEAM(U_KEYBOARD_bUnregisterKeys)(M_STARTUP, KEYS_ALL_BUT_POWER);
+  UNIT_SEAM(U_KEYBOARD_bRegisterKeys)(M_STARTUP, KEYS_STARTUP, KEY_CHANGE, FALSE, FALSE, CURSOR_4,
+                                       REGISTER_SYSTEM_STATUS);
   numSequence = 0;
   s_vWriteView(DIAGNOSTIC_SELF_TEST);
 }
@@ -194,7 +195,7 @@ void s_vHandleMenuKey(void) {
       const STARTUP_MENU_ROW& r = s_structStartupMenu[row];
       if (connected ? r.bIsNormalDefault : r.bIsSimulatedDefault) s_s32MenuLine.store(row);
     }
-    T_STARTUP_CALL(U_VIEW_bUnRegisterLayer)(TRANSDUCER_NOT_DETECTED_LAYER);
+    UNIT_SEAM(U_VIEW_bUnRegisterLayer)(TRANSDUCER_NOT_DETECTED_LAYER);
     H_DATABASE_bUpdateValueU32(FCID("HACH"), 0, P_NORMAL);
     s_vStopTimer();
     s_vRegisterLayerAndWait(STARTUP_MENU_VIEW_PRIORITY, T_STARTUP_vDisplayStartupMenu);
@@ -344,8 +345,8 @@ void s_vHandleDiagnosticKey(const MSG_KEY_CHANGE* pKey) {
 
 void s_vHandleKey(MSG_KEY_CHANGE* pKey) {
   if (s_bSystemStarted.load() && !(s_bDiagnosticMode && s_eState.load() == STATE_DIAGNOSTIC)) return;
-  if (T_STARTUP_CALL(T_STARTUP_EDIT_bHandleConfKeys)(pKey)) return;
-  if (T_STARTUP_CALL(T_STARTUP_EDIT_bHandleKeys)(pKey)) return;
+  if (T_STARTUP_EDIT_bHandleConfKeys(pKey)) return;
+  if (T_STARTUP_EDIT_bHandleKeys(pKey)) return;
   if (s_bSystemStarted.load()) {
     s_vHandleDiagnosticKey(pKey);
   } else {
@@ -360,10 +361,10 @@ void s_vShutDown(void) {
     L_TIMER_Stop(timer);
     L_TIMER_Release(timer);
   }
-  T_STARTUP_CALL(U_VIEW_bUnRegisterLayer)(TRANSDUCER_NOT_DETECTED_LAYER);
-  T_STARTUP_CALL(U_VIEW_bUnRegisterLayer)(STARTUP_SPLASH_VIEW_PRIORITY);
-  T_STARTUP_CALL(U_VIEW_bUnRegisterLayer)(STARTUP_MENU_VIEW_PRIORITY);
-  T_STARTUP_CALL(U_VIEW_bUnRegisterLayer)(STARTUP_CHART_DISCLAIMER);
+  UNIT_SEAM(U_VIEW_bUnRegisterLayer)(TRANSDUCER_NOT_DETECTED_LAYER);
+  UNIT_SEAM(U_VIEW_bUnRegisterLayer)(STARTUP_SPLASH_VIEW_PRIORITY);
+  UNIT_SEAM(U_VIEW_bUnRegisterLayer)(STARTUP_MENU_VIEW_PRIORITY);
+  UNIT_SEAM(U_VIEW_bUnRegisterLayer)(STARTUP_CHART_DISCLAIMER);
   s_bDisplayFullSplashScreen.store(FALSE);
   if (s_bDiagnosticMode) H_DATABASE_bUpdateValueBoolean(FCID("SVST"), s_bInitialState, P_NORMAL);
   s_bShutDown = TRUE;
@@ -379,7 +380,7 @@ void s_vRunStateNotice(U32 u32State) {
   s_eState.store(state);
   s_bInMenu.store(FALSE);
   if (state == STATE_INLINE_TEST) {
-    T_STARTUP_CALL(U_VIEW_bUnRegisterLayer)(TRANSDUCER_NOT_DETECTED_LAYER);
+    UNIT_SEAM(U_VIEW_bUnRegisterLayer)(TRANSDUCER_NOT_DETECTED_LAYER);
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
   }
   if (!s_bSystemStarted.load()) T_STARTUP_vStartSystem();
@@ -413,7 +414,7 @@ void s_vServe(GENERIC_MESSAGE* pMessage) {
         s_vNewData(reinterpret_cast<MESSAGE_NEW_DATA*>(pMessage));
         break;
       case CMD_ID_RESET_POS:
-        T_STARTUP_CALL(T_STARTUP_EDIT_vResetState)();
+        T_STARTUP_EDIT_vResetState();
         break;
       case CMD_ID_KEY_CHANGE:
         s_vHandleKey(reinterpret_cast<MSG_KEY_CHANGE*>(pMessage));
@@ -443,7 +444,7 @@ void s_vPoll(void) {
     if (s_s32TransducerConnectedTimer >= 0) {
       s_s32TransducerConnectedTimer -= static_cast<S32>(POLL_MS);
       if (s_s32TransducerConnectedTimer < 1) {
-        T_STARTUP_CALL(U_VIEW_bUnRegisterLayer)(TRANSDUCER_NOT_DETECTED_LAYER);
+        UNIT_SEAM(U_VIEW_bUnRegisterLayer)(TRANSDUCER_NOT_DETECTED_LAYER);
         H_DATABASE_bUpdateValueU32(FCID("HACH"), 0, P_NORMAL);
         L_SEMA_Signal(SEMA_VIEW_UPDATE);
       }
@@ -511,25 +512,25 @@ void T_STARTUP_vStartSystem(void) {
     if (state == STATE_DIAGNOSTIC) {
       s_vEnterDiagnostic();
     } else {
-      T_STARTUP_CALL(U_KEYBOARD_bUnregisterKeys)(M_STARTUP, KEYS_ALL_BUT_POWER);
+      UNIT_SEAM(U_KEYBOARD_bUnregisterKeys)(M_STARTUP, KEYS_ALL_BUT_POWER);
     }
 
     BOOLEAN runOrSimulate = state == STATE_NORMAL_RUN || state == STATE_SIMULATION;
     if (runOrSimulate) {
       if (!H_DATABASE_bFetch(FCID("SQCD"), nullptr, nullptr, nullptr)) {
         H_DATABASE_bUpdateValueBoolean(FCID("SSRD"), TRUE, P_NORMAL);
-        T_STARTUP_CALL(T_KEYBOARD_vRestoreFactoryDefaults)();
+        UNIT_SEAM(T_KEYBOARD_vRestoreFactoryDefaults)();
       }
       if (s_bIsTrue(FCID("SRDF"))) {
         H_DATABASE_bUpdateValueBoolean(FCID("SQCD"), FALSE, P_NORMAL);
         s_vSleepMs(1000);
-        T_STARTUP_CALL(T_MENU_vActivateQuickMenu)();
+        UNIT_SEAM(T_MENU_vActivateQuickMenu)();
         s_bQuickConfigMenuDisplayed.store(TRUE);
         L_SEMA_Signal(SEMA_VIEW_UPDATE);
       }
     }
     if (s_bIsTrue(FCID("SSRD"))) {
-      T_STARTUP_CALL(T_KEYBOARD_vRestoreFactoryDefaults)();
+      UNIT_SEAM(T_KEYBOARD_vRestoreFactoryDefaults)();
       H_DATABASE_bUpdateValueBoolean(FCID("SSRD"), FALSE, P_NORMAL);
     }
 
@@ -541,33 +542,33 @@ void T_STARTUP_vStartSystem(void) {
     }
 
     s_bDisplayFullSplashScreen.store(FALSE);
-    T_STARTUP_CALL(U_VIEW_bUnRegisterLayer)(STARTUP_SPLASH_VIEW_PRIORITY);
-    T_STARTUP_CALL(U_VIEW_bUnRegisterLayer)(STARTUP_MENU_VIEW_PRIORITY);
-    T_STARTUP_CALL(U_VIEW_bUnRegisterLayer)(STARTUP_CHART_DISCLAIMER);
+    UNIT_SEAM(U_VIEW_bUnRegisterLayer)(STARTUP_SPLASH_VIEW_PRIORITY);
+    UNIT_SEAM(U_VIEW_bUnRegisterLayer)(STARTUP_MENU_VIEW_PRIORITY);
+    UNIT_SEAM(U_VIEW_bUnRegisterLayer)(STARTUP_CHART_DISCLAIMER);
 
     if (runOrSimulate) {
-      T_STARTUP_CALL(U_MENU_bRegisterMainSelectorMenu)(Demonstration, Setup, MENU_DEMO_ENABLED, FCID("SDEN"), 2,
-                                                        s_apDemonstrationChoices, s_au32DemonstrationValues, M_BASIC);
+      UNIT_SEAM(U_MENU_bRegisterMainSelectorMenu)(Demonstration, Setup, MENU_DEMO_ENABLED, FCID("SDEN"), 2,
+                                                   s_apDemonstrationChoices, s_au32DemonstrationValues, M_BASIC);
     }
   }
 
-  T_STARTUP_CALL(L_TASK_SetPriority)(0, 100);
+  UNIT_SEAM(L_TASK_SetPriority)(0, 100);
 }
 
 void T_STARTUP_vRegisterSplashScreen(void) {
-  T_STARTUP_CALL(U_VIEW_bRegisterLayer)(T_STARTUP_vDisplaySplashScreen, STARTUP_SPLASH_VIEW_PRIORITY, USED_BY_NONE, 0,
-                                         0, TRUE, nullptr, nullptr, nullptr);
+  UNIT_SEAM(U_VIEW_bRegisterLayer)(T_STARTUP_vDisplaySplashScreen, STARTUP_SPLASH_VIEW_PRIORITY, USED_BY_NONE, 0,
+                                    0, TRUE, nullptr, nullptr, nullptr);
 }
 
 void T_STARTUP_vUnRegisterSplashScreen(void) {
   s_bDisplayFullSplashScreen.store(FALSE);
-  T_STARTUP_CALL(U_VIEW_bUnRegisterLayer)(STARTUP_SPLASH_VIEW_PRIORITY);
+  UNIT_SEAM(U_VIEW_bUnRegisterLayer)(STARTUP_SPLASH_VIEW_PRIORITY);
 }
 
 void T_STARTUP_vRemoveQuickConfigMenu(void) {
   if (!s_bQuickConfigMenuDisplayed.load()) return;
-  T_STARTUP_CALL(U_KEYBOARD_bUnregisterKeys)(M_MENU, KEYS_MENU_TASK);
-  T_STARTUP_CALL(U_VIEW_bUnRegisterLayer)(QUICK_CONFIGURE_LAYER);
+  UNIT_SEAM(U_KEYBOARD_bUnregisterKeys)(M_MENU, KEYS_MENU_TASK);
+  UNIT_SEAM(U_VIEW_bUnRegisterLayer)(QUICK_CONFIGURE_LAYER);
   s_bQuickConfigMenuDisplayed.store(FALSE);
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
   T_STARTUP_vRemoveQuickConfigItems();

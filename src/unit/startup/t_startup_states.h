@@ -49,12 +49,6 @@ extern std::atomic<BOOLEAN> s_bQuickConfigMenuDisplayed;
 extern std::atomic<S32> s_s32MenuLine;  // highlighted row of the start-up menu, 0 to 2
 extern std::atomic<BOOLEAN> s_bInMenu;  // the start-up menu is open
 
-// ---- Calls
-
-// The calls that tests may replace (t_startup.h); every entry is filled.
-const T_STARTUP_SEAMS& T_STARTUP_rCalls(void);
-#define T_STARTUP_CALL(fn) (T_STARTUP_rCalls().fn)
-
 // The fatal path of the task: the error with its line, then the reset.
 [[noreturn]] void T_STARTUP_vFatal(int line, const char* text);
 // Asks the NVRAM task ("TNVR") to save an item now (CMD_ID_WRITE_TO_NVR); nothing when its

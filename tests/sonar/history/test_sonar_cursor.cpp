@@ -706,19 +706,23 @@ TEST_F(SonarCursor, ExitClosesAnOpenEnhanceDialogBeforeTheCursor) {
   EXPECT_TRUE(T_N_HISTORY_Cursor().bActive);
   Key(HISTORY_KEY_EXIT);
   EXPECT_FALSE(T_N_HISTORY_Cursor().bActive);
-  // During a 360 sweep setting EXIT is not this routine's.
+  // During a 360 sweep setting EXIT is not this routine's: the 360 keys take it and give the
+  // key back, the cursor's keys and layers stay.
   T_N_HISTORY_vSetCursorActive();
   s_MSSObject.SweepingSetting = 3;
   R().clear();
   Key(HISTORY_KEY_EXIT);
   EXPECT_TRUE(T_N_HISTORY_Cursor().bActive);
-  EXPECT_TRUE(R().calls.empty());
+  EXPECT_EQ(R().calls, std::vector<std::string>{"keys- 0x8"});
 }
 
 TEST_F(SonarCursor, The360PaneKeysAreLeftAlone) {
   View(SONAR_PPI_DISPLAY_VIEW_PRIORITY);
   for (U32 key : {HISTORY_KEY_CURSOR, HISTORY_KEY_ZOOM_IN, HISTORY_KEY_INFO}) Key(key, CURSOR_EAST);
-  EXPECT_TRUE(R().calls.empty());
+  // Only the 360 keys' own bad clicks for zoom and INFO (no 360 unit deployed here): no key,
+  // layer or cursor call of the sonar cursor.
+  const std::string bad = "sema " + std::to_string(SEMA_KEYCLICK_BAD);
+  EXPECT_EQ(R().calls, (std::vector<std::string>{bad, bad}));
   EXPECT_FALSE(T_N_HISTORY_Cursor().bActive);
 }
 

@@ -1,5 +1,6 @@
-// The 360 pane's keys: the sweep settings they walk, the items and motor calls they make, and
-// the bounds every key path keeps, through a recording double of their neighbours.
+// The 360 pane's keys: the sweep settings they walk, the items they write, what they leave in the
+// motor model, the isolated area and the 360 cursor, and the bounds every key path keeps; the key
+// registrations and clicks go to recording doubles.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,8 @@
 #include "sonar/history/views/t_n_history_keys.h"
 #include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/ppi/t_n_history_sweep_keys.h"
+#include "sonar/frontend/h_ppi_motor.h"
+#include "sonar/sonar_seams.h"
 #include "support/sonar_cursor_fixture.h"
 #include "support/sweep_keys_fuzz.h"
 #include "support/ui_canvas.h"
@@ -26,26 +29,23 @@ std::string Hex(U32 u) {
   return b;
 }
 
-const T_N_HISTORY_SWEEP_KEYS_SEAMS kSeams = {
-    [](MBOX, U32 keys, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
-      Log("register " + Hex(keys));
-      return TRUE;
-    },
-    [](MBOX, U32 keys) -> BOOLEAN {
-      Log("unregister " + Hex(keys));
-      return TRUE;
-    },
-    [](SEMA s) -> ERC {
-      Log(s == SEMA_KEYCLICK_GOOD ? "good" : s == SEMA_KEYCLICK_BAD ? "bad" : "sema");
-      return lsSUCCESS;
-    },
-    [](S32 start, S32 range) { Log("motor area " + std::to_string(start) + " " + std::to_string(range)); },
-    [] { Log("motor start"); },
-    [] { Log("motor full"); },
-    [] { Log("create isolate"); },
-    [] { Log("clear isolate"); },
-    [](U32*, CURSOR_POSITION*) { Log("ppi cursor"); },
-};
+SONAR_SEAMS MakeSeams() {
+  SONAR_SEAMS s = {};
+  s.U_KEYBOARD_bRegisterKeys = [](MBOX, U32 keys, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
+    Log("register " + Hex(keys));
+    return TRUE;
+  };
+  s.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32 keys) -> BOOLEAN {
+    Log("unregister " + Hex(keys));
+    return TRUE;
+  };
+  s.L_SEMA_Signal = [](SEMA sema) -> ERC {
+    Log(sema == SEMA_KEYCLICK_GOOD ? "good" : sema == SEMA_KEYCLICK_BAD ? "bad" : "sema");
+    return lsSUCCESS;
+  };
+  return s;
+}
+const SONAR_SEAMS kSeams = MakeSeams();
 
 void SetS(const char (&id)[5], S32 v) {
   H_DATABASE_bUpdateEverythingS32(FCID(id), v, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
@@ -59,17 +59,40 @@ S32 GetS(const char (&id)[5]) {
   H_DATABASE_bFetchS32(FCID(id), &v, &valid, nullptr);
   return valid ? v : -99999;
 }
+// What the keys left since Fresh(), then the key registrations and clicks in order: the isolated
+// area created ("YISO" 1) or cleared ("YISO" 0, in the normal run), the motor model's sweep area
+// ("motor area START RANGE") or its full sweep ("motor full", initialised again), the 360 cursor
+// switched on ("ppi cursor").
 std::string Joined() {
+  std::vector<std::string> lines;
+  const S32 yiso = GetS("YISO");
+  if (yiso == 1) lines.push_back("create isolate");
+  if (yiso == 0) lines.push_back("clear isolate");
+  const PPI_MOTOR_STATE m = H_PPI_MOTOR_GetState();
+  if (m.bSweepAreaOn)
+    lines.push_back("motor area " + std::to_string(m.s32SweepAreaStart) + " " + std::to_string(m.s32SweepAreaRange));
+  else if (m.bInitialized)
+    lines.push_back("motor full");
+  if (s_bPPICursorActive) lines.push_back("ppi cursor");
+  lines.insert(lines.end(), g_log.begin(), g_log.end());
   std::string s;
-  for (const std::string& l : g_log) s += (s.empty() ? "" : "; ") + l;
+  for (const std::string& l : lines) s += (s.empty() ? "" : "; ") + l;
   return s;
+}
+// Before a key: no registration or click recorded, the motor model at its start, no isolated
+// area written, the 360 cursor off.
+void Fresh() {
+  g_log.clear();
+  H_PPI_MOTOR_vResetForTest();
+  SetS("YISO", -1);
+  s_bPPICursorActive = FALSE;
 }
 
 class SweepKeys : public ::testing::Test {
  protected:
   void SetUp() override {
     TEST_UI_vInit();
-    T_N_HISTORY_vSetSweepKeysSeams(&kSeams);
+    SONAR_vSetSeams(&kSeams);
     T_N_HISTORY_vResetPPI();
     T_N_HISTORY_vResetSweepKeys();
     s_bMSSDeployed = TRUE;
@@ -84,9 +107,12 @@ class SweepKeys : public ::testing::Test {
     SetU("YSPL", 0);
     SetU("PPIZ", 0);
     H_DATABASE_bUpdateEverythingBoolean(FCID("YQSO"), FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-    g_log.clear();
+    Fresh();
   }
-  void TearDown() override { T_N_HISTORY_vSetSweepKeysSeams(nullptr); }
+  void TearDown() override {
+    SONAR_vSetSeams(nullptr);
+    H_PPI_MOTOR_vResetForTest();
+  }
 };
 
 TEST_F(SweepKeys, InfoWalksTheQuickSweep) {
@@ -102,7 +128,7 @@ TEST_F(SweepKeys, InfoWalksTheQuickSweep) {
   // Too narrow: bad click, the setting stays, "YSPL" is written all the same.
   s_MSSObject.s32SweepRange = 44;
   SetU("YSPL", 9);
-  g_log.clear();
+  Fresh();
   T_N_HISTORY_vSweepInfoKey();
   EXPECT_EQ(Joined(), "bad");
   EXPECT_EQ(s_MSSObject.SweepingSetting.load(), QUICK_SWEEP_SETTING);
@@ -110,7 +136,7 @@ TEST_F(SweepKeys, InfoWalksTheQuickSweep) {
 
   // Wide enough: the quick sweep, from the start with the offset, in normal run as items.
   s_MSSObject.s32SweepRange = 45;
-  g_log.clear();
+  Fresh();
   T_N_HISTORY_vSweepInfoKey();
   EXPECT_EQ(Joined(), "unregister 0x8");
   EXPECT_EQ(s_MSSObject.SweepingSetting.load(), QUICK_SWEEP_ON);
@@ -122,7 +148,7 @@ TEST_F(SweepKeys, InfoWalksTheQuickSweep) {
 
   // A third INFO: back to the full sweep.
   s_u32PPIViewOffsetSaved = 4;
-  g_log.clear();
+  Fresh();
   T_N_HISTORY_vSweepInfoKey();
   EXPECT_EQ(Joined(), "");
   EXPECT_EQ(s_MSSObject.SweepingSetting.load(), SWEEP_SETTING_OFF);
@@ -156,7 +182,7 @@ TEST_F(SweepKeys, InfoInSettingsOneAndFiveUsesItemsInNormalRunAndTheMotorOtherwi
     s_MSSObject.s32SweepDisplayStart = 300;
     s_MSSObject.s32SweepDisplayRange = 70;
     T_N_HISTORY_pCopies()->u32SystemState = c.state;
-    g_log.clear();
+    Fresh();
     T_N_HISTORY_vSweepInfoKey();
     EXPECT_EQ(Joined(), c.log);
     EXPECT_EQ(GetS("YQSS"), c.yqss);
@@ -189,7 +215,7 @@ TEST_F(SweepKeys, AQuickSweepInsideTheIsolatedAreaStartsFromTheSectorAndTheArea)
     s_MSSObject.s32SweepStart = c.start;
     s_MSSObject.s32SweepRange = c.range;
     s_bQuickSweepLeftEdgeSet = FALSE;
-    g_log.clear();
+    Fresh();
     T_N_HISTORY_vSweepInfoKey();
     EXPECT_EQ(Joined(), c.log);
     EXPECT_EQ(GetS("YASS"), c.yass);
@@ -223,7 +249,7 @@ TEST_F(SweepKeys, TheCursorPlacesTheIsolatedAreaWithinItsLimits) {
     s_MSSObject.SweepingSetting = ISOLATE_SWEEP_SETTING;
     s_MSSObject.s32SweepStart = c.start;
     s_MSSObject.s32SweepRange = c.range;
-    g_log.clear();
+    Fresh();
     T_N_HISTORY_vSweepCursorKey(c.count, c.dir);
     EXPECT_EQ(s_MSSObject.s32SweepStart.load(), c.startAfter);
     EXPECT_EQ(s_MSSObject.s32SweepRange.load(), c.rangeAfter);
@@ -257,7 +283,7 @@ TEST_F(SweepKeys, TheCursorAdjustsTheHeadingOffsetOrMovesThe360Cursor) {
     s_u32360HeadingOffsetEnabled = c.editing;
     s_s32HeadingOffsetDegrees = c.offset;
     s_bMSSDataLocked = FALSE;
-    g_log.clear();
+    Fresh();
     T_N_HISTORY_vSweepCursorKey(c.count, c.dir);
     EXPECT_EQ(s_s32HeadingOffsetDegrees.load(), c.after);
     EXPECT_EQ(Joined(), c.log);
@@ -285,7 +311,7 @@ TEST_F(SweepKeys, AHeadingOffsetStepResendsOnlyASweptAreaToTheMotor) {
     T_N_HISTORY_pCopies()->u32SystemState = c.state;
     s_u32360HeadingOffsetEnabled = 1;
     s_s32HeadingOffsetDegrees = 0;
-    g_log.clear();
+    Fresh();
     T_N_HISTORY_vSweepCursorKey(3, CURSOR_EAST);
     EXPECT_EQ(s_s32HeadingOffsetDegrees.load(), 3);
     EXPECT_EQ(Joined(), c.log);
@@ -329,7 +355,7 @@ TEST_F(SweepKeys, ZoomStaysBetweenZeroAndEightAndInsideTheRowSamples) {
     s_MSSObject.SweepingSetting = c.setting;
     s_bMSSDeployed = c.deployed;
     s_bMSSRetracting = c.retracting;
-    g_log.clear();
+    Fresh();
     T_N_HISTORY_vSweepZoomKey(c.in);
     EXPECT_EQ(Joined(), c.click);
     if (std::string(c.click) == "good" || c.level <= 8) {
@@ -355,7 +381,7 @@ TEST_F(SweepKeys, ExitLeavesTheSweepSettings) {
     const char* log;
     U32 after;
   } cases[] = {
-      {ISOLATE_SWEEP_SETTING, TRUE, STATE_NORMAL_RUN, "clear isolate; unregister 0x8", ISOLATE_SWEEP_SETTING},
+      {ISOLATE_SWEEP_SETTING, TRUE, STATE_NORMAL_RUN, "clear isolate; unregister 0x8", SWEEP_SETTING_OFF},
       {ISOLATE_SWEEP_SETTING, FALSE, STATE_NORMAL_RUN, "create isolate; unregister 0x8", ISOLATE_SWEEP_ON},
       {ISOLATE_SWEEP_SETTING, FALSE, STATE_SIMULATION, "create isolate; motor area 500 120; unregister 0x8",
        ISOLATE_SWEEP_ON},
@@ -373,7 +399,7 @@ TEST_F(SweepKeys, ExitLeavesTheSweepSettings) {
     s_MSSObject.s32SweepStart = 10;
     s_MSSObject.s32SweepRange = 60;
     T_N_HISTORY_pCopies()->u32SystemState = c.state;
-    g_log.clear();
+    Fresh();
     EXPECT_TRUE(T_N_HISTORY_bSweepExitKey());
     EXPECT_EQ(Joined(), c.log);
     EXPECT_EQ(s_MSSObject.SweepingSetting.load(), c.after);
@@ -382,19 +408,21 @@ TEST_F(SweepKeys, ExitLeavesTheSweepSettings) {
       EXPECT_EQ(s_MSSObject.s32SweepRange.load(), 120);
     }
   }
-  // Heading-offset editing: the edit is dropped; no setting to leave otherwise.
+  // Heading-offset editing: the edit is dropped; no setting to leave otherwise (in the normal run,
+  // where clearing the isolated area writes "YISO").
+  T_N_HISTORY_pCopies()->u32SystemState = STATE_NORMAL_RUN;
   s_MSSObject.SweepingSetting = SWEEP_SETTING_OFF;
   s_u32360HeadingOffsetEnabled = 1;
   SetS("YMHL", 7);
   s_s32HeadingOffsetDegrees = 25;
-  g_log.clear();
+  Fresh();
   EXPECT_TRUE(T_N_HISTORY_bSweepExitKey());
   EXPECT_EQ(Joined(), "clear isolate; unregister 0x200; unregister 0x8");
   EXPECT_EQ(s_s32HeadingOffsetDegrees.load(), 7);
   EXPECT_EQ(GetS("MHLE"), 0);
   EXPECT_EQ(GetS("YQSS"), -1);
   s_u32360HeadingOffsetEnabled = 0;
-  g_log.clear();
+  Fresh();
   EXPECT_FALSE(T_N_HISTORY_bSweepExitKey());
   EXPECT_EQ(Joined(), "");
 }
@@ -441,7 +469,7 @@ TEST_F(SweepKeys, TheDispatchHandsThe360PanesKeysToTheSweepKeys) {
     vHandleKeys(&m);
     EXPECT_EQ(s_MSSObject.s32SweepStart.load(), c.sweep ? 104 : 100);
   }
-  SONAR_vSetSeams(nullptr);
+  SONAR_vSetSeams(&kSeams);
 }
 
 TEST_F(SweepKeys, ExitInASweepSettingReachesTheSweepKeysThroughTheDispatch) {
@@ -462,12 +490,11 @@ TEST_F(SweepKeys, StartsWithAnyHeadingOffsetStayOnTheTurn) {
       T_N_HISTORY_pCopies()->u32SystemState = state;
       SetS("YMHL", ymhl);
       auto check = [&](bool items) {
-        for (const std::string& l : g_log)
-          if (l.rfind("motor area ", 0) == 0) {
-            const S32 start = std::stoi(l.substr(11));
-            EXPECT_GE(start, 0) << l;
-            EXPECT_LT(start, 1600) << l;
-          }
+        const PPI_MOTOR_STATE m = H_PPI_MOTOR_GetState();
+        if (m.bSweepAreaOn) {
+          EXPECT_GE(m.s32SweepAreaStart, 0);
+          EXPECT_LT(m.s32SweepAreaStart, 1600);
+        }
         if (items && state == STATE_NORMAL_RUN) {
           EXPECT_GE(GetS("YQSS"), 0);
           EXPECT_LT(GetS("YQSS"), 1600);
@@ -476,7 +503,7 @@ TEST_F(SweepKeys, StartsWithAnyHeadingOffsetStayOnTheTurn) {
       // Setting 0.
       s_MSSObject.SweepingSetting = SWEEP_SETTING_OFF;
       s_s32PPISector = 5;
-      g_log.clear();
+      Fresh();
       T_N_HISTORY_vSweepInfoKey();
       EXPECT_GE(s_MSSObject.s32SweepStart.load(), 0);
       EXPECT_LT(s_MSSObject.s32SweepStart.load(), 1600);
@@ -489,7 +516,7 @@ TEST_F(SweepKeys, StartsWithAnyHeadingOffsetStayOnTheTurn) {
         s_s32PPISector = 10;
         s_MSSObject.s32SweepStart = cw ? 100 : 1500;
         s_MSSObject.s32SweepRange = 400;
-        g_log.clear();
+        Fresh();
         T_N_HISTORY_vSweepInfoKey();
         EXPECT_EQ(s_MSSObject.SweepingSetting.load(), QUICK_SWEEP_IN_ISOLATE_SETTING);
         check(true);
@@ -498,16 +525,16 @@ TEST_F(SweepKeys, StartsWithAnyHeadingOffsetStayOnTheTurn) {
       s_MSSObject.SweepingSetting = QUICK_SWEEP_IN_ISOLATE_SETTING;
       s_MSSObject.s32SweepDisplayStart = 3;
       s_MSSObject.s32SweepDisplayRange = 300;
-      g_log.clear();
+      Fresh();
       T_N_HISTORY_vSweepInfoKey();
       check(true);
       s_MSSObject.s32SweepStartSaved = 1599;
       s_MSSObject.s32SweepRangeSaved = 400;
-      g_log.clear();
+      Fresh();
       T_N_HISTORY_vSweepInfoKey();  // 6 back to 4: no quick sweep ("YQSS" -1) or the motor
       check(false);
       s_MSSObject.SweepingSetting = QUICK_SWEEP_IN_ISOLATE_SETTING;
-      g_log.clear();
+      Fresh();
       T_N_HISTORY_bSweepExitKey();
       check(true);
     }

@@ -74,12 +74,14 @@ class Keys {
   std::string trail_;
 };
 
-// A snapshot once the condition holds in it (at most 60 tries, each waiting for its file).
+// A snapshot once the condition holds in it: a snapshot every half second for at most two
+// minutes (the sweep takes its time to cover the disc, however fast the snapshots come), each
+// waiting for its file.
 template <class F>
 bool Snap(TestUnit& unit, const std::string& stem, TestPng* pPng, F&& ok) {
-  for (int k = 0; k < 60; k++) {
+  for (int k = 0; k < 240; k++) {
     const std::string file = stem + std::to_string(k) + ".png";
-    unit.Control("snap " + file);
+    unit.Control(k == 0 ? "snap " + file : "wait 500\nsnap " + file);
     if (!TEST_WaitFor([&] { return TEST_ReadPng(file).width == 1024; }, 60000)) return false;
     *pPng = TEST_ReadPng(file);
     if (ok(*pPng)) return true;
@@ -91,7 +93,7 @@ bool Snap(TestUnit& unit, const std::string& stem, TestPng* pPng, F&& ok) {
 // of it at x 980).
 bool DiscShown(const TestPng& p) {
   const COLOR bg = p.at(980, 300);
-  if (p.at(300, 20) != bg) return false;  // the "Simulation" banner has gone
+  if (p.at(511, 4) != bg) return false;  // the status banner's box, bottom centre, has gone
   int edge = -1;
   for (int x = 979; x > 511 && edge < 0; x--)
     if (p.at(static_cast<U32>(x), 300) != bg) edge = x;

@@ -190,8 +190,9 @@ TEST(SweepRun, TheThreeSixtyViewComesUpDrawsTheDiscAndTakesItsKeys) {
   // snapshots that never showed the disc goes back to view 24 and looks again.
   auto showsDisc = [&](const TestPng& p) {
     bg = p.at(980, 300);
-    // The "Simulation" banner at the bottom (which holds the keys) has gone.
-    if (p.at(300, 20) != bg) return false;
+    // The "Simulation" banner's box at the bottom centre (which holds the keys, and covers the
+    // disc's lowest rows) has gone: the background shows under the disc.
+    if (p.at(511, 4) != bg) return false;
     const S32 edge = FirstFromRight(p, bg, 979);
     if (edge < 803 || edge > 805) return false;
     ring = p.at(static_cast<U32>(edge), 300);

@@ -1,9 +1,12 @@
 // The 360 unit's sweep status as the views change, and the deploy and retract requests: every
-// call to the neighbours and every item write is recorded in order by a double of the module's
-// seams (the writes still reach the data store).
+// call to the neighbours in other areas and every 360 item write is recorded in order by doubles
+// in SONAR_SEAMS (the writes still reach the data store), and so are the history task's sleeps;
+// what the module leaves in its own area is read after the call (Joined(): " | " and the
+// effects).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,12 @@
 #include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/ppi/t_n_history_sweep_status.h"
+#include "sonar/history/t_n_history_alarm.h"
+#include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/ping/t_n_ping_int.h"
+#include "sonar/ping/t_n_ping_sched.h"
+#include "sonar/sonar_seams.h"
+#include "ui/dialog/t_messagebox.h"
 #include "support/ui_canvas.h"
 #include "ui/menu/t_menu.h"
 #include "support/wide_text.h"
@@ -30,51 +39,56 @@ std::string Id(FOURCHARID id) {
 }
 void Log(const std::string& s) { g_log.push_back(s); }
 
-const T_N_HISTORY_SWEEP_STATUS_SEAMS kSeams = {
-    [](TIMER_INFO*, U32 start, U32 recur, SEMA sema) -> TIMER_INFO* {
-      Log("timer " + std::to_string(start) + "/" + std::to_string(recur) + " " + std::to_string(sema));
-      return nullptr;
-    },
-    [](TIMER_INFO*) -> ERC {
-      Log("timer stop");
-      return lsSUCCESS;
-    },
-    [](SEMA s) -> ERC {
-      Log(s == SEMA_KEYCLICK_GOOD ? "good" : s == SEMA_KEYCLICK_BAD ? "bad" : "sema");
-      return lsSUCCESS;
-    },
-    [] { return g_view; },
-    [] { Log("clear message"); },
-    [] { Log("clear isolate"); },
-    [](BOOLEAN b) { Log(std::string("pause ping ") + (b ? "on" : "off")); },
-    [] { Log("remove menus"); },
-    [](const char* text, U32 seconds) { Log("message " + TEST_ScreenText(text) + " " + std::to_string(seconds)); },
-    [](const char* text, U32 seconds, U32 fcid, SPLIT_WINDOW_TYPE split) {
-      Log("local " + TEST_ScreenText(text) + " " + std::to_string(seconds) + " " + (fcid ? Id(fcid) : "-") + " " +
-          std::to_string(split));
-    },
-    [](BOOLEAN) { Log("side range"); },
-    [] { Log("trigger windows"); },
-    [](U32 ms) { Log("sleep " + std::to_string(ms)); },
-    [](FOURCHARID id, U32 v, U32 p) {
-      Log(Id(id) + "=" + std::to_string(v));
-      return H_DATABASE_bUpdateEverythingU32(id, v, p, D_UNSIGNED32, nullptr, DB_NEVER_EXPIRES);
-    },
-    [](FOURCHARID id, S32 v, U32 p) {
-      Log(Id(id) + "=" + std::to_string(v));
-      return H_DATABASE_bUpdateEverythingS32(id, v, p, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
-    },
-    [](FOURCHARID id, float v, U32 p) {
-      char b[32];
-      snprintf(b, sizeof b, "%g", static_cast<double>(v));
-      Log(Id(id) + "=" + b);
-      return H_DATABASE_bUpdateEverythingFloat(id, v, p, D_FLOAT, nullptr, DB_NEVER_EXPIRES);
-    },
-    [](FOURCHARID id, BOOLEAN v, U32 p) {
-      Log(Id(id) + (v ? "=TRUE" : "=FALSE"));
-      return H_DATABASE_bUpdateEverythingBoolean(id, v, p, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-    },
-};
+SONAR_SEAMS MakeSeams() {
+  SONAR_SEAMS s = {};
+  s.L_TIMER_Start = [](TIMER_INFO*, U32 start, U32 recur, SEMA sema) -> TIMER_INFO* {
+    Log("timer " + std::to_string(start) + "/" + std::to_string(recur) + " " + std::to_string(sema));
+    return nullptr;
+  };
+  s.L_TIMER_Stop = [](TIMER_INFO*) -> ERC {
+    Log("timer stop");
+    return lsSUCCESS;
+  };
+  // The clicks; the view update that clearing the 360 messages signals is not recorded.
+  s.L_SEMA_Signal = [](SEMA sema) -> ERC {
+    if (sema != SEMA_VIEW_UPDATE) Log(sema == SEMA_KEYCLICK_GOOD ? "good" : sema == SEMA_KEYCLICK_BAD ? "bad" : "sema");
+    return lsSUCCESS;
+  };
+  s.U_VIEW_eCurrentView = [] { return g_view; };
+  // The 360 messages are cleared together, the first of them first.
+  s.T_MESSAGEBOX_vRemoveAllMatching = [](const char* text) {
+    if (std::strcmp(text, T_MESSAGEBOX_pcText(g_apHistory360Messages[0])) == 0) Log("clear message");
+  };
+  s.T_MENU_vRemoveMenus = [] { Log("remove menus"); };
+  s.T_MESSAGEBOX_vSetupBasicMessage = [](const char* text, U32 seconds) {
+    Log("message " + TEST_ScreenText(text) + " " + std::to_string(seconds));
+  };
+  s.T_MESSAGEBOX_vSetupLocalBasicMessage = [](const char* text, U32 seconds, U32 fcid, SPLIT_WINDOW_TYPE split) {
+    Log("local " + TEST_ScreenText(text) + " " + std::to_string(seconds) + " " + (fcid ? Id(fcid) : "-") + " " +
+        std::to_string(split));
+  };
+  s.H_DATABASE_bUpdateValueU32 = [](FOURCHARID id, U32 v, U32 p) {
+    Log(Id(id) + "=" + std::to_string(v));
+    return H_DATABASE_bUpdateEverythingU32(id, v, p, D_UNSIGNED32, nullptr, DB_NEVER_EXPIRES);
+  };
+  s.H_DATABASE_bUpdateValueS32 = [](FOURCHARID id, S32 v, U32 p) {
+    Log(Id(id) + "=" + std::to_string(v));
+    return H_DATABASE_bUpdateEverythingS32(id, v, p, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
+  };
+  s.H_DATABASE_bUpdateValueFloat = [](FOURCHARID id, float v, U32 p) {
+    char b[32];
+    snprintf(b, sizeof b, "%g", static_cast<double>(v));
+    Log(Id(id) + "=" + b);
+    return H_DATABASE_bUpdateEverythingFloat(id, v, p, D_FLOAT, nullptr, DB_NEVER_EXPIRES);
+  };
+  s.H_DATABASE_bUpdateValueBoolean = [](FOURCHARID id, BOOLEAN v, U32 p) {
+    Log(Id(id) + (v ? "=TRUE" : "=FALSE"));
+    return H_DATABASE_bUpdateEverythingBoolean(id, v, p, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  };
+  return s;
+}
+const SONAR_SEAMS kSeams = MakeSeams();
+void Sleep(U32 ms) { Log("sleep " + std::to_string(ms)); }
 
 void Set(const char (&id)[5], U32 v) {
   H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_EXPIRES);
@@ -82,17 +96,55 @@ void Set(const char (&id)[5], U32 v) {
 void SetF(const char (&id)[5], float f) {
   H_DATABASE_bUpdateEverythingFloat(FCID(id), f, P_NORMAL, D_FLOAT, nullptr, DB_NEVER_EXPIRES);
 }
+S32 GetS(const char (&id)[5]) {
+  S32 v = 0;
+  H_DATABASE_bFetchS32(FCID(id), &v, nullptr, nullptr);
+  return v;
+}
+float GetF(const char (&id)[5]) {
+  float f = 0.0f;
+  H_DATABASE_bFetchFloat(FCID(id), &f, nullptr, nullptr);
+  return f;
+}
+constexpr float kNoSideRange = -7.0f;  // "CSIR" before a call: the side range not worked out
+// Before a call: nothing recorded, no isolated area written, pinging not paused, the side range
+// not worked out, no window asked to draw afresh.
+void Fresh() {
+  g_log.clear();
+  Set("YISO", 0xFFFFFFFF);
+  T_N_PING_vPausePing(FALSE);
+  SetF("CSIR", kNoSideRange);
+  for (SONAR_WINDOW& w : SonarViewInfo.Window) w.bTriggerTotalScreenUpdate = FALSE;
+}
+// What the calls left in the sonar area since Fresh(): the isolated area cleared ("YISO" 0, in
+// the normal run), pinging paused, the side range worked out ("CSIR" written), the windows asked
+// to draw afresh.
+std::string Effects() {
+  std::vector<std::string> e;
+  if (GetS("YISO") == 0) e.push_back("clear isolate");
+  if (s_bSystemPausePinging) e.push_back("pause ping on");
+  if (GetF("CSIR") != kNoSideRange) e.push_back("side range");
+  if (std::all_of(std::begin(SonarViewInfo.Window), std::end(SonarViewInfo.Window),
+                  [](const SONAR_WINDOW& w) { return w.bTriggerTotalScreenUpdate != FALSE; }))
+    e.push_back("trigger windows");
+  std::string s;
+  for (const std::string& l : e) s += (s.empty() ? "" : "; ") + l;
+  return s;
+}
+// The calls recorded in order, then " | " and the effects when there are any.
 std::string Joined() {
   std::string s;
   for (const std::string& l : g_log) s += (s.empty() ? "" : "; ") + l;
-  return s;
+  const std::string e = Effects();
+  return e.empty() ? s : s + " | " + e;
 }
 
 class SweepStatus : public ::testing::Test {
  protected:
   void SetUp() override {
     TEST_UI_vInit();
-    T_N_HISTORY_vSetSweepStatusSeams(&kSeams);
+    SONAR_vSetSeams(&kSeams);
+    T_N_HISTORY_vSetSleep(Sleep);
     T_N_HISTORY_vResetPPI();
     T_N_HISTORY_vResetSweepStatus();
     s_MSSObject.SweepStatus = FULL_SWEEP;
@@ -110,10 +162,15 @@ class SweepStatus : public ::testing::Test {
     Set("CVEW", SONAR_PPI_DISPLAY_VIEW_PRIORITY);
     SetF("YASR", 45.0f);
     SetF("SASR", 30.0f);
+    SonarViewInfo.unitsDepth = U_FEET;  // the side range works in the depth units
     g_view = SONAR_VIEW_PRIORITY;
-    g_log.clear();
+    Fresh();
   }
-  void TearDown() override { T_N_HISTORY_vSetSweepStatusSeams(nullptr); }
+  void TearDown() override {
+    SONAR_vSetSeams(nullptr);
+    T_N_HISTORY_vSetSleep(nullptr);
+    T_N_PING_vPausePing(FALSE);
+  }
 };
 
 TEST_F(SweepStatus, DeployAsksAgainOnlyFromTheMainMenuWhileDeployed) {
@@ -135,7 +192,7 @@ TEST_F(SweepStatus, DeployAsksAgainOnlyFromTheMainMenuWhileDeployed) {
     s_bPodAutoRetracted = c.autoRetracted;
     Set("CMNU", c.menu);
     T_N_HISTORY_pCopies()->u32SystemState = c.state;
-    g_log.clear();
+    Fresh();
     T_N_HISTORY_vDeployAction();
     EXPECT_EQ(Joined(), c.log);
   }
@@ -148,8 +205,8 @@ TEST_F(SweepStatus, DeployOfAConnectedUnitPausesPingingAndSweepsTheViewInFront) 
   g_view = SONAR_PPI_DISPLAY_VIEW_PRIORITY;
   T_N_HISTORY_vDeployAction();
   EXPECT_EQ(Joined(),
-            "clear message; good; pause ping on; timer 10000/0 " + std::to_string(SEMA_TIMER_UNPAUSE_PING) +
-                "; side range; YSPL=1; YSPL=1; YMDR=TRUE; YMRR=FALSE; SSSR=30; MBMS=1");
+            "clear message; good; timer 10000/0 " + std::to_string(SEMA_TIMER_UNPAUSE_PING) +
+                "; YSPL=1; YSPL=1; YMDR=TRUE; YMRR=FALSE; SSSR=30; MBMS=1 | pause ping on; side range");
   EXPECT_TRUE(s_bAutoDeployUserCancelled);
   EXPECT_TRUE(s_MSSObject.bLastSonarIsSweepingView);
 }
@@ -171,7 +228,7 @@ TEST_F(SweepStatus, RetractWhileRetractedProceedsOnlyFromTheMainMenu) {
     s_bMSSDeployed = FALSE;
     Set("CMNU", c.menu);
     T_N_HISTORY_pCopies()->u32SystemState = c.state;
-    g_log.clear();
+    Fresh();
     T_N_HISTORY_vRetractAction();
     EXPECT_EQ(Joined(), c.log);
   }
@@ -187,8 +244,8 @@ TEST_F(SweepStatus, RetractOfADeployedUnitSendsTheItemsInOrder) {
        "good; clear message; message 360 sonar unit is retracting 15; sleep 100; YISR=0; YISS=0; YASS=0; YQSO=0; "
        "YQSS=-1; YQSR=-1; YSPL=1; YMDR=FALSE; YMRR=TRUE"},
       {1, EVIVERE_MENU, SWEEP_IN_AREA, STATE_NORMAL_RUN, SONAR_SIDEVIEW,
-       "good; clear message; clear isolate; remove menus; message Stopping 360 15; sleep 100; YISR=0; YISS=0; "
-       "YASS=0; YQSO=0; YQSS=-1; YQSR=-1; YSPL=1; YMDR=FALSE; YMRR=TRUE; trigger windows; MBMS=0"},
+       "good; clear message; remove menus; message Stopping 360 15; sleep 100; YISR=0; YISS=0; "
+       "YASS=0; YQSO=0; YQSS=-1; YQSR=-1; YSPL=1; YMDR=FALSE; YMRR=TRUE; MBMS=0 | clear isolate; trigger windows"},
       {0, NO_MENU, FULL_SWEEP, STATE_SIMULATION, SONAR_PPI_DISPLAY_VIEW_PRIORITY,
        "good; clear message; message 360 sonar unit is retracting 15; sleep 100; MSSS=1"},
   };
@@ -200,7 +257,7 @@ TEST_F(SweepStatus, RetractOfADeployedUnitSendsTheItemsInOrder) {
     T_N_HISTORY_pCopies()->u32SystemState = c.state;
     g_view = c.view;
     s_bMSSRetracting = FALSE;
-    g_log.clear();
+    Fresh();
     T_N_HISTORY_vRetractAction();
     EXPECT_EQ(Joined(), c.log);
     EXPECT_TRUE(s_bMSSRetracting);
@@ -228,7 +285,7 @@ TEST_F(SweepStatus, AnAutoRetractedUnitShowsPausedInTheSweepingPaneOnly) {
     g_view = c.current;
     T_N_HISTORY_vSetSweepStandIn(c.side == 16 ? TRUE : FALSE, TRUE, 2);
     T_N_HISTORY_pCopies()->u32SystemState = STATE_SIMULATION;
-    g_log.clear();
+    Fresh();
     T_N_HISTORY_vRetractAction();
     EXPECT_EQ(Joined(), std::string("good; clear message; ") + (c.note ? std::string(c.note) + "; " : "") +
                             "sleep 100; MSSS=1");
@@ -254,7 +311,7 @@ TEST_F(SweepStatus, InASixteenBitLanguageTheRetractNotesAreSixteenBit) {
     Set("CVEW", SONAR_PPI_DISPLAY_VIEW_PRIORITY);
     g_view = SONAR_VIEW_PRIORITY;
     T_N_HISTORY_pCopies()->u32SystemState = STATE_SIMULATION;
-    g_log.clear();
+    Fresh();
     T_N_HISTORY_vRetractAction();
     EXPECT_NE(std::find(g_log.begin(), g_log.end(), c.note), g_log.end()) << c.bow << " " << int(c.bAutoRetracted);
   }
@@ -285,7 +342,7 @@ TEST_F(SweepStatus, TheStatusFollowsTheView) {
     const char* log;
   } cases[] = {
       // A 360 view: full sweep published at once.
-      {15, 2, SWEEP_SETTING_OFF, 1, FALSE, SONAR_PPI_DISPLAY_VIEW_PRIORITY, FULL_SWEEP, "side range; YSPL=1"},
+      {15, 2, SWEEP_SETTING_OFF, 1, FALSE, SONAR_PPI_DISPLAY_VIEW_PRIORITY, FULL_SWEEP, "YSPL=1 | side range"},
       {15, 2, QUICK_SWEEP_ON, 1, FALSE, SONAR_PPI_PLUS_2D_VIEW_PRIORITY, SWEEP_IN_AREA, "YSPL=3"},
       // The 360 unit as side source still held to the side: the switch waits 2 s.
       {16, 2, SWEEP_SETTING_OFF, 2, FALSE, SONAR_PPI_DISPLAY_VIEW_PRIORITY, FULL_SWEEP, nullptr},
@@ -307,7 +364,7 @@ TEST_F(SweepStatus, TheStatusFollowsTheView) {
     s_MSSObject.SweepingSetting = c.setting;
     s_MSSObject.SweepStatus = FULL_SWEEP;
     s_MSSObject.bLastSonarIsSweepingView = c.lastSweeping;
-    g_log.clear();
+    Fresh();
     T_N_HISTORY_vHandleSweepingStatus(c.view);
     EXPECT_EQ(s_MSSObject.SweepStatus, c.status);
     if (c.log != nullptr) {
@@ -321,12 +378,12 @@ TEST_F(SweepStatus, AsideSourceDelaysSweepingAndHoldsItsRangeToTheSweep) {
   Set("YST3", 16);
   Set("YSPL", SIDE_SWEEP);
   T_N_HISTORY_vHandleSweepingStatus(SONAR_PPI_DISPLAY_VIEW_PRIORITY);
-  EXPECT_EQ(Joined(), "side range; timer 2000/2000 " + std::to_string(SEMA_TIMER_START_SWEEPING));
+  EXPECT_EQ(Joined(), "timer 2000/2000 " + std::to_string(SEMA_TIMER_START_SWEEPING) + " | side range");
   EXPECT_TRUE(s_MSSObject.bLastSonarIsSweepingView);
 
   // Then a side view: the side lock timer, the side range takes the sweep range, the side
   // pictures start afresh, "YSPL" waits for the lock.
-  g_log.clear();
+  Fresh();
   T_N_HISTORY_vHandleSweepingStatus(SONAR_SIDEVIEW);
   EXPECT_EQ(Joined(), "timer 2000/2000 " + std::to_string(SEMA_TIMER_SIDE_POSTION_LOCK) + "; YSSR=45");
   EXPECT_EQ(s_MSSObject.SweepStatus, SIDE_SWEEP);

@@ -60,12 +60,17 @@ void T_NAV_GROUP_vCancelExportSelectedItems(void) {
   s_vResume(GROUP_MULTI_SELECT_EXPORT, T_NAV_GROUP_vExportSelectedItems);
 }
 
+// The selection is handed over before the request goes: the SD card task may fetch it the moment
+// the request is posted, before this task runs again. The request is posted without the lock
+// (its block may take a while to come).
 void T_NAV_GROUP_vDoExportSelectedItems(void) {
+  {
+    LOCK lock;
+    g.u16SelectedForExportCount = g.u16SelectedCount;
+    s_vBrowse();
+  }
   T_NAV_vExportSelectNavData();
   s_vGood();
-  LOCK lock;
-  g.u16SelectedForExportCount = g.u16SelectedCount;
-  s_vBrowse();
 }
 
 void T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pList) {

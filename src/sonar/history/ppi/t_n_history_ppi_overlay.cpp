@@ -19,6 +19,7 @@
 #include "sonar/history/t_n_history_2d.h"
 #include "sonar/history/views/t_n_history_cursor.h"
 #include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/views/t_n_history_panes.h"
 #include "sonar/history/views/t_n_history_readouts.h"
 #include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/sonar_seams.h"
@@ -314,7 +315,9 @@ void T_N_HISTORY_vDrawQuickSweepInfoBox(BITMAP* pBitmap, PIXEL* pClipLeft) {
 void T_N_HISTORY_vDrawPPIBoxes(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec) {
   if (pBitmap == nullptr || psWindowSpec == nullptr) return;
   const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
-  T_N_HISTORY_vDrawUnderReadoutBox(pBitmap, T_N_HISTORY_bRemoteViewOn() ? 610 : 876, w.s32ClipBottom + 10);
+  // The range box stands 10 rows above the pane's bottom, or above the man-overboard bar.
+  const S32 rangeX = T_N_HISTORY_bRemoteViewOn() ? 610 : 876;
+  T_N_HISTORY_vDrawUnderReadoutBox(pBitmap, rangeX, T_N_HISTORY_s32LabelFloor(w.s32ClipBottom, rangeX, rangeX + 149) + 10);
   PIXEL clip[4] = {w.s32ClipLeft, w.s32ClipTop, w.s32ClipRight, w.s32ClipBottom};
   const U32 setting = s_MSSObject.SweepingSetting;
   if (s_u32360HeadingOffsetEnabled != 0) T_N_HISTORY_vDrawOverlayCursorActionBox(pBitmap, clip);

@@ -10,22 +10,10 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/views/t_n_history_keys.h"
 #include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/frontend/h_ppi_motor.h"
+#include "sonar/sonar_seams.h"
 
 namespace {
-
-const T_N_HISTORY_SWEEP_KEYS_SEAMS s_Real = {
-    U_KEYBOARD_bRegisterKeys,
-    U_KEYBOARD_bUnregisterKeys,
-    L_SEMA_Signal,
-    H_PPI_MOTOR_vSetSweepArea,
-    H_PPI_MOTOR_vSweepAreaStart,
-    H_PPI_MOTOR_vReturnFullSweep,
-    T_N_HISTORY_vCreateIsolateSweepArea,
-    T_N_HISTORY_vClearIsolateSweepArea,
-    T_N_HISTORY_vHandleKeyPPICursor,
-};
-const T_N_HISTORY_SWEEP_KEYS_SEAMS* s_pSeams = &s_Real;
-const T_N_HISTORY_SWEEP_KEYS_SEAMS& S() { return *s_pSeams; }
 
 constexpr S32 MIN_AREA = 44, MAX_AREA = 798, MAX_STEP = 80, MAX_OFFSET = 30;
 constexpr U32 MAX_ZOOM = 8;
@@ -33,12 +21,12 @@ constexpr U32 MAX_ZOOM = 8;
 S32 s_s32QuickRangeInIsolate = 0;
 U32 s_u32Zoom = 0;
 
-void s_vGood() { S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
-void s_vBad() { S().L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vGood() { SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
+void s_vBad() { SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
 void s_vRegisterExit() {
-  S().U_KEYBOARD_bRegisterKeys(M_HISTORY, HISTORY_KEY_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+  SONAR_SEAM(U_KEYBOARD_bRegisterKeys)(M_HISTORY, HISTORY_KEY_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
 }
-void s_vUnregisterExit() { S().U_KEYBOARD_bUnregisterKeys(M_HISTORY, HISTORY_KEY_EXIT); }
+void s_vUnregisterExit() { SONAR_SEAM(U_KEYBOARD_bUnregisterKeys)(M_HISTORY, HISTORY_KEY_EXIT); }
 
 // The motor in the simulation and point-of-sale run states, the items otherwise.
 bool s_bMotorState() {
@@ -119,7 +107,7 @@ void s_vQuickInIsolate() {
     motorStart = sector;
   }
   const S32 s = s_s32WithOffset(motorStart);
-  if (s_bMotorState()) S().H_PPI_MOTOR_vSetSweepArea(s, quick);
+  if (s_bMotorState()) H_PPI_MOTOR_vSetSweepArea(s, quick);
   else {
     s_vS32("YQSS", s);
     s_vS32("YQSR", quick);
@@ -138,7 +126,7 @@ void s_vAdjustHeadingOffset(U32 u32Count, CURSOR_POSITION eCursor) {
   // (-1600), and an area from it would stop the transducer on one step.
   const S32 start = s_MSSObject.s32SweepStart;
   const bool inArea = s_MSSObject.SweepStatus == SWEEP_IN_AREA && start >= 0 && start < PPI_SECTORS;
-  if (s_bMotorState() && inArea) S().H_PPI_MOTOR_vSetSweepArea(start, s_MSSObject.s32SweepRange);
+  if (s_bMotorState() && inArea) H_PPI_MOTOR_vSetSweepArea(start, s_MSSObject.s32SweepRange);
 }
 
 void s_vPlaceIsolate(U32 u32Count, CURSOR_POSITION eCursor) {
@@ -173,15 +161,10 @@ void s_vPlaceIsolate(U32 u32Count, CURSOR_POSITION eCursor) {
   range = std::clamp<S64>(range, MIN_AREA, MAX_AREA);
   s_MSSObject.s32SweepStart = PPI_s32Wrap(start);
   s_MSSObject.s32SweepRange = static_cast<S32>(range);
-  if (s_bMotorState()) S().H_PPI_MOTOR_vSetSweepArea(s_MSSObject.s32SweepStart, s_MSSObject.s32SweepRange);
+  if (s_bMotorState()) H_PPI_MOTOR_vSetSweepArea(s_MSSObject.s32SweepStart, s_MSSObject.s32SweepRange);
 }
 
 }  // namespace
-
-const T_N_HISTORY_SWEEP_KEYS_SEAMS& T_N_HISTORY_sweepKeysSeamsProduct(void) { return s_Real; }
-void T_N_HISTORY_vSetSweepKeysSeams(const T_N_HISTORY_SWEEP_KEYS_SEAMS* pSeams) {
-  s_pSeams = pSeams != nullptr ? pSeams : &s_Real;
-}
 
 void T_N_HISTORY_vSweepInfoKey(void) {
   if (!s_bMSSDeployed) {
@@ -206,7 +189,7 @@ void T_N_HISTORY_vSweepInfoKey(void) {
       s_MSSObject.s32SweepRange = 0;
       s_vSetting(QUICK_SWEEP_SETTING);
       s_vS32("YQSS", start);
-      if (motor) S().H_PPI_MOTOR_vSweepAreaStart();
+      if (motor) H_PPI_MOTOR_vSweepAreaStart();
       break;
     }
     case QUICK_SWEEP_SETTING: {
@@ -221,7 +204,7 @@ void T_N_HISTORY_vSweepInfoKey(void) {
       const S32 clamped = std::clamp(range, 0, static_cast<S32>(PPI_SECTORS));
       // Items in normal run; the motor in every other state.
       if (T_N_HISTORY_pCopies()->u32SystemState == STATE_NORMAL_RUN) s_vQuick(start, clamped, TRUE);
-      else S().H_PPI_MOTOR_vSetSweepArea(start, clamped);
+      else H_PPI_MOTOR_vSetSweepArea(start, clamped);
       s_vUnregisterExit();
       break;
     }
@@ -234,11 +217,11 @@ void T_N_HISTORY_vSweepInfoKey(void) {
       s_MSSObject.s32SweepDisplayRange = 0;
       s_MSSObject.s32SweepStart = -PPI_SECTORS;
       s_MSSObject.s32SweepDisplayStart = -PPI_SECTORS;
-      if (motor) S().H_PPI_MOTOR_vReturnFullSweep();
+      if (motor) H_PPI_MOTOR_vReturnFullSweep();
       break;
     case ISOLATE_SWEEP_SETTING:
       s_MSSObject.SweepStatus = SWEEP_IN_AREA;
-      S().T_N_HISTORY_vCreateIsolateSweepArea();
+      T_N_HISTORY_vCreateIsolateSweepArea();
       s_vUnregisterExit();
       break;
     case ISOLATE_SWEEP_ON: s_vQuickInIsolate(); break;
@@ -252,7 +235,7 @@ void T_N_HISTORY_vSweepInfoKey(void) {
       const S32 start = s_s32WithOffset(s_MSSObject.s32SweepDisplayStart.load());
       const S32 clamped = std::clamp(range, 0, static_cast<S32>(PPI_SECTORS));
       if (T_N_HISTORY_pCopies()->u32SystemState == STATE_NORMAL_RUN) s_vQuick(start, clamped, TRUE);
-      else S().H_PPI_MOTOR_vSetSweepArea(start, clamped);
+      else H_PPI_MOTOR_vSetSweepArea(start, clamped);
       s_vClearLeftEdge();
       s_vUnregisterExit();
       break;
@@ -263,7 +246,7 @@ void T_N_HISTORY_vSweepInfoKey(void) {
       s_MSSObject.s32SweepRange = s_MSSObject.s32SweepRangeSaved;
       s_s32QuickRangeInIsolate = 0;
       s_vClearLeftEdge();
-      if (motor) S().H_PPI_MOTOR_vSetSweepArea(s_s32WithOffset(s_MSSObject.s32SweepStartSaved),
+      if (motor) H_PPI_MOTOR_vSetSweepArea(s_s32WithOffset(s_MSSObject.s32SweepStartSaved),
                                                s_MSSObject.s32SweepRangeSaved);
       else s_vQuick(-1, -1, FALSE);
       break;
@@ -313,7 +296,7 @@ void T_N_HISTORY_vSweepCursorKey(U32 u32Count, CURSOR_POSITION eCursor) {
   } else if (setting == QUICK_SWEEP_SETTING || setting == QUICK_SWEEP_IN_ISOLATE_SETTING) {
     s_vBad();
   } else {
-    S().T_N_HISTORY_vHandleKeyPPICursor(&u32Count, &eCursor);
+    T_N_HISTORY_vHandleKeyPPICursor(&u32Count, &eCursor);
   }
 }
 
@@ -323,13 +306,13 @@ BOOLEAN T_N_HISTORY_bSweepExitKey(void) {
   switch (setting) {
     case ISOLATE_SWEEP_SETTING:
       if (s_MSSObject.bIsLastSweepFull) {
-        S().T_N_HISTORY_vClearIsolateSweepArea();
+        T_N_HISTORY_vClearIsolateSweepArea();
       } else {
         s_vSetting(ISOLATE_SWEEP_ON);
         s_MSSObject.s32SweepStart = s_MSSObject.s32SweepStartSaved;
         s_MSSObject.s32SweepRange = s_MSSObject.s32SweepRangeSaved;
-        S().T_N_HISTORY_vCreateIsolateSweepArea();
-        if (s_bMotorState()) S().H_PPI_MOTOR_vSetSweepArea(s_MSSObject.s32SweepStart, s_MSSObject.s32SweepRange);
+        T_N_HISTORY_vCreateIsolateSweepArea();
+        if (s_bMotorState()) H_PPI_MOTOR_vSetSweepArea(s_MSSObject.s32SweepStart, s_MSSObject.s32SweepRange);
       }
       break;
     case QUICK_SWEEP_SETTING:
@@ -338,7 +321,7 @@ BOOLEAN T_N_HISTORY_bSweepExitKey(void) {
       H_DATABASE_bUpdateValueBoolean(FCID("YQSO"), FALSE, P_NORMAL);
       s_vS32("YQSS", -1);
       s_MSSObject.s32SweepRange = 0;
-      if (s_bMotorState()) S().H_PPI_MOTOR_vReturnFullSweep();
+      if (s_bMotorState()) H_PPI_MOTOR_vReturnFullSweep();
       break;
     case QUICK_SWEEP_IN_ISOLATE_SETTING: {
       s_vSetting(ISOLATE_SWEEP_ON);
@@ -346,7 +329,7 @@ BOOLEAN T_N_HISTORY_bSweepExitKey(void) {
       s_MSSObject.s32SweepStart = s_MSSObject.s32SweepStartSaved;
       s_MSSObject.s32SweepRange = s_MSSObject.s32SweepRangeSaved;
       const S32 start = s_s32WithOffset(s_MSSObject.s32SweepStartSaved);
-      if (s_bMotorState()) S().H_PPI_MOTOR_vSetSweepArea(start, s_MSSObject.s32SweepRangeSaved);
+      if (s_bMotorState()) H_PPI_MOTOR_vSetSweepArea(start, s_MSSObject.s32SweepRangeSaved);
       else {
         s_vS32("YQSS", start);
         s_vS32("YQSR", s_MSSObject.s32SweepRangeSaved);
@@ -362,9 +345,9 @@ BOOLEAN T_N_HISTORY_bSweepExitKey(void) {
         BOOLEAN bValid = FALSE;
         if (H_DATABASE_bFetchS32(FCID("YMHL"), &s, &bValid, nullptr) && bValid) s_s32HeadingOffsetDegrees = s;
       }
-      S().T_N_HISTORY_vClearIsolateSweepArea();
+      T_N_HISTORY_vClearIsolateSweepArea();
       s_vQuick(-1, -1, FALSE);
-      S().U_KEYBOARD_bUnregisterKeys(M_HISTORY, HISTORY_KEY_INFO);
+      SONAR_SEAM(U_KEYBOARD_bUnregisterKeys)(M_HISTORY, HISTORY_KEY_INFO);
       s_vUnregisterExit();
       return TRUE;
   }

@@ -31,19 +31,3 @@ void T_N_HISTORY_vResetSweepKeys(void);
 // The 360 cursor of the pane (moves the picture under a cursor that stays in the middle).
 void T_N_HISTORY_vHandleKeyPPICursor(U32* pu32Count, CURSOR_POSITION* peCursor);
 
-// The neighbours of the keys; tests replace them.
-typedef struct tag_T_N_HISTORY_SWEEP_KEYS_SEAMS {
-  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
-                                      BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
-  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX mboxOwner, U32 u32Keys);
-  ERC (*L_SEMA_Signal)(SEMA sema);
-  void (*H_PPI_MOTOR_vSetSweepArea)(S32 s32Start, S32 s32Range);
-  void (*H_PPI_MOTOR_vSweepAreaStart)(void);
-  void (*H_PPI_MOTOR_vReturnFullSweep)(void);
-  void (*T_N_HISTORY_vCreateIsolateSweepArea)(void);
-  void (*T_N_HISTORY_vClearIsolateSweepArea)(void);
-  void (*T_N_HISTORY_vHandleKeyPPICursor)(U32* pu32Count, CURSOR_POSITION* peCursor);
-} T_N_HISTORY_SWEEP_KEYS_SEAMS;
-const T_N_HISTORY_SWEEP_KEYS_SEAMS& T_N_HISTORY_sweepKeysSeamsProduct(void);
-// Null: the real functions again.
-void T_N_HISTORY_vSetSweepKeysSeams(const T_N_HISTORY_SWEEP_KEYS_SEAMS* pSeams);

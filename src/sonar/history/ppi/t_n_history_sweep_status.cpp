@@ -15,33 +15,12 @@
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/views/t_n_history_views.h"
 #include "sonar/ping/t_n_ping_sched.h"
+#include "sonar/sonar_seams.h"
 #include "ui/menu/t_menu.h"
 #include "ui/menu/t_menu_open.h"
 #include "ui/dialog/t_messagebox.h"
 
 namespace {
-
-const T_N_HISTORY_SWEEP_STATUS_SEAMS s_Real = {
-    L_TIMER_Start,
-    L_TIMER_Stop,
-    L_SEMA_Signal,
-    U_VIEW_eCurrentView,
-    T_N_HISTORY_vClearMessage,
-    T_N_HISTORY_vClearIsolateSweepArea,
-    T_N_PING_vPausePing,
-    T_MENU_vRemoveMenus,
-    static_cast<void (*)(const char*, U32)>(T_MESSAGEBOX_vSetupBasicMessage),
-    T_MESSAGEBOX_vSetupLocalBasicMessage,
-    vSetSideBeamRange,
-    vTriggerAllTotalScreenUpdate,
-    T_N_HISTORY_vSleep,
-    H_DATABASE_bUpdateValueU32,
-    H_DATABASE_bUpdateValueS32,
-    H_DATABASE_bUpdateValueFloat,
-    H_DATABASE_bUpdateValueBoolean,
-};
-const T_N_HISTORY_SWEEP_STATUS_SEAMS* s_pSeams = &s_Real;
-const T_N_HISTORY_SWEEP_STATUS_SEAMS& S() { return *s_pSeams; }
 
 // The messages the history task also removes (t_n_history_alarm): the same texts.
 const DB_TEXT_TABLE s_pStopping = g_apHistory360Messages[4];
@@ -60,9 +39,9 @@ float s_fItem(const char (&id)[5]) {
   BOOLEAN bValid = FALSE;
   return H_DATABASE_bFetchFloat(FCID(id), &f, &bValid, nullptr) && bValid ? f : 0.0f;
 }
-void s_vU32(const char (&id)[5], U32 u) { S().H_DATABASE_bUpdateValueU32(FCID(id), u, P_NORMAL); }
-void s_vS32(const char (&id)[5], S32 s) { S().H_DATABASE_bUpdateValueS32(FCID(id), s, P_NORMAL); }
-void s_vBool(const char (&id)[5], BOOLEAN b) { S().H_DATABASE_bUpdateValueBoolean(FCID(id), b, P_NORMAL); }
+void s_vU32(const char (&id)[5], U32 u) { SONAR_SEAM(H_DATABASE_bUpdateValueU32)(FCID(id), u, P_NORMAL); }
+void s_vS32(const char (&id)[5], S32 s) { SONAR_SEAM(H_DATABASE_bUpdateValueS32)(FCID(id), s, P_NORMAL); }
+void s_vBool(const char (&id)[5], BOOLEAN b) { SONAR_SEAM(H_DATABASE_bUpdateValueBoolean)(FCID(id), b, P_NORMAL); }
 
 bool s_bIs360View(LAYER_ID v) {
   return v == SONAR_PPI_DISPLAY_VIEW_PRIORITY || v == SONAR_PPI_PLUS_2D_VIEW_PRIORITY ||
@@ -108,11 +87,6 @@ void s_vPublishStandIn(BOOLEAN bUsedAsSide) {
 
 }  // namespace
 
-const T_N_HISTORY_SWEEP_STATUS_SEAMS& T_N_HISTORY_sweepStatusSeamsProduct(void) { return s_Real; }
-void T_N_HISTORY_vSetSweepStatusSeams(const T_N_HISTORY_SWEEP_STATUS_SEAMS* pSeams) {
-  s_pSeams = pSeams != nullptr ? pSeams : &s_Real;
-}
-
 void T_N_HISTORY_vHandleSweepingStatus(LAYER_ID eView) {
   const BOOLEAN bUsedAsSide = s_u32Item("YST3", 0) == 16 ? TRUE : FALSE;
   const bool sideOrDown = T_N_HISTORY_bIsSideOrDownView(eView) != FALSE;
@@ -126,31 +100,31 @@ void T_N_HISTORY_vHandleSweepingStatus(LAYER_ID eView) {
     s_bNon360SIOrQuadViewLastVisited = FALSE;
     TIMER_INFO* t = T_N_HISTORY_pTimer(HISTORY_TIMER_SIDE_POSITION_LOCK);
     if (s_bTimerRunning(HISTORY_TIMER_SIDE_POSITION_LOCK)) {
-      S().L_TIMER_Stop(t);
+      SONAR_SEAM(L_TIMER_Stop)(t);
       log_me("[%d]: t_n_history - restart side lock timer\n", __LINE__);
     } else {
       log_me("[%d]: t_n_history - start side lock timer\n", __LINE__);
     }
-    S().L_TIMER_Start(t, 2000, 2000, SEMA_TIMER_SIDE_POSTION_LOCK);
+    SONAR_SEAM(L_TIMER_Start)(t, 2000, 2000, SEMA_TIMER_SIDE_POSTION_LOCK);
     s_vSetStatus(SIDE_SWEEP, "SIDE_SWEEP");
     const float fRange = s_fItem("YASR");
-    S().H_DATABASE_bUpdateValueFloat(FCID("YSSR"), fRange, P_NORMAL);
+    SONAR_SEAM(H_DATABASE_bUpdateValueFloat)(FCID("YSSR"), fRange, P_NORMAL);
     log_me("[%d]: t_n_history - match side scan range to sweeping range (%f)\n", __LINE__, static_cast<double>(fRange));
   } else if (s_bIs360View(eView)) {
     if (s_bTimerRunning(HISTORY_TIMER_SIDE_POSITION_LOCK)) {
-      S().L_TIMER_Stop(T_N_HISTORY_pTimer(HISTORY_TIMER_SIDE_POSITION_LOCK));
+      SONAR_SEAM(L_TIMER_Stop)(T_N_HISTORY_pTimer(HISTORY_TIMER_SIDE_POSITION_LOCK));
       log_me("[%d]: t_n_history - stop side lock timer\n", __LINE__);
     }
     s_bNon360SIOrQuadViewLastVisited = FALSE;
     s_vSweeping();
-    if (s_MSSObject.SweepStatus == FULL_SWEEP) S().vSetSideBeamRange(TRUE);
+    if (s_MSSObject.SweepStatus == FULL_SWEEP) vSetSideBeamRange(TRUE);
     const U32 published = s_u32Item("YSPL", SWEEP_NO_PINGING);
     log_me("[%d]: t_n_history - last view was sweeping = %d\n", __LINE__,
            static_cast<int>(s_MSSObject.bLastSonarIsSweepingView));
     log_me("[%d]: t_n_history - on a sweeping view and current sweep status is %d\n", __LINE__,
            static_cast<int>(published));
     if (bUsedAsSide && published == SIDE_SWEEP) {
-      S().L_TIMER_Start(T_N_HISTORY_pTimer(HISTORY_TIMER_START_SWEEPING), 2000, 2000, SEMA_TIMER_START_SWEEPING);
+      SONAR_SEAM(L_TIMER_Start)(T_N_HISTORY_pTimer(HISTORY_TIMER_START_SWEEPING), 2000, 2000, SEMA_TIMER_START_SWEEPING);
       log_me("[%d]: t_n_history - start sweep delay timer\n", __LINE__);
     } else {
       s_vU32("YSPL", s_MSSObject.SweepStatus);
@@ -160,7 +134,7 @@ void T_N_HISTORY_vHandleSweepingStatus(LAYER_ID eView) {
     return;
   } else {
     if (s_bTimerRunning(HISTORY_TIMER_SIDE_POSITION_LOCK)) {
-      S().L_TIMER_Stop(T_N_HISTORY_pTimer(HISTORY_TIMER_SIDE_POSITION_LOCK));
+      SONAR_SEAM(L_TIMER_Stop)(T_N_HISTORY_pTimer(HISTORY_TIMER_SIDE_POSITION_LOCK));
       log_me("[%d]: t_n_history - not in SI view stop side side lock timer\n", __LINE__);
     }
     if (s_MSSObject.bLastSonarIsSweepingView) s_vSweeping();
@@ -179,12 +153,12 @@ void T_N_HISTORY_vHandleSweepingStatus(LAYER_ID eView) {
 
 void T_N_HISTORY_vDeployAction(void) {
   if (s_bPodAutoRetracted) return;
-  S().T_N_HISTORY_vClearMessage();
+  T_N_HISTORY_vClearMessage();
   if (s_bMSSDeployed && s_u32Item("CMNU", NO_MENU) != MAIN_MENU) {
-    S().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
-  S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   s_bMSSWaitConfirm = FALSE;
   s_bMSSDeployDialog2Up = FALSE;
   s_bAutoDeployUserCancelled = TRUE;
@@ -193,44 +167,44 @@ void T_N_HISTORY_vDeployAction(void) {
     return;
   }
   if (!s_bMSSDeployed && s_bMSSConnected) {
-    S().T_N_PING_vPausePing(TRUE);
-    S().L_TIMER_Start(T_N_HISTORY_pTimer(HISTORY_TIMER_PING_PAUSE), 10000, 0, SEMA_TIMER_UNPAUSE_PING);
+    T_N_PING_vPausePing(TRUE);
+    SONAR_SEAM(L_TIMER_Start)(T_N_HISTORY_pTimer(HISTORY_TIMER_PING_PAUSE), 10000, 0, SEMA_TIMER_UNPAUSE_PING);
     s_MSSObject.bLastSonarIsSweepingView = TRUE;
-    T_N_HISTORY_vHandleSweepingStatus(S().U_VIEW_eCurrentView());
+    T_N_HISTORY_vHandleSweepingStatus(SONAR_SEAM(U_VIEW_eCurrentView)());
   }
   s_vU32("YSPL", s_MSSObject.SweepStatus);
   log_me("[%d]: t_n_history - deploy, sweep status sent %d\n", __LINE__, static_cast<int>(s_MSSObject.SweepStatus));
   s_vBool("YMDR", TRUE);
   s_vBool("YMRR", FALSE);
-  if (s_u32Item("YST3", 0) == 16) S().H_DATABASE_bUpdateValueFloat(FCID("SSSR"), s_fItem("SASR"), P_NORMAL);
+  if (s_u32Item("YST3", 0) == 16) SONAR_SEAM(H_DATABASE_bUpdateValueFloat)(FCID("SSSR"), s_fItem("SASR"), P_NORMAL);
   if (s_u32PodIsBowMounted == 1) s_vU32("MBMS", 1);
 }
 
 void T_N_HISTORY_vRetractAction(void) {
   const bool bWasNotDeployed = !s_bMSSDeployed;
   if (bWasNotDeployed && s_u32Item("CMNU", NO_MENU) != MAIN_MENU) {
-    S().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
-  S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
-  S().T_N_HISTORY_vClearMessage();
-  if (s_MSSObject.SweepStatus == SWEEP_IN_AREA) S().T_N_HISTORY_vClearIsolateSweepArea();
-  if (s_u32Item("CMNU", NO_MENU) == EVIVERE_MENU) S().T_MENU_vRemoveMenus();
+  SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
+  T_N_HISTORY_vClearMessage();
+  if (s_MSSObject.SweepStatus == SWEEP_IN_AREA) T_N_HISTORY_vClearIsolateSweepArea();
+  if (s_u32Item("CMNU", NO_MENU) == EVIVERE_MENU) SONAR_SEAM(T_MENU_vRemoveMenus)();
   s_bMSSRetracting = TRUE;
 
   if (s_bPodAutoRetracted) {
     U32 u32View = s_u32Item("CVEW", 0);
-    if (static_cast<S32>(u32View) == -3) u32View = static_cast<U32>(S().U_VIEW_eCurrentView());
+    if (static_cast<S32>(u32View) == -3) u32View = static_cast<U32>(SONAR_SEAM(U_VIEW_eCurrentView)());
     const LAYER_ID v = static_cast<LAYER_ID>(u32View);
     if (s_bIs360View(v) || (T_N_HISTORY_bSweepingUsedAsSide() && s_bIsSideView(v))) {
       const T_N_HISTORY_PAUSED_PANE pane = T_N_HISTORY_PausedPane(v);
-      S().T_MESSAGEBOX_vSetupLocalBasicMessage(T_MESSAGEBOX_pcText(s_pPaused), 0, pane.u32Fcid, pane.eSplit);
+      SONAR_SEAM(T_MESSAGEBOX_vSetupLocalBasicMessage)(T_MESSAGEBOX_pcText(s_pPaused), 0, pane.u32Fcid, pane.eSplit);
     }
   } else {
-    S().T_MESSAGEBOX_vSetupBasicMessage(T_MESSAGEBOX_pcText(s_u32PodIsBowMounted == 1 ? s_pStopping : s_pRetracting),
+    SONAR_SEAM(T_MESSAGEBOX_vSetupBasicMessage)(T_MESSAGEBOX_pcText(s_u32PodIsBowMounted == 1 ? s_pStopping : s_pRetracting),
                                         15);
   }
-  S().vSleep(100);
+  T_N_HISTORY_vSleep(100);
 
   if (s_bSimulated()) {
     s_vU32("MSSS", 1);
@@ -247,7 +221,7 @@ void T_N_HISTORY_vRetractAction(void) {
   s_vBool("YMDR", FALSE);
   log_me("[%d]: t_n_history - retract requested\n", __LINE__);
   s_vBool("YMRR", TRUE);
-  if (T_N_HISTORY_bIsSideOrDownView(S().U_VIEW_eCurrentView())) S().vTriggerAllTotalScreenUpdate();
+  if (T_N_HISTORY_bIsSideOrDownView(SONAR_SEAM(U_VIEW_eCurrentView)())) vTriggerAllTotalScreenUpdate();
   if (s_u32PodIsBowMounted == 1) s_vU32("MBMS", 0);
   if (bWasNotDeployed) s_vBool("MSSS", TRUE);
 }

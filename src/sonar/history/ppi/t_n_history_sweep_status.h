@@ -31,28 +31,3 @@ T_N_HISTORY_PAUSED_PANE T_N_HISTORY_PausedPane(LAYER_ID eView);
 // The status state back to its start (tests).
 void T_N_HISTORY_vResetSweepStatus(void);
 
-// The neighbours of the module; tests replace them.
-typedef struct tag_T_N_HISTORY_SWEEP_STATUS_SEAMS {
-  TIMER_INFO* (*L_TIMER_Start)(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema);
-  ERC (*L_TIMER_Stop)(TIMER_INFO* slot);
-  ERC (*L_SEMA_Signal)(SEMA sema);
-  LAYER_ID (*U_VIEW_eCurrentView)(void);
-  void (*T_N_HISTORY_vClearMessage)(void);
-  void (*T_N_HISTORY_vClearIsolateSweepArea)(void);
-  void (*T_N_PING_vPausePing)(BOOLEAN bPause);
-  void (*T_MENU_vRemoveMenus)(void);
-  void (*T_MESSAGEBOX_vSetupBasicMessage)(const char* pStatement, U32 u32Timer);
-  void (*T_MESSAGEBOX_vSetupLocalBasicMessage)(const char* pStatement, U32 u32Timer, U32 u32Fcid,
-                                               SPLIT_WINDOW_TYPE eSplit);
-  void (*vSetSideBeamRange)(BOOLEAN bForce);
-  void (*vTriggerAllTotalScreenUpdate)(void);
-  void (*vSleep)(U32 u32Ms);
-  // The writes of the 360 items, in order.
-  BOOLEAN (*H_DATABASE_bUpdateValueU32)(FOURCHARID id, U32 u32Value, U32 u32Priority);
-  BOOLEAN (*H_DATABASE_bUpdateValueS32)(FOURCHARID id, S32 s32Value, U32 u32Priority);
-  BOOLEAN (*H_DATABASE_bUpdateValueFloat)(FOURCHARID id, float fValue, U32 u32Priority);
-  BOOLEAN (*H_DATABASE_bUpdateValueBoolean)(FOURCHARID id, BOOLEAN bValue, U32 u32Priority);
-} T_N_HISTORY_SWEEP_STATUS_SEAMS;
-const T_N_HISTORY_SWEEP_STATUS_SEAMS& T_N_HISTORY_sweepStatusSeamsProduct(void);
-// Null: the real functions again.
-void T_N_HISTORY_vSetSweepStatusSeams(const T_N_HISTORY_SWEEP_STATUS_SEAMS* pSeams);

@@ -1,6 +1,7 @@
 #include "sonar/history/views/t_n_history_panes.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
@@ -11,7 +12,10 @@
 #include "gfx/raster/g_line.h"
 #include "gfx/text/g_truetype.h"
 #include "sonar/history/t_n_history.h"
+#include "sonar/sonar_seams.h"
+#include "ui/dialog/u_dialog_bars.h"
 #include "ui/info/t_info.h"
+#include "ui/info/t_info_layers.h"
 
 T_N_HISTORY_PaneClip::T_N_HISTORY_PaneClip(BITMAP* pBitmap, const WINDOW_LOCATION& pane)
     : m_pBitmap(pBitmap),
@@ -30,6 +34,27 @@ T_N_HISTORY_PaneClip::~T_N_HISTORY_PaneClip() {
   m_pBitmap->s32ClipTop = m_t;
   m_pBitmap->s32ClipRight = m_r;
   m_pBitmap->s32ClipBottom = m_b;
+}
+
+namespace {
+std::atomic<T_N_HISTORY_LABEL_OBSERVER> s_pfnLabelObserver{nullptr};
+}  // namespace
+
+S32 T_N_HISTORY_s32LabelFloor(S32 s32Bottom, S32 s32X0, S32 s32X1) {
+  S32 floor = std::max(s32Bottom, T_INFO_s32BottomBarHeight());
+  char text[64];
+  if (SONAR_SEAM(T_VIEW_bBannerText)(text, sizeof text)) {
+    const U_DIALOG_BOX b = U_DIALOG_tNotificationBox(G_SCREEN_WIDTH, text);
+    if (s32X0 < b.x + b.w && b.x < s32X1) floor = std::max(floor, b.y + b.h);
+  }
+  return floor;
+}
+
+void T_N_HISTORY_vSetLabelObserver(T_N_HISTORY_LABEL_OBSERVER pfn) { s_pfnLabelObserver = pfn; }
+
+void T_N_HISTORY_vReportLabel(T_N_HISTORY_LABEL eKind, S32 x, S32 y, S32 w, S32 h) {
+  const T_N_HISTORY_LABEL_OBSERVER pfn = s_pfnLabelObserver.load();
+  if (pfn != nullptr) pfn(eKind, x, y, w, h);
 }
 
 COLOR T_N_HISTORY_colEntry(U32 u32Entry) { return COLOR_colEntry(u32Entry & 0xFF); }

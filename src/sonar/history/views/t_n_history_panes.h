@@ -39,5 +39,21 @@ BOOLEAN T_N_HISTORY_bPaneHoldsCursor(const WINDOW_SPECIFICATION* psWindowSpec);
 // Unrolls a window's ring between two corners under the ring's resource.
 void T_N_HISTORY_vCopyRing(BITMAP* pBitmap, const SONAR_WINDOW& w, S32 xDeep, S32 yDeep, S32 xShallow, S32 yShallow,
                            DRAW_HISTORY eDraw);
+// The lowest row a label standing at the bottom of a pane (bottom row s32Bottom, columns s32X0 to
+// s32X1 - 1) starts at: the pane's bottom, above the man-overboard bar while it is drawn, and
+// above the status banner's box while the banner is on (in both phases of its blinking) where the
+// label's columns meet the box. A label higher up the screen keeps its row.
+S32 T_N_HISTORY_s32LabelFloor(S32 s32Bottom, S32 s32X0, S32 s32X1);
+// What the labels at the bottom of the panes draw, for the tests: the kind of label and its box
+// (lower-left corner, width and height; the text inside it included).
+enum T_N_HISTORY_LABEL {
+  T_N_HISTORY_LABEL_FREQUENCY,
+  T_N_HISTORY_LABEL_LOWER_DEPTH,
+  T_N_HISTORY_LABEL_RANGE,
+  T_N_HISTORY_LABEL_DEPTH_LINE  // the label of a depth line (anywhere up the pane)
+};
+typedef void (*T_N_HISTORY_LABEL_OBSERVER)(T_N_HISTORY_LABEL eKind, S32 x, S32 y, S32 w, S32 h);
+void T_N_HISTORY_vSetLabelObserver(T_N_HISTORY_LABEL_OBSERVER pfn);
+void T_N_HISTORY_vReportLabel(T_N_HISTORY_LABEL eKind, S32 x, S32 y, S32 w, S32 h);
 // The data boxes are on and at least one is shown.
 BOOLEAN T_N_HISTORY_bDataBoxesOn(void);

@@ -18,6 +18,7 @@
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
+#include "sonar/history/views/t_n_history_panes.h"
 #include "sonar/history/views/t_n_history_windows.h"
 #include "ui/info/t_info.h"
 #include "ui/info/u_fonts.h"
@@ -69,14 +70,18 @@ void Label(BITMAP* b, const char* text, U32 x, S32 y, U32 u32XEnd, S32 s32Extra,
     WriteLabelOn(FALSE);
     return;
   }
-  const S32 h =
-      static_cast<S32>(G_FONTS_u32GetHeight(font)) - static_cast<S32>(G_FONTS_u32GetAscenderHeight(font)) + s32Extra;
-  POINT box = {static_cast<S32>(x), y};
+  const S32 fh = static_cast<S32>(G_FONTS_u32GetHeight(font));
+  const S32 h = fh - static_cast<S32>(G_FONTS_u32GetAscenderHeight(font)) + s32Extra;
+  // At the bottom of the screen the label stands on the man-overboard bar and beside the banner.
+  const S32 x0 = static_cast<S32>(x), w = static_cast<S32>(tw) + 5;
+  y = T_N_HISTORY_s32LabelFloor(y, x0, x0 + w);
+  POINT box = {x0, y};
   if (h > 0)
-    G_BOX_vDrawFilledAlpha(b, LABEL_BOX_COLOR, &box, tw + 5, static_cast<U32>(h),
+    G_BOX_vDrawFilledAlpha(b, LABEL_BOX_COLOR, &box, static_cast<U32>(w), static_cast<U32>(h),
                            T_INFO_u8ConvertAlphaVector(LABEL_ALPHA_WORD));
-  POINT at = {static_cast<S32>(x) + 3, y + 3 + s32Lift};
+  POINT at = {x0 + 3, y + 3 + s32Lift};
   G_TRUETYPE_M_vPut(b, text, &at, Entry(35), font);
+  T_N_HISTORY_vReportLabel(T_N_HISTORY_LABEL_FREQUENCY, x0, y, w, std::max(h, 3 + s32Lift + fh));
   WriteLabelOn(TRUE);
 }
 
@@ -262,7 +267,7 @@ void T_N_HISTORY_vDrawImagingFreqency(BITMAP* pBitmap, U32 u32X, S32 s32Y, U32 u
   in.u32ImagingTransducer = c.au32TransducerSelect[side ? 2 : 1];
   const CHIRP_IMAGING_INFO& k = side ? c.ChirpInfo.ImagingSI : c.ChirpInfo.ImagingDI;
   const BOOLEAN chirpable = side ? c.bImagingSIChirpable : c.bImagingDIChirpable;
-  const BOOLEAN composite = c.bCompositeDIMode;
+  const BOOLEAN composite = T_N_HISTORY_bGetCompositeDIMode();
   in.bChirpOn = k.bSourceChirpOn;
   const CHIRP_IMAGING_INFO limits = k;
   L_MUTEX_Unlock(RES_S_INFO);
@@ -394,6 +399,7 @@ void T_N_HISTORY_vDrawRangeBox(BITMAP* pBitmap, S32 s32X, S32 s32Y, float fRange
   G_TRUETYPE_M_vPut(pBitmap, line1, &at, Entry(35), font);
   at = {s32X + 6, s32Y + 5};
   G_TRUETYPE_M_vPut(pBitmap, line2, &at, Entry(35), font);
+  T_N_HISTORY_vReportLabel(T_N_HISTORY_LABEL_RANGE, s32X, s32Y, 149, 47);
 }
 
 void T_N_HISTORY_vDrawUnderReadoutBox(BITMAP* pBitmap, S32 s32X, S32 s32Y) {

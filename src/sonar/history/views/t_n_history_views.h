@@ -28,3 +28,6 @@ void T_N_HISTORY_vResetViews(void);
 // The manual-range mark of the depth scale, its lower-left corner left of (x, y) by its width
 // and 3 pixels, and 3 pixels lower.
 void T_N_HISTORY_vDrawManualIcon(BITMAP* pBitmap, S32 s32TextX, S32 s32TextY);
+// The manual-range mark's size: it stands left of the text from 3 rows below the text's anchor.
+U32 T_N_HISTORY_u32ManualIconWidth(void);
+U32 T_N_HISTORY_u32ManualIconHeight(void);
