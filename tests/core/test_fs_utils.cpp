@@ -246,3 +246,30 @@ TEST(Root, FatalLogLandsInTheDefaultRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A simple thread runs its function with its argument and carries its name (cut to the 15
+// characters a thread name holds) by the time the call returns; the thread names itself, so
+// its creator opens no descriptor for it.
+TEST(SimpleThread, RunsItsFunctionAndIsNamedOnceTheCallReturns) {
+  static std::atomic<bool> s_go{false};
+  int value = 41;
+  s_go = false;
+  pthread_t t = L_UTILS_threadCreateSimpleThread("a-rather-long-thread-name", [](void* p) -> void* {
+    while (!s_go.load()) sched_yield();
+    ++*static_cast<int*>(p);
+    return p;
+  }, &value);
+  ASSERT_NE(t, pthread_t{});
+  char name[16] = {};
+  ASSERT_EQ(pthread_getname_np(t, name, sizeof name), 0);
+  EXPECT_STREQ(name, "a-rather-long-t");
+  s_go = true;
+  void* result = nullptr;
+  ASSERT_EQ(pthread_join(t, &result), 0);
+  EXPECT_EQ(result, &value);
+  EXPECT_EQ(value, 42);
+}
+
+}  // namespace

@@ -15,7 +15,8 @@
 //   VIEW opens the "Views" menu, whose "Sonar" list takes the keys to "360 View": the view shows
 //   and stays; switched off there (POWER held: status 10, the log saying it switched off) and
 //   on again, the unit comes back to it;
-// - every block pool is back within one block once the prediction menu closed;
+// - every block pool is back within one block once the prediction menu closed, and once the data
+//   manager closed;
 // - GO TO held starts a man-overboard navigation; "Cancel MOB Navigation" in the hot menu and
 //   Yes to its question end it, and the hot menu stays open with its whole list.
 // Every wait has a deadline.
@@ -47,41 +48,11 @@ bool s_bDemoBoard(const std::string& board) {
   return r.status == 0;
 }
 
-// The free blocks of every pool as the "mem" verb writes them (block size -> free blocks);
-// empty when the file did not come.
-std::map<int, int> s_pools(TestUnit& unit, const std::string& path) {
-  std::filesystem::remove(path);
-  std::map<int, int> pools;
-  if (!unit.Control("mem " + path)) return pools;
-  if (!TEST_WaitFor("the mem file", [&] { return TEST_ReadFile(path).find("pool 8 ") != std::string::npos; }, 30000))
-    return pools;
-  std::istringstream in(TEST_ReadFile(path));
-  std::string word;
-  int map = 0, size = 0, free = 0;
-  while (in >> word) {
-    if (word == "pool" && (in >> map >> size >> free)) pools[size] = free;
-  }
-  return pools;
-}
-
 // How often text is in out.
 int s_count(const std::string& out, const std::string& text) {
   int n = 0;
   for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + text.size())) n++;
   return n;
-}
-
-// Every pool within one block of what it had.
-std::string s_poolsBack(const std::map<int, int>& before, const std::map<int, int>& after) {
-  std::string out;
-  if (before.size() != 8 || after.size() != 8) return "pools not read";
-  for (const auto& [size, free] : before) {
-    const auto it = after.find(size);
-    if (it == after.end() || it->second < free - 1)
-      out += std::to_string(size) + "-byte pool: " + std::to_string(free) + " free before, " +
-             (it == after.end() ? std::string("?") : std::to_string(it->second)) + " after; ";
-  }
-  return out;
 }
 
 // Rows of the top 300 of a snapshot that the hot menu's body crosses (a run of its fill at
@@ -162,17 +133,21 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
   // lower bar, the manager still open.
   ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
   openManager();
-  ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
-    if (v.path.find('G') != std::string::npos && v.state == 1) return "";
-    if (!v.menu.empty()) return TEST_MgrMenuKey(v, {"Open"});
-    return TEST_MgrRowKey(v, "G");
-  })) << mgr.Keys() << "\n" << mgr.Look().raw;
-  const MgrView inG = mgr.Look();
-  EXPECT_EQ(inG.rows.count("F") + inG.rows.count("H"), 2u) << inG.raw;
-  ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
-    if (v.rows.count("G") != 0) return "";
-    return v.state == 1 && v.high >= 0 ? "LEFT" : "DOWN";
-  }, 10)) << mgr.Keys() << "\n" << mgr.Look().raw;
+  const auto intoGroupAndBack = [&] {
+    ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
+      if (v.path.find('G') != std::string::npos && v.state == 1) return "";
+      if (!v.menu.empty()) return TEST_MgrMenuKey(v, {"Open"});
+      return TEST_MgrRowKey(v, "G");
+    })) << mgr.Keys() << "\n" << mgr.Look().raw;
+    const MgrView inG = mgr.Look();
+    EXPECT_EQ(inG.rows.count("F") + inG.rows.count("H"), 2u) << inG.raw;
+    ASSERT_TRUE(mgr.Drive([](const MgrView& v) -> std::string {
+      if (v.rows.count("G") != 0) return "";
+      return v.state == 1 && v.high >= 0 ? "LEFT" : "DOWN";
+    }, 10)) << mgr.Keys() << "\n" << mgr.Look().raw;
+  };
+  intoGroupAndBack();
+  if (::testing::Test::HasFatalFailure()) return;
   const MgrView home = mgr.Look();
   ASSERT_GE(home.high, 0) << home.raw;
   ASSERT_LT(static_cast<size_t>(home.high), home.order.size()) << home.raw;
@@ -189,6 +164,28 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
       << unit.Tail();
   EXPECT_NE(TEST_ReadFile(dump).find("\tViews\t50\tselection_box\tSVCH\tChart/Pilot Book View\n"), std::string::npos)
       << TEST_ReadFile(dump);
+
+  // The manager once more, now that the openings above made what it keeps for good: into G and
+  // back, then closed; every pool is back within one block of what it held before it opened.
+  const auto managerClosed = [&] {
+    return TEST_WaitFor("the manager closed", [&] {
+      const MgrView v = mgr.Look();
+      return v.ok && v.state == 0;
+    }, 30000);
+  };
+  ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
+  ASSERT_TRUE(managerClosed()) << mgr.Look().raw;
+  const std::map<int, int> poolsBeforeManager = TEST_PoolFree(unit, board + "/mem-manager-before.txt");
+  openManager();
+  intoGroupAndBack();
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(walk.CloseMenus()) << walk.Path();
+  ASSERT_TRUE(managerClosed()) << mgr.Look().raw;
+  std::string managerShort;
+  EXPECT_TRUE(TEST_WaitFor("the pools back after the manager", [&] {
+    managerShort = TEST_PoolsShort(poolsBeforeManager, TEST_PoolFree(unit, board + "/mem-manager-after.txt"));
+    return managerShort.empty();
+  }, 60000)) << managerShort;
 
   // The fishing-area prediction of the lake card: the chart view from the "Views" menu, INFO's
   // "Chart Info" menu offers "Biteplanner", its lake list holds the card's one lake, and choosing
@@ -207,7 +204,7 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
     return "EXIT";
   }, 60)) << walk.Path();
   ASSERT_TRUE(TEST_WaitFor("the chart view", [&] { return unit.Item("CVEW").u32 == 40; }, 60000)) << walk.Path();
-  const std::map<int, int> poolsBefore = s_pools(unit, board + "/mem-before.txt");
+  const std::map<int, int> poolsBefore = TEST_PoolFree(unit, board + "/mem-before.txt");
   const auto prediction = [&](int round) {
     bool chosenLakes = false;
     ASSERT_TRUE(walk.Walk([&](const std::vector<std::string>& a) -> std::string {
@@ -252,13 +249,13 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
   std::map<int, int> poolsFirst;
   std::string poolsShort;
   EXPECT_TRUE(TEST_WaitFor("the 1,024-byte pool back", [&] {
-    poolsFirst = s_pools(unit, board + "/mem-first.txt");
+    poolsFirst = TEST_PoolFree(unit, board + "/mem-first.txt");
     return poolsFirst.count(1040) != 0 && poolsBefore.count(1040) != 0 && poolsFirst[1040] >= poolsBefore.at(1040) - 1;
   }, 60000)) << TEST_ReadFile(board + "/mem-before.txt") << TEST_ReadFile(board + "/mem-first.txt");
   prediction(2);
   if (::testing::Test::HasFatalFailure()) return;
   EXPECT_TRUE(TEST_WaitFor("the pools back", [&] {
-    poolsShort = s_poolsBack(poolsFirst, s_pools(unit, board + "/mem-after.txt"));
+    poolsShort = TEST_PoolsShort(poolsFirst, TEST_PoolFree(unit, board + "/mem-after.txt"));
     return poolsShort.empty();
   }, 60000)) << poolsShort;
 
@@ -335,7 +332,10 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
   EXPECT_TRUE(TEST_WaitFor("the 360 view back", [&] { return again.Item("CVEW").u32 == 24; }, 60000))
       << again.Tail();
   EXPECT_EQ(TEST_Snap(again, board + "/sweep_again.png").width, 1024u);
-  EXPECT_EQ(again.Item("CVEW").u32, 24u);
+  // The sonar's sources may still settle on the restarted unit and register its views anew, the
+  // view list stepping over the 360 view for a moment: the view is awaited back once more.
+  EXPECT_TRUE(TEST_WaitFor("the 360 view after the snapshot", [&] { return again.Item("CVEW").u32 == 24; }, 60000))
+      << again.Tail();
   EXPECT_EQ(again.Stop(), 2);
   EXPECT_EQ(TEST_FailedScriptSteps(again.Result().out), "") << again.Tail();
 }

@@ -734,6 +734,34 @@ TEST_F(PingTask, ItemsShownByTextCarryTheirTexts) {
   while (void* m = L_MBOX_Receive(M_PING)) H_MEMORY_vDumpMail(m);
 }
 
+// A fresh unit's side and sweep ranges are the history task's first-start defaults (30 m or
+// 100 ft) whichever of the two tasks registers its items first; 10 m where nobody wrote one.
+TEST_F(PingTask, TheHistorysRangeDefaultsHoldWhicheverTaskStartsFirst) {
+  for (const char* id : {"SSSR", "SASR"}) H_DATABASE_vDeleteEntry(FCID(*reinterpret_cast<const char(*)[5]>(id)));
+  H_DATABASE_bUpdateEverythingFloat(FCID("SSSR"), 30.0f, P_DEFAULT_SETTING, D_DEPTH, nullptr, DB_NEVER_EXPIRES);
+  H_DATABASE_bUpdateEverythingFloat(FCID("SASR"), 30.0f, P_DEFAULT_SETTING, D_DEPTH, nullptr, DB_NEVER_EXPIRES);
+  vRegisterDatabaseItems(FALSE);
+  float f = 0.0f;
+  ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("SSSR"), &f, nullptr, nullptr));
+  EXPECT_EQ(f, 30.0f) << "the history task came first";
+  ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("SASR"), &f, nullptr, nullptr));
+  EXPECT_EQ(f, 30.0f);
+  DB_ATTRIBUTES a{};
+  DB_DATA_TYPE v;
+  v.u64Raw = 0;
+  ASSERT_TRUE(H_DATABASE_bFetch(FCID("SASR"), &v, nullptr, &a));
+  ASSERT_NE(a.ppcText, nullptr);
+  EXPECT_STREQ(a.ppcText[0], "Sweep Range");
+  H_DATABASE_vDeleteEntry(FCID("SASR"));
+  vRegisterDatabaseItems(FALSE);
+  ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("SASR"), &f, nullptr, nullptr));
+  EXPECT_EQ(f, 10.0f) << "the ping task came first";
+  H_DATABASE_bUpdateEverythingFloat(FCID("SASR"), 30.0f, P_DEFAULT_SETTING, D_DEPTH, nullptr, DB_NEVER_EXPIRES);
+  ASSERT_TRUE(H_DATABASE_bFetchFloat(FCID("SASR"), &f, nullptr, nullptr));
+  EXPECT_EQ(f, 30.0f) << "the history task's default, written after, stands";
+  while (void* m = L_MBOX_Receive(M_PING)) H_MEMORY_vDumpMail(m);
+}
+
 TEST_F(PingTask, ReactionsClampLimitsAndMaximumDepth) {
   struct {
     U32 row, cone;

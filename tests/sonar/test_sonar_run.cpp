@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,8 +87,11 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
   // chosen by writing "CVEW" as the view keys do, again until the view shown is 21 (the unit's
   // own start may still choose a view of its own meanwhile).
   EXPECT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 180000));
+  // Chosen again until it holds: on a loaded machine the start registers the sonar views well
+  // after the FIFO opens, and its start view (53 on a fresh board) then takes the place of 21.
   bool in2D = false;
-  for (size_t tap = 1; tap <= 8 && !in2D; tap++) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+  for (size_t tap = 1; !in2D && std::chrono::steady_clock::now() < until; tap++) {
     TEST_WriteControl(board, "item set CVEW 21");
     TEST_WriteControl(board, "wait 1500");
     TEST_WriteControl(board, "item CVEW");

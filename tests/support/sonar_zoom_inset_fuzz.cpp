@@ -168,6 +168,7 @@ bool SONAR_ZOOM_INSET_FUZZ_bRun(const uint8_t* data, size_t size) {
     }
   }
   SiZoomWin.bForceUpdate = DiZoomWin.bForceUpdate = TRUE;
+  T_N_HISTORY_vHandOverZoomWindows();
 
   static std::vector<U32> store;
   store.assign(GUARD + W * H / 2 + GUARD, GUARD_WORD);

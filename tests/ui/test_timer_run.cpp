@@ -251,8 +251,10 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   for (int i = 0; i < 20; i++) script += "key tap RIGHT\n";
   script += "await pixel 455 426 0xFEC0 60000\nsnap " + png("setup.png") + "\n";
   // Down to "Start", right: the countdown runs from here (the setting is saved with the start).
+  // The countdown starts before the set-up dialog has left the screen: its strip (at 320, 594)
+  // is awaited gone.
   script += "key tap DOWN\nkey tap RIGHT\nawait item STAW > 0 60000\n" + noMask;
-  script += "snap " + png("started.png") + "\n";
+  script += "await pixel 320 594 !0x3A08 60000\nsnap " + png("started.png") + "\n";
   // The main menu while it runs ("Stop Timer" in the row of "Start Timer"), closed again: EXIT
   // takes the focus from the row back to the tab, the second EXIT closes the menu.
   script += toMainMenu + alarmsTab + toStart + "snap " + png("alarms_running.png") + "\n";

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
@@ -22,6 +23,7 @@
 #include "support/picture_cards.h"
 #include "support/png_fixtures.h"
 #include "support/view_doubles.h"
+#include "unit/cards/t_mmc_services.h"
 #include "unit/snapshot/t_mmc_thumbnails.h"
 #include "unit/snapshot/t_view_review.h"
 #include "unit/unit_seams.h"
@@ -55,7 +57,6 @@ class ReviewRace : public PictureCards {
     TEST_vFreshDisplay();
     COLOR_vSetStandardPalette();
     UNIT_vSetSeams(&s_Quiet);
-    T_MMC_vSetPictureSeams(nullptr);
     T_VIEW_vStart();
     H_DATABASE_bUpdateEverythingU32(FCID("TMMC"), M_MMC, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingU32(FCID("CCST"), STATE_SIMULATION, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -125,6 +126,53 @@ TEST_F(ReviewRace, ARecordingHeaderLoadedWhileTheViewDrawsItLandsWhole) {
   EXPECT_EQ(slot->recording->u32BeamMask, 3u);
   EXPECT_STREQ(slot->recording->RecordingStartWaypoint.sName, "R00001");
   T_MMC_vUnlockThumbnailSlots();
+}
+
+// The card task decodes a snapshot's picture into the page the review view asked for while the
+// view task copies that page into its frames under the thumbnail slots' lock: every copy shows
+// the picture whole, never half decoded over the grey the decode starts from.
+TEST_F(ReviewRace, AFullPictureLoadedWhileTheViewCopiesItsPageLandsWhole) {
+  card(0, "review-picture-race");
+  fs::create_directories(host(0, "SNAPSHOT"));
+  ASSERT_TRUE(TEST_WriteHostFile(host(0, "SNAPSHOT/S00001.PNG"), TEST_PngEncode(TEST_PictureRgb(), 1024, 600, 2, 0x10)));
+  BITMAP* page = G_BUFFERS_pCreateFullScreenBitmap();
+  const auto load = [page] {
+    static const char kName[] = "/mnt/mmc0/SNAPSHOT/S00001.PNG";
+    char* pName = static_cast<char*>(H_MEMORY_pvMalloc(sizeof kName));
+    std::memcpy(pName, kName, sizeof kName);
+    U32 latest = 1;
+    T_MMC_vReadBMP16(pName, page, 1, &latest);
+  };
+  load();
+  ASSERT_EQ(T_MMC_eGetStatus(), SUCCESS);
+  constexpr size_t PIXELS = 1024 * 600;
+  const COLOR* pixels = reinterpret_cast<const COLOR*>(page->pBuffer);
+  const std::vector<COLOR> whole(pixels, pixels + PIXELS);
+  ASSERT_NE(whole.front(), whole.back());
+
+  constexpr int COPIES = 12;  // each waits for a decode under way
+  std::atomic<bool> copying{true};
+  std::atomic<U32> loads{0};
+  std::thread cardTask([&] {
+    while (copying.load() || loads.load() == 0) {
+      load();
+      loads++;
+    }
+  });
+  std::vector<COLOR> frame(PIXELS);
+  int torn = 0;
+  for (int c = 0; c < COPIES; c++) {
+    T_MMC_vLockThumbnailSlots();  // as the view task's draw of the full picture holds it
+    std::memcpy(frame.data(), pixels, PIXELS * sizeof(COLOR));
+    T_MMC_vUnlockThumbnailSlots();
+    if (frame != whole) torn++;
+    std::this_thread::yield();
+  }
+  copying.store(false);
+  cardTask.join();
+  G_BUFFERS_vFreeFullScreenBitmap(page);
+  EXPECT_GT(loads.load(), 0u);
+  EXPECT_EQ(torn, 0) << "copies that showed the picture half decoded";
 }
 
 // The hot menu brought up to date by both tasks, as in the unit: the menu task's actions change

@@ -78,6 +78,9 @@ std::string s_Board(const fs::path& assets) {
   }
   copy(assets / "generated/radar/RadarRecording", root / "RadarRecording");
   copy(assets / "generated/radar/ChirpRadarRecording", root / "ChirpRadarRecording");
+  // The cards are copied fresh: recordings of earlier walks on this build tree would pile up on
+  // them until no free recording number is left.
+  fs::remove_all(board + "-cards");
   copy(assets / "cards/lake", board + "-cards/lake");
   copy(assets / "cards/demo", board + "-cards/demo");
   const fs::path photos = root / "posphoto/600_1024";

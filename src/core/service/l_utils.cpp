@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <ctime>
 #include <mutex>
 
@@ -17,6 +18,33 @@ namespace {
 constexpr size_t SIMPLE_THREAD_STACK = 1024 * 1024;
 U32 s_u32LastSysDate = 0;
 std::mutex s_sysDateMutex;
+
+// What a simple thread starts from. The thread names itself (naming another thread opens its
+// /proc comm file, which would take the lowest free descriptor from whatever the process opens
+// at that moment) and tells its creator, who waits: the thread is named once the call returns.
+struct SimpleStart {
+  void* (*function)(void*);
+  void* argument;
+  char name[16];
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool named = false;
+};
+
+void* s_pvSimpleThread(void* pv) {
+  SimpleStart* start = static_cast<SimpleStart*>(pv);
+  void* (*const function)(void*) = start->function;
+  void* const argument = start->argument;
+  pthread_setname_np(pthread_self(), start->name);
+  {
+    // Told under the lock: the record lives on the creator's stack, and the creator can leave
+    // its wait (and the record) only once the lock is given back, after which it is not touched.
+    std::lock_guard<std::mutex> lock(start->mutex);
+    start->named = true;
+    start->cv.notify_one();
+  }
+  return function(argument);
+}
 }  // namespace
 
 const char* L_UTILS_cpGetPathnamePtr(void) {
@@ -36,16 +64,21 @@ pthread_t L_UTILS_threadCreateSimpleThread(const char* name, void* (*function)(v
     pthread_attr_destroy(&attr);
     return pthread_t{};
   }
+  SimpleStart start;
+  start.function = function;
+  start.argument = argument;
+  snprintf(start.name, sizeof start.name, "%s", name);
   pthread_t thread{};
-  rc = pthread_create(&thread, &attr, function, argument);
+  rc = pthread_create(&thread, &attr, s_pvSimpleThread, &start);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
     log_me("pthread_create result = %d, %d, %s", rc, rc, strerror(rc));
     return pthread_t{};
   }
-  char threadName[16];
-  snprintf(threadName, sizeof threadName, "%s", name);
-  pthread_setname_np(thread, threadName);
+  {
+    std::unique_lock<std::mutex> lock(start.mutex);
+    start.cv.wait(lock, [&] { return start.named; });
+  }
   log_me("pthread_create (%s): %lu", name, static_cast<unsigned long>(thread));
   return thread;
 }

@@ -217,6 +217,7 @@ void s_vBuildHistory(void) {
   L_MUTEX_Unlock(RES_HISTORY);
   s_vZoomWindow(&SiZoomWin, T_N_HISTORY_pu32ZoomBuffer(0));
   s_vZoomWindow(&DiZoomWin, T_N_HISTORY_pu32ZoomBuffer(1));
+  T_N_HISTORY_vHandOverZoomWindows();  // the view task's from here on
 
   s_MSSObject.bMSSEnabled = s_MSSObject.bSweep_Navigation = FALSE;
   s_MSSObject.bPassedZero = s_MSSObject.bMSSDeployed = s_MSSObject.bLastSonarIsSweepingView = FALSE;
@@ -385,7 +386,7 @@ const SEMA* T_N_HISTORY_pWaitList(void) {
   const T_N_HISTORY_COPIES& c = *T_N_HISTORY_pCopies();
   if (c.db_SonarEnabled == 0 && c.u32NetworkPingMask == 0) return s_aMailboxOnly;
   const LAYER_ID view = U_VIEW_eCurrentView();
-  const BOOLEAN cursor = T_N_HISTORY_pAddState()->bCursorActive;
+  const BOOLEAN cursor = T_N_HISTORY_bAddFlag(T_N_HISTORY_pAddState()->bCursorActive);
   if ((SonarViewInfo.u32LVSWidth != 0 && c.u32SonarZoomLvsWidth != 0 && bLvsWindowUpdateable) ||
       view == CHART_PLUS_2D_ICE_VIEW_PRIORITY || view == CHART_PLUS_2D_VIEW_PRIORITY ||
       (cursor && (view == SONAR_2D_PLUS_FLASHER_ICE_PRIORITY || view == SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY)))
@@ -414,7 +415,7 @@ void T_N_HISTORY_vHandleMessage(void* pMessage) {
       break;
     case CMD_ID_KEY_CHANGE:
       HISTORY_SEAM(vHandleKeys)(static_cast<MSG_KEY_CHANGE*>(pMessage));
-      if (!SonarViewInfo.Window[0].bManualDepthRange && !T_N_HISTORY_pAddState()->bCursorActive) {
+      if (!SonarViewInfo.Window[0].bManualDepthRange && !T_N_HISTORY_bAddFlag(T_N_HISTORY_pAddState()->bCursorActive)) {
         L_MUTEX_LockWait(RES_S_INFO);
         HISTORY_SEAM(vAutoSelectLowerDepthRange)();
         HISTORY_SEAM(vCalculateDisplayedDepthRanges)(FALSE);

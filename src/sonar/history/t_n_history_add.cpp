@@ -249,6 +249,9 @@ void s_vTemperature(void) {
 // One column of beam B (steps 3 to 8 of the whole call).
 void s_vOneColumn(BEAM B) {
   HISTORY_ADD_STATE& st = s_State;
+  // A resample asked for by the history task is taken by one column; one asked for while this
+  // column is drawn stays set for the next.
+  const BOOLEAN resample = std::atomic_ref<BOOLEAN>(st.bForceResample).exchange(FALSE, std::memory_order_relaxed);
   BEAM_INFO* bi = &s_sBeamInfo[B];
   const BEAM X = bi->beamBlend < SONAR_DISPLAY_BEAMS ? bi->beamBlend : SONAR_NO_BEAM;
   BEAM_INFO* xi = X != SONAR_NO_BEAM ? &s_sBeamInfo[X] : nullptr;
@@ -330,7 +333,7 @@ void s_vOneColumn(BEAM B) {
         B, S, s_au8Main, M->u32UpperSample, mainLength, zoomDest, zoomOffset, zoomLength,
         D != nullptr ? s_au8DaviDevuzav : nullptr, D != nullptr ? D->u32UpperSample : 0,
         D != nullptr ? s_u32Span(D->u32UpperSample, D->u32LowerSample) : 0, &bi->FishList, mainHeight, zoomSize,
-        D != nullptr ? s_u32Height(D) : 0, st.bForceResample, &noise, lowerW != nullptr ? s_au8Lower : nullptr,
+        D != nullptr ? s_u32Height(D) : 0, resample, &noise, lowerW != nullptr ? s_au8Lower : nullptr,
         lowerW != nullptr ? s_u32Height(lowerW) : 0, upperW != nullptr ? s_au8Upper : nullptr,
         upperW != nullptr ? s_u32Height(upperW) : 0);
 
@@ -565,7 +568,6 @@ void s_vOneColumn(BEAM B) {
       }
     }
   }
-  st.bForceResample = FALSE;
 }
 
 }  // namespace
@@ -591,7 +593,7 @@ void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8) {
   // of one lay-out. Inside, RES_TSU (the stores) and RES_HISTORY (the rings) are taken in turn,
   // never together (the order is written beside the lay-out's lock).
   L_MUTEX_LockWait(RES_S_INFO);
-  if (s_State.bCursorActive) {
+  if (T_N_HISTORY_bAddFlag(s_State.bCursorActive)) {
     T_N_PROCESS_vClearAllAccumulators();
     L_MUTEX_Unlock(RES_S_INFO);
     return;

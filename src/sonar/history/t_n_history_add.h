@@ -13,21 +13,22 @@
 // The history module's state the adder reads (the history task and the playback support
 // write it).
 typedef struct tag_HISTORY_ADD_STATE {
-  BOOLEAN bCursorActive;       // the history is frozen for the sonar cursor
+  BOOLEAN bCursorActive;       // the history is frozen for the sonar cursor (set and read whole)
   BOOLEAN bEndFill;            // playback end fill: draw nothing, report progress
   BOOLEAN bWaitEndFillDone;    // the end fill has finished
   BOOLEAN bIsTrueDI;           // the transducer has its own down-looking beam
   BOOLEAN bTerrainMode;        // "SITM"
   BOOLEAN bDrawDepthLine;
-  BOOLEAN bForceResample;      // cleared after every column
+  BOOLEAN bForceResample;      // set whole; taken (read and cleared at once) by the next column
   U32 u32NetworkPingMask;      // bit 0 2D, bit 1 down-looking, bit 2 side-looking
   U32 u32DaviDevuzavFilter;    // the down-looking imaging filter setting (0 off)
   U32 u32FishAlarmSize;
   float fCurrentDepth;         // metres
 } HISTORY_ADD_STATE;
 HISTORY_ADD_STATE* T_N_HISTORY_pAddState(void);
-// The drawing flags the history task sets (bTerrainMode, bDrawDepthLine) are read by the view
-// task's redraw and the process task's adder: each is one byte, set and read whole.
+// The flags the history task sets (bTerrainMode, bDrawDepthLine, bCursorActive, bForceResample)
+// are read by the view task's redraw and the process task's adder: each is one byte, set and
+// read whole.
 inline void T_N_HISTORY_vSetAddFlag(BOOLEAN& flag, BOOLEAN value) {
   std::atomic_ref<BOOLEAN>(flag).store(value, std::memory_order_relaxed);
 }

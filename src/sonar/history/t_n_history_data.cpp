@@ -23,6 +23,7 @@
 #include "sonar/process/s_zadiza.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/ping/u_ping.h"
+#include "sonar/history/views/t_n_history_zoomwin.h"
 #include "ui/info/t_info.h"
 
 namespace {
@@ -72,7 +73,7 @@ bool s_bFinite(FOURCHARID id, float f) {
 
 // ---- Common steps
 void s_vInvalidate(void) { HISTORY_SEAM(vTriggerAllTotalScreenUpdate)(); }
-void s_vResample(void) { A().bForceResample = TRUE; }
+void s_vResample(void) { T_N_HISTORY_vSetAddFlag(A().bForceResample, TRUE); }
 void s_vRedraw(void) { L_SEMA_Signal(SEMA_VIEW_UPDATE); }
 void s_vFullRedraw(void) {
   s_vInvalidate();
@@ -102,12 +103,12 @@ void s_vImagingTables(GRAYSCALE_TABLE* tables, FOURCHARID freq, S32 sensitivity,
 void s_vSITables(void) {
   s_vImagingTables(SidescanGrayScaleTable, C().fcidSIFreq, C().s32SideScanSensitivity, C().u32SideScanGamma,
                    C().u32SideScanContrast, GRAYSCALE_FLAGS_SIDE_DYNAMIC, GRAYSCALE_FLAGS_SIDE_LOOKING);
-  SiZoomWin.bForceUpdate = TRUE;
+  T_N_HISTORY_vForceZoomUpdate(&SiZoomWin);
 }
 void s_vDITables(void) {
   s_vImagingTables(NadiviewGrayScaleTable, C().fcidDIFreq, C().s32NadiviewSensitivity, C().u32NadiviewGamma,
                    C().u32NadiviewContrast, GRAYSCALE_FLAGS_DOWN_DYNAMIC, GRAYSCALE_FLAGS_DOWN_LOOKING);
-  DiZoomWin.bForceUpdate = TRUE;
+  T_N_HISTORY_vForceZoomUpdate(&DiZoomWin);
 }
 void s_vSweepTable(void) {
   S_GRAYSCALE_vRecalulateGrayScaleTable(&SweepscanGrayScaleTable, s_u8(C().u32SweepScanSensitivity),
@@ -129,7 +130,7 @@ void s_vDepthReRange(void) {
   if (s_bZoomView(v)) HISTORY_SEAM(vSetupZoomRange)(TRUE);
   else if (s_bSideView(v)) HISTORY_SEAM(vSetSideBeamRange)(TRUE);
   else if (s_bDualBeamView(v)) HISTORY_SEAM(vSetSplitSonarRange)();
-  if (A().bCursorActive) HISTORY_SEAM(vUpdateCursorDepthHorizScroll)();
+  if (T_N_HISTORY_bAddFlag(A().bCursorActive)) HISTORY_SEAM(vUpdateCursorDepthHorizScroll)();
 }
 
 U32 s_u32Bit(U32 mask, U32 source) { return S_TRANSDUCER_u32GetElementBit(mask, source); }
@@ -701,7 +702,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
     case FCID("SSDL"):
       // The count of depth lines drawn in a loop: the menu offers 0 and 3.
       SonarViewInfo.u32DepthLines = u > MAX_DEPTH_LINES ? MAX_DEPTH_LINES : u;
-      DiZoomWin.bForceUpdate = TRUE;
+      T_N_HISTORY_vForceZoomUpdate(&DiZoomWin);
       break;
     case FCID("SSSP"):
       SonarViewInfo.u32ChartSpeed = u;
@@ -728,7 +729,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       HISTORY_SEAM(vSelectPingMode)();
       s_vInvalidate();
       s_vResample();
-      SiZoomWin.bForceUpdate = TRUE;
+      T_N_HISTORY_vForceZoomUpdate(&SiZoomWin);
       s_vRedraw();
       break;
     }
@@ -818,8 +819,8 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
     case FCID("SZD3"):
     case FCID("SZC4"):
     case FCID("SZDH"):
-      SiZoomWin.bForceUpdate = TRUE;
-      DiZoomWin.bForceUpdate = TRUE;
+      T_N_HISTORY_vForceZoomUpdate(&SiZoomWin);
+      T_N_HISTORY_vForceZoomUpdate(&DiZoomWin);
       HISTORY_SEAM(vSetupSonarWindows)();
       s_vInvalidate();
       break;
@@ -892,7 +893,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       if (s_bZoomView(view)) HISTORY_SEAM(vSetupZoomRange)(TRUE);
       else if (s_bSideView(view)) HISTORY_SEAM(vSetSideBeamRange)(TRUE);
       else if (s_bDualBeamView(view)) HISTORY_SEAM(vSetSplitSonarRange)();
-      if (add.bCursorActive) HISTORY_SEAM(vUpdateCursorDepthHorizScroll)();
+      if (T_N_HISTORY_bAddFlag(add.bCursorActive)) HISTORY_SEAM(vUpdateCursorDepthHorizScroll)();
       break;
     }
     case FCID("SSUD"): {
@@ -910,7 +911,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       }
       if (!zoom) {
         if (s_bDualBeamView(view)) HISTORY_SEAM(vSetSplitSonarRange)();
-        if (add.bCursorActive) HISTORY_SEAM(vUpdateCursorDepthHorizScroll)();
+        if (T_N_HISTORY_bAddFlag(add.bCursorActive)) HISTORY_SEAM(vUpdateCursorDepthHorizScroll)();
       }
       break;
     }
@@ -1126,7 +1127,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       log_me(local ? "[%d]%s: got SCIE\n" : "[%d]%s: got YCIE\n", __LINE__, "vHandleNewData");
       const BOOLEAN on = u != 0 ? TRUE : FALSE;
       (local ? c.ChirpInfo.ImagingDI.bLocalChirpOn : c.ChirpInfo.ImagingDI.bSourceChirpOn) = on;
-      if (c.bCompositeDIMode) (local ? c.ChirpInfo.ImagingSI.bLocalChirpOn : c.ChirpInfo.ImagingSI.bSourceChirpOn) = on;
+      if (T_N_HISTORY_bGetCompositeDIMode()) (local ? c.ChirpInfo.ImagingSI.bLocalChirpOn : c.ChirpInfo.ImagingSI.bSourceChirpOn) = on;
       HISTORY_SEAM(S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu)(c.au32TransducerSelect[1]);
       if (c.u32SystemState != STATE_PLAYBACK) HISTORY_SEAM(vMenuDIFrequency)();
       break;

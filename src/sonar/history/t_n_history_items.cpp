@@ -1,11 +1,13 @@
 // The sonar settings items of the history task: their declaration with defaults, the
 // subscriptions of the task's mailbox, the choice of the transducers of the four sonar sources,
 // and the composite down-looking imaging flag.
+#include <atomic>
 #include <initializer_list>
 
 #include "board/devices/model.h"
 #include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
 #include "unit/startup/t_startup.h"
@@ -280,20 +282,28 @@ void t_n_history::vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   s_vBool("SSBL", FALSE, s_tBottomLock);
   const float fBottomRange = s_fDepth(15.0, 5.0);
   s_vFloat("SSBR", fBottomRange, D_DEPTH, s_tBottomRange);
+  // The sonar view's settings below are read by the process task's column adder under
+  // RES_S_INFO (a factory reset rewrites them while it pings); each write is a short hold.
+  L_MUTEX_LockWait(RES_S_INFO);
   SonarViewInfo.fBottomRange = fBottomRange;
+  L_MUTEX_Unlock(RES_S_INFO);
   s_vS32("SSZB", 25, nullptr, D_PERCENT);
   c.s32ZoomBias = 25;
   s_vU32("SSWF", 140, s_tPalebarLevel);
   c.u8PalebarLevel = 140;
 
   // 7. Depth units: feet on every model; a domestic model takes feet or fathoms only.
+  L_MUTEX_LockWait(RES_S_INFO);
   SonarViewInfo.unitsDepth = U_FEET;
+  L_MUTEX_Unlock(RES_S_INFO);
   s_vU32("SUDP", U_FEET, s_tUnitsDepth, D_UNITS);
   s_vU32("YUDP", U_FEET, s_tUnitsDepth, D_UNITS);
   const UNIT_TYPE valid[] = {U_FEET, U_FATHOMS};
   H_DATABASE_vCheckForValidUnits(FCID("YUDP"), valid, 2, U_FEET);
   // 8. The smallest depth span (the unit copy is feet here).
+  L_MUTEX_LockWait(RES_S_INFO);
   SonarViewInfo.fMinDepthRangeDifference = static_cast<float>(dConvertToInternal(10.0, D_DEPTH, U_FEET));
+  L_MUTEX_Unlock(RES_S_INFO);
 
   // 9.
   s_vU32("SSSP", 5, s_tChartSpeed);
@@ -442,10 +452,15 @@ void t_n_history::vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   H_DATABASE_vSendMailboxAllRegisteredItems(M_HISTORY);
 }
 
+// The flag is set by the ping, network and history tasks (each on its own source change) and
+// read by the menu, view and remote tasks, under no common lock: one byte, stored and read whole.
 void T_N_HISTORY_vSetCompositeDIMode(void) {
   U32 yst2 = 0;
   H_DATABASE_bFetchU32(FCID("YST2"), &yst2, nullptr, nullptr);
-  T_N_HISTORY_pCopies()->bCompositeDIMode = yst2 == 5 || yst2 == 9 || yst2 == 10 || yst2 == 25 || yst2 == 34;
+  const BOOLEAN composite = (yst2 == 5 || yst2 == 9 || yst2 == 10 || yst2 == 25 || yst2 == 34) ? TRUE : FALSE;
+  std::atomic_ref<BOOLEAN>(T_N_HISTORY_pCopies()->bCompositeDIMode).store(composite, std::memory_order_relaxed);
 }
 
-BOOLEAN T_N_HISTORY_bGetCompositeDIMode(void) { return T_N_HISTORY_pCopies()->bCompositeDIMode; }
+BOOLEAN T_N_HISTORY_bGetCompositeDIMode(void) {
+  return std::atomic_ref<BOOLEAN>(T_N_HISTORY_pCopies()->bCompositeDIMode).load(std::memory_order_relaxed);
+}

@@ -63,7 +63,7 @@ void T_N_HISTORY_vSetVectroRemoteView(BOOLEAN bViewOn) {
   vSetupSonarWindows();
   L_MUTEX_LockWait(RES_S_INFO);
   for (SONAR_WINDOW& w : SonarViewInfo.Window) w.bTriggerTotalScreenUpdate = TRUE;
-  T_N_HISTORY_pAddState()->bForceResample = TRUE;
+  T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bForceResample, TRUE);
   L_MUTEX_Unlock(RES_S_INFO);
   SONAR_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "board/util/u_convert.h"
@@ -18,6 +19,7 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_ring.h"
+#include "sonar/history/views/t_n_history_panes.h"
 #include "sonar/history/views/t_n_history_views.h"
 #include "sonar/process/s_depthalgorithms.h"
 #include "sonar/process/s_zadiza.h"
@@ -110,6 +112,21 @@ namespace {
 void LinePlace(U32 k, U32 N, U32 U, U32 L, U32 height, U32 top, U32* pv, S32* py) {
   T_N_HISTORY_vDepthLinePlace(k, N, U, L, height, top, pv, py);
 }
+
+// The rows the depth scale's lower box covers from its row y0 (its text and box, font 21).
+S32 LowerBoxRows(void) {
+  const FONT_DEF* font = Font(21);
+  return std::max(32 - static_cast<S32>(G_FONTS_u32GetAscenderHeight(font)), 3 + static_cast<S32>(G_FONTS_u32GetHeight(font)));
+}
+
+// The first row above the lower depth box of a pane whose bottom row is s32Bottom, where that box
+// stands lifted (on the man-overboard bar or beside the banner, its columns within 60 of the
+// scale's edge x0 .. x1); below it a depth line's label would run into the box and is left out.
+// Without a lift nothing is left out (the rows the view gives them).
+S32 LiftedLowerBoxTop(S32 s32Bottom, S32 x0, S32 x1) {
+  const S32 floor = T_N_HISTORY_s32LabelFloor(s32Bottom, x0, x1);
+  return floor > s32Bottom ? floor + LowerBoxRows() : INT32_MIN;
+}
 }  // namespace
 
 U32 T_N_HISTORY_u32MetresToSamples(double dMetres) {
@@ -188,7 +205,7 @@ void vCalculateDisplayedDepthRanges(BOOLEAN bForceRecalculation) {
   if (changed) {
     w0.bTriggerTotalScreenUpdate = TRUE;
     if (p != nullptr) p->bTriggerTotalScreenUpdate = TRUE;
-    T_N_HISTORY_pAddState()->bForceResample = TRUE;
+    T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bForceResample, TRUE);
   }
 }
 
@@ -209,7 +226,7 @@ void vSetupZoomRange(BOOLEAN bForceRecalculation) {
     Z.fUpperDisplayedMetres = static_cast<float>(T_N_HISTORY_dMetres(digits, u));
     Z.fLowerDisplayedMetres = 0.2f * Z.fUpperDisplayedMetres;
     Z.bTriggerTotalScreenUpdate = TRUE;
-    T_N_HISTORY_pAddState()->bForceResample = TRUE;
+    T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bForceResample, TRUE);
     s_u32LastZoomUpperDigits = digits;
     return;
   }
@@ -246,7 +263,7 @@ void vSetupZoomRange(BOOLEAN bForceRecalculation) {
   Z.fUpperDisplayedMetres = static_cast<float>(T_N_HISTORY_dMetres(upper, u));
   Z.fLowerDisplayedMetres = static_cast<float>(T_N_HISTORY_dMetres(lower, u));
   Z.bTriggerTotalScreenUpdate = TRUE;
-  T_N_HISTORY_pAddState()->bForceResample = TRUE;
+  T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bForceResample, TRUE);
   s_u32LastZoomUpperDigits = upper;
   s_u32LastZoomLowerDigits = lower;
   s_u32LastZoomLevel = level;
@@ -326,16 +343,24 @@ void vDrawDepthScale(BITMAP* pBitmap, U32 u32LeftPixel, U32 u32RightPixel, U32 u
     VLine(pBitmap, right - 2, yL, 599 - top, Entry(35));
   }
   s_u32ScaleBoxLeft = static_cast<U32>(std::max<S32>(xU, 0));
+  // The lower box (with the manual mark left of its text) stands on the man-overboard bar and
+  // beside the banner where the pane reaches the bottom of the screen.
+  const S32 xMark = bManualFlag ? xL + 3 - static_cast<S32>(T_N_HISTORY_u32ManualIconWidth()) - 3 : xL;
+  const S32 yLow = T_N_HISTORY_s32LabelFloor(yL, std::min(xMark, xL), xL + wL + 5);
   const S32 boxRows = 32 - A;
   if (boxRows > 0) {
-    POINT bu = {xU, yU}, bl = {xL, yL};
+    POINT bu = {xU, yU}, bl = {xL, yLow};
     G_BOX_vDrawFilledAlpha(pBitmap, SCALE_BOX_COLOR, &bu, static_cast<U32>(wU + 5), static_cast<U32>(boxRows), Alpha());
     G_BOX_vDrawFilledAlpha(pBitmap, SCALE_BOX_COLOR, &bl, static_cast<U32>(wL + 5), static_cast<U32>(boxRows), Alpha());
   }
-  POINT tu = {xU + 3, yU + 3}, tl = {xL + 3, yL + 3};
+  POINT tu = {xU + 3, yU + 3}, tl = {xL + 3, yLow + 3};
   G_TRUETYPE_M_vPut(pBitmap, upper, &tu, Entry(35), font);
   G_TRUETYPE_M_vPut(pBitmap, lower, &tl, Entry(35), font);
   if (bManualFlag) T_N_HISTORY_vDrawManualIcon(pBitmap, tl.x, tl.y);
+  const S32 x0 = std::min(xMark, xL);
+  const S32 markRows = bManualFlag ? static_cast<S32>(T_N_HISTORY_u32ManualIconHeight()) : 0;
+  T_N_HISTORY_vReportLabel(T_N_HISTORY_LABEL_LOWER_DEPTH, x0, yLow, xL + wL + 5 - x0,
+                           std::max(LowerBoxRows(), markRows));
 }
 
 void vDrawDepthLines(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, U32 u32RightPixel, U32 u32Height,
@@ -348,6 +373,9 @@ void vDrawDepthLines(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, U32 u
   const COLOR line = BackGroundColor == 0xFFFF ? Entry(32) : Entry(35);
   const BOOLEAN noLabels = T_N_HISTORY_eCurrentView() == static_cast<LAYER_ID>(25);
   const S32 left = static_cast<S32>(u32LeftPixel), right = static_cast<S32>(u32RightPixel);
+  const S32 paneBottom = static_cast<S32>(SCREEN_ROWS - height - u32TopOffset);
+  const S32 boxTop = bDrawOnLeft ? LiftedLowerBoxTop(paneBottom, left, left + 60)
+                                 : LiftedLowerBoxTop(paneBottom, right - 60, right + 1);
   for (U32 k = 0; k < N; k++) {
     U32 v = 0;
     S32 y = 0;
@@ -356,7 +384,7 @@ void vDrawDepthLines(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, U32 u
     T_N_HISTORY_vDepthLineLabel(text, sizeof text, v);
     const S32 lw = static_cast<S32>(G_TRUETYPE_M_u32GetWidth(text, font));
     S32 x0 = LineStart(u32LeftPixel, y, false), x1 = right, labelX = 0;
-    if (noLabels) {
+    if (noLabels || y - 9 < boxTop) {
       x1 = right - 3;
     } else if (bDrawOnLeft) {
       x0 = left + lw + 5;
@@ -368,7 +396,7 @@ void vDrawDepthLines(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, U32 u
     HLine(pBitmap, x0, x1, y - 1, BackGroundColor);
     HLine(pBitmap, x0, x1, y + 1, BackGroundColor);
     HLine(pBitmap, x0, x1, y, line);
-    if (noLabels) continue;
+    if (noLabels || y - 9 < boxTop) continue;
     const S32 boxX = bDrawOnLeft ? left : labelX - 3;
     if (boxRows > 0) {
       POINT box = {boxX, y - 9};
@@ -377,6 +405,8 @@ void vDrawDepthLines(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, U32 u
     }
     POINT at = {labelX, y - 6};
     G_TRUETYPE_M_vPut(pBitmap, text, &at, Entry(35), font);
+    T_N_HISTORY_vReportLabel(T_N_HISTORY_LABEL_DEPTH_LINE, boxX, y - 9, lw + 5,
+                             std::max(boxRows, 3 + static_cast<S32>(G_FONTS_u32GetHeight(font))));
   }
 }
 
@@ -389,6 +419,8 @@ void vDrawDepthLinesWhite(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, 
   const S32 boxRows = 23 - static_cast<S32>(G_FONTS_u32GetAscenderHeight(font));
   const COLOR line = T_N_HISTORY_pCopies()->u32DIColor == 2 ? Entry(32) : Entry(35);
   const S32 right = static_cast<S32>(u32RightPixel);
+  const S32 boxTop =
+      LiftedLowerBoxTop(static_cast<S32>(SCREEN_ROWS - height - u32TopOffset), right - 60, right + 1);
   for (U32 k = 0; k < N; k++) {
     U32 v = 0;
     S32 y = 0;
@@ -396,6 +428,10 @@ void vDrawDepthLinesWhite(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, 
     char text[16];
     T_N_HISTORY_vDepthLineLabel(text, sizeof text, v);
     const S32 lw = static_cast<S32>(G_TRUETYPE_M_u32GetWidth(text, font));
+    if (y - 9 < boxTop) {
+      HLine(pBitmap, LineStart(u32LeftPixel, y, true), right - 1, y, line);
+      continue;
+    }
     HLine(pBitmap, LineStart(u32LeftPixel, y, true), right - 1 - lw - 4, y, line);
     if (boxRows > 0) {
       POINT box = {right - 1 - lw - 3, y - 9};
@@ -404,6 +440,8 @@ void vDrawDepthLinesWhite(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, 
     }
     POINT at = {right - 1 - lw, y - 6};
     G_TRUETYPE_M_vPut(pBitmap, text, &at, Entry(35), font);
+    T_N_HISTORY_vReportLabel(T_N_HISTORY_LABEL_DEPTH_LINE, right - 1 - lw - 3, y - 9, lw + 5,
+                             std::max(boxRows, 3 + static_cast<S32>(G_FONTS_u32GetHeight(font))));
   }
 }
 

@@ -77,7 +77,7 @@ void SetRange(SONAR_WINDOW& w, float fMetres, UNIT_TYPE units) {
   w.u32LowerDigits = digits >= 4.0e9 ? 4000000000u : static_cast<U32>(std::max(digits, 0.0));
   w.u32LowerSample = T_N_HISTORY_u32MetresToSamples(T_N_HISTORY_dMetres(w.u32LowerDigits, units));
   w.bTriggerTotalScreenUpdate = TRUE;
-  T_N_HISTORY_pAddState()->bForceResample = TRUE;
+  T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bForceResample, TRUE);
 }
 
 void CopyEdges(SONAR_WINDOW& to, const SONAR_WINDOW& from) {

@@ -164,6 +164,14 @@ void s_vWriteFloatDepth(const char (&id)[5], float v, U32 prio, DB_TEXT_TABLE pT
   s_vKeepText(FCID(id), D_DEPTH, pText);
 }
 
+// A default of depth written only when the item holds no valid value; the text either way.
+void s_vWriteFloatDepthIfNone(const char (&id)[5], float v, DB_TEXT_TABLE pText) {
+  float held = 0.0f;
+  BOOLEAN bValid = FALSE;
+  if (H_DATABASE_bFetchFloat(FCID(id), &held, &bValid, nullptr) && bValid) s_vKeepText(FCID(id), D_DEPTH, pText);
+  else s_vWriteFloatDepth(id, v, P_DEFAULT_SETTING, pText);
+}
+
 // Subscribed on change, and also on every update when bUpdated (conditions: changed, invalid,
 // updated).
 void s_vSubscribe(const char (&id)[5], BOOLEAN bUpdated = FALSE) {
@@ -239,8 +247,10 @@ void vRegisterDatabaseItems(BOOLEAN bForce) {
   s_db_TransducerSelect = T_N_PING_u32SelectedTransducer();
   s_vSubscribe("SSTS");
   s_vSubscribe("SSES");
-  s_vWriteFloatDepth("SSSR", 10.0f, P_DEFAULT_SETTING, ping_settings_text::SI_Range);
-  s_vWriteFloatDepth("SASR", 10.0f, P_DEFAULT_SETTING, ping_settings_text::Sweep_Range);
+  // The side and sweep ranges' first-start values are the history task's (100 ft or 30 m by
+  // model), whichever task starts first: 10 m goes in only where no value is held yet.
+  s_vWriteFloatDepthIfNone("SSSR", 10.0f, ping_settings_text::SI_Range);
+  s_vWriteFloatDepthIfNone("SASR", 10.0f, ping_settings_text::Sweep_Range);
   s_vSubscribe("SSSR");
   s_vSubscribe("SASR");
   s_vWriteU32("SSF5", 812, P);

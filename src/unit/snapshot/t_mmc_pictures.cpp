@@ -5,12 +5,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "board/host/hostfs.h"
 #include "unit/cards/t_mmc_services.h"
+#include "unit/snapshot/t_mmc_thumbnails.h"
 #include "board/util/u_mmc.h"
 #include "core/service/h_memory.h"
 #include "gfx/raster/color.h"
@@ -217,7 +219,8 @@ SAVE_STATUS T_MMC_eDecodePngMemory(const U8* pu8Data, size_t nSize, BITMAP* pBit
 
 void T_MMC_vReadBMP16(char* pFileName, BITMAP* pFileBitmap, U32 u32RequestID, U32* pu32LatestRequestID) {
   T_MMC_vSetStatus(BUSY);
-  if (pu32LatestRequestID != nullptr && u32RequestID != *pu32LatestRequestID) {
+  // The requester counts its requests up as it sends them: read whole.
+  if (pu32LatestRequestID != nullptr && u32RequestID != std::atomic_ref<U32>(*pu32LatestRequestID).load()) {
     T_MMC_vSetStatus(SUCCESS);
     if (pFileName != nullptr) H_MEMORY_vFree(pFileName);
     return;
@@ -227,9 +230,15 @@ void T_MMC_vReadBMP16(char* pFileName, BITMAP* pFileBitmap, U32 u32RequestID, U3
     if (pFileName != nullptr) H_MEMORY_vFree(pFileName);
     return;
   }
-  s_vFillGrey(pFileBitmap);
   const std::string name = pFileName;
   H_MEMORY_vFree(pFileName);
+  // The page is a view's, which copies it into its frames under the thumbnail slots' lock: it is
+  // filled and decoded under the same lock, so that no frame shows a picture half decoded.
+  struct PageLock {
+    PageLock() { T_MMC_vLockThumbnailSlots(); }
+    ~PageLock() { T_MMC_vUnlockThumbnailSlots(); }
+  } lock;
+  s_vFillGrey(pFileBitmap);
   BUFFERED_IO_CONTROL* pFile = U_MMC_psBufferedOpen(name.c_str(), "rb", nullptr, U_MMC_DEFAULT_BUFFER);
   if (pFile == nullptr) {
     T_MMC_vSetStatus(s_eReadBmp(name, pFileBitmap));

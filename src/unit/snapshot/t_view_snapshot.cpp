@@ -151,8 +151,12 @@ BOOLEAN T_VIEW_bRequestSnapshotImage(BITMAP** pBitmap, const char* sName, SEMA s
     *pBitmap = pHeader;
   }
   POINT origin = {0, 0};
+  // The page is the review view's, copied into its frames under the thumbnail slots' lock; the
+  // card task decodes an earlier request into it under the same lock.
+  T_MMC_vLockThumbnailSlots();
   G_BOX_vDrawFilled(*pBitmap, gCOLOR_pcolColorTable[COLOR_GREY], &origin, static_cast<U32>((*pBitmap)->pixels_wide),
                     static_cast<U32>((*pBitmap)->pixels_high));
+  T_MMC_vUnlockThumbnailSlots();
   if (!s_bCardTaskPresent()) return TRUE;
   char name[64];
   std::snprintf(name, sizeof name, "%s", sName != nullptr ? sName : "");

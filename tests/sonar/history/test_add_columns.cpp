@@ -41,6 +41,9 @@ struct Calls {
   std::vector<float> depths;  // published by reverse scrolling
   int fishAdd[SONAR_DISPLAY_BEAMS] = {}, fishEmpty[SONAR_DISPLAY_BEAMS] = {}, fishDup[SONAR_DISPLAY_BEAMS] = {};
 } s_calls;
+// Set: the fish history's update, in the middle of a column, asks for a resample as the history
+// task may at any moment.
+bool s_bAskResampleDuringColumn = false;
 
 // The beam whose fish history it is.
 U32 s_u32Beam(const FISH_TARGET_HISTORY* h) {
@@ -58,6 +61,7 @@ const T_N_HISTORY_ADD_SEAMS s_Doubles = {
     [](U8*, U8*, U8*, U8*, float, BOOLEAN) {},
     [](FISH_TARGET_HISTORY* h, FISH_TARGET_LIST*) {
       s_calls.fishAdd[s_u32Beam(h)]++;
+      if (s_bAskResampleDuringColumn) T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bForceResample, TRUE);
       if (s_bHeldHere(RES_TSU) && s_bHeldHere(RES_HISTORY)) s_calls.ringUnderStore++;
     },
     [](FISH_TARGET_HISTORY* h) { s_calls.fishEmpty[s_u32Beam(h)]++; },
@@ -79,6 +83,7 @@ class AddColumns : public ::testing::Test {
     BackGroundColor = 0x7777;
     TEST_vHistoryRingsFresh(&s_Doubles);
     s_calls = Calls{};
+    s_bAskResampleDuringColumn = false;
     for (BEAM_INFO& b : s_sBeamInfo) {
       b.beamBlend = SONAR_NO_BEAM;
       b.pfBlend = nullptr;
@@ -234,7 +239,7 @@ TEST_F(AddColumns, NoColumnsStillUpdateChartRangesAndView) {
 }
 
 TEST_F(AddColumns, ActiveCursorEmptiesTheAccumulatorsAndDrawsNothing) {
-  T_N_HISTORY_pAddState()->bCursorActive = TRUE;
+  T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bCursorActive, TRUE);
   Ping(BEAM_200KHZ, 200);
   L_SEMA_SetPending(SEMA_VIEW_UPDATE);
   T_N_HISTORY_vAddColumns(2, BEAM_200KHZ, 0);
@@ -243,6 +248,25 @@ TEST_F(AddColumns, ActiveCursorEmptiesTheAccumulatorsAndDrawsNothing) {
   EXPECT_EQ(TSUStore[1].u32ColumnsInUse, 0u);
   EXPECT_EQ(s_calls.ranges, 0);
   EXPECT_FALSE(ViewSignalled());
+}
+
+TEST_F(AddColumns, AResampleIsTakenByOneColumnAndOneAskedForDuringItIsKeptForTheNext) {
+  s_sBeamInfo[1].bPinging = TRUE;
+  BOOLEAN& resample = T_N_HISTORY_pAddState()->bForceResample;
+  T_N_HISTORY_vSetAddFlag(resample, TRUE);
+  Ping(BEAM_200KHZ, 315);
+  T_N_HISTORY_vAddColumns(1, BEAM_200KHZ, 0);
+  EXPECT_FALSE(T_N_HISTORY_bAddFlag(resample)) << "the column took the request";
+  s_bAskResampleDuringColumn = true;
+  Ping(BEAM_200KHZ, 315);
+  T_N_HISTORY_vAddColumns(1, BEAM_200KHZ, 0);
+  ASSERT_EQ(s_calls.fishAdd[1], 2);
+  EXPECT_TRUE(T_N_HISTORY_bAddFlag(resample)) << "a request made during a column is kept for the next";
+  s_bAskResampleDuringColumn = false;
+  Ping(BEAM_200KHZ, 315);
+  T_N_HISTORY_vAddColumns(1, BEAM_200KHZ, 0);
+  EXPECT_FALSE(T_N_HISTORY_bAddFlag(resample));
+  EXPECT_EQ(W(0).ScreenHistory.u16NextFreeColumn, 3);
 }
 
 TEST_F(AddColumns, PlaybackWithoutPingingGivesBackgroundColumns) {

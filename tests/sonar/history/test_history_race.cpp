@@ -14,6 +14,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
 #include "core/store/h_database.h"
+#include "core/store/run_state.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_pixel.h"
 #include "sonar/history/s_grayscale.h"
@@ -26,9 +27,11 @@
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_history_update.h"
 #include "sonar/history/t_n_process_acc.h"
+#include "sonar/history/views/t_n_history_cursor.h"
 #include "sonar/history/views/t_n_history_views.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "support/history_rings.h"
+#include "support/history_task_rig.h"
 #include "support/service_fixture.h"
 #include "support/sonar_pings.h"
 #include "support/test_bitmap.h"
@@ -394,6 +397,89 @@ TEST(HistoryRace, TheFusionReadsTheLowerRangeTheColumnAdderPicks) {
   EXPECT_EQ(odd, 0);
   EXPECT_EQ(T_N_HISTORY_fCurrentDisplayedLowerRange(), SonarViewInfo.Window[0].fLowerDisplayedMetres);
   T_N_HISTORY_vResetRanges();
+}
+
+}  // namespace
+
+namespace {
+
+// The sonar cursor switched on and off by the history task's keys while the process task adds
+// columns: 400 adds beside the switches, each drawing a column or (frozen) none; once the cursor
+// is reset the next add draws. Under ThreadSanitizer the pair shows no data race.
+TEST(HistoryRace, TheCursorIsSwitchedWhileTheProcessTaskAdds) {
+  s_vInitHistory();
+  constexpr U32 ADDS = 400;
+  std::atomic<bool> adding{true};
+  std::atomic<U32> switches{0};
+  std::thread historyTask([&] {
+    while (adding.load(std::memory_order_relaxed)) {
+      T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bCursorActive, TRUE);
+      std::this_thread::yield();
+      T_N_HISTORY_vResetCursor();
+      switches.fetch_add(1, std::memory_order_relaxed);
+    }
+  });
+  auto add = [] {
+    std::vector<U8> s = TEST_SonarStep(1000, 300, 0, 200);
+    PING_DESCRIPTOR p = TEST_SonarPing(BEAM_200KHZ, &s);
+    vPlaceInAccumulator(BEAM_200KHZ, &p, nullptr);
+    T_N_HISTORY_vAddColumns(1, BEAM_200KHZ, 0);
+  };
+  auto columns = [] {
+    L_MUTEX_LockWait(RES_S_INFO);
+    const U32 c = SonarViewInfo.Window[0].ScreenHistory.u16NextFreeColumn;
+    L_MUTEX_Unlock(RES_S_INFO);
+    return c;
+  };
+  const U32 before = columns();
+  for (U32 r = 0; r < ADDS; r++) add();
+  adding.store(false);
+  historyTask.join();
+  const U32 drawn = (columns() + 1024 - before) % 1024;
+  EXPECT_GT(switches.load(), 0u);
+  EXPECT_LE(drawn, ADDS);
+  add();
+  EXPECT_EQ((columns() + 1024 - before) % 1024, (drawn + 1) % 1024) << "after the reset the cursor no longer freezes";
+}
+
+}  // namespace
+
+namespace {
+
+class HistoryResetRace : public HistoryTask {};
+
+// The factory reset (the history task, on CMD_ID_RESET_POS) writes the sonar view's settings
+// again (depth units, bottom range, smallest span) while the process task's adder picks the
+// lower range from them under RES_S_INFO: 20 resets beside the picks; each pick a range the
+// settings give, and under ThreadSanitizer the pair shows no data race.
+TEST_F(HistoryResetRace, TheFactoryResetRewritesTheViewSettingsWhileTheAdderPicksRanges) {
+  Register(STATE_NORMAL_RUN);
+  DropMail();
+  std::atomic<bool> resetting{true};
+  std::atomic<int> picks{0}, odd{0};
+  std::thread processTask([&] {
+    for (int i = 0; i < 1000 || resetting.load(std::memory_order_relaxed); i++) {
+      L_MUTEX_LockWait(RES_S_INFO);  // as the process task adds its columns
+      T_N_HISTORY_pAddState()->fCurrentDepth = static_cast<float>(5 + (i % 40));
+      vAutoSelectLowerDepthRange();
+      const float f = SonarViewInfo.Window[0].fLowerDisplayedMetres;
+      L_MUTEX_Unlock(RES_S_INFO);
+      if (!std::isfinite(f) || f <= 0.0f) odd++;
+      picks++;
+    }
+  });
+  for (int r = 0; r < 20; r++) {
+    Register(STATE_NORMAL_RUN, TRUE);
+    DropMail();
+  }
+  resetting.store(false);
+  processTask.join();
+  EXPECT_GE(picks.load(), 1000);
+  EXPECT_EQ(odd.load(), 0);
+  L_MUTEX_LockWait(RES_S_INFO);
+  EXPECT_EQ(SonarViewInfo.unitsDepth, U_FEET);
+  EXPECT_GT(SonarViewInfo.fMinDepthRangeDifference, 0.0f);
+  L_MUTEX_Unlock(RES_S_INFO);
 }
 
 }  // namespace

@@ -130,6 +130,7 @@ class Imaging : public ::testing::Test {
     SonarViewInfo.u32DepthLines = 0;
     SiZoomWin.bActive = DiZoomWin.bActive = FALSE;
     SiZoomWin.bForceUpdate = DiZoomWin.bForceUpdate = TRUE;
+    T_N_HISTORY_vHandOverZoomWindows();  // as the history task's start does
     for (U32 b = 0; b < 5; b++) s_sBeamInfo[b].bPinging = FALSE;
     s_u32LocalPingMask = 0;
   }
@@ -582,6 +583,29 @@ TEST_F(Inset, ZoomItemZeroShowsNoInset) {
   EXPECT_EQ(zoom, 0);
   EXPECT_EQ(offset, 0);
   EXPECT_EQ(s.Changed(), 0);
+}
+
+// Before the history task's start hands the insets over, the view task's updates and draws
+// leave them as they are (the start is still laying them out); after it they act.
+TEST_F(Inset, InsetsLeftAloneBeforeTheHandOver) {
+  T_N_HISTORY_vResetZoomWindows();
+  SiZoomWin.bActive = DiZoomWin.bActive = TRUE;
+  SiZoomWin.ptWindow = {1, 2};
+  Surface s;
+  S32 zoom = -1, offset = -1;
+  EXPECT_FALSE(T_N_HISTORY_bUpdateSiZoomWindow(&full));
+  EXPECT_FALSE(T_N_HISTORY_bDrawSiZoomWindow(&s.bmp, &full, &zoom, &offset));
+  EXPECT_TRUE(SiZoomWin.bActive);
+  EXPECT_EQ(SiZoomWin.ptWindow.x, 1);
+  EXPECT_TRUE(SiZoomWin.bForceUpdate);
+  EXPECT_EQ(zoom, 0);
+  EXPECT_EQ(s.Changed(), 0);
+  T_N_HISTORY_vHandOverZoomWindows();
+  ASSERT_TRUE(T_N_HISTORY_bUpdateSiZoomWindow(&full));
+  EXPECT_EQ(SiZoomWin.ptWindow.x, 260);
+  EXPECT_FALSE(SiZoomWin.bForceUpdate) << "the rebuild request was taken";
+  EXPECT_TRUE(T_N_HISTORY_bDrawSiZoomWindow(&s.bmp, &full, &zoom, &offset));
+  EXPECT_GT(s.Changed(), 0);
 }
 
 TEST_F(Inset, TheSideInsetOfTheFullViewAndItsFrame) {

@@ -158,7 +158,7 @@ void T_N_HISTORY_vSetZoomKeyFlags(BOOLEAN bView, BOOLEAN bSi, BOOLEAN bDi) {
 void T_N_HISTORY_vResetCursor(void) {
   s_vUpdate([](T_N_HISTORY_CURSOR& c) { c = s_Start; });
   s_bDataValid = true;
-  T_N_HISTORY_pAddState()->bCursorActive = FALSE;
+  T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bCursorActive, FALSE);
 }
 
 
@@ -228,7 +228,7 @@ void T_N_HISTORY_vSetCursorActive(void) {
   }
   SONAR_SEAM(U_KEYBOARD_bRegisterKeys)(M_HISTORY, KEY_EXIT, KEY_DOWN, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
   s_vUpdate([](T_N_HISTORY_CURSOR& c) { c.bActive = TRUE; });
-  T_N_HISTORY_pAddState()->bCursorActive = TRUE;
+  T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bCursorActive, TRUE);
   s_vBoolean(FCID("ICAC"), TRUE);
   if (s_u32Fetch(FCID("CCST"), 0) == STATE_PLAYBACK) {
     const U32 mode = s_u32Fetch(FCID("CPSP"), 0);
@@ -272,7 +272,7 @@ void vMakeCursorInactive(void) {
     s.bDiZoomKeysRegistered = FALSE;
     s.bActive = FALSE;
   });
-  T_N_HISTORY_pAddState()->bCursorActive = FALSE;
+  T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bCursorActive, FALSE);
   s_vBoolean(FCID("ICAC"), FALSE);
 }
 

@@ -346,7 +346,7 @@ void s_vExit() {
     }
   }
   vMakeCursorInactive();
-  T_N_HISTORY_pAddState()->bForceResample = TRUE;
+  T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bForceResample, TRUE);
   T_N_HISTORY_vHideCursor();
   SONAR_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
   s_vGood();

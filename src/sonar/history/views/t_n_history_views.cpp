@@ -58,7 +58,7 @@ void Finish(void) {
                                         static_cast<U8>(c->u32SonarGamma), c->u8ContrastDL, SonarViewInfo.BottomView,
                                         c->u8PalebarLevel, GRAYSCALE_FLAGS_2D);
   vTriggerAllTotalScreenUpdate();
-  T_N_HISTORY_pAddState()->bForceResample = TRUE;
+  T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bForceResample, TRUE);
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
@@ -112,7 +112,7 @@ void vVerifyAndUpdateWindowSettings(LAYER_ID LayerId) {
   if (In(v, {32, 74, 25})) CopyRange(SonarViewInfo.Window[1], w0);
   if (v == 58) CopyRange(SonarViewInfo.Window[3], w0);
   vTriggerAllTotalScreenUpdate();
-  T_N_HISTORY_pAddState()->bForceResample = TRUE;
+  T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bForceResample, TRUE);
   vSelectPingMode();
 }
 
@@ -197,6 +197,9 @@ void T_N_HISTORY_vUpdateAllViews(void) {
   s_bInitTransducer = TRUE;
   Finish();
 }
+
+U32 T_N_HISTORY_u32ManualIconWidth(void) { return G_ICON_u32GetWidth(&manual_icon); }
+U32 T_N_HISTORY_u32ManualIconHeight(void) { return G_ICON_u32GetHeight(&manual_icon); }
 
 void T_N_HISTORY_vDrawManualIcon(BITMAP* pBitmap, S32 s32TextX, S32 s32TextY) {
   const S32 w = static_cast<S32>(G_ICON_u32GetWidth(&manual_icon));

@@ -1,6 +1,7 @@
 #include "sonar/history/views/t_n_history_zoomwin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -22,6 +23,15 @@
 #include "ui/info/t_info_box.h"
 
 namespace {
+
+// Set by the history task's start once it has laid the insets out (release); the view task's
+// updates and draws act on them only once they see it (acquire).
+std::atomic<bool> s_bZoomWindowsHandedOver{false};
+bool HandedOver() { return s_bZoomWindowsHandedOver.load(std::memory_order_acquire); }
+// The history task's rebuild request, taken whole.
+BOOLEAN TakeForceUpdate(SI_ZOOM_WINDOW_TYPE* w) {
+  return std::atomic_ref<BOOLEAN>(w->bForceUpdate).exchange(FALSE, std::memory_order_relaxed);
+}
 
 constexpr S32 RING = static_cast<S32>(HISTORY_RING_COLUMNS);
 constexpr S32 MAX_ROW = 1024;
@@ -146,7 +156,7 @@ BOOLEAN Start(SI_ZOOM_WINDOW_TYPE* w, BOOLEAN bShows, FOURCHARID zoomItem, const
 }
 
 BOOLEAN Unchanged(const SI_ZOOM_WINDOW_TYPE* w, POINT cursor, S32 factor, LAYER_ID view) {
-  return !w->bForceUpdate && w->bActive && w->ptCursor.x == cursor.x && w->ptCursor.y == cursor.y &&
+  return w->bActive && w->ptCursor.x == cursor.x && w->ptCursor.y == cursor.y &&
                  w->s32ZoomFactor == factor && w->eView == view
              ? TRUE
              : FALSE;
@@ -366,7 +376,14 @@ void T_N_HISTORY_vPlaceZoomWindow(SI_ZOOM_WINDOW_TYPE* pWin, BOOLEAN bSide, S32 
   pWin->ptWindow = {x + 4, y + 4};
 }
 
+void T_N_HISTORY_vHandOverZoomWindows(void) { s_bZoomWindowsHandedOver.store(true, std::memory_order_release); }
+
+void T_N_HISTORY_vForceZoomUpdate(SI_ZOOM_WINDOW_TYPE* pWin) {
+  std::atomic_ref<BOOLEAN>(pWin->bForceUpdate).store(TRUE, std::memory_order_relaxed);
+}
+
 void T_N_HISTORY_vResetZoomWindows(void) {
+  s_bZoomWindowsHandedOver.store(false, std::memory_order_release);
   s_bFiltersCleared = FALSE;
   s_s32FilterLineLeft = s_s32FilterLineRight = s_s32FilterLineDown = 0;
 }
@@ -455,17 +472,16 @@ void T_N_HISTORY_vBuildDiZoomColumn(U32 u32Index, U8* u8ZoomColumnL, U8* u8ZoomC
 
 BOOLEAN T_N_HISTORY_bUpdateSiZoomWindow(WINDOW_SPECIFICATION* psWindowSpec) {
   SI_ZOOM_WINDOW_TYPE* w = &SiZoomWin;
-  if (psWindowSpec == nullptr) return FALSE;
+  if (psWindowSpec == nullptr || !HandedOver()) return FALSE;
   const LAYER_ID view = psWindowSpec->currentLayer;
   ZoomStart z{};
   if (!Start(w, T_N_HISTORY_bIsSideImageView(view, psWindowSpec->drawWindowType), FCID("ISIZ"), s_u8SiZoomTable, &z))
     return FALSE;
   const POINT cursor = {z.cx, z.cy};
-  if (Unchanged(w, cursor, z.factor, view)) return TRUE;
+  if (!TakeForceUpdate(w) && Unchanged(w, cursor, z.factor, view)) return TRUE;
   w->ptCursor = cursor;
   w->s32ZoomFactor = z.factor;
   w->eView = view;
-  w->bForceUpdate = FALSE;
   const WINDOW_LOCATION& clip = psWindowSpec->drawWindow;
   S32 L = clip.s32ClipLeft;
   if (DataBoxesShown() && T_INFO_bFCIDNonZero(FCID("SIRO"))) L = std::max<S32>(L, 160);
@@ -491,17 +507,16 @@ BOOLEAN T_N_HISTORY_bUpdateSiZoomWindow(WINDOW_SPECIFICATION* psWindowSpec) {
 
 BOOLEAN T_N_HISTORY_bUpdateDiZoomWindow(WINDOW_SPECIFICATION* psWindowSpec) {
   SI_ZOOM_WINDOW_TYPE* w = &DiZoomWin;
-  if (psWindowSpec == nullptr) return FALSE;
+  if (psWindowSpec == nullptr || !HandedOver()) return FALSE;
   const LAYER_ID view = psWindowSpec->currentLayer;
   ZoomStart z{};
   if (!Start(w, T_N_HISTORY_bIsDownImageView(view, psWindowSpec->drawWindowType), FCID("IDIZ"), s_u8DiZoomTable, &z))
     return FALSE;
   const POINT cursor = {z.cx, z.cy};
-  if (Unchanged(w, cursor, z.factor, view)) return TRUE;
+  if (!TakeForceUpdate(w) && Unchanged(w, cursor, z.factor, view)) return TRUE;
   w->ptCursor = cursor;
   w->s32ZoomFactor = z.factor;
   w->eView = view;
-  w->bForceUpdate = FALSE;
   const WINDOW_LOCATION& clip = psWindowSpec->drawWindow;
   const S32 X0 = static_cast<S32>(T_INFO_u32XOrigin());
   S32 L = std::max<S32>(clip.s32ClipLeft, X0);
@@ -528,7 +543,7 @@ namespace {
 
 BOOLEAN DrawInset(BITMAP* pBitmap, SI_ZOOM_WINDOW_TYPE* w, BOOLEAN bShows, BOOLEAN bSide, S32* ps32Zoom,
                   S32* ps32TopOffset) {
-  if (!w->bActive || !bShows || pBitmap == nullptr) {
+  if (!HandedOver() || !w->bActive || !bShows || pBitmap == nullptr) {
     if (ps32Zoom != nullptr) *ps32Zoom = 0;
     if (ps32TopOffset != nullptr) *ps32TopOffset = 0;
     return FALSE;

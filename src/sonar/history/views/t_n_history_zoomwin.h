@@ -59,6 +59,13 @@ void T_N_HISTORY_vPlaceZoomWindow(SI_ZOOM_WINDOW_TYPE* pWin, BOOLEAN bSide, S32 
                                   POINT ptCursor);
 // The static pixel buffers of the two insets (76,800 words each): 0 side, 1 down.
 U32* T_N_HISTORY_pu32ZoomBuffer(U32 u32Which);
-// Filter states back to their start (tests).
+// Filter states and the hand-over below back to their start (tests).
 void T_N_HISTORY_vResetZoomWindows(void);
+// The insets are laid out by the history task's start and belong to the view task from then on:
+// the start hands them over, and before it the updates and draws report an inactive inset and
+// touch neither.
+void T_N_HISTORY_vHandOverZoomWindows(void);
+// The history task asks for an inset to be built again (new colour tables or settings): one
+// byte set whole, taken by the view task's next update.
+void T_N_HISTORY_vForceZoomUpdate(SI_ZOOM_WINDOW_TYPE* pWin);
 
