@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -376,6 +377,8 @@ TEST(Jp2J2kdecCounts, ReducedAndRegionDecodesDecodeOnlyTheCodeBlocksTheyNeed) {
       {{"--region", "448,300,512,340"}, 17, 4, 3},
       {{"--region", "512,300,576,340"}, 19, 4, 3},
   };
+  std::map<std::string, unsigned long long> read;  // bytes read by the options
+  unsigned long long fileSize = 0;
   for (const Case& c : cases) {
     std::string label;
     for (const std::string& o : c.options) label += o + " ";
@@ -393,7 +396,25 @@ TEST(Jp2J2kdecCounts, ReducedAndRegionDecodesDecodeOnlyTheCodeBlocksTheyNeed) {
     EXPECT_EQ(blocks, c.blocks);
     EXPECT_EQ(precincts, c.precincts);
     EXPECT_EQ(levels, c.levels);
+    unsigned long long bytes = 0, size = 0, reads = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "read %llu of %llu bytes in %llu reads", &bytes, &size, &reads), 3) << r.out;
+    read[label] = bytes;
+    fileSize = size;
   }
+  // The bytes read: all of them for the whole image. The file is one layer in LRCP order, so
+  // a reduced decode's reading of a tile ends after its kept resolutions: by 4 (resolutions 0
+  // and 1) and by 16 (resolution 0) they hold a sixteenth and a sixty-fourth of a tile's
+  // samples of noise, and what is read of each of the 16 tiles beyond its share lies within
+  // two cache blocks (10,240 bytes): its tile-part header and the block its kept packets end
+  // in; one block more holds the main header. (Reading every packet header, as before, read
+  // 423,583 bytes for both.)
+  EXPECT_EQ(read[""], fileSize);
+  EXPECT_LT(read["--reduce 1 "], fileSize);
+  const unsigned long long slack = 16ull * 2 * 10240 + 10240;
+  EXPECT_LE(read["--reduce 2 "], fileSize / 16 + slack);
+  EXPECT_LE(read["--reduce 4 "], fileSize / 64 + slack);
+  EXPECT_LT(read["--reduce 4 "], read["--reduce 2 "]);
+  EXPECT_LT(read["--reduce 2 "], read["--reduce 1 "]);
 }
 
 TEST(Jp2J2kdecArguments, BadArgumentsAndDecoderErrors) {

@@ -13,8 +13,10 @@
 #include "jp2/tier1/jp2_block_array.h"
 #include "jp2/jp2_decompress.h"
 #include "jp2/tier1/jp2_precinct.h"
+#include "jp2/tier1/jp2_prog.h"
 #include "jp2/tier1/jp2_resolution.h"
 #include "jp2/stream/jp2_tlm.h"
+#include "support/jp2_decode.h"
 #include "support/jp2_opj.h"
 #include "support/jp2_records.h"
 #include "support/jp2_restream.h"
@@ -373,3 +375,210 @@ TEST(Jp2Reading, ANullHandleOrOneWithoutTilesIsRefused) {
 }
 
 }  // namespace
+
+// Reduced reading: where the order puts the packets of finer resolutions after all those of
+// the resolutions a reduced decode keeps (RLCP, RPCL, LRCP with one layer, no POC), a tile's
+// reading ends after its last kept packet, and the finer resolutions get no precincts. The
+// kept records equal a whole reading's, fewer packets and bytes are read, and the decoded
+// samples equal those of the same code-blocks in CPRL order (which is always read whole). A
+// POC in a later tile-part undoes the early end: the reading starts again and reads all.
+namespace {
+
+// 384 x 384 RGB in 128 x 128 tiles, four resolutions, in the given order and tile-parts; the
+// middle quarter is noise, so a tile's finer resolutions span several cache blocks.
+std::string ReducedReadingFile(const std::string& order, const std::string& parts) {
+  TEST_JP2_Case c{"reduced-reading-" + order + "-" + parts, {}, {"-t", "128,128", "-n", "4", "-p", order}, "j2k"};
+  c.image.width = c.image.height = 384;
+  c.image.components = 3;
+  c.image.seed = 11;
+  if (parts != "none") c.options.insert(c.options.end(), {"-TP", parts});
+  std::string error;
+  std::string path = TEST_JP2_Compress(c, &error);
+  EXPECT_FALSE(path.empty()) << error;
+  return path.empty() ? "" : TEST_JP2_CodestreamOf(TEST_JP2_ReadFile(path));
+}
+
+U64 BytesAsked(const TEST_JP2_Source& source) {
+  U64 bytes = 0;
+  for (const auto& call : source.calls) bytes += call.second;
+  return bytes;
+}
+
+// The reduced reading against the whole one: every packet of the resolutions up to each
+// tile-component's levels less discard read alike (header start, every code-block's position
+// and length per layer); no precincts above. The packets each read are counted.
+std::string KeptRecordsDiff(TEST_JP2_Rig& whole, TEST_JP2_Rig& reduced, U32 discard, U64* wholePackets,
+                            U64* reducedPackets) {
+  std::string problems;
+  JP2_Image* image = whole.Image();
+  for (U32 t = 0; t < image->num_tiles; t++) {
+    for (U32 c = 0; c < image->num_components; c++) {
+      const JP2_Component& wc = whole.Component(t, c);
+      const JP2_Component& rc = reduced.Component(t, c);
+      U32 kept = wc.num_levels - std::min<U32>(discard, wc.num_levels);
+      for (U32 r = 0; r <= wc.num_levels; r++) {
+        const JP2_Resolution& wr = wc.resolutions[r];
+        const JP2_Resolution& rr = rc.resolutions[r];
+        std::string at = " t" + std::to_string(t) + " c" + std::to_string(c) + " r" + std::to_string(r);
+        U32 layers = whole.Tile(t).num_layers;
+        for (U32 p = 0; p < wr.nprec_w * wr.nprec_h; p++) {
+          for (U32 l = 0; l < layers; l++) *wholePackets += wr.precincts[p].processed[l];
+        }
+        if (r > kept) {
+          if (rr.precincts != nullptr) problems += "precincts" + at;
+          continue;
+        }
+        if (rr.precincts == nullptr) {
+          problems += "no precincts" + at;
+          continue;
+        }
+        for (U32 p = 0; p < wr.nprec_w * wr.nprec_h; p++) {
+          const JP2_Precinct& wp = wr.precincts[p];
+          const JP2_Precinct& rp = rr.precincts[p];
+          for (U32 l = 0; l < layers; l++) {
+            *reducedPackets += rp.processed[l];
+            if (!wp.processed[l] || !rp.processed[l] || wp.header_start[l] != rp.header_start[l])
+              problems += "packet" + at + " p" + std::to_string(p) + " ";
+            for (U32 b = 0; b < wr.num_bands; b++) {
+              const JP2_Block_Array* wb = wp.bands[b].blocks;
+              const JP2_Block_Array* rb = rp.bands[b].blocks;
+              if ((wb == nullptr) != (rb == nullptr)) {
+                problems += "blocks" + at + " ";
+                continue;
+              }
+              for (U32 i = 0; wb != nullptr && i < wb->num_blocks; i++) {
+                if (JP2_Block_Array_Get_Code_Position(wb, i, l) != JP2_Block_Array_Get_Code_Position(rb, i, l) ||
+                    JP2_Block_Array_Get_Code_Length(wb, i, l) != JP2_Block_Array_Get_Code_Length(rb, i, l))
+                  problems += "code-block" + at + " ";
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  return problems;
+}
+
+// The samples of a reduced decode of the whole image.
+std::map<S16, std::map<std::pair<U32, U32>, S64>> ReducedSamples(const std::string& cs, U32 factor, U64* bytes) {
+  TEST_JP2_Decoder d;
+  EXPECT_EQ(d.Start(cs), JP2_OK);
+  EXPECT_EQ(JP2_Decompress_SetProp(d.handle, JP2_PROP_REDUCTION, factor), JP2_OK);
+  d.source.calls.clear();
+  EXPECT_EQ(JP2_Decompress_Image(d.handle), JP2_OK);
+  EXPECT_FALSE(d.out.duplicate);
+  *bytes = BytesAsked(d.source);
+  return d.out.samples;
+}
+
+// The codestream with a POC segment of one entry (the tile's own order over everything) put
+// into the header of the tile-part at index part.
+std::string WithLatePoc(const std::string& cs, size_t part, U8 order, U8 resolutions) {
+  TEST_JP2_Layout layout = Layout(cs);
+  EXPECT_GT(layout.tile_parts.size(), part);
+  if (layout.tile_parts.size() <= part) return cs;
+  const TEST_JP2_TilePartLayout& tp = layout.tile_parts[part];
+  const char poc[] = {'\xFF', '\x5F', 0, 9, 0, 0, 0, 1, static_cast<char>(resolutions), 3, static_cast<char>(order)};
+  std::string out = cs.substr(0, tp.body - 2) + std::string(poc, sizeof poc) + cs.substr(tp.body - 2);
+  U32 psot = tp.psot + static_cast<U32>(sizeof poc);
+  for (int i = 0; i < 4; i++) out[tp.offset + 6 + i] = static_cast<char>(psot >> (24 - 8 * i));
+  return out;
+}
+
+}  // namespace
+
+TEST(Jp2ReducedReading, EndsAfterTheKeptResolutionsWhereTheOrderPutsFinerOnesLast) {
+  const std::string orders[] = {"RLCP", "RPCL", "LRCP"};
+  const std::string parts[] = {"none", "R", "C"};
+  for (const std::string& order : orders) {
+    for (const std::string& part : parts) {
+      SCOPED_TRACE(order + " tile-parts " + part);
+      std::string cs = ReducedReadingFile(order, part);
+      ASSERT_FALSE(cs.empty());
+      TEST_JP2_Rig whole(cs);
+      ASSERT_EQ(whole.started, 0);
+      whole.source.calls.clear();
+      ASSERT_EQ(whole.Read(), 0);
+      U64 wholeBytes = BytesAsked(whole.source);
+      for (U32 discard = 1; discard <= 3; discard++) {
+        SCOPED_TRACE("discarding " + std::to_string(discard));
+        TEST_JP2_Rig reduced(cs);
+        ASSERT_EQ(reduced.started, 0);
+        reduced.source.calls.clear();
+        reduced.Image()->read_discard = static_cast<U8>(discard);
+        ASSERT_EQ(reduced.Read(), 0);
+        U64 wholePackets = 0, reducedPackets = 0;
+        EXPECT_EQ(KeptRecordsDiff(whole, reduced, discard, &wholePackets, &reducedPackets), "");
+        // Nine tiles of three components: per tile-component 1 + 3 + ... precincts of one
+        // layer, one per resolution here.
+        EXPECT_EQ(wholePackets, 9u * 3u * 4u);
+        EXPECT_EQ(reducedPackets, 9u * 3u * (4u - discard));
+        // A tile-part per component is shorter than a cache block, so every block holds a
+        // tile-part header read all the same; otherwise fewer blocks are read.
+        if (part != "C") {
+          EXPECT_LT(BytesAsked(reduced.source), wholeBytes);
+        }
+      }
+    }
+  }
+}
+
+TEST(Jp2ReducedReading, DecodesTheSamplesOfAWholeReading) {
+  std::string cprl = ReducedReadingFile("CPRL", "none");
+  ASSERT_FALSE(cprl.empty());
+  const U32 factors[] = {2, 8};
+  std::map<U32, std::map<S16, std::map<std::pair<U32, U32>, S64>>> expected;
+  U64 bytes = 0;
+  for (U32 factor : factors) expected[factor] = ReducedSamples(cprl, factor, &bytes);
+  for (const std::string& order : {std::string("RLCP"), std::string("RPCL"), std::string("LRCP")}) {
+    for (const std::string& part : {std::string("none"), std::string("R")}) {
+      std::string cs = ReducedReadingFile(order, part);
+      ASSERT_FALSE(cs.empty());
+      U64 fullBytes = 0;
+      ReducedSamples(cs, 1, &fullBytes);
+      for (U32 factor : factors) {
+        SCOPED_TRACE(order + " tile-parts " + part + " by " + std::to_string(factor));
+        auto samples = ReducedSamples(cs, factor, &bytes);
+        EXPECT_FALSE(samples.empty());
+        EXPECT_EQ(samples, expected[factor]);
+        EXPECT_LT(bytes, fullBytes);
+      }
+    }
+  }
+}
+
+TEST(Jp2ReducedReading, ALaterPocMakesTheReadingStartAgainWhole) {
+  std::string cs = ReducedReadingFile("RLCP", "R");
+  ASSERT_FALSE(cs.empty());
+  // The second tile-part of tile 0 (resolution 1) brings a POC of the tile's own order.
+  std::string late = WithLatePoc(cs, 1, JP2_PROG_RLCP, 4);
+  TEST_JP2_Rig whole(cs);
+  TEST_JP2_Rig reduced(late);
+  ASSERT_EQ(whole.started, 0);
+  ASSERT_EQ(reduced.started, 0);
+  ASSERT_EQ(whole.Read(), 0);
+  reduced.Image()->read_discard = 2;
+  ASSERT_EQ(reduced.Read(), 0);
+  EXPECT_EQ(reduced.Image()->read_whole, 1);
+  EXPECT_EQ(reduced.Tile(0).poc_count, 1u);
+  // Read again whole: every resolution of every tile, the packets where the file without the
+  // POC has them (tile 0's later than the segment, by its length).
+  for (U32 t = 0; t < 9; t++) EXPECT_EQ(reduced.Tile(t).read_reduced, 0) << t;
+  U64 packets = 0, wholePackets = 0;
+  for (U32 c = 0; c < 3; c++) {
+    for (U32 r = 0; r < 4; r++) {
+      const JP2_Resolution& res = reduced.Resolution(8, c, r);
+      ASSERT_NE(res.precincts, nullptr) << c << " " << r;
+      EXPECT_EQ(res.precincts[0].header_start[0], whole.Resolution(8, c, r).precincts[0].header_start[0] + 11);
+      packets += res.precincts[0].processed[0];
+      wholePackets += whole.Resolution(8, c, r).precincts[0].processed[0];
+    }
+  }
+  EXPECT_EQ(packets, 12u);
+  EXPECT_EQ(wholePackets, 12u);
+  for (U32 factor : {1u, 4u}) {
+    U64 bytes = 0;
+    EXPECT_EQ(ReducedSamples(late, factor, &bytes), ReducedSamples(cs, factor, &bytes)) << factor;
+  }
+}

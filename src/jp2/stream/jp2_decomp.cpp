@@ -88,21 +88,46 @@ int JP2_Decomp_Check_Abort(const JP2_Decomp* decomp, U32 tile) {
 
 namespace {
 
+// Whether a tile's packets of finer resolutions all come after those of coarser ones: the
+// resolution-major orders, and the layer-major one with a single layer, without a POC.
+bool s_finestLast(const JP2_Tile& tile) {
+  bool order = tile.progression == JP2_PROG_RLCP || tile.progression == JP2_PROG_RPCL ||
+               (tile.progression == JP2_PROG_LRCP && tile.num_layers == 1);
+  return order && tile.poc_count == 0;
+}
+
+// The reading bounds of a tile at its first tile-part (its coding style is then complete).
+// Where the order puts finer resolutions last, the reading ends after the highest resolution
+// a tile-component keeps: its levels_to_decode, and no more than its levels less the levels
+// the decode discards (taken no further than the tile's fewest levels, so that every
+// component keeps at least what the output stage reconstructs of it).
+void s_readBounds(const JP2_Image* image, JP2_Tile* tile) {
+  tile->read_reduced = 0;
+  tile->read_top = image->max_levels;
+  if (image->read_whole || !s_finestLast(*tile)) return;
+  U32 fewest = JP2_MAX_LEVELS;
+  for (U32 c = 0; c < image->num_components; c++) fewest = std::min<U32>(fewest, tile->components[c].num_levels);
+  U32 discard = std::min<U32>(image->read_discard, fewest);
+  U32 top = 0;
+  for (U32 c = 0; c < image->num_components; c++) {
+    const JP2_Component& tc = tile->components[c];
+    top = std::max<U32>(top, std::min<U32>(tc.levels_to_decode, tc.num_levels - discard));
+  }
+  tile->read_top = static_cast<U8>(top);
+  tile->read_reduced = 1;
+}
+
 // Runs the passes of tile over the packets of the tile-part just read.
 int s_passes(JP2_Decomp* d, U32 t) {
   JP2_Image* image = d->image;
   JP2_Tile& tile = image->tiles[t];
   for (;;) {
-    U32 highest = 0;
     for (U32 c = 0; c < image->num_components; c++) {
       JP2_Component& tc = tile.components[c];
       for (U32 r = 0; r <= tc.num_levels; r++) tc.resolutions[r].next_precinct = 0;
-      highest = std::max<U32>(highest, tc.levels_to_decode);
     }
-    // Packets of finer resolutions than needed come after all needed ones in these orders.
-    bool finestLast = tile.progression == JP2_PROG_RLCP || tile.progression == JP2_PROG_RPCL ||
-                      (tile.progression == JP2_PROG_LRCP && tile.num_layers == 1);
-    U32 resolutions = (finestLast ? highest : image->max_levels) + 1u;
+    // Otherwise every packet is parsed, since those needed may come after finer ones.
+    U32 resolutions = (tile.read_reduced ? tile.read_top : image->max_levels) + 1u;
     U8 order = tile.progression;
     if (tile.poc_index < tile.poc_count) {
       const JP2_POC_Entry& e = tile.poc[tile.poc_index];
@@ -165,7 +190,14 @@ int JP2_Decomp_Read_Single_Tile_Part_Header_and_Packets(JP2_Decomp* decomp, U32 
   }
   JP2_Tile& tile = image->tiles[t];
   if (!tile.wanted) return JP2_OK;
+  if (tile.arrays_ready && tile.read_reduced && !s_finestLast(tile)) {
+    // A POC of a later tile-part may put packets of resolutions this reading left out before
+    // those of its tile-part: the reading starts again, reading every resolution.
+    image->read_retry = 1;
+    return JP2_OK;
+  }
   if (!tile.arrays_ready) {
+    s_readBounds(image, &tile);
     result = JP2_Tile_Allocate_Resolution_to_Block_Arrays(image->tiles, decomp->memory, image, t);
     if (result != JP2_OK) return result;
     result = JP2_Dequant_Calculate_Step_Sizes(image, &tile);
@@ -185,6 +217,7 @@ int JP2_Decomp_Read_All_Tile_Part_Headers_and_Packets(JP2_Decomp* decomp, U32 po
     U32 next = 0;
     int result = JP2_Decomp_Read_Single_Tile_Part_Header_and_Packets(decomp, static_cast<U32>(at), &next);
     if (result == JP2_ERR_MEMORY) return result;
+    if (decomp->image->read_retry) return JP2_OK;
     if (next == 0 || next <= at) return JP2_OK;
     U16 marker = 0;
     result = JP2_Cache_Read_UShort(decomp->cache, next, &marker);
@@ -194,17 +227,34 @@ int JP2_Decomp_Read_All_Tile_Part_Headers_and_Packets(JP2_Decomp* decomp, U32 po
   }
 }
 
-int JP2_Decomp_Read_Tile_Parts(JP2_Decomp* decomp) {
+namespace {
+
+int s_readTileParts(JP2_Decomp* decomp) {
   JP2_Image* image = decomp->image;
   if (JP2_TLM_Marker_Array_Get_Num_Markers(image->tlm_markers) > 0) {
     int result =
         JP2_TLM_Marker_Array_Read_Tile_Parts_and_Packet_Headers(image->tlm_markers, decomp->first_tile_part, decomp);
-    if (result == JP2_OK || result == JP2_ERR_MEMORY) return result;
+    if (result == JP2_ERR_MEMORY || image->read_retry) return result;
+    if (result == JP2_OK) return result;
     // What the failed reading took in is undone before every tile-part is read in order.
     result = JP2_Image_Decomp_Reset_Decoding_Handle(decomp);
     if (result != JP2_OK) return result;
   }
   return JP2_Decomp_Read_All_Tile_Part_Headers_and_Packets(decomp, decomp->first_tile_part);
+}
+
+}  // namespace
+
+int JP2_Decomp_Read_Tile_Parts(JP2_Decomp* decomp) {
+  JP2_Image* image = decomp->image;
+  image->read_whole = 0;
+  image->read_retry = 0;
+  int result = s_readTileParts(decomp);
+  if (result != JP2_OK || !image->read_retry) return result;
+  image->read_whole = 1;
+  image->read_retry = 0;
+  if ((result = JP2_Image_Decomp_Reset_Decoding_Handle(decomp)) != JP2_OK) return result;
+  return s_readTileParts(decomp);
 }
 
 int JP2_Decomp_Read_For_Tiles(JP2_Decomp* decomp, const U8* wanted, U8 levels_to_decode) {

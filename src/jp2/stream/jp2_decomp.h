@@ -82,9 +82,12 @@ int JP2_Decomp_Check_Abort(const JP2_Decomp* decomp, U32 tile);
 
 // Reading the tile-parts of a decode: every tile-part header, and the packet headers of the
 // tiles marked wanted (for each tile-component only the resolutions up to its
-// levels_to_decode are needed; finer ones are still read where the order puts them before
-// needed ones). After it, every code-block of every wanted tile knows per layer its passes,
-// its bytes and where they lie.
+// levels_to_decode, and no more than its levels less the image's read_discard, are needed;
+// finer ones are still read where the order may put them before needed ones: a POC, the
+// layer-major order with more than one layer, PCRL and CPRL). Where the order puts them
+// last, a tile's reading ends after the last packet it needs, and its arrays hold no
+// precincts for the finer resolutions. After it, every code-block of the resolutions read
+// knows per layer its passes, its bytes and where they lie.
 //
 // One tile-part: reads its header (the tile-part starts at position; *next receives where
 // the next one starts, 0 when unknown or when it runs to EOC). For a wanted tile, makes the
@@ -103,7 +106,9 @@ int JP2_Decomp_Read_All_Tile_Part_Headers_and_Packets(JP2_Decomp* decomp, U32 po
 // The reading of a decode on the tiles' wanted flags and levels_to_decode as they stand,
 // after the reset: through the TLM index when the main header had TLM segments (the
 // tile-parts of tiles not wanted are not opened) and, when that fails for a reason other than
-// memory, after another reset by reading every tile-part in stream order. 0, or -1.
+// memory, after another reset by reading every tile-part in stream order. When a later
+// tile-part brings a POC to a tile whose reading ended early, the whole reading is done
+// again, every tile with all its resolutions. 0, or -1.
 int JP2_Decomp_Read_Tile_Parts(JP2_Decomp* decomp);
 // A whole reading: returns to the state Start left (JP2_Image_Decomp_Reset_Decoding_Handle),
 // marks the tiles whose wanted entry is not 0 (every tile when wanted is null), gives every

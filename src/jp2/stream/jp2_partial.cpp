@@ -124,16 +124,20 @@ int JP2_Partial_Decoding_Region(JP2_Decomp* d, U32 x0, U32 x1, U32 y0, U32 y1) {
   }
 
   // The tiles that meet the reference-grid region.
-  U8 maxLevels = 0;
   if (result == JP2_OK) {
     for (U32 t = 0; t < image->num_tiles; t++) {
       const JP2_Tile& tile = image->tiles[t];
       wanted[t] = tile.tx0 < rx1 && tile.tx1 > rx0 && tile.ty0 < ry1 && tile.ty1 > ry0 ? 1 : 0;
-      for (U32 c = 0; c < components; c++) maxLevels = std::max<U8>(maxLevels, tile.components[c].num_levels);
     }
     image->region[0] = static_cast<U32>(rx0), image->region[1] = static_cast<U32>(rx1);
     image->region[2] = static_cast<U32>(ry0), image->region[3] = static_cast<U32>(ry1);
-    result = JP2_Decomp_Read_For_Tiles(d, wanted, maxLevels);
+    // A reduced decode discards the k finest levels (a palette image keeps them: its indices
+    // are never taken from a lower resolution); the reading leaves them out where the order
+    // allows (JP2_Decomp_Read_Tile_Parts).
+    image->read_discard = static_cast<U8>(palette ? 0 : std::min<U32>(k, JP2_MAX_LEVELS));
+    // Every level a tile-part header may give a tile-component is kept by levels_to_decode.
+    result = JP2_Decomp_Read_For_Tiles(d, wanted, static_cast<U8>(JP2_MAX_LEVELS));
+    image->read_discard = 0;
   }
 
   U8* work = nullptr;  // per tile: line stores, one line of values, one output row, packed samples

@@ -1,6 +1,7 @@
 // Tile-components.
 #include "jp2/tier1/jp2_component.h"
 
+#include <algorithm>
 #include <new>
 
 #include "jp2/tier1/jp2_band.h"
@@ -68,7 +69,10 @@ int JP2_Component_Allocate_Resolution_to_Block_Arrays(JP2_Component* components,
   JP2_Component& tc = components[component];
   int result = JP2_Resolution_Array_New(&tc.resolutions, memory, image, &owner, component);
   if (result != JP2_OK) return result;
+  // A reading that ends after the resolutions a reduced decode keeps gives the finer ones no
+  // precincts, bands or code-blocks.
   U32 resolutions = tc.num_levels + 1u;
+  if (owner.read_reduced) resolutions = std::min<U32>(resolutions, owner.read_top + 1u);
   for (U32 r = 0; r < resolutions; r++) {
     JP2_Resolution& res = tc.resolutions[r];
     if (JP2_Resolution_Num_Precincts(&res) == 0) continue;

@@ -96,6 +96,12 @@ struct JP2_Tile {
   void* work_buffer;
   U32 arrays_ready;
   U32 wanted;
+  // Set with the arrays at the tile's first tile-part: the highest resolution its reading
+  // takes, and whether that ends the reading early (an order that puts the finer resolutions
+  // after the kept ones, no POC): the arrays then exist only up to read_top, and the tile's
+  // packets of finer resolutions are neither parsed nor given room.
+  U8 read_top;
+  U8 read_reduced;
   // The first error met reading this tile's tile-parts in the current decode (a tile-part
   // header of the tile that could not be read, step sizes that could not be computed); 0 when
   // none. A wanted tile left without arrays fails the decode with it.
@@ -130,6 +136,13 @@ struct JP2_Image {
   // index was known; 0 when none.
   S32 read_error;
   U32 wide_arith;
+  // The finest resolution levels the current decode discards (0 for none): a tile read in an
+  // order that puts them last reads only the rest. read_whole makes every tile read all its
+  // resolutions (a reading whose early end a later POC undid is done again with it);
+  // read_retry marks that such a POC was met.
+  U8 read_discard;
+  U8 read_whole;
+  U8 read_retry;
 };
 
 // Depth (1 to 32) and signedness of a component from its precision.
