@@ -280,7 +280,13 @@ TEST(Jp2Progression, FinerResolutionsThanNeededAreNotParsedWhereTheyComeLast) {
     ASSERT_EQ(rig.started, 0);
     ASSERT_EQ(rig.Read({}, 0), 0);
     EXPECT_EQ(rig.Precinct(0, 0, 0, 0).processed[0], 1u);
-    EXPECT_EQ(rig.Precinct(0, 0, 2, 0).processed[0], c.finest_read ? 1u : 0u);
+    // Where the resolutions above the one needed (0) are not read, they get no precincts.
+    if (c.finest_read) {
+      EXPECT_EQ(rig.Precinct(0, 0, 2, 0).processed[0], 1u);
+    } else {
+      EXPECT_EQ(rig.Resolution(0, 0, 1).precincts, nullptr);
+      EXPECT_EQ(rig.Resolution(0, 0, 2).precincts, nullptr);
+    }
   }
 }
 
