@@ -47,6 +47,10 @@
 
 namespace {
 
+// The decoder's memory: malloc and free, the decoder started with them alone
+// (JP2_Decompress_Start_With_Callbacks), so that the program links the decoder and not the
+// unit's pools, whose start (the unit's loading, relocation and static constructors) would
+// cost more than a reduced decode.
 void* s_malloc(S32 size, JP2_Callback_Param) { return size > 0 ? std::malloc(static_cast<size_t>(size)) : nullptr; }
 
 S32 s_free(void* block, JP2_Callback_Param) {
@@ -323,7 +327,8 @@ int s_decode(int argc, char* argv[]) {
   if (!s_open(path, &input)) return 1;
   JP2_Decomp_Handle handle = nullptr;
   int result =
-      JP2_Decompress_Start(&handle, s_malloc, 0, s_free, 0, s_read, reinterpret_cast<JP2_Callback_Param>(&input));
+      JP2_Decompress_Start_With_Callbacks(&handle, s_malloc, 0, s_free, 0, s_read,
+                                          reinterpret_cast<JP2_Callback_Param>(&input));
   if (result != JP2_OK) return s_fail(path, result);
   Output output;
   auto finish = [&](int code) {
@@ -435,7 +440,8 @@ int main(int argc, char* argv[]) {
   if (!s_open(path, &input)) return 1;
   JP2_Decomp_Handle handle = nullptr;
   int result =
-      JP2_Decompress_Start(&handle, s_malloc, 0, s_free, 0, s_read, reinterpret_cast<JP2_Callback_Param>(&input));
+      JP2_Decompress_Start_With_Callbacks(&handle, s_malloc, 0, s_free, 0, s_read,
+                                          reinterpret_cast<JP2_Callback_Param>(&input));
   if (result != JP2_OK) {
     std::fprintf(stderr, "j2kdec: %s: error %d: %s\n", path, result, JP2_Decompress_Get_Result_Text(result));
     return 1;

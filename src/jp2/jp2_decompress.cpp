@@ -294,26 +294,19 @@ U32 s_resolution(U32 numerator, U32 denominator, S32 exponent, U32 factor) {
 
 }  // namespace
 
-int JP2_Decompress_Start(JP2_Decomp_Handle* handle, JP2_Callback_Malloc allocate, JP2_Callback_Param allocate_param,
-                         JP2_Callback_Free free, JP2_Callback_Param free_param, JP2_Callback_Read read,
-                         JP2_Callback_Param read_param) {
+int JP2_Decompress_Start_With_Callbacks(JP2_Decomp_Handle* handle, JP2_Callback_Malloc allocate,
+                                        JP2_Callback_Param allocate_param, JP2_Callback_Free free,
+                                        JP2_Callback_Param free_param, JP2_Callback_Read read,
+                                        JP2_Callback_Param read_param) {
   if (handle == nullptr) return JP2_ERR_NULL_POINTER;
   if (read == nullptr) return JP2_ERR_NO_READ_CALLBACK;
   *handle = nullptr;
-  if (allocate == nullptr) {
-    allocate = JP2_Memory_Default_Malloc;
-    allocate_param = 0;
-  }
-  if (free == nullptr) {
-    free = JP2_Memory_Default_Free;
-    free_param = 0;
-  }
   JP2_Memory* memory = nullptr;
   JP2_Read_Data* readData = nullptr;
   JP2_Cache* cache = nullptr;
   JP2_Read_Bits* bits = nullptr;
   JP2_Decomp* d = nullptr;
-  int result = JP2_Memory_New(&memory, allocate, allocate_param, free, free_param);
+  int result = JP2_Memory_New_With_Callbacks(&memory, allocate, allocate_param, free, free_param);
   if (result != JP2_OK) return result;
   result = JP2_Read_Data_New(&readData, memory, read, read_param);
   if (result == JP2_OK)

@@ -166,6 +166,13 @@ struct JP2_LAB {
 int JP2_Decompress_Start(JP2_Decomp_Handle* handle, JP2_Callback_Malloc allocate, JP2_Callback_Param allocate_param,
                          JP2_Callback_Free free, JP2_Callback_Param free_param, JP2_Callback_Read read,
                          JP2_Callback_Param read_param);
+// Start with the caller's allocate and free callbacks, both required (-1, *handle null, when
+// either is null): no default, so a program that starts the decoder only so (j2kdec) links
+// neither the unit's pools nor the rest of the unit they need.
+int JP2_Decompress_Start_With_Callbacks(JP2_Decomp_Handle* handle, JP2_Callback_Malloc allocate,
+                                        JP2_Callback_Param allocate_param, JP2_Callback_Free free,
+                                        JP2_Callback_Param free_param, JP2_Callback_Read read,
+                                        JP2_Callback_Param read_param);
 // Reads a property (JP2_PROP_*) into *value. component is an output channel, mapped to its
 // codestream component; tile and component are checked (-16, -7) before the id is looked
 // at, except where the property is global or per component.

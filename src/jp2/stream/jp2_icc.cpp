@@ -1,9 +1,6 @@
-// ICC profile check and report.
+// ICC profile check (the report: jp2_icc_report.cpp).
 #include "jp2/stream/jp2_icc.h"
 
-#include <cstdio>
-
-#include "board/host/hostfs.h"
 #include "jp2/jp2_decompress.h"
 
 namespace {
@@ -34,18 +31,9 @@ constexpr ColourSpace s_colourSpaces[] = {
 };
 
 constexpr U32 s_headerSize = 128;
-constexpr U32 s_tagTable = 128;
-constexpr U32 s_tagSize = 12;
+constexpr U32 s_tagTable = JP2_ICC_TAG_TABLE;
+constexpr U32 s_tagSize = JP2_ICC_TAG_SIZE;
 
-// The tag count, 0 when the tag table does not fit the profile (*count then 0).
-bool s_tagTableFits(const U8* profile, U32 length, U32* count) {
-  *count = 0;
-  if (length < s_tagTable + 4) return false;
-  U32 tags = s_u32(profile + s_tagTable);
-  if (static_cast<U64>(s_tagTable) + 4 + static_cast<U64>(s_tagSize) * tags > length) return false;
-  *count = tags;
-  return true;
-}
 
 void s_readHeader(JP2_ICC_Header* header, const U8* p) {
   header->size = s_u32(p + 0);
@@ -68,49 +56,16 @@ void s_readHeader(JP2_ICC_Header* header, const U8* p) {
   for (U32 i = 0; i < 16; i++) header->id[i] = p[84 + i];
 }
 
-// The four bytes of a signature, first byte first, for "%c%c%c%c".
-int s_byte(U32 value, int index) { return static_cast<int>((value >> (24 - 8 * index)) & 0xFF); }
-
-const char* s_className(U32 deviceClass) {
-  if (deviceClass == s_sig("scnr")) return "Input Device";
-  if (deviceClass == s_sig("mntr")) return "Display Device";
-  if (deviceClass == s_sig("prtr")) return "Output Device";
-  if (deviceClass == s_sig("link")) return "DeviceLink";
-  if (deviceClass == s_sig("spac")) return "ColorSpace Conversion";
-  if (deviceClass == s_sig("abst")) return "Abstract";
-  if (deviceClass == s_sig("nmcl")) return "Named Color";
-  return "Unknown";
-}
-
-const char* s_platformName(U32 platform) {
-  if (platform == 0) return "None specified";
-  if (platform == s_sig("APPL")) return "Apple Computer, Inc.";
-  if (platform == s_sig("MSFT")) return "Microsoft Corporation";
-  if (platform == s_sig("SGI ")) return "Silicon Graphics, Inc";
-  if (platform == s_sig("SUNW")) return "Sun Microsystems, Inc";
-  if (platform == s_sig("TGNT")) return "Taligent, Inc";
-  return "error - unrecognised signature";
-}
-
-const char* s_tagName(U32 tag) {
-  if (tag == s_sig("rTRC")) return "Red TRC";
-  if (tag == s_sig("gTRC")) return "Green TRC";
-  if (tag == s_sig("bTRC")) return "Blue TRC";
-  if (tag == s_sig("kTRC")) return "Gray TRC";
-  if (tag == s_sig("rXYZ")) return "Red Colorant";
-  if (tag == s_sig("gXYZ")) return "Green Colorant";
-  if (tag == s_sig("bXYZ")) return "Blue Colorant";
-  return "";
-}
-
-// A signature as text without its trailing blanks.
-void s_signatureText(U32 value, char (&text)[5]) {
-  for (int i = 0; i < 4; i++) text[i] = static_cast<char>(s_byte(value, i));
-  text[4] = '\0';
-  for (int i = 3; i >= 0 && text[i] == ' '; i--) text[i] = '\0';
-}
-
 }  // namespace
+
+bool JP2_ICC_Tag_Table_Fits(const U8* profile, U32 length, U32* count) {
+  *count = 0;
+  if (length < s_tagTable + 4) return false;
+  U32 tags = s_u32(profile + s_tagTable);
+  if (static_cast<U64>(s_tagTable) + 4 + static_cast<U64>(s_tagSize) * tags > length) return false;
+  *count = tags;
+  return true;
+}
 
 int JP2_ICC_Check(JP2_ICC_Header* header, const U8* profile, U32 length, U32* restricted, U32* channels) {
   *restricted = 0;
@@ -128,7 +83,7 @@ int JP2_ICC_Check(JP2_ICC_Header* header, const U8* profile, U32 length, U32* re
   bool grey = header->colour_space == s_sig("GRAY");
   if (header->device_class == s_sig("scnr") && header->connection_space == s_sig("XYZ ") && (grey || count == 3)) {
     U32 tags = 0;
-    if (!s_tagTableFits(profile, length, &tags)) return JP2_ERR_ICC;
+    if (!JP2_ICC_Tag_Table_Fits(profile, length, &tags)) return JP2_ERR_ICC;
     const U32 wanted[6] = {s_sig("rTRC"), s_sig("gTRC"), s_sig("bTRC"), s_sig("rXYZ"), s_sig("gXYZ"), s_sig("bXYZ")};
     bool found[6] = {};
     bool grayCurve = false;
@@ -152,66 +107,5 @@ int JP2_General_CheckICC(const U8* profile, U32 length, U32* usable, U32* restri
   if (result != JP2_OK) return result;
   U32 space = header.colour_space;
   *usable = (*restricted != 0 || space == s_sig("GRAY") || space == s_sig("RGB ") || space == s_sig("YCbr")) ? 1 : 0;
-  return JP2_OK;
-}
-
-int JP2_ICC_Parse(const U8* profile, U32 length) {
-  FILE* file = HOSTFS_fopen("log.txt", "w");
-  JP2_ICC_Header h{};
-  U32 restricted = 0, channels = 0;
-  int result = JP2_ICC_Check(&h, profile, length, &restricted, &channels);
-  if (file == nullptr) return result;
-  if (result != JP2_OK) {
-    fclose(file);
-    return result;
-  }
-  char space[5], pcs[5];
-  s_signatureText(h.colour_space, space);
-  s_signatureText(h.connection_space, pcs);
-  fprintf(file, "\nParsing ICC Profile Header\n");
-  fprintf(file, "--------------------------\n");
-  fprintf(file, "Profile Size      : %ld\n", static_cast<long>(h.size));
-  fprintf(file, "CMM Type signature: %ld\n", static_cast<long>(h.cmm_type));
-  fprintf(file, "Profile Version   : %02d.%02d.%02d.%02d\n", s_byte(h.version, 0), s_byte(h.version, 1),
-          s_byte(h.version, 2), s_byte(h.version, 3));
-  fprintf(file, "Device/Profile    : 0x%08lx (%s)\n", static_cast<unsigned long>(h.device_class),
-          s_className(h.device_class));
-  fprintf(file, "Colour Space      : '%s'\n", space);
-  fprintf(file, "PCS               : '%s'\n", pcs);
-  fprintf(file, "Created           : %02d/%02d/%4d at %02d:%2d:%2d\n", h.date[2], h.date[1], h.date[0], h.date[3],
-          h.date[4], h.date[5]);
-  fprintf(file, "Profile File Sig  : 0x%08lx\n", static_cast<unsigned long>(h.signature));
-  fprintf(file, "Primary Platform  : %s\n", s_platformName(h.platform));
-  fprintf(file, "Profile Flags     : 0x%08lx\n", static_cast<unsigned long>(h.flags));
-  fprintf(file, "Device Man.       : %c%c%c%c\n", s_byte(h.manufacturer, 0), s_byte(h.manufacturer, 1),
-          s_byte(h.manufacturer, 2), s_byte(h.manufacturer, 3));
-  fprintf(file, "Device Model      : %c%c%c%c\n", s_byte(h.model, 0), s_byte(h.model, 1), s_byte(h.model, 2),
-          s_byte(h.model, 3));
-  fprintf(file, "Device Attribute  : 0x%08lx 0x%08lx\n", static_cast<unsigned long>(h.attributes[0]),
-          static_cast<unsigned long>(h.attributes[1]));
-  fprintf(file, "Rendering Intent  : 0x%08lx\n", static_cast<unsigned long>(h.intent));
-  fprintf(file, "XYZ Number        : (%ld, %ld, %ld)\n", static_cast<long>(static_cast<S32>(h.illuminant[0])),
-          static_cast<long>(static_cast<S32>(h.illuminant[1])), static_cast<long>(static_cast<S32>(h.illuminant[2])));
-  fprintf(file, "Profile Creator   : '%c%c%c%c'\n", s_byte(h.creator, 0), s_byte(h.creator, 1), s_byte(h.creator, 2),
-          s_byte(h.creator, 3));
-  fprintf(file, "Profile ID        : 0x%02x%02x%02x%02x%02x%02x%02x%02x 0x%02x%02x%02x%02x%02x%02x%02x%02x\n", h.id[0],
-          h.id[1], h.id[2], h.id[3], h.id[4], h.id[5], h.id[6], h.id[7], h.id[8], h.id[9], h.id[10], h.id[11], h.id[12],
-          h.id[13], h.id[14], h.id[15]);
-  fprintf(file, "\nParsing ICC Profile Tag Table\n");
-  fprintf(file, "-----------------------------\n");
-  U32 tags = 0;
-  if (!s_tagTableFits(profile, length, &tags)) {
-    fclose(file);
-    return JP2_ERR_ICC;
-  }
-  for (U32 i = 0; i < tags; i++) {
-    const U8* entry = profile + s_tagTable + 4 + s_tagSize * i;
-    U32 tag = s_u32(entry);
-    S64 offset = s_u32(entry + 4);
-    S64 size = s_u32(entry + 8);
-    fprintf(file, "Tag %4ld : 0x%08lx (%5lld -> %5lld)  %s\n", static_cast<long>(i), static_cast<unsigned long>(tag),
-            static_cast<long long>(offset), static_cast<long long>(offset + size - 1), s_tagName(tag));
-  }
-  fclose(file);
   return JP2_OK;
 }

@@ -25,6 +25,13 @@ struct JP2_ICC_Header {
   U8 id[16];
 };
 
+// Where the tag table starts (its count of tags, then 12 bytes a tag).
+constexpr U32 JP2_ICC_TAG_TABLE = 128;
+constexpr U32 JP2_ICC_TAG_SIZE = 12;
+
+// Whether the whole tag table lies within length bytes: true with its count of tags, false
+// with *count 0.
+bool JP2_ICC_Tag_Table_Fits(const U8* profile, U32 length, U32* count);
 // Checks a profile of length bytes: at least 128 bytes, its size field within length, a
 // known colour space, connection space XYZ or Lab and the 'acsp' signature. A restricted
 // candidate (an input device profile from GRAY or a three-channel space to XYZ) needs a
@@ -34,7 +41,7 @@ int JP2_ICC_Check(JP2_ICC_Header* header, const U8* profile, U32 length, U32* re
 // The check, and *usable set when the profile is restricted or its space is GRAY, RGB or
 // YCbr.
 int JP2_General_CheckICC(const U8* profile, U32 length, U32* usable, U32* restricted, U32* channels);
-// Writes a report of the profile's header and tag table into "log.txt" in the unit's
+// Writes a report of the profile's header and tag table (jp2_icc_report.cpp) into "log.txt" in the unit's
 // working folder (created or emptied). 0, or -56 for a profile the check refuses (nothing is
 // written) or whose tag table is cut short (the report then ends before the tags).
 int JP2_ICC_Parse(const U8* profile, U32 length);

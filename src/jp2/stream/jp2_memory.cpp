@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "core/service/h_memory.h"
 #include "jp2/stream/jp2_codestream.h"
 #include "jp2/stream/jp2_decomp.h"
 #include "jp2/output/jp2_format.h"
@@ -27,26 +26,17 @@ U8* s_alignedPointer(U8* pointer) {
 
 }  // namespace
 
-void* JP2_Memory_Default_Malloc(S32 size, JP2_Callback_Param) {
-  if (size < 0 || static_cast<U32>(size) > H_MEMORY_MAX_BLOCK) return nullptr;
-  return H_MEMORY_pvMallocNoWait(static_cast<U32>(size));
-}
-
-S32 JP2_Memory_Default_Free(void* block, JP2_Callback_Param) {
-  H_MEMORY_vFree(block);
-  return 0;
-}
-
-int JP2_Memory_New(JP2_Memory** memory, JP2_Callback_Malloc allocate, JP2_Callback_Param allocate_param,
-                   JP2_Callback_Free free, JP2_Callback_Param free_param) {
+int JP2_Memory_New_With_Callbacks(JP2_Memory** memory, JP2_Callback_Malloc allocate,
+                                  JP2_Callback_Param allocate_param, JP2_Callback_Free free,
+                                  JP2_Callback_Param free_param) {
   *memory = nullptr;
-  if (allocate == nullptr) return JP2_ERR_MEMORY;
+  if (allocate == nullptr || free == nullptr) return JP2_ERR_MEMORY;
   void* block = allocate(static_cast<S32>(sizeof(JP2_Memory)), allocate_param);
   if (block == nullptr) return JP2_ERR_MEMORY;
   JP2_Memory* created = new (block) JP2_Memory{};
   created->allocate = allocate;
   created->allocate_param = allocate_param;
-  created->free = free != nullptr ? free : JP2_Memory_Default_Free;
+  created->free = free;
   created->free_param = free_param;
   created->references = 1;
   *memory = created;

@@ -29,7 +29,10 @@ constexpr U32 JP2_MEMORY_ALIGNMENT = alignof(void*);
 
 // The default callbacks: blocks from the unit's pools. The allocation never waits and
 // answers null for a size the pools cannot serve (above H_MEMORY_MAX_BLOCK, or every
-// fitting pool empty); the free always reports 0.
+// fitting pool empty); the free always reports 0. They, JP2_Memory_New and
+// JP2_Decompress_Start live apart from the rest of the decoder (jp2_memory_pools.cpp,
+// jp2_decompress_start.cpp), so that a program that brings its own allocator and starts
+// the decoder with JP2_Decompress_Start_With_Callbacks links no pools.
 void* JP2_Memory_Default_Malloc(S32 size, JP2_Callback_Param param);
 S32 JP2_Memory_Default_Free(void* block, JP2_Callback_Param param);
 
@@ -38,6 +41,11 @@ S32 JP2_Memory_Default_Free(void* block, JP2_Callback_Param param);
 // (*memory is then null).
 int JP2_Memory_New(JP2_Memory** memory, JP2_Callback_Malloc allocate, JP2_Callback_Param allocate_param,
                    JP2_Callback_Free free, JP2_Callback_Param free_param);
+// The same without the default: both callbacks are required (-1 and a null *memory when
+// either is missing).
+int JP2_Memory_New_With_Callbacks(JP2_Memory** memory, JP2_Callback_Malloc allocate,
+                                  JP2_Callback_Param allocate_param, JP2_Callback_Free free,
+                                  JP2_Callback_Param free_param);
 int JP2_Memory_Add_Ref(JP2_Memory* memory);
 // Drops one reference; at 0 frees the record through the free callback and clears *memory.
 // Returns the callback's result (0 while references remain).
