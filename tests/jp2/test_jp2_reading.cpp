@@ -384,14 +384,15 @@ TEST(Jp2Reading, ANullHandleOrOneWithoutTilesIsRefused) {
 // POC in a later tile-part undoes the early end: the reading starts again and reads all.
 namespace {
 
-// 384 x 384 RGB in 128 x 128 tiles, four resolutions, in the given order and tile-parts; the
-// middle quarter is noise, so a tile's finer resolutions span several cache blocks.
+// 384 x 384 RGB in 128 x 128 tiles, four resolutions, in the given order and tile-parts (R,
+// C, or "none"; "R-TLM" adds a TLM index); the middle quarter is noise, so a tile's finer resolutions span several cache blocks.
 std::string ReducedReadingFile(const std::string& order, const std::string& parts) {
   TEST_JP2_Case c{"reduced-reading-" + order + "-" + parts, {}, {"-t", "128,128", "-n", "4", "-p", order}, "j2k"};
   c.image.width = c.image.height = 384;
   c.image.components = 3;
   c.image.seed = 11;
-  if (parts != "none") c.options.insert(c.options.end(), {"-TP", parts});
+  if (parts != "none") c.options.insert(c.options.end(), {"-TP", parts.substr(0, 1)});
+  if (parts.find("-TLM") != std::string::npos) c.options.push_back("-TLM");
   std::string error;
   std::string path = TEST_JP2_Compress(c, &error);
   EXPECT_FALSE(path.empty()) << error;
@@ -473,7 +474,8 @@ std::map<S16, std::map<std::pair<U32, U32>, S64>> ReducedSamples(const std::stri
 }
 
 // The codestream with a POC segment of one entry (the tile's own order over everything) put
-// into the header of the tile-part at index part.
+// into the header of the tile-part at index part; its Psot, and its length in a TLM segment of
+// the main header (one segment, entries in stream order), grow by the segment's 11 bytes.
 std::string WithLatePoc(const std::string& cs, size_t part, U8 order, U8 resolutions) {
   TEST_JP2_Layout layout = Layout(cs);
   EXPECT_GT(layout.tile_parts.size(), part);
@@ -481,8 +483,19 @@ std::string WithLatePoc(const std::string& cs, size_t part, U8 order, U8 resolut
   const TEST_JP2_TilePartLayout& tp = layout.tile_parts[part];
   const char poc[] = {'\xFF', '\x5F', 0, 9, 0, 0, 0, 1, static_cast<char>(resolutions), 3, static_cast<char>(order)};
   std::string out = cs.substr(0, tp.body - 2) + std::string(poc, sizeof poc) + cs.substr(tp.body - 2);
-  U32 psot = tp.psot + static_cast<U32>(sizeof poc);
-  for (int i = 0; i < 4; i++) out[tp.offset + 6 + i] = static_cast<char>(psot >> (24 - 8 * i));
+  auto grow = [&out](size_t at, U32 bytes) {
+    U32 value = 0;
+    for (U32 i = 0; i < bytes; i++) value = (value << 8) | static_cast<U8>(out[at + i]);
+    value += static_cast<U32>(sizeof poc);
+    for (U32 i = 0; i < bytes; i++) out[at + i] = static_cast<char>(value >> (8 * (bytes - 1 - i)));
+  };
+  grow(tp.offset + 6, 4);
+  for (const TEST_JP2_SegmentAt& segment : layout.main_segments) {
+    if (segment.marker != 0xFF55) continue;
+    U8 stlm = static_cast<U8>(out[segment.offset + 5]);
+    U32 t = (stlm >> 4) & 3, p = (stlm >> 6) & 1 ? 4 : 2;
+    grow(segment.offset + 6 + part * (t + p) + t, p);
+  }
   return out;
 }
 
@@ -548,9 +561,11 @@ TEST(Jp2ReducedReading, DecodesTheSamplesOfAWholeReading) {
   }
 }
 
-TEST(Jp2ReducedReading, ALaterPocMakesTheReadingStartAgainWhole) {
-  std::string cs = ReducedReadingFile("RLCP", "R");
-  ASSERT_FALSE(cs.empty());
+namespace {
+
+// A reduced reading (discarding two levels) of cs with a POC in tile 0's second tile-part
+// against the whole reading of cs.
+void ExpectTheReadingStartsAgainWhole(const std::string& cs, bool tlm) {
   // The second tile-part of tile 0 (resolution 1) brings a POC of the tile's own order.
   std::string late = WithLatePoc(cs, 1, JP2_PROG_RLCP, 4);
   TEST_JP2_Rig whole(cs);
@@ -577,8 +592,40 @@ TEST(Jp2ReducedReading, ALaterPocMakesTheReadingStartAgainWhole) {
   }
   EXPECT_EQ(packets, 12u);
   EXPECT_EQ(wholePackets, 12u);
+  if (tlm) {
+    // Through the index alone: the reading stops at the POC, asking to start again; read
+    // whole, the index serves to the end.
+    TEST_JP2_Rig direct(late);
+    ASSERT_EQ(direct.started, 0);
+    for (bool whole : {false, true}) {
+      ASSERT_EQ(JP2_Image_Decomp_Reset_Decoding_Handle(direct.handle), 0);
+      for (U32 t = 0; t < 9; t++) {
+        direct.Tile(t).wanted = 1;
+        for (U32 c = 0; c < 3; c++) direct.Component(t, c).levels_to_decode = 32;
+      }
+      direct.Image()->read_discard = 2;
+      direct.Image()->read_whole = whole ? 1 : 0;
+      direct.Image()->read_retry = 0;
+      EXPECT_EQ(JP2_TLM_Marker_Array_Read_Tile_Parts_and_Packet_Headers(direct.Image()->tlm_markers,
+                                                                        direct.handle->first_tile_part, direct.handle),
+                0);
+      EXPECT_EQ(direct.Image()->read_retry, whole ? 0 : 1);
+    }
+  }
   for (U32 factor : {1u, 4u}) {
     U64 bytes = 0;
     EXPECT_EQ(ReducedSamples(late, factor, &bytes), ReducedSamples(cs, factor, &bytes)) << factor;
   }
 }
+
+}  // namespace
+
+TEST(Jp2ReducedReading, ALaterPocMakesTheReadingStartAgainWhole) {
+  for (bool tlm : {false, true}) {
+    SCOPED_TRACE(tlm ? "through the TLM index" : "in stream order");
+    std::string cs = ReducedReadingFile("RLCP", tlm ? "R-TLM" : "R");
+    ASSERT_FALSE(cs.empty());
+    ExpectTheReadingStartsAgainWhole(cs, tlm);
+  }
+}
+

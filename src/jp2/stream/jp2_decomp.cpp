@@ -234,8 +234,9 @@ int s_readTileParts(JP2_Decomp* decomp) {
   if (JP2_TLM_Marker_Array_Get_Num_Markers(image->tlm_markers) > 0) {
     int result =
         JP2_TLM_Marker_Array_Read_Tile_Parts_and_Packet_Headers(image->tlm_markers, decomp->first_tile_part, decomp);
-    if (result == JP2_ERR_MEMORY || image->read_retry) return result;
-    if (result == JP2_OK) return result;
+    if (result == JP2_ERR_MEMORY) return result;
+    // A reading to start again whole (JP2_Decomp_Read_Tile_Parts) tries the index again first.
+    if (result == JP2_OK || image->read_retry) return JP2_OK;
     // What the failed reading took in is undone before every tile-part is read in order.
     result = JP2_Image_Decomp_Reset_Decoding_Handle(decomp);
     if (result != JP2_OK) return result;

@@ -122,8 +122,8 @@ int JP2_TLM_Marker_Array_Read_Tile_Parts_and_Packet_Headers(JP2_TLM_Marker_Array
         U32 next = 0;
         result = JP2_Decomp_Read_Single_Tile_Part_Header_and_Packets(decomp, static_cast<U32>(at), &next);
         if (result == JP2_ERR_MEMORY) return result;
-        if (result != JP2_OK || (next != 0 && next != at + length)) return JP2_ERR_CODESTREAM;
         if (image->read_retry) return JP2_OK;  // the reading starts again (JP2_Decomp_Read_Tile_Parts)
+        if (result != JP2_OK || (next != 0 && next != at + length)) return JP2_ERR_CODESTREAM;
       } else if (image->ppm_count > 0) {
         // The tile-part's packed headers in the main header are passed over all the same.
         int result = JP2_Codestream_Skip_Packed_Headers(decomp);
