@@ -119,6 +119,15 @@ ClError ClRenderChart(ClInstance in, ClRenderChartParams* p, ClBitmap* bitmap, C
   if (!std::isfinite(p->dblLatitude) || !std::isfinite(p->dblLongitude) || std::fabs(p->dblLatitude) > 84 ||
       std::fabs(p->dblLongitude) > 180 || !std::isfinite(p->dblScale) || p->dblScale <= 0)
     return clError_InvalidLatLon;
+  // A position the card's plane puts beyond any easting or northing (a card of a zone far from it)
+  // is not drawn: the label pass keeps world points in centimetres, which must fit its integers.
+  {
+    constexpr double MAX_WORLD_METRES = 20000000.0;
+    const DPOINT centre = toUtm(p->dblLatitude, p->dblLongitude);
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || std::fabs(centre.x) > MAX_WORLD_METRES ||
+        std::fabs(centre.y) > MAX_WORLD_METRES)
+      return clError_InvalidLatLon;
+  }
   g_bIsClChartRenderCalled = 1;
   // 1. Rotation.
   const int rotation = ClRenderRotation(p->dblLatitude, p->dblLongitude, p->bIsNorthUp, p->iHeadingRotation);

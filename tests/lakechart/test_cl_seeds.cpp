@@ -37,6 +37,9 @@ TEST_F(Seeds, EverySeedOpensOrIsRefusedAndRendersToACode) {
     if (s.name.rfind("valid-", 0) == 0 && s.name != "valid-mn12.bmp") {
       EXPECT_EQ(e, 0) << s.name;
     }
+    if (s.name == "centre-off-the-plane") {
+      EXPECT_EQ(e, clError_InvalidLatLon) << s.name;  // not drawn
+    }
     if (s.name == "fonts-long-name") {
       EXPECT_EQ(e, 8) << s.name;  // no font of size 18 listed
     }

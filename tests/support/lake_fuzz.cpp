@@ -170,6 +170,10 @@ std::vector<FuzzSeed> TEST_LakeCardSeeds(void) {
   add("pnts-64-inline", 9, LAKE_CellFileBytes(2, {{0, LAKE_PointRecord(9, 0, 0, 10, 10, std::string(64, 'x'))}}));
   add("objlst-no-cr", 16, text(std::string(1000, '#') + "|12," + std::string(100, 'z')));
   add("ctext-long-label", 14, LAKE_CellFileBytes(2, {{0, label("1234567890", at(4), at(4), 3599)}}));
+  // A header whose zone puts the card's middle tens of thousands of kilometres off its plane (the
+  // fuzzer's find: the label pass's centimetres overflowed).
+  add("centre-off-the-plane", 0,
+      LakeBytes{0x31, 0, 0, 0, 0x14, 0, 0, 0, 0x6d, 0x6e, 0x41, 0, 0x46, 0x2a, 0x5a, 0x5a, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
   return seeds;
 }
 
