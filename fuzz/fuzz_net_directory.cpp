@@ -58,7 +58,6 @@ std::vector<S32> PoolsFree(void) {
 U32 s_now = 1000;
 U32 Clock(void) { return s_now; }
 BOOLEAN NoClients(void) { return FALSE; }
-T_SLP_CLIENT_SEAMS s_seams = {};
 
 void Install(const std::vector<std::string>& entries, size_t step) {
   ServiceDirectoryType* d = U_SERVICE_DIRECTORY_pNew();
@@ -207,7 +206,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   HOSTFS_vInit();
   T_ETHERNET_vInitTabTable();
   s_net.T_N_PING_bActiveClients = NoClients;
-  T_SLP_CLIENT_vSetSeams(&s_seams);
   return 0;
 }
 
@@ -231,7 +229,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   T_SLP_CLIENT_vReset();
   T_SLP_CLIENT_vSetNetworkState(TRUE, TRUE);
-  T_SLP_CLIENT_vSetSeams(&s_seams);
   Install(entries, 1);
   T_SLP_CLIENT_vUpdateClients();
   Queries();

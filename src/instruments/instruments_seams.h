@@ -15,6 +15,7 @@
 #include "board/devices/h_tone.h"
 #include "board/devices/h_uart.h"
 #include "board/devices/u_uart.h"
+#include "board/host/host_netif.h"
 #include "board/host/hostcmd.h"
 #include "board/host/hostfs.h"
 #include "board/util/u_shutdown.h"
@@ -97,9 +98,13 @@ struct INSTRUMENTS_SEAMS {
   void (*H_SHUTDOWN_vShutdown)(void);
   decltype(&::ERROR_error) ERROR_error;
   decltype(&::U_SHUTDOWN_vShutdown) U_SHUTDOWN_vShutdown;
-  // The host: its command seam, the I2C bus's ioctl; the SD slots; the sonar front end.
+  // The host: its command seam, the I2C bus file (open, close, ioctl), an interface's address;
+  // the SD slots; the sonar front end.
   decltype(&::HOST_CMD_iRun) HOST_CMD_iRun;
+  decltype(&::HOSTFS_open) HOSTFS_open;
+  decltype(&::HOSTFS_close) HOSTFS_close;
   decltype(&::HOSTFS_ioctl) HOSTFS_ioctl;
+  decltype(&::HOST_NETIF_bGetAddress) HOST_NETIF_bGetAddress;
   decltype(&::DD_SD_bInitCard) DD_SD_bInitCard;
   decltype(&::DD_SD_vUmount) DD_SD_vUmount;
   decltype(&::DD_SD_bIsCardPresent) DD_SD_bIsCardPresent;

@@ -45,6 +45,7 @@ struct NET_SEAMS {
   ERC (*L_MBOX_Send)(MBOX mbox, void* message, PRIORITY priority, SEMA sema);
   ERC (*L_TASK_Terminate)(TASK id);
   TIMER_INFO* (*L_TIMER_Allocate)(void);
+  TIMER_INFO* (*L_TIMER_Start)(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema);
   BOOLEAN (*U_GMSG_bSendMsgNoWaitAsync)(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
                                         const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken,
                                         U32 u32TimeoutInMs);

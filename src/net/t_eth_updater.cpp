@@ -1,7 +1,6 @@
 #include "net/t_eth_updater.h"
 
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -75,54 +74,12 @@ U32 s_u32VectroVersion = 2;
 U32 s_eVectroState = 0;
 BOOLEAN s_bVectroSvcRegistered = FALSE;
 
-// ---- The real sockets, waits and timer start.
-
-int s_nRealWait(int fd, U32 u32Ms) {
-  pollfd p = {fd, POLLIN | POLLPRI, 0};
-  int r = ::poll(&p, 1, static_cast<int>(u32Ms > 0x7FFFFFFF ? 0x7FFFFFFF : u32Ms));
-  if (r == 0) return 0;
-  if (r < 0 || (p.revents & (POLLPRI | POLLNVAL)) != 0) return -1;
-  return 1;  // data, end of file or an error: the read tells
+// (Re)starts the task's timer: first expiry and period in ms (0: once). Before the task's start
+// there is no timer to start; a stand-in of the timer still hears the request.
+void s_vStartTimer(U32 u32First, U32 u32Period) {
+  auto start = NET_SEAM(L_TIMER_Start);
+  if (s_pEUTimer != nullptr || start != &::L_TIMER_Start) start(s_pEUTimer, u32First, u32Period, SEMA_TIMER_ETHUPDATE);
 }
-int s_nRealAccept(int listenFd) { return ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC); }
-long s_nRealRecv(int fd, void* pBuffer, U32 u32Size) { return ::recv(fd, pBuffer, u32Size, 0); }
-BOOLEAN s_bRealSendAll(int fd, const void* pBuffer, U32 u32Size) {
-  const U8* p = static_cast<const U8*>(pBuffer);
-  while (u32Size > 0) {
-    ssize_t n = ::send(fd, p, u32Size, MSG_NOSIGNAL);
-    if (n <= 0) return FALSE;
-    p += n;
-    u32Size -= static_cast<U32>(n);
-  }
-  return TRUE;
-}
-int s_nRealListen(U16 u16Port, int nBacklog) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return -1;
-  int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(u16Port);
-  a.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, nBacklog) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-void s_vRealClose(int fd) {
-  if (fd >= 0) ::close(fd);
-}
-void s_vRealStartTimer(U32 u32First, U32 u32Period) {
-  if (s_pEUTimer != nullptr) L_TIMER_Start(s_pEUTimer, u32First, u32Period, SEMA_TIMER_ETHUPDATE);
-}
-
-constexpr T_ETH_UPDATER_SEAMS s_real = {
-    s_nRealWait,  s_nRealAccept, s_nRealRecv,  s_bRealSendAll,           s_nRealListen,
-    s_vRealClose, s_vRealStartTimer,   ::T_ETHERNET_vGetIPAddress,
-};
-T_ETH_UPDATER_SEAMS s_seams = s_real;
 
 const char* s_pcText(DB_TEXT_TABLE table) {
   int n = nCurrentLanguage();
@@ -156,7 +113,7 @@ void s_vRegisterLayer(void) {
 // Asks the motor to connect for the registered row and gives it 3 (remote) or 15 ticks.
 void s_vStartMotorUpdate(S8 s8Index) {
   NET_SEAM(U_VECTRO_bRequestSwUpdate)(s_UpdateInfo[s8Index].magicNum, ETH_UPDATER_VECTRO_PORT);
-  s_seams.vStartTimer(1000, 1000);
+  s_vStartTimer(1000, 1000);
   s_nVectroClientTimeout = s8Index == QZ2R ? 3 : 15;
 }
 
@@ -177,23 +134,7 @@ U32 s_u32Le(const U8* p) {
 
 }  // namespace
 
-void T_ETH_UPDATER_vSetSeams(const T_ETH_UPDATER_SEAMS* pSeams) {
-  s_seams = s_real;
-  if (pSeams == nullptr) return;
-  // Every member given replaces the real one.
-  auto take = [](auto& field, auto given) {
-    if (given != nullptr) field = given;
-  };
-  take(s_seams.nWaitReadable, pSeams->nWaitReadable);
-  take(s_seams.nAccept, pSeams->nAccept);
-  take(s_seams.nRecv, pSeams->nRecv);
-  take(s_seams.bSendAll, pSeams->bSendAll);
-  take(s_seams.nListen, pSeams->nListen);
-  take(s_seams.vClose, pSeams->vClose);
-  take(s_seams.T_ETHERNET_vGetIPAddress, pSeams->T_ETHERNET_vGetIPAddress);
-  take(s_seams.vStartTimer, pSeams->vStartTimer);
-}
-const T_ETH_UPDATER_SEAMS* T_ETH_UPDATER_pSeams(void) { return &s_seams; }
+void T_ETH_UPDATER_vStartTimer(U32 u32FirstMs, U32 u32PeriodMs) { s_vStartTimer(u32FirstMs, u32PeriodMs); }
 
 // ---- State
 
@@ -481,7 +422,7 @@ SLPBoolean T_ETH_UPDATER_bLookForClientsCallback(SLPHandle, const char* pcSrvURL
       T_ETH_UPDATER_vCheckClientFileReady(static_cast<S8>(row));
     }
   }
-  if (s_s8RegisteredIndex == 0) s_seams.vStartTimer(10000, 0);
+  if (s_s8RegisteredIndex == 0) s_vStartTimer(10000, 0);
   return SLP_TRUE;
 }
 
@@ -604,7 +545,7 @@ void T_ETH_UPDATER_vTimerTick(void) {
     if (T_ETH_UPDATER_s32CheckForUpdateFiles(2) == 0) H_DATABASE_bUpdateValueBoolean(FCID("DLUA"), FALSE, P_NORMAL);
   }
   // The tick chain never ends: a tick that armed nothing (no SLP handle, say) looks again in 10 s.
-  if (s_pEUTimer != nullptr && L_TIMER_GetRemaining(s_pEUTimer) == 0) s_seams.vStartTimer(10000, 0);
+  if (s_pEUTimer != nullptr && L_TIMER_GetRemaining(s_pEUTimer) == 0) s_vStartTimer(10000, 0);
 }
 
 void T_ETH_UPDATER_vHandleMessage(GENERIC_MESSAGE* pMessage) {
@@ -645,7 +586,7 @@ void T_ETH_UPDATER_vHandleSemaphore(SEMA sema) {
   if (sema == SEMA_TIMER_ETHUPDATE) {
     T_ETH_UPDATER_vTimerTick();
   } else if (sema == SEMA_RESTART_ETH_TIMER) {
-    s_seams.vStartTimer(10000, 0);
+    s_vStartTimer(10000, 0);
   } else if (sema == SEMA_MBOX_ETH_UPDATER) {
     while (void* pMessage = L_MBOX_Receive(M_ETHUPDATE)) {
       T_ETH_UPDATER_vHandleMessage(static_cast<GENERIC_MESSAGE*>(pMessage));
@@ -664,7 +605,7 @@ void T_ETH_UPDATER_vStart(void) {
     ERROR_error("Working/SOURCE/t_eth_updater", __LINE__, "NO TIMER");
     U_RESET_vReset(FALSE, FALSE);
   }
-  s_seams.vStartTimer(5000, 0);
+  s_vStartTimer(5000, 0);
   for (FOURCHARID id : {FCID("ISLP"), FCID("CSD0"), FCID("CSD1"), FCID("IP30"), FCID("DLUA")}) {
     H_DATABASE_bRegisterForDataWithConditions(id, M_ETHUPDATE, TRUE, FALSE, FALSE);
   }

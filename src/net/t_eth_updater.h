@@ -10,8 +10,9 @@
 // and result.
 //
 // Every wait (the 1 s and 2 s waits, the accept and reply waits, the motor's 6 s message wait)
-// and every socket call goes through T_ETH_UPDATER_SEAMS, so tests assert requested delays and
-// play the accessory and the motor with scripted sockets.
+// and every socket call goes through the host's networking calls (board/host/areas/net_host),
+// whose hooks tests replace, and the clock, the sleeps and the timer through NET_SEAMS, so tests
+// assert requested delays and play the accessory and the motor with scripted sockets.
 #pragma once
 
 #include <cstdio>
@@ -196,21 +197,6 @@ U32 T_ETH_UPDATER_u32VectroGeneration(void);
 // Back to a fresh process (files closed, sockets forgotten, not closed).
 void T_ETH_UPDATER_vReset(void);
 
-// The sockets, the readable wait, the task's timer start and the unit's address text, replaced
-// by tests (null: the real ones). The clock (the accept deadline and the motor's 300 s), the 1 s
-// and 2 s waits, SLP, the trolling-motor task, the view, the keys and the semaphores are calls
-// into other areas, through NET_SEAMS.
-struct T_ETH_UPDATER_SEAMS {
-  // Waits at most u32Ms for fd to be readable: 1 readable, 0 time-out, -1 exception or error.
-  int (*nWaitReadable)(int fd, U32 u32Ms);
-  int (*nAccept)(int listenFd);         // -1 when none waits (the listening socket is non-blocking)
-  long (*nRecv)(int fd, void* pBuffer, U32 u32Size);
-  BOOLEAN (*bSendAll)(int fd, const void* pBuffer, U32 u32Size);
-  int (*nListen)(U16 u16Port, int nBacklog);  // bound to any address, non-blocking; -1 on failure
-  void (*vClose)(int fd);
-  // (Re)starts the task's timer: first expiry and period in ms (0: once).
-  void (*vStartTimer)(U32 u32FirstMs, U32 u32PeriodMs);
-  decltype(&::T_ETHERNET_vGetIPAddress) T_ETHERNET_vGetIPAddress;
-};
-void T_ETH_UPDATER_vSetSeams(const T_ETH_UPDATER_SEAMS* pSeams);
-const T_ETH_UPDATER_SEAMS* T_ETH_UPDATER_pSeams(void);  // the table in force, real calls filled in
+// (Re)starts the task's timer: first expiry and period in ms (0: once); the timer start goes
+// through NET_SEAM(L_TIMER_Start).
+void T_ETH_UPDATER_vStartTimer(U32 u32FirstMs, U32 u32PeriodMs);

@@ -6,6 +6,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/log_me.h"
 #include "base/layer_id.h"
+#include "board/host/areas/net_host.h"
 #include "net/net_seams.h"
 #include "net/t_eth_updater.h"
 
@@ -20,7 +21,6 @@ char s_acOfferUrl[200] = {};
 U32 s_u32OfferTime = 0;
 U8 s_au8Piece[ETH_UPDATER_BUFFER];
 
-const T_ETH_UPDATER_SEAMS& S() { return *T_ETH_UPDATER_pSeams(); }
 
 void s_vRegisterCallback(SLPHandle, SLPError errCode, void*) {
   log_me("T_ETH_UPDATER_vRegisterService: Register callback %d", static_cast<int>(errCode));
@@ -35,15 +35,15 @@ BOOLEAN s_bSendWord(int fd, const char acWord[4], U32 u32Value) {
   U8 wire[8] = {static_cast<U8>(acWord[0]), static_cast<U8>(acWord[1]), static_cast<U8>(acWord[2]),
                 static_cast<U8>(acWord[3]), static_cast<U8>(u32Value),       static_cast<U8>(u32Value >> 8),
                 static_cast<U8>(u32Value >> 16), static_cast<U8>(u32Value >> 24)};
-  return S().bSendAll(fd, wire, sizeof wire);
+  return NETHOST_bSendAll(fd, wire, sizeof wire);
 }
 
 // Exactly 4 bytes, each read waited for at most 10 s.
 BOOLEAN s_bReply(int fd, U8 au8Reply[4]) {
   U32 u32Have = 0;
   while (u32Have < 4) {
-    if (S().nWaitReadable(fd, ETH_UPDATER_REPLY_WAIT_MS) != 1) return FALSE;
-    long n = S().nRecv(fd, au8Reply + u32Have, 4 - u32Have);
+    if (NETHOST_nWaitReadable(fd, ETH_UPDATER_REPLY_WAIT_MS) != 1) return FALSE;
+    long n = NETHOST_nRecv(fd, au8Reply + u32Have, 4 - u32Have);
     if (n <= 0) return FALSE;
     u32Have += static_cast<U32>(n);
   }
@@ -75,10 +75,10 @@ void s_vFinish(S8 s8Index, BOOLEAN bSuccess) {
       pRow->clientVersion = 0;
       pRow->bClientReady = FALSE;
     }
-    S().vStartTimer(10000, 0);
+    T_ETH_UPDATER_vStartTimer(10000, 0);
   } else {
     T_ETH_UPDATER_vSetState(ERROR_UPDATING);
-    S().vStartTimer(5000, 0);
+    T_ETH_UPDATER_vStartTimer(5000, 0);
   }
   log_me("[%d]%s: %s", __LINE__, "T_ETH_UPDATER", bSuccess ? "Update Successful!" : "Software Download Failed");
   NET_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
@@ -89,7 +89,7 @@ void s_vFinish(S8 s8Index, BOOLEAN bSuccess) {
 BOOLEAN T_ETH_UPDATER_bOfferUrl(const char* pName, U32 u32Version, U32 u32FileSize, U16 u16Crc, char* pcUrl,
                                 U32 u32Size) {
   char acAddress[16] = {};
-  if (pName == nullptr || pcUrl == nullptr || !S().T_ETHERNET_vGetIPAddress(acAddress)) return FALSE;
+  if (pName == nullptr || pcUrl == nullptr || !T_ETHERNET_vGetIPAddress(acAddress)) return FALSE;
   acAddress[sizeof acAddress - 1] = '\0';
   int n = std::snprintf(pcUrl, u32Size, "service:%s.%s:%04u:%08u:%08x:%08x://%s,%u", pName, "quellwave", u32Version,
                         u32FileSize, static_cast<unsigned>(u16Crc), ETH_UPDATER_IDENTIFICATION, acAddress,
@@ -134,7 +134,7 @@ BOOLEAN T_ETH_UPDATER_bServeClient(int fd) {
   if (pRow == nullptr || s8Index == 0 || pRow->pFile == nullptr) return FALSE;
   char acVersion[9];
   std::snprintf(acVersion, sizeof acVersion, "WSWU%04u", pRow->updateVersion > 9999 ? 9999 : pRow->updateVersion);
-  if (!S().bSendAll(fd, acVersion, 8)) return FALSE;
+  if (!NETHOST_bSendAll(fd, acVersion, 8)) return FALSE;
   log_me("%s--sent WSWU", LOG_NAME);
   if (!s_bExpect(fd, "ACK ")) return FALSE;
   log_me("%s--WSWU ACK", LOG_NAME);
@@ -158,7 +158,7 @@ BOOLEAN T_ETH_UPDATER_bServeClient(int fd) {
     const U32 u32Left = pRow->fileSize - u32Delivered;
     const U32 n = u32Left < u32Piece ? u32Left : u32Piece;
     if (std::fread(s_au8Piece, 1, n, pRow->pFile) != n) return FALSE;
-    if (!S().bSendAll(fd, s_au8Piece, n)) return FALSE;
+    if (!NETHOST_bSendAll(fd, s_au8Piece, n)) return FALSE;
     // Anything but "ACK " drops the connection: the count never moves past a refused piece.
     if (!s_bExpect(fd, "ACK ")) return FALSE;
     u32Delivered += n;
@@ -169,7 +169,7 @@ BOOLEAN T_ETH_UPDATER_bServeClient(int fd) {
 
 void T_ETH_UPDATER_vHandleConnection(void) {
   const S8 s8Index = T_ETH_UPDATER_s8RegisteredIndex();
-  int listenFd = S().nListen(static_cast<U16>(ETH_UPDATER_PORT), 128);
+  int listenFd = NETHOST_nListen(static_cast<U16>(ETH_UPDATER_PORT), 128);
   if (listenFd < 0) {
     log_me("%s--no listening socket", LOG_NAME);
     s_vFinish(s8Index, FALSE);
@@ -182,19 +182,19 @@ void T_ETH_UPDATER_vHandleConnection(void) {
     const U32 u32Waited = NET_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)() - s_u32OfferTime;
     if (u32Waited >= ETH_UPDATER_ACCEPT_WAIT_MS) {
       log_me("%s--no accessory within %u ms", LOG_NAME, ETH_UPDATER_ACCEPT_WAIT_MS);
-      S().vClose(listenFd);
+      NETHOST_vClose(listenFd);
       s_vFinish(s8Index, FALSE);
       return;
     }
     int fd = -1;
-    const int nReady = S().nWaitReadable(listenFd, ETH_UPDATER_ACCEPT_WAIT_MS - u32Waited);
+    const int nReady = NETHOST_nWaitReadable(listenFd, ETH_UPDATER_ACCEPT_WAIT_MS - u32Waited);
     if (nReady < 0) {
       log_me("%s--no accept", LOG_NAME);
-      S().vClose(listenFd);
+      NETHOST_vClose(listenFd);
       s_vFinish(s8Index, FALSE);
       return;
     }
-    if (nReady == 1) fd = S().nAccept(listenFd);
+    if (nReady == 1) fd = NETHOST_nAccept(listenFd);
     if (fd < 0) {
       if (nReady != 0) log_me("%s--no accept", LOG_NAME);
       continue;
@@ -202,12 +202,12 @@ void T_ETH_UPDATER_vHandleConnection(void) {
     log_me("%s--accepted", LOG_NAME);
     if (T_ETH_UPDATER_bServeClient(fd)) {
       log_me("%s--no accept", LOG_NAME);
-      S().vClose(fd);
-      S().vClose(listenFd);
+      NETHOST_vClose(fd);
+      NETHOST_vClose(listenFd);
       s_vFinish(s8Index, TRUE);
       return;
     }
     log_me("%s--no accept", LOG_NAME);
-    S().vClose(fd);
+    NETHOST_vClose(fd);
   }
 }

@@ -7,12 +7,12 @@
 
 #include "core/gen/service_tables.h"
 #include "core/service/log_me.h"
+#include "board/host/areas/net_host.h"
 #include "net/net_seams.h"
 #include "net/t_eth_updater.h"
 
 namespace {
 
-const T_ETH_UPDATER_SEAMS& S() { return *T_ETH_UPDATER_pSeams(); }
 
 U8 s_au8Piece[VECTRO_PIECE];
 
@@ -35,10 +35,10 @@ BOOLEAN s_bFinish(S8 s8Index, BOOLEAN bSuccess) {
     ETH_UPDATE_INFO* pRow = T_ETH_UPDATER_pRow(static_cast<U32>(s8Index));
     pRow->clientVersion = 0;
     pRow->bClientReady = FALSE;
-    S().vStartTimer(10000, 0);
+    T_ETH_UPDATER_vStartTimer(10000, 0);
   } else {
     T_ETH_UPDATER_vSetState(ERROR_UPDATING);
-    S().vStartTimer(5000, 0);
+    T_ETH_UPDATER_vStartTimer(5000, 0);
   }
   log_me("[%d]%s: %s", __LINE__, "T_ETH_UPDATER", bSuccess ? "Update Successful!" : "Software Download Failed");
   NET_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
@@ -82,10 +82,10 @@ VECTRO_UPDMSG_ID T_ETH_UPDATER_eVectroGetMsg(VECTRO_UPDMSG* pUpdMsg) {
     const U32 u32Spent = NET_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)() - u32Start;
     if (u32Spent >= VECTRO_MSG_TOTAL_MS) return UPDMSG_TIMEOUT;
     const U32 u32Left = VECTRO_MSG_TOTAL_MS - u32Spent;
-    const int nReady = S().nWaitReadable(fd, u32Left < VECTRO_MSG_WAIT_MS ? u32Left : VECTRO_MSG_WAIT_MS);
+    const int nReady = NETHOST_nWaitReadable(fd, u32Left < VECTRO_MSG_WAIT_MS ? u32Left : VECTRO_MSG_WAIT_MS);
     if (nReady == 0) return UPDMSG_TIMEOUT;
     if (nReady < 0) return UPDMSG_DONE;
-    long n = S().nRecv(fd, wire + u32Have, VECTRO_UPDMSG_SIZE - u32Have);
+    long n = NETHOST_nRecv(fd, wire + u32Have, VECTRO_UPDMSG_SIZE - u32Have);
     if (n <= 0) return UPDMSG_INVALID;
     u32Have += static_cast<U32>(n);
     if (u32Have < VECTRO_UPDMSG_SIZE) continue;
@@ -100,7 +100,7 @@ void T_ETH_UPDATER_vVectroSendMsg(VECTRO_UPDMSG_ID eMsgType, VECTRO_UPDMSG* pUpd
   pUpdMsg->u8MsgId = eMsgType;
   U8 wire[VECTRO_UPDMSG_SIZE];
   T_ETH_UPDATER_vVectroEncode(pUpdMsg, wire);
-  S().bSendAll(T_ETH_UPDATER_nVectroClient(), wire, sizeof wire);
+  NETHOST_bSendAll(T_ETH_UPDATER_nVectroClient(), wire, sizeof wire);
 }
 
 BOOLEAN T_ETH_UDPATER_bVectroSendFile(void) {
@@ -124,7 +124,7 @@ BOOLEAN T_ETH_UDPATER_bVectroSendFile(void) {
       bRead = FALSE;
       break;
     }
-    if (!S().bSendAll(fd, s_au8Piece, n)) return s_bFinish(s8Index, FALSE);
+    if (!NETHOST_bSendAll(fd, s_au8Piece, n)) return s_bFinish(s8Index, FALSE);
     u32Sent += n;
     if (++u32Outstanding == VECTRO_OUTSTANDING) {
       if (T_ETH_UPDATER_eVectroGetMsg(&msg) != UPDMSG_ACK) return s_bFinish(s8Index, FALSE);
@@ -144,7 +144,7 @@ BOOLEAN T_ETH_UDPATER_bVectroSendFile(void) {
 }
 
 int T_ETH_UPDATER_nOpenVectroListener(void) {
-  return S().nListen(static_cast<U16>(ETH_UPDATER_VECTRO_PORT), ETH_UPDATER_VECTRO_BACKLOG);
+  return NETHOST_nListen(static_cast<U16>(ETH_UPDATER_VECTRO_PORT), ETH_UPDATER_VECTRO_BACKLOG);
 }
 
 void T_ETH_UPDATER_vRegisterVectroService(void) {
@@ -174,7 +174,7 @@ void T_ETH_UPDATER_vVectroHandleUpdate(void) {
   const int listenFd = T_ETH_UPDATER_nVectroListen();
   if (listenFd < 0) return;
   if (T_ETH_UPDATER_nVectroClient() < 0) {
-    const int fd = S().nAccept(listenFd);
+    const int fd = NETHOST_nAccept(listenFd);
     if (fd < 0) {
       int n = T_ETH_UPDATER_nVectroTimeout();
       if (n > 0) T_ETH_UPDATER_vSetVectroTimeout(--n);
@@ -243,7 +243,7 @@ void T_ETH_UPDATER_vVectroHandleUpdate(void) {
     s_vMotorRowsNotReady();
     T_ETH_UPDATER_vSetState(SEARCHING);
   }
-  S().vClose(T_ETH_UPDATER_nVectroClient());
+  NETHOST_vClose(T_ETH_UPDATER_nVectroClient());
   T_ETH_UPDATER_vSetRegisteredIndex(0);
   T_ETH_UPDATER_vSetVectroClient(-1, T_ETH_UPDATER_u32VectroConnectionState());
   T_ETH_UPDATER_vSetVectroTimeout(0);

@@ -39,9 +39,6 @@ const U32 servicePorts[SERVICE_TYPE_COUNT] = {50688, 50688, 50688, 50688, 50560,
 
 namespace {
 
-const T_SLP_CLIENT_SEAMS* s_pSeams = nullptr;
-#define SEAM(name) ((s_pSeams != nullptr && s_pSeams->name != nullptr) ? s_pSeams->name : ::name)
-
 const char* const s_legacyTypes[3] = {"service:sonar2DStream", "service:sonarDIStream", "service:sonarSIStream"};
 constexpr U32 ATTRIBUTE_STRING_SIZE = 1024;
 
@@ -88,7 +85,7 @@ U32 count = 0;
 U32 s_u32Now(void) {
   return NET_SEAM(H_TICK_u32ReadFreeRunningTimerInMilliSeconds)();
 }
-BOOLEAN s_bAddressReady(void) { return SEAM(T_ETHERNET_bIsAddressReady)(); }
+BOOLEAN s_bAddressReady(void) { return T_ETHERNET_bIsAddressReady(); }
 
 // This unit's address: "eth0", else "eth0:avahi".
 BOOLEAN s_bOwnAddress(U32* pu32Address) {
@@ -148,13 +145,11 @@ void s_vHead(char* pcOut, U32 u32Size, BOOLEAN bWithMac, const char* pcAfterMode
   U32 u32Model = 0;
   H_DATABASE_bFetchU32(FCID("SMDL"), &u32Model, nullptr, nullptr);
   const char* pcModel = MODEL_pcFetchModelText(static_cast<MODEL_TYPE>(u32Model));
-  U32 n = SEAM(T_SLP_CLIENT_u32GetDeviceModelNameEnum)();
+  // Model numbers from 70 on travel as "unitmodel" 70 with the number in "m2"; this unit's
+  // number is one of them.
+  static_assert(eModelNetworkName >= 70);
   char acModelPart[48];
-  if (n < 70) {
-    std::snprintf(acModelPart, sizeof acModelPart, "(unitmodel=%u)", n);
-  } else {
-    std::snprintf(acModelPart, sizeof acModelPart, "(unitmodel=70),(m2=%u)", n);
-  }
+  std::snprintf(acModelPart, sizeof acModelPart, "(unitmodel=70),(m2=%u)", T_SLP_CLIENT_u32GetDeviceModelNameEnum());
   std::snprintf(pcOut, u32Size, "(unitname=%s),(modelstring=%s),%s%s%s%s", acName, pcModel != nullptr ? pcModel : "",
                 acModelPart, pcAfterModel, bWithMac ? ",(macaddress=" : "", bWithMac ? acMac : "");
   if (bWithMac) std::strncat(pcOut, ")", u32Size - std::strlen(pcOut) - 1);
@@ -379,7 +374,7 @@ void s_vNetworkUpFunctions(void) {
 }
 
 void s_vRadarUpkeep(void) {
-  BOOLEAN bMaster = SEAM(T_SLP_CLIENT_bIsRadarMaster)();
+  BOOLEAN bMaster = T_SLP_CLIENT_bIsRadarMaster();
   if (!bMaster && s_bRadarMasterRegistered) {
     T_SLP_CLIENT_unregisterService("radarMaster", "base", servicePorts[SERVICE_RADAR_MASTER]);
     s_bRadarMasterRegistered = FALSE;
@@ -460,8 +455,6 @@ void s_vShutdown(void) {
 
 }  // namespace
 
-void T_SLP_CLIENT_vSetSeams(const T_SLP_CLIENT_SEAMS* pSeams) { s_pSeams = pSeams; }
-
 U32 T_SLP_CLIENT_u32GetDeviceModelNameEnum(void) { return eModelNetworkName; }
 
 void T_SLP_CLIENT_vClientAttributes(char* pcOut, U32 u32Size) { s_vHead(pcOut, u32Size, TRUE, ""); }
@@ -513,7 +506,7 @@ BOOLEAN T_SLP_CLIENT_registerAllServices(void) {
   if (!s_bRegisterTemperature()) bPass = FALSE;
   if (!s_bRegisterNavigation()) bPass = FALSE;
   if (!s_bRegisterClient()) bPass = FALSE;
-  if (!s_bRadarMasterRegistered && SEAM(T_SLP_CLIENT_bIsRadarMaster)()) {
+  if (!s_bRadarMasterRegistered && T_SLP_CLIENT_bIsRadarMaster()) {
     char acGroup[16];
     s_vMulticastText(RADAR_SOURCE, acGroup);
     s_bRadarMasterRegistered = s_bRegisterRadar(acGroup);
@@ -561,15 +554,14 @@ void T_SLP_CLIENT_updateServicesFSM(BOOLEAN bReset) {
         log_me("T_SLP_CLIENT_updateServicesFSM: no services found.\n");
         U_SERVICE_DIRECTORY_vFree(pNewServiceDirectory);
       } else {
-        auto updateMenus = SEAM(T_SLP_CLIENT_vUpdateMenus);
         ServiceDirectoryType* pOld = U_SERVICE_DIRECTORY_pObtainGobalServiceDirectory();
         if (pOld == nullptr) {
-          updateMenus(pNewServiceDirectory, TRUE);
+          T_SLP_CLIENT_vUpdateMenus(pNewServiceDirectory, TRUE);
         } else {
           ServiceDirectoryType* pAdded = U_SERVICE_DIRECTORY_pcSetDifference(pNewServiceDirectory, pOld);
           ServiceDirectoryType* pRemoved = U_SERVICE_DIRECTORY_pcSetDifference(pOld, pNewServiceDirectory);
-          updateMenus(pRemoved, FALSE);
-          updateMenus(pAdded, TRUE);
+          T_SLP_CLIENT_vUpdateMenus(pRemoved, FALSE);
+          T_SLP_CLIENT_vUpdateMenus(pAdded, TRUE);
           U_SERVICE_DIRECTORY_vFree(pAdded);
           U_SERVICE_DIRECTORY_vFree(pRemoved);
           U_SERVICE_DIRECTORY_vReleaseGobalServiceDirectory(pOld);

@@ -89,14 +89,3 @@ void T_SLP_CLIENT_vReset(void);
 // availability of a selectable source as its tick finds it (tests).
 void T_SLP_CLIENT_vSetNetworkState(BOOLEAN bUp, BOOLEAN bNavigationSharing);
 void T_SLP_CLIENT_vSetLocalSourceAvailable(U32 u32Index, BOOLEAN bAvailable);
-
-// The task's calls between the area's own files that its tests still replace (null: the real
-// ones); its calls into other areas (the clock, timers, service discovery, the sensor, sonar,
-// NMEA and ping tasks, its own end) go through NET_SEAMS.
-struct T_SLP_CLIENT_SEAMS {
-  BOOLEAN (*T_ETHERNET_bIsAddressReady)(void);
-  U32 (*T_SLP_CLIENT_u32GetDeviceModelNameEnum)(void);
-  BOOLEAN (*T_SLP_CLIENT_bIsRadarMaster)(void);
-  void (*T_SLP_CLIENT_vUpdateMenus)(ServiceDirectoryType*, BOOLEAN);
-};
-void T_SLP_CLIENT_vSetSeams(const T_SLP_CLIENT_SEAMS* pSeams);

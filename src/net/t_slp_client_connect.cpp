@@ -702,7 +702,7 @@ BOOLEAN T_SLP_CLIENT_bIsConnected(FOURCHARID item) {
 
 BOOLEAN T_SLP_CLIENT_bIsRadarMaster(void) {
   U32 u32Address = 0;
-  if (!GSOCKET_bGetLocalAddress(&u32Address, "eth0:serv")) return FALSE;
+  if (!NET_SEAM(GSOCKET_bGetLocalAddress)(&u32Address, "eth0:serv")) return FALSE;
   s_u32RadarMasterAddress = u32Address;
   return TRUE;
 }

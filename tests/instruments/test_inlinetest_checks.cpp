@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "board/host/areas/instruments_host.h"
 #include "board/host/hostfs.h"
 #include "board/host/i2c_dev.h"
 #include "board/util/u_md5.h"
@@ -139,7 +140,7 @@ TEST_F(InlineChecks, UnrelatedPacketsDoNotExtendTheSecond) {
 
 TEST_F(InlineChecks, PingsLoopbackAsRoot) {
   if (geteuid() != 0) GTEST_SKIP() << "a raw ICMP socket needs root";
-  H_INLINETEST_vSetSeams(nullptr);
+  INSTHOST_vSetHooks(nullptr);
   INSTRUMENTS_vSetSeams(nullptr);
   char acTarget[64] = "127.0.0.1";
   EXPECT_EQ(H_INLINETEST_iPing(acTarget, sizeof acTarget), 0) << acTarget;
@@ -148,9 +149,9 @@ TEST_F(InlineChecks, PingsLoopbackAsRoot) {
 
 // ---------------------------------------------------------------- the authentication chip
 TEST_F(InlineChecks, ChipOnTheHostBus) {
-  H_INLINETEST_SEAMS seams{};
-  seams.vSleepUs = [](U32) {};
-  H_INLINETEST_vSetSeams(&seams);
+  INSTHOST_HOOKS hooks{};
+  hooks.vSleepUs = [](U32) {};
+  INSTHOST_vSetHooks(&hooks);
   I2C_DEV_vStart();
   const std::string chipFile = std::string(HOSTFS_pcBoardRoot()) + "/host/i2c-1-0x11";
   unlink(chipFile.c_str());

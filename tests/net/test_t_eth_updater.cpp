@@ -81,7 +81,7 @@ class EthUpdater : public ::testing::Test {
   }
   void TearDown() override {
     T_ETH_UPDATER_vReset();
-    T_ETH_UPDATER_vSetSeams(nullptr);
+    NETHOST_vSetHooks(nullptr);
     NET_vSetSeams(nullptr);
   }
   void Card(const std::string& name, const std::string& bytes, int slot = 0) {
@@ -612,9 +612,10 @@ TEST_F(EthMotor, WaitRestartsTheSixSecondWaitButNotForEver) {
       return 1;
     }
   };
-  T_ETH_UPDATER_SEAMS seams = *T_ETH_UPDATER_pSeams();
-  seams.nWaitReadable = Clock::wait;
-  T_ETH_UPDATER_vSetSeams(&seams);
+  static NETHOST_HOOKS hooks;
+  hooks = TEST_EthHooks();
+  hooks.nWaitReadable = Clock::wait;
+  NETHOST_vSetHooks(&hooks);
   EXPECT_EQ(T_ETH_UPDATER_eVectroGetMsg(&m), UPDMSG_TIMEOUT);
   EXPECT_EQ(W().conns[0].pos, 60u * 12u);
 }
@@ -696,7 +697,7 @@ TEST(EthUpdaterListener, TwoIdlePeersLockNobodyOutAndEightMayWait) {
   std::string why;
   if (!TEST_NET_bPrivateNetwork(&why)) printf("note: %s\n", why.c_str());
   TEST_EthInstall();
-  T_ETH_UPDATER_vSetSeams(nullptr);  // real sockets and the real clock
+  NETHOST_vSetHooks(nullptr);  // real sockets and the real clock
   NET_vSetSeams(nullptr);
   const int listenFd = T_ETH_UPDATER_nOpenVectroListener();
   ASSERT_GE(listenFd, 0) << "port " << ETH_UPDATER_VECTRO_PORT << " taken";

@@ -1,11 +1,13 @@
 // The SLP client task: the attribute lists of every service, when registrations are made,
 // refreshed and withdrawn, the discovery cycle into the global service directory, the network
 // going down and up, the client monitor, navigation sharing and shutdown. Ticks run on the test
-// thread with a scripted clock, scripted searches and recorded registrations; one test finds a
-// real peer on 127.0.0.2 through the SLP layer.
+// thread with a scripted clock, scripted searches, a scripted link state and recorded
+// registrations; discovery fills the real source lists; one test finds a real peer on 127.0.0.2
+// through the SLP layer.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <net/if.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include "core/net/u_gmsg.h"
 #include "net/net_seams.h"
 #include "net/t_ethernet.h"
+#include "net/t_ethernet_sources.h"
 #include "net/t_slp_client.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
@@ -32,17 +35,28 @@ U32 s_now = 100000;
 BOOLEAN s_bReady = TRUE;
 BOOLEAN s_bNoTimer = FALSE;
 BOOLEAN s_bRadarMaster = FALSE;
-U32 s_model = eModelNetworkName;
 U32 s_sources = 0;
 BOOLEAN s_temp[2] = {FALSE, FALSE};
 int s_ended = 0;
 std::vector<std::string> s_log;  // "reg client base 49152 <attributes>", "unreg ...", "search <type>"
 std::map<std::string, std::vector<std::string>> s_found;  // searched type -> attribute lists ("FAIL": read fails)
-std::vector<std::string> s_updates;                       // "added N" / "removed N"
 bool s_failRegister = false;
 
 U32 s_clock(void) { return s_now; }
-BOOLEAN s_ready(void) { return s_bReady; }
+// The link: running while s_bReady; the address is the real one of the loopback interface.
+BOOLEAN s_linkFlags(int, const char*, U32* pu32Flags) {
+  if (!s_bReady) return FALSE;
+  *pu32Flags = IFF_UP | IFF_RUNNING;
+  return TRUE;
+}
+// The radar master's service alias is there while s_bRadarMaster; other interfaces are real.
+BOOLEAN s_localAddress(void* pu32Address, const char* pcDevice) {
+  if (std::strcmp(pcDevice, "eth0:serv") != 0) return GSOCKET_bGetLocalAddress(pu32Address, pcDevice);
+  if (!s_bRadarMaster) return FALSE;
+  const U32 u32Address = htonl(0x7F000001);
+  std::memcpy(pu32Address, &u32Address, sizeof u32Address);
+  return TRUE;
+}
 TIMER_INFO* s_allocate(void) { return s_bNoTimer ? nullptr : L_TIMER_Allocate(); }
 
 char* s_copy(const std::string& text) {
@@ -87,11 +101,6 @@ BOOLEAN s_unregister(SERVICE_HANDLE, const char* pcService, const char* pcInstan
   s_log.push_back(s_describe("unreg", pcService, pcInstance, a));
   return TRUE;
 }
-U32 s_modelEnum(void) { return s_model; }
-BOOLEAN s_isRadarMaster(void) { return s_bRadarMaster; }
-void s_updateMenus(ServiceDirectoryType* d, BOOLEAN bAdded) {
-  s_updates.push_back(std::string(bAdded ? "added " : "removed ") + std::to_string(U_SERVICE_DIRECTORY_u32GetNumberOfItems(d)));
-}
 BOOLEAN s_tempPresent(int n) { return n >= 0 && n < 2 ? s_temp[n] : FALSE; }
 U32 s_sonarSources(U8) { return s_sources; }
 U32 s_timeout(void) { return 0; }
@@ -101,11 +110,12 @@ ERC s_end(TASK) {
   return lsSUCCESS;
 }
 
-const T_SLP_CLIENT_SEAMS s_seams = {s_ready, s_modelEnum, s_isRadarMaster, s_updateMenus};
-// The other areas: the clock, timers, service discovery, the sensor, sonar, NMEA and ping tasks
-// and the task's end.
+// The other areas: the link state, the radar master's address, the clock, timers, service
+// discovery, the sensor, sonar, NMEA and ping tasks and the task's end.
 const NET_SEAMS s_net = [] {
   NET_SEAMS seams{};
+  seams.HOST_NETIF_bGetFlags = s_linkFlags;
+  seams.GSOCKET_bGetLocalAddress = s_localAddress;
   seams.H_TICK_u32ReadFreeRunningTimerInMilliSeconds = s_clock;
   seams.L_TIMER_Allocate = s_allocate;
   seams.SERVICE_bSearch = s_search;
@@ -157,6 +167,21 @@ std::vector<std::string> s_directory(void) {
   return out;
 }
 
+// The sources of a list tab by name, "(grey)" after a greyed one.
+std::vector<std::string> s_sourcesOf(U32 tab) {
+  std::vector<std::string> out;
+  for (const NETSOURCE_ITEM* e = T_ETHERNET_pList(tab)->pHeadItem; e != nullptr; e = e->pNextItem) {
+    out.push_back(std::string(e->sourceName) + (e->bGrayed ? " (grey)" : ""));
+  }
+  return out;
+}
+const NETSOURCE_ITEM* s_source(U32 tab, const char* pcName) {
+  for (const NETSOURCE_ITEM* e = T_ETHERNET_pList(tab)->pHeadItem; e != nullptr; e = e->pNextItem) {
+    if (std::strcmp(e->sourceName, pcName) == 0) return e;
+  }
+  return nullptr;
+}
+
 const std::string HEAD = "(unitname=BOW),(modelstring=TORVA 215 DI G INT),(unitmodel=70),(m2=94)";
 const std::string MAC = "(macaddress=02:54:4c:57:10:e1)";
 
@@ -177,17 +202,16 @@ class SlpClient : public ::testing::Test {
     H_DATABASE_vInit();
     T_SLP_CLIENT_vReset();
     U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(nullptr);
+    T_ETHERNET_vInitTabTable();
     s_now = 100000;
     s_bReady = TRUE;
     s_bNoTimer = FALSE;
     s_bRadarMaster = FALSE;
-    s_model = eModelNetworkName;
     s_sources = 0;
     s_temp[0] = s_temp[1] = FALSE;
     s_ended = 0;
     s_log.clear();
     s_found.clear();
-    s_updates.clear();
     s_failRegister = false;
     for (MBOX b : {M_SLPCLIENT, M_ETHERNET, M_SUDPIN, M_PING, M_WTEMP, M_NMEA, M_NAV}) s_drain(b);
     const char* name = "BOW";
@@ -198,7 +222,6 @@ class SlpClient : public ::testing::Test {
     H_DATABASE_bUpdateValueU32(FCID("SMDL"), 494, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x5710E1, P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
-    T_SLP_CLIENT_vSetSeams(&s_seams);
     NET_vSetSeams(&s_net);
   }
   void TearDown() override {
@@ -206,7 +229,6 @@ class SlpClient : public ::testing::Test {
     m->Cmd = CMD_ID_SHUTDOWN;
     L_MBOX_Send(M_SLPCLIENT, m, NORMAL_PRIORITY, 0);
     s_pump();
-    T_SLP_CLIENT_vSetSeams(nullptr);
     NET_vSetSeams(nullptr);
     T_SLP_CLIENT_vReset();
     U_SERVICE_DIRECTORY_bSetGobalServiceDirectory(nullptr);
@@ -250,14 +272,6 @@ TEST_F(SlpClient, AttributeListsOfEveryService) {
                 "reg client base 49152 " + HEAD + "," + MAC,
             }));
   EXPECT_TRUE(T_SLP_CLIENT_bServicesRegistered());
-}
-
-TEST_F(SlpClient, ModelBelowSeventyTravelsInUnitmodel) {
-  s_model = 12;
-  up();
-  EXPECT_EQ(s_take("reg client"),
-            std::vector<std::string>{
-                "reg client base 49152 (unitname=BOW),(modelstring=TORVA 215 DI G INT),(unitmodel=12)," + MAC});
 }
 
 TEST_F(SlpClient, ImagingStreamsOnlyForTheirTransducers) {
@@ -317,10 +331,21 @@ TEST_F(SlpClient, RefreshAfterFifteenSecondsAndOneTick) {
   EXPECT_EQ(s_count("reg client"), 2u);
 }
 
+// A GPS, a sonar and a temperature source of other units, in the attribute lists they register.
+const std::string MAST_GPS = "(service=gpsStream),(instance=base),(unitname=MAST),(modelstring=X),(unitmodel=70),"
+                             "(m2=94),(macaddress=02:54:4c:00:00:05),(type=0),(fix=2)";
+std::string s_keel(const char* model, U32 beams) {
+  return std::string("(service=sonar2DStream),(instance=base),(unitname=KEEL),(modelstring=") + model +
+         "),(unitmodel=70),(m2=94),(macaddress=02:54:4c:00:00:04),(transducer=1),(transducer-beams=" +
+         std::to_string(beams) + ")";
+}
+const std::string FORE_TEMP = "(service=temperatureStream),(instance=base),(unitname=FORE),(modelstring=X),"
+                              "(unitmodel=70),(m2=94),(macaddress=02:54:4c:00:00:06),(source=0)";
+
 TEST_F(SlpClient, DiscoveryCycleOfElevenTicks) {
   s_found["client"] = {s_client("127.0.0.2", "02:54:4c:00:00:02"), "FAIL", ""};
-  s_found["navigation"] = {"(service=navigation),(instance=base)"};
-  s_found["sonar2DStream"] = {"(service=sonar2DStream),(chirpcapable=1)", "(service=sonar2DStream),(old=1)"};
+  s_found["gpsStream"] = {MAST_GPS};
+  s_found["sonar2DStream"] = {"(service=sonar2DStream),(chirpcapable=1)", s_keel("X", 3)};
   ASSERT_TRUE(T_SLP_CLIENT_bStart());
   s_pump();
   s_tick();  // samples readiness
@@ -328,6 +353,7 @@ TEST_F(SlpClient, DiscoveryCycleOfElevenTicks) {
     s_tick();
     EXPECT_EQ(s_count("search"), static_cast<size_t>(i == 10 ? 13 : i)) << "tick " << i;
     EXPECT_TRUE(s_directory().empty());
+    EXPECT_TRUE(s_sourcesOf(8).empty()) << "tick " << i;
   }
   std::vector<std::string> searched = s_take("search");
   EXPECT_EQ(searched[0], "search sonarChirpStream");
@@ -335,23 +361,35 @@ TEST_F(SlpClient, DiscoveryCycleOfElevenTicks) {
   EXPECT_EQ(searched[10], "search sonar2DStream");
   EXPECT_EQ(searched[12], "search sonarSIStream");
   s_tick();
-  EXPECT_EQ(s_directory(), (std::vector<std::string>{"(service=navigation),(instance=base)",
-                                                     s_client("127.0.0.2", "02:54:4c:00:00:02"),
-                                                     "(service=sonar2DStream),(old=1)"}));
-  EXPECT_EQ(s_updates, std::vector<std::string>{"added 3"});
-  // The next cycle: navigation gone, a new client: removed before added.
-  s_found.erase("navigation");
-  s_found["client"].push_back(s_client("127.0.0.3", "02:54:4c:00:00:03"));
-  s_updates.clear();
+  EXPECT_EQ(s_directory(), (std::vector<std::string>{MAST_GPS, s_client("127.0.0.2", "02:54:4c:00:00:02"),
+                                                     s_keel("X", 3)}));
+  // The cycle's new sources are in their lists: the GPS, the 2D sonar; no temperature.
+  EXPECT_EQ(s_sourcesOf(8), std::vector<std::string>{"MAST"});
+  EXPECT_EQ(s_sourcesOf(0), std::vector<std::string>{"KEEL"});
+  EXPECT_TRUE(s_sourcesOf(4).empty());
+  // The next cycle: the GPS gone, the sonar's list changed, a temperature source new. The
+  // changed sonar is withdrawn before it is added again, so it stays in its list, not greyed.
+  s_found.erase("gpsStream");
+  s_found["sonar2DStream"] = {s_keel("Y", 1)};
+  s_found["temperatureStream"] = {FORE_TEMP};
   s_tick(11);
-  EXPECT_EQ(s_updates, (std::vector<std::string>{"removed 1", "added 1"}));
+  EXPECT_EQ(s_sourcesOf(8), std::vector<std::string>{"MAST (grey)"});
+  EXPECT_EQ(s_sourcesOf(0), std::vector<std::string>{"KEEL"});
+  const NETSOURCE_ITEM* pKeel = s_source(0, "KEEL");
+  ASSERT_NE(pKeel, nullptr);
+  EXPECT_STREQ(pKeel->modelStr, "Y");
+  EXPECT_EQ(pKeel->eCol4Val, 1u);
+  EXPECT_EQ(s_sourcesOf(4), std::vector<std::string>{"FORE"});
   EXPECT_EQ(s_directory().size(), 3u);
-  // A cycle that finds nothing keeps the directory.
+  // A cycle that finds nothing keeps the directory and the lists.
   s_found.clear();
   LogCapture log;
   s_tick(11);
   EXPECT_EQ(s_directory().size(), 3u);
   EXPECT_EQ(log.count("T_SLP_CLIENT_updateServicesFSM: no services found."), 1u);
+  EXPECT_EQ(s_sourcesOf(8), std::vector<std::string>{"MAST (grey)"});
+  EXPECT_EQ(s_sourcesOf(0), std::vector<std::string>{"KEEL"});
+  EXPECT_EQ(s_sourcesOf(4), std::vector<std::string>{"FORE"});
 }
 
 TEST_F(SlpClient, FailedReadNeverAddsThePreviousList) {
@@ -530,16 +568,15 @@ TEST_F(SlpClient, FindsARealPeerOverSlp) {
   GMSG_vMakeSocketAddress(&a, htonl(0x7F000002), 49152);
   ASSERT_TRUE(SERVICE_bRegister(peer, "client", "base", &a,
                                 "(unitname=HELM),(modelstring=X),(unitmodel=70),(m2=94),(macaddress=02:54:4c:00:00:02)"));
-  static const T_SLP_CLIENT_SEAMS real = {s_ready, nullptr, nullptr, s_updateMenus};
   static const NET_SEAMS realDiscovery = [] {
     NET_SEAMS seams = s_net;
+    seams.GSOCKET_bGetLocalAddress = nullptr;
     seams.SERVICE_bSearch = nullptr;
     seams.SERVICE_bGetAttributes = nullptr;
     seams.SERVICE_bRegister = nullptr;
     seams.SERVICE_bUnregister = nullptr;
     return seams;
   }();
-  T_SLP_CLIENT_vSetSeams(&real);
   NET_vSetSeams(&realDiscovery);
   ASSERT_TRUE(T_SLP_CLIENT_bStart());
   s_pump();
@@ -551,7 +588,6 @@ TEST_F(SlpClient, FindsARealPeerOverSlp) {
   std::string ownEntry = "(service=client),(instance=base),(address=127.0.0.1),(port=49152)," + HEAD + "," + MAC;
   EXPECT_NE(std::find(dir.begin(), dir.end(), peerEntry), dir.end());
   EXPECT_NE(std::find(dir.begin(), dir.end(), ownEntry), dir.end());
-  T_SLP_CLIENT_vSetSeams(&s_seams);
   NET_vSetSeams(&s_net);
   SLPClose(peer);
 }

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <net/if.h>
+
+#include "board/host/areas/net_host.h"
 #include "net/net_seams.h"
 
 namespace {
@@ -87,9 +90,10 @@ SLPError s_find(SLPHandle h, const char* type, const char*, const char*, SLPSrvU
   return SLP_OK;
 }
 void s_closeSlp(SLPHandle) {}
-BOOLEAN s_ip(char* out) {
+// The unit's own interface: 10.231.3.2 while the world has an address.
+BOOLEAN s_interfaceAddress(int, const char*, U32* pu32Address) {
   if (!s_world.haveAddress) return FALSE;
-  std::strcpy(out, "10.231.3.2");
+  *pu32Address = 0x0203E70A;  // 10.231.3.2 in network order
   return TRUE;
 }
 BOOLEAN s_local(void* p, const char*) {
@@ -127,9 +131,12 @@ ERC s_signal(SEMA sema) {
   s_world.signals.push_back(sema);
   return 0;
 }
-void s_timer(U32 first, U32 period) { s_world.timers.emplace_back(first, period); }
+TIMER_INFO* s_timer(TIMER_INFO* slot, U32 first, U32 period, SEMA) {
+  s_world.timers.emplace_back(first, period);
+  return slot;
+}
 
-const T_ETH_UPDATER_SEAMS s_seams = {s_wait, s_accept, s_recv, s_send, s_listen, s_close, s_timer, s_ip};
+const NETHOST_HOOKS s_hooks = {s_wait, s_accept, s_recv, s_send, s_listen, s_close};
 // The updater's calls into other areas.
 const NET_SEAMS s_net = [] {
   NET_SEAMS seams{};
@@ -151,17 +158,20 @@ const NET_SEAMS s_net = [] {
   seams.U_KEYBOARD_bRegisterKeys = s_keys;
   seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
   seams.L_SEMA_Signal = s_signal;
+  seams.L_TIMER_Start = s_timer;
+  seams.HOST_NETIF_bGetAddress = s_interfaceAddress;
   return seams;
 }();
 
 }  // namespace
 
 TEST_EthWorld& TEST_EthWorldNow(void) { return s_world; }
+const NETHOST_HOOKS& TEST_EthHooks(void) { return s_hooks; }
 
 void TEST_EthInstall(void) {
   s_world = TEST_EthWorld{};
   T_ETH_UPDATER_vReset();
-  T_ETH_UPDATER_vSetSeams(&s_seams);
+  NETHOST_vSetHooks(&s_hooks);
   NET_vSetSeams(&s_net);
 }
 

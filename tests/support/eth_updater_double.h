@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "board/host/areas/net_host.h"
 #include "net/t_eth_updater.h"
 
 struct TEST_EthConn {
@@ -42,7 +43,9 @@ struct TEST_EthWorld {
 
 // The world the installed seams act on (one per process).
 TEST_EthWorld& TEST_EthWorldNow(void);
-// Empties the world and installs the seams; the updater's state is reset too.
+// The host's networking calls the double installs (the scripted sockets and waits).
+const NETHOST_HOOKS& TEST_EthHooks(void);
+// Empties the world and installs the seams and the host hooks; the updater's state is reset too.
 void TEST_EthInstall(void);
 // The fd the double gives the n-th accepted connection, and its listening socket.
 constexpr int TEST_ETH_LISTEN_FD = 900;

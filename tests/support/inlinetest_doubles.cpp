@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/host/areas/instruments_host.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/store/h_nvram.h"
@@ -37,7 +38,7 @@ ERC QueueWait(QUEUE queue, void* element, U32 ticks) {
   q.pop_front();
   return 0;
 }
-BOOLEAN Address(const char*, U32* pu32) {
+BOOLEAN Address(int, const char*, U32* pu32) {
   if (!g_d.bHaveAddress) return FALSE;
   *pu32 = 0x0100007F;
   return TRUE;
@@ -71,7 +72,7 @@ BOOLEAN CardPresent(U32 slot) { return g_d.cardPresent[slot]; }
 int Random(void) { return 42; }
 BOOLEAN Ready(void) { return g_d.bCoprocessorReady; }
 U8 g_au8Block[COPROC_TRANSFER_BYTES];
-U8* Block(void) { return g_au8Block; }
+U8* s_pu8RealBlock = nullptr;  // the front end's block while the doubles stand in
 S32 Transfer(U8* p, U32, COPROC_DATA_DIRECTION e) {
   if (e == SEND_TO_COPROC) {
     g_d.commandsSent.emplace_back(p, p + MULTI_TX_WIRE_SIZE);
@@ -168,9 +169,8 @@ INSTRUMENTS_SEAMS& TEST_InlineSeams(void) { return s_seams; }
 void TEST_InlineInstall(void) {
   g_d = INLINETEST_DOUBLES{};
   memset(g_au8Block, 0, sizeof g_au8Block);
-  H_INLINETEST_SEAMS h{};
+  INSTHOST_HOOKS h{};
   h.vSleepUs = SleepUs;
-  h.bInterfaceAddress = Address;
   h.iIcmpOpen = IcmpOpen;
   h.IcmpSend = IcmpSend;
   h.iIcmpWait = IcmpWait;
@@ -183,8 +183,9 @@ void TEST_InlineInstall(void) {
   h.vBtClose = Close;
   h.bBtReadRssi = BtRssi;
   h.iRandom = Random;
-  h.pu8TransferBlock = Block;
-  H_INLINETEST_vSetSeams(&h);
+  INSTHOST_vSetHooks(&h);
+  if (gpu8NonCachedDataBlock != g_au8Block) s_pu8RealBlock = gpu8NonCachedDataBlock;
+  gpu8NonCachedDataBlock = g_au8Block;
   INSTRUMENTS_SEAMS& t = s_seams;
   t = INSTRUMENTS_SEAMS{};
   t.U_UART_bTransmitData = Transmit;
@@ -221,6 +222,7 @@ void TEST_InlineInstall(void) {
   t.H_COPROC_bCoprocessorReady = Ready;
   t.H_COPROC_s32Transfer = Transfer;
   t.H_COPROC_vReadAdcInputs = ReadAdc;
+  t.HOST_NETIF_bGetAddress = Address;
   INSTRUMENTS_vSetSeams(&t);
   T_INLINETEST_vReset();
   U_INLINETEST_vResetLoader();
@@ -228,7 +230,8 @@ void TEST_InlineInstall(void) {
 }
 
 void TEST_InlineRemove(void) {
-  H_INLINETEST_vSetSeams(nullptr);
+  INSTHOST_vSetHooks(nullptr);
+  if (gpu8NonCachedDataBlock == g_au8Block) gpu8NonCachedDataBlock = s_pu8RealBlock;
   INSTRUMENTS_vSetSeams(nullptr);
   T_INLINETEST_vReset();
   // The receiver resets the task asked the NMEA task for.

@@ -44,7 +44,7 @@ void s_vServices(void) {
 U32 g_u32Clock = 0;
 U64 LeapingMillis(void) { return g_u32Clock += 1u << 23; }
 int NoProgram(const char* const*) { return -1; }
-int NoBus(const char*) { return -1; }
+int NoBus(const char*, int, mode_t) { return -1; }
 
 }  // namespace
 
@@ -55,9 +55,7 @@ void INLINETEST_FUZZ_vReceive(const uint8_t* data, size_t size) {
   TEST_InlineInstall();
   TEST_InlineSeams().L_CLOCK_qwGetTimeInMillis = LeapingMillis;
   TEST_InlineSeams().HOST_CMD_iRun = NoProgram;
-  H_INLINETEST_SEAMS seams = H_INLINETEST_Seams();
-  seams.iI2cOpen = NoBus;
-  H_INLINETEST_vSetSeams(&seams);
+  TEST_InlineSeams().HOSTFS_open = NoBus;
   T_INLINETEST_vStart();
   T_INLINETEST_STATE* pState = T_INLINETEST_pState();
   pState->bInInlineTest = (data[0] & 1) != 0;

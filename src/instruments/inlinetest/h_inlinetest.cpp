@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "board/devices/dd_sd.h"
+#include "board/host/areas/instruments_host.h"
 #include "board/host/hostcmd.h"
 #include "board/host/host_netif.h"
 #include "board/host/hostfs.h"
@@ -35,98 +36,6 @@
 #include "instruments/nmea/t_nmea_diag.h"
 
 namespace {
-
-void s_vRealSleepUs(U32 u32Us) { usleep(u32Us); }
-
-BOOLEAN s_bRealKernelVersion(char* pcOut, size_t nSize) {
-  struct utsname names;
-  if (nSize == 0 || uname(&names) != 0) return FALSE;
-  snprintf(pcOut, nSize, "%s", names.version);
-  return TRUE;
-}
-
-BOOLEAN s_bRealInterfaceAddress(const char* pcUnitName, U32* pu32Address) {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return FALSE;
-  const BOOLEAN bFound = HOST_NETIF_bGetAddress(fd, pcUnitName, pu32Address);
-  close(fd);
-  return bFound;
-}
-
-int s_iRealIcmpOpen(void) { return socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP); }
-ssize_t s_RealIcmpSend(int fd, const void* pvData, size_t nSize, U32 u32Address) {
-  struct sockaddr_in to {};
-  to.sin_family = AF_INET;
-  to.sin_addr.s_addr = u32Address;
-  return sendto(fd, pvData, nSize, 0, reinterpret_cast<struct sockaddr*>(&to), sizeof to);
-}
-int s_iRealIcmpWait(int fd, U32 u32Ms) {
-  struct pollfd p {};
-  p.fd = fd;
-  p.events = POLLIN;
-  int r;
-  do {
-    r = poll(&p, 1, static_cast<int>(u32Ms));
-  } while (r < 0 && errno == EINTR);
-  return r < 0 ? -1 : (r > 0 ? 1 : 0);
-}
-ssize_t s_RealIcmpReceive(int fd, void* pvData, size_t nSize) { return recv(fd, pvData, nSize, 0); }
-void s_vRealClose(int fd) { close(fd); }
-U32 s_u32RealProcessId(void) { return static_cast<U32>(getpid()); }
-
-int s_iRealI2cOpen(const char* pcPath) { return HOSTFS_open(pcPath, O_RDWR); }
-void s_vRealI2cClose(int fd) { HOSTFS_close(fd); }
-
-// The RFCOMM address record of the kernel: family, the address with its bytes reversed,
-// channel (10 bytes with the padding).
-constexpr int BT_FAMILY = 31;  // AF_BLUETOOTH
-constexpr int BT_PROTO_RFCOMM = 3;
-constexpr int BT_PROTO_HCI = 1;
-int s_iRealBtConnect(const U8 au8Address[6]) {
-  const int fd = socket(BT_FAMILY, SOCK_STREAM | SOCK_CLOEXEC, BT_PROTO_RFCOMM);
-  if (fd < 0) return -1;
-  U8 au8Record[10] = {};
-  const U16 u16Family = BT_FAMILY;
-  memcpy(au8Record, &u16Family, sizeof u16Family);
-  for (int i = 0; i < 6; i++) au8Record[2 + i] = au8Address[5 - i];
-  au8Record[8] = 1;
-  if (connect(fd, reinterpret_cast<const struct sockaddr*>(au8Record), sizeof au8Record) != 0) {
-    const int e = errno;
-    close(fd);
-    errno = e;
-    return -1;
-  }
-  return fd;
-}
-ssize_t s_RealBtWrite(int fd, const void* pvData, size_t nSize) { return write(fd, pvData, nSize); }
-ssize_t s_RealBtRead(int fd, void* pvData, size_t nSize) { return read(fd, pvData, nSize); }
-// One RSSI reading needs the local controller that holds the link. This board has no HCI
-// layer of its own: a controller socket that cannot be opened fails the reading, and so does
-// one that opens (the link's RSSI query is not available here).
-BOOLEAN s_bRealBtReadRssi(const U8*, S32*) {
-  log_me("Starting btrssi\n");
-  const int fd = socket(BT_FAMILY, SOCK_RAW | SOCK_CLOEXEC, BT_PROTO_HCI);
-  if (fd < 0) {
-    log_me("HCI device open failed: %s", strerror(errno));
-    return FALSE;
-  }
-  close(fd);
-  log_me("Read RSSI failed: no link query on this board");
-  return FALSE;
-}
-
-U8* s_pu8RealBlock(void) { return gpu8NonCachedDataBlock; }
-int s_iRealRandom(void) { return rand(); }
-
-const H_INLINETEST_SEAMS s_realSeams = {
-    s_vRealSleepUs,      s_bRealKernelVersion, s_bRealInterfaceAddress, s_iRealIcmpOpen,   s_RealIcmpSend,
-    s_iRealIcmpWait,     s_RealIcmpReceive,    s_vRealClose,            s_u32RealProcessId, s_iRealI2cOpen,
-    s_vRealI2cClose,     s_iRealBtConnect,     s_RealBtWrite,           s_RealBtRead,      s_vRealClose,
-    s_bRealBtReadRssi,   s_iRealRandom,        s_pu8RealBlock,
-};
-H_INLINETEST_SEAMS s_seams = s_realSeams;
-
-const H_INLINETEST_SEAMS& S(void) { return s_seams; }
 
 // Appends text to a 200-character key text, always terminated.
 void s_vAppend(char* pcText, const char* pcMore) {
@@ -192,34 +101,13 @@ constexpr char LOOPBACK_TEXT[] = "%TEST PASSED\n";
 
 }  // namespace
 
-void H_INLINETEST_vSetSeams(const H_INLINETEST_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_seams = s_realSeams;
-    return;
-  }
-#define KEEP(name) s_seams.name = pSeams->name != nullptr ? pSeams->name : s_realSeams.name
-  KEEP(vSleepUs);
-  KEEP(bKernelVersion);
-  KEEP(bInterfaceAddress);
-  KEEP(iIcmpOpen);
-  KEEP(IcmpSend);
-  KEEP(iIcmpWait);
-  KEEP(IcmpReceive);
-  KEEP(vIcmpClose);
-  KEEP(u32ProcessId);
-  KEEP(iI2cOpen);
-  KEEP(vI2cClose);
-  KEEP(iBtConnect);
-  KEEP(BtWrite);
-  KEEP(BtRead);
-  KEEP(vBtClose);
-  KEEP(bBtReadRssi);
-  KEEP(iRandom);
-  KEEP(pu8TransferBlock);
-#undef KEEP
+BOOLEAN H_INLINETEST_bInterfaceAddress(const char* pcUnitName, U32* pu32Address) {
+  const int fd = INSTHOST_iDatagramSocket();
+  if (fd < 0) return FALSE;
+  const BOOLEAN bFound = INSTRUMENTS_SEAM(HOST_NETIF_bGetAddress)(fd, pcUnitName, pu32Address);
+  INSTHOST_vClose(fd);
+  return bFound;
 }
-
-const H_INLINETEST_SEAMS& H_INLINETEST_Seams(void) { return s_seams; }
 
 U32 H_INLINETEST_u32Millis(void) { return static_cast<U32>(INSTRUMENTS_SEAM(L_CLOCK_qwGetTimeInMillis)()); }
 
@@ -346,7 +234,7 @@ int H_INLINETEST_eTestMMC(U32 u32Slot) {
   INSTRUMENTS_SEAM(DD_SD_vUmount)(u32Slot);
   if (!INSTRUMENTS_SEAM(DD_SD_bInitCard)(u32Slot)) return 1;
   char acName[64];
-  snprintf(acName, sizeof acName, "/mnt/mmc%u/test%04d.txt", u32Slot, S().iRandom() % 1000);
+  snprintf(acName, sizeof acName, "/mnt/mmc%u/test%04d.txt", u32Slot, INSTHOST_iRandom() % 1000);
   log_me("Opening %s", acName);
   static const char s_acText[] = "Testing SD write\n";
   int nResult = 2;
@@ -497,15 +385,15 @@ int H_INLINETEST_iPing(char* pcTarget, size_t nSize) {
   };
   U32 u32Address = 0;
   if (!H_INLINETEST_bParseIPv4(pcTarget, &u32Address)) return fail("Error--Bad ip address");
-  const int fd = S().iIcmpOpen();
+  const int fd = INSTHOST_iIcmpOpen();
   if (fd < 0) return fail("Error--socket error");
-  const U16 u16Id = static_cast<U16>(S().u32ProcessId() & 0xFFFF);
+  const U16 u16Id = static_cast<U16>(INSTHOST_u32ProcessId() & 0xFFFF);
   U8 au8Request[INLINETEST_ICMP_REQUEST_BYTES];
   H_INLINETEST_vBuildEchoRequest(au8Request, u16Id);
   const U64 u64Sent = INSTRUMENTS_SEAM(L_CLOCK_qwGetTimeInMicros)();
-  const ssize_t nSent = S().IcmpSend(fd, au8Request, sizeof au8Request, u32Address);
+  const ssize_t nSent = INSTHOST_IcmpSend(fd, au8Request, sizeof au8Request, u32Address);
   if (nSent < 0) {
-    S().vIcmpClose(fd);
+    INSTHOST_vIcmpClose(fd);
     return fail("Error--sendto error");
   }
   if (nSent != static_cast<ssize_t>(sizeof au8Request)) {
@@ -522,7 +410,7 @@ int H_INLINETEST_iPing(char* pcTarget, size_t nSize) {
       pcMessage = "No data within one second";
       break;
     }
-    const int nReady = S().iIcmpWait(fd, 1000 - u32Elapsed);
+    const int nReady = INSTHOST_iIcmpWait(fd, 1000 - u32Elapsed);
     if (nReady == 0) {
       pcMessage = "No data within one second";
       break;
@@ -532,7 +420,7 @@ int H_INLINETEST_iPing(char* pcTarget, size_t nSize) {
       break;
     }
     U8 au8Reply[192];
-    const ssize_t nGot = S().IcmpReceive(fd, au8Reply, sizeof au8Reply);
+    const ssize_t nGot = INSTHOST_IcmpReceive(fd, au8Reply, sizeof au8Reply);
     if (nGot < 0) {
       pcMessage = "recvfrom error";
       break;
@@ -551,7 +439,7 @@ int H_INLINETEST_iPing(char* pcTarget, size_t nSize) {
       break;
     }
   }
-  S().vIcmpClose(fd);
+  INSTHOST_vIcmpClose(fd);
   if (pcMessage != nullptr) fail(pcMessage);
   return nResult;
 }
@@ -563,7 +451,7 @@ TEST_RESULT H_INLINETEST_eEthernetTest(char* pcAddress, size_t nSize) {
 TEST_RESULT H_INLINETEST_eTestMfi(char* pcOut, size_t nSize) {
   log_me("TESTING_MFI");
   log_me("Opening /dev/i2c-1");
-  const int fd = S().iI2cOpen("/dev/i2c-1");
+  const int fd = INSTRUMENTS_SEAM(HOSTFS_open)("/dev/i2c-1", O_RDWR, 0);
   if (fd < 0) {
     log_me("can't open %s\r\n", "/dev/i2c-1");
     snprintf(pcOut, nSize, "MFI Chip--FAIL--cant open i2c bus");
@@ -578,7 +466,7 @@ TEST_RESULT H_INLINETEST_eTestMfi(char* pcOut, size_t nSize) {
     } else {
       log_me("Select Chip error");
       log_me("Select Chip: %s", strerror(errno));
-      S().vSleepUs(500);
+      INSTHOST_vSleepUs(500);
     }
   }
   U8 au8Registers[8] = {};
@@ -618,7 +506,7 @@ TEST_RESULT H_INLINETEST_eTestMfi(char* pcOut, size_t nSize) {
       }
     }
   }
-  S().vI2cClose(fd);
+  INSTRUMENTS_SEAM(HOSTFS_close)(fd);
   if (!bRead) {
     log_me("Timeout %x, %x\r\n", 0x11, 0);
     log_me("Failure");
@@ -677,7 +565,7 @@ TEST_RESULT H_INLINETEST_eTestBluetooth(const char* pcAddress, S32* ps32Rssi) {
     return FAIL;
   }
   log_me("Connecting to %s ...", pcAddress);
-  const int fd = S().iBtConnect(au8Address);
+  const int fd = INSTHOST_iBtConnect(au8Address);
   if (fd < 0) {
     log_me("Error connecting: %s", strerror(errno));
     return FAIL;
@@ -685,10 +573,10 @@ TEST_RESULT H_INLINETEST_eTestBluetooth(const char* pcAddress, S32* ps32Rssi) {
   log_me("Connection established, sock = %d\n", fd);
   for (int i = 0; i < 100; i++) {
     S32 s32Rssi = 0;
-    if (!S().bBtReadRssi(au8Address, &s32Rssi)) {
+    if (!INSTHOST_bBtReadRssi(au8Address, &s32Rssi)) {
       // A failed reading fails the test; the link is not judged on an echo alone.
       *ps32Rssi = 9999;
-      S().vBtClose(fd);
+      INSTHOST_vBtClose(fd);
       return FAIL;
     }
     *ps32Rssi = s32Rssi;
@@ -697,12 +585,12 @@ TEST_RESULT H_INLINETEST_eTestBluetooth(const char* pcAddress, S32* ps32Rssi) {
   }
   static const char s_acHello[] = "Hello World";
   bool bMatch = false;
-  if (S().BtWrite(fd, s_acHello, 11) == 11) {
+  if (INSTHOST_BtWrite(fd, s_acHello, 11) == 11) {
     char acRead[16];
     memset(acRead, 'X', 15);
     acRead[15] = '\0';
     INSTRUMENTS_SEAM(L_CLOCK_Sleep)(1000);
-    const ssize_t nRead = S().BtRead(fd, acRead, 11);
+    const ssize_t nRead = INSTHOST_BtRead(fd, acRead, 11);
     if (nRead > 0) {
       log_me("we read: %.15s", acRead);
       bMatch = memcmp(acRead, s_acHello, 11) == 0;
@@ -712,7 +600,7 @@ TEST_RESULT H_INLINETEST_eTestBluetooth(const char* pcAddress, S32* ps32Rssi) {
   } else {
     log_me("Write failed: %s", strerror(errno));
   }
-  S().vBtClose(fd);
+  INSTHOST_vBtClose(fd);
   return bMatch ? PASS : FAIL;
 }
 

@@ -87,42 +87,11 @@ constexpr size_t V3_TEST_PARAMETERS_BYTES = 264;
 constexpr size_t V3_BEAM_DATA_OFFSET = 40;
 static_assert(V3_BEAM_DATA_OFFSET + V3_BEAM_ROWS * V3_BEAM_DATA_BYTES == V3_TEST_PARAMETERS_BYTES);
 
-// The measurements' neighbours. Tests and fuzz targets replace them; a null entry keeps the
-// real one.
-struct H_INLINETEST_SEAMS {
-  // Sleeps below a millisecond.
-  void (*vSleepUs)(U32 u32Us);
-  // The kernel's version text (uname's version field).
-  BOOLEAN (*bKernelVersion)(char* pcOut, size_t nSize);
-  // The IPv4 address of a unit interface ("eth0"), network order.
-  BOOLEAN (*bInterfaceAddress)(const char* pcUnitName, U32* pu32Address);
-  // The raw ICMP socket: open (-1 failed), send to an IPv4 address (network order), wait up
-  // to ms for data (1 ready, 0 none, -1 error), receive, close; and the process id.
-  int (*iIcmpOpen)(void);
-  ssize_t (*IcmpSend)(int fd, const void* pvData, size_t nSize, U32 u32Address);
-  int (*iIcmpWait)(int fd, U32 u32Ms);
-  ssize_t (*IcmpReceive)(int fd, void* pvData, size_t nSize);
-  void (*vIcmpClose)(int fd);
-  U32 (*u32ProcessId)(void);
-  // The I2C bus: open (-1 failed) and close (its ioctl is HOSTFS_ioctl in the area's table).
-  int (*iI2cOpen)(const char* pcUnitPath);
-  void (*vI2cClose)(int fd);
-  // Bluetooth: an RFCOMM stream on channel 1 (-1 failed), its reads and writes, its close,
-  // and one RSSI reading of the link to the address (FALSE: the reading failed).
-  int (*iBtConnect)(const U8 au8Address[6]);
-  ssize_t (*BtWrite)(int fd, const void* pvData, size_t nSize);
-  ssize_t (*BtRead)(int fd, void* pvData, size_t nSize);
-  void (*vBtClose)(int fd);
-  BOOLEAN (*bBtReadRssi)(const U8 au8Address[6], S32* ps32Rssi);
-  // The SD card test's file number.
-  int (*iRandom)(void);
-  // The sonar front end's transfer block.
-  U8* (*pu8TransferBlock)(void);
-};
-void H_INLINETEST_vSetSeams(const H_INLINETEST_SEAMS* pSeams);
+// The IPv4 address of a unit interface ("eth0"), network order, through the host's interface
+// query; FALSE when the interface has none.
+BOOLEAN H_INLINETEST_bInterfaceAddress(const char* pcUnitName, U32* pu32Address);
 // The checks' millisecond clock: the service clock through the area's table.
 U32 H_INLINETEST_u32Millis(void);
-const H_INLINETEST_SEAMS& H_INLINETEST_Seams(void);
 
 // The keypad test: one key event (texts of 200 characters); the step back to a press step.
 constexpr size_t INLINETEST_TEXT_SIZE = 200;

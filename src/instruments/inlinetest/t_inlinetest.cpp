@@ -32,6 +32,7 @@
 #include "core/store/t_nvram.h"
 #include "unit/startup/t_startup.h"
 #include "chart/sources/u_chart_cache.h"
+#include "board/host/areas/instruments_host.h"
 #include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea_config.h"
 #include "instruments/nmea/t_nmea_detect.h"
@@ -61,7 +62,6 @@ void s_vChartCacheLock(BOOLEAN bLock) {
   }
 }
 TIMER_INFO* s_pUpdateTimer = nullptr;
-const H_INLINETEST_SEAMS& H(void) { return H_INLINETEST_Seams(); }
 
 // ---------------------------------------------------------------- state
 T_INLINETEST_STATE s_state;
@@ -218,7 +218,7 @@ void s_vRunEthernetTest(U8* pu8Data) {
   s_state.eTestResult = PENDING;
   char* pcData = reinterpret_cast<char*>(pu8Data);
   U32 u32Address = 0;
-  if (!H().bInterfaceAddress("eth0", &u32Address)) {
+  if (!H_INLINETEST_bInterfaceAddress("eth0", &u32Address)) {
     log_me("\x1b[31m%s\x1b[0m", "Fail--Error--No ethernet address");
     s_state.eTestResult = FAIL;
     s_vReply(pu8Data, "Ethernet Test Fail--Error--No ethernet address");
@@ -665,7 +665,7 @@ BOOLEAN T_INLINETEST_bReturnSoftwareVersion(U8* pu8Data) {
     snprintf(pcData, INLINETEST_BUFFER_SIZE, "app version %.40s", reinterpret_cast<const char*>(pVersion->version));
   } else if (strcmp(pcData + 1, "fs") == 0) {
     char acVersion[256] = "";
-    H().bKernelVersion(acVersion, sizeof acVersion);
+    INSTHOST_bKernelVersion(acVersion, sizeof acVersion);
     snprintf(pcData, INLINETEST_BUFFER_SIZE, "root_fs version %s", acVersion);
   } else if (strcmp(pcData + 1, "spi") == 0) {
     U_INLINETEST_vBootLoaderVersion(pcData, 61);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/gen/service_tables.h"
+#include "board/host/areas/instruments_host.h"
 #include "instruments/instruments_seams.h"
 #include "core/service/log_me.h"
 #include "instruments/inlinetest/t_inlinetest.h"
@@ -32,7 +33,6 @@ S32 s_s32PingCounter = 0;
 U8 s_au8RawSonarData[INLINETEST_SONAR_SAMPLES];
 U8 s_au8RawNoiseData[INLINETEST_NOISE_SAMPLES];
 
-const H_INLINETEST_SEAMS& H(void) { return H_INLINETEST_Seams(); }
 T_INLINETEST_STATE& St(void) { return *T_INLINETEST_pState(); }
 const V3_BEAM_DATA& Row(void) { return St().testParams.aBeamData[St().u8CurrentBeam]; }
 void s_vRedraw(void) { INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
@@ -66,7 +66,7 @@ void T_INLINETEST_vPingForSonarTestData(BEAM beam) {
     u8TxOutput = row.s16TransmitFrequency <= 200 ? 1 : 2;
   }
   const U8 u8Receiver = static_cast<U8>(row.s16RecieverNumber & 0xFF);
-  U8* pu8Block = H().pu8TransferBlock();
+  U8* pu8Block = gpu8NonCachedDataBlock;
   if (pu8Block == nullptr) {
     T_INLINETEST_vFatal("Failed to communicate with coprocessor");
     return;
