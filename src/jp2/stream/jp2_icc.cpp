@@ -5,15 +5,6 @@
 
 namespace {
 
-constexpr U32 s_sig(const char (&text)[5]) {
-  return (static_cast<U32>(static_cast<U8>(text[0])) << 24) | (static_cast<U32>(static_cast<U8>(text[1])) << 16) |
-         (static_cast<U32>(static_cast<U8>(text[2])) << 8) | static_cast<U8>(text[3]);
-}
-
-U32 s_u32(const U8* p) {
-  return (static_cast<U32>(p[0]) << 24) | (static_cast<U32>(p[1]) << 16) | (static_cast<U32>(p[2]) << 8) | p[3];
-}
-
 U16 s_u16(const U8* p) { return static_cast<U16>((p[0] << 8) | p[1]); }
 
 struct ColourSpace {
@@ -23,11 +14,11 @@ struct ColourSpace {
 
 // The colour spaces a profile may describe, with their channel counts.
 constexpr ColourSpace s_colourSpaces[] = {
-    {s_sig("GRAY"), 1},  {s_sig("2CLR"), 2},  {s_sig("3CLR"), 3},  {s_sig("CMY "), 3},  {s_sig("HLS "), 3},
-    {s_sig("HSV "), 3},  {s_sig("Lab "), 3},  {s_sig("Luv "), 3},  {s_sig("RGB "), 3},  {s_sig("XYZ "), 3},
-    {s_sig("YCbr"), 3},  {s_sig("Yxy "), 3},  {s_sig("4CLR"), 4},  {s_sig("CMYK"), 4},  {s_sig("5CLR"), 5},
-    {s_sig("6CLR"), 6},  {s_sig("7CLR"), 7},  {s_sig("8CLR"), 8},  {s_sig("9CLR"), 9},  {s_sig("ACLR"), 10},
-    {s_sig("BCLR"), 11}, {s_sig("CCLR"), 12}, {s_sig("DCLR"), 13}, {s_sig("ECLR"), 14}, {s_sig("FCLR"), 15},
+    {JP2_ICC_Signature("GRAY"), 1},  {JP2_ICC_Signature("2CLR"), 2},  {JP2_ICC_Signature("3CLR"), 3},  {JP2_ICC_Signature("CMY "), 3},  {JP2_ICC_Signature("HLS "), 3},
+    {JP2_ICC_Signature("HSV "), 3},  {JP2_ICC_Signature("Lab "), 3},  {JP2_ICC_Signature("Luv "), 3},  {JP2_ICC_Signature("RGB "), 3},  {JP2_ICC_Signature("XYZ "), 3},
+    {JP2_ICC_Signature("YCbr"), 3},  {JP2_ICC_Signature("Yxy "), 3},  {JP2_ICC_Signature("4CLR"), 4},  {JP2_ICC_Signature("CMYK"), 4},  {JP2_ICC_Signature("5CLR"), 5},
+    {JP2_ICC_Signature("6CLR"), 6},  {JP2_ICC_Signature("7CLR"), 7},  {JP2_ICC_Signature("8CLR"), 8},  {JP2_ICC_Signature("9CLR"), 9},  {JP2_ICC_Signature("ACLR"), 10},
+    {JP2_ICC_Signature("BCLR"), 11}, {JP2_ICC_Signature("CCLR"), 12}, {JP2_ICC_Signature("DCLR"), 13}, {JP2_ICC_Signature("ECLR"), 14}, {JP2_ICC_Signature("FCLR"), 15},
 };
 
 constexpr U32 s_headerSize = 128;
@@ -36,23 +27,23 @@ constexpr U32 s_tagSize = JP2_ICC_TAG_SIZE;
 
 
 void s_readHeader(JP2_ICC_Header* header, const U8* p) {
-  header->size = s_u32(p + 0);
-  header->cmm_type = s_u32(p + 4);
-  header->version = s_u32(p + 8);
-  header->device_class = s_u32(p + 12);
-  header->colour_space = s_u32(p + 16);
-  header->connection_space = s_u32(p + 20);
+  header->size = JP2_ICC_U32(p + 0);
+  header->cmm_type = JP2_ICC_U32(p + 4);
+  header->version = JP2_ICC_U32(p + 8);
+  header->device_class = JP2_ICC_U32(p + 12);
+  header->colour_space = JP2_ICC_U32(p + 16);
+  header->connection_space = JP2_ICC_U32(p + 20);
   for (U32 i = 0; i < 6; i++) header->date[i] = s_u16(p + 24 + 2 * i);
-  header->signature = s_u32(p + 36);
-  header->platform = s_u32(p + 40);
-  header->flags = s_u32(p + 44);
-  header->manufacturer = s_u32(p + 48);
-  header->model = s_u32(p + 52);
-  header->attributes[0] = s_u32(p + 56);
-  header->attributes[1] = s_u32(p + 60);
-  header->intent = s_u32(p + 64);
-  for (U32 i = 0; i < 3; i++) header->illuminant[i] = s_u32(p + 68 + 4 * i);
-  header->creator = s_u32(p + 80);
+  header->signature = JP2_ICC_U32(p + 36);
+  header->platform = JP2_ICC_U32(p + 40);
+  header->flags = JP2_ICC_U32(p + 44);
+  header->manufacturer = JP2_ICC_U32(p + 48);
+  header->model = JP2_ICC_U32(p + 52);
+  header->attributes[0] = JP2_ICC_U32(p + 56);
+  header->attributes[1] = JP2_ICC_U32(p + 60);
+  header->intent = JP2_ICC_U32(p + 64);
+  for (U32 i = 0; i < 3; i++) header->illuminant[i] = JP2_ICC_U32(p + 68 + 4 * i);
+  header->creator = JP2_ICC_U32(p + 80);
   for (U32 i = 0; i < 16; i++) header->id[i] = p[84 + i];
 }
 
@@ -61,7 +52,7 @@ void s_readHeader(JP2_ICC_Header* header, const U8* p) {
 bool JP2_ICC_Tag_Table_Fits(const U8* profile, U32 length, U32* count) {
   *count = 0;
   if (length < s_tagTable + 4) return false;
-  U32 tags = s_u32(profile + s_tagTable);
+  U32 tags = JP2_ICC_U32(profile + s_tagTable);
   if (static_cast<U64>(s_tagTable) + 4 + static_cast<U64>(s_tagSize) * tags > length) return false;
   *count = tags;
   return true;
@@ -78,18 +69,18 @@ int JP2_ICC_Check(JP2_ICC_Header* header, const U8* profile, U32 length, U32* re
     if (space.signature == header->colour_space) count = space.channels;
   }
   if (count == 0) return JP2_ERR_ICC;
-  if (header->connection_space != s_sig("XYZ ") && header->connection_space != s_sig("Lab ")) return JP2_ERR_ICC;
-  if (header->signature != s_sig("acsp")) return JP2_ERR_ICC;
-  bool grey = header->colour_space == s_sig("GRAY");
-  if (header->device_class == s_sig("scnr") && header->connection_space == s_sig("XYZ ") && (grey || count == 3)) {
+  if (header->connection_space != JP2_ICC_Signature("XYZ ") && header->connection_space != JP2_ICC_Signature("Lab ")) return JP2_ERR_ICC;
+  if (header->signature != JP2_ICC_Signature("acsp")) return JP2_ERR_ICC;
+  bool grey = header->colour_space == JP2_ICC_Signature("GRAY");
+  if (header->device_class == JP2_ICC_Signature("scnr") && header->connection_space == JP2_ICC_Signature("XYZ ") && (grey || count == 3)) {
     U32 tags = 0;
     if (!JP2_ICC_Tag_Table_Fits(profile, length, &tags)) return JP2_ERR_ICC;
-    const U32 wanted[6] = {s_sig("rTRC"), s_sig("gTRC"), s_sig("bTRC"), s_sig("rXYZ"), s_sig("gXYZ"), s_sig("bXYZ")};
+    const U32 wanted[6] = {JP2_ICC_Signature("rTRC"), JP2_ICC_Signature("gTRC"), JP2_ICC_Signature("bTRC"), JP2_ICC_Signature("rXYZ"), JP2_ICC_Signature("gXYZ"), JP2_ICC_Signature("bXYZ")};
     bool found[6] = {};
     bool grayCurve = false;
     for (U32 i = 0; i < tags; i++) {
-      U32 tag = s_u32(profile + s_tagTable + 4 + s_tagSize * i);
-      if (tag == s_sig("kTRC")) grayCurve = true;
+      U32 tag = JP2_ICC_U32(profile + s_tagTable + 4 + s_tagSize * i);
+      if (tag == JP2_ICC_Signature("kTRC")) grayCurve = true;
       for (int k = 0; k < 6; k++) found[k] = found[k] || tag == wanted[k];
     }
     bool all = true;
@@ -106,6 +97,6 @@ int JP2_General_CheckICC(const U8* profile, U32 length, U32* usable, U32* restri
   int result = JP2_ICC_Check(&header, profile, length, restricted, channels);
   if (result != JP2_OK) return result;
   U32 space = header.colour_space;
-  *usable = (*restricted != 0 || space == s_sig("GRAY") || space == s_sig("RGB ") || space == s_sig("YCbr")) ? 1 : 0;
+  *usable = (*restricted != 0 || space == JP2_ICC_Signature("GRAY") || space == JP2_ICC_Signature("RGB ") || space == JP2_ICC_Signature("YCbr")) ? 1 : 0;
   return JP2_OK;
 }

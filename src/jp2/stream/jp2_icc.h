@@ -25,6 +25,15 @@ struct JP2_ICC_Header {
   U8 id[16];
 };
 
+// A four-character signature as the profile holds it (big-endian), and a big-endian word.
+constexpr U32 JP2_ICC_Signature(const char (&text)[5]) {
+  return (static_cast<U32>(static_cast<U8>(text[0])) << 24) | (static_cast<U32>(static_cast<U8>(text[1])) << 16) |
+         (static_cast<U32>(static_cast<U8>(text[2])) << 8) | static_cast<U8>(text[3]);
+}
+inline U32 JP2_ICC_U32(const U8* p) {
+  return (static_cast<U32>(p[0]) << 24) | (static_cast<U32>(p[1]) << 16) | (static_cast<U32>(p[2]) << 8) | p[3];
+}
+
 // Where the tag table starts (its count of tags, then 12 bytes a tag).
 constexpr U32 JP2_ICC_TAG_TABLE = 128;
 constexpr U32 JP2_ICC_TAG_SIZE = 12;

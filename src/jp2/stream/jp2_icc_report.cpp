@@ -8,15 +8,6 @@
 
 namespace {
 
-constexpr U32 s_sig(const char (&text)[5]) {
-  return (static_cast<U32>(static_cast<U8>(text[0])) << 24) | (static_cast<U32>(static_cast<U8>(text[1])) << 16) |
-         (static_cast<U32>(static_cast<U8>(text[2])) << 8) | static_cast<U8>(text[3]);
-}
-
-U32 s_u32(const U8* p) {
-  return (static_cast<U32>(p[0]) << 24) | (static_cast<U32>(p[1]) << 16) | (static_cast<U32>(p[2]) << 8) | p[3];
-}
-
 constexpr U32 s_tagTable = JP2_ICC_TAG_TABLE;
 constexpr U32 s_tagSize = JP2_ICC_TAG_SIZE;
 
@@ -24,34 +15,34 @@ constexpr U32 s_tagSize = JP2_ICC_TAG_SIZE;
 int s_byte(U32 value, int index) { return static_cast<int>((value >> (24 - 8 * index)) & 0xFF); }
 
 const char* s_className(U32 deviceClass) {
-  if (deviceClass == s_sig("scnr")) return "Input Device";
-  if (deviceClass == s_sig("mntr")) return "Display Device";
-  if (deviceClass == s_sig("prtr")) return "Output Device";
-  if (deviceClass == s_sig("link")) return "DeviceLink";
-  if (deviceClass == s_sig("spac")) return "ColorSpace Conversion";
-  if (deviceClass == s_sig("abst")) return "Abstract";
-  if (deviceClass == s_sig("nmcl")) return "Named Color";
+  if (deviceClass == JP2_ICC_Signature("scnr")) return "Input Device";
+  if (deviceClass == JP2_ICC_Signature("mntr")) return "Display Device";
+  if (deviceClass == JP2_ICC_Signature("prtr")) return "Output Device";
+  if (deviceClass == JP2_ICC_Signature("link")) return "DeviceLink";
+  if (deviceClass == JP2_ICC_Signature("spac")) return "ColorSpace Conversion";
+  if (deviceClass == JP2_ICC_Signature("abst")) return "Abstract";
+  if (deviceClass == JP2_ICC_Signature("nmcl")) return "Named Color";
   return "Unknown";
 }
 
 const char* s_platformName(U32 platform) {
   if (platform == 0) return "None specified";
-  if (platform == s_sig("APPL")) return "Apple Computer, Inc.";
-  if (platform == s_sig("MSFT")) return "Microsoft Corporation";
-  if (platform == s_sig("SGI ")) return "Silicon Graphics, Inc";
-  if (platform == s_sig("SUNW")) return "Sun Microsystems, Inc";
-  if (platform == s_sig("TGNT")) return "Taligent, Inc";
+  if (platform == JP2_ICC_Signature("APPL")) return "Apple Computer, Inc.";
+  if (platform == JP2_ICC_Signature("MSFT")) return "Microsoft Corporation";
+  if (platform == JP2_ICC_Signature("SGI ")) return "Silicon Graphics, Inc";
+  if (platform == JP2_ICC_Signature("SUNW")) return "Sun Microsystems, Inc";
+  if (platform == JP2_ICC_Signature("TGNT")) return "Taligent, Inc";
   return "error - unrecognised signature";
 }
 
 const char* s_tagName(U32 tag) {
-  if (tag == s_sig("rTRC")) return "Red TRC";
-  if (tag == s_sig("gTRC")) return "Green TRC";
-  if (tag == s_sig("bTRC")) return "Blue TRC";
-  if (tag == s_sig("kTRC")) return "Gray TRC";
-  if (tag == s_sig("rXYZ")) return "Red Colorant";
-  if (tag == s_sig("gXYZ")) return "Green Colorant";
-  if (tag == s_sig("bXYZ")) return "Blue Colorant";
+  if (tag == JP2_ICC_Signature("rTRC")) return "Red TRC";
+  if (tag == JP2_ICC_Signature("gTRC")) return "Green TRC";
+  if (tag == JP2_ICC_Signature("bTRC")) return "Blue TRC";
+  if (tag == JP2_ICC_Signature("kTRC")) return "Gray TRC";
+  if (tag == JP2_ICC_Signature("rXYZ")) return "Red Colorant";
+  if (tag == JP2_ICC_Signature("gXYZ")) return "Green Colorant";
+  if (tag == JP2_ICC_Signature("bXYZ")) return "Blue Colorant";
   return "";
 }
 
@@ -115,9 +106,9 @@ int JP2_ICC_Parse(const U8* profile, U32 length) {
   }
   for (U32 i = 0; i < tags; i++) {
     const U8* entry = profile + s_tagTable + 4 + s_tagSize * i;
-    U32 tag = s_u32(entry);
-    S64 offset = s_u32(entry + 4);
-    S64 size = s_u32(entry + 8);
+    U32 tag = JP2_ICC_U32(entry);
+    S64 offset = JP2_ICC_U32(entry + 4);
+    S64 size = JP2_ICC_U32(entry + 8);
     fprintf(file, "Tag %4ld : 0x%08lx (%5lld -> %5lld)  %s\n", static_cast<long>(i), static_cast<unsigned long>(tag),
             static_cast<long long>(offset), static_cast<long long>(offset + size - 1), s_tagName(tag));
   }
