@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -157,6 +158,8 @@ TEST_F(ReviewRace, AFullPictureLoadedWhileTheViewCopiesItsPageLandsWhole) {
     while (copying.load() || loads.load() == 0) {
       load();
       loads++;
+      // The card task goes back to its mailbox between requests: the view gets the lock there.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
   std::vector<COLOR> frame(PIXELS);
@@ -203,6 +206,46 @@ TEST_F(ReviewRace, TheMenuTasksStateChangesAndThePlaybackNoticesUpdateTheHotMenu
   EXPECT_GT(notices.load(), 0u);
   EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_FULLIMAGE);
   while (void* m = L_MBOX_Receive(M_VIEW)) H_MEMORY_vDumpMail(m);
+}
+
+
+// The menu task changes the review view's state (its actions: the thumbnails, a full picture)
+// while the view task draws the view, whose draw chooses what to show by that state: 300 changes
+// beside the draws; under ThreadSanitizer the pair shows no data race, and the last change stands.
+TEST_F(ReviewRace, TheMenuTasksStateChangesBesideTheViewsDraws) {
+  card(0, "review-state-race");
+  fs::create_directories(host(0, "RECORD"));
+  TestRecording r;
+  r.waypointValid = true;
+  r.waypoint.time = 1000;
+  r.waypoint.name = "R00001";
+  r.pings = 1000;
+  r.pingBytes = 4096;
+  r.totalMs = 90000;
+  r.firstPeriodMs = 50;
+  r.beamMask = 3;
+  TEST_WriteHostFile(host(0, "RECORD/R00001.DAT"), TEST_RecordingHeaderBytes(r));
+  T_VIEW_vDrawCaptureReviewView(frame_, T_VIEW_pWindowSpec());  // finds the recording
+  std::atomic<bool> changing{true};
+  std::atomic<U32> draws{0};
+  std::thread viewTask([&] {
+    while (changing.load() || draws.load() == 0) {
+      T_VIEW_vDrawCaptureReviewView(frame_, T_VIEW_pWindowSpec());
+      draws++;
+    }
+  });
+  for (int r = 0; r < 300; r++) {
+    L_MUTEX_LockWait(RES_MENU);  // as the menu task holds it while it handles a key
+    T_VIEW_vSetSRViewState((r & 1) != 0 ? SR_VIEW_FULLIMAGE : SR_VIEW_THUMBNAILS);
+    L_MUTEX_Unlock(RES_MENU);
+    if (r % 30 == 0) std::this_thread::yield();
+  }
+  changing.store(false);
+  viewTask.join();
+  EXPECT_GT(draws.load(), 0u);
+  EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_FULLIMAGE);
+  while (void* m = L_MBOX_Receive(M_VIEW)) H_MEMORY_vDumpMail(m);
+  while (void* m = L_MBOX_Receive(M_MMC)) H_MEMORY_vDumpMail(m);
 }
 
 }  // namespace

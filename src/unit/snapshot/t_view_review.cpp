@@ -102,7 +102,8 @@ Slot s_slots[3];
 int s_aRole[3] = {0, 1, 2};  // current, next, next-next
 U32 s_au32Pos[3] = {0, 0, 0};  // top, middle, bottom
 THUMBNAIL_SCROLL_STATE s_eScroll = THUMBNAIL_SCROLL_STATE_NONE;
-SR_VIEW_STATE s_eState = SR_VIEW_INIT;
+// Changed by the menu task's actions and read by the view task's draws: read and written whole.
+std::atomic<SR_VIEW_STATE> s_eState{SR_VIEW_INIT};
 BOOLEAN s_bInitialSearch = TRUE;
 THUMBNAIL_TYPE s_ePrevType = THUMBNAIL_NONE;
 THUMBNAIL_TYPE s_ePrevImageType = THUMBNAIL_NONE;
