@@ -179,16 +179,26 @@ TEST(BtRemoteRun, TheRemotesKeysWorkTheUnitInANormalRun) {
   // row as the single-centred menu.
   unit.Control("item set SK12 3");
   ASSERT_TRUE(TEST_WaitFor("SK12 3", [&] { return unit.Item("SK12").u32 == 3; }, 30000));
-  ASSERT_TRUE(hold2D());
-  peer.Say("key plus press");
-  polls = 0;
+  // The press is made again when it opened nothing: the view may have been replaced under it, or
+  // the press reached the view before the new assignment did (it then moved the sensitivity).
   std::string active;
-  EXPECT_TRUE(TEST_WaitFor("Lower Range open", [&] {
-    if (polls++ % 100 == 0) unit.Control("menu dump " + dump);
-    active = TEST_LastLine(TEST_ReadFile(dump));
-    const std::vector<std::string> fields = TEST_TabFields(active);
-    return fields.size() >= 4 && fields[1] == "single" && fields[3] == "Lower Range";
-  }, 30000)) << active;
+  bool lowerOpen = false;
+  for (int send = 0; send < 3 && !lowerOpen; send++) {
+    ASSERT_TRUE(hold2D());
+    peer.Say("key plus press");
+    polls = 0;
+    lowerOpen = TEST_WaitFor("Lower Range open", [&] {
+      if (polls++ % 100 == 0) unit.Control("menu dump " + dump);
+      active = TEST_LastLine(TEST_ReadFile(dump));
+      const std::vector<std::string> fields = TEST_TabFields(active);
+      return fields.size() >= 4 && fields[1] == "single" && fields[3] == "Lower Range";
+    }, 30000);
+    if (!lowerOpen) {
+      peer.Say("key plus release");
+      unit.Control("key tap EXIT");
+    }
+  }
+  EXPECT_TRUE(lowerOpen) << active;
   peer.Say("key plus release");
 
   // A short Mark saves a waypoint at the boat: a new record in the flash's "wpts".

@@ -103,7 +103,10 @@ void InfoAtTheStation(const Station& st) {
       {"chart view", [&](const std::string&) {
          const auto items = TEST_LastItems(board);
          if (items.count("CVEW") == 0 || items.at("CVEW") != 40 || items.count("ICPM") == 0 || items.at("ICPM") == 0) {
-           query("item CVEW ICPM\n");
+           // The start may still put its own view (53 on a fresh board, once the sonar views
+           // register) in place of the one chosen: the chart view is chosen again until it holds.
+           const bool replaced = items.count("CVEW") != 0 && items.at("CVEW") != 40;
+           query(replaced ? "item set CVEW 40\nitem CVEW ICPM\n" : "item CVEW ICPM\n");
            return false;
          }
          return write("key tap RIGHT\n");
