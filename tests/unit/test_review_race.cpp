@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -153,13 +152,16 @@ TEST_F(ReviewRace, AFullPictureLoadedWhileTheViewCopiesItsPageLandsWhole) {
 
   constexpr int COPIES = 12;  // each waits for a decode under way
   std::atomic<bool> copying{true};
-  std::atomic<U32> loads{0};
+  std::atomic<U32> loads{0}, copies{0};
   std::thread cardTask([&] {
     while (copying.load() || loads.load() == 0) {
       load();
       loads++;
-      // The card task goes back to its mailbox between requests: the view gets the lock there.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Between two requests the card task is at its mailbox, as in the unit: the next load
+      // starts once the view has copied the page since this one (the view's copies do not wait
+      // for loads, so on a page decoded outside the lock they fall inside the next decode).
+      const U32 seen = copies.load();
+      while (copying.load() && copies.load() == seen) std::this_thread::yield();
     }
   });
   std::vector<COLOR> frame(PIXELS);
@@ -168,6 +170,7 @@ TEST_F(ReviewRace, AFullPictureLoadedWhileTheViewCopiesItsPageLandsWhole) {
     T_MMC_vLockThumbnailSlots();  // as the view task's draw of the full picture holds it
     std::memcpy(frame.data(), pixels, PIXELS * sizeof(COLOR));
     T_MMC_vUnlockThumbnailSlots();
+    copies++;
     if (frame != whole) torn++;
     std::this_thread::yield();
   }
