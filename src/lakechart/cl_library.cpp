@@ -121,13 +121,11 @@ ClError ClRenderChart(ClInstance in, ClRenderChartParams* p, ClBitmap* bitmap, C
     return clError_InvalidLatLon;
   // A position the card's plane puts beyond any easting or northing (a card of a zone far from it)
   // is not drawn: the label pass keeps world points in centimetres, which must fit its integers.
-  {
-    constexpr double MAX_WORLD_METRES = 20000000.0;
-    const DPOINT centre = toUtm(p->dblLatitude, p->dblLongitude);
-    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || std::fabs(centre.x) > MAX_WORLD_METRES ||
-        std::fabs(centre.y) > MAX_WORLD_METRES)
-      return clError_InvalidLatLon;
-  }
+  constexpr double MAX_WORLD_METRES = 20000000.0;
+  const DPOINT centre = toUtm(p->dblLatitude, p->dblLongitude);
+  if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || std::fabs(centre.x) > MAX_WORLD_METRES ||
+      std::fabs(centre.y) > MAX_WORLD_METRES)
+    return clError_InvalidLatLon;
   g_bIsClChartRenderCalled = 1;
   // 1. Rotation.
   const int rotation = ClRenderRotation(p->dblLatitude, p->dblLongitude, p->bIsNorthUp, p->iHeadingRotation);
@@ -168,8 +166,7 @@ ClError ClRenderChart(ClInstance in, ClRenderChartParams* p, ClBitmap* bitmap, C
     }
   }
   const int W = in->work.width, H = in->work.height;
-  // 4. Centre.
-  const DPOINT centre = toUtm(p->dblLatitude, p->dblLongitude);
+  // 4. Centre (its point in the card's plane, found above).
   const S32 cx = static_cast<S32>(centre.x), cy = static_cast<S32>(centre.y);
   // 5. Kept image.
   int px = W / 2, py = H / 2;
