@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <cstring>
 
 #include "board/navmath/datum.h"
@@ -66,6 +67,9 @@ constexpr S32 MAX_WAIT = 2000;
 constexpr U32 MAX_BAD_RECORDS = 10;
 
 // The open recording, one file pair per recorded beam (both or neither).
+// The playback files are opened and closed by the ping task (run state changes) and read by the
+// playback reader task: every open, close and read of them holds this lock.
+std::recursive_mutex s_FilesLock;
 FILE* s_apSon[PLAYBACK_BEAMS];
 FILE* s_apIdx[PLAYBACK_BEAMS];
 long s_alSonSize[PLAYBACK_BEAMS];
@@ -446,6 +450,7 @@ S32 T_MMC_s32FindNextBeam(PLAYBACK_MODE_TYPE mode) {
 
 U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* pPing, S32* ps32PingDelayMs, PLAYBACK_MODE_TYPE mode,
                              BOOLEAN* pbNeedSeekPing) {
+  std::lock_guard<std::recursive_mutex> files(s_FilesLock);
   S32 s32Ignored = 0;
   S32* pWait = ps32PingDelayMs != nullptr ? ps32PingDelayMs : &s32Ignored;
   *pWait = 0;
@@ -607,6 +612,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* pPing, S32* ps32PingDelayMs, PLAYB
 }
 
 BOOLEAN T_MMC_bOpenPlaybackFile(BOOLEAN bOpenFile, const char* pFilename) {
+  std::lock_guard<std::recursive_mutex> files(s_FilesLock);
   if (!bOpenFile) {
     s_vWriteU32(FCID("SSTS"), s_u32ConnectedTransducer, FALSE);
     T_MMC_vSetPlaybackTransducer(nullptr, TRUE);
@@ -860,6 +866,7 @@ void T_READ_RECORD_PINGDATA_vMain(void) {
 }
 
 void T_MMC_vResetPlayback(void) {
+  std::lock_guard<std::recursive_mutex> files(s_FilesLock);
   s_vCloseFiles();
   for (U32 b = 0; b < PLAYBACK_BEAMS; b++) {
     s_s32NextBeamTimeMs[b] = -1;
