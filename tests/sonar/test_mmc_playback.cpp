@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -163,6 +166,47 @@ TEST_F(Playback, BeamsPlayInTimeOrderAtTheirPace) {
   EXPECT_TRUE(ended);
   EXPECT_EQ(item(FCID("CPSP")), U32(PLAYBACK_MODE_PAUSED_END));
   EXPECT_EQ(item(FCID("CSBP")), 0u);
+}
+
+// The ping task opens and closes the recording's files (on a run-state change) while the
+// playback reader task reads pings from them, as in the unit: each read finds the files open or
+// closed, never one closed under it, and every ping read is one of the recorded ones. Under
+// ThreadSanitizer the pair shows no data race.
+TEST_F(Playback, TheFilesOpenedAndClosedWhileTheReaderTaskReads) {
+  const std::vector<U32> high = {0, 100, 200, 300, 400, 500, 600, 700}, low = {30, 280, 530};
+  beamAt(1, high);
+  beamAt(0, low);
+  ASSERT_TRUE(open());
+  std::atomic<bool> switching{true};
+  std::atomic<U32> reads{0}, pings{0}, strange{0};
+  std::thread readerTask([&] {
+    std::vector<U8> raw(PING_MAX_SAMPLES);
+    while (switching.load() || pings.load() == 0) {
+      PING_DESCRIPTOR ping = {};
+      ping.Beam = BEAM_NONE;
+      ping.pu8RawSonarData = raw.data();
+      S32 wait = 0;
+      BOOLEAN seek = FALSE;
+      const U32 r = T_MMC_u32ReadPingFromMMC(&ping, &wait, PLAYBACK_MODE_FORWARD, &seek);
+      reads++;
+      if (r != PLAYBACK_READ_PING) continue;
+      pings++;
+      const std::vector<U32>& times = ping.Beam == 1 ? high : low;
+      if ((ping.Beam != 0 && ping.Beam != 1) || std::find(times.begin(), times.end(), ping.u32TimeStampMilliSeconds) == times.end())
+        strange++;
+    }
+  });
+  for (int i = 0; i < 200; i++) {
+    EXPECT_TRUE(T_MMC_bOpenPlaybackFile(FALSE, nullptr));
+    std::this_thread::yield();
+    EXPECT_TRUE(open());
+    std::this_thread::yield();
+  }
+  switching.store(false);
+  readerTask.join();
+  EXPECT_GT(reads.load(), 0u);
+  EXPECT_GT(pings.load(), 0u);
+  EXPECT_EQ(strange.load(), 0u) << "pings that are none of the recorded ones";
 }
 
 TEST_F(Playback, FastModesShowEverySecondOrFourthPingAtAShorterWait) {

@@ -1,7 +1,9 @@
 #include "support/service_fixture.h"
 
+#include <condition_variable>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -26,12 +28,24 @@
 
 namespace {
 std::once_flag s_once;
+// A task's body, handed to the thread that runs it: a start waits until the thread of an earlier
+// start has taken its own body, which it would otherwise find replaced.
+// Never destroyed: a task thread may still be ending when the program exits.
+std::mutex& s_BodiesLock = *new std::mutex;
+std::condition_variable& s_BodyTaken = *new std::condition_variable;
 std::function<void()> s_bodies[ntasks + 1];
+bool s_abPending[ntasks + 1] = {};
 
 template <int ID>
 void s_trampoline(void) {
-  std::function<void()> body = s_bodies[ID];
-  body();
+  std::function<void()> body;
+  {
+    std::lock_guard<std::mutex> lock(s_BodiesLock);
+    body = s_bodies[ID];  // a copy: a task started again by the unit runs the same body
+    s_abPending[ID] = false;
+  }
+  s_BodyTaken.notify_all();
+  if (body) body();
 }
 
 template <int... IDS>
@@ -56,13 +70,23 @@ void TEST_vServiceInit(void) {
 
 ERC TEST_StartTask(TASK id, std::function<void()> body) {
   TEST_vServiceInit();
-  s_bodies[id] = std::move(body);
+  {
+    std::unique_lock<std::mutex> lock(s_BodiesLock);
+    if (!s_BodyTaken.wait_for(lock, std::chrono::seconds(5), [id] { return !s_abPending[id]; })) return -lsTASK_START;
+    s_bodies[id] = std::move(body);
+    s_abPending[id] = true;
+  }
   TASK_vSetEntry(id, s_trampolines[id]);
   // A body an earlier test gave this task may still be returning: wait for its thread to end.
   ERC rc = L_TASK_Start(id);
   for (int tries = 0; rc == -lsTASK_START && tries < 5000; tries++) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     rc = L_TASK_Start(id);
+  }
+  if (rc != 0) {
+    std::lock_guard<std::mutex> lock(s_BodiesLock);
+    s_bodies[id] = nullptr;
+    s_abPending[id] = false;
   }
   return rc;
 }

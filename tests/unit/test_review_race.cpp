@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -249,6 +250,135 @@ TEST_F(ReviewRace, TheMenuTasksStateChangesBesideTheViewsDraws) {
   EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_FULLIMAGE);
   while (void* m = L_MBOX_Receive(M_VIEW)) H_MEMORY_vDumpMail(m);
   while (void* m = L_MBOX_Receive(M_MMC)) H_MEMORY_vDumpMail(m);
+}
+
+// The card task's loads, as its task serves them: pictures decoded into the page a view asked
+// for, thumbnails and recording headers into the review view's slots.
+class CardTask {
+ public:
+  CardTask() : thread_([this] { run(); }) {}
+  ~CardTask() {
+    serving_.store(false);
+    thread_.join();
+  }
+  U32 pictures() const { return pictures_.load(); }
+
+ private:
+  void run() {
+    while (serving_.load()) {
+      void* m = L_MBOX_Receive(M_MMC);
+      if (m == nullptr) {
+        std::this_thread::yield();
+        continue;
+      }
+      auto* message = static_cast<GENERIC_MESSAGE*>(m);
+      switch (message->Cmd) {
+        case CMD_ID_LOAD_BMP: {
+          auto* load = static_cast<MSG_LOAD_BITMAP*>(m);
+          T_MMC_vReadBMP16(load->pFileName, load->pBitmap, load->u32RequestID, load->pu32LatestRequestID);
+          pictures_++;
+          break;
+        }
+        case CMD_ID_LOAD_THUMBNAIL: T_MMC_vLoadThumbnail(message); break;
+        case CMD_ID_LOAD_RECORDING: T_MMC_vLoadRecording(message); break;
+        default: break;
+      }
+      H_MEMORY_vDumpMail(m);
+    }
+  }
+  std::atomic<bool> serving_{true};
+  std::atomic<U32> pictures_{0};
+  std::thread thread_;
+};
+
+MSG_KEY_CHANGE s_cursor(CURSOR_POSITION direction) {
+  MSG_KEY_CHANGE key = {};
+  key.header.Cmd = CMD_ID_KEY_CHANGE;
+  key.key = KEY_BIT_CURSOR;
+  key.state = KEY_DOWN;
+  key.cursor = direction;
+  return key;
+}
+
+// The menu task's "Start recording" and "Stop recording" (as the remote's record key too) beside
+// the view task, which draws the view and opens the picture again whenever it is asked to, and
+// the card task, which decodes the pictures asked for. The menu task leaves the full picture
+// without touching its page: the view task gives the page back, never while it is copied or
+// decoded into, and no page is lost (the four display pages would run out within a few rounds).
+// Under ThreadSanitizer the three show no data race and no two locks taken in both orders.
+class ReviewToggle : public ReviewRace {
+ protected:
+  void toggleBesideTheViewAndCardTasks(bool picture) {
+    constexpr int ROUNDS = 30;
+    std::atomic<bool> toggling{true};
+    std::atomic<U32> wanted{0}, opened{0}, draws{0};
+    T_VIEW_vDrawCaptureReviewView(frame_, T_VIEW_pWindowSpec());  // the view is up before its menu
+    ASSERT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_THUMBNAILS);
+    CardTask cardTask;
+    std::thread viewTask([&] {
+      while (toggling.load()) {
+        T_VIEW_vDrawCaptureReviewView(frame_, T_VIEW_pWindowSpec());
+        if (opened.load() < wanted.load() && T_VIEW_eGetSRViewState() == SR_VIEW_THUMBNAILS &&
+            T_VIEW_eReviewSlotType(0) == THUMBNAIL_IMAGE_TYPE) {
+          const MSG_KEY_CHANGE right = s_cursor(CURSOR_EAST);
+          T_VIEW_vHandleReviewCursor(&right);
+          if (T_VIEW_eGetSRViewState() == SR_VIEW_FULLIMAGE) opened++;
+        }
+        draws++;
+        std::this_thread::yield();
+      }
+    });
+    const auto toggle = [] {
+      L_MUTEX_LockWait(RES_MENU);  // as the menu task holds it while it runs an action
+      T_VIEW_vToggleRecordingState();
+      L_MUTEX_Unlock(RES_MENU);
+    };
+    for (int r = 0; r < ROUNDS; r++) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      const U32 drawn = draws.load();
+      while (draws.load() == drawn && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+      if (picture) {
+        wanted.store(static_cast<U32>(r + 1));
+        while (opened.load() < wanted.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        ASSERT_EQ(opened.load(), wanted.load()) << "the picture not opened again in round " << r;
+        // Now and then the recording starts while the picture is still decoded.
+        if (r % 3 != 0) {
+          const U32 seen = cardTask.pictures();
+          while (cardTask.pictures() == seen && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        }
+      }
+      toggle();  // "Start recording" leaves the thumbnails or the full picture
+      std::this_thread::yield();
+      toggle();  // "Stop recording" comes back to the thumbnails
+    }
+    toggling.store(false);
+    viewTask.join();
+    if (picture) {
+      EXPECT_GT(cardTask.pictures(), 0u);
+    }
+    // The next frame gives the last page back and shows the thumbnails, and the menu is the
+    // thumbnails' one, built for what the card holds.
+    EXPECT_EQ(T_VIEW_eGetSRViewState(), SR_VIEW_THUMBNAILS);
+    T_VIEW_vDrawCaptureReviewView(frame_, T_VIEW_pWindowSpec());
+    EXPECT_EQ(T_VIEW_eReviewSlotType(0), picture ? THUMBNAIL_IMAGE_TYPE : THUMBNAIL_NONE);
+  }
+};
+
+TEST_F(ReviewToggle, OnACardWithAPicture) {
+  card(0, "review-toggle-picture");
+  fs::create_directories(host(0, "SNAPSHOT"));
+  TestWaypoint w;
+  w.time = 1;
+  ASSERT_TRUE(TEST_WriteHostFile(host(0, "SNAPSHOT/S00001.DAT"), TEST_ThumbnailFileBytes(true, w)));
+  ASSERT_TRUE(TEST_WriteHostFile(host(0, "SNAPSHOT/S00001.PNG"), TEST_PngEncode(TEST_PictureRgb(), 1024, 600, 2, 0x10)));
+  toggleBesideTheViewAndCardTasks(true);
+}
+
+// On an empty card the draw searches the card on every frame, rewriting the first slot, while
+// the menu task brings the menu up to date for each state.
+TEST_F(ReviewToggle, OnAnEmptyCard) {
+  card(0, "review-toggle-empty");
+  toggleBesideTheViewAndCardTasks(false);
 }
 
 }  // namespace

@@ -219,6 +219,13 @@ SAVE_STATUS T_MMC_eDecodePngMemory(const U8* pu8Data, size_t nSize, BITMAP* pBit
 
 void T_MMC_vReadBMP16(char* pFileName, BITMAP* pFileBitmap, U32 u32RequestID, U32* pu32LatestRequestID) {
   T_MMC_vSetStatus(BUSY);
+  // The page is a view's, which copies it into its frames under the thumbnail slots' lock: it is
+  // filled and decoded under the same lock, so that no frame shows a picture half decoded. The
+  // request is checked under it too: a page its owner gave back has made the request stale.
+  struct PageLock {
+    PageLock() { T_MMC_vLockThumbnailSlots(); }
+    ~PageLock() { T_MMC_vUnlockThumbnailSlots(); }
+  } lock;
   // The requester counts its requests up as it sends them: read whole.
   if (pu32LatestRequestID != nullptr && u32RequestID != std::atomic_ref<U32>(*pu32LatestRequestID).load()) {
     T_MMC_vSetStatus(SUCCESS);
@@ -232,12 +239,6 @@ void T_MMC_vReadBMP16(char* pFileName, BITMAP* pFileBitmap, U32 u32RequestID, U3
   }
   const std::string name = pFileName;
   H_MEMORY_vFree(pFileName);
-  // The page is a view's, which copies it into its frames under the thumbnail slots' lock: it is
-  // filled and decoded under the same lock, so that no frame shows a picture half decoded.
-  struct PageLock {
-    PageLock() { T_MMC_vLockThumbnailSlots(); }
-    ~PageLock() { T_MMC_vUnlockThumbnailSlots(); }
-  } lock;
   s_vFillGrey(pFileBitmap);
   BUFFERED_IO_CONTROL* pFile = U_MMC_psBufferedOpen(name.c_str(), "rb", nullptr, U_MMC_DEFAULT_BUFFER);
   if (pFile == nullptr) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "board/devices/h_display.h"
 #include "board/navmath/datum.h"
@@ -112,7 +113,16 @@ std::atomic<BOOLEAN> s_bDeleteCurrent{FALSE};
 std::atomic<BOOLEAN> s_bDeleteAllImages{FALSE};
 std::atomic<BOOLEAN> s_bDeleteAllRecordings{FALSE};
 std::atomic<BOOLEAN> s_bAllDeleted{FALSE};
+// The full picture's page: taken and given back by the view task only, which copies it into its
+// frames under the slots' lock while the card task decodes into it under the same lock. The menu
+// task's actions that leave the full picture ask for it to be given back at the next frame.
 BITMAP* s_pFullImage = nullptr;
+std::atomic<BOOLEAN> s_bReleasePageDue{FALSE};
+// The first slot's type as the view task last brought the menu up to date for it: what the menu
+// task's actions read, never the slot.
+std::atomic<THUMBNAIL_TYPE> s_eViewedType{THUMBNAIL_NONE};
+// The draw's changes of the first slot, whose menu update waits until the slots' lock is left.
+BOOLEAN s_bMenuDue = FALSE;
 PLAYBACK_MENU_KIND s_eMenuKind = PLAYBACK_MENU_FULL;
 PLAYBACK_MENU_KIND s_eMenuKindBuilt = PLAYBACK_MENU_FULL;
 SR_VIEW_STATE s_eMenuState = SR_VIEW_INIT;
@@ -223,7 +233,9 @@ void s_vLoadImageThumbnails(void) {
   s_vRequestLoad(2);
 }
 
+// The figures are drawn under the slots' lock; the menu task's state changes clear them.
 void s_vClearFigures(void) {
+  SlotLock lock;
   s_fig.timeFromStartMs = s_fig.sizeFromStartKB = 0;
   s_fig.remainingTimeMs = 0;
   s_fig.remainingSizeKB = s_fig.totalCardTimeMs = s_fig.totalCardSizeKB = s_fig.availableCardKB = 0;
@@ -275,11 +287,13 @@ void s_vRegisterSpeed(void) {
 
 // The menu task (the review view's actions) and the view task (the playback's state notices) both
 // bring the hot menu up to date: the items built and the state they were built for are read and
-// changed under the menu registry's lock, which every registration below takes anyway.
-void s_vUpdateMenu(void) {
+// changed under the menu registry's lock, which every registration below takes anyway. The menu
+// is built for the first slot's type as the view task last saw it (`s_eViewedType`): the view task
+// rewrites the slot itself, so the menu task never reads it.
+void s_vBuildMenu(void) {
   L_MUTEX_SCOPE lock(RES_MENU);
   if (s_eState == SR_VIEW_INIT) s_eState = SR_VIEW_THUMBNAILS;
-  const THUMBNAIL_TYPE type = hdr(0).eType;
+  const THUMBNAIL_TYPE type = s_eViewedType.load();
   if (s_bMenuBuilt && s_eMenuState == s_eState && s_eMenuType == type) {
     if (s_eState == SR_VIEW_PLAYBACK && s_eMenuKind != s_eMenuKindBuilt) {
       T_VIEW_CALL(U_MENU_bUnregisterHotMenuItem)(s_txtPlaybackSpeed, USED_BY_ALL, SPLIT_FULL_WINDOW);
@@ -322,6 +336,13 @@ void s_vUpdateMenu(void) {
   s_eMenuType = type;
 }
 
+// The view task's own update, after it has changed the first slot: never under the slots' lock,
+// which the menu task may wait for while it holds the menu registry's.
+void s_vUpdateMenu(void) {
+  s_eViewedType = hdr(0).eType;
+  s_vBuildMenu();
+}
+
 void s_vUpdate(FOURCHARID id, U32 v) { H_DATABASE_bUpdateValueU32(id, v, PRIORITY_2); }
 U32 s_u32Fetch(FOURCHARID id, U32 dflt = 0) {
   U32 v = dflt;
@@ -335,20 +356,33 @@ void s_vLeavePlayback(void) {
   H_DATABASE_bUpdateValueS32(FCID("CVEW"), REVIEW_VIEW, PRIORITY_2);
 }
 
+// Gives the page back once no decode runs into it, and keeps a load asked for it and not yet
+// begun from running into it afterwards.
 void s_vReleasePage(void) {
-  if (s_pFullImage == nullptr) return;
-  H_DISPLAY_vFreeDisplayBuffer(s_pFullImage->pBuffer);
-  G_BUFFERS_vFreeFullScreenBitmapHeader(s_pFullImage);
-  s_pFullImage = nullptr;
+  s_bReleasePageDue = FALSE;
+  BITMAP* page = nullptr;
+  {
+    SlotLock lock;
+    page = std::exchange(s_pFullImage, nullptr);
+    if (page != nullptr) T_VIEW_vForgetSnapshotPage(page);
+  }
+  if (page == nullptr) return;
+  H_DISPLAY_vFreeDisplayBuffer(page->pBuffer);
+  G_BUFFERS_vFreeFullScreenBitmapHeader(page);
+}
+
+// The menu task's actions leave the full picture without touching its page: the view task gives
+// it back at its next frame of this view, or when a key takes it to another view.
+void s_vReleasePageAtNextFrame(void) {
+  s_bReleasePageDue = TRUE;
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
 void s_vLoadFullImage(void) {
   char name[THUMBNAIL_PATH_NAME_BYTES];
   s_ePrevImageType = T_MMC_eFindPreviousThumbNailImage(hdr(0).sName, name, nullptr);
   s_eNextImageType = T_MMC_eFindNextThumbNailImage(hdr(0).sName, name, nullptr);
-  if (!T_VIEW_bRequestSnapshotImage(&s_pFullImage, hdr(0).sName, 0)) {
-    s_pFullImage = nullptr;
-  }
+  T_VIEW_bRequestSnapshotImage(&s_pFullImage, hdr(0).sName, 0);
   s_vUpdateMenu();
 }
 
@@ -726,7 +760,7 @@ void s_vDrawThumbnails(BITMAP* b) {
     } else {
       s_bInitialSearch = TRUE;
     }
-    s_vUpdateMenu();
+    s_bMenuDue = TRUE;
   }
   if (s_bInitialSearch) {
     hdr(0).eType = T_MMC_eFindFirstThumbNail(hdr(0).sName, &s_au32Pos[0]);
@@ -739,7 +773,7 @@ void s_vDrawThumbnails(BITMAP* b) {
       for (int i = 0; i < 3; i++) s_vEmpty(i);
       s_ePrevType = THUMBNAIL_NONE;
     }
-    s_vUpdateMenu();
+    s_bMenuDue = TRUE;
   }
   s_vRecordingFigures();
   U32 drawn = 0;
@@ -790,7 +824,7 @@ void s_vDrawThumbnails(BITMAP* b) {
     } else {
       s_vEmpty(0);
     }
-    s_vUpdateMenu();
+    s_bMenuDue = TRUE;
   }
   if (s_bAllDeleted.load()) {
     UNIT_SEAM(U_DIALOG_vDrawDialog)(b, s_pcText(s_txtNoImages), s_pBold(17), nullptr, nullptr, JUSTIFICATION_CENTER,
@@ -926,10 +960,7 @@ void s_vCursorRight(void) {
     char name[THUMBNAIL_PATH_NAME_BYTES];
     s_ePrevImageType = T_MMC_eFindPreviousThumbNailImage(hdr(0).sName, name, nullptr);
     s_eNextImageType = T_MMC_eFindNextThumbNailImage(hdr(0).sName, name, nullptr);
-    if (!T_VIEW_bRequestSnapshotImage(&s_pFullImage, hdr(0).sName, 0)) {
-      s_pFullImage = nullptr;
-      return s_vBad();
-    }
+    if (!T_VIEW_bRequestSnapshotImage(&s_pFullImage, hdr(0).sName, 0)) return s_vBad();
     T_VIEW_vSetSRViewState(SR_VIEW_FULLIMAGE);
     s_vGood();
   } else if (s_eState == SR_VIEW_THUMBNAILS && hdr(0).eType == THUMBNAIL_RECORDING_TYPE) {
@@ -954,7 +985,7 @@ void s_vCursorRight(void) {
 }
 
 void s_vCursorLeft(void) {
-  if (s_eState == SR_VIEW_FULLIMAGE && s_pFullImage != nullptr) {
+  if (s_eState == SR_VIEW_FULLIMAGE && s_pFullImage != nullptr) {  // the page is this task's own
     s_eScroll = THUMBNAIL_SCROLL_STATE_LEFT;
     s_vReleasePage();
     T_VIEW_vSetSRViewState(SR_VIEW_THUMBNAILS);
@@ -1021,10 +1052,13 @@ void T_VIEW_vSetSRViewState(SR_VIEW_STATE eNew) {
     H_DATABASE_bUpdateEverythingU32(FCID("CRST"), u32Start, PRIORITY_2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     log_me("[%d]%s: update CVEW to %d", __LINE__, __func__, PLAYBACK_VIEW);
     H_DATABASE_bUpdateValueS32(FCID("CVEW"), PLAYBACK_VIEW, PRIORITY_2);
-    s_eMenuKind = PLAYBACK_MENU_FULL;
+    {
+      L_MUTEX_SCOPE lock(RES_MENU);  // read by the menu task's update of the hot menu
+      s_eMenuKind = PLAYBACK_MENU_FULL;
+    }
     s_vClearFigures();
     s_eState = eNew;
-    s_vUpdateMenu();
+    s_vBuildMenu();
     return;
   }
   if (old == SR_VIEW_PLAYBACK && eNew != SR_VIEW_RECORDING) s_vLeavePlayback();
@@ -1034,12 +1068,12 @@ void T_VIEW_vSetSRViewState(SR_VIEW_STATE eNew) {
     s_vUpdate(FCID("CPSP"), PB_STOP);
   }
   s_eState = eNew;
-  s_vUpdateMenu();
+  s_vBuildMenu();
 }
 
 void T_VIEW_vToggleRecordingState(void) {
   if (s_eState == SR_VIEW_THUMBNAILS || s_eState == SR_VIEW_FULLIMAGE) {
-    s_vReleasePage();
+    s_vReleasePageAtNextFrame();
     T_VIEW_vSetSRViewState(SR_VIEW_RECORDING);
   } else if (s_eState == SR_VIEW_RECORDING) {
     T_VIEW_vSetSRViewState(SR_VIEW_THUMBNAILS);
@@ -1092,11 +1126,11 @@ void T_VIEW_vReleaseFullImagePage(void) {
 }
 
 static void s_vDeleteFlag(std::atomic<BOOLEAN>& flag) {
-  if ((s_eState == SR_VIEW_THUMBNAILS || s_eState == SR_VIEW_FULLIMAGE) && hdr(0).eType != THUMBNAIL_NONE) {
+  if ((s_eState == SR_VIEW_THUMBNAILS || s_eState == SR_VIEW_FULLIMAGE) && s_eViewedType.load() != THUMBNAIL_NONE) {
     flag = TRUE;
     s_vGood();
     if (s_eState == SR_VIEW_FULLIMAGE) {
-      s_vReleasePage();
+      s_vReleasePageAtNextFrame();
       T_VIEW_vSetSRViewState(SR_VIEW_THUMBNAILS);
     }
     L_SEMA_Signal(SEMA_VIEW_UPDATE);
@@ -1199,6 +1233,7 @@ void T_VIEW_vReviewCardChanged(int nSlot, BOOLEAN bPresent) {
 }
 
 void T_VIEW_vReviewPingStart(const MSG_PING_VIEW_START* p) {
+  SlotLock lock;
   s_fig.startDateTime = p->u32StartDateTime;
   if (s_eState != SR_VIEW_RECORDING) return;
   s_fig.availableCardKB = p->u32CardAvailableKB;
@@ -1210,6 +1245,7 @@ void T_VIEW_vReviewPingStart(const MSG_PING_VIEW_START* p) {
 }
 
 void T_VIEW_vHandleReviewCursor(const MSG_KEY_CHANGE* pMessage) {
+  if (s_bReleasePageDue.load()) s_vReleasePage();  // before a key asks for a page again
   switch (pMessage->cursor) {
     case 1: s_vCursorUp(); break;
     case 3: s_vCursorRight(); break;
@@ -1301,8 +1337,7 @@ void T_VIEW_vSetupPlaybackSonar(U32 B) {
   s_vUpdate(f, v);
 }
 
-void T_VIEW_vDrawCaptureReviewView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-  SlotLock lock;
+static void s_vDrawState(BITMAP* pBitmap) {
   switch (s_eState) {
     case SR_VIEW_FULLIMAGE:
       s_vDrawFullImage(pBitmap);
@@ -1324,6 +1359,15 @@ void T_VIEW_vDrawCaptureReviewView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
   }
 }
 
+void T_VIEW_vDrawCaptureReviewView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  if (s_bReleasePageDue.load()) s_vReleasePage();
+  {
+    SlotLock lock;
+    s_vDrawState(pBitmap);
+  }
+  if (std::exchange(s_bMenuDue, FALSE)) s_vUpdateMenu();
+}
+
 void T_VIEW_vReviewReset(void) {
   s_vReleasePage();
   T_VIEW_vSetupReviewSlots();
@@ -1334,6 +1378,8 @@ void T_VIEW_vReviewReset(void) {
   s_eScroll = THUMBNAIL_SCROLL_STATE_NONE;
   s_eState = SR_VIEW_INIT;
   s_bInitialSearch = TRUE;
+  s_eViewedType = THUMBNAIL_NONE;
+  s_bMenuDue = FALSE;
   s_ePrevType = s_ePrevImageType = s_eNextImageType = THUMBNAIL_NONE;
   s_bDeleteCurrent = s_bDeleteAllImages = s_bDeleteAllRecordings = s_bAllDeleted = FALSE;
   s_eMenuKind = s_eMenuKindBuilt = PLAYBACK_MENU_FULL;

@@ -31,6 +31,8 @@ constexpr U32 PLAYBACK_MODE_PAUSED = 6;
 std::atomic<BOOLEAN> s_bOkToCapture{TRUE};
 std::atomic<U32> s_u32LatestType{THUMBNAIL_NONE};
 std::atomic<U32> s_u32LatestRequestID{0};
+// The page of the latest request, under the thumbnail slots' lock.
+BITMAP* s_pLatestPage = nullptr;
 BITMAP* s_pFrozenBitmap = nullptr;
 TIMER_INFO* s_pFrozenTimer = nullptr;
 
@@ -152,12 +154,19 @@ BOOLEAN T_VIEW_bRequestSnapshotImage(BITMAP** pBitmap, const char* sName, SEMA s
   }
   POINT origin = {0, 0};
   // The page is the review view's, copied into its frames under the thumbnail slots' lock; the
-  // card task decodes an earlier request into it under the same lock.
+  // card task decodes an earlier request into it under the same lock, and takes a request under
+  // it too, so that a page given back in between is never decoded into.
+  BITMAP* page = *pBitmap;
+  U32 u32RequestID = 0;
   T_MMC_vLockThumbnailSlots();
-  G_BOX_vDrawFilled(*pBitmap, gCOLOR_pcolColorTable[COLOR_GREY], &origin, static_cast<U32>((*pBitmap)->pixels_wide),
-                    static_cast<U32>((*pBitmap)->pixels_high));
+  G_BOX_vDrawFilled(page, gCOLOR_pcolColorTable[COLOR_GREY], &origin, static_cast<U32>(page->pixels_wide),
+                    static_cast<U32>(page->pixels_high));
+  if (s_bCardTaskPresent()) {
+    u32RequestID = s_u32LatestRequestID.fetch_add(1) + 1;
+    s_pLatestPage = page;
+  }
   T_MMC_vUnlockThumbnailSlots();
-  if (!s_bCardTaskPresent()) return TRUE;
+  if (u32RequestID == 0) return TRUE;
   char name[64];
   std::snprintf(name, sizeof name, "%s", sName != nullptr ? sName : "");
   if (char* pDot = std::strchr(name, '.')) *pDot = '\0';
@@ -165,16 +174,22 @@ BOOLEAN T_VIEW_bRequestSnapshotImage(BITMAP** pBitmap, const char* sName, SEMA s
   auto* pMessage = static_cast<MSG_LOAD_BITMAP*>(H_MEMORY_pvCalloc(1, sizeof(MSG_LOAD_BITMAP)));
   pMessage->header.Cmd = CMD_ID_LOAD_BMP;
   pMessage->header.msghdr.sema = sema;
-  pMessage->pBitmap = *pBitmap;
+  pMessage->pBitmap = page;
   pMessage->pFileName = static_cast<char*>(H_MEMORY_pvMalloc(static_cast<U32>(std::strlen(name) + 1)));
   std::memcpy(pMessage->pFileName, name, std::strlen(name) + 1);
-  pMessage->u32RequestID = s_u32LatestRequestID.fetch_add(1) + 1;
+  pMessage->u32RequestID = u32RequestID;
   pMessage->pu32LatestRequestID = reinterpret_cast<U32*>(&s_u32LatestRequestID);
   if (!s_bSend(pMessage)) {
     H_MEMORY_vFree(pMessage->pFileName);
     H_MEMORY_vFree(pMessage);
   }
   return TRUE;
+}
+
+void T_VIEW_vForgetSnapshotPage(BITMAP* pPage) {
+  if (pPage == nullptr || pPage != s_pLatestPage) return;
+  s_u32LatestRequestID.fetch_add(1);  // a load of it not yet begun is stale now
+  s_pLatestPage = nullptr;
 }
 
 void T_VIEW_vDrawSnapshotPreviewBorder(BITMAP* pBitmap) {
@@ -192,4 +207,5 @@ void T_VIEW_vSnapshotReset(void) {
   s_bOkToCapture = TRUE;
   s_u32LatestType = THUMBNAIL_NONE;
   s_u32LatestRequestID = 0;
+  s_pLatestPage = nullptr;
 }

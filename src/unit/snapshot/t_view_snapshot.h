@@ -32,6 +32,9 @@ void T_VIEW_vHandleSnapshotKey(const MSG_KEY_CHANGE* pMessage);
 // Loads the PNG of sName (any extension) into *pBitmap, taking a display page when it is
 // null; FALSE (and a null bitmap) when no page is free.
 BOOLEAN T_VIEW_bRequestSnapshotImage(BITMAP** pBitmap, const char* sName, SEMA sema);
+// A page given back by its owner: a load asked for it and not yet begun is dropped. Called under
+// the thumbnail slots' lock, as the card task takes a load.
+void T_VIEW_vForgetSnapshotPage(BITMAP* pPage);
 void T_VIEW_vDrawSnapshotPreviewBorder(BITMAP* pBitmap);
 
 BOOLEAN T_VIEW_bOkToCapture(void);
