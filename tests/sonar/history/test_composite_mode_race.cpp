@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "core/store/h_database.h"
@@ -25,7 +26,7 @@ TEST(CompositeModeRace, TheMenuTaskReadsTheFlagWhileThePingTaskSetsIt) {
   H_DATABASE_vInit();
   T_N_HISTORY_vResetCopies();
   std::atomic<bool> done{false};
-  U32 reads = 0;
+  std::atomic<U32> reads{0};
   std::thread menu([&] {
     while (!done.load()) {
       const BOOLEAN b = T_N_HISTORY_bGetCompositeDIMode();
@@ -33,13 +34,16 @@ TEST(CompositeModeRace, TheMenuTaskReadsTheFlagWhileThePingTaskSetsIt) {
       reads++;
     }
   });
+  // The changes start once the menu task reads (a loaded machine may start its thread late).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (reads.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   for (U32 i = 0; i < CHANGES; i++) {
     s_vSetSource(i % 2 == 0 ? 5 : 1);  // 5: a composite transducer; 1: not
     T_N_HISTORY_vSetCompositeDIMode();
   }
   done.store(true);
   menu.join();
-  EXPECT_GT(reads, 0u);
+  EXPECT_GT(reads.load(), 0u);
   // The last change (source 1) holds; and source 34 is composite again.
   EXPECT_EQ(T_N_HISTORY_bGetCompositeDIMode(), FALSE);
   s_vSetSource(34);
