@@ -103,6 +103,16 @@ struct s_Pass {
         step(static_cast<std::ptrdiff_t>(context->stripe_step)) {}
 };
 
+// Every pass walks the cells of the code-block in one run, from column 0 of the first stripe to
+// the last column of the last one, through the border cells between one stripe and the next:
+// those are outside in all four rows, so every pass's column test passes over them. One pointer
+// and its end are all the walk keeps (a counter per stripe and column, and the bounds read
+// through the context, which every coefficient store may alias, kept the walk in memory).
+inline U16* s_walkEnd(const JP2_EBCOT_Pass_Context* context) {
+  return context->states + static_cast<std::ptrdiff_t>(context->stripes - 1) * context->stripe_step +
+         static_cast<std::ptrdiff_t>(context->width) * JP2_EBCOT_CELL_SAMPLES;
+}
+
 // The sample at state s and coefficient c (row R) becomes significant: its sign is decoded,
 // its coefficient takes the significance value of the bit-plane and its neighbours are told.
 template <int R, bool CAUSAL, typename Coder>
@@ -129,55 +139,53 @@ template <bool CAUSAL>
 void s_cleanupPass(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
   s_Arithmetic coder(decoder);
   s_Pass pass(context);
-  U16* stripe = context->states;
-  U32* stripeCoefficients = context->coefficients;
-  for (U32 s = 0; s < context->stripes; s++, stripe += pass.step, stripeCoefficients += pass.step) {
-    U16* cell = stripe;
-    U32* c = stripeCoefficients;
-    for (U32 x = 0; x < context->width; x++, cell += JP2_EBCOT_CELL_SAMPLES, c += JP2_EBCOT_CELL_SAMPLES) {
-      U64 column = s_column(cell);
-      // Run-length mode: four samples of the code-block without a significant neighbour.
-      if ((column & s_four(JP2_EBCOT_NEIGHBOURS | JP2_EBCOT_OUTSIDE)) == 0) {
-        if (!coder.Decide(JP2_MQ_CONTEXT_RUN)) continue;
-        U32 row = coder.Decide(JP2_MQ_CONTEXT_UNIFORM) << 1;
-        row |= coder.Decide(JP2_MQ_CONTEXT_UNIFORM);
-        switch (row) {
-          case 0:
-            s_becomeSignificant<0, CAUSAL>(cell, c, coder, pass);
-            s_cleanupRow<1, CAUSAL>(cell + 1, c + 1, coder, pass);
-            s_cleanupRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
-            s_cleanupRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
-            break;
-          case 1:
-            s_becomeSignificant<1, CAUSAL>(cell + 1, c + 1, coder, pass);
-            s_cleanupRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
-            s_cleanupRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
-            break;
-          case 2:
-            s_becomeSignificant<2, CAUSAL>(cell + 2, c + 2, coder, pass);
-            s_cleanupRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
-            break;
-          default:
-            s_becomeSignificant<3, CAUSAL>(cell + 3, c + 3, coder, pass);
-            break;
-        }
-        continue;
+  U16* const states = context->states;
+  U32* const coefficients = context->coefficients;
+  U16* const end = s_walkEnd(context);
+  for (U16* cell = states; cell != end; cell += JP2_EBCOT_CELL_SAMPLES) {
+    U32* c = coefficients + (cell - states);
+    U64 column = s_column(cell);
+    // Run-length mode: four samples of the code-block without a significant neighbour.
+    if ((column & s_four(JP2_EBCOT_NEIGHBOURS | JP2_EBCOT_OUTSIDE)) == 0) {
+      if (!coder.Decide(JP2_MQ_CONTEXT_RUN)) continue;
+      U32 row = coder.Decide(JP2_MQ_CONTEXT_UNIFORM) << 1;
+      row |= coder.Decide(JP2_MQ_CONTEXT_UNIFORM);
+      switch (row) {
+        case 0:
+          s_becomeSignificant<0, CAUSAL>(cell, c, coder, pass);
+          s_cleanupRow<1, CAUSAL>(cell + 1, c + 1, coder, pass);
+          s_cleanupRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
+          s_cleanupRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
+          break;
+        case 1:
+          s_becomeSignificant<1, CAUSAL>(cell + 1, c + 1, coder, pass);
+          s_cleanupRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
+          s_cleanupRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
+          break;
+        case 2:
+          s_becomeSignificant<2, CAUSAL>(cell + 2, c + 2, coder, pass);
+          s_cleanupRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
+          break;
+        default:
+          s_becomeSignificant<3, CAUSAL>(cell + 3, c + 3, coder, pass);
+          break;
       }
-      // A column whose four samples are each coded already, significant or outside has
-      // nothing to code: only the coded marks go.
-      // (The marks lie in bits 8-11 of each row: adding 0x7F00 carries into bit 15 exactly
-      // when a row has one, never into the next row.)
-      U64 passed = column & s_four(JP2_EBCOT_VISITED | JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE);
-      if (((passed + s_four(0x7F00)) & s_four(0x8000)) == s_four(0x8000)) {
-        column &= ~s_four(JP2_EBCOT_VISITED);
-        std::memcpy(cell, &column, sizeof column);
-        continue;
-      }
-      s_cleanupRow<0, CAUSAL>(cell, c, coder, pass);
-      s_cleanupRow<1, CAUSAL>(cell + 1, c + 1, coder, pass);
-      s_cleanupRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
-      s_cleanupRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
+      continue;
     }
+    // A column whose four samples are each coded already, significant or outside has
+    // nothing to code: only the coded marks go.
+    // (The marks lie in bits 8-11 of each row: adding 0x7F00 carries into bit 15 exactly
+    // when a row has one, never into the next row.)
+    U64 passed = column & s_four(JP2_EBCOT_VISITED | JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE);
+    if (((passed + s_four(0x7F00)) & s_four(0x8000)) == s_four(0x8000)) {
+      column &= ~s_four(JP2_EBCOT_VISITED);
+      std::memcpy(cell, &column, sizeof column);
+      continue;
+    }
+    s_cleanupRow<0, CAUSAL>(cell, c, coder, pass);
+    s_cleanupRow<1, CAUSAL>(cell + 1, c + 1, coder, pass);
+    s_cleanupRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
+    s_cleanupRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
   }
   coder.Store(decoder);
 }
@@ -195,24 +203,22 @@ template <int R, bool CAUSAL, typename Coder>
 template <bool CAUSAL, typename Coder>
 void s_significancePass(const JP2_EBCOT_Pass_Context* context, Coder& coder) {
   s_Pass pass(context);
-  U16* stripe = context->states;
-  U32* stripeCoefficients = context->coefficients;
-  for (U32 s = 0; s < context->stripes; s++, stripe += pass.step, stripeCoefficients += pass.step) {
-    U16* cell = stripe;
-    U32* c = stripeCoefficients;
-    for (U32 x = 0; x < context->width; x++, cell += JP2_EBCOT_CELL_SAMPLES, c += JP2_EBCOT_CELL_SAMPLES) {
-      U64 column = s_column(cell);
-      // Nothing to code unless some sample has a significant neighbour while neither
-      // significant itself nor outside: a sample's significance or outside mark clears its
-      // neighbour bits in this test.
-      U64 blocked = column & s_four(JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE);
-      U64 open = ~((blocked >> 9) | (blocked >> 11)) & s_four(1);  // bit 0 of each open row
-      if ((column & (open * JP2_EBCOT_NEIGHBOURS)) == 0) continue;
-      s_significanceRow<0, CAUSAL>(cell, c, coder, pass);
-      s_significanceRow<1, CAUSAL>(cell + 1, c + 1, coder, pass);
-      s_significanceRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
-      s_significanceRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
-    }
+  U16* const states = context->states;
+  U32* const coefficients = context->coefficients;
+  U16* const end = s_walkEnd(context);
+  for (U16* cell = states; cell != end; cell += JP2_EBCOT_CELL_SAMPLES) {
+    U32* c = coefficients + (cell - states);
+    U64 column = s_column(cell);
+    // Nothing to code unless some sample has a significant neighbour while neither
+    // significant itself nor outside: a sample's significance or outside mark clears its
+    // neighbour bits in this test.
+    U64 blocked = column & s_four(JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE);
+    U64 open = ~((blocked >> 9) | (blocked >> 11)) & s_four(1);  // bit 0 of each open row
+    if ((column & (open * JP2_EBCOT_NEIGHBOURS)) == 0) continue;
+    s_significanceRow<0, CAUSAL>(cell, c, coder, pass);
+    s_significanceRow<1, CAUSAL>(cell + 1, c + 1, coder, pass);
+    s_significanceRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
+    s_significanceRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
   }
 }
 
@@ -236,22 +242,19 @@ template <typename Coder>
 void s_refinementPass(const JP2_EBCOT_Pass_Context* context, Coder& coder, S32 plane) {
   U32 bit = 1u << plane;
   U32 half = context->half;
-  std::ptrdiff_t step = static_cast<std::ptrdiff_t>(context->stripe_step);
-  U16* stripe = context->states;
-  U32* stripeCoefficients = context->coefficients;
-  for (U32 s = 0; s < context->stripes; s++, stripe += step, stripeCoefficients += step) {
-    U16* cell = stripe;
-    U32* c = stripeCoefficients;
-    for (U32 x = 0; x < context->width; x++, cell += JP2_EBCOT_CELL_SAMPLES, c += JP2_EBCOT_CELL_SAMPLES) {
-      // Only samples significant and not coded in this bit-plane's significance pass: the
-      // visited mark one bit below the significance bit is lifted onto it and taken away.
-      U64 column = s_column(cell);
-      if (((column & s_four(JP2_EBCOT_SIGNIFICANT)) & ~(column << 1)) == 0) continue;
-      s_refinementRow(cell, c, coder, bit, half);
-      s_refinementRow(cell + 1, c + 1, coder, bit, half);
-      s_refinementRow(cell + 2, c + 2, coder, bit, half);
-      s_refinementRow(cell + 3, c + 3, coder, bit, half);
-    }
+  U16* const states = context->states;
+  U32* const coefficients = context->coefficients;
+  U16* const end = s_walkEnd(context);
+  for (U16* cell = states; cell != end; cell += JP2_EBCOT_CELL_SAMPLES) {
+    U32* c = coefficients + (cell - states);
+    // Only samples significant and not coded in this bit-plane's significance pass: the
+    // visited mark one bit below the significance bit is lifted onto it and taken away.
+    U64 column = s_column(cell);
+    if (((column & s_four(JP2_EBCOT_SIGNIFICANT)) & ~(column << 1)) == 0) continue;
+    s_refinementRow(cell, c, coder, bit, half);
+    s_refinementRow(cell + 1, c + 1, coder, bit, half);
+    s_refinementRow(cell + 2, c + 2, coder, bit, half);
+    s_refinementRow(cell + 3, c + 3, coder, bit, half);
   }
 }
 
@@ -372,22 +375,19 @@ void s_refinementPassArithmetic(const JP2_EBCOT_Pass_Context* context, JP2_MQ_De
   s_Arithmetic coder(decoder);
   U32 bit = 1u << plane;
   U32 half = context->half;
-  std::ptrdiff_t step = static_cast<std::ptrdiff_t>(context->stripe_step);
   s_RefineContexts k{coder.contexts[s_CONTEXT_REFINE_FIRST_ALONE], coder.contexts[s_CONTEXT_REFINE_FIRST],
                      coder.contexts[s_CONTEXT_REFINE_AGAIN]};
-  U16* stripe = context->states;
-  U32* stripeCoefficients = context->coefficients;
-  for (U32 s = 0; s < context->stripes; s++, stripe += step, stripeCoefficients += step) {
-    U16* cell = stripe;
-    U32* c = stripeCoefficients;
-    for (U32 x = 0; x < context->width; x++, cell += JP2_EBCOT_CELL_SAMPLES, c += JP2_EBCOT_CELL_SAMPLES) {
-      U64 column = s_column(cell);
-      if (((column & s_four(JP2_EBCOT_SIGNIFICANT)) & ~(column << 1)) == 0) continue;
-      s_refineRowArithmetic(cell, c, coder, k, bit, half);
-      s_refineRowArithmetic(cell + 1, c + 1, coder, k, bit, half);
-      s_refineRowArithmetic(cell + 2, c + 2, coder, k, bit, half);
-      s_refineRowArithmetic(cell + 3, c + 3, coder, k, bit, half);
-    }
+  U16* const states = context->states;
+  U32* const coefficients = context->coefficients;
+  U16* const end = s_walkEnd(context);
+  for (U16* cell = states; cell != end; cell += JP2_EBCOT_CELL_SAMPLES) {
+    U32* c = coefficients + (cell - states);
+    U64 column = s_column(cell);
+    if (((column & s_four(JP2_EBCOT_SIGNIFICANT)) & ~(column << 1)) == 0) continue;
+    s_refineRowArithmetic(cell, c, coder, k, bit, half);
+    s_refineRowArithmetic(cell + 1, c + 1, coder, k, bit, half);
+    s_refineRowArithmetic(cell + 2, c + 2, coder, k, bit, half);
+    s_refineRowArithmetic(cell + 3, c + 3, coder, k, bit, half);
   }
   coder.contexts[s_CONTEXT_REFINE_FIRST_ALONE] = k.alone;
   coder.contexts[s_CONTEXT_REFINE_FIRST] = k.first;
