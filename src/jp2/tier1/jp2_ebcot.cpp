@@ -16,6 +16,18 @@
 
 namespace {
 
+// The passes are built twice on x86-64 with GCC: once for any such processor and once for the
+// x86-64-v3 level (BMI1, BMI2, LZCNT, AVX2), whose shifts by a register count (the MQ
+// renormalisation's) are one instruction without flags, and whose leading-zero count and
+// and-not are one instruction each; loading the program picks the one the processor runs (tier
+// 1 about 5-8 % faster). The roots of each build are the code-block decoder, the clean-up passes
+// and the refinement pass; all they call on every sample is inlined into them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define s_PASS_VERSIONS [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define s_PASS_VERSIONS
+#endif
+
 constexpr U32 s_CONTEXT_REFINE_FIRST_ALONE = 15;
 constexpr U32 s_CONTEXT_REFINE_FIRST = 16;
 constexpr U32 s_CONTEXT_REFINE_AGAIN = 17;
@@ -136,7 +148,7 @@ template <int R, bool CAUSAL>
 }
 
 template <bool CAUSAL>
-void s_cleanupPass(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
+[[gnu::always_inline]] inline void s_cleanupPass(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
   s_Arithmetic coder(decoder);
   s_Pass pass(context);
   U16* const states = context->states;
@@ -190,6 +202,13 @@ void s_cleanupPass(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
   coder.Store(decoder);
 }
 
+s_PASS_VERSIONS void s_cleanupPassCausal(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
+  s_cleanupPass<true>(context, decoder);
+}
+s_PASS_VERSIONS void s_cleanupPassPlain(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
+  s_cleanupPass<false>(context, decoder);
+}
+
 // Significance propagation, one row: an insignificant sample of the code-block with a
 // significant neighbour is coded, and marked as coded in this bit-plane.
 template <int R, bool CAUSAL, typename Coder>
@@ -201,7 +220,7 @@ template <int R, bool CAUSAL, typename Coder>
 }
 
 template <bool CAUSAL, typename Coder>
-void s_significancePass(const JP2_EBCOT_Pass_Context* context, Coder& coder) {
+[[gnu::always_inline]] inline void s_significancePass(const JP2_EBCOT_Pass_Context* context, Coder& coder) {
   s_Pass pass(context);
   U16* const states = context->states;
   U32* const coefficients = context->coefficients;
@@ -300,49 +319,6 @@ void s_endPass(const JP2_Component* component, const JP2_Image* image, JP2_MQ_De
   if (component->reset) JP2_MQ_Decoder_Reset_States(decoder, image->mq_states);
 }
 
-// The passes of a code-block from the first bit-plane down; returns the bit-plane of the last
-// pass decoded.
-S32 s_decodePasses(const JP2_Image* image, const JP2_Component* component, JP2_EBCOT_Pass_Context* context,
-                   JP2_MQ_Decoder* decoder, JP2_MQ_Segment_Cursor* cursor, S64* left, S32 plane, S32 passes) {
-  bool causal = component->vcausal != 0;
-  for (U32 k = 0;; k += 3) {
-    s_openSegments(component, decoder, cursor, k, left);
-    if (causal)
-      s_cleanupPass<true>(context, decoder);
-    else
-      s_cleanupPass<false>(context, decoder);
-    s_endPass(component, image, decoder, true);
-    S32 last = plane;
-    if (*left < 0) return last;
-    passes -= 1;
-    plane -= 1;
-    context->half >>= 1;
-    context->significance >>= 1;
-    if (passes <= 0 || plane < 0) return last;
-
-    if (s_openSegments(component, decoder, cursor, k + 1, left)) {
-      JP2_EBCOT_Decoder_Significance_C_Raw(context, &decoder->ct, &decoder->position, component->vcausal);
-    } else {
-      s_Arithmetic coder(decoder);
-      if (causal)
-        s_significancePass<true>(context, coder);
-      else
-        s_significancePass<false>(context, coder);
-      coder.Store(decoder);
-    }
-    s_endPass(component, image, decoder, false);
-    if (passes == 1 || *left < 0) return plane;
-
-    if (s_openSegments(component, decoder, cursor, k + 2, left))
-      JP2_EBCOT_Decoder_Refinement_C_Raw(context, &decoder->ct, &decoder->position, plane);
-    else
-      JP2_EBCOT_Decoder_Refinement_C_Unrolled(context, decoder, plane);
-    s_endPass(component, image, decoder, false);
-    passes -= 2;
-    if (passes <= 0 || *left < 0) return plane;
-  }
-}
-
 // The refinement pass with the arithmetic decoder: the three refinement contexts are held in
 // registers for the whole pass (consecutive decisions mostly share a context, and a context
 // kept in memory makes every decision wait for the store of the one before).
@@ -371,7 +347,8 @@ struct s_RefineContexts {
   *c = coefficient | half;
 }
 
-void s_refinementPassArithmetic(const JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder, S32 plane) {
+s_PASS_VERSIONS void s_refinementPassArithmetic(const JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder,
+                                                S32 plane) {
   s_Arithmetic coder(decoder);
   U32 bit = 1u << plane;
   U32 half = context->half;
@@ -393,6 +370,50 @@ void s_refinementPassArithmetic(const JP2_EBCOT_Pass_Context* context, JP2_MQ_De
   coder.contexts[s_CONTEXT_REFINE_FIRST] = k.first;
   coder.contexts[s_CONTEXT_REFINE_AGAIN] = k.again;
   coder.Store(decoder);
+}
+
+// The passes of a code-block from the first bit-plane down; returns the bit-plane of the last
+// pass decoded.
+[[gnu::always_inline]] inline S32 s_decodePasses(const JP2_Image* image, const JP2_Component* component,
+                                                 JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder,
+                                                 JP2_MQ_Segment_Cursor* cursor, S64* left, S32 plane, S32 passes) {
+  bool causal = component->vcausal != 0;
+  for (U32 k = 0;; k += 3) {
+    s_openSegments(component, decoder, cursor, k, left);
+    if (causal)
+      s_cleanupPassCausal(context, decoder);
+    else
+      s_cleanupPassPlain(context, decoder);
+    s_endPass(component, image, decoder, true);
+    S32 last = plane;
+    if (*left < 0) return last;
+    passes -= 1;
+    plane -= 1;
+    context->half >>= 1;
+    context->significance >>= 1;
+    if (passes <= 0 || plane < 0) return last;
+
+    if (s_openSegments(component, decoder, cursor, k + 1, left)) {
+      JP2_EBCOT_Decoder_Significance_C_Raw(context, &decoder->ct, &decoder->position, component->vcausal);
+    } else {
+      s_Arithmetic coder(decoder);
+      if (causal)
+        s_significancePass<true>(context, coder);
+      else
+        s_significancePass<false>(context, coder);
+      coder.Store(decoder);
+    }
+    s_endPass(component, image, decoder, false);
+    if (passes == 1 || *left < 0) return plane;
+
+    if (s_openSegments(component, decoder, cursor, k + 2, left))
+      JP2_EBCOT_Decoder_Refinement_C_Raw(context, &decoder->ct, &decoder->position, plane);
+    else
+      s_refinementPassArithmetic(context, decoder, plane);
+    s_endPass(component, image, decoder, false);
+    passes -= 2;
+    if (passes <= 0 || *left < 0) return plane;
+  }
 }
 
 }  // namespace
@@ -458,8 +479,8 @@ int _JP2_EBCOT_Decode_Alloc_Code_Buffer(JP2_Block_Array* blocks, U32 block, JP2_
   return JP2_OK;
 }
 
-int JP2_EBCOT_Decode_Block(JP2_Image* image, JP2_Component* component, JP2_Band* band, U32 block,
-                           const U8* zc_table, U32 layers, JP2_Memory* memory, JP2_Cache* cache) {
+s_PASS_VERSIONS int JP2_EBCOT_Decode_Block(JP2_Image* image, JP2_Component* component, JP2_Band* band, U32 block,
+                                           const U8* zc_table, U32 layers, JP2_Memory* memory, JP2_Cache* cache) {
   JP2_Block_Array* blocks = band->blocks;
   void* work = image->ebcot_buffer[0];
   if (blocks == nullptr || work == nullptr) return JP2_ERR_INTERNAL;
