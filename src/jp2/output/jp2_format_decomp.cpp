@@ -179,7 +179,8 @@ int s_write(JP2_Decomp* d, const JP2_Format_Channel& ch, S16 index, const S64* v
 // one pass over 32-bit lanes, straight from the reconstructed line, over the columns the
 // output needs (the others are clipped away).
 template <typename Sample, bool SWAP>
-[[gnu::always_inline]] inline void s_packDirect(const JP2_Format_Plane& p, const JP2_Format_Channel& ch, Sample* __restrict out) {
+[[gnu::always_inline]] inline void s_packDirect(const JP2_Format_Plane& p, const JP2_Format_Channel& ch,
+                                                Sample* __restrict out) {
   const U32 from = p.from, n = p.to;
   const S32 low = static_cast<S32>(ch.low), high = static_cast<S32>(ch.high), shift = static_cast<S32>(ch.shift);
   // Unsigned-domain bounds: the level-shifted value of a signed channel is taken from the

@@ -237,7 +237,8 @@ namespace {
 // line (whole-sample symmetric extension). The run between the clamped ends has no test but its
 // bound, so it vectorises.
 template <typename Step>
-[[gnu::always_inline]] inline void s_liftRun(S16* __restrict x, S64 n, const S16* __restrict y, S64 m, S64 shift, Step step) {
+[[gnu::always_inline]] inline void s_liftRun(S16* __restrict x, S64 n, const S16* __restrict y, S64 m, S64 shift,
+                                             Step step) {
   auto at = [&](S64 j) { return y[std::clamp<S64>(j, 0, m - 1)]; };
   S64 i = 0;
   const S64 first = std::min(n, std::max<S64>(0, -shift)), inside = std::max(first, std::min(n, m - 1 - shift));
