@@ -102,13 +102,22 @@ int JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, JP2_Tile* tile) {
   return JP2_OK;
 }
 
+// The common forms' loops are built twice on x86-64 with GCC: once for any such processor and
+// once with AVX2 (and with it SSE4.1's rounding instruction for the fixed form's floor); loading
+// the program picks the one the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define s_FORM_VERSIONS [[gnu::target_clones("avx2", "default")]]
+#else
+#define s_FORM_VERSIONS
+#endif
+
 namespace {
 
 // The common forms without a region of interest, each a loop of its own: the 5-3 one turns
 // sign and magnitude into two's complement without a branch, a cell of four words at a time
 // (so it vectorises); the fixed 9-7 one as the general loop below does, each zero word passed
 // over.
-void s_reversible(U32* coefficients, U64 stripes, U64 stripeSamples, U32 width) {
+s_FORM_VERSIONS void s_reversible(U32* coefficients, U64 stripes, U64 stripeSamples, U32 width) {
   for (U64 s = 0; s < stripes; s++) {
     U32* __restrict cell = coefficients + s * stripeSamples;
     for (U32 i = 0; i < width * JP2_EBCOT_CELL_SAMPLES; i++) {
@@ -119,7 +128,8 @@ void s_reversible(U32* coefficients, U64 stripes, U64 stripeSamples, U32 width) 
   }
 }
 
-void s_fixed(U32* coefficients, U64 stripes, U64 stripeSamples, U32 width, double fixedStep, bool lastPlane) {
+s_FORM_VERSIONS void s_fixed(U32* coefficients, U64 stripes, U64 stripeSamples, U32 width, double fixedStep,
+                             bool lastPlane) {
   for (U64 s = 0; s < stripes; s++) {
     U32* cell = coefficients + s * stripeSamples;
     for (U32 i = 0; i < width * JP2_EBCOT_CELL_SAMPLES; i++) {

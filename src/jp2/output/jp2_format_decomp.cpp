@@ -11,6 +11,15 @@
 #include "jp2/output/jp2_wavelet.h"
 #include "jp2/output/jp2_write.h"
 
+// The loops over a line's samples (conversion, colour transform, packing) are built twice on
+// x86-64 with GCC: once for any such processor and once with AVX2 (eight 32-bit lanes to a
+// vector instead of four); loading the program picks the one the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define s_LINE_VERSIONS [[gnu::target_clones("avx2", "default")]]
+#else
+#define s_LINE_VERSIONS
+#endif
+
 namespace {
 
 U64 s_ceilDiv(U64 a, U64 b) { return (a + b - 1) / b; }
@@ -19,7 +28,7 @@ U64 s_ceilDiv(U64 a, U64 b) { return (a + b - 1) / b; }
 // back to sample units into real (rounded on delivery, after the colour transform); only the
 // columns the output needs, and nothing of a line it does not need. A line the pipeline leaves
 // out (outside the band windows), and the columns outside the span a line holds, read as zeros.
-int s_take(JP2_Format_Plane* p) {
+s_LINE_VERSIONS int s_take(JP2_Format_Plane* p) {
   void* line = nullptr;
   int result = JP2_Wavelet_Decomp_Next_Line(p->wavelet, &line);
   if (result != JP2_OK) return result;
@@ -68,7 +77,7 @@ int s_take(JP2_Format_Plane* p) {
 
 // The inverse multiple-component transform of one line of components 0-2, in place, over the
 // columns the output needs. The reversible results are kept within 32 bits.
-void s_inverseMct(JP2_Format_Plane* p) {
+s_LINE_VERSIONS void s_inverseMct(JP2_Format_Plane* p) {
   const U32 from = p[0].from, to = p[0].to;
   if (!p[0].irreversible && p[0].narrow && p[1].narrow && p[2].narrow) {
     // Lines of 16-bit samples: every sum stays far inside 32 bits, so the loop needs no
@@ -170,7 +179,8 @@ int s_write(JP2_Decomp* d, const JP2_Format_Channel& ch, S16 index, const S64* v
 // one pass over 32-bit lanes, straight from the reconstructed line, over the columns the
 // output needs (the others are clipped away).
 template <typename Sample, bool SWAP>
-void s_packDirect(const JP2_Format_Plane& p, const JP2_Format_Channel& ch, Sample* __restrict out) {
+[[gnu::always_inline]] inline void s_packDirect(const JP2_Format_Plane& p, const JP2_Format_Channel& ch,
+                                                Sample* __restrict out) {
   const U32 from = p.from, n = p.to;
   const S32 low = static_cast<S32>(ch.low), high = static_cast<S32>(ch.high), shift = static_cast<S32>(ch.shift);
   // Unsigned-domain bounds: the level-shifted value of a signed channel is taken from the
@@ -204,6 +214,16 @@ void s_packDirect(const JP2_Format_Plane& p, const JP2_Format_Channel& ch, Sampl
       out[x] = s;
     }
   }
+}
+
+// s_packDirect into W(d) bytes, swapped when the byte order asked for is not the machine's.
+s_LINE_VERSIONS void s_packLine(const JP2_Format_Plane& p, const JP2_Format_Channel& ch, bool swap, U8* packed) {
+  if (ch.bytes == 1)
+    s_packDirect<U8, false>(p, ch, packed);
+  else if (swap)
+    s_packDirect<U16, true>(p, ch, reinterpret_cast<U16*>(packed));
+  else
+    s_packDirect<U16, false>(p, ch, reinterpret_cast<U16*>(packed));
 }
 
 }  // namespace
@@ -260,12 +280,7 @@ int JP2_Format_Decomp(JP2_Format_Lines* lines, JP2_Decomp* d, U32 t, U32 c) {
         column + outWidth <= channel.region[0])
       return JP2_OK;
     bool swap = channel.bytes == 2 && format->byte_order != format->native_byte_order;
-    if (channel.bytes == 1)
-      s_packDirect<U8, false>(p, channel, packed);
-    else if (swap)
-      s_packDirect<U16, true>(p, channel, reinterpret_cast<U16*>(packed));
-    else
-      s_packDirect<U16, false>(p, channel, reinterpret_cast<U16*>(packed));
+    s_packLine(p, channel, swap, packed);
     return JP2_Clip_and_Write_Decomp_Array(d->writer, packed, channel.bytes, std::min<U64>(outWidth, p.width), outRow,
                                            column, index, channel.region);
   }

@@ -12,6 +12,15 @@
 #include "jp2/stream/jp2_memory.h"
 #include "jp2/tier1/jp2_resolution.h"
 
+// The lifting runs are built twice on x86-64 with GCC: once for any such processor and once
+// with AVX2 (16 samples of the 16-bit forms to a vector instead of 8); loading the program
+// picks the one the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define s_LIFT_VERSIONS [[gnu::target_clones("avx2", "default")]]
+#else
+#define s_LIFT_VERSIONS
+#endif
+
 namespace {
 
 // Lifting constants of the 9-7 filter.
@@ -228,7 +237,8 @@ namespace {
 // line (whole-sample symmetric extension). The run between the clamped ends has no test but its
 // bound, so it vectorises.
 template <typename Step>
-void s_liftRun(S16* __restrict x, S64 n, const S16* __restrict y, S64 m, S64 shift, Step step) {
+[[gnu::always_inline]] inline void s_liftRun(S16* __restrict x, S64 n, const S16* __restrict y, S64 m, S64 shift,
+                                             Step step) {
   auto at = [&](S64 j) { return y[std::clamp<S64>(j, 0, m - 1)]; };
   S64 i = 0;
   const S64 first = std::min(n, std::max<S64>(0, -shift)), inside = std::max(first, std::min(n, m - 1 - shift));
@@ -241,7 +251,7 @@ void s_liftRun(S16* __restrict x, S64 n, const S16* __restrict y, S64 m, S64 shi
 
 // The fixed-form step of factor K, its halves constants.
 template <S32 K>
-void s_liftFixedRun(S16* x, S64 n, const S16* y, S64 m, S64 shift) {
+[[gnu::always_inline]] inline void s_liftFixedRun(S16* x, S64 n, const S16* y, S64 m, S64 shift) {
   s_liftRun(x, n, y, m, shift, [](S16 v, S16 a, S16 b) {
     return JP2_Wavelet_Fixed_Update_16(v, a, b, JP2_Wavelet_Fixed_Split(K));
   });
@@ -263,7 +273,8 @@ void s_interleave16(const S16* __restrict first, S64 n0, const S16* __restrict s
 // then the samples are interleaved into out. False, with nothing done, without a scratch row,
 // for a row of one kind of sample or with a line missing.
 template <typename Lift>
-bool s_inScratch(const JP2_Wavelet_Level* level, const S16* low, const S16* high, S16* out, Lift lift) {
+[[gnu::always_inline]] inline bool s_inScratch(const JP2_Wavelet_Level* level, const S16* low, const S16* high,
+                                               S16* out, Lift lift) {
   S64 nLow = level->low_columns, nHigh = level->high_columns;
   if (level->scratch == nullptr || nLow == 0 || nHigh == 0 || low == nullptr || high == nullptr) return false;
   const S64 o = level->x0_odd & 1u;
@@ -299,8 +310,9 @@ inline S16 s_odd53(S16 x, S16 a, S16 b) {
 
 }  // namespace
 
-void JP2_Wavelet_Synthesis_Horizontal_Short(const JP2_Wavelet_Level* level, const S16* low, const S16* high, S16* out) {
-  auto lift = [](S16* l, S64 nLow, S16* h, S64 nHigh, S64 o) {
+s_LIFT_VERSIONS void JP2_Wavelet_Synthesis_Horizontal_Short(const JP2_Wavelet_Level* level, const S16* low,
+                                                            const S16* high, S16* out) {
+  auto lift = [](S16* l, S64 nLow, S16* h, S64 nHigh, S64 o) __attribute__((always_inline)) {
     s_liftRun(l, nLow, h, nHigh, o - 1, s_even53);
     s_liftRun(h, nHigh, l, nLow, -o, s_odd53);
   };
@@ -323,8 +335,9 @@ void JP2_Wavelet_Synthesis_Horizontal_Float(const JP2_Wavelet_Level* level, cons
   });
 }
 
-void JP2_Wavelet_Synthesis_Horizontal_Fixed(const JP2_Wavelet_Level* level, const S16* low, const S16* high, S16* out) {
-  auto lift = [](S16* l, S64 nLow, S16* h, S64 nHigh, S64 o) {
+s_LIFT_VERSIONS void JP2_Wavelet_Synthesis_Horizontal_Fixed(const JP2_Wavelet_Level* level, const S16* low,
+                                                            const S16* high, S16* out) {
+  auto lift = [](S16* l, S64 nLow, S16* h, S64 nHigh, S64 o) __attribute__((always_inline)) {
     s_liftFixedRun<JP2_WAVELET_FIXED_DELTA>(l, nLow, h, nHigh, o - 1);
     s_liftFixedRun<JP2_WAVELET_FIXED_GAMMA>(h, nHigh, l, nLow, -o);
     s_liftFixedRun<JP2_WAVELET_FIXED_BETA>(l, nLow, h, nHigh, o - 1);
@@ -367,7 +380,7 @@ void s_liftFixedRows(S16* x, const S16* a, const S16* b, U32 columns) {
 
 // One vertical lifting step over a row, in place: x updated from its neighbours a and b,
 // column by column (the step is chosen once per row, so the column loops vectorise).
-void s_step(U32 form, U32 columns, U32 which, void* xv, const void* av, const void* bv) {
+s_LIFT_VERSIONS void s_step(U32 form, U32 columns, U32 which, void* xv, const void* av, const void* bv) {
   switch (form) {
     case JP2_WAVELET_LONG: {
       S32* x = static_cast<S32*>(xv);
