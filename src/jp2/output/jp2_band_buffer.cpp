@@ -1,4 +1,5 @@
 // Band buffers.
+#include "jp2/jp2_versions.h"
 #include "jp2/output/jp2_band_buffer.h"
 
 #include <algorithm>
@@ -51,16 +52,11 @@ void s_zero(JP2_Band_Buffer* b, U32 height, U32 from) {
 
 // The copies out of the work area are built twice on x86-64 with GCC: once for any such
 // processor and once with AVX2; loading the program picks the one the processor runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define s_COPY_VERSIONS [[gnu::target_clones("avx2", "default")]]
-#else
-#define s_COPY_VERSIONS
-#endif
 
 // Copies columns skip to skip + n - 1 of the decoded code-block of width w and height h from
 // the work area into the row buffer at fill_column: whole coefficient words in the 32-bit
 // forms, their low 16 bits in the 16-bit ones.
-s_COPY_VERSIONS void s_copy(JP2_Band_Buffer* b, void* work, U32 w, U32 h, U32 skip, U32 n) {
+JP2_AVX2_VERSIONS void s_copy(JP2_Band_Buffer* b, void* work, U32 w, U32 h, U32 skip, U32 n) {
   const U32* coefficients = JP2_EBCOT_Coefficients(work);
   for (U32 y = 0; y < h; y++) {
     U8* line = b->row_buffer + (static_cast<U64>(y) * b->stride + b->fill_column) * b->sample_bytes;
@@ -77,7 +73,7 @@ s_COPY_VERSIONS void s_copy(JP2_Band_Buffer* b, void* work, U32 w, U32 h, U32 sk
 
 // The 16-bit form of s_copy a stripe at a time: the four coefficients of a cell lie side by
 // side, so each is read once with its neighbours and the four lines are written together.
-s_COPY_VERSIONS void s_copyShort(JP2_Band_Buffer* b, void* work, U32 w, U32 h, U32 skip, U32 n) {
+JP2_AVX2_VERSIONS void s_copyShort(JP2_Band_Buffer* b, void* work, U32 w, U32 h, U32 skip, U32 n) {
   const U32* coefficients = JP2_EBCOT_Coefficients(work);
   for (U32 y = 0; y < h; y += JP2_EBCOT_CELL_SAMPLES) {
     const U32* in = coefficients + JP2_EBCOT_Index(w, skip, y);

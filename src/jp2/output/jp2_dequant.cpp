@@ -1,4 +1,5 @@
 // Dequantisation.
+#include "jp2/jp2_versions.h"
 #include "jp2/output/jp2_dequant.h"
 
 #include <algorithm>
@@ -105,11 +106,6 @@ int JP2_Dequant_Calculate_Step_Sizes(const JP2_Image* image, JP2_Tile* tile) {
 // The common forms' loops are built twice on x86-64 with GCC: once for any such processor and
 // once with AVX2 (and with it SSE4.1's rounding instruction for the fixed form's floor); loading
 // the program picks the one the processor runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define s_FORM_VERSIONS [[gnu::target_clones("avx2", "default")]]
-#else
-#define s_FORM_VERSIONS
-#endif
 
 namespace {
 
@@ -117,7 +113,7 @@ namespace {
 // sign and magnitude into two's complement without a branch, a cell of four words at a time
 // (so it vectorises); the fixed 9-7 one as the general loop below does, each zero word passed
 // over.
-s_FORM_VERSIONS void s_reversible(U32* coefficients, U64 stripes, U64 stripeSamples, U32 width) {
+JP2_AVX2_VERSIONS void s_reversible(U32* coefficients, U64 stripes, U64 stripeSamples, U32 width) {
   for (U64 s = 0; s < stripes; s++) {
     U32* __restrict cell = coefficients + s * stripeSamples;
     for (U32 i = 0; i < width * JP2_EBCOT_CELL_SAMPLES; i++) {
@@ -128,7 +124,7 @@ s_FORM_VERSIONS void s_reversible(U32* coefficients, U64 stripes, U64 stripeSamp
   }
 }
 
-s_FORM_VERSIONS void s_fixed(U32* coefficients, U64 stripes, U64 stripeSamples, U32 width, double fixedStep,
+JP2_AVX2_VERSIONS void s_fixed(U32* coefficients, U64 stripes, U64 stripeSamples, U32 width, double fixedStep,
                              bool lastPlane) {
   for (U64 s = 0; s < stripes; s++) {
     U32* cell = coefficients + s * stripeSamples;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "jp2/jp2_versions.h"
 #include "jp2/stream/jp2_decomp.h"
 #include "jp2/output/jp2_format.h"
 #include "jp2/tier1/jp2_image.h"
@@ -14,11 +15,6 @@
 // The loops over a line's samples (conversion, colour transform, packing) are built twice on
 // x86-64 with GCC: once for any such processor and once with AVX2 (eight 32-bit lanes to a
 // vector instead of four); loading the program picks the one the processor runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define s_LINE_VERSIONS [[gnu::target_clones("avx2", "default")]]
-#else
-#define s_LINE_VERSIONS
-#endif
 
 namespace {
 
@@ -28,7 +24,7 @@ U64 s_ceilDiv(U64 a, U64 b) { return (a + b - 1) / b; }
 // back to sample units into real (rounded on delivery, after the colour transform); only the
 // columns the output needs, and nothing of a line it does not need. A line the pipeline leaves
 // out (outside the band windows), and the columns outside the span a line holds, read as zeros.
-s_LINE_VERSIONS int s_take(JP2_Format_Plane* p) {
+JP2_AVX2_VERSIONS int s_take(JP2_Format_Plane* p) {
   void* line = nullptr;
   int result = JP2_Wavelet_Decomp_Next_Line(p->wavelet, &line);
   if (result != JP2_OK) return result;
@@ -77,7 +73,7 @@ s_LINE_VERSIONS int s_take(JP2_Format_Plane* p) {
 
 // The inverse multiple-component transform of one line of components 0-2, in place, over the
 // columns the output needs. The reversible results are kept within 32 bits.
-s_LINE_VERSIONS void s_inverseMct(JP2_Format_Plane* p) {
+JP2_AVX2_VERSIONS void s_inverseMct(JP2_Format_Plane* p) {
   const U32 from = p[0].from, to = p[0].to;
   if (!p[0].irreversible && p[0].narrow && p[1].narrow && p[2].narrow) {
     // Lines of 16-bit samples: every sum stays far inside 32 bits, so the loop needs no
@@ -217,7 +213,7 @@ template <typename Sample, bool SWAP>
 }
 
 // s_packDirect into W(d) bytes, swapped when the byte order asked for is not the machine's.
-s_LINE_VERSIONS void s_packLine(const JP2_Format_Plane& p, const JP2_Format_Channel& ch, bool swap, U8* packed) {
+JP2_AVX2_VERSIONS void s_packLine(const JP2_Format_Plane& p, const JP2_Format_Channel& ch, bool swap, U8* packed) {
   if (ch.bytes == 1)
     s_packDirect<U8, false>(p, ch, packed);
   else if (swap)

@@ -1,4 +1,5 @@
 // Inverse wavelet transform.
+#include "jp2/jp2_versions.h"
 #include "jp2/output/jp2_wavelet.h"
 
 #include <algorithm>
@@ -15,11 +16,6 @@
 // The lifting runs are built twice on x86-64 with GCC: once for any such processor and once
 // with AVX2 (16 samples of the 16-bit forms to a vector instead of 8); loading the program
 // picks the one the processor runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define s_LIFT_VERSIONS [[gnu::target_clones("avx2", "default")]]
-#else
-#define s_LIFT_VERSIONS
-#endif
 
 namespace {
 
@@ -310,7 +306,7 @@ inline S16 s_odd53(S16 x, S16 a, S16 b) {
 
 }  // namespace
 
-s_LIFT_VERSIONS void JP2_Wavelet_Synthesis_Horizontal_Short(const JP2_Wavelet_Level* level, const S16* low,
+JP2_AVX2_VERSIONS void JP2_Wavelet_Synthesis_Horizontal_Short(const JP2_Wavelet_Level* level, const S16* low,
                                                             const S16* high, S16* out) {
   auto lift = [](S16* l, S64 nLow, S16* h, S64 nHigh, S64 o) __attribute__((always_inline)) {
     s_liftRun(l, nLow, h, nHigh, o - 1, s_even53);
@@ -335,7 +331,7 @@ void JP2_Wavelet_Synthesis_Horizontal_Float(const JP2_Wavelet_Level* level, cons
   });
 }
 
-s_LIFT_VERSIONS void JP2_Wavelet_Synthesis_Horizontal_Fixed(const JP2_Wavelet_Level* level, const S16* low,
+JP2_AVX2_VERSIONS void JP2_Wavelet_Synthesis_Horizontal_Fixed(const JP2_Wavelet_Level* level, const S16* low,
                                                             const S16* high, S16* out) {
   auto lift = [](S16* l, S64 nLow, S16* h, S64 nHigh, S64 o) __attribute__((always_inline)) {
     s_liftFixedRun<JP2_WAVELET_FIXED_DELTA>(l, nLow, h, nHigh, o - 1);
@@ -380,7 +376,7 @@ void s_liftFixedRows(S16* x, const S16* a, const S16* b, U32 columns) {
 
 // One vertical lifting step over a row, in place: x updated from its neighbours a and b,
 // column by column (the step is chosen once per row, so the column loops vectorise).
-s_LIFT_VERSIONS void s_step(U32 form, U32 columns, U32 which, void* xv, const void* av, const void* bv) {
+JP2_AVX2_VERSIONS void s_step(U32 form, U32 columns, U32 which, void* xv, const void* av, const void* bv) {
   switch (form) {
     case JP2_WAVELET_LONG: {
       S32* x = static_cast<S32*>(xv);

@@ -1,4 +1,5 @@
 // The code-block decoder.
+#include "jp2/jp2_versions.h"
 #include "jp2/tier1/jp2_ebcot.h"
 
 #include <algorithm>
@@ -22,11 +23,6 @@ namespace {
 // and-not are one instruction each; loading the program picks the one the processor runs (tier
 // 1 about 5-8 % faster). The roots of each build are the code-block decoder, the clean-up passes
 // and the refinement pass; all they call on every sample is inlined into them.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define s_PASS_VERSIONS [[gnu::target_clones("arch=x86-64-v3", "default")]]
-#else
-#define s_PASS_VERSIONS
-#endif
 
 constexpr U32 s_CONTEXT_REFINE_FIRST_ALONE = 15;
 constexpr U32 s_CONTEXT_REFINE_FIRST = 16;
@@ -202,10 +198,10 @@ template <bool CAUSAL>
   coder.Store(decoder);
 }
 
-s_PASS_VERSIONS void s_cleanupPassCausal(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
+JP2_X86_64_V3_VERSIONS void s_cleanupPassCausal(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
   s_cleanupPass<true>(context, decoder);
 }
-s_PASS_VERSIONS void s_cleanupPassPlain(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
+JP2_X86_64_V3_VERSIONS void s_cleanupPassPlain(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
   s_cleanupPass<false>(context, decoder);
 }
 
@@ -347,7 +343,7 @@ struct s_RefineContexts {
   *c = coefficient | half;
 }
 
-s_PASS_VERSIONS void s_refinementPassArithmetic(const JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder,
+JP2_X86_64_V3_VERSIONS void s_refinementPassArithmetic(const JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder,
                                                 S32 plane) {
   s_Arithmetic coder(decoder);
   U32 bit = 1u << plane;
@@ -479,7 +475,7 @@ int _JP2_EBCOT_Decode_Alloc_Code_Buffer(JP2_Block_Array* blocks, U32 block, JP2_
   return JP2_OK;
 }
 
-s_PASS_VERSIONS int JP2_EBCOT_Decode_Block(JP2_Image* image, JP2_Component* component, JP2_Band* band, U32 block,
+JP2_X86_64_V3_VERSIONS int JP2_EBCOT_Decode_Block(JP2_Image* image, JP2_Component* component, JP2_Band* band, U32 block,
                                            const U8* zc_table, U32 layers, JP2_Memory* memory, JP2_Cache* cache) {
   JP2_Block_Array* blocks = band->blocks;
   void* work = image->ebcot_buffer[0];
