@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "accessories/motor/t_vectro.h"
+#include "accessories/motor/t_vectro_remote.h"
 #include "accessories/motor/u_qzcrypt.h"
 #include "board/util/u_aes.h"
 #include "core/store/h_database.h"
@@ -132,8 +133,13 @@ void BM_StatusChange(benchmark::State& state) {
   const auto status = static_cast<VECTRO_STATUS_CHANGE>(state.range(0));
   U16 p = 0;
   TEST_VECTRO_vClear();
+  // The common tail of every change sets the remote's record entries: a value neither on nor off
+  // before it shows whether it ran.
+  VECTRO_REMOTE& remote = T_VECTRO_REMOTE_State();
+  remote.bRecordRovelo = 2;
   T_VECTRO_vStatusChange(status, ++p);
-  BENCH_vRequire(!TEST_VECTRO_Sent().empty() || !TEST_VECTRO_Posted().empty() || !TEST_VECTRO_Calls().empty(),
+  BENCH_vRequire(!TEST_VECTRO_Sent().empty() || !TEST_VECTRO_Posted().empty() || !TEST_VECTRO_Calls().empty() ||
+                     remote.bRecordRovelo != 2,
                  "the status change did nothing");
   TEST_VECTRO_vClear();
   for (auto _ : state) {

@@ -10,7 +10,6 @@
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_modes.h"
 #include "accessories/motor/t_vectro_remote.h"
-#include "accessories/motor/t_vectro_seams.h"
 #include "accessories/motor/t_vectro_sim.h"
 #include "accessories/t_acc.h"
 #include "core/service/h_memory.h"
@@ -32,12 +31,6 @@ void Setup() {
   VECTRO_NAVDATA_FUZZ_vSetUp();
   T_NAV_vInitTracksWaypointsRoutes();
   TEST_VECTRO_vInstallDoubles();
-  static T_VECTRO_SEAMS s;
-  s = T_VECTRO_Seams();
-  s.T_VECTRO_vStartSimulator = T_VECTRO_vStartSimulator;
-  s.T_VECTRO_vSetAllUpTrimPos = T_VECTRO_vSetAllUpTrimPos;
-  s.T_VECTRO_vFreeSimulatedRovelo = T_VECTRO_vFreeSimulatedRovelo;
-  T_VECTRO_vSetSeams(&s);
   H_DATABASE_bUpdateEverythingU32(FCID("SINE"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   T_VECTRO_vStart();
   T_VECTRO_vStartSimulator();

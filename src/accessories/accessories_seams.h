@@ -2,7 +2,10 @@
 // mailbox posts, semaphores, timers and the clock, the log and the fatal reset, the menu task,
 // the view task, the keyboard, the navigation task, the sonar history, the radar and the chart;
 // for the on-screen motor remote, its split pane, its keys and the keypad, the view task's and
-// the sonar history's remote view and the clock. Tests and the fuzz target record them.
+// the sonar history's remote view and the clock; for the trolling-motor link, network messages,
+// SLP and the socket addresses, the NMEA task, the Ethernet sources, the navigation task's
+// alarms, routes, patterns and marks, message boxes and its settings menus. Tests, the fuzz
+// targets and the benchmarks record them.
 #pragma once
 
 #include "base/key_types.h"
@@ -12,23 +15,34 @@
 #include "board/devices/h_keyboard.h"
 #include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
+#include "core/net/gmsg.h"
+#include "core/net/gsocket.h"
+#include "core/net/u_gmsg.h"
 #include "core/service/l_clock.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
+#include "core/slp/slp.h"
 #include "core/store/h_database.h"
 #include "core/store/h_language.h"
 #include "gfx/view/t_view_frame.h"
 #include "gfx/view/t_view_list.h"
 #include "gfx/view/u_view.h"
+#include "instruments/nmea/t_nmea_compass.h"
+#include "instruments/nmea/t_nmea_gps.h"
 #include "nav/motor/t_nav_vectro.h"
+#include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_mark.h"
+#include "nav/task/t_nav_route.h"
+#include "nav/task/t_nav_travel.h"
+#include "net/t_ethernet_sources.h"
 #include "radar/t_radar.h"
 #include "radar/u_radar.h"
 #include "sonar/history/ppi/t_n_history_sweep_status.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_queries.h"
+#include "ui/dialog/t_messagebox.h"
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/t_menu_open.h"
 #include "ui/menu/u_menu.h"
@@ -124,6 +138,74 @@ struct ACCESSORIES_SEAMS {
   S64 (*lm_gettime)(struct timeval* tv);  // milliseconds of the free-running clock
   // A key is held on the keypad now (the key layer's driver flags).
   BOOLEAN (*H_KEYBOARD_bIsHeld)(HKEY_ID hKey);
+  // ---- the trolling-motor link (motor/) ----
+  // network messages, the socket addresses and SLP
+  BOOLEAN (*U_GMSG_bSendMsgNoReply)(MBOX Mailbox, const GMSG_ADDRESS* pDstAddress, GMSG_ID_TYPE eMsgId,
+                                    const G_DATA_TYPE* pDataType, void* pData, U64 u64UserToken);
+  BOOLEAN (*U_GMSG_bReply)(MBOX Mailbox, GMSG_INFO* pMsgInfo, GMSG_ID_TYPE eMsgId, const G_DATA_TYPE* pDataType,
+                           void* pData);
+  BOOLEAN (*U_GMSG_bRegisterMailbox)(MBOX Mailbox, RESOURCE ResLock, SEMA Sema, GMSG_MAP_INFO* pMsgMapInfo,
+                                     U16 u16Port);
+  BOOLEAN (*U_GMSG_bUnregisterMailbox)(MBOX Mailbox);
+  BOOLEAN (*U_GMSG_bDisconnect)(MBOX Mailbox, const GMSG_ADDRESS* pAddress);
+  BOOLEAN (*U_GMSG_bHandleReceive)(MSG_GMSG_RECEIVE* pMsgReceive);
+  BOOLEAN (*U_GMSG_bSkipReceive)(MSG_GMSG_RECEIVE* pMsgReceive);
+  BOOLEAN (*GSOCKET_bGetLocalAddress)(void* pu32Address, const char* pDevice);
+  BOOLEAN (*GSOCKET_bGetMacAddress)(U8* pcMacAddress, const char* pDevice);
+  SLPError (*SLPOpen)(const char* pcLang, SLPBoolean isAsync, SLPHandle* phSLP);
+  SLPError (*SLPReg)(SLPHandle hSLP, const char* pcSrvURL, unsigned short usLifetime, const char* pcSrvType,
+                     const char* pcAttrs, SLPBoolean fresh, SLPRegReport* callback, void* pvCookie);
+  void (*SLPClose)(SLPHandle hSLP);
+  // the NMEA task and the Ethernet sources
+  void (*T_NMEA_vUpdateNavCompassMenus)(void);
+  BOOLEAN (*T_NMEA_bUpdateLatLon)(const POSITION* pPosition, U32 u32Time, U32 ePriority);
+  void (*T_ETHERNET_vAddNetSource)(const char* pcName, U32 u32Model, U32 u32Col3, U32 u32Col4, U32 u32UniqueId,
+                                   U32 eKind, BOOLEAN bGreyed, BOOLEAN bChirpCapable, const char* pcModelText);
+  // the navigation task: alarms, notes, navigating, routes, patterns, the motor's tracks and marks
+  void (*T_NAV_vUpdateVectroAlarms)(BOOLEAN bArrival, BOOLEAN bOffCourse);
+  void (*T_NAV_ALARM_vSetNavUIRawNoteWithTimeout)(const char* pcText, S32 nSeconds);
+  void (*T_NAV_vStopNavigating)(BOOLEAN bStopNavConfirm, T_NAV_COMPLETE_FN pComplete);
+  void (*T_NAV_vEndNavigationNow)(void);
+  BOOLEAN (*T_NAV_bStartRouteWithWayptOrigin)(U32 nIndex, POINT* ptOrigin);
+  void (*T_NAV_vOnArrival)(T_NAV_COMPLETE_FN pComplete);
+  void (*T_NAV_vSkipCurrentRouteWaypoint)(void);
+  void (*T_NAV_vSaveCurrentRoute)(void);
+  void (*T_NAV_vSaveChangedRouteAndEndNav)(BOOLEAN bConfirm, T_NAV_COMPLETE_FN pComplete, U16 u16SaveIndex,
+                                           BOOLEAN bTemporary);
+  BOOLEAN (*T_NAV_bReverseCurrentRoute)(void);
+  BOOLEAN (*T_NAV_bUpdateCurrentGoToWayPt)(WAYPOINT* pWaypt, U16 u16WayptIndex);
+  BOOLEAN (*T_NAV_bWaypointToCurrentRoute)(U32 nIndex);
+  ROUTE* (*T_NAV_vGetCurrentRoute)(void);
+  BOOLEAN (*T_NAV_bReLoadCurrentRoute)(U16* pNewIndexArray, U16 u16NewIndex, U32 nNewCnt);
+  BOOLEAN (*T_NAV_bUpdateCurrentRoute)(ROUTE* pRoute, U16 u16NewIndex, BOOLEAN bReversed);
+  void (*T_NAV_vTravelRoute)(ROUTE* pRoute, U16 u16RouteNdx, U16 u16StartNdx, BOOLEAN bReverse, POINT* ptStart);
+  void (*T_NAV_vSetRouteHasChanged)(void);
+  void (*T_NAV_vUnifiedNextRouteWaypoint)(U16 u16RouteNdx);
+  void (*T_NAV_vUpdateNetworkPatternMode)(U32 u32Type, S32 s32Direction, S32 s32Start, S32 s32Passed,
+                                          double dRadiusInMeter, int nCenterX, int nCenterY);
+  BOOLEAN (*T_NAV_bPatternModeParams)(S32* ps32Direction, S32* ps32StartIndex, S32* ps32PassedIndex, U32* pu32Radius,
+                                      POINT* ptCenter);
+  BOOLEAN (*T_NAV_bIsFTCCircleMode)(void);
+  void (*T_NAV_vUpdateVectroOWT)(POINT* ptNewOWT, BOOLEAN bInitStartTime);
+  void (*T_NAV_vUpdateCursorRovelo)(U16 u16Rovelo);
+  ROVELO* (*T_NAV_VECTRO_vGetRecordedRovl)(void);  // the caller holds RES_NAV_DATA
+  void (*T_NAV_TWR_vCreateBackTrackRovelo)(double fSpacingInMeters);
+  void (*T_NAV_vHandleNamedMarkWithIcon)(const char* sWaypointName, U8 u8Icon, POINT* ptMark, BOOLEAN* bMarkValid);
+  void (*T_NAV_vRemoveMarkMenu)(void);
+  // message boxes and the motor's settings menus
+  void (*T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage)(const char* pTitle, const char* const* pStatement,
+                                                               U32 u32Lines, const char* pLeftText,
+                                                               const char* pRightText, MESSAGEBOX_ACTION pNo,
+                                                               MESSAGEBOX_ACTION pYes, const ICON* pIcon,
+                                                               U32 u32Timer, BOOLEAN bTextCentered,
+                                                               BOOLEAN bBoxCentered);
+  void (*T_MESSAGEBOX_vSetupBasicMessage)(const char* pStatement, U32 u32Timer);
+  void (*T_MESSAGEBOX_vRemoveAllMatching)(const char* pStatement);
+  BOOLEAN (*U_MENU_bRegisterSubMenuSelectorMenu)(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE pSubMenuName,
+                                                 const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                                 FOURCHARID FourCharId, U32 numSelctions,
+                                                 const DB_TEXT_TABLE* pSelectionList, const U32* pSelectionValues,
+                                                 MENU_USER_LEVEL userLevel);
 };
 
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.

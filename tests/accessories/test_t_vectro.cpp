@@ -15,6 +15,8 @@
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_modes.h"
 #include "accessories/motor/t_vectro_record.h"
+#include "accessories/motor/t_vectro_remote.h"
+#include "accessories/motor/vectro_msgs.h"
 #include "accessories/motor/u_qzcrypt.h"
 #include "accessories/motor/u_vectro.h"
 #include "accessories/motor/u_vectro_common.h"
@@ -22,6 +24,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "core/store/h_database.h"
+#include "nav/store/t_nav_twr.h"
 #include "support/service_fixture.h"
 #include "support/test_aes.h"
 #include "support/vectro_doubles.h"
@@ -220,12 +223,16 @@ TEST_F(Vectro, TwentySilentTicksLoseTheMotorAndCloseItsConnection) {
   Receive(GMSG_ID_VECTRO_STATUS_REPORT, MOTOR_vStatus(0, 0, 0));  // resets the count
   for (int i = 0; i < 19; i++) T_VECTRO_vTick();
   EXPECT_EQ(U("IPUF"), 1u);
+  VECTRO_REMOTE& remote = T_VECTRO_REMOTE_State();
+  remote.bRecordRovelo = remote.bStartNotStop = TRUE;  // the remote offers recording
   T_VECTRO_vTick();
   EXPECT_EQ(U("IPUF"), 0u);
   EXPECT_EQ(TEST_VECTRO_nDisconnects(), 1);
   EXPECT_TRUE(TEST_VECTRO_bCalled("disconnect 0a00a8c0:40000"));
   EXPECT_TRUE(TEST_VECTRO_bCalled("note Vectro Disconnected 5"));
-  EXPECT_TRUE(TEST_VECTRO_bCalled("remote record 0 0"));  // status change 27
+  // Status change 27: the remote's record entries hidden.
+  EXPECT_FALSE(remote.bRecordRovelo);
+  EXPECT_FALSE(remote.bStartNotStop);
   EXPECT_EQ(U("IPNE"), 0u);
   EXPECT_EQ(T_VECTRO_u16GetVersion(), 0);
 }
@@ -270,12 +277,17 @@ TEST_F(Vectro, TheSettingsMenusFollowTheMotorAndTheAnchor) {
 }
 
 TEST_F(Vectro, NoticesOfTheAnchorSwitchTheGpsChoiceAndTheLanguage) {
+  // The anchor on: "Arrival Mode" again, with the anchor's choice; off: without it.
+  const std::string arrival = "selector Arrival Mode in Vectro 276 SINC: Off=1 Keepfix=2 AutoPilot=3";
+  const std::string withAnchor = arrival + " Auto Deploy Brask=4";
+  TEST_VECTRO_vClear();
   SetU32("STIF", 1);
   Drain();
-  EXPECT_TRUE(TEST_VECTRO_bCalled("arrival menu 1"));
+  EXPECT_EQ(TEST_VECTRO_Calls(), (std::vector<std::string>{"unregister Arrival Mode in Vectro", withAnchor}));
+  TEST_VECTRO_vClear();
   SetU32("STIF", 0);
   Drain();
-  EXPECT_TRUE(TEST_VECTRO_bCalled("arrival menu 0"));
+  EXPECT_EQ(TEST_VECTRO_Calls(), (std::vector<std::string>{"unregister Arrival Mode in Vectro", arrival}));
   SetU32("SGPP", 10);
   Drain();
   EXPECT_EQ(View().eVectroGpsPriority, 3u);
@@ -502,6 +514,14 @@ TEST_F(Vectro, WithoutAMotorATrimStepGoesOutAndAStowIsDropped) {
 }
 
 TEST_F(Vectro, RequestsBecomeMotorMessages) {
+  WAYPOINT w;
+  std::memset(&w, 0, sizeof w);
+  w.u8Status = NAV_KIND_SAVED;
+  w.u8Icon = 1;
+  w.u32DateTime = 1000;
+  std::strncpy(w.sName, "GOTO12", sizeof w.sName);
+  const U16 slot = T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
+  ASSERT_NE(T_NAV_pGetWaypoint(slot), nullptr);
   Link();
   TEST_VECTRO_vClear();
   Request(QZ_CMD_UPDATE_SW, 50001, 347);
@@ -517,13 +537,21 @@ TEST_F(Vectro, RequestsBecomeMotorMessages) {
 
   // Go-to while the motor records: the question first, nothing sent.
   T_VECTRO_vTestSetRecording(TRUE);
-  Request(QZ_CMD_GOTO_WAYPOINT, 0x100, 12);
+  Request(QZ_CMD_GOTO_WAYPOINT, 0x100, slot);
   EXPECT_TRUE(TEST_VECTRO_bCalled("box Save Current Rovelo?|Save Current Rovelo?"));
-  EXPECT_FALSE(TEST_VECTRO_bCalled("T_VECTRO_vGotoWaypointIndex"));
+  EXPECT_TRUE(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_GOTO_WAYPOINT).empty());
   EXPECT_EQ(View().eRecordConfirmation, static_cast<U32>(POSTREC_GOTO_WAYPOINT));
   T_VECTRO_vTestSetRecording(FALSE);
-  Request(QZ_CMD_GOTO_WAYPOINT, 0x100, 12);
-  EXPECT_TRUE(TEST_VECTRO_bCalled("T_VECTRO_vGotoWaypointIndex 12 256"));
+  Request(QZ_CMD_GOTO_WAYPOINT, 0x100, slot);
+  // The waypoint goes to the motor with the request's flags and the unit's go-to flag.
+  const auto go = TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_GOTO_WAYPOINT);
+  ASSERT_EQ(go.size(), 1u);
+  const Bytes& body = go[0].bytes;  // a leading word, the flags, the name in 16-bit characters
+  ASSERT_GE(body.size(), 8u + 2u * 6u);
+  EXPECT_EQ(body[4] | body[5] << 8 | body[6] << 16 | body[7] << 24, 0x100 | VECTRO_FLAG_UNIT_GOTO);
+  std::string name;
+  for (size_t i = 0; i < 6; i++) name += static_cast<char>(body[8 + 2 * i]);
+  EXPECT_EQ(name, "GOTO12");
 
   TEST_VECTRO_vClear();
   Request(QZ_CMD_SEND_CMD_ONEPARAM, 0x80000, QZ_CMD_CLR_ROUTE_CONFIRM);
@@ -624,9 +652,11 @@ TEST_F(Vectro, SettingsTravelBothWays) {
 }
 
 TEST_F(Vectro, TheMotorCannotRewriteTheTasksMailboxesOrTheRunState) {
+  Link();  // a motor linked: the run state 4 starts no simulated one
   SetU32("TNAV", 55);
   SetU32("CCST", 4);
   Drain();
+  ASSERT_FALSE(T_VECTRO_bIsSimulated());
   TEST_VECTRO_vClear();
   Receive(GMSG_ID_VECTRO_CONFIG_ITEM, MOTOR_vCfgItem(1, "TNAV", 70));
   Receive(GMSG_ID_VECTRO_CONFIG_LIST, MOTOR_vCfgList(1, {{FCID("CCST"), 6}, {FCID("QQQQ"), 9}}));
@@ -782,39 +812,61 @@ TEST_F(Vectro, TheFixShowsAndHidesTheRemotesRecordEntries) {
   // A fix quality of 1 to 8 shows them, 0 and anything beyond a fix quality hide them.
   const struct {
     U32 fix;
-    const char* call;
-  } cases[] = {{1, "remote record 1 1"}, {0, "remote record 0 0"}, {2, "remote record 1 1"},
-               {9, "remote record 0 0"}, {8, "remote record 1 1"}, {0xFFFFFFFFu, "remote record 0 0"}};
+    bool shown;
+  } cases[] = {{1, true}, {0, false}, {2, true}, {9, false}, {8, true}, {0xFFFFFFFFu, false}};
+  VECTRO_REMOTE& remote = T_VECTRO_REMOTE_State();
   for (const auto& c : cases) {
     TEST_VECTRO_vClear();
+    // The entries as they were not, so that each notice must set them.
+    remote.bRecordRovelo = remote.bStartNotStop = c.shown ? FALSE : TRUE;
     SetU32("IPFI", c.fix);
     Drain();
-    EXPECT_EQ(TEST_VECTRO_Calls(), std::vector<std::string>{c.call}) << c.fix;
+    EXPECT_EQ(remote.bRecordRovelo, c.shown ? TRUE : FALSE) << c.fix;
+    EXPECT_EQ(remote.bStartNotStop, c.shown ? TRUE : FALSE) << c.fix;
+    EXPECT_TRUE(TEST_VECTRO_Calls().empty()) << c.fix;
   }
   // Without the motor's navigation a fix shows nothing.
   SetU32("SINE", 0);
   Drain();
   ASSERT_FALSE(View().bNavAllowed);
   TEST_VECTRO_vClear();
+  remote.bRecordRovelo = remote.bStartNotStop = TRUE;
   SetU32("IPFI", 1);
   Drain();
-  EXPECT_EQ(TEST_VECTRO_Calls(), std::vector<std::string>{"remote record 0 0"});
+  EXPECT_FALSE(remote.bRecordRovelo);
+  EXPECT_FALSE(remote.bStartNotStop);
+  EXPECT_TRUE(TEST_VECTRO_Calls().empty());
 }
 
 // The Mark menu's Record and Stop Recording act, click and close the menu, as the other Mark
 // actions do; a start without a motor (the unit records by itself) closes it all the same.
+// Without a motor the start is the unit's own recording (its start handed to navigation); the
+// stop, of that recording, asks whether to keep it.
 TEST_F(Vectro, RecordAndStopRecordingCloseTheMarkMenu) {
   const struct {
     void (*action)(void);
-    const char* record;
-  } cases[] = {{T_VECTRO_vStartRecord, "T_VECTRO_vRecord 1"}, {T_VECTRO_vStopRecord, "T_VECTRO_vRecord 0"}};
+    const char* name;
+    bool recording;  // after the action
+    std::vector<std::string> calls;
+    int starts;  // the recording's starts handed to navigation
+  } cases[] = {
+      {T_VECTRO_vStartRecord, "record", true, {"T_NAV_vRemoveMarkMenu"}, 1},
+      {T_VECTRO_vStopRecord, "stop", true,
+       {"box Save Current Rovelo?|Save Current Rovelo?|No|Yes", "T_NAV_vRemoveMarkMenu"}, 0},
+  };
   for (const auto& c : cases) {
     TEST_VECTRO_vClear();
     const int clicks = TEST_VECTRO_nClicks(true);
     c.action();
-    EXPECT_EQ(TEST_VECTRO_Calls(), (std::vector<std::string>{c.record, "T_NAV_vRemoveMarkMenu"})) << c.record;
-    EXPECT_EQ(TEST_VECTRO_nClicks(true), clicks + 1) << c.record;
+    EXPECT_EQ(TEST_VECTRO_Calls(), c.calls) << c.name;
+    EXPECT_EQ(TEST_VECTRO_nClicks(true), clicks + 1) << c.name;
+    EXPECT_EQ(T_VECTRO_Link().bRecordActive.load(), c.recording ? TRUE : FALSE) << c.name;
+    int starts = 0;
+    for (const VECTRO_POSTED& p : TEST_VECTRO_Posted())
+      starts += p.navCmd == NAV_VECTRO_ROVL && p.navSub == NAV_QZ_ROVL_REC_STARTED ? 1 : 0;
+    EXPECT_EQ(starts, c.starts) << c.name;
   }
+  EXPECT_EQ(View().eRecordConfirmation, static_cast<U32>(POSTREC_JUST_CONFIRM));
 }
 
 }  // namespace

@@ -27,11 +27,6 @@ const char* const Go_To[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Go To");
 
 class VectroMenus : public VectroTaskTest {
  protected:
-  void Seams(T_VECTRO_SEAMS& s) override {
-    s.T_VECTRO_vSetupDynamicMenuItems = T_VECTRO_vSetupDynamicMenuItems;
-    s.T_VECTRO_vSetupMotorStateMenus = T_VECTRO_vSetupMotorStateMenus;
-    s.vOfferCancelNavigation = T_VECTRO_vOfferCancelNavigation;
-  }
   void BeforeStart() override {
     NAV_TASK_DOUBLES_vWatchMenus();
     g_navTask.menuDetail = true;

@@ -27,6 +27,7 @@
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "support/nav_doubles.h"
+#include "support/nav_task_doubles.h"
 #include "support/vectro_doubles.h"
 
 namespace {
@@ -556,15 +557,19 @@ TEST_F(VectroNav, CancelSendsTheStopOfWhatRuns) {
     BOOLEAN ap, hold;
     U32 cmd;
   } cases[] = {{TRUE, TRUE, 22}, {FALSE, TRUE, 18}, {FALSE, FALSE, 12}};
+  NAV_TASK_DOUBLES_vWatchMenus();
   for (const auto& c : cases) {
     TEST_VECTRO_vClear();
+    NAV_TASK_DOUBLES_Menus();
     T_VECTRO_Link().bAutoPilotActive = c.ap;
     T_VECTRO_Link().bKeepfixActive = c.hold;
     T_VECTRO_vCancelNavigation();
     const auto s = TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND);
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].cmd.u32Command, c.cmd);
-    EXPECT_EQ(TEST_VECTRO_bCalled("cancel navigation 0"), c.ap == TRUE);
+    // The autopilot's stop takes "Cancel Navigation" off the hot menu.
+    const std::vector<std::string> menus = NAV_TASK_DOUBLES_Menus();
+    EXPECT_EQ(std::count(menus.begin(), menus.end(), "hot- Cancel Navigation -1 1") > 0, c.ap == TRUE);
     EXPECT_EQ(TEST_VECTRO_nClicks(true), 1);
   }
 }
@@ -779,10 +784,11 @@ TEST_F(VectroNav, AnExportSendsOneItemPerAcknowledgementAndPassesOverWhatCannotG
   EXPECT_TRUE(TEST_VECTRO_bCalled("note Exporting nav data to Vectro. Please wait."));
   ASSERT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND).size(), 1u);
   EXPECT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND)[0].cmd.u32Command, 27u);
-  Receive(GMSG_ID_VECTRO_STATUS_CHANGE, MOTOR_vU32(28u << 16));  // erased: the first step
-  EXPECT_TRUE(TEST_VECTRO_bCalled("T_VECTRO_vPresetData"));
-  T_VECTRO_vPresetDataNext();
+  EXPECT_TRUE(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_STORE_WAYPOINT).empty());
+  Receive(GMSG_ID_VECTRO_STATUS_CHANGE, MOTOR_vU32(28u << 16));  // erased: the first step, W1
   ASSERT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_STORE_WAYPOINT).size(), 1u);
+  EXPECT_EQ(Sent(GMSG_ID_VCTR_U_STORE_WAYPOINT, 0)[8], 'W');
+  EXPECT_EQ(Sent(GMSG_ID_VCTR_U_STORE_WAYPOINT, 0)[10], '1');
   Receive(GMSG_ID_VCTR_U_STORE_WP_ACK, MOTOR_vWaypoint(1, "W1", 0, 0, 1, 1, 0, 0));
   ASSERT_EQ(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_STORE_WAYPOINT).size(), 2u);
   EXPECT_EQ(Sent(GMSG_ID_VCTR_U_STORE_WAYPOINT, 1)[8], 'W');
@@ -926,6 +932,7 @@ TEST_F(VectroNav, WithoutAMotorTheUnitRecordsItselfAndStoresTheTrackOnYes) {
 }
 
 TEST_F(VectroNav, AGoToWhileTheMotorRecordsAsksFirstThenGoes) {
+  const U16 slot = AddWaypoint("GO", 25.5, -80.25);
   for (bool bYes : {true, false}) {
     TEST_VECTRO_vClear();
     VECTRO_LINK& l = T_VECTRO_Link();
@@ -934,13 +941,13 @@ TEST_F(VectroNav, AGoToWhileTheMotorRecordsAsksFirstThenGoes) {
     auto* r = static_cast<VECTRO_DATA_MSG*>(H_MEMORY_pvCalloc(1, sizeof(VECTRO_DATA_MSG)));
     r->msg.Cmd = CMD_ID_VECTRO;
     r->eVectroCmd = QZ_CMD_GOTO_WAYPOINT;
-    r->u32ItemIndex = 5;
+    r->u32ItemIndex = slot;
     T_VECTRO_vHandleMessage(r);
     auto cmds = TEST_VECTRO_SentWithId(GMSG_ID_VECTRO_COMMAND);
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(cmds[0].cmd.u32Command, 15u);
     EXPECT_TRUE(TEST_VECTRO_bCalled("box Save Current Rovelo?"));
-    EXPECT_FALSE(TEST_VECTRO_bCalled("T_VECTRO_vGotoWaypointIndex"));
+    EXPECT_TRUE(TEST_VECTRO_SentWithId(GMSG_ID_VCTR_U_GOTO_WAYPOINT).empty());
     if (bYes)
       T_VECTRO_vSaveRecording();
     else
@@ -949,7 +956,12 @@ TEST_F(VectroNav, AGoToWhileTheMotorRecordsAsksFirstThenGoes) {
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_EQ(cmds[1].cmd.u32Command, 28u);
     EXPECT_EQ(cmds[1].cmd.u32CmdParam1, bYes ? 1u : 0u);
-    EXPECT_TRUE(TEST_VECTRO_bCalled("T_VECTRO_vGotoWaypointIndex 5 0"));
+    // Then the waypoint, with no flags of the request's and the unit's go-to flag.
+    const Bytes go = Sent(GMSG_ID_VCTR_U_GOTO_WAYPOINT);
+    ASSERT_GE(go.size(), 12u);
+    EXPECT_EQ(Le32(go, 4), static_cast<U32>(VECTRO_FLAG_UNIT_GOTO));
+    EXPECT_EQ(go[8], 'G');
+    EXPECT_EQ(go[10], 'O');
   }
   // The motor's own notice of a recording: shown, acknowledged with 1.
   TEST_VECTRO_vClear();

@@ -37,8 +37,9 @@ std::string Fmt(const char* f, long a = 0, long b = 0, long c = 0) {
   return buf;
 }
 
+// The remote's neighbours, over the motor link's doubles.
 ACCESSORIES_SEAMS s_vDoubles(void) {
-  ACCESSORIES_SEAMS d{};
+  ACCESSORIES_SEAMS d = TEST_VECTRO_Doubles();
   d.U_VIEW_bRegisterLayerSplit = [](DRAW_FUNCTION*, LAYER_ID layer, LAYER_ID view, U32, FOURCHARID, BOOLEAN,
                                     DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE, SPLIT_WINDOW_TYPE pane,
                                     FOURCHARID) -> BOOLEAN {
@@ -76,7 +77,7 @@ ACCESSORIES_SEAMS s_vDoubles(void) {
   };
   return d;
 }
-const ACCESSORIES_SEAMS kDoubles = s_vDoubles();
+ACCESSORIES_SEAMS s_doubles{};
 
 // The high-speed bypass toggles the panel sent to the motor link.
 int Bypasses(void) {
@@ -99,7 +100,8 @@ class VectroRemote : public ::testing::Test {
     g_held = 0;
     TEST_VECTRO_vInstallDoubles();
     T_VECTRO_vReset();
-    ACCESSORIES_vSetSeams(&kDoubles);
+    s_doubles = s_vDoubles();
+    ACCESSORIES_vSetSeams(&s_doubles);
     T_VECTRO_REMOTE_vReset();
     NAV_TASK_DOUBLES_vWatchMenus();
     for (const char* id : {"IPVR", "IPUF", "IPNE", "IPPL", "IPMS", "IPMT", "IPHS", "IPCA", "IPJG", "CMNU"}) Set(id, 0);

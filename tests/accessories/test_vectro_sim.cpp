@@ -39,11 +39,6 @@ POINT Mercator(double lat, double lon) {
 
 class VectroSim : public VectroTaskTest {
  protected:
-  // The simulator's own functions and the hold bookkeeping are the real ones here.
-  void Seams(T_VECTRO_SEAMS& s) override {
-    s.T_VECTRO_vFreeSimulatedRovelo = T_VECTRO_vFreeSimulatedRovelo;
-    s.T_VECTRO_vCancelNavigationPause = T_VECTRO_vCancelNavigationPause;
-  }
   void SetUp() override {
     VectroTaskTest::SetUp();
     Boat(Mercator(25.5, -80.25));

@@ -40,10 +40,8 @@ class VectroSimRace : public VectroTaskTest {
  protected:
   // The real simulator and mailbox; the neighbours the threads reach count their calls
   // atomically.
-  void Seams(T_VECTRO_SEAMS& s) override {
-    s.T_VECTRO_vFreeSimulatedRovelo = T_VECTRO_vFreeSimulatedRovelo;
-    s.T_VECTRO_vCancelNavigationPause = T_VECTRO_vCancelNavigationPause;
-    s.L_MBOX_Send = L_MBOX_Send;
+  void Seams(ACCESSORIES_SEAMS& s) override {
+    s.L_MBOX_Send = nullptr;
     s.T_MENU_vRemoveMenus = [] {
       s_vOnLinkTask();
       s_nMenuCloses.fetch_add(1);
@@ -63,7 +61,6 @@ class VectroSimRace : public VectroTaskTest {
       return TRUE;
     };
     s.T_NAV_bIsFTCCircleMode = []() -> BOOLEAN { return FALSE; };
-    s.vOfferCancelNavigation = [](BOOLEAN) {};
   }
   void SetUp() override {
     s_nMenuCloses = s_nClicks = s_nPatterns = s_nOffTask = 0;

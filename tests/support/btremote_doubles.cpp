@@ -188,6 +188,13 @@ const ACCESSORIES_SEAMS s_doubles = {
     []() { Call("Declutter"); },
     // the on-screen motor remote's calls: the real ones
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    // the trolling-motor link's calls: the real ones
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 }  // namespace

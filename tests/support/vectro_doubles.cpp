@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "accessories/motor/t_vectro_sim.h"
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/vectro_msgs.h"
 #include "board/navmath/nav_records.h"
 #include "core/gen/service_tables.h"
@@ -148,194 +149,247 @@ ERC MboxSend(MBOX mbox, void* m, PRIORITY prio, SEMA) {
 
 SLPHandle s_handle = reinterpret_cast<SLPHandle>(0x1);
 
-const T_VECTRO_SEAMS s_doubles = {
-    Send,
-    Reply,
-    [](MBOX, RESOURCE, SEMA, GMSG_MAP_INFO*, U16 port) -> BOOLEAN {
-      s_port = port;
-      return TRUE;
-    },
-    [](MBOX) -> BOOLEAN {
-      s_unregisters++;
-      return TRUE;
-    },
-    [](MBOX, const GMSG_ADDRESS* a) -> BOOLEAN {
-      s_disconnects++;
-      s_calls.push_back(Fmt("disconnect %08x:%u", a->uAddr.Socket.u32Address, a->uAddr.Socket.u32Port));
-      return TRUE;
-    },
-    [](MSG_GMSG_RECEIVE* m) -> BOOLEAN {
-      s_calls.push_back("U_GMSG_bHandleReceive");
-      H_MEMORY_vFree(m);
-      return TRUE;
-    },
-    [](void* p, const char* dev) -> BOOLEAN {
-      if (s_localAddress == 0 || strcmp(dev, "eth0") != 0) return FALSE;
-      memcpy(p, &s_localAddress, 4);
-      return TRUE;
-    },
-    [](U8* mac, const char*) -> BOOLEAN {
-      if (!s_haveMac) return FALSE;
-      memcpy(mac, s_mac, 6);
-      return TRUE;
-    },
-    [](const char*, SLPBoolean, SLPHandle* h) -> SLPError {
-      *h = s_handle;
-      return SLP_OK;
-    },
-    [](SLPHandle, const char* url, unsigned short, const char*, const char* attrs, SLPBoolean, SLPRegReport* cb,
-       void* cookie) -> SLPError {
-      s_urls.push_back(url);
-      s_attrs.push_back(attrs);
-      cb(s_handle, SLP_OK, cookie);
-      return SLP_OK;
-    },
-    [](SLPHandle) {},
-    MboxSend,
-    [](SEMA s) -> ERC {
-      if (s == SEMA_KEYCLICK_GOOD) s_goodClicks++;
-      if (s == SEMA_KEYCLICK_BAD) s_badClicks++;
-      return 0;
-    },
-    [] { s_calls.push_back("tick timer"); },
-    [] { s_contStarts++; },
-    [] { s_contStops++; },
-    [] { s_calls.push_back("T_NMEA_vUpdateNavCompassMenus"); },
-    [](const POSITION* p, U32, U32 prio) -> BOOLEAN {
-      s_calls.push_back(Fmt("latlon %.3f %.3f prio %u", p->lat, p->lon, prio));
-      return TRUE;
-    },
-    [](const char* name, U32 model, U32, U32 fix, U32, U32 kind, BOOLEAN, BOOLEAN, const char*) {
-      s_calls.push_back(Fmt("netsource %s %u fix %u kind %u", name, model, fix, kind));
-    },
-    [](BOOLEAN a, BOOLEAN b) { s_calls.push_back(Fmt("T_NAV_vUpdateVectroAlarms %d %d", a, b)); },
-    [](BOOLEAN, T_VECTRO_VOID_FN) { s_calls.push_back("T_NAV_vStopNavigating"); },
-    [] { s_calls.push_back("T_NAV_vEndNavigationNow"); },
-    [](U32 i, POINT*) -> BOOLEAN {
-      s_calls.push_back(Fmt("T_NAV_bStartRouteWithWayptOrigin %u", i));
-      return TRUE;
-    },
-    [](T_VECTRO_VOID_FN) { s_calls.push_back("T_NAV_vOnArrival"); },
-    [] { s_calls.push_back("T_NAV_vSkipCurrentRouteWaypoint"); },
-    [] { s_calls.push_back("T_NAV_vSaveCurrentRoute"); },
-    [](U32 t, S32, S32, S32, double r, int x, int y) {
-      s_calls.push_back(Fmt("pattern %u %.2f %d %d", t, r, x, y));
-    },
-    [](const char* text, S32 s) { s_calls.push_back(Fmt("note %s %d", text, s)); },
-    [](const char* title, const char* const* lines, U32, const char* l, const char* r, MESSAGEBOX_ACTION,
-       MESSAGEBOX_ACTION, const ICON*, U32, BOOLEAN, BOOLEAN) {
-      s_calls.push_back("box " + BoxText(title) + "|" + BoxText(lines[0]) + "|" + BoxText(l) + "|" + BoxText(r));
-    },
-    [](const char* text) { s_calls.push_back("remove " + BoxText(text)); },
-    []() -> BOOLEAN { return s_unicode ? TRUE : FALSE; },
-    [] { s_calls.push_back("T_VECTRO_vSetupDynamicMenuItems"); },
-    [](BOOLEAN b) { s_calls.push_back(Fmt("arrival menu %d", b)); },
-    [] { s_calls.push_back("T_VECTRO_vCancelNavigationPause"); },
-    [](U32 i, U32 f) { s_calls.push_back(Fmt("T_VECTRO_vGotoWaypointIndex %u %u", i, f)); },
-    [](U32 i, U32 f) { s_calls.push_back(Fmt("T_VECTRO_vGotoRoveloIndex %u %u", i, f)); },
-    [] { s_calls.push_back("T_VECTRO_vStartAutoUpload"); },
-    [](U32 v) { s_calls.push_back(Fmt("T_VECTRO_vSetAllUpTrimPos %u", v)); },
-    [] { s_calls.push_back("T_VECTRO_vStartSimulator"); },
-    [](U32 f) { s_calls.push_back(Fmt("T_VECTRO_vRecord %u", f)); },
-    [] { s_calls.push_back("T_VECTRO_vCancelNavigationBySteering"); },
-    [](BOOLEAN b) { s_calls.push_back(Fmt("cancel navigation %d", b)); },
-    [](BOOLEAN a, BOOLEAN b) { s_calls.push_back(Fmt("remote record %d %d", a, b)); },
-    [](BOOLEAN a, BOOLEAN b) { s_calls.push_back(Fmt("quickreel %d %d", a, b)); },
-    [] { s_calls.push_back("T_VECTRO_vSetupMotorStateMenus"); },
-    [] { s_calls.push_back("T_VECTRO_vFreeSimulatedRovelo"); },
-    [] { s_calls.push_back("T_VECTRO_vPresetData"); },
-    [] { s_calls.push_back("U_NAV_VECTRO_vRoveloNavEnded"); },
-    [](BOOLEAN b, U16 i) { s_calls.push_back(Fmt("U_NAV_VECTRO_vRoveloNavReversed %d %u", b, i)); },
-    [] { s_calls.push_back("U_NAV_VECTRO_vOnFTCEnded"); },
-    [] { s_calls.push_back("U_NAV_VECTRO_vRoveloRecordingEnded"); },
-    [] { s_calls.push_back("U_NAV_VECTRO_vExtendFTC"); },
-    [](POINT*) { s_calls.push_back("U_NAV_VECTRO_vRoveloRecordPoint"); },
-    [](BOOLEAN, T_VECTRO_VOID_FN, U16 index, BOOLEAN temporary) {
-      s_calls.push_back(Fmt("T_NAV_vSaveChangedRouteAndEndNav %u %d", index, temporary));
-    },
-    []() -> BOOLEAN {
-      s_calls.push_back("T_NAV_bReverseCurrentRoute");
-      return TRUE;
-    },
-    [](POINT*, BOOLEAN) { s_calls.push_back("T_NAV_vUpdateVectroOWT"); },
-    []() -> BOOLEAN { return FALSE; },
-    [] { s_calls.push_back("T_VECTRO_vSendPatternModeData"); },
-    [](MSG_GMSG_RECEIVE* m) -> BOOLEAN {
-      s_calls.push_back("U_GMSG_bSkipReceive");
-      H_MEMORY_vFree(m);
-      return TRUE;
-    },
-    [](DB_TEXT_TABLE name, DB_TEXT_TABLE tab, MENU_PRIORITY prio, const DB_TEXT_TABLE*, const DB_TEXT_TABLE* names,
-       const ICON* const*, U32 n, MENU_USER_LEVEL) -> BOOLEAN {
-      s_calls.push_back(Fmt("menu %s in %s %d sub %s x%u", name[0], tab[0], static_cast<int>(prio), names[0][0], n));
-      return TRUE;
-    },
-    [](DB_TEXT_TABLE name, DB_TEXT_TABLE sub, const ICON*, MENU_PRIORITY prio, FOURCHARID id, U32 n,
-       const DB_TEXT_TABLE* choices, const U32* values, MENU_USER_LEVEL) -> BOOLEAN {
-      std::string line = Fmt("selector %s in %s %d %.4s:", name[0], sub[0], static_cast<int>(prio),
-                             reinterpret_cast<const char*>(&id));
-      for (U32 i = 0; i < n; i++) line += Fmt(" %s=%u", choices[i][0], values[i]);
-      s_calls.push_back(line);
-      return TRUE;
-    },
-    [](DB_TEXT_TABLE name, DB_TEXT_TABLE tab) -> BOOLEAN {
-      s_calls.push_back(Fmt("unregister %s in %s", name[0], tab[0]));
-      return TRUE;
-    },
-    [](DB_TEXT_TABLE sub, DB_TEXT_TABLE name) -> BOOLEAN {
-      s_calls.push_back(Fmt("unregister %s in %s", name[0], sub[0]));
-      return TRUE;
-    },
-    [](WAYPOINT* w, U16 slot) -> BOOLEAN {
-      s_calls.push_back(Fmt("T_NAV_bUpdateCurrentGoToWayPt %u %.12s", slot, w->sName));
-      return TRUE;
-    },
-    [](U32 i) -> BOOLEAN {
-      s_calls.push_back(Fmt("T_NAV_bWaypointToCurrentRoute %u", i));
-      return TRUE;
-    },
-    []() -> ROUTE* { return s_haveCurrentRoute ? &s_currentRoute : nullptr; },
-    [](U16* list, U16 target, U32 n) -> BOOLEAN {
-      std::string line = Fmt("T_NAV_bReLoadCurrentRoute target %u:", target);
-      for (U32 i = 0; i < n; i++) line += Fmt(" %u", list[i]);
-      s_calls.push_back(line);
-      return TRUE;
-    },
-    [](ROUTE* r, U16 target, BOOLEAN rev) -> BOOLEAN {
-      std::string line = Fmt("T_NAV_bUpdateCurrentRoute target %u rev %d:", target, rev);
-      for (U32 i = 0; i < r->nCount && i < NAV_MAX_ROUTE_POINTS; i++) line += Fmt(" %u", r->anWaypoint[i]);
-      s_calls.push_back(line);
-      return TRUE;
-    },
-    [](U16 r) { s_calls.push_back(Fmt("T_NAV_vUpdateCursorRovelo %u", r)); },
-    [](ROUTE* r, U16 slot, U16 start, BOOLEAN rev, POINT*) {
-      std::string line = Fmt("T_NAV_vTravelRoute %u start %u rev %d:", slot, start, rev);
-      for (U32 i = 0; i < r->nCount && i < NAV_MAX_ROUTE_POINTS; i++) line += Fmt(" %u", r->anWaypoint[i]);
-      s_calls.push_back(line);
-    },
-    [] { s_calls.push_back("T_NAV_vSetRouteHasChanged"); },
-    [](S32* d, S32* st, S32* pa, U32* r, POINT* c) -> BOOLEAN {
-      if (!s_havePattern) return FALSE;
-      *d = 1;
-      *st = 2;
-      *pa = 3;
-      *r = 4000;
-      *c = POINT{-100, 200};
-      return TRUE;
-    },
-    [] { s_calls.push_back("T_MENU_vRemoveMenus"); },
-    [](U16 r) { s_calls.push_back(Fmt("T_NAV_vUnifiedNextRouteWaypoint %u", r)); },
-    []() -> ROVELO* { return s_pRecorded; },
-    [](const char* name, U8 icon, POINT*, BOOLEAN* valid) {
-      s_calls.push_back(Fmt("mark %s icon %u", name, icon));
-      if (valid != nullptr) *valid = TRUE;
-      if (s_markSlot != 0xFFFF)
-        H_DATABASE_bUpdateEverythingU32(FCID("ICWP"), s_markSlot, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-    },
-    [] { s_calls.push_back("T_NAV_vRemoveMarkMenu"); },
-    [](const char* text, U32 t) { s_calls.push_back("message " + BoxText(text) + Fmt(" %u", t)); },
-    [](double m) { s_calls.push_back(Fmt("backtrack %.1f", m)); },
-};
+// The table in force when the doubles went in (the wireless remote's doubles, say): the calls the
+// two share are recorded here and handed on to it, so that its own records stay whole.
+ACCESSORIES_SEAMS s_prev{};
+ACCESSORIES_SEAMS s_doubles{};
+
+// Timer slots of our own, for the life of the process (the link keeps its slots from test to
+// test): the one-second tick and the 250 ms steer/trim repeat are recorded, not run.
+constexpr int TIMER_SLOTS = 4;
+TIMER_INFO s_timerSlots[TIMER_SLOTS];
+bool s_timerUsed[TIMER_SLOTS];
+const TIMER_INFO* s_pContinueSlot = nullptr;
+
+TIMER_INFO* TimerAllocate(void) {
+  for (int i = 0; i < TIMER_SLOTS; i++) {
+    if (!s_timerUsed[i]) {
+      s_timerUsed[i] = true;
+      return &s_timerSlots[i];
+    }
+  }
+  return nullptr;
+}
+TIMER_INFO* TimerStart(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema) {
+  if (sema == SEMA_TIMER_VECTRO) {
+    if (start == 1000 && recur == 1000) s_calls.push_back("tick timer");
+    return slot;
+  }
+  if (sema == SEMA_TIMER_VECTRO_CONTINUE) {
+    if (start == 250 && recur == 250) s_contStarts++;
+    s_pContinueSlot = slot;
+    return slot;
+  }
+  return s_prev.L_TIMER_Start != nullptr ? s_prev.L_TIMER_Start(slot, start, recur, sema) : slot;
+}
+ERC TimerStop(TIMER_INFO* slot) {
+  if (slot != nullptr && slot == s_pContinueSlot) {
+    s_contStops++;
+    s_pContinueSlot = nullptr;
+    return 0;
+  }
+  return s_prev.L_TIMER_Stop != nullptr ? s_prev.L_TIMER_Stop(slot) : 0;
+}
+ERC TimerRelease(TIMER_INFO* slot) {
+  for (int i = 0; i < TIMER_SLOTS; i++) {
+    if (slot == &s_timerSlots[i]) s_timerUsed[i] = false;
+  }
+  return 0;
+}
+
+// The link's posts are recorded; another's (the wireless remote's keys) go to the table in force.
+bool s_bLinkPost(MBOX mbox, const void* m) {
+  const U32 cmd = static_cast<const GENERIC_MESSAGE*>(m)->Cmd;
+  return mbox == M_VECTRO || cmd == CMD_ID_VECTRO || cmd == CMD_ID_NAV_VECTRO || cmd == CMD_ID_VECTRO_SCREENSHOT;
+}
+
+void s_vFill(ACCESSORIES_SEAMS& d) {
+  d.L_MBOX_Send = [](MBOX mbox, void* m, PRIORITY prio, SEMA sema) -> ERC {
+    if (s_prev.L_MBOX_Send != nullptr && !s_bLinkPost(mbox, m)) return s_prev.L_MBOX_Send(mbox, m, prio, sema);
+    return MboxSend(mbox, m, prio, sema);
+  };
+  d.L_SEMA_Signal = [](SEMA s) -> ERC {
+    if (s == SEMA_KEYCLICK_GOOD) s_goodClicks++;
+    if (s == SEMA_KEYCLICK_BAD) s_badClicks++;
+    return s_prev.L_SEMA_Signal != nullptr ? s_prev.L_SEMA_Signal(s) : 0;
+  };
+  d.L_TIMER_Allocate = TimerAllocate;
+  d.L_TIMER_Start = TimerStart;
+  d.L_TIMER_Stop = TimerStop;
+  d.L_TIMER_Release = TimerRelease;
+  d.U_WSTRING_bIsUnicodeLanguage = []() -> BOOLEAN {
+    if (s_unicode) return TRUE;
+    return s_prev.U_WSTRING_bIsUnicodeLanguage != nullptr ? s_prev.U_WSTRING_bIsUnicodeLanguage() : FALSE;
+  };
+  d.U_MENU_bRegisterMainSubMenu = [](DB_TEXT_TABLE name, DB_TEXT_TABLE tab, MENU_PRIORITY prio,
+                                     const DB_TEXT_TABLE* choices, const DB_TEXT_TABLE* names, const ICON* const* icons,
+                                     U32 n, MENU_USER_LEVEL level) -> BOOLEAN {
+    s_calls.push_back(Fmt("menu %s in %s %d sub %s x%u", name[0], tab[0], static_cast<int>(prio), names[0][0], n));
+    if (s_prev.U_MENU_bRegisterMainSubMenu != nullptr)
+      return s_prev.U_MENU_bRegisterMainSubMenu(name, tab, prio, choices, names, icons, n, level);
+    return TRUE;
+  };
+  d.U_MENU_bUnregisterMainMenuItem = [](DB_TEXT_TABLE name, DB_TEXT_TABLE tab) -> BOOLEAN {
+    s_calls.push_back(Fmt("unregister %s in %s", name[0], tab[0]));
+    return s_prev.U_MENU_bUnregisterMainMenuItem != nullptr ? s_prev.U_MENU_bUnregisterMainMenuItem(name, tab) : TRUE;
+  };
+  d.U_MENU_bUnregisterSubMenuItem = [](DB_TEXT_TABLE sub, DB_TEXT_TABLE name) -> BOOLEAN {
+    s_calls.push_back(Fmt("unregister %s in %s", name[0], sub[0]));
+    return s_prev.U_MENU_bUnregisterSubMenuItem != nullptr ? s_prev.U_MENU_bUnregisterSubMenuItem(sub, name) : TRUE;
+  };
+  d.T_MENU_vRemoveMenus = [] {
+    s_calls.push_back("T_MENU_vRemoveMenus");
+    if (s_prev.T_MENU_vRemoveMenus != nullptr) s_prev.T_MENU_vRemoveMenus();
+  };
+  d.U_GMSG_bSendMsgNoReply = Send;
+  d.U_GMSG_bReply = Reply;
+  d.U_GMSG_bRegisterMailbox = [](MBOX, RESOURCE, SEMA, GMSG_MAP_INFO*, U16 port) -> BOOLEAN {
+    s_port = port;
+    return TRUE;
+  };
+  d.U_GMSG_bUnregisterMailbox = [](MBOX) -> BOOLEAN {
+    s_unregisters++;
+    return TRUE;
+  };
+  d.U_GMSG_bDisconnect = [](MBOX, const GMSG_ADDRESS* a) -> BOOLEAN {
+    s_disconnects++;
+    s_calls.push_back(Fmt("disconnect %08x:%u", a->uAddr.Socket.u32Address, a->uAddr.Socket.u32Port));
+    return TRUE;
+  };
+  d.U_GMSG_bHandleReceive = [](MSG_GMSG_RECEIVE* m) -> BOOLEAN {
+    s_calls.push_back("U_GMSG_bHandleReceive");
+    H_MEMORY_vFree(m);
+    return TRUE;
+  };
+  d.GSOCKET_bGetLocalAddress = [](void* p, const char* dev) -> BOOLEAN {
+    if (s_localAddress == 0 || strcmp(dev, "eth0") != 0) return FALSE;
+    memcpy(p, &s_localAddress, 4);
+    return TRUE;
+  };
+  d.GSOCKET_bGetMacAddress = [](U8* mac, const char*) -> BOOLEAN {
+    if (!s_haveMac) return FALSE;
+    memcpy(mac, s_mac, 6);
+    return TRUE;
+  };
+  d.SLPOpen = [](const char*, SLPBoolean, SLPHandle* h) -> SLPError {
+    *h = s_handle;
+    return SLP_OK;
+  };
+  d.SLPReg = [](SLPHandle, const char* url, unsigned short, const char*, const char* attrs, SLPBoolean,
+                SLPRegReport* cb, void* cookie) -> SLPError {
+    s_urls.push_back(url);
+    s_attrs.push_back(attrs);
+    cb(s_handle, SLP_OK, cookie);
+    return SLP_OK;
+  };
+  d.SLPClose = [](SLPHandle) {};
+  d.T_NMEA_vUpdateNavCompassMenus = [] { s_calls.push_back("T_NMEA_vUpdateNavCompassMenus"); };
+  d.T_NMEA_bUpdateLatLon = [](const POSITION* p, U32, U32 prio) -> BOOLEAN {
+    s_calls.push_back(Fmt("latlon %.3f %.3f prio %u", p->lat, p->lon, prio));
+    return TRUE;
+  };
+  d.T_ETHERNET_vAddNetSource = [](const char* name, U32 model, U32, U32 fix, U32, U32 kind, BOOLEAN, BOOLEAN,
+                                  const char*) {
+    s_calls.push_back(Fmt("netsource %s %u fix %u kind %u", name, model, fix, kind));
+  };
+  d.T_NAV_vUpdateVectroAlarms = [](BOOLEAN a, BOOLEAN b) {
+    s_calls.push_back(Fmt("T_NAV_vUpdateVectroAlarms %d %d", a, b));
+  };
+  d.T_NAV_vStopNavigating = [](BOOLEAN, T_NAV_COMPLETE_FN) { s_calls.push_back("T_NAV_vStopNavigating"); };
+  d.T_NAV_vEndNavigationNow = [] { s_calls.push_back("T_NAV_vEndNavigationNow"); };
+  d.T_NAV_bStartRouteWithWayptOrigin = [](U32 i, POINT*) -> BOOLEAN {
+    s_calls.push_back(Fmt("T_NAV_bStartRouteWithWayptOrigin %u", i));
+    return TRUE;
+  };
+  d.T_NAV_vOnArrival = [](T_NAV_COMPLETE_FN) { s_calls.push_back("T_NAV_vOnArrival"); };
+  d.T_NAV_vSkipCurrentRouteWaypoint = [] { s_calls.push_back("T_NAV_vSkipCurrentRouteWaypoint"); };
+  d.T_NAV_vSaveCurrentRoute = [] { s_calls.push_back("T_NAV_vSaveCurrentRoute"); };
+  d.T_NAV_vUpdateNetworkPatternMode = [](U32 t, S32, S32, S32, double r, int x, int y) {
+    s_calls.push_back(Fmt("pattern %u %.2f %d %d", t, r, x, y));
+  };
+  d.T_NAV_ALARM_vSetNavUIRawNoteWithTimeout = [](const char* text, S32 s) {
+    s_calls.push_back(Fmt("note %s %d", text, s));
+  };
+  d.T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage = [](const char* title, const char* const* lines, U32,
+                                                              const char* l, const char* r, MESSAGEBOX_ACTION,
+                                                              MESSAGEBOX_ACTION, const ICON*, U32, BOOLEAN, BOOLEAN) {
+    s_calls.push_back("box " + BoxText(title) + "|" + BoxText(lines[0]) + "|" + BoxText(l) + "|" + BoxText(r));
+  };
+  d.T_MESSAGEBOX_vRemoveAllMatching = [](const char* text) { s_calls.push_back("remove " + BoxText(text)); };
+  d.T_NAV_vSaveChangedRouteAndEndNav = [](BOOLEAN, T_NAV_COMPLETE_FN, U16 index, BOOLEAN temporary) {
+    s_calls.push_back(Fmt("T_NAV_vSaveChangedRouteAndEndNav %u %d", index, temporary));
+  };
+  d.T_NAV_bReverseCurrentRoute = []() -> BOOLEAN {
+    s_calls.push_back("T_NAV_bReverseCurrentRoute");
+    return TRUE;
+  };
+  d.T_NAV_vUpdateVectroOWT = [](POINT*, BOOLEAN) { s_calls.push_back("T_NAV_vUpdateVectroOWT"); };
+  d.T_NAV_bIsFTCCircleMode = []() -> BOOLEAN { return FALSE; };
+  d.U_GMSG_bSkipReceive = [](MSG_GMSG_RECEIVE* m) -> BOOLEAN {
+    s_calls.push_back("U_GMSG_bSkipReceive");
+    H_MEMORY_vFree(m);
+    return TRUE;
+  };
+  d.U_MENU_bRegisterSubMenuSelectorMenu = [](DB_TEXT_TABLE name, DB_TEXT_TABLE sub, const ICON*, MENU_PRIORITY prio,
+                                             FOURCHARID id, U32 n, const DB_TEXT_TABLE* choices, const U32* values,
+                                             MENU_USER_LEVEL) -> BOOLEAN {
+    std::string line =
+        Fmt("selector %s in %s %d %.4s:", name[0], sub[0], static_cast<int>(prio), reinterpret_cast<const char*>(&id));
+    for (U32 i = 0; i < n; i++) line += Fmt(" %s=%u", choices[i][0], values[i]);
+    s_calls.push_back(line);
+    return TRUE;
+  };
+  d.T_NAV_bUpdateCurrentGoToWayPt = [](WAYPOINT* w, U16 slot) -> BOOLEAN {
+    s_calls.push_back(Fmt("T_NAV_bUpdateCurrentGoToWayPt %u %.12s", slot, w->sName));
+    return TRUE;
+  };
+  d.T_NAV_bWaypointToCurrentRoute = [](U32 i) -> BOOLEAN {
+    s_calls.push_back(Fmt("T_NAV_bWaypointToCurrentRoute %u", i));
+    return TRUE;
+  };
+  d.T_NAV_vGetCurrentRoute = []() -> ROUTE* { return s_haveCurrentRoute ? &s_currentRoute : nullptr; };
+  d.T_NAV_bReLoadCurrentRoute = [](U16* list, U16 target, U32 n) -> BOOLEAN {
+    std::string line = Fmt("T_NAV_bReLoadCurrentRoute target %u:", target);
+    for (U32 i = 0; i < n; i++) line += Fmt(" %u", list[i]);
+    s_calls.push_back(line);
+    return TRUE;
+  };
+  d.T_NAV_bUpdateCurrentRoute = [](ROUTE* r, U16 target, BOOLEAN rev) -> BOOLEAN {
+    std::string line = Fmt("T_NAV_bUpdateCurrentRoute target %u rev %d:", target, rev);
+    for (U32 i = 0; i < r->nCount && i < NAV_MAX_ROUTE_POINTS; i++) line += Fmt(" %u", r->anWaypoint[i]);
+    s_calls.push_back(line);
+    return TRUE;
+  };
+  d.T_NAV_vUpdateCursorRovelo = [](U16 r) { s_calls.push_back(Fmt("T_NAV_vUpdateCursorRovelo %u", r)); };
+  d.T_NAV_vTravelRoute = [](ROUTE* r, U16 slot, U16 start, BOOLEAN rev, POINT*) {
+    std::string line = Fmt("T_NAV_vTravelRoute %u start %u rev %d:", slot, start, rev);
+    for (U32 i = 0; i < r->nCount && i < NAV_MAX_ROUTE_POINTS; i++) line += Fmt(" %u", r->anWaypoint[i]);
+    s_calls.push_back(line);
+  };
+  d.T_NAV_vSetRouteHasChanged = [] { s_calls.push_back("T_NAV_vSetRouteHasChanged"); };
+  d.T_NAV_bPatternModeParams = [](S32* d, S32* st, S32* pa, U32* r, POINT* c) -> BOOLEAN {
+    if (!s_havePattern) return FALSE;
+    *d = 1;
+    *st = 2;
+    *pa = 3;
+    *r = 4000;
+    *c = POINT{-100, 200};
+    return TRUE;
+  };
+  d.T_NAV_vUnifiedNextRouteWaypoint = [](U16 r) { s_calls.push_back(Fmt("T_NAV_vUnifiedNextRouteWaypoint %u", r)); };
+  d.T_NAV_VECTRO_vGetRecordedRovl = []() -> ROVELO* { return s_pRecorded; };
+  d.T_NAV_vHandleNamedMarkWithIcon = [](const char* name, U8 icon, POINT*, BOOLEAN* valid) {
+    s_calls.push_back(Fmt("mark %s icon %u", name, icon));
+    if (valid != nullptr) *valid = TRUE;
+    if (s_markSlot != 0xFFFF)
+      H_DATABASE_bUpdateEverythingU32(FCID("ICWP"), s_markSlot, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  };
+  d.T_NAV_vRemoveMarkMenu = [] { s_calls.push_back("T_NAV_vRemoveMarkMenu"); };
+  d.T_MESSAGEBOX_vSetupBasicMessage = [](const char* text, U32 t) {
+    s_calls.push_back("message " + BoxText(text) + Fmt(" %u", t));
+  };
+  d.T_NAV_TWR_vCreateBackTrackRovelo = [](double m) { s_calls.push_back(Fmt("backtrack %.1f", m)); };
+}
 
 }  // namespace
 
@@ -359,12 +413,19 @@ void TEST_VECTRO_vInstallDoubles(void) {
   s_havePattern = false;
   s_pRecorded = nullptr;
   s_markSlot = 0xFFFF;
-  T_VECTRO_vSetSeams(&s_doubles);
+  // Over the table in force, unless that is ours (or a test's copy of ours) from before.
+  const ACCESSORIES_SEAMS* pNow = ACCESSORIES_pSeams();
+  const bool bOurs = pNow != nullptr && pNow->L_TIMER_Allocate == TimerAllocate;
+  if (!bOurs) s_prev = pNow != nullptr ? *pNow : ACCESSORIES_SEAMS{};
+  s_doubles = s_prev;
+  s_vFill(s_doubles);
+  ACCESSORIES_vSetSeams(&s_doubles);
 }
 void TEST_VECTRO_vRemoveDoubles(void) {
   T_VECTRO_vReset();
-  T_VECTRO_vSetSeams(nullptr);
+  ACCESSORIES_vSetSeams(nullptr);
 }
+const ACCESSORIES_SEAMS& TEST_VECTRO_Doubles(void) { return s_doubles; }
 void TEST_VECTRO_vSetLocalAddress(U32 a) { s_localAddress = a; }
 void TEST_VECTRO_vSetMac(bool bHave, const U8 mac[6]) {
   s_haveMac = bHave;
@@ -591,11 +652,4 @@ std::vector<std::pair<U32, std::vector<U8>>> MOTOR_AllBodies(void) {
       {GMSG_ID_VECTRO_SCREENSHOT, MOTOR_vScreenshot(2, 0, {})},
       {GMSG_ID_VECTRO_ACK, MOTOR_vU32(1)},
   };
-}
-
-T_VECTRO_SEAMS TEST_VECTRO_SimulatorSeams(void) {
-  T_VECTRO_SEAMS s = T_VECTRO_Seams();
-  s.T_VECTRO_vStartSimulator = T_VECTRO_vStartSimulator;
-  s.T_VECTRO_vSetAllUpTrimPos = T_VECTRO_vSetAllUpTrimPos;
-  return s;
 }

@@ -1,4 +1,5 @@
-// Recording doubles for every neighbour of the trolling-motor link task (its seams table), a
+// Recording doubles for every neighbour of the trolling-motor link task (its calls in the
+// accessories' table ACCESSORIES_SEAMS, put in over the table in force), a
 // motor message writer (bodies packed by hand, little-endian, as the motor sends them) and the
 // delivery of a message through the class's handler table.
 #pragma once
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "accessories/motor/t_vectro.h"
-#include "accessories/motor/t_vectro_seams.h"
+#include "accessories/accessories_seams.h"
 #include "base/types.h"
 #include "nav/motor/t_nav_vectro.h"
 
@@ -37,10 +38,11 @@ struct VECTRO_POSTED {
   U32 u32NavRoveloPool = 0;   // the pool of a contour notice's record (0: not a pool block)
 };
 
+// Puts the doubles in over the table in force (the calls both record are handed on to it); the
+// link's own functions (its menus, modes, simulator, timers' owners) stay the real ones.
 void TEST_VECTRO_vInstallDoubles(void);
-// The installed doubles' seams with the simulator's own functions (its start, the all-up trim
-// position) put back as the real ones, for a test or fuzz target that runs the simulated motor.
-T_VECTRO_SEAMS TEST_VECTRO_SimulatorSeams(void);
+// The doubles' table, for a test that puts further functions of its own in a copy of it.
+const ACCESSORIES_SEAMS& TEST_VECTRO_Doubles(void);
 void TEST_VECTRO_vRemoveDoubles(void);
 void TEST_VECTRO_vClear(void);
 // The unit's address of "eth0" in network order (0: none) and its hardware address.
@@ -57,6 +59,7 @@ const std::vector<VECTRO_POSTED>& TEST_VECTRO_Posted(void);
 const std::vector<std::string>& TEST_VECTRO_Calls(void);
 bool TEST_VECTRO_bCalled(const std::string& prefix);
 int TEST_VECTRO_nClicks(bool bGood);
+// The 250 ms steer/trim repeat's timer: its starts (250 ms, then every 250 ms) and its stops.
 int TEST_VECTRO_nContinueStarts(void);
 int TEST_VECTRO_nContinueStops(void);
 U16 TEST_VECTRO_u16RegisteredPort(void);

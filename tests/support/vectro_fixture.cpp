@@ -15,11 +15,11 @@ void VectroTaskTest::SetUp() {
   NAV_DOUBLES_vFreshStore(3);
   U_CONVERT_vInitialiseConversionUtility();
   TEST_VECTRO_vInstallDoubles();
-  // The seams table must outlive the test: the task keeps a pointer to it.
-  static T_VECTRO_SEAMS s;
-  s = TEST_VECTRO_SimulatorSeams();
+  // The table must outlive the test: the area keeps a pointer to it.
+  static ACCESSORIES_SEAMS s;
+  s = TEST_VECTRO_Doubles();
   Seams(s);
-  T_VECTRO_vSetSeams(&s);
+  ACCESSORIES_vSetSeams(&s);
   BeforeStart();
   SetU32("IDTM", 1000000);
   SetU32("SINE", 1);

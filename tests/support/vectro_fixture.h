@@ -1,20 +1,21 @@
 // The trolling-motor link task started for a test: a fresh store on the test's board folder, the
-// unit conversions, the link's recording doubles with the simulator's own functions put back as the
-// real ones, "IDTM" and "SINE" set, the task started and its mailbox drained. A fixture adds the
-// further real functions it needs (Seams) and what must come before the start (BeforeStart).
+// unit conversions, the link's recording doubles of its neighbours (its own functions, the
+// simulator's among them, are the real ones), "IDTM" and "SINE" set, the task started and its
+// mailbox drained. A fixture puts in the neighbours it needs otherwise (Seams) and what must come
+// before the start (BeforeStart).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "accessories/motor/t_vectro_seams.h"
+#include "accessories/accessories_seams.h"
 #include "base/types.h"
 
 class VectroTaskTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Further real functions in place of their doubles.
-  virtual void Seams(T_VECTRO_SEAMS& s) { (void)s; }
+  // Neighbours of the test's own (or the real ones) in place of the doubles.
+  virtual void Seams(ACCESSORIES_SEAMS& s) { (void)s; }
   // After the doubles and seams are in, before the task starts.
   virtual void BeforeStart() {}
 

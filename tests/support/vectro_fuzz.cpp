@@ -8,7 +8,6 @@
 
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_sim.h"
-#include "accessories/motor/t_vectro_seams.h"
 #include "nav/store/t_nav_twr.h"
 #include "accessories/motor/u_qzcrypt.h"
 #include "board/host/hostfs.h"
@@ -62,11 +61,6 @@ void s_vRunSimulator(const uint8_t* data, size_t size) {
     std::filesystem::remove_all(std::string(board != nullptr ? board : "/tmp") + "/usr/tolvin/" + dir);
   T_NAV_vInitTracksWaypointsRoutes();
   TEST_VECTRO_vInstallDoubles();
-  static T_VECTRO_SEAMS s;
-  s = TEST_VECTRO_SimulatorSeams();
-  s.T_VECTRO_vFreeSimulatedRovelo = T_VECTRO_vFreeSimulatedRovelo;
-  s.T_VECTRO_vCancelNavigationPause = T_VECTRO_vCancelNavigationPause;
-  T_VECTRO_vSetSeams(&s);
   T_VECTRO_vStart();
   s_vDrain();
   H_DATABASE_bUpdateEverythingU32(FCID("SINE"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);

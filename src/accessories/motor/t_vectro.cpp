@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "accessories/motor/t_vectro.h"
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_sim.h"
 #include "accessories/motor/u_qzcrypt.h"
@@ -43,113 +44,6 @@ VECTRO_LINK s_tLink;
 TIMER_INFO* s_pVectroTimer = nullptr;
 TIMER_INFO* s_pVectroContinueTimer = nullptr;
 int s_nLastSlpError = 0;  // the failure last logged, so that a lasting one is logged once
-
-void s_vStartTick(void) {
-  if (s_pVectroTimer == nullptr) s_pVectroTimer = L_TIMER_Allocate();
-  if (s_pVectroTimer != nullptr) L_TIMER_Start(s_pVectroTimer, 1000, 1000, SEMA_TIMER_VECTRO);
-}
-void s_vStartContinue(void) {
-  if (s_pVectroContinueTimer == nullptr) s_pVectroContinueTimer = L_TIMER_Allocate();
-  if (s_pVectroContinueTimer != nullptr) L_TIMER_Start(s_pVectroContinueTimer, 250, 250, SEMA_TIMER_VECTRO_CONTINUE);
-}
-void s_vStopContinue(void) {
-  if (s_pVectroContinueTimer == nullptr) return;
-  L_TIMER_Stop(s_pVectroContinueTimer);
-  L_TIMER_Release(s_pVectroContinueTimer);
-  s_pVectroContinueTimer = nullptr;
-}
-void s_vStopNavigating(BOOLEAN b, T_VECTRO_VOID_FN fn) { T_NAV_vStopNavigating(b, fn); }
-void s_vOnArrival(T_VECTRO_VOID_FN fn) { T_NAV_vOnArrival(fn); }
-void s_vSaveChangedRouteAndEndNav(BOOLEAN b, T_VECTRO_VOID_FN fn, U16 u16Index, BOOLEAN bTemp) {
-  T_NAV_vSaveChangedRouteAndEndNav(b, fn, u16Index, bTemp);
-}
-
-void s_vBasicMessage(const char* pcText, U32 u32Timer) { T_MESSAGEBOX_vSetupBasicMessage(pcText, u32Timer); }
-
-const T_VECTRO_SEAMS s_realSeams = {
-    U_GMSG_bSendMsgNoReply,
-    U_GMSG_bReply,
-    U_GMSG_bRegisterMailbox,
-    U_GMSG_bUnregisterMailbox,
-    U_GMSG_bDisconnect,
-    U_GMSG_bHandleReceive,
-    GSOCKET_bGetLocalAddress,
-    GSOCKET_bGetMacAddress,
-    SLPOpen,
-    SLPReg,
-    SLPClose,
-    L_MBOX_Send,
-    L_SEMA_Signal,
-    s_vStartTick,
-    s_vStartContinue,
-    s_vStopContinue,
-    T_NMEA_vUpdateNavCompassMenus,
-    T_NMEA_bUpdateLatLon,
-    T_ETHERNET_vAddNetSource,
-    T_NAV_vUpdateVectroAlarms,
-    s_vStopNavigating,
-    T_NAV_vEndNavigationNow,
-    T_NAV_bStartRouteWithWayptOrigin,
-    s_vOnArrival,
-    T_NAV_vSkipCurrentRouteWaypoint,
-    T_NAV_vSaveCurrentRoute,
-    T_NAV_vUpdateNetworkPatternMode,
-    T_NAV_ALARM_vSetNavUIRawNoteWithTimeout,
-    T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage,
-    T_MESSAGEBOX_vRemoveAllMatching,
-    U_WSTRING_bIsUnicodeLanguage,
-    T_VECTRO_vSetupDynamicMenuItems,
-    T_VECTRO_vRegisterArrivalMenu,
-    T_VECTRO_vCancelNavigationPause,
-    T_VECTRO_vGotoWaypointIndex,
-    T_VECTRO_vGotoRoveloIndex,
-    T_VECTRO_vStartAutoUpload,
-    T_VECTRO_vSetAllUpTrimPos,
-    T_VECTRO_vStartSimulator,
-    T_VECTRO_vRecord,
-    T_VECTRO_vCancelNavigationBySteering,
-    T_VECTRO_vOfferCancelNavigation,
-    T_VECTRO_REMOTE_vRoveloRecordMenu,
-    T_VECTRO_vRegister_FTContour_Quickreel,
-    T_VECTRO_vSetupMotorStateMenus,
-    T_VECTRO_vFreeSimulatedRovelo,
-    T_VECTRO_vPresetDataNext,
-    U_NAV_VECTRO_vRoveloNavEnded,
-    U_NAV_VECTRO_vRoveloNavReversed,
-    U_NAV_VECTRO_vOnFTCEnded,
-    U_NAV_VECTRO_vRoveloRecordingEnded,
-    U_NAV_VECTRO_vExtendFTC,
-    U_NAV_VECTRO_vRoveloRecordPoint,
-    s_vSaveChangedRouteAndEndNav,
-    T_NAV_bReverseCurrentRoute,
-    T_NAV_vUpdateVectroOWT,
-    T_NAV_bIsFTCCircleMode,
-    T_VECTRO_vSendPatternModeData,
-    U_GMSG_bSkipReceive,
-    U_MENU_bRegisterMainSubMenu,
-    U_MENU_bRegisterSubMenuSelectorMenu,
-    U_MENU_bUnregisterMainMenuItem,
-    U_MENU_bUnregisterSubMenuItem,
-    T_NAV_bUpdateCurrentGoToWayPt,
-    T_NAV_bWaypointToCurrentRoute,
-    T_NAV_vGetCurrentRoute,
-    T_NAV_bReLoadCurrentRoute,
-    T_NAV_bUpdateCurrentRoute,
-    T_NAV_vUpdateCursorRovelo,
-    T_NAV_vTravelRoute,
-    T_NAV_vSetRouteHasChanged,
-    T_NAV_bPatternModeParams,
-    T_MENU_vRemoveMenus,
-    T_NAV_vUnifiedNextRouteWaypoint,
-    T_NAV_VECTRO_vGetRecordedRovl,
-    T_NAV_vHandleNamedMarkWithIcon,
-    T_NAV_vRemoveMarkMenu,
-    s_vBasicMessage,
-    T_NAV_TWR_vCreateBackTrackRovelo,
-};
-T_VECTRO_SEAMS s_seams = s_realSeams;
-
-const T_VECTRO_SEAMS& S(void) { return s_seams; }
 
 constexpr U32 P_MOTOR = P_NORMAL;  // priority 2
 constexpr U32 SILENT_TICKS = 20;
@@ -218,7 +112,7 @@ void s_vHandleNewData(const MESSAGE_NEW_DATA* m) {
       break;
     case FCID("SIAU"):
       T_VECTRO_vSetConfigItem(m->FourCharId, u & 0xFF);
-      if ((u & 0xFF) != 0) S().T_VECTRO_vStartAutoUpload();
+      if ((u & 0xFF) != 0) T_VECTRO_vStartAutoUpload();
       break;
     case FCID("SIBT"):
       T_VECTRO_vSetConfigItem(m->FourCharId, static_cast<U32>(static_cast<double>(f) * 1000.0));
@@ -283,7 +177,7 @@ void s_vHandleNewData(const MESSAGE_NEW_DATA* m) {
       }
       log_me("motor link: run state %u%s", static_cast<unsigned>(u),
              s_tLink.bUnitFound ? " (a motor is linked)" : "");
-      if ((u == 4 || u == 6) && !s_tLink.bUnitFound && !s_tLink.bSimulatedVectro) S().T_VECTRO_vStartSimulator();
+      if ((u == 4 || u == 6) && !s_tLink.bUnitFound && !s_tLink.bSimulatedVectro) T_VECTRO_vStartSimulator();
       break;
     case FCID("IERD"):
       if (u == 0) T_VECTRO_vHandleUnitFound(FALSE);
@@ -298,7 +192,7 @@ void s_vHandleNewData(const MESSAGE_NEW_DATA* m) {
       s_tLink.bMarkKeepfixMenu = u == 0xFFFF ? s_tLink.bNavAllowed.load() : FALSE;
       break;
     case FCID("STIF"):
-      S().T_VECTRO_vRegisterArrivalMenu(u != 0 ? TRUE : FALSE);
+      T_VECTRO_vRegisterArrivalMenu(u != 0 ? TRUE : FALSE);
       break;
     case FCID("SGPP"):
       s_vSetGpsPriority(u, "T_VECTRO_vHandleNewData");
@@ -310,7 +204,7 @@ void s_vHandleNewData(const MESSAGE_NEW_DATA* m) {
       if (u > 8 && !s_bLogged.exchange(true))
         log_me("motor link: fix item IPFI = %u is no fix quality, taken as no fix", static_cast<unsigned>(u));
       const BOOLEAN bShow = u != 0 && u <= 8 && s_tLink.bNavAllowed ? TRUE : FALSE;
-      S().T_VECTRO_REMOTE_vRoveloRecordMenu(bShow, bShow);
+      T_VECTRO_REMOTE_vRoveloRecordMenu(bShow, bShow);
       break;
     }
     default:  // "ISLP", anything else
@@ -319,38 +213,44 @@ void s_vHandleNewData(const MESSAGE_NEW_DATA* m) {
 }
 
 void s_vHandleReceive(MSG_GMSG_RECEIVE* m) {
-  if (S().U_WSTRING_bIsUnicodeLanguage()) {
-    S().U_GMSG_bSkipReceive(m);
+  if (ACCESSORIES_SEAM(U_WSTRING_bIsUnicodeLanguage)()) {
+    ACCESSORIES_SEAM(U_GMSG_bSkipReceive)(m);
     return;
   }
-  S().U_GMSG_bHandleReceive(m);
+  ACCESSORIES_SEAM(U_GMSG_bHandleReceive)(m);
 }
 
 void s_vLoseCompass(void) {
   s_tLink.bVectroCompassData = FALSE;
   H_DATABASE_bUpdateEverythingBoolean(FCID("IPCD"), FALSE, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  S().T_NMEA_vUpdateNavCompassMenus();
+  ACCESSORIES_SEAM(T_NMEA_vUpdateNavCompassMenus)();
 }
 
 }  // namespace
 
 VECTRO_LINK& T_VECTRO_Link(void) { return s_tLink; }
-const T_VECTRO_SEAMS& T_VECTRO_Seams(void) { return s_seams; }
+
+// The one-second tick, and the 250 ms steer/trim repeat (started or restarted, and stopped).
+void T_VECTRO_vStartTick(void) {
+  if (s_pVectroTimer == nullptr) s_pVectroTimer = ACCESSORIES_SEAM(L_TIMER_Allocate)();
+  if (s_pVectroTimer != nullptr) ACCESSORIES_SEAM(L_TIMER_Start)(s_pVectroTimer, 1000, 1000, SEMA_TIMER_VECTRO);
+}
+void T_VECTRO_vStartContinue(void) {
+  if (s_pVectroContinueTimer == nullptr) s_pVectroContinueTimer = ACCESSORIES_SEAM(L_TIMER_Allocate)();
+  if (s_pVectroContinueTimer != nullptr)
+    ACCESSORIES_SEAM(L_TIMER_Start)(s_pVectroContinueTimer, 250, 250, SEMA_TIMER_VECTRO_CONTINUE);
+}
+void T_VECTRO_vStopContinue(void) {
+  if (s_pVectroContinueTimer == nullptr) return;
+  ACCESSORIES_SEAM(L_TIMER_Stop)(s_pVectroContinueTimer);
+  ACCESSORIES_SEAM(L_TIMER_Release)(s_pVectroContinueTimer);
+  s_pVectroContinueTimer = nullptr;
+}
 
 const char* const Save_Current_Rovelo[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Save Current Rovelo?");
 
 const char* T_VECTRO_pcBoxText(DB_TEXT_TABLE pTable) {
-  return T_MESSAGEBOX_pcText(pTable, S().U_WSTRING_bIsUnicodeLanguage());
-}
-
-void T_VECTRO_vSetSeams(const T_VECTRO_SEAMS* pSeams) {
-  s_seams = s_realSeams;
-  if (pSeams == nullptr) return;
-  const auto* from = reinterpret_cast<void* const*>(pSeams);
-  auto* to = reinterpret_cast<void**>(&s_seams);
-  for (size_t i = 0; i < sizeof(T_VECTRO_SEAMS) / sizeof(void*); i++) {
-    if (from[i] != nullptr) to[i] = from[i];
-  }
+  return T_MESSAGEBOX_pcText(pTable, ACCESSORIES_SEAM(U_WSTRING_bIsUnicodeLanguage)());
 }
 
 U32 T_VECTRO_u32FetchU32(FOURCHARID id, U32 u32Default) {
@@ -385,7 +285,7 @@ void T_VECTRO_vWriteQuietFloat(FOURCHARID id, float fValue) {
   if (bSubscribed) T_VECTRO_vSubscribe(id);
 }
 void T_VECTRO_vReply(GMSG_INFO* pMsgInfo, U32 eMsgId, const G_DATA_TYPE* pDataType, void* pData) {
-  S().U_GMSG_bReply(M_VECTRO, pMsgInfo, static_cast<GMSG_ID_TYPE>(eMsgId), pDataType, pData);
+  ACCESSORIES_SEAM(U_GMSG_bReply)(M_VECTRO, pMsgInfo, static_cast<GMSG_ID_TYPE>(eMsgId), pDataType, pData);
 }
 void T_VECTRO_vReplyAck(GMSG_INFO* pMsgInfo, U32 eMsgId, U32 u32Status) {
   U32 u = u32Status;
@@ -517,11 +417,11 @@ void T_VECTRO_vHandleMessage(void* pMessage) {
       T_VECTRO_vSetDefaults(TRUE);
       break;
     case CMD_ID_RUN_SYSTEM: {
-      S().vStartTick();
+      T_VECTRO_vStartTick();
       // A run state chosen before the task listened brings no change notice: take it here.
       const U32 u = T_VECTRO_u32FetchU32(FCID("CCST"), 0);
       s_tLink.u32SystemState = u;
-      if ((u == 4 || u == 6) && !s_tLink.bUnitFound && !s_tLink.bSimulatedVectro) S().T_VECTRO_vStartSimulator();
+      if ((u == 4 || u == 6) && !s_tLink.bUnitFound && !s_tLink.bSimulatedVectro) T_VECTRO_vStartSimulator();
       break;
     }
     case CMD_ID_GMSG_RECEIVE:
@@ -546,7 +446,7 @@ void T_VECTRO_vTick(void) {
     if (!s_tLink.bSimulatedVectro) {
       if (++s_tLink.u32TimeoutCounter >= SILENT_TICKS) {
         T_VECTRO_vHandleUnitFound(FALSE);
-        S().U_GMSG_bDisconnect(M_VECTRO, &s_tLink.sVectroAddress);
+        ACCESSORIES_SEAM(U_GMSG_bDisconnect)(M_VECTRO, &s_tLink.sVectroAddress);
       } else if (s_tLink.bVectroCompassData && ++s_tLink.u32HeadingTimeout >= COMPASS_TICKS) {
         s_vLoseCompass();
       }
@@ -574,7 +474,8 @@ void T_VECTRO_vSLPRegisterCallback(SLPHandle, SLPError errCode, void* pvCookie) 
 
 void T_VECTRO_vRegisterVectroService(void) {
   U32 u32Address = 0;
-  if (!S().GSOCKET_bGetLocalAddress(&u32Address, "eth0") && !S().GSOCKET_bGetLocalAddress(&u32Address, "eth0:avahi")) {
+  if (!ACCESSORIES_SEAM(GSOCKET_bGetLocalAddress)(&u32Address, "eth0") &&
+      !ACCESSORIES_SEAM(GSOCKET_bGetLocalAddress)(&u32Address, "eth0:avahi")) {
     return;
   }
   if (u32Address == 0) return;
@@ -585,13 +486,13 @@ void T_VECTRO_vRegisterVectroService(void) {
     return;
   }
   if (s_tLink.bServiceRegistered) {
-    S().U_GMSG_bUnregisterMailbox(M_VECTRO);
+    ACCESSORIES_SEAM(U_GMSG_bUnregisterMailbox)(M_VECTRO);
     s_tLink.bServiceRegistered = FALSE;
   }
   const U8* a = reinterpret_cast<const U8*>(&u32Address);  // network order: first octet first
   snprintf(pcUrl, 256, "service:Vectro.%s://%u.%u.%u.%u:%d", "quellwave", a[0], a[1], a[2], a[3], VECTRO_TCP_PORT);
   SLPHandle h = nullptr;
-  const SLPError open = S().SLPOpen("en", SLP_FALSE, &h);
+  const SLPError open = ACCESSORIES_SEAM(SLPOpen)("en", SLP_FALSE, &h);
   if (open != SLP_OK) {
     if (s_nLastSlpError != open) log_me("motor link: service discovery cannot be opened (%d)", static_cast<int>(open));
     s_nLastSlpError = open;
@@ -603,11 +504,12 @@ void T_VECTRO_vRegisterVectroService(void) {
   SLPError rc = SLP_MEMORY_ALLOC_FAILED;
   if (pcAttrs != nullptr) {
     snprintf(pcAttrs, 64, "(SupportsOstrane=true),(SupportedFeatures=%08x)", 7u);
-    rc = S().SLPReg(h, pcUrl, 0xFFFF, "", pcAttrs, SLP_TRUE, T_VECTRO_vSLPRegisterCallback, &cookie);
+    rc = ACCESSORIES_SEAM(SLPReg)(h, pcUrl, 0xFFFF, "", pcAttrs, SLP_TRUE, T_VECTRO_vSLPRegisterCallback, &cookie);
   }
-  S().SLPClose(h);
+  ACCESSORIES_SEAM(SLPClose)(h);
   if (rc == SLP_OK &&
-      S().U_GMSG_bRegisterMailbox(M_VECTRO, RES_GMSG_VECTRO, SEMA_GMSG_VECTRO, s_VECTRO_MsgMapInfo, VECTRO_TCP_PORT)) {
+      ACCESSORIES_SEAM(U_GMSG_bRegisterMailbox)(M_VECTRO, RES_GMSG_VECTRO, SEMA_GMSG_VECTRO, s_VECTRO_MsgMapInfo,
+                                                VECTRO_TCP_PORT)) {
     s_tLink.bServiceRegistered = TRUE;
     s_tLink.u32RegisteredIP = u32Address;
     log_me("motor link: advertised as %s", pcUrl);
@@ -653,11 +555,11 @@ BOOLEAN T_VECTRO_bCheckNavAllowed(void) {
   if (bAllowed == s_tLink.bNavAllowed) return FALSE;
   s_tLink.bNavAllowed = bAllowed;
   H_DATABASE_bUpdateEverythingU32(FCID("IPNE"), bAllowed, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  S().T_VECTRO_vSetupDynamicMenuItems();
+  T_VECTRO_vSetupDynamicMenuItems();
   if (bAllowed) {
     if (!s_tLink.bStartUp) T_VECTRO_vSetConfigItem(FCID("IPNE"), 1);
     if (T_VECTRO_u32FetchU32(FCID("INIP"), 0) != 0) {
-      S().T_NAV_vEndNavigationNow();
+      ACCESSORIES_SEAM(T_NAV_vEndNavigationNow)();
     } else if (s_tLink.bFFrecord) {
       T_VECTRO_vRecordConfirmation(POSTREC_JUST_CONFIRM, FALSE);
     }
@@ -690,7 +592,7 @@ void T_VECTRO_vHandleUnitFound(BOOLEAN bFound) {
     return;
   }
   if (bFound) {
-    if (S().U_WSTRING_bIsUnicodeLanguage()) return;
+    if (ACCESSORIES_SEAM(U_WSTRING_bIsUnicodeLanguage)()) return;
     s_tLink.bUnitFound = TRUE;
     if (!s_tLink.bPreviouslyFound) {
       // Quietly: its notice would run the configuration sync a second time.
@@ -699,14 +601,14 @@ void T_VECTRO_vHandleUnitFound(BOOLEAN bFound) {
     }
     T_VECTRO_bCheckNavAllowed();
     s_tLink.u32TimeoutCounter = 0;
-    S().T_NAV_ALARM_vSetNavUIRawNoteWithTimeout("Vectro Connected", NOTE_SECONDS);
+    ACCESSORIES_SEAM(T_NAV_ALARM_vSetNavUIRawNoteWithTimeout)("Vectro Connected", NOTE_SECONDS);
     if (!s_tLink.bPreviouslyFound) {
       s_tLink.bPreviouslyFound = TRUE;
       s_tLink.bFirstTimeFound = TRUE;
       H_DATABASE_bUpdateEverythingU32(FCID("SIUF"), TRUE, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     }
     T_VECTRO_vRegisterSettingsMenus(TRUE);
-    S().T_VECTRO_vSetupDynamicMenuItems();
+    T_VECTRO_vSetupDynamicMenuItems();
     H_DATABASE_bUpdateEverythingU32(FCID("IPUF"), TRUE, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     if (s_tLink.bNavEnabled) {
       T_VECTRO_vVectroConfigSync();
@@ -717,7 +619,7 @@ void T_VECTRO_vHandleUnitFound(BOOLEAN bFound) {
   }
   s_tLink.bUnitFound = FALSE;
   T_VECTRO_bCheckNavAllowed();
-  S().T_NAV_ALARM_vSetNavUIRawNoteWithTimeout("Vectro Disconnected", NOTE_SECONDS);
+  ACCESSORIES_SEAM(T_NAV_ALARM_vSetNavUIRawNoteWithTimeout)("Vectro Disconnected", NOTE_SECONDS);
   T_VECTRO_vStatusChange(VECTRO_STATUS_DISCONNECTED, 0);
   H_DATABASE_bUpdateEverythingU32(FCID("IPMS"), 0, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   s_tLink.u16VectroSwVersion = 0;
@@ -728,18 +630,18 @@ void T_VECTRO_vHandleUnitFound(BOOLEAN bFound) {
   }
   s_tLink.u32VectroVersion = 2;
   s_tLink.u32GpsFix = 0;
-  S().T_ETHERNET_vAddNetSource("Vectro Link", NET_NAME_ENUM_VECTRO_LINK, 1, 0, s_tLink.u32RegisteredIP, GPS_SOURCE,
-                               FALSE, FALSE, "Vectro");
+  ACCESSORIES_SEAM(T_ETHERNET_vAddNetSource)("Vectro Link", NET_NAME_ENUM_VECTRO_LINK, 1, 0, s_tLink.u32RegisteredIP,
+                                             GPS_SOURCE, FALSE, FALSE, "Vectro");
   s_vLoseCompass();
   if (s_tLink.bPreviouslyFound) T_VECTRO_vRegisterSettingsMenus(FALSE);
-  S().T_VECTRO_vSetupDynamicMenuItems();
+  T_VECTRO_vSetupDynamicMenuItems();
   H_DATABASE_bUpdateEverythingU32(FCID("IPUF"), FALSE, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   s_tLink.bStartUp = FALSE;
 }
 
 void T_VECTRO_vForceDisconnect(void) {
   T_VECTRO_vHandleUnitFound(FALSE);
-  S().U_GMSG_bDisconnect(M_VECTRO, &s_tLink.sVectroAddress);
+  ACCESSORIES_SEAM(U_GMSG_bDisconnect)(M_VECTRO, &s_tLink.sVectroAddress);
 }
 void T_VECTRO_vTurnOffVectro(void) { T_VECTRO_vHandleUnitFound(FALSE); }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "accessories/motor/t_vectro.h"
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/u_vectro.h"
 #include "core/gen/service_tables.h"
@@ -18,7 +19,6 @@
 namespace {
 
 VECTRO_LINK& L(void) { return T_VECTRO_Link(); }
-const T_VECTRO_SEAMS& S(void) { return T_VECTRO_Seams(); }
 
 constexpr U32 ROUTE_SAVED_FLAG = 0x80000;
 constexpr U32 MODEL_REMOTE = 347;
@@ -30,7 +30,7 @@ void s_vSendSw(U8 u8Sub, U8 u8File, U16 u16Version) {
   T_VECTRO_vSendGmsgRequest(GMSG_ID_VECTRO_SWUPDATE, &DT_VECTRO_SWUPD, &body);
 }
 
-void s_vClick(BOOLEAN bGood) { S().L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
+void s_vClick(BOOLEAN bGood) { ACCESSORIES_SEAM(L_SEMA_Signal)(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
 
 }  // namespace
 
@@ -46,7 +46,8 @@ void T_VECTRO_vSendGmsgRequest(U32 eMsgID, const G_DATA_TYPE* pDataType, void* p
     if (!T_VECTRO_bPostToSimulator(eMsgID, pMsg)) T_VECTRO_vSimulateGmsg(eMsgID, pMsg);
     return;
   }
-  S().U_GMSG_bSendMsgNoReply(M_VECTRO, &L().sVectroAddress, static_cast<GMSG_ID_TYPE>(eMsgID), pDataType, pMsg, 0);
+  ACCESSORIES_SEAM(U_GMSG_bSendMsgNoReply)(M_VECTRO, &L().sVectroAddress, static_cast<GMSG_ID_TYPE>(eMsgID), pDataType,
+                                           pMsg, 0);
 }
 
 void T_VECTRO_vSendGmsgCmd(VECTRO_CMD eCmd, U32 u32Param1, U32 u32Param2) {
@@ -76,9 +77,9 @@ void T_VECTRO_vSetActiveStr(const char* pacNewStr) {
 void T_VECTRO_vRecordConfirmation(RECORD_CONFIRM_OPTIONS ePostConfirm, BOOLEAN bStopRecord) {
   L().eRecordConfirmation = ePostConfirm;
   const char* const lines[] = {T_VECTRO_pcBoxText(Save_Current_Rovelo)};
-  S().T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage(lines[0], lines, 1, T_VECTRO_pcBoxText(messagebox_text::No),
-                                                           T_VECTRO_pcBoxText(messagebox_text::Yes), T_VECTRO_vDiscardRecording,
-                                                           T_VECTRO_vSaveRecording, nullptr, 0, TRUE, TRUE);
+  ACCESSORIES_SEAM(T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage)(
+      lines[0], lines, 1, T_VECTRO_pcBoxText(messagebox_text::No), T_VECTRO_pcBoxText(messagebox_text::Yes),
+      T_VECTRO_vDiscardRecording, T_VECTRO_vSaveRecording, nullptr, 0, TRUE, TRUE);
   if (bStopRecord && L().bRecordActive && !L().bFFrecord) T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_STOP_RECORD);
 }
 
@@ -94,7 +95,7 @@ void T_VECTRO_vHandleVECTROcmd(VECTRO_DATA_MSG* pMsg) {
   } else if (cmd == VECTRO_CMD_ACTIVE_NAME) {  // the navigation task's name of the contour
     T_VECTRO_vSetActiveStr(static_cast<const char*>(pData));
   } else if (cmd == QZ_CMD_START_RECORD) {
-    S().T_VECTRO_vRecord(pMsg->u32flags);
+    T_VECTRO_vRecord(pMsg->u32flags);
   } else if (cmd == QZ_CMD_SEND_CMD_ONEPARAM && pMsg->u32ItemIndex == QZ_CMD_TRIM) {
     T_VECTRO_vSendGmsgCmd(QZ_CMD_TRIM, pMsg->u32flags, 0);
   } else if (!l.bUnitFound) {
@@ -118,9 +119,9 @@ void T_VECTRO_vHandleVECTROcmd(VECTRO_DATA_MSG* pMsg) {
           l.u32ConfirmFlags = pMsg->u32flags;
           T_VECTRO_vRecordConfirmation(cmd == QZ_CMD_GOTO_WAYPOINT ? POSTREC_GOTO_WAYPOINT : POSTREC_GOTO_ROVELO, TRUE);
         } else if (cmd == QZ_CMD_GOTO_WAYPOINT) {
-          S().T_VECTRO_vGotoWaypointIndex(pMsg->u32ItemIndex, pMsg->u32flags);
+          T_VECTRO_vGotoWaypointIndex(pMsg->u32ItemIndex, pMsg->u32flags);
         } else {
-          S().T_VECTRO_vGotoRoveloIndex(pMsg->u32ItemIndex, pMsg->u32flags);
+          T_VECTRO_vGotoRoveloIndex(pMsg->u32ItemIndex, pMsg->u32flags);
         }
         break;
       case QZ_CMD_GOTO_ROUTE:
@@ -152,7 +153,7 @@ void T_VECTRO_vHandleVECTROcmd(VECTRO_DATA_MSG* pMsg) {
         l.pMultiPoint = static_cast<QZ_MULTIPOINT_DATA*>(pData);
         bKeep = TRUE;
         l.bPreloadActive = TRUE;
-        S().T_NAV_ALARM_vSetNavUIRawNoteWithTimeout("Exporting nav data to Vectro. Please wait.", 5);
+        ACCESSORIES_SEAM(T_NAV_ALARM_vSetNavUIRawNoteWithTimeout)("Exporting nav data to Vectro. Please wait.", 5);
         T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_ERASE_TWR);
         break;
       case QZ_CMD_DELETE_DATA:
@@ -210,7 +211,7 @@ BOOLEAN T_VECTRO_bGmsgCommand(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   if (body != nullptr) {
     switch (body->u32Command) {
       case QZ_CMD_SKIP_NEXT_ROUTEPT:
-        S().T_NAV_vSkipCurrentRouteWaypoint();
+        ACCESSORIES_SEAM(T_NAV_vSkipCurrentRouteWaypoint)();
         break;
       case QZ_CMD_STOP_AUTOUPLOAD:
         if (l.pMultiPoint != nullptr) {
@@ -229,19 +230,19 @@ BOOLEAN T_VECTRO_bGmsgCommand(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         const U32 f = body->u32CmdParam1;
         if (!(l.bRouteIsTemporary && l.bRouteFromUnified)) {
           // 0xA0000 saves the route first; navigation ends in every case.
-          if (f == 0xA0000) S().T_NAV_vSaveCurrentRoute();
+          if (f == 0xA0000) ACCESSORIES_SEAM(T_NAV_vSaveCurrentRoute)();
         } else if ((f & 0x20000) != 0 && (f & 0x80000) == 0) {
           T_NAV_bDeleteRoute(l.u16ActiveRouteNdx, TRUE);
         }
-        S().T_NAV_vEndNavigationNow();
+        ACCESSORIES_SEAM(T_NAV_vEndNavigationNow)();
         break;
       }
       case QZ_CMD_UNIFIED_NEXT_ROUTEPT:
-        S().T_NAV_vUnifiedNextRouteWaypoint(l.u16ActiveRouteNdx);
+        ACCESSORIES_SEAM(T_NAV_vUnifiedNextRouteWaypoint)(l.u16ActiveRouteNdx);
         break;
       case QZ_CMD_RECORD_CONFIRM:
         if (body->u32CmdParam1 == 0) {
-          S().T_MESSAGEBOX_vRemoveAllMatching(T_VECTRO_pcBoxText(Save_Current_Rovelo));
+          ACCESSORIES_SEAM(T_MESSAGEBOX_vRemoveAllMatching)(T_VECTRO_pcBoxText(Save_Current_Rovelo));
         } else {
           T_VECTRO_vRecordConfirmation(POSTREC_JUST_CONFIRM, FALSE);
         }
@@ -368,12 +369,12 @@ void T_VECTRO_vPauseMotor(void*) {
 void T_VECTRO_vSetSteerContinue(BOOLEAN bVal, QZ_STEER_CMDS eSteerCmd) {
   VECTRO_LINK& l = L();
   if (bVal) {
-    S().vStartContinue();
+    T_VECTRO_vStartContinue();
     l.bContinueTimer = true;
     l.eSteerCmd = eSteerCmd;
     l.bSendSteerContinue = true;
   } else {
-    S().vStopContinue();
+    T_VECTRO_vStopContinue();
     l.bContinueTimer = false;
     l.eSteerCmd = eSteerCmd;
     l.bSendSteerContinue = false;
@@ -382,11 +383,11 @@ void T_VECTRO_vSetSteerContinue(BOOLEAN bVal, QZ_STEER_CMDS eSteerCmd) {
 void T_VECTRO_vSetTrimContinue(BOOLEAN bVal) {
   VECTRO_LINK& l = L();
   if (bVal) {
-    S().vStartContinue();
+    T_VECTRO_vStartContinue();
     l.bContinueTimer = true;
     l.bSendTrimContinue = true;
   } else {
-    S().vStopContinue();
+    T_VECTRO_vStopContinue();
     l.bContinueTimer = false;
     l.bSendTrimContinue = false;
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "accessories/motor/t_vectro.h"
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
@@ -14,7 +15,6 @@
 namespace {
 
 VECTRO_LINK& L(void) { return T_VECTRO_Link(); }
-const T_VECTRO_SEAMS& S(void) { return T_VECTRO_Seams(); }
 
 constexpr U32 P_MOTOR = P_NORMAL;
 constexpr double MAX_CRUISE_MPH = 9.9;
@@ -117,7 +117,7 @@ BOOLEAN T_VECTRO_bGmsgStartupConfigAck(MBOX, GMSG_INFO*, void*, void*) {
   VECTRO_LINK& l = L();
   if (!l.bUnitFound || !l.bNavEnabled) return TRUE;
   if ((T_VECTRO_u32FetchU32(FCID("SIAU"), 0) & 0xFF) != 0) {
-    S().T_VECTRO_vStartAutoUpload();
+    T_VECTRO_vStartAutoUpload();
     return TRUE;
   }
   T_VECTRO_vSendGmsgCmd(QZ_CMD_SYNC_NAVIGATION, l.bNavAllowed, 0);
@@ -179,7 +179,7 @@ BOOLEAN T_VECTRO_bGmsgStartupMotorInit(MBOX, GMSG_INFO* pMsgInfo, void*, void*) 
     const BOOLEAN b = (v & 0xFF) != 0 ? TRUE : FALSE;
     switch (items[i].tConfigId) {
       case FCID("IITL"):
-        S().T_VECTRO_vSetAllUpTrimPos(v);
+        T_VECTRO_vSetAllUpTrimPos(v);
         break;
       case FCID("IPJG"):
         T_VECTRO_vWriteQuietU32(FCID("IPJG"), b);
@@ -199,8 +199,8 @@ BOOLEAN T_VECTRO_bGmsgStartupMotorInit(MBOX, GMSG_INFO* pMsgInfo, void*, void*) 
         }
         if (v & 8) {
           l.bVectroGpsSharing = TRUE;
-          S().T_ETHERNET_vAddNetSource("Vectro Link", NET_NAME_ENUM_VECTRO_LINK, 1, 0, l.u32RegisteredIP, GPS_SOURCE,
-                                       FALSE, FALSE, "Vectro");
+          ACCESSORIES_SEAM(T_ETHERNET_vAddNetSource)("Vectro Link", NET_NAME_ENUM_VECTRO_LINK, 1, 0, l.u32RegisteredIP,
+                                                     GPS_SOURCE, FALSE, FALSE, "Vectro");
         }
         break;
       case FCID("IIMS"):

@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "accessories/motor/t_vectro.h"
-#include "accessories/motor/t_vectro_seams.h"
+#include "board/navmath/nav_records.h"
 #include "core/store/h_database.h"
 
 struct VECTRO_LINK {
@@ -83,7 +83,6 @@ struct VECTRO_LINK {
 VECTRO_LINK& T_VECTRO_Link(void);
 // Sets bSimulatedVectro and what T_VECTRO_bIsSimulated answers other tasks.
 void T_VECTRO_vSetSimulated(BOOLEAN bSimulated);
-const T_VECTRO_SEAMS& T_VECTRO_Seams(void);
 
 // Other tasks' actions on the link (the menus', the message boxes', the remotes' and the
 // navigation task's): each is handed to the link task and played on its thread.
@@ -151,3 +150,38 @@ void T_VECTRO_vCmdReset(void);
 const char* T_VECTRO_pcBoxText(DB_TEXT_TABLE pTable);
 // The record question: the box's title and statement, and the text that removes it.
 extern const char* const Save_Current_Rovelo[DB_LANGUAGE_COUNT];
+
+// The link's own modules that the task calls: its timers (t_vectro), the menus (t_vectro_menus),
+// the navigation modes (t_vectro_modes), recording (t_vectro_record), the data exchange
+// (t_vectro_query), the simulated motor (t_vectro_sim, t_vectro_simtick), the remote
+// (t_vectro_remote) and the navigation's callbacks (u_nav_vectro).
+void T_VECTRO_vStartTick(void);      // the one-second timer
+void T_VECTRO_vStartContinue(void);  // the 250 ms steer/trim repeat (start or restart)
+void T_VECTRO_vStopContinue(void);
+void T_VECTRO_vSetupDynamicMenuItems(void);
+// The link's own settings menus (t_vectro_menus): "Vectro Settings" under "Accessories" with
+// "Vectro Navigation" and, while a motor is linked, "Auto upload Data"; "Arrival Mode" with its
+// fourth choice only while a shallow-water anchor is installed.
+void T_VECTRO_vRegisterSettingsMenus(BOOLEAN bLinked);
+void T_VECTRO_vRemoveSettingsMenus(void);
+void T_VECTRO_vRegisterArrivalMenu(BOOLEAN bWithAnchor);
+void T_VECTRO_vCancelNavigationPause(void);
+void T_VECTRO_vGotoWaypointIndex(U32 u32Index, U32 u32Flags);
+void T_VECTRO_vGotoRoveloIndex(U32 u32Index, U32 u32Flags);
+void T_VECTRO_vStartAutoUpload(void);
+void T_VECTRO_vSetAllUpTrimPos(U32 u32Value);
+void T_VECTRO_vStartSimulator(void);
+void T_VECTRO_vRecord(U32 u32Flags);
+void T_VECTRO_vCancelNavigationBySteering(void);
+void T_VECTRO_vOfferCancelNavigation(BOOLEAN bOffer);
+void T_VECTRO_REMOTE_vRoveloRecordMenu(BOOLEAN bShow, BOOLEAN bIdle);
+void T_VECTRO_vRegister_FTContour_Quickreel(BOOLEAN bStart, BOOLEAN bStop);
+void T_VECTRO_vSetupMotorStateMenus(void);
+void T_VECTRO_vFreeSimulatedRovelo(void);
+void T_VECTRO_vPresetDataNext(void);
+void U_NAV_VECTRO_vRoveloNavEnded(void);
+void U_NAV_VECTRO_vRoveloNavReversed(BOOLEAN bToStart, U16 u16Index);
+void U_NAV_VECTRO_vOnFTCEnded(void);
+void U_NAV_VECTRO_vRoveloRecordingEnded(void);
+void U_NAV_VECTRO_vExtendFTC(void);
+void U_NAV_VECTRO_vRoveloRecordPoint(POINT* pPoint);

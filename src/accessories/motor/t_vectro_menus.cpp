@@ -5,6 +5,7 @@
 // rows, the hot-menu "Cancel Navigation", and the motor's entries of the Mark and Go To floating
 // menus and of the route's "GoTo Menu". Which entries exist follows the link's state flags.
 #include "accessories/motor/t_vectro.h"
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_modes.h"
 #include "accessories/motor/t_vectro_record.h"
@@ -69,7 +70,6 @@ const DB_TEXT_TABLE s_aArrival[] = {Off_Text, Keepfix, AutoPilot, Auto_Deploy_Br
 const U32 s_au32Arrival[] = {QZOPT_ENDWITH_STOP, QZOPT_ENDWITH_KEEPFIX, QZOPT_ENDWITH_AUTOPILOT,
                              QZOPT_ENDWITH_BRASK_DEPLOY};
 
-const T_VECTRO_SEAMS& S(void) { return T_VECTRO_Seams(); }
 VECTRO_LINK& L(void) { return T_VECTRO_Link(); }
 
 const DB_TEXT_TABLE s_aApMode[] = {Legacy, Advanced};
@@ -111,32 +111,33 @@ bool s_bCursorItem(void) {
   BOOLEAN b = FALSE, v = FALSE;
   return H_DATABASE_bFetchBoolean(FCID("ICAC"), &b, &v, nullptr) && v && b;
 }
-bool s_bCircleMode(void) { return S().T_NAV_bIsFTCCircleMode() != FALSE; }
+bool s_bCircleMode(void) { return ACCESSORIES_SEAM(T_NAV_bIsFTCCircleMode)() != FALSE; }
 
 }  // namespace
 
 void T_VECTRO_vRegisterSettingsMenus(BOOLEAN bLinked) {
-  S().U_MENU_bRegisterMainSubMenu(Vectro_Settings, menu_text::Accessories, MENU_VECTRO, s_aChoices, s_aNames, nullptr,
-                                  1, M_BASIC);
-  S().U_MENU_bRegisterSubMenuSelectorMenu(Vectro_Navigation, Vectro, nullptr, MENU_VECTRO_NAVIGATION, FCID("SINE"), 2,
-                                          s_aOffOn, s_au32OffOn, M_BASIC);
+  ACCESSORIES_SEAM(U_MENU_bRegisterMainSubMenu)(Vectro_Settings, menu_text::Accessories, MENU_VECTRO, s_aChoices,
+                                                s_aNames, nullptr, 1, M_BASIC);
+  ACCESSORIES_SEAM(U_MENU_bRegisterSubMenuSelectorMenu)(Vectro_Navigation, Vectro, nullptr, MENU_VECTRO_NAVIGATION,
+                                                        FCID("SINE"), 2, s_aOffOn, s_au32OffOn, M_BASIC);
   if (bLinked) {
-    S().U_MENU_bRegisterSubMenuSelectorMenu(Auto_Upload_Data, Vectro, nullptr, MENU_VECTRO_AUTO_UPLOAD, FCID("SIAU"),
-                                            2, s_aOffOn, s_au32OffOn, M_BASIC);
+    ACCESSORIES_SEAM(U_MENU_bRegisterSubMenuSelectorMenu)(Auto_Upload_Data, Vectro, nullptr, MENU_VECTRO_AUTO_UPLOAD,
+                                                          FCID("SIAU"), 2, s_aOffOn, s_au32OffOn, M_BASIC);
   } else {
-    S().U_MENU_bUnregisterSubMenuItem(Vectro, Auto_Upload_Data);
+    ACCESSORIES_SEAM(U_MENU_bUnregisterSubMenuItem)(Vectro, Auto_Upload_Data);
   }
 }
 
 void T_VECTRO_vRemoveSettingsMenus(void) {
-  S().U_MENU_bUnregisterSubMenuItem(Vectro, Vectro_Navigation);
-  S().U_MENU_bUnregisterMainMenuItem(Vectro_Settings, menu_text::Accessories);
+  ACCESSORIES_SEAM(U_MENU_bUnregisterSubMenuItem)(Vectro, Vectro_Navigation);
+  ACCESSORIES_SEAM(U_MENU_bUnregisterMainMenuItem)(Vectro_Settings, menu_text::Accessories);
 }
 
 void T_VECTRO_vRegisterArrivalMenu(BOOLEAN bWithAnchor) {
-  S().U_MENU_bUnregisterSubMenuItem(Vectro, Arrival_Mode);
-  S().U_MENU_bRegisterSubMenuSelectorMenu(Arrival_Mode, Vectro, nullptr, MENU_VECTRO_NAVCOMPLETE, FCID("SINC"),
-                                          bWithAnchor ? 4 : 3, s_aArrival, s_au32Arrival, M_BASIC);
+  ACCESSORIES_SEAM(U_MENU_bUnregisterSubMenuItem)(Vectro, Arrival_Mode);
+  ACCESSORIES_SEAM(U_MENU_bRegisterSubMenuSelectorMenu)(Arrival_Mode, Vectro, nullptr, MENU_VECTRO_NAVCOMPLETE,
+                                                        FCID("SINC"), bWithAnchor ? 4 : 3, s_aArrival, s_au32Arrival,
+                                                        M_BASIC);
 }
 
 // ---- the motor's settings ----
@@ -168,21 +169,21 @@ void T_VECTRO_vSetupDynamicMenuItems(void) {
     U_MENU_bUnregisterSubMenuItem(Vectro, Vectro_AutoPilot_Mode);
     U_MENU_bUnregisterSubMenuItem(Vectro, Vectro_Auto_Prop);
     U_MENU_bUnregisterSubMenuItem(Vectro, Vectro_AP_HeadingLine);
-    S().U_MENU_bUnregisterSubMenuItem(Vectro, Arrival_Mode);
+    ACCESSORIES_SEAM(U_MENU_bUnregisterSubMenuItem)(Vectro, Arrival_Mode);
     U_MENU_bUnregisterSubMenuItem(Vectro, BackTrack_Distance);
     T_NAV_GPS_vContinuousNavRow(TRUE);
     H_DATABASE_bUpdateEverythingU32(FCID("IPAH"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
   if (l.bPreviouslyFound && (T_NAV_bGPSDetected() || l.bNavAllowed))
-    S().T_VECTRO_REMOTE_vRoveloRecordMenu(TRUE, TRUE);
+    T_VECTRO_REMOTE_vRoveloRecordMenu(TRUE, TRUE);
   else
-    S().T_VECTRO_REMOTE_vRoveloRecordMenu(FALSE, FALSE);
+    T_VECTRO_REMOTE_vRoveloRecordMenu(FALSE, FALSE);
   l.bMarkKeepfixMenu = l.bPreviouslyFound.load();
   l.bSaveKeepfix = FALSE;
   for (U32 i = 0; i < CANCEL_NAV_REMOVALS; i++)
     U_MENU_bUnregisterHotMenuItem(Cancel_Navigation, USED_BY_ALL, SPLIT_FULL_WINDOW);
   l.bRegisterReverseNavigation = FALSE;
-  S().T_VECTRO_vSetupMotorStateMenus();
+  T_VECTRO_vSetupMotorStateMenus();
 }
 
 void T_VECTRO_vSetupMotorStateMenus(void) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_navdata.h"
@@ -28,13 +29,12 @@ namespace {
 const char* const Navigation_Cancelled[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Navigation Cancelled");
 
 VECTRO_LINK& L(void) { return T_VECTRO_Link(); }
-const T_VECTRO_SEAMS& S(void) { return T_VECTRO_Seams(); }
 
 constexpr U16 NO_SLOT = 0xFFFF;
 constexpr U32 P_MOTOR = P_NORMAL;
 
 bool s_bReal(void) { return !L().bSimulatedVectro; }
-void s_vClick(bool bGood) { S().L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
+void s_vClick(bool bGood) { ACCESSORIES_SEAM(L_SEMA_Signal)(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
 void s_vU32(const char (&id)[5], U32 v) {
   H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
 }
@@ -112,7 +112,7 @@ BOOLEAN T_VECTRO_bProcessStartKeepfix(GMSG_VCTR_U_WAYPOINT* g) {
   if (l.bRouteActive && !bResume) {
     s_vU32("INIP", 0);
     const U16 index = (l.bRouteFromUnified || l.bRouteIsTemporary) ? l.u16ActiveRouteNdx : NO_SLOT;
-    S().T_NAV_vSaveChangedRouteAndEndNav(TRUE, nullptr, index, l.bRouteIsTemporary);
+    ACCESSORIES_SEAM(T_NAV_vSaveChangedRouteAndEndNav)(TRUE, nullptr, index, l.bRouteIsTemporary);
     l.bRouteActive = FALSE;  // the route navigation has ended
     l.bRouteFromUnified = l.bRouteIsTemporary = FALSE;
     l.u16ActiveRouteNdx = NO_SLOT;
@@ -157,7 +157,7 @@ BOOLEAN T_VECTRO_bProcessStartKeepfix(GMSG_VCTR_U_WAYPOINT* g) {
     return TRUE;
   }
   POINT pt = w.pt;
-  S().T_NAV_vUpdateVectroOWT(&pt, TRUE);
+  ACCESSORIES_SEAM(T_NAV_vUpdateVectroOWT)(&pt, TRUE);
   T_VECTRO_vStatusChange(VECTRO_STATUS_KEEPFIX, l.u16TempWaypt);
   if (bNewTemporary) l.bSaveKeepfix = TRUE;
   return TRUE;
@@ -255,7 +255,7 @@ BOOLEAN T_VECTRO_bProcessRoveloFollow(GMSG_VCTR_U_ROVELO* g) {
   l.u32DistRemaining = r->tHeader.u32TotalLengthFt;
   s_vFloat("IDTG", dConvertToInternal(static_cast<double>(l.u32DistRemaining), D_DISTANCE, U_FEET), D_DISTANCE);
   s_vBearingItems(r->tHeader.u32ClosestBRG);
-  S().T_NAV_vUpdateVectroOWT(&start, TRUE);
+  ACCESSORIES_SEAM(T_NAV_vUpdateVectroOWT)(&start, TRUE);
   const BOOLEAN bToStart = (f & VECTRO_FLAG_REVERSE) != 0 ? TRUE : FALSE;
   U_NAV_VECTRO_vRoveloNavStarted(r, bToStart, static_cast<U16>(target), ROVELO_TYPE_REGULAR);
   T_VECTRO_vStatusChange(bToStart ? VECTRO_STATUS_ROVELO_TO_START : VECTRO_STATUS_ROVELO_TO_END, 0);
@@ -378,16 +378,17 @@ BOOLEAN T_VECTRO_bProcessRouteFollow(GMSG_VCTR_U_ROUTE* g) {
     if (l.bRouteActive)
       T_VECTRO_vStatusChange(VECTRO_STATUS_ROUTE_CANCEL, 0);
     else
-      S().T_NAV_vUpdateVectroAlarms(FALSE, FALSE);
+      ACCESSORIES_SEAM(T_NAV_vUpdateVectroAlarms)(FALSE, FALSE);
     l.bNavigationActive = FALSE;
   }
   const BOOLEAN bReverse = (f & VECTRO_FLAG_REVERSE) != 0 ? TRUE : FALSE;
   POINT navOrigin = l.tNavOriginPt;
-  S().T_NAV_vTravelRoute(&route, routeSlot, static_cast<U16>(g->u32TargetPt & 0xFFFF), bReverse, &navOrigin);
+  ACCESSORIES_SEAM(T_NAV_vTravelRoute)(&route, routeSlot, static_cast<U16>(g->u32TargetPt & 0xFFFF), bReverse,
+                                       &navOrigin);
   l.u16ActiveRouteNdx = routeSlot;
   l.bRouteIsTemporary = (f & VECTRO_FLAG_TEMPORARY) != 0 ? TRUE : FALSE;
   T_VECTRO_vStatusChange(bReverse ? VECTRO_STATUS_ROUTE_TO_START : VECTRO_STATUS_ROUTE_TO_END, 0);
-  if (bUnified && l.bRouteIsTemporary) S().T_NAV_vSetRouteHasChanged();
+  if (bUnified && l.bRouteIsTemporary) ACCESSORIES_SEAM(T_NAV_vSetRouteHasChanged)();
   return TRUE;
 }
 
@@ -553,7 +554,8 @@ void T_VECTRO_vStartFollowContourData(ROVELO* pFTCdata) {
   name[11] = '\0';
   T_VECTRO_vPutActiveName(name, static_cast<U32>(strlen(name)));
   T_VECTRO_vNameToWire(g.uName, VECTRO_NAME_CHARS, name, 11);
-  g.u32commFlags = S().T_NAV_bIsFTCCircleMode() ? (VECTRO_FLAG_CIRCLE | VECTRO_FLAG_CONTOUR) : VECTRO_FLAG_CONTOUR;
+  g.u32commFlags =
+      ACCESSORIES_SEAM(T_NAV_bIsFTCCircleMode)() ? (VECTRO_FLAG_CIRCLE | VECTRO_FLAG_CONTOUR) : VECTRO_FLAG_CONTOUR;
   T_VECTRO_vSendGmsgRequest(GMSG_ID_VCTR_U_FOLLOW_ROVELO, &DT_VCTR_U_ROVELO, &g);
   T_VECTRO_vFreeGmsgRovelo(&g);
   l.bRegisterBackTrack = FALSE;
@@ -619,7 +621,8 @@ void T_VECTRO_vSendPatternModeData(void) {
   if (T_VECTRO_bPostAction(VECTRO_ACTION_PATTERN_DATA)) return;
   VCTR_PATTERN_MODE_DATA d;
   memset(&d, 0, sizeof d);
-  if (!S().T_NAV_bPatternModeParams(&d.s32Direction, &d.s32StartIndex, &d.s32PassedIndex, &d.u32Radius, &d.ptCenter))
+  if (!ACCESSORIES_SEAM(T_NAV_bPatternModeParams)(&d.s32Direction, &d.s32StartIndex, &d.s32PassedIndex, &d.u32Radius,
+                                                  &d.ptCenter))
     return;
   d.u32PatternType = 0;
   T_VECTRO_vSendGmsgRequest(GMSG_ID_VCTR_PATTERN_MODE, &DT_VCTR_PATTERN_MODE, &d);
@@ -628,7 +631,7 @@ void T_VECTRO_vSendPatternModeData(void) {
 BOOLEAN T_VECTRO_bStartKeepfix(void) {
   if (L().bKeepfixActive) return FALSE;
   if (T_VECTRO_bPostAction(VECTRO_ACTION_HOLD)) return TRUE;
-  S().T_MENU_vRemoveMenus();
+  ACCESSORIES_SEAM(T_MENU_vRemoveMenus)();
   T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_START_KEEPFIX);
   s_vClick(true);
   return TRUE;
@@ -658,11 +661,11 @@ void T_VECTRO_vCancelNavigation(void) {
   VECTRO_LINK& l = L();
   U32 menuState = 0;
   H_DATABASE_bFetchU32(FCID("CMNU"), &menuState, nullptr, nullptr);
-  if (menuState != 2) S().T_MENU_vRemoveMenus();
-  if (S().T_NAV_bIsFTCCircleMode()) S().U_NAV_VECTRO_vOnFTCEnded();
+  if (menuState != 2) ACCESSORIES_SEAM(T_MENU_vRemoveMenus)();
+  if (ACCESSORIES_SEAM(T_NAV_bIsFTCCircleMode)()) U_NAV_VECTRO_vOnFTCEnded();
   if (l.bAutoPilotActive) {
-    S().vOfferCancelNavigation(FALSE);
-    S().T_MENU_vRemoveMenus();
+    T_VECTRO_vOfferCancelNavigation(FALSE);
+    ACCESSORIES_SEAM(T_MENU_vRemoveMenus)();
     T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_STOP_AUTOPILOT);
   } else if (l.bKeepfixActive) {
     T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_STOP_KEEPFIX);
@@ -676,7 +679,7 @@ void T_VECTRO_vCancelNavigationBySteering(void) {
   if (T_VECTRO_bPostAction(VECTRO_ACTION_CANCEL_BY_STEER)) return;
   if (!L().bNavigationActive) return;
   T_VECTRO_vCancelNavigation();
-  S().T_MESSAGEBOX_vSetupBasicMessage(T_VECTRO_pcBoxText(Navigation_Cancelled), 5);
+  ACCESSORIES_SEAM(T_MESSAGEBOX_vSetupBasicMessage)(T_VECTRO_pcBoxText(Navigation_Cancelled), 5);
 }
 
 namespace {
@@ -708,14 +711,14 @@ POINT s_ptCursor(void) {
 
 void T_VECTRO_vKeepfixHere(void) {
   if (T_VECTRO_bPostAction(VECTRO_ACTION_KEEPFIX_HERE)) return;
-  S().T_MENU_vRemoveMenus();
+  ACCESSORIES_SEAM(T_MENU_vRemoveMenus)();
   U32 slot = T_VECTRO_u32FetchU32(FCID("ICWP"), 0xFFFF);
   if (slot == NO_SLOT) {
     char name[16];
     s_vNextHoldName(name, sizeof name);
     POINT at = s_bCursorActive() ? s_ptCursor() : s_ptBoat();
     BOOLEAN bValid = FALSE;
-    S().T_NAV_vHandleNamedMarkWithIcon(name, VECTRO_KEEPFIX_ICON, &at, &bValid);
+    ACCESSORIES_SEAM(T_NAV_vHandleNamedMarkWithIcon)(name, VECTRO_KEEPFIX_ICON, &at, &bValid);
     slot = T_VECTRO_u32FetchU32(FCID("ICWP"), 0xFFFF);
   }
   const WAYPOINT* p = slot != NO_SLOT ? T_NAV_pGetWaypoint(slot) : nullptr;
@@ -732,14 +735,14 @@ void T_VECTRO_vKeepfixHere(void) {
 
 void T_VECTRO_vMarkKeepfix(void) {
   if (T_VECTRO_bPostAction(VECTRO_ACTION_MARK_KEEPFIX)) return;
-  S().T_NAV_vRemoveMarkMenu();
+  ACCESSORIES_SEAM(T_NAV_vRemoveMarkMenu)();
   const bool bCursor = s_bCursorActive();
   if (bCursor || !L().bUnitFound) {
     char name[16];
     s_vNextHoldName(name, sizeof name);
     POINT at = bCursor ? s_ptCursor() : s_ptBoat();
     BOOLEAN bValid = FALSE;
-    S().T_NAV_vHandleNamedMarkWithIcon(name, VECTRO_KEEPFIX_ICON, &at, &bValid);
+    ACCESSORIES_SEAM(T_NAV_vHandleNamedMarkWithIcon)(name, VECTRO_KEEPFIX_ICON, &at, &bValid);
   } else {
     T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_MARK_KEEPFIX);
   }
@@ -751,7 +754,7 @@ void T_VECTRO_vBluetoothRemoteKeepfix(void) {
   if (L().bKeepfixActive) {
     T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_STOP_KEEPFIX);
   } else {
-    S().T_MENU_vRemoveMenus();
+    ACCESSORIES_SEAM(T_MENU_vRemoveMenus)();
     T_VECTRO_vSendGmsgCmdNoParam(QZ_CMD_START_KEEPFIX);
   }
   s_vClick(true);
@@ -759,11 +762,11 @@ void T_VECTRO_vBluetoothRemoteKeepfix(void) {
 
 BOOLEAN T_VECTRO_bStartBackTrack(void) {
   if (T_VECTRO_bPostAction(VECTRO_ACTION_BACKTRACK)) return TRUE;
-  S().T_MENU_vRemoveMenus();
+  ACCESSORIES_SEAM(T_MENU_vRemoveMenus)();
   if (L().bRecordActive)
     T_VECTRO_vRecordConfirmation(POSTREC_START_BACKTRACK, TRUE);
   else
-    S().T_NAV_TWR_vCreateBackTrackRovelo(10.0);
+    ACCESSORIES_SEAM(T_NAV_TWR_vCreateBackTrackRovelo)(10.0);
   s_vClick(true);
   return TRUE;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_modes.h"
@@ -24,7 +25,6 @@
 namespace {
 
 VECTRO_LINK& L(void) { return T_VECTRO_Link(); }
-const T_VECTRO_SEAMS& S(void) { return T_VECTRO_Seams(); }
 
 constexpr ERRORCODE NV_OK = 0x80000000u;
 constexpr double WIRE_TO_DEGREES = 1.6666666666666668e-7;
@@ -90,7 +90,7 @@ void T_VECTRO_vNameFromWire(char* pName, U32 u32NameBytes, const U16* pWire, U32
   const U32 n = u32WireChars < VECTRO_ROUTE_NAME_CHARS ? u32WireChars : VECTRO_ROUTE_NAME_CHARS;
   for (U32 i = 0; i < n; i++) u[i] = pWire[i];
   if (u[0] == 0) return;  // an empty name stays empty
-  if (S().U_WSTRING_bIsUnicodeLanguage()) {
+  if (ACCESSORIES_SEAM(U_WSTRING_bIsUnicodeLanguage)()) {
     for (U32 i = 0; i < n && i < u32NameBytes && u[i] != 0; i++) pName[i] = u[i] < 256 ? static_cast<char>(u[i]) : '?';
     return;
   }
@@ -104,7 +104,7 @@ void T_VECTRO_vNameToWire(U16* pWire, U32 u32WireChars, const char* pName, U32 u
   char text[VECTRO_ROUTE_NAME_CHARS + 1] = {};
   const U32 n = u32NameBytes < VECTRO_ROUTE_NAME_CHARS ? u32NameBytes : VECTRO_ROUTE_NAME_CHARS;
   memcpy(text, pName, n);
-  if (S().U_WSTRING_bIsUnicodeLanguage()) {
+  if (ACCESSORIES_SEAM(U_WSTRING_bIsUnicodeLanguage)()) {
     if (n >= 2 && text[0] == 0 && text[1] != 0) {  // the store's widened form: big-endian units
       for (U32 i = 0; i < u32WireChars && 2 * i + 1 < n; i++) {
         const U16 unit = static_cast<U16>(static_cast<U8>(text[2 * i]) << 8 | static_cast<U8>(text[2 * i + 1]));
@@ -349,7 +349,7 @@ BOOLEAN T_VECTRO_bGmsgUpdateWaypoint(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
       T_NAV_vSaveWaypoint(slot, &w, TRUE, FALSE);
       T_VECTRO_vShowWaypoint(slot);
     }
-    S().T_NAV_bUpdateCurrentGoToWayPt(&w, slot);
+    ACCESSORIES_SEAM(T_NAV_bUpdateCurrentGoToWayPt)(&w, slot);
     b = TRUE;
   }
   T_VECTRO_vReplyWaypoint(pMsgInfo, GMSG_ID_VCTR_UPDATE_WAYPOINT_ACK, g, s_u32Status(b));
@@ -401,7 +401,7 @@ BOOLEAN T_VECTRO_bGmsgDeleteRovelo(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
       const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
       for (int i = 0; i < 256 && T_NAV_GROUP_DATA_bRemoveLink(root, link); i++) {
       }
-      if (T_NAV_nCursorRovelo() == slot) S().T_NAV_vUpdateCursorRovelo(NO_SLOT);
+      if (T_NAV_nCursorRovelo() == slot) ACCESSORIES_SEAM(T_NAV_vUpdateCursorRovelo)(NO_SLOT);
       L_MUTEX_Unlock(RES_NAV_DATA);
     }
   }
@@ -470,9 +470,9 @@ BOOLEAN T_VECTRO_bProcessRouteAddGmsg(GMSG_VCTR_U_WAYPOINT* g) {
   const BOOLEAN bRouteBefore = l.bRouteActive;
   if (!l.bRouteActive && l.bKeepfixActive) {
     T_VECTRO_vStatusChange(VECTRO_STATUS_KEEPFIX_RESUME, l.u16LastSavedWaypt);
-    S().T_NAV_bWaypointToCurrentRoute(l.u16LastSavedWaypt);
+    ACCESSORIES_SEAM(T_NAV_bWaypointToCurrentRoute)(l.u16LastSavedWaypt);
   }
-  S().T_NAV_bWaypointToCurrentRoute(slot);
+  ACCESSORIES_SEAM(T_NAV_bWaypointToCurrentRoute)(slot);
   l.u16TempWaypt = NO_SLOT;
   if (!bRouteBefore) T_VECTRO_vStatusChange(VECTRO_STATUS_ROUTE_TO_END, slot);
   return TRUE;
@@ -495,7 +495,7 @@ BOOLEAN s_bUpdateRoute(GMSG_VCTR_U_ROUTE* g) {
   memset(&old, 0, sizeof old);
   U32 oldCount = 0;
   if (bCurrent) {
-    const ROUTE* cur = S().T_NAV_vGetCurrentRoute();
+    const ROUTE* cur = ACCESSORIES_SEAM(T_NAV_vGetCurrentRoute)();
     if (cur == nullptr || cur->nCount == 0) return FALSE;
     old = *cur;
     oldCount = old.nCount - 1;
@@ -570,14 +570,15 @@ BOOLEAN s_bUpdateRoute(GMSG_VCTR_U_ROUTE* g) {
     U16 full[VECTRO_MAX_ROUTE_POINTS + 1];
     full[0] = old.anWaypoint[0];
     for (U32 i = 0; i < count; i++) full[i + 1] = list[i];
-    return S().T_NAV_bReLoadCurrentRoute(full, target, count + 1);
+    return ACCESSORIES_SEAM(T_NAV_bReLoadCurrentRoute)(full, target, count + 1);
   }
   for (U32 i = 0; i < count; i++) old.anWaypoint[i] = list[i];
   old.nCount = count;
   T_NAV_bSaveRoute(l.u16ActiveRouteNdx, &old, TRUE);
   // A saved point the motor replaced that nothing else holds goes, as a collection would.
   for (U32 i = 0; i < nReplaced; i++) T_NAV_GROUP_DATA_bDeleteUnreachedWaypoint(replaced[i]);
-  return S().T_NAV_bUpdateCurrentRoute(&old, target, (g->u32commFlags & VECTRO_FLAG_REVERSE) ? TRUE : FALSE);
+  return ACCESSORIES_SEAM(T_NAV_bUpdateCurrentRoute)(&old, target,
+                                                     (g->u32commFlags & VECTRO_FLAG_REVERSE) ? TRUE : FALSE);
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_navdata.h"
@@ -24,7 +25,6 @@
 namespace {
 
 VECTRO_LINK& L(void) { return T_VECTRO_Link(); }
-const T_VECTRO_SEAMS& S(void) { return T_VECTRO_Seams(); }
 
 constexpr U16 NO_SLOT = 0xFFFF;
 
@@ -96,7 +96,7 @@ bool s_bAppend(RMT_QUERY_INFO& q, const QZ_WAYPT_ENTRY& e) {
   return true;
 }
 
-void s_vNote(const char* pcText) { S().T_NAV_ALARM_vSetNavUIRawNoteWithTimeout(pcText, 5); }
+void s_vNote(const char* pcText) { ACCESSORIES_SEAM(T_NAV_ALARM_vSetNavUIRawNoteWithTimeout)(pcText, 5); }
 
 // The next entry of a multi-point list that is a stored waypoint (free slots and group headers
 // passed over): its slot and, with *pbConverted, its body. FALSE at the list's end.

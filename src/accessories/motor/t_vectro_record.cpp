@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_modes.h"
@@ -23,7 +24,6 @@
 namespace {
 
 VECTRO_LINK& L(void) { return T_VECTRO_Link(); }
-const T_VECTRO_SEAMS& S(void) { return T_VECTRO_Seams(); }
 
 constexpr U32 MAX_OWN_POINTS = 351;  // above this the own recording asks to be saved
 constexpr double OWN_POINT_SPACING_M = 10.0;
@@ -42,13 +42,13 @@ void s_vKeptAction(void) {
   l.eRecordConfirmation = POSTREC_JUST_CONFIRM;
   switch (option) {
     case POSTREC_START_BACKTRACK:
-      S().T_NAV_TWR_vCreateBackTrackRovelo(OWN_POINT_SPACING_M);
+      ACCESSORIES_SEAM(T_NAV_TWR_vCreateBackTrackRovelo)(OWN_POINT_SPACING_M);
       break;
     case POSTREC_GOTO_WAYPOINT:
-      S().T_VECTRO_vGotoWaypointIndex(l.u32ConfirmIndex, l.u32ConfirmFlags);
+      T_VECTRO_vGotoWaypointIndex(l.u32ConfirmIndex, l.u32ConfirmFlags);
       break;
     case POSTREC_GOTO_ROVELO:
-      S().T_VECTRO_vGotoRoveloIndex(l.u32ConfirmIndex, l.u32ConfirmFlags);
+      T_VECTRO_vGotoRoveloIndex(l.u32ConfirmIndex, l.u32ConfirmFlags);
       break;
     case POSTREC_TRAVEL_ROUTE:
       T_VECTRO_vRunRouteIndex(l.u32ConfirmIndex, l.u32ConfirmSubIndex, l.u32ConfirmFlags);
@@ -124,7 +124,7 @@ void T_VECTRO_vSaveRecording(void) {
     bool bHave = false;
     if (r != nullptr) {
       L_MUTEX_LockWait(RES_NAV_DATA);
-      const ROVELO* rec = S().T_NAV_VECTRO_vGetRecordedRovl();
+      const ROVELO* rec = ACCESSORIES_SEAM(T_NAV_VECTRO_vGetRecordedRovl)();
       if (rec != nullptr) {
         memcpy(r, rec, sizeof *r);
         bHave = true;
@@ -175,15 +175,15 @@ void T_VECTRO_vDiscardRecording(void) {
 // The Mark menu's actions: as its other actions do, they close the menu.
 void T_VECTRO_vStartRecord(void) {
   if (T_VECTRO_bPostAction(VECTRO_ACTION_START_RECORD)) return;
-  S().T_VECTRO_vRecord(1);
-  S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
-  S().T_NAV_vRemoveMarkMenu();
+  T_VECTRO_vRecord(1);
+  ACCESSORIES_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
+  ACCESSORIES_SEAM(T_NAV_vRemoveMarkMenu)();
 }
 void T_VECTRO_vStopRecord(void) {
   if (T_VECTRO_bPostAction(VECTRO_ACTION_STOP_RECORD)) return;
-  S().T_VECTRO_vRecord(0);
-  S().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
-  S().T_NAV_vRemoveMarkMenu();
+  T_VECTRO_vRecord(0);
+  ACCESSORIES_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
+  ACCESSORIES_SEAM(T_NAV_vRemoveMarkMenu)();
 }
 
 BOOLEAN T_VECTRO_bGmsgRecordRovelo(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {

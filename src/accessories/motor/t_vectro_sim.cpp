@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_modes.h"
@@ -46,7 +47,6 @@ struct SIM_REQUEST {
 constexpr U32 MAIL_WAIT_MS = 2000;
 
 VECTRO_LINK& L(void) { return T_VECTRO_Link(); }
-const T_VECTRO_SEAMS& S(void) { return T_VECTRO_Seams(); }
 
 constexpr U32 P_MOTOR = P_NORMAL;
 constexpr U16 NO_SLOT = 0xFFFF;
@@ -168,11 +168,11 @@ void s_vTrim(U32 u32Param) {
 void s_vClearRoute(U32 u32Param) {
   VECTRO_LINK& l = L();
   if (!(l.bRouteIsTemporary && l.bRouteFromUnified)) {
-    if (u32Param == ROUTE_SAVE_PARAM) S().T_NAV_vSaveCurrentRoute();
+    if (u32Param == ROUTE_SAVE_PARAM) ACCESSORIES_SEAM(T_NAV_vSaveCurrentRoute)();
   } else if ((u32Param & 0x20000) != 0 && (u32Param & 0x80000) == 0) {
     T_NAV_bDeleteRoute(l.u16ActiveRouteNdx, TRUE);
   }
-  S().T_NAV_vEndNavigationNow();
+  ACCESSORIES_SEAM(T_NAV_vEndNavigationNow)();
 }
 
 void s_vMarkHold(void) {
@@ -191,7 +191,7 @@ void s_vMarkHold(void) {
     at = POINT{x, y};
   }
   BOOLEAN bMarked = FALSE;
-  S().T_NAV_vHandleNamedMarkWithIcon(name, VECTRO_KEEPFIX_ICON, &at, &bMarked);
+  ACCESSORIES_SEAM(T_NAV_vHandleNamedMarkWithIcon)(name, VECTRO_KEEPFIX_ICON, &at, &bMarked);
 }
 
 void s_vCommand(const GMSG_VECTRO_CMD* c) {
@@ -199,7 +199,7 @@ void s_vCommand(const GMSG_VECTRO_CMD* c) {
   const U32 p1 = c->u32CmdParam1;
   switch (c->u32Command) {
     case QZ_CMD_SKIP_NEXT_ROUTEPT:
-      S().T_NAV_vSkipCurrentRouteWaypoint();
+      ACCESSORIES_SEAM(T_NAV_vSkipCurrentRouteWaypoint)();
       s_tSim.bSimUpdateNav = TRUE;
       break;
     case QZ_CMD_REVERSE_NAV:
@@ -267,14 +267,14 @@ void s_vCommand(const GMSG_VECTRO_CMD* c) {
       s_vClearRoute(p1);
       break;
     case QZ_CMD_UNIFIED_NEXT_ROUTEPT:
-      S().T_NAV_vUnifiedNextRouteWaypoint(l.u16ActiveRouteNdx);
+      ACCESSORIES_SEAM(T_NAV_vUnifiedNextRouteWaypoint)(l.u16ActiveRouteNdx);
       s_tSim.bSimUpdateNav = TRUE;
       break;
     case QZ_CMD_RECORD_CONFIRM:
       if (p1 != 0)
         T_VECTRO_vRecordConfirmation(POSTREC_JUST_CONFIRM, FALSE);
       else
-        S().T_MESSAGEBOX_vRemoveAllMatching(T_VECTRO_pcBoxText(Save_Current_Rovelo));
+        ACCESSORIES_SEAM(T_MESSAGEBOX_vRemoveAllMatching)(T_VECTRO_pcBoxText(Save_Current_Rovelo));
       break;
     case QZ_CMD_STOW_MOTOR:
       if (l.eMotorState != NG_DEPLOYED && l.eMotorState != NG_PAUSED) break;
@@ -404,7 +404,7 @@ void s_vRoute(GMSG_VCTR_U_ROUTE* g) {
   s_vOrigin(&g->s32OriginPtX, &g->s32OriginPtY);
   T_VECTRO_bProcessRouteFollow(g);
   const U32 at = T_VECTRO_u32FetchU32(FCID("INIP"), 0);
-  const ROUTE* r = S().T_NAV_vGetCurrentRoute();
+  const ROUTE* r = ACCESSORIES_SEAM(T_NAV_vGetCurrentRoute)();
   if (r != nullptr && at < r->nCount && at < NAV_MAX_ROUTE_POINTS) {
     WAYPOINT w;
     memset(&w, 0, sizeof w);

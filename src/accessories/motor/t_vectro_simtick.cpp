@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "accessories/motor/t_vectro.h"
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_modes.h"
 #include "accessories/motor/t_vectro_navdata.h"
@@ -20,7 +21,6 @@ namespace {
 
 VECTRO_LINK& L(void) { return T_VECTRO_Link(); }
 VECTRO_SIM& Sim(void) { return T_VECTRO_Sim(); }
-const T_VECTRO_SEAMS& S(void) { return T_VECTRO_Seams(); }
 
 constexpr U32 P_MOTOR = P_NORMAL;
 constexpr U16 NO_SLOT = 0xFFFF;
@@ -104,7 +104,7 @@ bool s_bStep(bool bReverse) {
   l.tRoveloTargetPt = m.pSimRovelo->aTrackPoints[idx];
   s_vHeading("ITRK", s_dBearing(l.tNavOriginPt, l.tRoveloTargetPt));
   POINT origin = l.tNavOriginPt;
-  S().T_NAV_vUpdateVectroOWT(&origin, FALSE);
+  ACCESSORIES_SEAM(T_NAV_vUpdateVectroOWT)(&origin, FALSE);
   return true;
 }
 
@@ -182,7 +182,7 @@ void s_vRoute(float d) {
   VECTRO_SIM& m = Sim();
   bool bHold = false;
   U32 before = 0;
-  const ROUTE* r = S().T_NAV_vGetCurrentRoute();
+  const ROUTE* r = ACCESSORIES_SEAM(T_NAV_vGetCurrentRoute)();
   if (d <= TRACK_ARRIVAL_M) {
     before = s_u32Inip();
     if (r != nullptr && before < r->nCount && before < NAV_MAX_ROUTE_POINTS) {
@@ -191,14 +191,14 @@ void s_vRoute(float d) {
       T_NAV_vCopyWaypoint(r->anWaypoint[before], &w);
       bHold = w.u8Status != NAV_KIND_FREE && w.u8Icon == VECTRO_KEEPFIX_ICON;
     }
-    S().T_NAV_vOnArrival(nullptr);
+    ACCESSORIES_SEAM(T_NAV_vOnArrival)(nullptr);
   } else if (m.bSimUpdateNav) {
     m.bSimUpdateNav = FALSE;
     before = s_u32Inip();
   } else {
     return;
   }
-  r = S().T_NAV_vGetCurrentRoute();
+  r = ACCESSORIES_SEAM(T_NAV_vGetCurrentRoute)();
   const U32 count = r != nullptr ? r->nCount : 0;
   bool bGoesOn = before >= 1 && before + 1 < count;
   if (bGoesOn) {
@@ -309,7 +309,7 @@ void T_VECTRO_vStartSimulator(void) {
   l.bPreviouslyFound = l.bUnitFound = TRUE;
   T_VECTRO_vSetSimulated(TRUE);
   T_VECTRO_vRegisterSettingsMenus(TRUE);
-  S().T_VECTRO_vSetupDynamicMenuItems();
+  T_VECTRO_vSetupDynamicMenuItems();
   s_vU32("IPUF", TRUE);
   T_VECTRO_bCheckNavAllowed();
   l.eMotorType = QZ_MT_OSTRANE;
@@ -317,7 +317,7 @@ void T_VECTRO_vStartSimulator(void) {
   s_vU32("IPMT", QZ_MT_OSTRANE);
   s_vU32("IPMS", NG_DEPLOYED);
   T_VECTRO_vSetAllUpTrimPos(NG_SHAFT_60);
-  S().T_VECTRO_vSetupMotorStateMenus();
+  T_VECTRO_vSetupMotorStateMenus();
   l.u8TrimPosition = 50;
   m.u8SimPrevTrim = 50;
   l.bBackTrackAllowed = TRUE;
@@ -334,6 +334,6 @@ void T_VECTRO_vStartSimulator(void) {
   T_VECTRO_vSubscribe(FCID("IPMH"));
   T_VECTRO_vSetPropThrust(14);
   l.bAutoPropOn = static_cast<BOOLEAN>(T_VECTRO_u32FetchU32(FCID("SIAP"), 0) & 0xFF);
-  S().T_NAV_ALARM_vSetNavUIRawNoteWithTimeout("Vectro Connected", 5);
+  ACCESSORIES_SEAM(T_NAV_ALARM_vSetNavUIRawNoteWithTimeout)("Vectro Connected", 5);
   log_me("motor link: simulated motor switched on (run state %u)", static_cast<unsigned>(l.u32SystemState));
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "accessories/motor/t_vectro.h"
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "accessories/motor/t_vectro_modes.h"
 #include "board/util/u_convert.h"
@@ -23,7 +24,6 @@
 namespace {
 
 VECTRO_LINK& L(void) { return T_VECTRO_Link(); }
-const T_VECTRO_SEAMS& S(void) { return T_VECTRO_Seams(); }
 
 constexpr U32 P_MOTOR = P_NORMAL;
 constexpr U32 GPS_TIMEOUT_S = 4;
@@ -40,13 +40,13 @@ void s_vMode(U32 m) {
   L().eActiveMode = m;
   s_vU32(FCID("IPMD"), m);
 }
-void s_vStopUnitNav(void) { S().T_NAV_vStopNavigating(FALSE, nullptr); }
-void s_vClearAlarms(void) { S().T_NAV_vUpdateVectroAlarms(FALSE, FALSE); }
+void s_vStopUnitNav(void) { ACCESSORIES_SEAM(T_NAV_vStopNavigating)(FALSE, nullptr); }
+void s_vClearAlarms(void) { ACCESSORIES_SEAM(T_NAV_vUpdateVectroAlarms)(FALSE, FALSE); }
 void s_vStopUnitNavAndAlarms(void) {
   s_vClearAlarms();
   s_vStopUnitNav();
 }
-void s_vEndHold(void) { S().T_VECTRO_vCancelNavigationPause(); }
+void s_vEndHold(void) { T_VECTRO_vCancelNavigationPause(); }
 // The route index passed on stays only for a temporary route or one built from single points.
 void s_vEndRoute(void) {
   VECTRO_LINK& l = L();
@@ -54,14 +54,14 @@ void s_vEndRoute(void) {
   l.bNavigationActive = FALSE;
   l.bRouteActive = FALSE;
   const U16 index = (l.bRouteIsTemporary || l.bRouteFromUnified) ? l.u16ActiveRouteNdx : 0xFFFF;
-  S().T_NAV_vSaveChangedRouteAndEndNav(TRUE, nullptr, index, l.bRouteIsTemporary);
+  ACCESSORIES_SEAM(T_NAV_vSaveChangedRouteAndEndNav)(TRUE, nullptr, index, l.bRouteIsTemporary);
   l.u16ActiveRouteNdx = 0xFFFF;
   l.bRouteIsTemporary = l.bRouteFromUnified = FALSE;
 }
 void s_vPlaybackEnds(void) {
   if (L().bPlayBackActive) {
     L().bPlayBackActive = FALSE;
-    S().U_NAV_VECTRO_vRoveloNavEnded();
+    U_NAV_VECTRO_vRoveloNavEnded();
   }
 }
 
@@ -73,7 +73,7 @@ void s_vAllOff(BOOLEAN bDisconnected) {
   if (L().bRouteActive) {
     s_vClearAlarms();
     s_vEndRoute();
-    S().vOfferCancelNavigation(FALSE);
+    T_VECTRO_vOfferCancelNavigation(FALSE);
   } else if (L().bNavigationActive) {
     s_vStopUnitNavAndAlarms();
   }
@@ -82,14 +82,14 @@ void s_vAllOff(BOOLEAN bDisconnected) {
   if (L().bFTContourActive) {
     L().bFTContourActive = FALSE;
     L().bFTCinitiator = FALSE;
-    S().U_NAV_VECTRO_vOnFTCEnded();
+    U_NAV_VECTRO_vOnFTCEnded();
   }
   if (L().bRecordActive) {
     L().bRecordActive = FALSE;
     s_vU32(FCID("IPRA"), FALSE);
-    S().U_NAV_VECTRO_vRoveloRecordingEnded();
+    U_NAV_VECTRO_vRoveloRecordingEnded();
   }
-  S().T_VECTRO_REMOTE_vRoveloRecordMenu(bDisconnected ? FALSE : TRUE, bDisconnected ? FALSE : TRUE);
+  T_VECTRO_REMOTE_vRoveloRecordMenu(bDisconnected ? FALSE : TRUE, bDisconnected ? FALSE : TRUE);
   L().bAutoPilotActive = FALSE;
   s_vU32(FCID("IPAH"), 0);
   if (bDisconnected) {
@@ -98,7 +98,7 @@ void s_vAllOff(BOOLEAN bDisconnected) {
     L().bHighSpeedBypassActive = FALSE;
     s_vU32(FCID("IPHS"), FALSE);
   }
-  if (L().bSimulatedVectro) S().T_VECTRO_vFreeSimulatedRovelo();
+  if (L().bSimulatedVectro) T_VECTRO_vFreeSimulatedRovelo();
 }
 
 U8* s_pu8Copy(const C_DYNAMIC_ARRAY& a) { return a.nElements > 0 ? static_cast<U8*>(a.pElements) : nullptr; }
@@ -247,8 +247,9 @@ BOOLEAN T_VECTRO_bGmsgExtStatus(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   reply.daConfigItems.nElements = n;
   L().u32TimeoutCounter = 0;
   if (pMsgInfo->pMsgHeader != nullptr) {
-    S().U_GMSG_bSendMsgNoReply(M_VECTRO, &pMsgInfo->pMsgHeader->SrcAddress,
-                               static_cast<GMSG_ID_TYPE>(GMSG_ID_VECTRO_EXT_STATUS_ACK), &DT_VECTRO_CFGLIST, &reply, 0);
+    ACCESSORIES_SEAM(U_GMSG_bSendMsgNoReply)(M_VECTRO, &pMsgInfo->pMsgHeader->SrcAddress,
+                                             static_cast<GMSG_ID_TYPE>(GMSG_ID_VECTRO_EXT_STATUS_ACK),
+                                             &DT_VECTRO_CFGLIST, &reply, 0);
   }
   return TRUE;
 }
@@ -277,18 +278,18 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
       if (l.bNavigationActive) s_vStopUnitNav();
       {
         POINT origin = l.tNavOriginPt;
-        S().T_NAV_bStartRouteWithWayptOrigin(p, &origin);
+        ACCESSORIES_SEAM(T_NAV_bStartRouteWithWayptOrigin)(p, &origin);
       }
       l.bNavigationActive = TRUE;
       l.bPlayBackActive = FALSE;
-      S().vOfferCancelNavigation(TRUE);
+      T_VECTRO_vOfferCancelNavigation(TRUE);
       s_vMode(eStatus == VECTRO_STATUS_GOWAYPT ? VECTRO_GOTO_WAYPT_MODE : VECTRO_GOTO_KEEPFIX_MODE);
       break;
     case VECTRO_STATUS_GOWAYPT_CANCEL:
       l.bNavigationActive = FALSE;
       l.tNavOriginPt = POINT{0, 0};
       s_vStopUnitNav();
-      S().vOfferCancelNavigation(FALSE);
+      T_VECTRO_vOfferCancelNavigation(FALSE);
       l.bRegisterReverseNavigation = FALSE;
       break;
     case VECTRO_STATUS_KEEPFIX:
@@ -304,7 +305,7 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
       if (p == LAST_SAVED_HOLD) p = l.u16LastSavedWaypt;
       l.bNavigationActive = TRUE;
       l.bKeepfixActive = TRUE;
-      S().vOfferCancelNavigation(TRUE);
+      T_VECTRO_vOfferCancelNavigation(TRUE);
       s_vMode(VECTRO_KEEPFIX_MODE);
       break;
     case VECTRO_STATUS_KEEPFIX_SAVE:
@@ -315,7 +316,7 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
       l.bKeepfixActive = FALSE;
       l.bNavigationActive = FALSE;
       s_vStopUnitNav();
-      S().vOfferCancelNavigation(FALSE);
+      T_VECTRO_vOfferCancelNavigation(FALSE);
       break;
     case VECTRO_STATUS_ROVELO_TO_START:
     case VECTRO_STATUS_ROVELO_TO_END:
@@ -323,7 +324,7 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
       l.bNavigationActive = TRUE;
       l.bPlayBackActive = TRUE;
       l.bRegisterReverseNavigation = TRUE;
-      S().vOfferCancelNavigation(TRUE);
+      T_VECTRO_vOfferCancelNavigation(TRUE);
       l.tRoveloEndPt = eStatus == VECTRO_STATUS_ROVELO_TO_START ? l.tRoveloFirstPt.load() : l.tRoveloLastPt.load();
       s_vMode(eStatus == VECTRO_STATUS_ROVELO_TO_START ? VECTRO_ROVELO_REV_MODE : VECTRO_ROVELO_FWD_MODE);
       break;
@@ -331,21 +332,21 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
       l.bNavigationActive = FALSE;
       s_vEndHold();
       s_vStopUnitNav();
-      S().vOfferCancelNavigation(FALSE);
+      T_VECTRO_vOfferCancelNavigation(FALSE);
       l.bRegisterReverseNavigation = FALSE;
       l.bPlayBackActive = TRUE;  // so that the end is told
       s_vPlaybackEnds();
-      if (l.bSimulatedVectro) S().T_VECTRO_vFreeSimulatedRovelo();
+      if (l.bSimulatedVectro) T_VECTRO_vFreeSimulatedRovelo();
       break;
     case VECTRO_STATUS_ROVELO_REVERSE:
       if (l.eActiveMode == VECTRO_ROVELO_FWD_MODE) {
         s_vMode(VECTRO_ROVELO_REV_MODE);
         l.tRoveloEndPt = l.tRoveloFirstPt.load();
-        S().U_NAV_VECTRO_vRoveloNavReversed(TRUE, p);
+        U_NAV_VECTRO_vRoveloNavReversed(TRUE, p);
       } else {
         s_vMode(VECTRO_ROVELO_FWD_MODE);
         l.tRoveloEndPt = l.tRoveloLastPt.load();
-        S().U_NAV_VECTRO_vRoveloNavReversed(FALSE, p);
+        U_NAV_VECTRO_vRoveloNavReversed(FALSE, p);
       }
       break;
     case VECTRO_STATUS_ROUTE_TO_START:
@@ -353,7 +354,7 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
       if (p == 0 && l.bNavigationActive) s_vStopUnitNav();
       l.bNavigationActive = TRUE;
       l.bRouteActive = TRUE;
-      S().vOfferCancelNavigation(TRUE);
+      T_VECTRO_vOfferCancelNavigation(TRUE);
       l.bRegisterReverseNavigation = TRUE;
       s_vMode(eStatus == VECTRO_STATUS_ROUTE_TO_START ? VECTRO_ROUTE_REV_MODE : VECTRO_ROUTE_FWD_MODE);
       break;
@@ -361,34 +362,34 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
       s_vMode(l.eActiveMode == VECTRO_ROUTE_FWD_MODE ? VECTRO_ROUTE_REV_MODE
               : l.eActiveMode == VECTRO_ROUTE_REV_MODE ? VECTRO_ROUTE_FWD_MODE
                                                         : l.eActiveMode.load());
-      S().T_NAV_bReverseCurrentRoute();
+      ACCESSORIES_SEAM(T_NAV_bReverseCurrentRoute)();
       break;
     case VECTRO_STATUS_ROUTEPT_ARRIVAL:
-      S().T_NAV_vOnArrival(nullptr);
+      ACCESSORIES_SEAM(T_NAV_vOnArrival)(nullptr);
       break;
     case VECTRO_STATUS_SKIP_ROUTEPT:
-      S().T_NAV_vSkipCurrentRouteWaypoint();
+      ACCESSORIES_SEAM(T_NAV_vSkipCurrentRouteWaypoint)();
       break;
     case VECTRO_STATUS_ROUTE_CANCEL:
       s_vEndHold();
       s_vClearAlarms();
       s_vEndRoute();
-      S().vOfferCancelNavigation(FALSE);
+      T_VECTRO_vOfferCancelNavigation(FALSE);
       l.bRegisterReverseNavigation = FALSE;
       break;
     case VECTRO_STATUS_FTCONTOUR:
       if (l.bNavigationActive) s_vStopUnitNav();
       l.bNavigationActive = TRUE;
       l.bFTContourActive = TRUE;
-      S().T_VECTRO_vRegister_FTContour_Quickreel(FALSE, TRUE);
+      T_VECTRO_vRegister_FTContour_Quickreel(FALSE, TRUE);
       s_vMode(VECTRO_CONTOUR_MODE);
       l.bRegisterBackTrack = FALSE;
-      if (S().T_NAV_bIsFTCCircleMode()) S().T_VECTRO_vSendPatternModeData();
+      if (ACCESSORIES_SEAM(T_NAV_bIsFTCCircleMode)()) T_VECTRO_vSendPatternModeData();
       l.bRegisterReverseNavigation = TRUE;
       break;
     case VECTRO_STATUS_FTCONTOUR_EXTEND:
       if (l.bFTCinitiator && !l.bExtendInProgress) {
-        S().U_NAV_VECTRO_vExtendFTC();
+        U_NAV_VECTRO_vExtendFTC();
         l.bExtendInProgress = TRUE;
       }
       break;
@@ -399,28 +400,28 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
       s_vClearAlarms();
       s_vEndHold();
       s_vStopUnitNav();
-      S().U_NAV_VECTRO_vOnFTCEnded();
-      S().T_VECTRO_vRegister_FTContour_Quickreel(TRUE, FALSE);
+      U_NAV_VECTRO_vOnFTCEnded();
+      T_VECTRO_vRegister_FTContour_Quickreel(TRUE, FALSE);
       l.bNavigationActive = FALSE;
       l.bFTContourActive = FALSE;
       l.bFTCinitiator = FALSE;
       l.bRegisterBackTrack = TRUE;
       l.bRegisterReverseNavigation = FALSE;
       l.bSaveWptAtCircle = FALSE;
-      if (l.bSimulatedVectro) S().T_VECTRO_vFreeSimulatedRovelo();
+      if (l.bSimulatedVectro) T_VECTRO_vFreeSimulatedRovelo();
       break;
     case VECTRO_STATUS_RECORDING:
       l.bRecordActive = static_cast<BOOLEAN>(p & 0xFF);
       if (!l.bRecordActive) {
         s_vEndHold();
-        S().U_NAV_VECTRO_vRoveloRecordingEnded();
-        S().T_VECTRO_REMOTE_vRoveloRecordMenu(TRUE, TRUE);
+        U_NAV_VECTRO_vRoveloRecordingEnded();
+        T_VECTRO_REMOTE_vRoveloRecordMenu(TRUE, TRUE);
       } else {
         if (l.bNavigationActive) {
           s_vStopUnitNavAndAlarms();
           l.bNavigationActive = FALSE;
         }
-        S().T_VECTRO_REMOTE_vRoveloRecordMenu(TRUE, FALSE);
+        T_VECTRO_REMOTE_vRoveloRecordMenu(TRUE, FALSE);
       }
       s_vU32(FCID("IPRA"), l.bRecordActive);
       break;
@@ -442,14 +443,14 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
           l.bNavigationActive = FALSE;
           s_vPlaybackEnds();
           s_vClearAlarms();
-          S().vOfferCancelNavigation(FALSE);
+          T_VECTRO_vOfferCancelNavigation(FALSE);
         }
         l.bAutoPilotActive = bOn;
       }
       s_vU32(FCID("IPAH"), p);
       if (l.bAutoPilotActive) {
         s_vU32(FCID("IPAO"), static_cast<U32>(p) - 1);
-        S().vOfferCancelNavigation(TRUE);
+        T_VECTRO_vOfferCancelNavigation(TRUE);
       }
       break;
     case VECTRO_STATUS_AUTOPILOT_RECORD:
@@ -469,7 +470,7 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
       s_vAllOff(FALSE);
       break;
     case VECTRO_STATUS_TWR_ERASED:
-      if (l.bPreloadActive) S().T_VECTRO_vPresetData();
+      if (l.bPreloadActive) T_VECTRO_vPresetDataNext();
       break;
     case VECTRO_STATUS_KEEPFIX_RESUME:
       if (p != 0) {
@@ -493,7 +494,7 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
       break;
     case VECTRO_STATUS_MOTOR_STATE:
       l.eMotorState = p;
-      S().T_VECTRO_vSetupMotorStateMenus();
+      T_VECTRO_vSetupMotorStateMenus();
       s_vU32(FCID("IPMS"), p);
       break;
     case VECTRO_STATUS_HISPEED_BYPASS:
@@ -509,7 +510,7 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
   // The common tail.
   s_vU32(FCID("IPNO"), l.bNavigationActive);
   if (l.bNavigationActive) {
-    if (!l.bRecordActive) S().T_VECTRO_REMOTE_vRoveloRecordMenu(FALSE, FALSE);
+    if (!l.bRecordActive) T_VECTRO_REMOTE_vRoveloRecordMenu(FALSE, FALSE);
     if (!bWasNavigating) {
       l.u32ActiveStartTime = T_VECTRO_u32FetchU32(FCID("IDTM"), 0);
       H_DATABASE_bUpdateEverythingS32(FCID("IETM"), 0, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -517,7 +518,7 @@ void T_VECTRO_vStatusChange(VECTRO_STATUS_CHANGE eStatus, U16 p) {
     }
   } else {
     s_vMode(VECTRO_MANUAL_MODE);
-    S().T_VECTRO_REMOTE_vRoveloRecordMenu(TRUE, l.bRecordActive ? FALSE : TRUE);
+    T_VECTRO_REMOTE_vRoveloRecordMenu(TRUE, l.bRecordActive ? FALSE : TRUE);
   }
   l.u16StatusParam = p;
 }
@@ -544,7 +545,7 @@ BOOLEAN T_VECTRO_bGmsgOpStatus(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
           l.tNavOriginPt = l.tRoveloTargetPt.load();
           l.tRoveloTargetPt = pt;
           POINT origin = l.tNavOriginPt;
-          if (!l.bRouteActive) S().T_NAV_vUpdateVectroOWT(&origin, FALSE);
+          if (!l.bRouteActive) ACCESSORIES_SEAM(T_NAV_vUpdateVectroOWT)(&origin, FALSE);
         } else {
           l.tRoveloCurrentPt = pt;
         }
@@ -561,7 +562,7 @@ BOOLEAN T_VECTRO_bGmsgOpStatus(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
             D_DISTANCE, nullptr, DB_NEVER_EXPIRES);
         if (!l.bRouteActive) {
           POINT start = l.tRoveloStartPt;
-          S().T_NAV_vUpdateVectroOWT(&start, FALSE);
+          ACCESSORIES_SEAM(T_NAV_vUpdateVectroOWT)(&start, FALSE);
         }
         T_VECTRO_vStatusChange(l.bFTContourActive ? VECTRO_STATUS_FTCONTOUR_REVERSE
                                : l.bRouteActive   ? VECTRO_STATUS_ROUTE_REVERSE
@@ -570,7 +571,7 @@ BOOLEAN T_VECTRO_bGmsgOpStatus(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         break;
       case QZ_CMD_UPDATE_RECORD:
         l.u32PercentStored = body->u32Distance2;
-        S().U_NAV_VECTRO_vRoveloRecordPoint(&pt);
+        U_NAV_VECTRO_vRoveloRecordPoint(&pt);
         break;
       case QZ_CMD_UPDATE_WAYPOINT:
       case QZ_CMD_UPDATE_AUTOPILOT:
@@ -596,8 +597,8 @@ BOOLEAN T_VECTRO_bGmsgGpsData(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   const U32 fix = (body->u32FixFlags & 0x30) == 0x30 ? 2 : 1;
   if (fix != l.u32GpsFix) {
     l.u32GpsFix = fix;
-    S().T_ETHERNET_vAddNetSource("Vectro Link", NET_NAME_ENUM_VECTRO_LINK, 1, fix, l.u32RegisteredIP, GPS_SOURCE,
-                                 FALSE, FALSE, "Vectro");
+    ACCESSORIES_SEAM(T_ETHERNET_vAddNetSource)("Vectro Link", NET_NAME_ENUM_VECTRO_LINK, 1, fix, l.u32RegisteredIP,
+                                               GPS_SOURCE, FALSE, FALSE, "Vectro");
   }
   H_DATABASE_bUpdateEverythingU32(FCID("IPFI"), fix, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingU32(FCID("ITME"), body->u32UTCtime, prio, D_DATETIME, nullptr, GPS_TIMEOUT_S);
@@ -606,7 +607,7 @@ BOOLEAN T_VECTRO_bGmsgGpsData(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
     log_me("motor link: GPS position %d,%d out of range", static_cast<int>(body->s32Latitude),
            static_cast<int>(body->s32Longitude));
   } else {
-    S().T_NMEA_bUpdateLatLon(&pos, body->u32UTCtime, prio);
+    ACCESSORIES_SEAM(T_NMEA_bUpdateLatLon)(&pos, body->u32UTCtime, prio);
   }
   H_DATABASE_bUpdateEverythingFloat(FCID("IALT"), static_cast<float>(body->s32Height), prio, D_DEPTH, nullptr,
                                     GPS_TIMEOUT_S);
@@ -629,7 +630,7 @@ BOOLEAN T_VECTRO_bGmsgHdgData(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   if (!l.bVectroCompassData) {
     l.bVectroCompassData = TRUE;
     H_DATABASE_bUpdateEverythingBoolean(FCID("IPCD"), TRUE, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-    S().T_NMEA_vUpdateNavCompassMenus();
+    ACCESSORIES_SEAM(T_NMEA_vUpdateNavCompassMenus)();
   }
   l.u32HeadingTimeout = 0;
   const U32 prio = l.eVectroGpsPriority;
@@ -648,9 +649,9 @@ BOOLEAN T_VECTRO_bGmsgHdgData(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
 BOOLEAN T_VECTRO_bGmsgPatternMode(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
   const auto* body = static_cast<const VCTR_PATTERN_MODE_DATA*>(pMsgInfo->pStructMsg);
   if (body == nullptr || !L().bNavAllowed) return TRUE;
-  S().T_NAV_vUpdateNetworkPatternMode(body->u32PatternType, body->s32Direction, body->s32StartIndex,
-                                      body->s32PassedIndex, body->u32Radius * 0.01, body->ptCenter.x,
-                                      body->ptCenter.y);
+  ACCESSORIES_SEAM(T_NAV_vUpdateNetworkPatternMode)(body->u32PatternType, body->s32Direction, body->s32StartIndex,
+                                                    body->s32PassedIndex, body->u32Radius * 0.01, body->ptCenter.x,
+                                                    body->ptCenter.y);
   return TRUE;
 }
 
@@ -693,7 +694,7 @@ BOOLEAN T_VECTRO_bGmsgScreenshot(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
           m->header.Cmd = CMD_ID_VECTRO_SCREENSHOT;
           m->u32Length = l.u32ScreenshotLength;
           m->pData = l.pu8Screenshot;
-          if (S().L_MBOX_Send(M_MMC, m, static_cast<PRIORITY>(3), static_cast<SEMA>(0)) == 0) {
+          if (ACCESSORIES_SEAM(L_MBOX_Send)(M_MMC, m, static_cast<PRIORITY>(3), static_cast<SEMA>(0)) == 0) {
             l.pu8Screenshot = nullptr;  // the card task owns it now
           } else {
             H_MEMORY_vFree(m);
@@ -710,13 +711,13 @@ BOOLEAN T_VECTRO_bGmsgScreenshot(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
 
 void T_VECTRO_vDisplayMessage(VECTRO_DISPLAY_MESSAGES eMessage) {
   if (eMessage == QZ_NO_DSPMSG) {
-    for (const DisplayBox& b : s_aBoxes) S().T_MESSAGEBOX_vRemoveAllMatching(T_VECTRO_pcBoxText(b.pText));
+    for (const DisplayBox& b : s_aBoxes) ACCESSORIES_SEAM(T_MESSAGEBOX_vRemoveAllMatching)(T_VECTRO_pcBoxText(b.pText));
     return;
   }
   for (const DisplayBox& b : s_aBoxes) {
     if (b.eMessage != eMessage) continue;
     const char* lines[] = {T_VECTRO_pcBoxText(b.pText)};
-    S().T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage(
+    ACCESSORIES_SEAM(T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage)(
         T_VECTRO_pcBoxText(Vectro_Arrival), lines, 1, b.pLeftText != nullptr ? T_VECTRO_pcBoxText(b.pLeftText) : nullptr,
         T_VECTRO_pcBoxText(b.pRightText), b.pLeft, b.pRight, nullptr, 0, TRUE, TRUE);
   }

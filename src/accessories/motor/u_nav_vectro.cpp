@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "accessories/motor/t_vectro_seams.h"
+#include "accessories/accessories_seams.h"
 #include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
@@ -29,7 +29,7 @@ bool s_bPost(int eCmd, int eSubCmd, void* pData) {
   m->eIpCmd = eCmd;
   m->eIpSubCmd = eSubCmd;
   m->pData = pData;
-  if (T_VECTRO_Seams().L_MBOX_Send(M_NAV, m, NAV_NOTICE_PRIORITY, 0) == 0) return true;
+  if (ACCESSORIES_SEAM(L_MBOX_Send)(M_NAV, m, NAV_NOTICE_PRIORITY, 0) == 0) return true;
   H_MEMORY_vFree(m);
   return false;
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "board/navmath/nav_records.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-const T_VECTRO_SEAMS& S(void) { return T_VECTRO_Seams(); }
 
 // Posts one request; a request that cannot be had returns the data block to the pool.
 void s_vPost(VECTRO_CMD eCmd, U32 u32Flags, U32 u32Item, U32 u32Sub, void* pData) {
@@ -29,7 +29,7 @@ void s_vPost(VECTRO_CMD eCmd, U32 u32Flags, U32 u32Item, U32 u32Sub, void* pData
   m->u32ItemIndex = u32Item;
   m->u32SubIndex = u32Sub;
   m->pMsgData = pData;
-  if (S().L_MBOX_Send(M_VECTRO, m, static_cast<PRIORITY>(3), static_cast<SEMA>(0)) != 0) {
+  if (ACCESSORIES_SEAM(L_MBOX_Send)(M_VECTRO, m, static_cast<PRIORITY>(3), static_cast<SEMA>(0)) != 0) {
     if (pData != nullptr) H_MEMORY_vFree(pData);
     H_MEMORY_vFree(m);
   }
@@ -74,7 +74,7 @@ void s_vMultiPoint(VECTRO_CMD eCmd, U32 nW, U16* paW, U32 nR, U16* paR) {
 }
 
 void s_vHand(VECTRO_CMD eCmd, U32 u32Param) { s_vPost(QZ_CMD_SEND_CMD_ONEPARAM, u32Param, eCmd, 0, nullptr); }
-void s_vClick(BOOLEAN bGood) { S().L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
+void s_vClick(BOOLEAN bGood) { ACCESSORIES_SEAM(L_SEMA_Signal)(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
 
 }  // namespace
 
@@ -157,13 +157,13 @@ void U_VECTRO_vUpdateContourStr(const char* pacNewName) {
 }
 
 void U_VECTRO_vSendSteerLeft(void) {
-  S().T_VECTRO_vCancelNavigationBySteering();
+  T_VECTRO_vCancelNavigationBySteering();
   s_vClick(TRUE);
   s_vHand(QZ_CMD_STEER, QZ_STEER_LEFT);
   T_VECTRO_vSetSteerContinue(TRUE, QZ_STEER_LEFT);
 }
 void U_VECTRO_vSendSteerRight(void) {
-  S().T_VECTRO_vCancelNavigationBySteering();
+  T_VECTRO_vCancelNavigationBySteering();
   s_vClick(TRUE);
   s_vHand(QZ_CMD_STEER, QZ_STEER_RIGHT);
   T_VECTRO_vSetSteerContinue(TRUE, QZ_STEER_RIGHT);

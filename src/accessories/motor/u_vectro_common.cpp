@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro_int.h"
 #include "board/util/u_sha1.h"
 
@@ -10,8 +11,8 @@ U64 U_VECTRO_COMMON_u64RoveloUID(const ROVELO_HEADER* pHeader) {
   SHA1_CTX sha;
   U_SHA1_vReset(&sha);
   U8 mac[6] = {};
-  if (T_VECTRO_Seams().GSOCKET_bGetMacAddress(mac, "eth0") ||
-      T_VECTRO_Seams().GSOCKET_bGetMacAddress(mac, "eth0:avahi")) {
+  if (ACCESSORIES_SEAM(GSOCKET_bGetMacAddress)(mac, "eth0") ||
+      ACCESSORIES_SEAM(GSOCKET_bGetMacAddress)(mac, "eth0:avahi")) {
     U_SHA1_vInput(&sha, mac, sizeof mac);
   }
   U_SHA1_vInput(&sha, pHeader->sName, static_cast<U32>(strnlen(pHeader->sName, sizeof pHeader->sName)));
