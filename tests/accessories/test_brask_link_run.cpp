@@ -89,6 +89,11 @@ TEST(BraskLinkRun, EveryMethodRunsThroughAndTheChallengeIsAnswered) {
       "setBraskDesignation braskDesignationLeft\nreverseBraskDesignation\nsetManualMode braskTargetAll off\n"
       "forgetDevice 01:02:03:04:05:06\ngetDeviceInfo\nstartSwUpdate 4096\nqueryPort 2\ndisconnectPort 3\n"
       "authChallenge 3 12345\nretractBrask braskTargetRight\npauseBrask braskTargetRight\n");
+  // The peer asks for the unit's record once the link has taken its own (the script's first line):
+  // asked earlier, on a loaded machine, the answer carries the link's defaults.
+  ASSERT_TRUE(TEST_WaitFor("the link's first answer", [&] {
+    return Read(linkOut).find("cb setBraskMode braskMsgRsp braskResultSuccess\n") != std::string::npos;
+  }, 60000));
   Say(peer, "challenge 3\ndevinfo\n");
   const char* const want[] = {
       "cb setBraskMode braskMsgRsp braskResultSuccess\n",
