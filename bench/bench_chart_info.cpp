@@ -24,6 +24,8 @@
 #include "core/service/l_task.h"
 #include "core/service/l_timer.h"
 #include "engine/nv/nv_math.h"
+#include "engine/ports/bp.h"
+#include "engine/tide/tc.h"
 #include "gfx/raster/g_buffers.h"
 #include "gfx/text/g_truetype.h"
 
@@ -54,13 +56,19 @@ BOOLEAN Vendor(void) { return TRUE; }
 void* Table(S32 i) { return &s_tables[i]; }
 ERRORCODE Filters(void*, S32, S32, void*) { return 0x80000000u; }
 SINT NoSites(void*, S32, S32, SINT*, SINT) { return 0; }
-ERRORCODE Tide(void*, SINT, BOOLEAN, S32, NAV_INFO_PREDICTION* out, U32 n) {
-  for (U32 i = 0; i < n; i++) out[i] = {0.7 + 0.7 * std::sin(2 * M_PI * (i * 0.25) / 12.42), 0.0};
+// The tide station of the graph: its table, and its series of 25 hours at 15 minutes (step 5 in
+// 3-minute units).
+BPTABLE s_station{};
+ERRORCODE Tide(BPTABLE*, SINT, UT_DATETIME, SINT hours, U32 step, TIDE* out) {
+  const U32 n = step == 0 ? 0 : static_cast<U32>(hours) * 20 / step;
+  for (U32 i = 0; i < n; i++) {
+    out[i] = TIDE{0, 0, static_cast<FLOAT>(0.7 + 0.7 * std::sin(2 * M_PI * (i * 0.25) / 12.42))};
+  }
   return 0x80000000u;
 }
-double Same(double v) { return v; }
-const char* Metres(void) { return "m"; }
-BOOLEAN NotMagnetic(double*) { return FALSE; }
+void Unit(const char (&id)[5], U32 v) {
+  H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+}
 
 void Init(void) {
   static std::once_flag once;
@@ -81,7 +89,11 @@ void Init(void) {
     chart.U_KEYBOARD_bUnregisterKeys = NoKeys;
     chart.U_VIEW_bRegisterLayer = Layer;
     chart.U_VIEW_bUnRegisterLayer = NoLayer;
+    chart.tc_GetTidesByPortCode = Tide;
     CHART_vSetSeams(&chart);
+    Unit("YUDP", U_METRES);
+    Unit("SUSP", U_KNOTS);
+    Unit("SUHD", U_DEG_TRUE);
     U_CHART_GENERIC_vSetChartSourceVendor();  // the card's chart: the text window
     T_NAV_INFO_CONTENT_SEAMS c{};
     c.bGetMapContext = Map;
@@ -90,8 +102,6 @@ void Init(void) {
     c.eSetSiteFilters = Filters;
     c.nClosestPortCodes = NoSites;
     T_NAV_INFO_vSetContentSeams(&c);
-    T_NAV_INFO_GRAPH_SEAMS g{Tide, Same, Same, Metres, Metres, Metres, NotMagnetic};
-    T_NAV_INFO_vSetGraphSeams(&g);
   });
 }
 
@@ -123,7 +133,7 @@ void BM_Draw(benchmark::State& state) {
   T_NAV_INFO_vSetup(FALSE, TRUE);
   T_NAV_INFO_vSetRetrievingData(FALSE);
   if (state.range(0) != 0) {
-    const NAV_INFO_GRAPH_REQUEST r{nullptr, 1, TRUE, 86400 * 100, 0};
+    const NAV_INFO_GRAPH_REQUEST r{&s_station, 1, TRUE, 86400 * 100, 0};
     T_NAV_INFO_bStartGraph(&r);
   }
   for (int i = 0; i < 286; i++) T_NAV_INFO_bAddChartInfoLine("Label: ", "a value of some length", FALSE, 0);
@@ -140,7 +150,7 @@ void BM_DrawGraph(benchmark::State& state) {
   std::vector<U32> px(460 * 180 / 2);
   BITMAP b{};
   G_BUFFERS_pCreateBitmap(460, 180, &b, px.data());
-  const NAV_INFO_GRAPH_REQUEST r{nullptr, 1, TRUE, 86400 * 100, 0};
+  const NAV_INFO_GRAPH_REQUEST r{&s_station, 1, TRUE, 86400 * 100, 0};
   BENCH_vRequire(T_NAV_INFO_bDrawGraphInto(&b, &r) && BENCH_nNonZero(px.data(), px.size() * 4) > 0, "the graph drew no pixel");
   for (auto _ : state) benchmark::DoNotOptimize(T_NAV_INFO_bDrawGraphInto(&b, &r));
 

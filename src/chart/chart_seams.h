@@ -9,6 +9,7 @@
 #include "core/service/l_clock.h"
 #include "core/service/l_sema.h"
 #include "engine/ports/bp.h"
+#include "engine/tide/tc.h"
 #include "engine/xp/xp.h"
 #include "gfx/view/u_view.h"
 #include <sys/sendfile.h>
@@ -146,6 +147,9 @@ struct CHART_SEAMS {
   decltype(&::bp_GetPortCoord) bp_GetPortCoord;
   // The chart engine's object descriptions, set up for every detailed render.
   decltype(&::xp_Init) xp_Init;
+  // The chart engine's tide and current stations: a day's series for the information graph.
+  decltype(&::tc_GetTidesByPortCode) tc_GetTidesByPortCode;
+  decltype(&::tc_GetCurrentsByPortCode) tc_GetCurrentsByPortCode;
   // The card slots.
   CARD_PRESENT (*DD_SD_eReadCardType)(U32 id);
   // The 3D chart: its tiles and its projection; the image toolkit.

@@ -282,6 +282,8 @@ class ChartInfo : public ::testing::Test {
     chart.T_NAV_bIsAISAvailable = AisAvailable;
     chart.T_NAV_bFindNearbyAisTarget = AisTargetNear;
     chart.WexFile_FreeChartInfo = FreeQueryItems;
+    chart.tc_GetTidesByPortCode = SeriesTides;
+    chart.tc_GetCurrentsByPortCode = SeriesCurrents;
     TEST_CHART_vApplySeams();
     T_NAV_INFO_CONTENT_SEAMS c{MapContext, Vendor, LakeBegin, LakeNext, LakeEnd, PortTable,
                                SetFilters, Closest, Coord,     Qualifier, Name,
@@ -308,8 +310,6 @@ class ChartInfo : public ::testing::Test {
     g_predictFails = false;
     g_height = nullptr;
     g_current = nullptr;
-    T_NAV_INFO_GRAPH_SEAMS gs{Predict, Same, Same, Metres, Metres, Metres, NotMagnetic};
-    T_NAV_INFO_vSetGraphSeams(&gs);
   }
   void TearDown() override {
     T_NAV_INFO_vResetWindowForTest();
@@ -317,7 +317,6 @@ class ChartInfo : public ::testing::Test {
     U_CHART_GENERIC_vResetForTest();
     T_NAV_INFO_vSetContentSeams(nullptr);
     T_CHART_INFO_vSetSeams(nullptr);
-    T_NAV_INFO_vSetGraphSeams(nullptr);
   }
   int Count(SEMA s) const { return static_cast<int>(std::count(g_signals.begin(), g_signals.end(), s)); }
 };
@@ -1346,6 +1345,14 @@ TEST_F(ChartInfo, TheTimeMarkAndTheAxisLabelsFollowTheLocalDay) {
   }
 }
 
+// The graph's units: heights in metres, speeds in knots, headings true, so that the graph shows
+// the station's values as predicted.
+void GraphUnits(void) {
+  U32Item("YUDP", U_METRES);
+  U32Item("SUSP", U_KNOTS);
+  U32Item("SUHD", U_DEG_TRUE);
+}
+
 struct GraphBitmap {
   std::vector<U32> px = std::vector<U32>(460 * 180 / 2, 0x12341234u);
   BITMAP bmp{};
@@ -1358,11 +1365,16 @@ struct GraphBitmap {
 };
 
 TEST_F(ChartInfo, TheTideGraphDrawsItsCurveAboveTheZeroLineAndAFailureLeavesTheBitmap) {
+  GraphUnits();
   g_height = Tide;
   GraphBitmap g;
-  NAV_INFO_GRAPH_REQUEST r{nullptr, 3, TRUE, 86400 * 10 + 43200, 0};
+  NAV_INFO_GRAPH_REQUEST r{&g_tableTag[0], 3, TRUE, 86400 * 10 + 43200, 0};
+  S32Item("SLTZ", -300);  // UTC-5 with daylight saving: the station's table is set to -4 h
+  U32Item("SDST", 1);
+  g_tableTag[0].HarmonicInfoTable.LocalTimeOffset = 0;
   ASSERT_TRUE(T_NAV_INFO_bDrawGraphInto(&g.bmp, &r));
   EXPECT_EQ(g_lastDayStart, 86400 * 10);
+  EXPECT_EQ(g_tableTag[0].HarmonicInfoTable.LocalTimeOffset, -4 * 3600);
   EXPECT_EQ(g.at(260, 100), gCOLOR_pcolColorTable[241]);  // the time mark at noon
   const COLOR grid = gCOLOR_pcolColorTable[131], curve = gCOLOR_pcolColorTable[128];
   EXPECT_EQ(g.at(72, 86), grid);       // zero line of the scale 0..2
@@ -1378,10 +1390,11 @@ TEST_F(ChartInfo, TheTideGraphDrawsItsCurveAboveTheZeroLineAndAFailureLeavesTheB
 }
 
 TEST_F(ChartInfo, ADayWithoutTideOrCurrentDrawsOnTheBottomLine) {
+  GraphUnits();
   const COLOR curve = gCOLOR_pcolColorTable[128];
   for (BOOLEAN bTide : {TRUE, FALSE}) {
     GraphBitmap g;
-    NAV_INFO_GRAPH_REQUEST r{nullptr, 3, bTide, 0, 0};
+    NAV_INFO_GRAPH_REQUEST r{&g_tableTag[0], 3, bTide, 0, 0};
     ASSERT_TRUE(T_NAV_INFO_bDrawGraphInto(&g.bmp, &r));
     EXPECT_EQ(g.at(100, bTide ? 26 : 82), curve);
     EXPECT_EQ(g.at(300, bTide ? 26 : 82), curve);
@@ -1394,9 +1407,10 @@ NAV_INFO_PREDICTION Current(U32 i) {
 }
 
 TEST_F(ChartInfo, ACurrentWithAnImpossibleDirectionDrawsNoSpeedAndKeepsTheDirectionPoint) {
+  GraphUnits();
   g_current = Current;
   GraphBitmap g;
-  NAV_INFO_GRAPH_REQUEST r{nullptr, 3, FALSE, 0, 0};
+  NAV_INFO_GRAPH_REQUEST r{&g_tableTag[0], 3, FALSE, 0, 0};
   ASSERT_TRUE(T_NAV_INFO_bDrawGraphInto(&g.bmp, &r));
   const COLOR curve = gCOLOR_pcolColorTable[128];
   // Speed: scale 0..2 (1.5 rounds to even 2), 1 kn at y 112, 0 at the invalid point.
@@ -1410,6 +1424,7 @@ TEST_F(ChartInfo, ACurrentWithAnImpossibleDirectionDrawsNoSpeedAndKeepsTheDirect
 }
 
 TEST_F(ChartInfo, AGraphWidensTheBoxStepsByDaysAndFollowsThePaletteOnlyWhileShown) {
+  GraphUnits();
   g_height = Tide;
   GENERIC_MESSAGE palette{};
   MESSAGE_NEW_DATA spal{};
@@ -1420,7 +1435,7 @@ TEST_F(ChartInfo, AGraphWidensTheBoxStepsByDaysAndFollowsThePaletteOnlyWhileShow
   EXPECT_EQ(g_predictions, 0);  // no window, no graph
   T_NAV_INFO_vSetup(FALSE, TRUE);
   T_NAV_INFO_vSetRetrievingData(FALSE);
-  const NAV_INFO_GRAPH_REQUEST r{nullptr, 3, TRUE, 86400 * 100 + 3600, 0};
+  const NAV_INFO_GRAPH_REQUEST r{&g_tableTag[0], 3, TRUE, 86400 * 100 + 3600, 0};
   ASSERT_TRUE(T_NAV_INFO_bStartGraph(&r));
   EXPECT_EQ(State().u32MaxLineWidth, 444u);
   EXPECT_FALSE(T_NAV_INFO_bStartGraph(&r));  // one graph per window

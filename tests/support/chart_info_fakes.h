@@ -16,6 +16,8 @@
 #include "chart/info/t_nav_info_graph.h"
 #include "engine/ch2/ch2_read.h"
 #include "engine/nv/nv_math.h"
+#include "engine/ports/bp.h"
+#include "engine/tide/tc.h"
 
 namespace chart_info_fakes {
 
@@ -29,10 +31,12 @@ struct Site {
 };
 inline std::vector<std::vector<Site>> g_tables;
 inline bool g_escapeInSearch = false;
-inline int g_tableTag[8];
+// The ports tables handed out: real tables (the graph's prediction sets their local-time offset),
+// told apart by their place in this array.
+inline BPTABLE g_tableTag[8];
 
 inline void* PortTable(S32 i) { return i < static_cast<S32>(g_tables.size()) ? &g_tableTag[i] : nullptr; }
-inline S32 TableIndex(void* t) { return static_cast<S32>(static_cast<int*>(t) - g_tableTag); }
+inline S32 TableIndex(void* t) { return static_cast<S32>(static_cast<BPTABLE*>(t) - g_tableTag); }
 inline S32 g_filterQualifier = -1;
 inline ERRORCODE SetFilters(void*, S32 q, S32, void*) {
   g_filterQualifier = q;
@@ -190,26 +194,37 @@ inline const char* LakeNext(void) {
 inline void LakeEnd(void) { g_lakeEnds++; }
 
 
-// ---- Station predictions: a function of the 15-minute step, or failure.
+// ---- Station predictions: the chart engine's series of a station (a function of the 15-minute
+// step), or failure; the start of the last series asked for, in seconds.
 
 inline int g_predictions = 0;
 inline S32 g_lastDayStart = 0;
 inline bool g_predictFails = false;
 inline double (*g_height)(U32 i) = nullptr;
 inline NAV_INFO_PREDICTION (*g_current)(U32 i) = nullptr;
-inline ERRORCODE Predict(void*, SINT, BOOLEAN bTide, S32 nDay, NAV_INFO_PREDICTION* out, U32 n) {
+inline U32 SeriesStart(UT_DATETIME start, SINT hours, U32 step) {
   g_predictions++;
-  g_lastDayStart = nDay;
+  S64 seconds = -1;
+  if (!tc_bDateTimeToSeconds(start.Date, start.Time, &seconds)) seconds = -1;
+  g_lastDayStart = static_cast<S32>(seconds);
+  // The step counts 3-minute units: 25 hours at 5 give 100 values.
+  return step == 0 ? 0 : static_cast<U32>(hours) * 20 / step;
+}
+inline ERRORCODE SeriesTides(BPTABLE*, SINT, UT_DATETIME start, SINT hours, U32 step, TIDE* out) {
+  const U32 n = SeriesStart(start, hours, step);
+  if (g_predictFails) return 0x8100u;
+  for (U32 i = 0; i < n; i++) out[i] = TIDE{0, 0, static_cast<FLOAT>(g_height ? g_height(i) : 0.0)};
+  return 0x80000000u;
+}
+inline ERRORCODE SeriesCurrents(BPTABLE*, SINT, UT_DATETIME start, SINT hours, U32 step, CURRENT* out) {
+  const U32 n = SeriesStart(start, hours, step);
   if (g_predictFails) return 0x8100u;
   for (U32 i = 0; i < n; i++) {
-    out[i] = bTide ? NAV_INFO_PREDICTION{g_height ? g_height(i) : 0.0, 0.0}
-                   : (g_current ? g_current(i) : NAV_INFO_PREDICTION{0.0, 0.0});
+    const NAV_INFO_PREDICTION p = g_current ? g_current(i) : NAV_INFO_PREDICTION{0.0, 0.0};
+    out[i] = CURRENT{0, 0, static_cast<FLOAT>(p.dDirection), static_cast<FLOAT>(p.dIntensity)};
   }
   return 0x80000000u;
 }
-inline double Same(double v) { return v; }
-inline const char* Metres(void) { return "m"; }
-inline BOOLEAN NotMagnetic(double*) { return FALSE; }
 // The tide of the fakes: 0.7 + 0.7 sin(2 pi t / 12.42 h).
 inline double Tide(U32 i) { return 0.7 + 0.7 * std::sin(2 * M_PI * (i * 0.25) / 12.42); }
 
