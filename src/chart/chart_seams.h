@@ -8,6 +8,9 @@
 #include "chart/task/t_chart_types.h"
 #include "core/service/l_clock.h"
 #include "core/service/l_sema.h"
+#include "engine/ch2/ch2_attribute.h"
+#include "engine/ch2/ch2_search.h"
+#include "engine/ch2/ch2_text.h"
 #include "engine/ports/bp.h"
 #include "engine/tide/tc.h"
 #include "engine/xp/xp.h"
@@ -150,6 +153,17 @@ struct CHART_SEAMS {
   // The chart engine's tide and current stations: a day's series for the information graph.
   decltype(&::tc_GetTidesByPortCode) tc_GetTidesByPortCode;
   decltype(&::tc_GetCurrentsByPortCode) tc_GetCurrentsByPortCode;
+  // The chart engine's port details: a port's pilot-book file and photo id, the photo points,
+  // their attributes and the chart's texts.
+  decltype(&::bp_GetExternFileName) bp_GetExternFileName;
+  decltype(&::bp_GetXF2ServiceData) bp_GetXF2ServiceData;
+  decltype(&::ch2_FindPoint) ch2_FindPoint;
+  decltype(&::ch2_FindPointByID) ch2_FindPointByID;
+  decltype(&::ch2_GetSpecificAttribute) ch2_GetSpecificAttribute;
+  decltype(&::ch2_GetResourceText) ch2_GetResourceText;
+  // The pilot-book browser: a page's address and its load.
+  char* (*T_HTML_psMakeURL)(const char* pcAccess, const char* pcHost, S32 nDevice, const char* pcPath);
+  void (*T_HTML_vLoadURL)(S32 nBrowser, const char* pcUrl, S32 nDevice, const char* pcComment, S32 bRelative);
   // The card slots.
   CARD_PRESENT (*DD_SD_eReadCardType)(U32 id);
   // The 3D chart: its tiles and its projection; the image toolkit.
@@ -159,6 +173,7 @@ struct CHART_SEAMS {
                                    tsDisplay* pDisplay);
   BOOLEAN (*T_CHART_3D_bClipLineTo3DView)(POINT* ppt0, POINT* ppt1, GP_ROTCONTEXT* pRotContext, NAV_VIEW_INFO* pNVI);
   decltype(&::iitReadImage) iitReadImage;
+  decltype(&::iitGetImageInfo) iitGetImageInfo;
   decltype(&::itlRotateImage) itlRotateImage;
 };
 

@@ -15,6 +15,9 @@
 #include "chart/info/t_nav_info_window.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
+#include "chart/task/t_chart.h"
+#include "board/host/hostfs.h"
+#include "board/host/sd_slots.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -30,6 +33,8 @@
 #include "ui/info/t_info_format.h"
 #include "gfx/text/u_wstring.h"
 #include "core/service/l_mutex.h"
+#include "support/chart_cards.h"
+#include "support/chart_doubles.h"
 #include "support/chart_info_fakes.h"
 #include "support/chart_seams_table.h"
 #include "support/service_fixture.h"
@@ -1470,20 +1475,15 @@ TEST_F(ChartInfo, AGraphWidensTheBoxStepsByDaysAndFollowsThePaletteOnlyWhileShow
 
 // ---- Port details
 
-BOOLEAN DetailsMap(const POINT*, SINT* chart, float* range) {
-  *chart = 4;
-  *range = g_rangeNm;
-  return TRUE;
-}
-void* Companion(SINT chart) { return chart == 4 && !g_tables.empty() ? &g_tableTag[0] : nullptr; }
+// The chart at the point is chart 0 (the content's map context): its file is open in the block
+// cache from the card of a slot, and its companion ports table is the first table of the fakes.
 std::string g_externName;
-ERRORCODE Extern(void*, SINT, SINT kind, char* name, U32 size) {
-  if (g_externName.empty() || kind != 1) return 0x8100u;
-  std::strncpy(name, g_externName.c_str(), size - 1);
+ERRORCODE Extern(BPTABLE*, SINT, SINT restart, EXTERNALFILENAME_INFO* info) {
+  *info = EXTERNALFILENAME_INFO{};
+  if (g_externName.empty() || restart != 1) return 0x8100u;
+  std::strncpy(reinterpret_cast<char*>(info->ExtFileName), g_externName.c_str(), sizeof info->ExtFileName - 1);
   return 0x80000000u;
 }
-S32 g_chartDevice = 1;
-S32 Device(SINT) { return g_chartDevice; }
 std::vector<std::string> g_urls;
 char* MakeUrl(const char* scheme, const char*, S32 device, const char* path) {
   const std::string u = std::string(scheme) + "|" + std::to_string(device) + "|" + path;
@@ -1492,21 +1492,13 @@ char* MakeUrl(const char* scheme, const char*, S32 device, const char* path) {
   return p;
 }
 void LoadUrl(S32, const char* url, S32, const char* marina, S32) { g_urls.push_back(std::string(url) + "|" + marina); }
-int g_leaves = 0;
-void Leave(void) { g_leaves++; }
 
 // Photos: a photo file with one point (number 1234, folder text 9), files on the cards.
 bool g_photoPointThere = true;
 float g_photoSearchLimit = -1;
-BOOLEAN PhotoMap(const POINT*, MAPCONTEXT2* map, RESOURCECONTEXT2** res) {
-  *map = MAPCONTEXT2{};
-  map->sMapView.fRange = 51.2f;
-  *res = nullptr;
-  return TRUE;
-}
-ERRORCODE PhotoPoint(MAPCONTEXT2*, FEATURECONTEXT2*, SEARCHCONTEXT2* search) {
+ERRORCODE PhotoPoint(MAPCONTEXT2*, UCHAR layer, FEATURECONTEXT2*, SEARCHCONTEXT2* search, SINT, SINT, SINT) {
   g_photoSearchLimit = search->sCriteria.fMaxDistance;
-  if (search->sCriteria.ucS57Type != 215) return 0x8100u;
+  if (layer != 184 || search->sCriteria.ucS57Type != 215) return 0x8100u;
   return g_photoPointThere ? 0x80000000u : 0x10008111u;
 }
 ERRORCODE PhotoAttribute(MAPCONTEXT2*, FEATURECONTEXT2*, ATTRIBUTEINFO2* a, SINT code) {
@@ -1522,49 +1514,74 @@ ERRORCODE PhotoAttribute(MAPCONTEXT2*, FEATURECONTEXT2*, ATTRIBUTEINFO2* a, SINT
   }
   return CH2_ATTRIBUTE_ABSENT;
 }
-ERRORCODE PhotoText(RESOURCECONTEXT2*, UINT16 id, UCHAR* text, UINT16* length) {
+ERRORCODE PhotoText(UINT16 id, const RESOURCECONTEXT2*, UCHAR* text, UINT16* length) {
   if (id != 9) return CH2_TEXT_NOT_FOUND;
   const char t[] = "photos\\pan";
   std::memcpy(text, t, sizeof t - 1);
   *length = sizeof t - 1;
   return 0x80000000u;
 }
-std::vector<std::string> g_folderAsks;
-U32 FindFiles(U32 slot, const char* folder, const char* prefix, char (*names)[128], U32 max) {
-  g_folderAsks.push_back(std::to_string(slot) + " " + folder + " " + prefix);
-  if (slot != 1 || max < 2) return 0;
-  std::snprintf(names[0], 128, "/mnt/mmc1/photos/pan/1234a.jpg");
-  std::snprintf(names[1], 128, "/mnt/mmc1/photos/pan/1234b.jpg");
-  return 2;
-}
+// The image toolkit: every photo 800 x 600, read as a gradient.
 std::vector<std::string> g_imagesRead;
-BOOLEAN Gradient(const char* path, U16* px, U32 w, U32 h) {
+int ImageInfoOf(const char*, ImageInfo* info) {
+  *info = ImageInfo{800, 600, 2};
+  return 0;
+}
+int Gradient(const char* path, ItlImage* target, const ItlRect*, const ItlRect*) {
   g_imagesRead.push_back(path);
+  auto* px = reinterpret_cast<U16*>(target->data);
+  const U32 w = static_cast<U32>(target->width), h = static_cast<U32>(target->height);
   for (U32 y = 0; y < h; y++) {
     for (U32 x = 0; x < w; x++) px[y * w + x] = static_cast<U16>((x * 31 / w) << 11 | (y * 63 / h) << 5);
   }
-  return TRUE;
+  return 0;
 }
 
 class PortDetails : public ChartInfo {
  protected:
+  static void SetUpTestSuite() {
+    ChartInfo::SetUpTestSuite();
+    HOSTFS_vInit();
+    SD_SLOTS_vStart();
+  }
   void SetUp() override {
     ChartInfo::SetUp();
     g_urls.clear();
     g_externName.clear();
-    g_chartDevice = 1;
-    g_leaves = 0;
     g_photoPointThere = true;
-    g_folderAsks.clear();
     g_imagesRead.clear();
-    T_NAV_INFO_DETAILS_SEAMS d{DetailsMap, Companion, Extern,   Device,        MakeUrl,   LoadUrl,  Leave,
-                               PhotoMap,   PhotoPoint, nullptr, nullptr,       nullptr,   PhotoAttribute,
-                               PhotoText,  FindFiles,  Gradient};
-    T_NAV_INFO_vSetDetailsSeams(&d);
+    CHART_SEAMS& chart = TEST_CHART_Seams();
+    chart.bp_GetExternFileName = Extern;
+    chart.T_HTML_psMakeURL = MakeUrl;
+    chart.T_HTML_vLoadURL = LoadUrl;
+    chart.ch2_FindPoint = PhotoPoint;
+    chart.ch2_GetSpecificAttribute = PhotoAttribute;
+    chart.ch2_GetResourceText = PhotoText;
+    chart.iitGetImageInfo = ImageInfoOf;
+    chart.iitReadImage = Gradient;
+    TEST_CHART_vApplySeams();
+    g_pBluePagesTable2[0] = &g_tableTag[0];
+    U_CHART_CACHE_vCloseAllChartFiles();
   }
   void TearDown() override {
-    T_NAV_INFO_vSetDetailsSeams(nullptr);
+    g_pBluePagesTable2[0] = nullptr;
+    U_CHART_CACHE_vCloseAllChartFiles();
+    for (U32 slot = 0; slot < 2; slot++) TEST_ChartCardRemove(slot);
+    HOSTFS_vResetMounts();
     ChartInfo::TearDown();
+  }
+  // A card in the slot with the chart's files (bare names) in VENDOR/CHARTS; its host folder.
+  static std::string Card(U32 slot, const std::vector<std::string>& charts) {
+    const std::string folder = TEST_ChartCardInsert(slot, "info" + std::to_string(slot));
+    for (const std::string& name : charts) {
+      EXPECT_TRUE(TEST_ChartCardWrite(folder, "VENDOR/CHARTS/" + name, std::vector<U8>(64, 0)));
+    }
+    return folder;
+  }
+  // Opens a chart file of the card in the slot in the block cache; its chart id.
+  static U32 Open(U32 slot, const char* name, CHART_FILETYPE type) {
+    const std::string path = "/mnt/mmc" + std::to_string(slot) + "/VENDOR/CHARTS/" + name;
+    return U_CHART_CACHE_u32OpenChartFile(DEVICE_MMC, path.c_str(), type);
   }
 };
 
@@ -1599,7 +1616,8 @@ TEST_F(PortDetails, ThePilotBookPageIsOpenedOnTheChartsCardAndTheViewSwitchedOnl
   g_tables = {{{7, at, 1, "Tolvin Marina"}}};
   g_externName = "docs\\port1.htm";
   struct Case {
-    S32 device, view;
+    U32 slot;  // the card that holds the chart
+    S32 view;
     const char* url;
     bool leaves;
   } cases[] = {{1, 40, "file|3|vendor/charts/pbdocs/port1.htm|Tolvin Marina", true},
@@ -1607,19 +1625,23 @@ TEST_F(PortDetails, ThePilotBookPageIsOpenedOnTheChartsCardAndTheViewSwitchedOnl
   H_DATABASE_bUpdateEverythingBoolean(FCID("IPPB"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view);
+    U_CHART_CACHE_vCloseAllChartFiles();
+    Card(c.slot, {"PORTS.NV2"});
+    ASSERT_EQ(Open(c.slot, "PORTS.NV2", CHART_FILETYPE_NV2), 0u);
     g_urls.clear();
-    g_leaves = 0;
-    g_chartDevice = c.device;
     S32Item("CVEW", c.view);
     T_NAV_INFO_vSetup(FALSE, TRUE);
+    const int layersBefore = g_layerRemovals;
     POINT p = at;
     T_NAV_INFO_vOpenPilotBook(&p);
     EXPECT_EQ(g_urls, std::vector<std::string>{c.url});
-    EXPECT_EQ(g_leaves, c.leaves ? 1 : 0);
+    // Leaving for the pilot-book view takes the window's layer off the view.
+    EXPECT_EQ(g_layerRemovals - layersBefore, c.leaves ? 1 : 0);
     S32 view = 0;
     H_DATABASE_bFetchS32(FCID("CVEW"), &view, nullptr, nullptr);
     EXPECT_EQ(view, c.leaves ? 50 : c.view);
     EXPECT_FALSE(State().bRetrievingData);
+    T_NAV_INFO_vReset();
   }
   // A port without a pilot book opens nothing.
   g_externName.clear();
@@ -1630,21 +1652,39 @@ TEST_F(PortDetails, ThePilotBookPageIsOpenedOnTheChartsCardAndTheViewSwitchedOnl
 }
 
 TEST_F(PortDetails, APhotoPointNearTheCursorIsReadFromTheFirstMatchingFileOfItsFolder) {
+  // The chart and its photo file on the card of slot 1; the photo file's map covers the point.
   POINT p = Mercator(25.7, -80.2);
+  const std::string card1 = Card(1, {"PORTS.NV2", "PORTS.PP"});
+  ASSERT_EQ(Open(1, "PORTS.NV2", CHART_FILETYPE_NV2), 0u);
+  ASSERT_EQ(Open(1, "PORTS.PP", CHART_FILETYPE_PP), 1u);
+  CHART_TEST_TABLES tables;
+  tables.nAddChart({CHART_TEST_MAP{p.x - 100000, p.y - 100000, p.x + 100000, p.y + 100000, 14}});
+  tables.nAddChart({CHART_TEST_MAP{p.x - 100000, p.y - 100000, p.x + 100000, p.y + 100000, 14}});
+  tables.vPublish();
+  s_MapDirectory[1]->sMapHeader[0].fMinField = 100000.0f;  // the photo map's field: a range to search in
+  S32Item("SNCS", 14);
   MAPCONTEXT2 map{};
   FEATURECONTEXT2 feature{};
-  EXPECT_TRUE(T_NAV_INFO_bSearchForPhoto(&p, &map, &feature, nullptr, FALSE));
-  EXPECT_FLOAT_EQ(g_photoSearchLimit, 51.2f * 0.0390625f);
+  ASSERT_TRUE(T_NAV_INFO_bSearchForPhoto(&p, &map, &feature, nullptr, FALSE));
+  EXPECT_EQ(map.sMapHeader.iChartDeviceId, 1);  // the photo file's map
+  EXPECT_GT(map.sMapView.fRange, 0.0f);
+  EXPECT_FLOAT_EQ(g_photoSearchLimit, map.sMapView.fRange * 0.0390625f);
   g_photoPointThere = false;
   EXPECT_FALSE(T_NAV_INFO_bSearchForPhoto(&p, &map, &feature, nullptr, FALSE));
   g_photoPointThere = true;
-  // Both cards in; the second holds two files of the photo's number.
-  H_DATABASE_bUpdateEverythingBoolean(FCID("CSD0"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  H_DATABASE_bUpdateEverythingBoolean(FCID("CSD1"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  // Both cards in; the first holds no file of the photo's number in the photo's folder (one
+  // of another number, one whose name only contains it, one in another folder), the second
+  // two.
+  const std::string card0 = TEST_ChartCardInsert(0, "info0");
+  for (const char* name : {"photos/pan/999.jpg", "photos/pan/x1234.jpg", "photos/1234.jpg"}) {
+    ASSERT_TRUE(TEST_ChartCardWriteText(card0, name, "jpg"));
+  }
+  for (const char* name : {"photos/pan/1234a.jpg", "photos/pan/1234b.jpg", "photos/pan/5.jpg"}) {
+    ASSERT_TRUE(TEST_ChartCardWriteText(card1, name, "jpg"));
+  }
   T_NAV_INFO_vSetup(TRUE, TRUE);
   POSITION pos{25.7, -80.2};
   T_NAV_INFO_vOpenPanoramicPhoto(&p, &pos, FALSE);
-  EXPECT_EQ(g_folderAsks, (std::vector<std::string>{"0 photos/pan 1234", "1 photos/pan 1234"}));
   EXPECT_EQ(g_imagesRead, std::vector<std::string>{"/mnt/mmc1/photos/pan/1234a.jpg"});  // only the first
   EXPECT_TRUE(T_NAV_INFO_bPhotoPresent());
   EXPECT_FALSE(State().bRetrievingData);
@@ -1656,6 +1696,13 @@ TEST_F(PortDetails, APhotoPointNearTheCursorIsReadFromTheFirstMatchingFileOfItsF
   EXPECT_EQ(frame.at(114, 300), gCOLOR_pcolColorTable[131]);
   EXPECT_NE(frame.at(500, 300), 0);
   EXPECT_EQ(frame.at(111, 300), 0);
+  // The first card is looked at first: a file of the number there is the one read.
+  T_NAV_INFO_vReset();
+  g_imagesRead.clear();
+  ASSERT_TRUE(TEST_ChartCardWriteText(card0, "photos/pan/1234z.jpg", "jpg"));
+  T_NAV_INFO_vSetup(TRUE, TRUE);
+  T_NAV_INFO_vOpenPanoramicPhoto(&p, &pos, FALSE);
+  EXPECT_EQ(g_imagesRead, std::vector<std::string>{"/mnt/mmc0/photos/pan/1234z.jpg"});
   // A window opened for text takes no photo.
   T_NAV_INFO_vReset();
   g_imagesRead.clear();
