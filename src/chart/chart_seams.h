@@ -33,6 +33,7 @@
 #include "nav/store/t_nav_twr_scan.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_chartmenu.h"
+#include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_info.h"
 #include "sonar/history/views/t_n_history_cursor.h"
 #include "terrain/image/iit_toolkit.h"
@@ -85,6 +86,14 @@ struct CHART_SEAMS {
   decltype(&::T_NAV_vDrawScrollTab) T_NAV_vDrawScrollTab;
   decltype(&::T_NAV_bIsAISAvailable) T_NAV_bIsAISAvailable;
   decltype(&::T_NAV_bFindNearbyAisTarget) T_NAV_bFindNearbyAisTarget;
+  // The chart information's menus, the cursor put onto a site or a vessel and its distance and
+  // bearing from the boat.
+  decltype(&::U_MENU_bRegisterInfoMenu) U_MENU_bRegisterInfoMenu;
+  decltype(&::U_MENU_bRegisterInfoActionMenu) U_MENU_bRegisterInfoActionMenu;
+  decltype(&::U_MENU_ActivateInfoMenu) U_MENU_ActivateInfoMenu;
+  decltype(&::T_NAV_vMakeCursorActive) T_NAV_vMakeCursorActive;
+  decltype(&::T_NAV_vCursorToAisPoint) T_NAV_vCursorToAisPoint;
+  void (*T_NAV_vUpdateCursorDistAndBearing)(POINT* pBoat, POINT* pCursor);
   // The scale bar's lengths in the distance unit; the readout column's left edge and the data
   // boxes' width beside a pane's scale bar.
   decltype(&::T_NAV_pGetScaleBarLengths) T_NAV_pGetScaleBarLengths;

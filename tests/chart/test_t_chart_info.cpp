@@ -21,6 +21,7 @@
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "engine/ais_pool.h"
 #include "engine/ch2/ch2_attribute.h"
 #include "engine/ch2/ch2_read.h"
@@ -166,26 +167,23 @@ BOOLEAN RegisterMenu(DB_TEXT_TABLE t) {
   g_registrations.push_back(std::string("menu ") + t[0]);
   return TRUE;
 }
-BOOLEAN RegisterAction(DB_TEXT_TABLE entry, DB_TEXT_TABLE menu, U32 priority, void (*)(void)) {
+BOOLEAN RegisterAction(DB_TEXT_TABLE entry, DB_TEXT_TABLE menu, MENU_PRIORITY priority, MENU_FUNCTION, BOOLEAN,
+                       MENU_USER_LEVEL) {
   g_registrations.push_back(std::string("entry ") + menu[0] + "|" + entry[0] + "|" + std::to_string(priority));
   return TRUE;
 }
 int g_cursorActivations = 0;
 void MakeCursorActive(void) { g_cursorActivations++; }
 void CursorDistance(POINT*, POINT*) {}
-bool g_portAtCursor = false, g_pilot = false, g_photo = false, g_photoPoint = false;
-BOOLEAN PortAtCursor(POINT* chart, POINT* port, SINT* code) {
-  if (!g_portAtCursor) return FALSE;
-  *port = *chart;
-  *code = 1;
-  return TRUE;
-}
-BOOLEAN PilotBook(POINT*) { return g_pilot ? TRUE : FALSE; }
-BOOLEAN Photo(POINT*, BOOLEAN bPort) { return (bPort ? g_photo : g_photoPoint) ? TRUE : FALSE; }
-void Post(void* p) {
-  const auto* g = static_cast<const GENERIC_MESSAGE*>(p);
-  if (g->Cmd == CMD_ID_CHART_INFO_REQUEST) g_requests.push_back(*static_cast<const MSG_CHART_INFO_REQUEST*>(p));
-  H_MEMORY_vFree(p);
+// The requests the task mailed itself: taken from its mailbox (every other message dropped) and
+// kept in order.
+std::vector<MSG_CHART_INFO_REQUEST>& Requests(void) {
+  for (void* p = L_MBOX_Receive(M_CHART_INFO); p != nullptr; p = L_MBOX_Receive(M_CHART_INFO)) {
+    const auto* g = static_cast<const GENERIC_MESSAGE*>(p);
+    if (g->Cmd == CMD_ID_CHART_INFO_REQUEST) g_requests.push_back(*static_cast<const MSG_CHART_INFO_REQUEST*>(p));
+    H_MEMORY_vDumpMail(p);
+  }
+  return g_requests;
 }
 
 
@@ -260,7 +258,6 @@ class ChartInfo : public ::testing::Test {
     g_keyRegistrations = g_keyRemovals = g_layerRegistrations = g_layerRemovals = 0;
     g_xOrigin = 0;
     g_cursorActivations = 0;
-    g_portAtCursor = g_pilot = g_photo = g_photoPoint = false;
     g_escapeInSearch = false;
     g_rangeNm = 1.0f;
     g_lakeCount = g_lakeEnds = 0;
@@ -289,7 +286,15 @@ class ChartInfo : public ::testing::Test {
     chart.WexFile_FreeChartInfo = FreeQueryItems;
     chart.tc_GetTidesByPortCode = SeriesTides;
     chart.tc_GetCurrentsByPortCode = SeriesCurrents;
+    chart.T_NAV_vSetNavUIError = NavError;
+    chart.T_NAV_vSetNavUINote = NavNote;
+    chart.U_MENU_ActivateInfoMenu = Activate;
+    chart.U_MENU_bRegisterInfoMenu = RegisterMenu;
+    chart.U_MENU_bRegisterInfoActionMenu = RegisterAction;
+    chart.T_NAV_vMakeCursorActive = MakeCursorActive;
+    chart.T_NAV_vUpdateCursorDistAndBearing = CursorDistance;
     TEST_CHART_vApplySeams();
+    Requests().clear();
     T_NAV_INFO_CONTENT_SEAMS c{MapContext, Vendor, LakeBegin, LakeNext, LakeEnd, PortTable,
                                SetFilters, Closest, Coord,     Qualifier, Name,
                                OtherData,  Principal, Sub,     Token,     Tides, Currents, OtherTable,
@@ -297,31 +302,17 @@ class ChartInfo : public ::testing::Test {
                                Waypoint5,  NearbyAis, RavickQuery, RavickItems, RavickItemInfo, RavickAttribute,
                                RavickDepth};
     T_NAV_INFO_vSetContentSeams(&c);
-    T_CHART_INFO_SEAMS t{};
-    t.vSignal = Signal;
-    t.vSetNavUIError = NavError;
-    t.vSetNavUINote = NavNote;
-    t.vActivateInfoMenu = Activate;
-    t.bRegisterInfoMenu = RegisterMenu;
-    t.bRegisterInfoAction = RegisterAction;
-    t.vMakeCursorActive = MakeCursorActive;
-    t.vUpdateCursorDistAndBearing = CursorDistance;
-    t.bGetPortAtCursor = PortAtCursor;
-    t.bPortHasPilotBookEntry = PilotBook;
-    t.bSearchForPhoto = Photo;
-    t.vPost = Post;
-    T_CHART_INFO_vSetSeams(&t);
     g_predictions = 0;
     g_predictFails = false;
     g_height = nullptr;
     g_current = nullptr;
   }
   void TearDown() override {
+    Requests().clear();
     T_NAV_INFO_vResetWindowForTest();
     TEST_CHART_vResetSeams();
     U_CHART_GENERIC_vResetForTest();
     T_NAV_INFO_vSetContentSeams(nullptr);
-    T_CHART_INFO_vSetSeams(nullptr);
   }
   int Count(SEMA s) const { return static_cast<int>(std::count(g_signals.begin(), g_signals.end(), s)); }
 };
@@ -1161,7 +1152,7 @@ TEST_F(ChartInfo, ALookupForAClosedWindowNeverWritesIntoTheNextOne) {
   T_NAV_INFO_bHandleKeys(&exitKey);  // closed while its lookup waits
   T_NAV_INFO_vSetup(FALSE, TRUE);
   T_CHART_INFO_vRequest(&b, &posB);
-  ASSERT_EQ(g_requests.size(), 2u);
+  ASSERT_EQ(Requests().size(), 2u);
   T_CHART_INFO_vHandleMessage(&g_requests[0]);
   EXPECT_EQ(State().u32Count, 0u);
   EXPECT_TRUE(State().bRetrievingData);  // still the second lookup's
@@ -1176,6 +1167,7 @@ TEST_F(ChartInfo, ALookupForAClosedWindowNeverWritesIntoTheNextOne) {
   UseBaseMap(true);
   g_ravickItems = {{25.5, -80.5, nullptr, {"Buoy"}}};
   T_NAV_INFO_vSetup(FALSE, TRUE);
+  ASSERT_EQ(Requests().size(), 3u);
   T_CHART_INFO_vHandleMessage(&g_requests[2]);
   NAV_INFO_RAVICK_COPY st{};
   T_NAV_INFO_vCopyRavickState(&st);
@@ -1238,7 +1230,7 @@ TEST_F(ChartInfo, TheNearestPortOnEqualDistancesIsTheLowerTablesAndTheCursorMove
   EXPECT_EQ(g_cursorActivations, 1);
   // No port helper answers at the site: the window opens at once with a request for it.
   EXPECT_TRUE(State().bActive);
-  ASSERT_EQ(g_requests.size(), 1u);
+  ASSERT_EQ(Requests().size(), 1u);
   EXPECT_EQ(g_requests[0].request_type, INFO_REQUEST_INFO);
   EXPECT_EQ(g_requests[0].ptMM.x, east.x);
 }
@@ -1258,36 +1250,6 @@ TEST_F(ChartInfo, NothingFoundOrAChartGoneShowsTheSelectionsNoteWithABadClick) {
   Menu(INFO_MENU_NEAREST_CURRENT);
   EXPECT_EQ(g_notes, std::vector<std::string>{"No Current Station information is available in this chart"});
   EXPECT_EQ(Count(SEMA_KEYCLICK_BAD), 1);
-}
-
-TEST_F(ChartInfo, APortWithAPhotoOffersThePortMenuAndAPlainPortOpensTheWindow) {
-  struct Case {
-    bool pilot, photo;
-    const char* menu;
-  } cases[] = {{false, false, nullptr},
-               {false, true, "Port Info: Port Information, Panoramic Photo"},
-               {true, true, "Port Info: Port Information, Pilot Book, Panoramic Photo"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.menu ? c.menu : "window");
-    T_NAV_INFO_vReset();
-    g_activated.clear();
-    g_requests.clear();
-    g_portAtCursor = true;
-    g_pilot = c.pilot;
-    g_photo = c.photo;
-    POINT p = Mercator(25.7, -80.2);
-    POSITION pos{25.7, -80.2};
-    T_CHART_INFO_vHandlePortInfoMenu(&p, &pos);
-    if (c.menu == nullptr) {
-      EXPECT_TRUE(g_activated.empty());
-      EXPECT_TRUE(State().bActive);
-      ASSERT_EQ(g_requests.size(), 1u);
-    } else {
-      EXPECT_EQ(g_activated, std::vector<std::string>{c.menu});
-      EXPECT_FALSE(State().bActive);
-      EXPECT_TRUE(g_requests.empty());
-    }
-  }
 }
 
 TEST_F(ChartInfo, TheChartOffsetWrapsXAndClampsYIntoTheChartFrameOnly) {
@@ -1709,6 +1671,63 @@ TEST_F(PortDetails, APhotoPointNearTheCursorIsReadFromTheFirstMatchingFileOfItsF
   T_NAV_INFO_vSetup(FALSE, TRUE);
   T_NAV_INFO_vOpenPanoramicPhoto(&p, &pos, FALSE);
   EXPECT_TRUE(g_imagesRead.empty());
+}
+
+// The photo of a port: its service names the photo's id, found in the photo file.
+bool g_portPhoto = false;
+ERRORCODE PortPhotoId(BPTABLE*, SINT, SINT s57, SINT, SERVICEDATA_INFO* info) {
+  *info = SERVICEDATA_INFO{};
+  if (!g_portPhoto || s57 != 215) return 0x8100u;
+  info->ServiceData.uNoOfEntites = 1;
+  info->ServiceData.XF2Data[0].UniqueID = 77;
+  return 0x80000000u;
+}
+ERRORCODE PhotoById(SINT chart, const MAPDIRECTORY2*, UINT32 id, MAPCONTEXT2*, FEATURECONTEXT2*) {
+  return chart == 1 && id == 77 ? 0x80000000u : 0x10008111u;
+}
+
+TEST_F(PortDetails, APortWithAPhotoOffersThePortMenuAndAPlainPortOpensTheWindow) {
+  // The port lies at the point of the chart whose photo file is the card's companion.
+  POINT p = Mercator(25.7, -80.2);
+  POSITION pos{25.7, -80.2};
+  g_tables = {{{1, p, 1, "Tolvin Marina"}}};
+  Card(1, {"PORTS.NV2", "PORTS.PP"});
+  ASSERT_EQ(Open(1, "PORTS.NV2", CHART_FILETYPE_NV2), 0u);
+  ASSERT_EQ(Open(1, "PORTS.PP", CHART_FILETYPE_PP), 1u);
+  ASSERT_TRUE(U_CHART_CACHE_bSetupRederudiCharts());
+  CHART_TEST_TABLES tables;
+  tables.nAddChart({CHART_TEST_MAP{p.x - 100000, p.y - 100000, p.x + 100000, p.y + 100000, 14}});
+  tables.nAddChart({CHART_TEST_MAP{p.x - 100000, p.y - 100000, p.x + 100000, p.y + 100000, 14}});
+  tables.vPublish();
+  CHART_SEAMS& chart = TEST_CHART_Seams();
+  chart.bp_GetXF2ServiceData = PortPhotoId;
+  chart.ch2_FindPointByID = PhotoById;
+  TEST_CHART_vApplySeams();
+  struct Case {
+    bool pilot, photo;
+    const char* menu;
+  } cases[] = {{false, false, nullptr},
+               {false, true, "Port Info: Port Information, Panoramic Photo"},
+               {true, true, "Port Info: Port Information, Pilot Book, Panoramic Photo"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu ? c.menu : "window");
+    T_NAV_INFO_vReset();
+    g_activated.clear();
+    Requests().clear();
+    g_externName = c.pilot ? "docs\\port1.htm" : "";
+    g_portPhoto = c.photo;
+    T_CHART_INFO_vHandlePortInfoMenu(&p, &pos);
+    if (c.menu == nullptr) {
+      EXPECT_TRUE(g_activated.empty());
+      EXPECT_TRUE(State().bActive);
+      ASSERT_EQ(Requests().size(), 1u);
+    } else {
+      EXPECT_EQ(g_activated, std::vector<std::string>{c.menu});
+      EXPECT_FALSE(State().bActive);
+      EXPECT_TRUE(Requests().empty());
+    }
+  }
+  g_portPhoto = false;
 }
 
 }  // namespace
