@@ -6,13 +6,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
 #include "chart/info/t_nav_info_content.h"
 #include "chart/info/t_nav_info_graph.h"
 #include "chart/info/t_nav_info_window.h"
+#include "board/host/hostfs.h"
 #include "chart/chart_seams.h"
+#include "chart/task/t_chart.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
 #include "core/store/h_database.h"
@@ -36,7 +39,6 @@ namespace {
 constexpr double kFrameMs = 100.0;
 constexpr double kTickMs = 1000.0;
 
-int s_tables[472];
 ERC NoSignal(SEMA) { return 0; }
 BOOLEAN Keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
 BOOLEAN NoKeys(MBOX, U32) { return TRUE; }
@@ -45,17 +47,53 @@ BOOLEAN Layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_T
   return TRUE;
 }
 BOOLEAN NoLayer(LAYER_ID) { return TRUE; }
-BOOLEAN Map(CHART_FILETYPE e, const POINT*, MAPCONTEXT2* map, RESOURCECONTEXT2** res) {
-  if (e != CHART_FILETYPE_NV2) return FALSE;
-  *map = MAPCONTEXT2{};
-  map->sMapView.fRange = 5.0f;
-  if (res != nullptr) *res = nullptr;
-  return TRUE;
+// The 472 ports tables, every one without a site near the point.
+BPTABLE s_tables[472];
+ERRORCODE Filters(BPTABLE*, SITE_QUALIFIER, SITE_TYPE, WALKINFOTABLE*) { return 0x80000000u; }
+ERRORCODE NoSites(BPTABLE*, SLONG, SLONG, SINT* list, SINT) {
+  list[0] = 0;
+  return 0x80000000u;
 }
-BOOLEAN Vendor(void) { return TRUE; }
-void* Table(S32 i) { return &s_tables[i]; }
-ERRORCODE Filters(void*, S32, S32, void*) { return 0x80000000u; }
-SINT NoSites(void*, S32, S32, SINT*, SINT) { return 0; }
+// The chart at every point: one map over the whole world at scale 14 in a 64-byte chart file of
+// the unit (its layer walk ends at once), its view range 5 nm.
+MAPHEADER2 s_header{};
+SINT s_best = 14;
+MAPDIRECTORY2 s_directory{};
+bool s_bChart(void) {
+  HOSTFS_vInit();
+  static constexpr char kPath[] = "/usr/tolvin/BENCHINF.NV2";
+  char host[4096];
+  if (!HOSTFS_bResolve(kPath, host, sizeof host)) return false;
+  {
+    std::ofstream out(host, std::ios::binary | std::ios::trunc);
+    const std::vector<char> bytes(64, 0);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return false;
+  }
+  if (U_CHART_CACHE_u32OpenChartFile(DEVICE_MOVINAND, kPath, CHART_FILETYPE_NV2) != 0) return false;
+  s_header.iMaxScale = 40;
+  s_header.slLeftInMercatorMeters = -20000000;
+  s_header.slBottomInMercatorMeters = -15000000;
+  s_header.slRightInMercatorMeters = 20000000;
+  s_header.slTopInMercatorMeters = 15000000;
+  s_header.slResolutionX = s_header.slResolutionY = 1024 << 14;
+  s_header.sEnvLim.iMaxScale = 30;
+  s_header.sEnvLim.iMaxOvz = 14;
+  s_header.fMinField = 1.0f;
+  s_directory.iNumOfMaps = s_directory.iMaxMaps = 1;
+  s_directory.sMapHeader = &s_header;
+  s_MapDirectory[0] = &s_directory;
+  s_nBestChartScale[0] = &s_best;
+  s_nNumCharts.store(1);
+  H_DATABASE_bUpdateEverythingS32(FCID("SNCS"), 14, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  MAPCONTEXT2 map{};
+  const POINT centre{0, 0};
+  if (!T_CHART_bGetCurrentMapContext(CHART_FILETYPE_NV2, &centre, &map, nullptr) || !(map.sMapView.fRange > 0)) {
+    return false;
+  }
+  s_header.fMinField = 5.0f / map.sMapView.fRange;
+  return true;
+}
 // The tide station of the graph: its table, and its series of 25 hours at 15 minutes (step 5 in
 // 3-minute units).
 BPTABLE s_station{};
@@ -90,18 +128,15 @@ void Init(void) {
     chart.U_VIEW_bRegisterLayer = Layer;
     chart.U_VIEW_bUnRegisterLayer = NoLayer;
     chart.tc_GetTidesByPortCode = Tide;
+    chart.bp_SetSiteFilters = Filters;
+    chart.bp_GetClosestPortCodes = NoSites;
     CHART_vSetSeams(&chart);
     Unit("YUDP", U_METRES);
     Unit("SUSP", U_KNOTS);
     Unit("SUHD", U_DEG_TRUE);
     U_CHART_GENERIC_vSetChartSourceVendor();  // the card's chart: the text window
-    T_NAV_INFO_CONTENT_SEAMS c{};
-    c.bGetMapContext = Map;
-    c.bIsChartVendor = Vendor;
-    c.pvPortTable = Table;
-    c.eSetSiteFilters = Filters;
-    c.nClosestPortCodes = NoSites;
-    T_NAV_INFO_vSetContentSeams(&c);
+    for (U32 i = 0; i < 472; i++) g_pBluePagesTable[i] = &s_tables[i];
+    BENCH_vRequire(s_bChart(), "the chart of the fill is not there");
   });
 }
 

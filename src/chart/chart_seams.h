@@ -162,6 +162,24 @@ struct CHART_SEAMS {
   // The chart engine's tide and current stations: a day's series for the information graph.
   decltype(&::tc_GetTidesByPortCode) tc_GetTidesByPortCode;
   decltype(&::tc_GetCurrentsByPortCode) tc_GetCurrentsByPortCode;
+  // The chart engine's ports tables, station days, searches and natural-language descriptions
+  // read by the chart information.
+  decltype(&::bp_GetClosestPortCodes) bp_GetClosestPortCodes;
+  decltype(&::bp_GetPortName) bp_GetPortName;
+  decltype(&::bp_GetOtherDataByName) bp_GetOtherDataByName;
+  decltype(&::bp_GetPortBPServices) bp_GetPortBPServices;
+  decltype(&::bp_GetPortPrincipalServices) bp_GetPortPrincipalServices;
+  decltype(&::bp_GetPortSubServices) bp_GetPortSubServices;
+  decltype(&::bp_GetToken) bp_GetToken;
+  decltype(&::tc_DailyTidesByPortCode) tc_DailyTidesByPortCode;
+  decltype(&::tc_DailyCurrentsByPortCode) tc_DailyCurrentsByPortCode;
+  decltype(&::ch2_FindLine) ch2_FindLine;
+  decltype(&::ch2_FindArea) ch2_FindArea;
+  decltype(&::xp_reset_objectinfo_list) xp_reset_objectinfo_list;
+  decltype(&::xp_load_object_info) xp_load_object_info;
+  decltype(&::xp_GetNaturalLanguageString) xp_GetNaturalLanguageString;
+  // The navigation area's waypoint in a slot.
+  decltype(&::T_NAV_pGetWaypoint) T_NAV_pGetWaypoint;
   // The chart engine's port details: a port's pilot-book file and photo id, the photo points,
   // their attributes and the chart's texts.
   decltype(&::bp_GetExternFileName) bp_GetExternFileName;

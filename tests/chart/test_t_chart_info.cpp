@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "support/chart_cards.h"
 #include "support/chart_doubles.h"
 #include "support/chart_info_fakes.h"
+#include "support/chart_source_fakes.h"
 #include "support/chart_seams_table.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
@@ -99,14 +101,18 @@ void UseBaseMap(bool bBaseMap) {
   else U_CHART_GENERIC_vSetChartSourceVendor();
 }
 
-// AIS is available with a target near the cursor, as the navigation task answers.
+// AIS is available with a target near the cursor (g_aisNear), or the cursor's vessel is there
+// (g_vesselNear), as the navigation task answers; the ranges asked for are recorded.
 bool g_aisNear = false;
 ais_DeviceInfo g_nearTarget{};
+ais_DeviceInfo g_vessel{};
+bool g_vesselNear = false;
+std::vector<FLOAT> g_aisRanges;
 BOOLEAN AisAvailable(void) { return g_aisNear ? TRUE : FALSE; }
-BOOLEAN AisTargetNear(const POINT*, FLOAT, ais_DeviceInfo** ppTarget) {
-  if (!g_aisNear) return FALSE;
-  *ppTarget = &g_nearTarget;
-  return TRUE;
+BOOLEAN AisTargetNear(const POINT*, FLOAT nm, ais_DeviceInfo** ppTarget) {
+  g_aisRanges.push_back(nm);
+  *ppTarget = g_vesselNear ? &g_vessel : (g_aisNear ? &g_nearTarget : nullptr);
+  return *ppTarget != nullptr ? TRUE : FALSE;
 }
 
 // The base map's query results as the vector tile library releases them.
@@ -116,7 +122,7 @@ void FreeQueryItems(U_CHART_GENERIC_ChartInstance_RBTestChartData* pInstance) {
   pInstance->queryItems = nullptr;
 }
 
-// The vector base map's answer at a position: items with their attribute texts.
+// The vector base map's answer at a position: items with their attribute texts (no titles).
 struct RavickItem {
   double lat, lon;
   const ICON* icon;
@@ -125,36 +131,48 @@ struct RavickItem {
 };
 std::vector<RavickItem> g_ravickItems;
 std::vector<std::pair<double, double>> g_ravickQueries;
-BOOLEAN RavickQuery(double lat, double lon) {
+std::vector<RavickQueryItem> g_ravickAnswer;
+std::vector<std::vector<RavickQueryItemAttribute>> g_ravickAttributes;
+char g_noTitle[] = "";
+// The internal base-map file is there and opens.
+BOOLEAN BaseMapThere(const char*) { return TRUE; }
+WexFileH BaseMapOpen(const char*) {
+  static int s_file;
+  return reinterpret_cast<WexFileH>(&s_file);
+}
+void BaseMapClose(WexFileH) {}
+void RavickQuery(U_CHART_GENERIC_ChartInstance_RBTestChartData* pInstance, double lat, double lon, int) {
   g_ravickQueries.emplace_back(lat, lon);
-  return g_ravickItems.empty() ? FALSE : TRUE;
+  g_ravickAnswer.clear();
+  g_ravickAttributes.clear();
+  for (RavickItem& item : g_ravickItems) {
+    std::vector<RavickQueryItemAttribute> attributes;
+    for (std::string& a : item.attributes) attributes.push_back({g_noTitle, a.data()});
+    g_ravickAttributes.push_back(std::move(attributes));
+  }
+  for (size_t i = 0; i < g_ravickItems.size(); i++) {
+    const RavickItem& item = g_ravickItems[i];
+    g_ravickAnswer.push_back({nullptr, const_cast<ICON*>(item.icon), item.lat, item.lon, item.depth,
+                              static_cast<U32>(g_ravickAttributes[i].size()), g_ravickAttributes[i].data()});
+  }
+  pInstance->queryItems = g_ravickAnswer.empty() ? nullptr : g_ravickAnswer.data();
+  pInstance->nQueryItemCount = static_cast<U32>(g_ravickAnswer.size());
 }
-U32 RavickItems(void) { return static_cast<U32>(g_ravickItems.size()); }
-ICON* RavickItemInfo(U32 i, U32* n, double* lat, double* lon) {
-  *n = static_cast<U32>(g_ravickItems[i].attributes.size());
-  *lat = g_ravickItems[i].lat;
-  *lon = g_ravickItems[i].lon;
-  return const_cast<ICON*>(g_ravickItems[i].icon);
+
+// Lake-chart texts at the point: g_lakeCount of them; the enumerations ended are counted.
+int g_lakeCount = 0, g_lakeNext = 0, g_lakeEnds = 0;
+int g_lakeEnum;
+int LakeBegin(ClInstance, double, double, double, double, ClEnumTextHandle* h) {
+  g_lakeNext = 0;
+  *h = reinterpret_cast<ClEnumTextHandle>(&g_lakeEnum);
+  return g_lakeCount > 0 ? 1 : 0;
 }
-BOOLEAN RavickDepth(U32 i, FLOAT* pDepth) {
-  if (std::isnan(g_ravickItems[i].depth)) return FALSE;
-  *pDepth = g_ravickItems[i].depth;
-  return TRUE;
+int LakeNext(ClEnumTextHandle, char* buf, int len) {
+  if (g_lakeNext >= g_lakeCount) return 0;
+  std::snprintf(buf, static_cast<size_t>(len), "lake text %d", g_lakeNext++);
+  return 1;
 }
-char* RavickAttribute(U32 i, U32 k, U32* len) {
-  static char text[300];
-  std::snprintf(text, sizeof text, "%s", g_ravickItems[i].attributes[k].c_str());
-  *len = static_cast<U32>(std::strlen(text));
-  return text;
-}
-ais_DeviceInfo g_vessel{};
-bool g_vesselNear = false;
-std::vector<FLOAT> g_aisRanges;
-BOOLEAN NearbyAis(const POINT*, FLOAT nm, ais_DeviceInfo** pp) {
-  g_aisRanges.push_back(nm);
-  *pp = g_vesselNear ? &g_vessel : nullptr;
-  return g_vesselNear ? TRUE : FALSE;
-}
+void LakeEnd(ClEnumTextHandle) { g_lakeEnds++; }
 
 void NavError(DB_TEXT_TABLE t) { g_errors.emplace_back(t[0]); }
 void NavNote(DB_TEXT_TABLE t, const char*, BOOLEAN) { g_notes.emplace_back(t[0]); }
@@ -243,6 +261,8 @@ class ChartInfo : public ::testing::Test {
     TEST_vServiceInit();
     ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
     U_CHART_CACHE_vRegisterReaderThread();
+    HOSTFS_vInit();
+    SD_SLOTS_vStart();
   }
   void SetUp() override {
     H_DATABASE_vInit();
@@ -259,7 +279,6 @@ class ChartInfo : public ::testing::Test {
     g_xOrigin = 0;
     g_cursorActivations = 0;
     g_escapeInSearch = false;
-    g_rangeNm = 1.0f;
     g_lakeCount = g_lakeEnds = 0;
     for (auto& f : g_found) f.clear();
     g_described.clear();
@@ -272,6 +291,7 @@ class ChartInfo : public ::testing::Test {
     g_vessel = ais_DeviceInfo{};
     g_vesselNear = false;
     g_aisRanges.clear();
+    g_filterQualifier = -1;
     TEST_CHART_vResetSeams();
     CHART_SEAMS& chart = TEST_CHART_Seams();
     chart.L_SEMA_Signal = SignalSeam;
@@ -293,15 +313,40 @@ class ChartInfo : public ::testing::Test {
     chart.U_MENU_bRegisterInfoActionMenu = RegisterAction;
     chart.T_NAV_vMakeCursorActive = MakeCursorActive;
     chart.T_NAV_vUpdateCursorDistAndBearing = CursorDistance;
+    // The ports tables, station days, searches, descriptions and the waypoint of the fakes.
+    chart.bp_SetSiteFilters = SetFilters;
+    chart.bp_GetClosestPortCodes = Closest;
+    chart.bp_GetPortCoord = Coord;
+    chart.bp_GetSiteQualifier = Qualifier;
+    chart.bp_GetPortName = Name;
+    chart.bp_GetOtherDataByName = OtherData;
+    chart.bp_GetPortBPServices = ServiceTree;
+    chart.bp_GetPortPrincipalServices = Principal;
+    chart.bp_GetPortSubServices = Sub;
+    chart.bp_GetToken = Token;
+    chart.tc_DailyTidesByPortCode = Tides;
+    chart.tc_DailyCurrentsByPortCode = Currents;
+    chart.ch2_FindPoint = FindPoints;
+    chart.ch2_FindLine = FindLines;
+    chart.ch2_FindArea = FindAreas;
+    chart.xp_Init = XpInit;
+    chart.xp_reset_objectinfo_list = XpReset;
+    chart.xp_load_object_info = XpLoad;
+    chart.xp_GetNaturalLanguageString = XpText;
+    chart.T_NAV_pGetWaypoint = Waypoint5;
+    // The internal base map and its query; the lake-chart texts.
+    chart.WexFile_Check = BaseMapThere;
+    chart.WexFile_Open = BaseMapOpen;
+    chart.WexFile_Close = BaseMapClose;
+    chart.WexFile_ChartInfo = RavickQuery;
+    chart.ClBeginEnumObjectsText = LakeBegin;
+    chart.ClEnumNextObjectText = LakeNext;
+    chart.ClEndEnumObjectsText = LakeEnd;
     TEST_CHART_vApplySeams();
     Requests().clear();
-    T_NAV_INFO_CONTENT_SEAMS c{MapContext, Vendor, LakeBegin, LakeNext, LakeEnd, PortTable,
-                               SetFilters, Closest, Coord,     Qualifier, Name,
-                               OtherData,  Principal, Sub,     Token,     Tides, Currents, OtherTable,
-                               XpInit,     XpReset,   XpLoad,  XpCount,   XpCode, XpText,  Find,
-                               Waypoint5,  NearbyAis, RavickQuery, RavickItems, RavickItemInfo, RavickAttribute,
-                               RavickDepth};
-    T_NAV_INFO_vSetContentSeams(&c);
+    S32Item("ICPM", 4096);  // the chart pane's scale, which the base map's query takes
+    for (U32 i = 0; i < 8; i++) g_pBluePagesTable[i] = g_pBluePagesTable2[i] = &g_tableTag[i];
+    UseCharts(1, {{"PORTS.NV2", CHART_FILETYPE_NV2}});
     g_predictions = 0;
     g_predictFails = false;
     g_height = nullptr;
@@ -310,11 +355,45 @@ class ChartInfo : public ::testing::Test {
   void TearDown() override {
     Requests().clear();
     T_NAV_INFO_vResetWindowForTest();
+    U_CHART_GENERIC_vResetForTest();  // its base-map file closed by the fakes
     TEST_CHART_vResetSeams();
-    U_CHART_GENERIC_vResetForTest();
-    T_NAV_INFO_vSetContentSeams(nullptr);
+    for (U32 i = 0; i < 8; i++) g_pBluePagesTable[i] = g_pBluePagesTable2[i] = nullptr;
+    tables_.reset();
+    U_CHART_CACHE_vCloseAllChartFiles();
+    for (U32 slot = 0; slot < 2; slot++) TEST_ChartCardRemove(slot);
+    HOSTFS_vResetMounts();
   }
   int Count(SEMA s) const { return static_cast<int>(std::count(g_signals.begin(), g_signals.end(), s)); }
+  // Chart files of a card in the slot (bare names in VENDOR/CHARTS) opened in the block cache in
+  // order, chart ids 0, 1, ..., each with one map over the whole world at the main pane's scale
+  // 14 and a view range of 1 nm; the card's host folder.
+  std::string UseCharts(U32 slot, const std::vector<std::pair<std::string, CHART_FILETYPE>>& files) {
+    tables_.reset();
+    U_CHART_CACHE_vCloseAllChartFiles();
+    const std::string folder = TEST_ChartCardInsert(slot, "info" + std::to_string(slot));
+    tables_ = std::make_unique<CHART_TEST_TABLES>();
+    for (size_t i = 0; i < files.size(); i++) {
+      EXPECT_TRUE(TEST_ChartCardWrite(folder, "VENDOR/CHARTS/" + files[i].first, std::vector<U8>(64, 0)));
+      const std::string path = "/mnt/mmc" + std::to_string(slot) + "/VENDOR/CHARTS/" + files[i].first;
+      EXPECT_EQ(U_CHART_CACHE_u32OpenChartFile(DEVICE_MMC, path.c_str(), files[i].second), static_cast<U32>(i));
+      tables_->nAddChart({CHART_TEST_MAP{-20000000, -15000000, 20000000, 15000000, 14}});
+    }
+    tables_->vPublish();
+    S32Item("SNCS", 14);
+    Range(1.0f);
+    return folder;
+  }
+  // The view range (nm) of the maps' contexts: their field scaled to it.
+  void Range(float nm) {
+    const S32 n = s_nNumCharts.load();
+    for (S32 i = 0; i < n; i++) s_MapDirectory[i]->sMapHeader[0].fMinField = 1.0f;
+    MAPCONTEXT2 map{};
+    const POINT centre{0, 0};
+    ASSERT_TRUE(T_CHART_bGetCurrentMapContext(CHART_FILETYPE_NV2, &centre, &map, nullptr));
+    ASSERT_GT(map.sMapView.fRange, 0.0f);
+    for (S32 i = 0; i < n; i++) s_MapDirectory[i]->sMapHeader[0].fMinField = nm / map.sMapView.fRange;
+  }
+  std::unique_ptr<CHART_TEST_TABLES> tables_;
 };
 
 // ---- The window's line store
@@ -968,7 +1047,7 @@ TEST_F(ChartInfo, AmpersandsGrowToAndOnlyWithinTheBuffer) {
 
 TEST_F(ChartInfo, SitesAreListedOnceNearestFirstUpToTheLimitDistance) {
   // The limit is range x 0.0390625 nautical miles; one nautical mile north is 1/60 degree.
-  g_rangeNm = 25.6f;  // limit 1 nm
+  Range(25.6f);  // limit 1 nm
   const double lat = 25.0, lon = -80.0;
   const POINT at = Mercator(lat, lon);
   g_tables = {
@@ -995,6 +1074,22 @@ TEST_F(ChartInfo, SitesAreListedOnceNearestFirstUpToTheLimitDistance) {
 }
 
 TEST_F(ChartInfo, AFullWindowDuringLakeTextsStillEndsTheEnumerationAndTheRetrievingBox) {
+  // A lake-chart card open as the chart source (the lake-chart library's fakes), its texts at
+  // the point those of the test.
+  struct SourceEnd {
+    ~SourceEnd() { TEST_vChartSetupEnd(); }
+  } end;
+  TEST_CHART_SOURCE_FAKES& fakes = TEST_vInstallChartSourceFakes();
+  CHART_SEAMS& chart = TEST_CHART_Seams();
+  chart.ClBeginEnumObjectsText = LakeBegin;
+  chart.ClEnumNextObjectText = LakeNext;
+  chart.ClEndEnumObjectsText = LakeEnd;
+  TEST_CHART_vApplySeams();
+  const std::string card = TEST_ChartCardInsert(0, "lake");
+  ASSERT_TRUE(TEST_ChartCardMakeFolder(card, "Shoalcft"));
+  fakes.layers = {{"LK000001", "2D", "/mnt/mmc0", 4, 0}};
+  U_CHART_GENERIC_vChartCardOpen(0, 1350, 768);
+  ASSERT_TRUE(U_CHART_GENERIC_bIsChartShoalcraft());
   U32Item("SCSL", 0);
   g_lakeCount = 300;
   T_NAV_INFO_vSetup(FALSE, TRUE);
@@ -1013,7 +1108,7 @@ TEST_F(ChartInfo, APortListsItsTelephoneAndServicesAndAStationItsDayWithoutEmpty
   g_tables = {{{1, Mercator(lat + 0.1 / 60, lon), 1, "Port One"},
                {2, Mercator(lat + 0.2 / 60, lon), 5, "Tide Station"},
                {3, Mercator(lat + 0.3 / 60, lon), 6, "Current Station"}}};
-  g_rangeNm = 25.6f;
+  Range(25.6f);
   T_NAV_INFO_vSetup(FALSE, TRUE);
   POINT p = Mercator(lat, lon);
   POSITION pos{lat, lon};
@@ -1501,11 +1596,6 @@ int Gradient(const char* path, ItlImage* target, const ItlRect*, const ItlRect*)
 
 class PortDetails : public ChartInfo {
  protected:
-  static void SetUpTestSuite() {
-    ChartInfo::SetUpTestSuite();
-    HOSTFS_vInit();
-    SD_SLOTS_vStart();
-  }
   void SetUp() override {
     ChartInfo::SetUp();
     g_urls.clear();
@@ -1522,28 +1612,6 @@ class PortDetails : public ChartInfo {
     chart.iitGetImageInfo = ImageInfoOf;
     chart.iitReadImage = Gradient;
     TEST_CHART_vApplySeams();
-    g_pBluePagesTable2[0] = &g_tableTag[0];
-    U_CHART_CACHE_vCloseAllChartFiles();
-  }
-  void TearDown() override {
-    g_pBluePagesTable2[0] = nullptr;
-    U_CHART_CACHE_vCloseAllChartFiles();
-    for (U32 slot = 0; slot < 2; slot++) TEST_ChartCardRemove(slot);
-    HOSTFS_vResetMounts();
-    ChartInfo::TearDown();
-  }
-  // A card in the slot with the chart's files (bare names) in VENDOR/CHARTS; its host folder.
-  static std::string Card(U32 slot, const std::vector<std::string>& charts) {
-    const std::string folder = TEST_ChartCardInsert(slot, "info" + std::to_string(slot));
-    for (const std::string& name : charts) {
-      EXPECT_TRUE(TEST_ChartCardWrite(folder, "VENDOR/CHARTS/" + name, std::vector<U8>(64, 0)));
-    }
-    return folder;
-  }
-  // Opens a chart file of the card in the slot in the block cache; its chart id.
-  static U32 Open(U32 slot, const char* name, CHART_FILETYPE type) {
-    const std::string path = "/mnt/mmc" + std::to_string(slot) + "/VENDOR/CHARTS/" + name;
-    return U_CHART_CACHE_u32OpenChartFile(DEVICE_MMC, path.c_str(), type);
   }
 };
 
@@ -1560,7 +1628,7 @@ TEST_F(PortDetails, APortExactlyAtThePointIsFoundWhateverTheRangeOneBeyondTheLim
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
-    g_rangeNm = c.range;
+    Range(c.range);
     g_tables = {{{7, c.port, 1, "Tolvin Marina"}}};
     POINT cursor = at, port{};
     SINT code = -1;
@@ -1587,9 +1655,7 @@ TEST_F(PortDetails, ThePilotBookPageIsOpenedOnTheChartsCardAndTheViewSwitchedOnl
   H_DATABASE_bUpdateEverythingBoolean(FCID("IPPB"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view);
-    U_CHART_CACHE_vCloseAllChartFiles();
-    Card(c.slot, {"PORTS.NV2"});
-    ASSERT_EQ(Open(c.slot, "PORTS.NV2", CHART_FILETYPE_NV2), 0u);
+    UseCharts(c.slot, {{"PORTS.NV2", CHART_FILETYPE_NV2}});
     g_urls.clear();
     S32Item("CVEW", c.view);
     T_NAV_INFO_vSetup(FALSE, TRUE);
@@ -1616,15 +1682,7 @@ TEST_F(PortDetails, ThePilotBookPageIsOpenedOnTheChartsCardAndTheViewSwitchedOnl
 TEST_F(PortDetails, APhotoPointNearTheCursorIsReadFromTheFirstMatchingFileOfItsFolder) {
   // The chart and its photo file on the card of slot 1; the photo file's map covers the point.
   POINT p = Mercator(25.7, -80.2);
-  const std::string card1 = Card(1, {"PORTS.NV2", "PORTS.PP"});
-  ASSERT_EQ(Open(1, "PORTS.NV2", CHART_FILETYPE_NV2), 0u);
-  ASSERT_EQ(Open(1, "PORTS.PP", CHART_FILETYPE_PP), 1u);
-  CHART_TEST_TABLES tables;
-  tables.nAddChart({CHART_TEST_MAP{p.x - 100000, p.y - 100000, p.x + 100000, p.y + 100000, 14}});
-  tables.nAddChart({CHART_TEST_MAP{p.x - 100000, p.y - 100000, p.x + 100000, p.y + 100000, 14}});
-  tables.vPublish();
-  s_MapDirectory[1]->sMapHeader[0].fMinField = 100000.0f;  // the photo map's field: a range to search in
-  S32Item("SNCS", 14);
+  const std::string card1 = UseCharts(1, {{"PORTS.NV2", CHART_FILETYPE_NV2}, {"PORTS.PP", CHART_FILETYPE_PP}});
   MAPCONTEXT2 map{};
   FEATURECONTEXT2 feature{};
   ASSERT_TRUE(T_NAV_INFO_bSearchForPhoto(&p, &map, &feature, nullptr, FALSE));
@@ -1691,14 +1749,8 @@ TEST_F(PortDetails, APortWithAPhotoOffersThePortMenuAndAPlainPortOpensTheWindow)
   POINT p = Mercator(25.7, -80.2);
   POSITION pos{25.7, -80.2};
   g_tables = {{{1, p, 1, "Tolvin Marina"}}};
-  Card(1, {"PORTS.NV2", "PORTS.PP"});
-  ASSERT_EQ(Open(1, "PORTS.NV2", CHART_FILETYPE_NV2), 0u);
-  ASSERT_EQ(Open(1, "PORTS.PP", CHART_FILETYPE_PP), 1u);
+  UseCharts(1, {{"PORTS.NV2", CHART_FILETYPE_NV2}, {"PORTS.PP", CHART_FILETYPE_PP}});
   ASSERT_TRUE(U_CHART_CACHE_bSetupRederudiCharts());
-  CHART_TEST_TABLES tables;
-  tables.nAddChart({CHART_TEST_MAP{p.x - 100000, p.y - 100000, p.x + 100000, p.y + 100000, 14}});
-  tables.nAddChart({CHART_TEST_MAP{p.x - 100000, p.y - 100000, p.x + 100000, p.y + 100000, 14}});
-  tables.vPublish();
   CHART_SEAMS& chart = TEST_CHART_Seams();
   chart.bp_GetXF2ServiceData = PortPhotoId;
   chart.ch2_FindPointByID = PhotoById;

@@ -146,7 +146,6 @@ void s_vRunSystem(void) {
 // The nearest site of a kind over every ports table: the strictly smallest distance, so that on
 // equal distances the lower table index wins.
 bool s_bNearestSite(const POINT& boat, S32 nQualifier, POINT* pSite) {
-  const T_NAV_INFO_CONTENT_SEAMS& bp = T_NAV_INFO_ContentSeams();
   POSITION boatDeg{};
   if (nv_MeterToDegr(&boat, &boatDeg) != ENG_SUCCESS) return false;
   bool bFound = false;
@@ -159,15 +158,15 @@ bool s_bNearestSite(const POINT& boat, S32 nQualifier, POINT* pSite) {
     SHARED& operator=(const SHARED&) = delete;
   } shared;
   for (S32 t = 0; t < CHART_MAX_CHARTS; t++) {
-    void* table = bp.pvPortTable(t);
+    void* table = g_pBluePagesTable[t];
     if (table == nullptr) continue;
-    if (ENG_bIsError(bp.eSetSiteFilters(table, nQualifier, 3, nullptr))) continue;
+    if (ENG_bIsError(T_NAV_INFO_eSetSiteFilters(table, nQualifier, 3, nullptr))) continue;
     SINT code = -1;
-    if (bp.nClosestPortCodes(table, boat.x, boat.y, &code, 1) != 1) continue;
+    if (T_NAV_INFO_nClosestPortCodes(table, boat.x, boat.y, &code, 1) != 1) continue;
     POINT site{};
     POSITION siteDeg{};
     FLOAT fAngle = 0, fDist = 0;
-    if (bp.eGetPortCoord(table, static_cast<U32>(code), &site) != ENG_SUCCESS ||
+    if (T_NAV_INFO_eGetPortCoord(table, static_cast<U32>(code), &site) != ENG_SUCCESS ||
         nv_MeterToDegr(&site, &siteDeg) != ENG_SUCCESS) {
       continue;
     }

@@ -43,7 +43,7 @@ constexpr S32 CHART_PLUS_PILOT_BOOK_VIEW = 50;
 // The chart at the point (the vendor chart's map context) and its view range (nm).
 BOOLEAN s_bMapContext(const POINT* pptMM, SINT* pChartId, float* pfRange) {
   MAPCONTEXT2 map{};
-  if (!T_NAV_INFO_ContentSeams().bGetMapContext(CHART_FILETYPE_NV2, pptMM, &map, nullptr)) return FALSE;
+  if (!T_CHART_bGetCurrentMapContext(CHART_FILETYPE_NV2, pptMM, &map, nullptr)) return FALSE;
   *pChartId = map.sMapHeader.iChartDeviceId;
   *pfRange = map.sMapView.fRange;
   return TRUE;
@@ -131,12 +131,11 @@ BOOLEAN T_NAV_INFO_bGetPortAtCursor(POINT* pptCursor, POINT* pptPort, SINT* pPor
   float fRange = 0;
   if (!s_bMapContext(pptCursor, &chart, &fRange)) return FALSE;
   void* table = s_pvCompanionTable(chart);
-  const T_NAV_INFO_CONTENT_SEAMS& bp = T_NAV_INFO_ContentSeams();
-  if (table == nullptr || bp.eSetSiteFilters(table, 1, 3, nullptr) != ENG_SUCCESS) return FALSE;
+  if (table == nullptr || T_NAV_INFO_eSetSiteFilters(table, 1, 3, nullptr) != ENG_SUCCESS) return FALSE;
   SINT code = -1;
-  if (bp.nClosestPortCodes(table, pptCursor->x, pptCursor->y, &code, 1) != 1) return FALSE;
+  if (T_NAV_INFO_nClosestPortCodes(table, pptCursor->x, pptCursor->y, &code, 1) != 1) return FALSE;
   POINT port{};
-  if (bp.eGetPortCoord(table, static_cast<U32>(code), &port) != ENG_SUCCESS) return FALSE;
+  if (T_NAV_INFO_eGetPortCoord(table, static_cast<U32>(code), &port) != ENG_SUCCESS) return FALSE;
   if (port.x != pptCursor->x || port.y != pptCursor->y) {
     POSITION from{}, to{};
     FLOAT fAngle = 0, fDist = 0;
@@ -168,7 +167,7 @@ BOOLEAN T_NAV_INFO_bPortHasPilotBookEntry(POINT* pptMM, char* pFilename, SINT nF
   if (pChartId != nullptr) *pChartId = chart;
   if (pMarina != nullptr && nMarinaLength > 0) {
     char marina[NAV_INFO_PILOT_BUFFER + 1] = {};
-    if (T_NAV_INFO_ContentSeams().eGetPortName(table, code, marina, NAV_INFO_PILOT_BUFFER) != ENG_SUCCESS) {
+    if (T_NAV_INFO_eGetPortName(table, code, marina, NAV_INFO_PILOT_BUFFER) != ENG_SUCCESS) {
       marina[0] = '\0';
     }
     marina[NAV_INFO_PILOT_BUFFER] = '\0';
