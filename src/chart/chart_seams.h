@@ -8,7 +8,11 @@
 #include "chart/task/t_chart_types.h"
 #include "core/service/l_clock.h"
 #include "core/service/l_sema.h"
+#include "engine/ch2/ch2_attribute.h"
+#include "engine/ch2/ch2_search.h"
+#include "engine/ch2/ch2_text.h"
 #include "engine/ports/bp.h"
+#include "engine/tide/tc.h"
 #include "engine/xp/xp.h"
 #include "gfx/view/u_view.h"
 #include <sys/sendfile.h>
@@ -29,6 +33,7 @@
 #include "nav/store/t_nav_twr_scan.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_chartmenu.h"
+#include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_info.h"
 #include "sonar/history/views/t_n_history_cursor.h"
 #include "terrain/image/iit_toolkit.h"
@@ -81,6 +86,14 @@ struct CHART_SEAMS {
   decltype(&::T_NAV_vDrawScrollTab) T_NAV_vDrawScrollTab;
   decltype(&::T_NAV_bIsAISAvailable) T_NAV_bIsAISAvailable;
   decltype(&::T_NAV_bFindNearbyAisTarget) T_NAV_bFindNearbyAisTarget;
+  // The chart information's menus, the cursor put onto a site or a vessel and its distance and
+  // bearing from the boat.
+  decltype(&::U_MENU_bRegisterInfoMenu) U_MENU_bRegisterInfoMenu;
+  decltype(&::U_MENU_bRegisterInfoActionMenu) U_MENU_bRegisterInfoActionMenu;
+  decltype(&::U_MENU_ActivateInfoMenu) U_MENU_ActivateInfoMenu;
+  decltype(&::T_NAV_vMakeCursorActive) T_NAV_vMakeCursorActive;
+  decltype(&::T_NAV_vCursorToAisPoint) T_NAV_vCursorToAisPoint;
+  void (*T_NAV_vUpdateCursorDistAndBearing)(POINT* pBoat, POINT* pCursor);
   // The scale bar's lengths in the distance unit; the readout column's left edge and the data
   // boxes' width beside a pane's scale bar.
   decltype(&::T_NAV_pGetScaleBarLengths) T_NAV_pGetScaleBarLengths;
@@ -146,6 +159,38 @@ struct CHART_SEAMS {
   decltype(&::bp_GetPortCoord) bp_GetPortCoord;
   // The chart engine's object descriptions, set up for every detailed render.
   decltype(&::xp_Init) xp_Init;
+  // The chart engine's tide and current stations: a day's series for the information graph.
+  decltype(&::tc_GetTidesByPortCode) tc_GetTidesByPortCode;
+  decltype(&::tc_GetCurrentsByPortCode) tc_GetCurrentsByPortCode;
+  // The chart engine's ports tables, station days, searches and natural-language descriptions
+  // read by the chart information.
+  decltype(&::bp_GetClosestPortCodes) bp_GetClosestPortCodes;
+  decltype(&::bp_GetPortName) bp_GetPortName;
+  decltype(&::bp_GetOtherDataByName) bp_GetOtherDataByName;
+  decltype(&::bp_GetPortBPServices) bp_GetPortBPServices;
+  decltype(&::bp_GetPortPrincipalServices) bp_GetPortPrincipalServices;
+  decltype(&::bp_GetPortSubServices) bp_GetPortSubServices;
+  decltype(&::bp_GetToken) bp_GetToken;
+  decltype(&::tc_DailyTidesByPortCode) tc_DailyTidesByPortCode;
+  decltype(&::tc_DailyCurrentsByPortCode) tc_DailyCurrentsByPortCode;
+  decltype(&::ch2_FindLine) ch2_FindLine;
+  decltype(&::ch2_FindArea) ch2_FindArea;
+  decltype(&::xp_reset_objectinfo_list) xp_reset_objectinfo_list;
+  decltype(&::xp_load_object_info) xp_load_object_info;
+  decltype(&::xp_GetNaturalLanguageString) xp_GetNaturalLanguageString;
+  // The navigation area's waypoint in a slot.
+  decltype(&::T_NAV_pGetWaypoint) T_NAV_pGetWaypoint;
+  // The chart engine's port details: a port's pilot-book file and photo id, the photo points,
+  // their attributes and the chart's texts.
+  decltype(&::bp_GetExternFileName) bp_GetExternFileName;
+  decltype(&::bp_GetXF2ServiceData) bp_GetXF2ServiceData;
+  decltype(&::ch2_FindPoint) ch2_FindPoint;
+  decltype(&::ch2_FindPointByID) ch2_FindPointByID;
+  decltype(&::ch2_GetSpecificAttribute) ch2_GetSpecificAttribute;
+  decltype(&::ch2_GetResourceText) ch2_GetResourceText;
+  // The pilot-book browser: a page's address and its load.
+  char* (*T_HTML_psMakeURL)(const char* pcAccess, const char* pcHost, S32 nDevice, const char* pcPath);
+  void (*T_HTML_vLoadURL)(S32 nBrowser, const char* pcUrl, S32 nDevice, const char* pcComment, S32 bRelative);
   // The card slots.
   CARD_PRESENT (*DD_SD_eReadCardType)(U32 id);
   // The 3D chart: its tiles and its projection; the image toolkit.
@@ -155,6 +200,7 @@ struct CHART_SEAMS {
                                    tsDisplay* pDisplay);
   BOOLEAN (*T_CHART_3D_bClipLineTo3DView)(POINT* ppt0, POINT* ppt1, GP_ROTCONTEXT* pRotContext, NAV_VIEW_INFO* pNVI);
   decltype(&::iitReadImage) iitReadImage;
+  decltype(&::iitGetImageInfo) iitGetImageInfo;
   decltype(&::itlRotateImage) itlRotateImage;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,9 +16,13 @@
 #include "chart/info/t_nav_info_window.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
+#include "chart/task/t_chart.h"
+#include "board/host/hostfs.h"
+#include "board/host/sd_slots.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "engine/ais_pool.h"
 #include "engine/ch2/ch2_attribute.h"
 #include "engine/ch2/ch2_read.h"
@@ -30,7 +35,10 @@
 #include "ui/info/t_info_format.h"
 #include "gfx/text/u_wstring.h"
 #include "core/service/l_mutex.h"
+#include "support/chart_cards.h"
+#include "support/chart_doubles.h"
 #include "support/chart_info_fakes.h"
+#include "support/chart_source_fakes.h"
 #include "support/chart_seams_table.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
@@ -93,14 +101,18 @@ void UseBaseMap(bool bBaseMap) {
   else U_CHART_GENERIC_vSetChartSourceVendor();
 }
 
-// AIS is available with a target near the cursor, as the navigation task answers.
+// AIS is available with a target near the cursor (g_aisNear), or the cursor's vessel is there
+// (g_vesselNear), as the navigation task answers; the ranges asked for are recorded.
 bool g_aisNear = false;
 ais_DeviceInfo g_nearTarget{};
+ais_DeviceInfo g_vessel{};
+bool g_vesselNear = false;
+std::vector<FLOAT> g_aisRanges;
 BOOLEAN AisAvailable(void) { return g_aisNear ? TRUE : FALSE; }
-BOOLEAN AisTargetNear(const POINT*, FLOAT, ais_DeviceInfo** ppTarget) {
-  if (!g_aisNear) return FALSE;
-  *ppTarget = &g_nearTarget;
-  return TRUE;
+BOOLEAN AisTargetNear(const POINT*, FLOAT nm, ais_DeviceInfo** ppTarget) {
+  g_aisRanges.push_back(nm);
+  *ppTarget = g_vesselNear ? &g_vessel : (g_aisNear ? &g_nearTarget : nullptr);
+  return *ppTarget != nullptr ? TRUE : FALSE;
 }
 
 // The base map's query results as the vector tile library releases them.
@@ -110,7 +122,7 @@ void FreeQueryItems(U_CHART_GENERIC_ChartInstance_RBTestChartData* pInstance) {
   pInstance->queryItems = nullptr;
 }
 
-// The vector base map's answer at a position: items with their attribute texts.
+// The vector base map's answer at a position: items with their attribute texts (no titles).
 struct RavickItem {
   double lat, lon;
   const ICON* icon;
@@ -119,36 +131,48 @@ struct RavickItem {
 };
 std::vector<RavickItem> g_ravickItems;
 std::vector<std::pair<double, double>> g_ravickQueries;
-BOOLEAN RavickQuery(double lat, double lon) {
+std::vector<RavickQueryItem> g_ravickAnswer;
+std::vector<std::vector<RavickQueryItemAttribute>> g_ravickAttributes;
+char g_noTitle[] = "";
+// The internal base-map file is there and opens.
+BOOLEAN BaseMapThere(const char*) { return TRUE; }
+WexFileH BaseMapOpen(const char*) {
+  static int s_file;
+  return reinterpret_cast<WexFileH>(&s_file);
+}
+void BaseMapClose(WexFileH) {}
+void RavickQuery(U_CHART_GENERIC_ChartInstance_RBTestChartData* pInstance, double lat, double lon, int) {
   g_ravickQueries.emplace_back(lat, lon);
-  return g_ravickItems.empty() ? FALSE : TRUE;
+  g_ravickAnswer.clear();
+  g_ravickAttributes.clear();
+  for (RavickItem& item : g_ravickItems) {
+    std::vector<RavickQueryItemAttribute> attributes;
+    for (std::string& a : item.attributes) attributes.push_back({g_noTitle, a.data()});
+    g_ravickAttributes.push_back(std::move(attributes));
+  }
+  for (size_t i = 0; i < g_ravickItems.size(); i++) {
+    const RavickItem& item = g_ravickItems[i];
+    g_ravickAnswer.push_back({nullptr, const_cast<ICON*>(item.icon), item.lat, item.lon, item.depth,
+                              static_cast<U32>(g_ravickAttributes[i].size()), g_ravickAttributes[i].data()});
+  }
+  pInstance->queryItems = g_ravickAnswer.empty() ? nullptr : g_ravickAnswer.data();
+  pInstance->nQueryItemCount = static_cast<U32>(g_ravickAnswer.size());
 }
-U32 RavickItems(void) { return static_cast<U32>(g_ravickItems.size()); }
-ICON* RavickItemInfo(U32 i, U32* n, double* lat, double* lon) {
-  *n = static_cast<U32>(g_ravickItems[i].attributes.size());
-  *lat = g_ravickItems[i].lat;
-  *lon = g_ravickItems[i].lon;
-  return const_cast<ICON*>(g_ravickItems[i].icon);
+
+// Lake-chart texts at the point: g_lakeCount of them; the enumerations ended are counted.
+int g_lakeCount = 0, g_lakeNext = 0, g_lakeEnds = 0;
+int g_lakeEnum;
+int LakeBegin(ClInstance, double, double, double, double, ClEnumTextHandle* h) {
+  g_lakeNext = 0;
+  *h = reinterpret_cast<ClEnumTextHandle>(&g_lakeEnum);
+  return g_lakeCount > 0 ? 1 : 0;
 }
-BOOLEAN RavickDepth(U32 i, FLOAT* pDepth) {
-  if (std::isnan(g_ravickItems[i].depth)) return FALSE;
-  *pDepth = g_ravickItems[i].depth;
-  return TRUE;
+int LakeNext(ClEnumTextHandle, char* buf, int len) {
+  if (g_lakeNext >= g_lakeCount) return 0;
+  std::snprintf(buf, static_cast<size_t>(len), "lake text %d", g_lakeNext++);
+  return 1;
 }
-char* RavickAttribute(U32 i, U32 k, U32* len) {
-  static char text[300];
-  std::snprintf(text, sizeof text, "%s", g_ravickItems[i].attributes[k].c_str());
-  *len = static_cast<U32>(std::strlen(text));
-  return text;
-}
-ais_DeviceInfo g_vessel{};
-bool g_vesselNear = false;
-std::vector<FLOAT> g_aisRanges;
-BOOLEAN NearbyAis(const POINT*, FLOAT nm, ais_DeviceInfo** pp) {
-  g_aisRanges.push_back(nm);
-  *pp = g_vesselNear ? &g_vessel : nullptr;
-  return g_vesselNear ? TRUE : FALSE;
-}
+void LakeEnd(ClEnumTextHandle) { g_lakeEnds++; }
 
 void NavError(DB_TEXT_TABLE t) { g_errors.emplace_back(t[0]); }
 void NavNote(DB_TEXT_TABLE t, const char*, BOOLEAN) { g_notes.emplace_back(t[0]); }
@@ -161,26 +185,23 @@ BOOLEAN RegisterMenu(DB_TEXT_TABLE t) {
   g_registrations.push_back(std::string("menu ") + t[0]);
   return TRUE;
 }
-BOOLEAN RegisterAction(DB_TEXT_TABLE entry, DB_TEXT_TABLE menu, U32 priority, void (*)(void)) {
+BOOLEAN RegisterAction(DB_TEXT_TABLE entry, DB_TEXT_TABLE menu, MENU_PRIORITY priority, MENU_FUNCTION, BOOLEAN,
+                       MENU_USER_LEVEL) {
   g_registrations.push_back(std::string("entry ") + menu[0] + "|" + entry[0] + "|" + std::to_string(priority));
   return TRUE;
 }
 int g_cursorActivations = 0;
 void MakeCursorActive(void) { g_cursorActivations++; }
 void CursorDistance(POINT*, POINT*) {}
-bool g_portAtCursor = false, g_pilot = false, g_photo = false, g_photoPoint = false;
-BOOLEAN PortAtCursor(POINT* chart, POINT* port, SINT* code) {
-  if (!g_portAtCursor) return FALSE;
-  *port = *chart;
-  *code = 1;
-  return TRUE;
-}
-BOOLEAN PilotBook(POINT*) { return g_pilot ? TRUE : FALSE; }
-BOOLEAN Photo(POINT*, BOOLEAN bPort) { return (bPort ? g_photo : g_photoPoint) ? TRUE : FALSE; }
-void Post(void* p) {
-  const auto* g = static_cast<const GENERIC_MESSAGE*>(p);
-  if (g->Cmd == CMD_ID_CHART_INFO_REQUEST) g_requests.push_back(*static_cast<const MSG_CHART_INFO_REQUEST*>(p));
-  H_MEMORY_vFree(p);
+// The requests the task mailed itself: taken from its mailbox (every other message dropped) and
+// kept in order.
+std::vector<MSG_CHART_INFO_REQUEST>& Requests(void) {
+  for (void* p = L_MBOX_Receive(M_CHART_INFO); p != nullptr; p = L_MBOX_Receive(M_CHART_INFO)) {
+    const auto* g = static_cast<const GENERIC_MESSAGE*>(p);
+    if (g->Cmd == CMD_ID_CHART_INFO_REQUEST) g_requests.push_back(*static_cast<const MSG_CHART_INFO_REQUEST*>(p));
+    H_MEMORY_vDumpMail(p);
+  }
+  return g_requests;
 }
 
 
@@ -240,6 +261,8 @@ class ChartInfo : public ::testing::Test {
     TEST_vServiceInit();
     ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
     U_CHART_CACHE_vRegisterReaderThread();
+    HOSTFS_vInit();
+    SD_SLOTS_vStart();
   }
   void SetUp() override {
     H_DATABASE_vInit();
@@ -255,9 +278,7 @@ class ChartInfo : public ::testing::Test {
     g_keyRegistrations = g_keyRemovals = g_layerRegistrations = g_layerRemovals = 0;
     g_xOrigin = 0;
     g_cursorActivations = 0;
-    g_portAtCursor = g_pilot = g_photo = g_photoPoint = false;
     g_escapeInSearch = false;
-    g_rangeNm = 1.0f;
     g_lakeCount = g_lakeEnds = 0;
     for (auto& f : g_found) f.clear();
     g_described.clear();
@@ -270,6 +291,7 @@ class ChartInfo : public ::testing::Test {
     g_vessel = ais_DeviceInfo{};
     g_vesselNear = false;
     g_aisRanges.clear();
+    g_filterQualifier = -1;
     TEST_CHART_vResetSeams();
     CHART_SEAMS& chart = TEST_CHART_Seams();
     chart.L_SEMA_Signal = SignalSeam;
@@ -282,44 +304,96 @@ class ChartInfo : public ::testing::Test {
     chart.T_NAV_bIsAISAvailable = AisAvailable;
     chart.T_NAV_bFindNearbyAisTarget = AisTargetNear;
     chart.WexFile_FreeChartInfo = FreeQueryItems;
+    chart.tc_GetTidesByPortCode = SeriesTides;
+    chart.tc_GetCurrentsByPortCode = SeriesCurrents;
+    chart.T_NAV_vSetNavUIError = NavError;
+    chart.T_NAV_vSetNavUINote = NavNote;
+    chart.U_MENU_ActivateInfoMenu = Activate;
+    chart.U_MENU_bRegisterInfoMenu = RegisterMenu;
+    chart.U_MENU_bRegisterInfoActionMenu = RegisterAction;
+    chart.T_NAV_vMakeCursorActive = MakeCursorActive;
+    chart.T_NAV_vUpdateCursorDistAndBearing = CursorDistance;
+    // The ports tables, station days, searches, descriptions and the waypoint of the fakes.
+    chart.bp_SetSiteFilters = SetFilters;
+    chart.bp_GetClosestPortCodes = Closest;
+    chart.bp_GetPortCoord = Coord;
+    chart.bp_GetSiteQualifier = Qualifier;
+    chart.bp_GetPortName = Name;
+    chart.bp_GetOtherDataByName = OtherData;
+    chart.bp_GetPortBPServices = ServiceTree;
+    chart.bp_GetPortPrincipalServices = Principal;
+    chart.bp_GetPortSubServices = Sub;
+    chart.bp_GetToken = Token;
+    chart.tc_DailyTidesByPortCode = Tides;
+    chart.tc_DailyCurrentsByPortCode = Currents;
+    chart.ch2_FindPoint = FindPoints;
+    chart.ch2_FindLine = FindLines;
+    chart.ch2_FindArea = FindAreas;
+    chart.xp_Init = XpInit;
+    chart.xp_reset_objectinfo_list = XpReset;
+    chart.xp_load_object_info = XpLoad;
+    chart.xp_GetNaturalLanguageString = XpText;
+    chart.T_NAV_pGetWaypoint = Waypoint5;
+    // The internal base map and its query; the lake-chart texts.
+    chart.WexFile_Check = BaseMapThere;
+    chart.WexFile_Open = BaseMapOpen;
+    chart.WexFile_Close = BaseMapClose;
+    chart.WexFile_ChartInfo = RavickQuery;
+    chart.ClBeginEnumObjectsText = LakeBegin;
+    chart.ClEnumNextObjectText = LakeNext;
+    chart.ClEndEnumObjectsText = LakeEnd;
     TEST_CHART_vApplySeams();
-    T_NAV_INFO_CONTENT_SEAMS c{MapContext, Vendor, LakeBegin, LakeNext, LakeEnd, PortTable,
-                               SetFilters, Closest, Coord,     Qualifier, Name,
-                               OtherData,  Principal, Sub,     Token,     Tides, Currents, OtherTable,
-                               XpInit,     XpReset,   XpLoad,  XpCount,   XpCode, XpText,  Find,
-                               Waypoint5,  NearbyAis, RavickQuery, RavickItems, RavickItemInfo, RavickAttribute,
-                               RavickDepth};
-    T_NAV_INFO_vSetContentSeams(&c);
-    T_CHART_INFO_SEAMS t{};
-    t.vSignal = Signal;
-    t.vSetNavUIError = NavError;
-    t.vSetNavUINote = NavNote;
-    t.vActivateInfoMenu = Activate;
-    t.bRegisterInfoMenu = RegisterMenu;
-    t.bRegisterInfoAction = RegisterAction;
-    t.vMakeCursorActive = MakeCursorActive;
-    t.vUpdateCursorDistAndBearing = CursorDistance;
-    t.bGetPortAtCursor = PortAtCursor;
-    t.bPortHasPilotBookEntry = PilotBook;
-    t.bSearchForPhoto = Photo;
-    t.vPost = Post;
-    T_CHART_INFO_vSetSeams(&t);
+    Requests().clear();
+    S32Item("ICPM", 4096);  // the chart pane's scale, which the base map's query takes
+    for (U32 i = 0; i < 8; i++) g_pBluePagesTable[i] = g_pBluePagesTable2[i] = &g_tableTag[i];
+    UseCharts(1, {{"PORTS.NV2", CHART_FILETYPE_NV2}});
     g_predictions = 0;
     g_predictFails = false;
     g_height = nullptr;
     g_current = nullptr;
-    T_NAV_INFO_GRAPH_SEAMS gs{Predict, Same, Same, Metres, Metres, Metres, NotMagnetic};
-    T_NAV_INFO_vSetGraphSeams(&gs);
   }
   void TearDown() override {
+    Requests().clear();
     T_NAV_INFO_vResetWindowForTest();
+    U_CHART_GENERIC_vResetForTest();  // its base-map file closed by the fakes
     TEST_CHART_vResetSeams();
-    U_CHART_GENERIC_vResetForTest();
-    T_NAV_INFO_vSetContentSeams(nullptr);
-    T_CHART_INFO_vSetSeams(nullptr);
-    T_NAV_INFO_vSetGraphSeams(nullptr);
+    for (U32 i = 0; i < 8; i++) g_pBluePagesTable[i] = g_pBluePagesTable2[i] = nullptr;
+    tables_.reset();
+    U_CHART_CACHE_vCloseAllChartFiles();
+    for (U32 slot = 0; slot < 2; slot++) TEST_ChartCardRemove(slot);
+    HOSTFS_vResetMounts();
   }
   int Count(SEMA s) const { return static_cast<int>(std::count(g_signals.begin(), g_signals.end(), s)); }
+  // Chart files of a card in the slot (bare names in VENDOR/CHARTS) opened in the block cache in
+  // order, chart ids 0, 1, ..., each with one map over the whole world at the main pane's scale
+  // 14 and a view range of 1 nm; the card's host folder.
+  std::string UseCharts(U32 slot, const std::vector<std::pair<std::string, CHART_FILETYPE>>& files) {
+    tables_.reset();
+    U_CHART_CACHE_vCloseAllChartFiles();
+    const std::string folder = TEST_ChartCardInsert(slot, "info" + std::to_string(slot));
+    tables_ = std::make_unique<CHART_TEST_TABLES>();
+    for (size_t i = 0; i < files.size(); i++) {
+      EXPECT_TRUE(TEST_ChartCardWrite(folder, "VENDOR/CHARTS/" + files[i].first, std::vector<U8>(64, 0)));
+      const std::string path = "/mnt/mmc" + std::to_string(slot) + "/VENDOR/CHARTS/" + files[i].first;
+      EXPECT_EQ(U_CHART_CACHE_u32OpenChartFile(DEVICE_MMC, path.c_str(), files[i].second), static_cast<U32>(i));
+      tables_->nAddChart({CHART_TEST_MAP{-20000000, -15000000, 20000000, 15000000, 14}});
+    }
+    tables_->vPublish();
+    S32Item("SNCS", 14);
+    Range(1.0f);
+    return folder;
+  }
+  // The view range (nm) of the maps' contexts: their field scaled to it.
+  void Range(float nm) {
+    const S32 n = s_nNumCharts.load();
+    for (S32 i = 0; i < n; i++) s_MapDirectory[i]->sMapHeader[0].fMinField = 1.0f;
+    MAPCONTEXT2 map{};
+    const POINT centre{0, 0};
+    ASSERT_TRUE(T_CHART_bGetCurrentMapContext(CHART_FILETYPE_NV2, &centre, &map, nullptr));
+    ASSERT_GT(map.sMapView.fRange, 0.0f);
+    for (S32 i = 0; i < n; i++) s_MapDirectory[i]->sMapHeader[0].fMinField = nm / map.sMapView.fRange;
+  }
+  std::unique_ptr<CHART_TEST_TABLES> tables_;
 };
 
 // ---- The window's line store
@@ -973,7 +1047,7 @@ TEST_F(ChartInfo, AmpersandsGrowToAndOnlyWithinTheBuffer) {
 
 TEST_F(ChartInfo, SitesAreListedOnceNearestFirstUpToTheLimitDistance) {
   // The limit is range x 0.0390625 nautical miles; one nautical mile north is 1/60 degree.
-  g_rangeNm = 25.6f;  // limit 1 nm
+  Range(25.6f);  // limit 1 nm
   const double lat = 25.0, lon = -80.0;
   const POINT at = Mercator(lat, lon);
   g_tables = {
@@ -1000,6 +1074,22 @@ TEST_F(ChartInfo, SitesAreListedOnceNearestFirstUpToTheLimitDistance) {
 }
 
 TEST_F(ChartInfo, AFullWindowDuringLakeTextsStillEndsTheEnumerationAndTheRetrievingBox) {
+  // A lake-chart card open as the chart source (the lake-chart library's fakes), its texts at
+  // the point those of the test.
+  struct SourceEnd {
+    ~SourceEnd() { TEST_vChartSetupEnd(); }
+  } end;
+  TEST_CHART_SOURCE_FAKES& fakes = TEST_vInstallChartSourceFakes();
+  CHART_SEAMS& chart = TEST_CHART_Seams();
+  chart.ClBeginEnumObjectsText = LakeBegin;
+  chart.ClEnumNextObjectText = LakeNext;
+  chart.ClEndEnumObjectsText = LakeEnd;
+  TEST_CHART_vApplySeams();
+  const std::string card = TEST_ChartCardInsert(0, "lake");
+  ASSERT_TRUE(TEST_ChartCardMakeFolder(card, "Shoalcft"));
+  fakes.layers = {{"LK000001", "2D", "/mnt/mmc0", 4, 0}};
+  U_CHART_GENERIC_vChartCardOpen(0, 1350, 768);
+  ASSERT_TRUE(U_CHART_GENERIC_bIsChartShoalcraft());
   U32Item("SCSL", 0);
   g_lakeCount = 300;
   T_NAV_INFO_vSetup(FALSE, TRUE);
@@ -1018,7 +1108,7 @@ TEST_F(ChartInfo, APortListsItsTelephoneAndServicesAndAStationItsDayWithoutEmpty
   g_tables = {{{1, Mercator(lat + 0.1 / 60, lon), 1, "Port One"},
                {2, Mercator(lat + 0.2 / 60, lon), 5, "Tide Station"},
                {3, Mercator(lat + 0.3 / 60, lon), 6, "Current Station"}}};
-  g_rangeNm = 25.6f;
+  Range(25.6f);
   T_NAV_INFO_vSetup(FALSE, TRUE);
   POINT p = Mercator(lat, lon);
   POSITION pos{lat, lon};
@@ -1157,7 +1247,7 @@ TEST_F(ChartInfo, ALookupForAClosedWindowNeverWritesIntoTheNextOne) {
   T_NAV_INFO_bHandleKeys(&exitKey);  // closed while its lookup waits
   T_NAV_INFO_vSetup(FALSE, TRUE);
   T_CHART_INFO_vRequest(&b, &posB);
-  ASSERT_EQ(g_requests.size(), 2u);
+  ASSERT_EQ(Requests().size(), 2u);
   T_CHART_INFO_vHandleMessage(&g_requests[0]);
   EXPECT_EQ(State().u32Count, 0u);
   EXPECT_TRUE(State().bRetrievingData);  // still the second lookup's
@@ -1172,6 +1262,7 @@ TEST_F(ChartInfo, ALookupForAClosedWindowNeverWritesIntoTheNextOne) {
   UseBaseMap(true);
   g_ravickItems = {{25.5, -80.5, nullptr, {"Buoy"}}};
   T_NAV_INFO_vSetup(FALSE, TRUE);
+  ASSERT_EQ(Requests().size(), 3u);
   T_CHART_INFO_vHandleMessage(&g_requests[2]);
   NAV_INFO_RAVICK_COPY st{};
   T_NAV_INFO_vCopyRavickState(&st);
@@ -1234,7 +1325,7 @@ TEST_F(ChartInfo, TheNearestPortOnEqualDistancesIsTheLowerTablesAndTheCursorMove
   EXPECT_EQ(g_cursorActivations, 1);
   // No port helper answers at the site: the window opens at once with a request for it.
   EXPECT_TRUE(State().bActive);
-  ASSERT_EQ(g_requests.size(), 1u);
+  ASSERT_EQ(Requests().size(), 1u);
   EXPECT_EQ(g_requests[0].request_type, INFO_REQUEST_INFO);
   EXPECT_EQ(g_requests[0].ptMM.x, east.x);
 }
@@ -1254,36 +1345,6 @@ TEST_F(ChartInfo, NothingFoundOrAChartGoneShowsTheSelectionsNoteWithABadClick) {
   Menu(INFO_MENU_NEAREST_CURRENT);
   EXPECT_EQ(g_notes, std::vector<std::string>{"No Current Station information is available in this chart"});
   EXPECT_EQ(Count(SEMA_KEYCLICK_BAD), 1);
-}
-
-TEST_F(ChartInfo, APortWithAPhotoOffersThePortMenuAndAPlainPortOpensTheWindow) {
-  struct Case {
-    bool pilot, photo;
-    const char* menu;
-  } cases[] = {{false, false, nullptr},
-               {false, true, "Port Info: Port Information, Panoramic Photo"},
-               {true, true, "Port Info: Port Information, Pilot Book, Panoramic Photo"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.menu ? c.menu : "window");
-    T_NAV_INFO_vReset();
-    g_activated.clear();
-    g_requests.clear();
-    g_portAtCursor = true;
-    g_pilot = c.pilot;
-    g_photo = c.photo;
-    POINT p = Mercator(25.7, -80.2);
-    POSITION pos{25.7, -80.2};
-    T_CHART_INFO_vHandlePortInfoMenu(&p, &pos);
-    if (c.menu == nullptr) {
-      EXPECT_TRUE(g_activated.empty());
-      EXPECT_TRUE(State().bActive);
-      ASSERT_EQ(g_requests.size(), 1u);
-    } else {
-      EXPECT_EQ(g_activated, std::vector<std::string>{c.menu});
-      EXPECT_FALSE(State().bActive);
-      EXPECT_TRUE(g_requests.empty());
-    }
-  }
 }
 
 TEST_F(ChartInfo, TheChartOffsetWrapsXAndClampsYIntoTheChartFrameOnly) {
@@ -1346,6 +1407,14 @@ TEST_F(ChartInfo, TheTimeMarkAndTheAxisLabelsFollowTheLocalDay) {
   }
 }
 
+// The graph's units: heights in metres, speeds in knots, headings true, so that the graph shows
+// the station's values as predicted.
+void GraphUnits(void) {
+  U32Item("YUDP", U_METRES);
+  U32Item("SUSP", U_KNOTS);
+  U32Item("SUHD", U_DEG_TRUE);
+}
+
 struct GraphBitmap {
   std::vector<U32> px = std::vector<U32>(460 * 180 / 2, 0x12341234u);
   BITMAP bmp{};
@@ -1358,11 +1427,16 @@ struct GraphBitmap {
 };
 
 TEST_F(ChartInfo, TheTideGraphDrawsItsCurveAboveTheZeroLineAndAFailureLeavesTheBitmap) {
+  GraphUnits();
   g_height = Tide;
   GraphBitmap g;
-  NAV_INFO_GRAPH_REQUEST r{nullptr, 3, TRUE, 86400 * 10 + 43200, 0};
+  NAV_INFO_GRAPH_REQUEST r{&g_tableTag[0], 3, TRUE, 86400 * 10 + 43200, 0};
+  S32Item("SLTZ", -300);  // UTC-5 with daylight saving: the station's table is set to -4 h
+  U32Item("SDST", 1);
+  g_tableTag[0].HarmonicInfoTable.LocalTimeOffset = 0;
   ASSERT_TRUE(T_NAV_INFO_bDrawGraphInto(&g.bmp, &r));
   EXPECT_EQ(g_lastDayStart, 86400 * 10);
+  EXPECT_EQ(g_tableTag[0].HarmonicInfoTable.LocalTimeOffset, -4 * 3600);
   EXPECT_EQ(g.at(260, 100), gCOLOR_pcolColorTable[241]);  // the time mark at noon
   const COLOR grid = gCOLOR_pcolColorTable[131], curve = gCOLOR_pcolColorTable[128];
   EXPECT_EQ(g.at(72, 86), grid);       // zero line of the scale 0..2
@@ -1378,10 +1452,11 @@ TEST_F(ChartInfo, TheTideGraphDrawsItsCurveAboveTheZeroLineAndAFailureLeavesTheB
 }
 
 TEST_F(ChartInfo, ADayWithoutTideOrCurrentDrawsOnTheBottomLine) {
+  GraphUnits();
   const COLOR curve = gCOLOR_pcolColorTable[128];
   for (BOOLEAN bTide : {TRUE, FALSE}) {
     GraphBitmap g;
-    NAV_INFO_GRAPH_REQUEST r{nullptr, 3, bTide, 0, 0};
+    NAV_INFO_GRAPH_REQUEST r{&g_tableTag[0], 3, bTide, 0, 0};
     ASSERT_TRUE(T_NAV_INFO_bDrawGraphInto(&g.bmp, &r));
     EXPECT_EQ(g.at(100, bTide ? 26 : 82), curve);
     EXPECT_EQ(g.at(300, bTide ? 26 : 82), curve);
@@ -1394,9 +1469,10 @@ NAV_INFO_PREDICTION Current(U32 i) {
 }
 
 TEST_F(ChartInfo, ACurrentWithAnImpossibleDirectionDrawsNoSpeedAndKeepsTheDirectionPoint) {
+  GraphUnits();
   g_current = Current;
   GraphBitmap g;
-  NAV_INFO_GRAPH_REQUEST r{nullptr, 3, FALSE, 0, 0};
+  NAV_INFO_GRAPH_REQUEST r{&g_tableTag[0], 3, FALSE, 0, 0};
   ASSERT_TRUE(T_NAV_INFO_bDrawGraphInto(&g.bmp, &r));
   const COLOR curve = gCOLOR_pcolColorTable[128];
   // Speed: scale 0..2 (1.5 rounds to even 2), 1 kn at y 112, 0 at the invalid point.
@@ -1410,6 +1486,7 @@ TEST_F(ChartInfo, ACurrentWithAnImpossibleDirectionDrawsNoSpeedAndKeepsTheDirect
 }
 
 TEST_F(ChartInfo, AGraphWidensTheBoxStepsByDaysAndFollowsThePaletteOnlyWhileShown) {
+  GraphUnits();
   g_height = Tide;
   GENERIC_MESSAGE palette{};
   MESSAGE_NEW_DATA spal{};
@@ -1420,7 +1497,7 @@ TEST_F(ChartInfo, AGraphWidensTheBoxStepsByDaysAndFollowsThePaletteOnlyWhileShow
   EXPECT_EQ(g_predictions, 0);  // no window, no graph
   T_NAV_INFO_vSetup(FALSE, TRUE);
   T_NAV_INFO_vSetRetrievingData(FALSE);
-  const NAV_INFO_GRAPH_REQUEST r{nullptr, 3, TRUE, 86400 * 100 + 3600, 0};
+  const NAV_INFO_GRAPH_REQUEST r{&g_tableTag[0], 3, TRUE, 86400 * 100 + 3600, 0};
   ASSERT_TRUE(T_NAV_INFO_bStartGraph(&r));
   EXPECT_EQ(State().u32MaxLineWidth, 444u);
   EXPECT_FALSE(T_NAV_INFO_bStartGraph(&r));  // one graph per window
@@ -1455,20 +1532,15 @@ TEST_F(ChartInfo, AGraphWidensTheBoxStepsByDaysAndFollowsThePaletteOnlyWhileShow
 
 // ---- Port details
 
-BOOLEAN DetailsMap(const POINT*, SINT* chart, float* range) {
-  *chart = 4;
-  *range = g_rangeNm;
-  return TRUE;
-}
-void* Companion(SINT chart) { return chart == 4 && !g_tables.empty() ? &g_tableTag[0] : nullptr; }
+// The chart at the point is chart 0 (the content's map context): its file is open in the block
+// cache from the card of a slot, and its companion ports table is the first table of the fakes.
 std::string g_externName;
-ERRORCODE Extern(void*, SINT, SINT kind, char* name, U32 size) {
-  if (g_externName.empty() || kind != 1) return 0x8100u;
-  std::strncpy(name, g_externName.c_str(), size - 1);
+ERRORCODE Extern(BPTABLE*, SINT, SINT restart, EXTERNALFILENAME_INFO* info) {
+  *info = EXTERNALFILENAME_INFO{};
+  if (g_externName.empty() || restart != 1) return 0x8100u;
+  std::strncpy(reinterpret_cast<char*>(info->ExtFileName), g_externName.c_str(), sizeof info->ExtFileName - 1);
   return 0x80000000u;
 }
-S32 g_chartDevice = 1;
-S32 Device(SINT) { return g_chartDevice; }
 std::vector<std::string> g_urls;
 char* MakeUrl(const char* scheme, const char*, S32 device, const char* path) {
   const std::string u = std::string(scheme) + "|" + std::to_string(device) + "|" + path;
@@ -1477,21 +1549,13 @@ char* MakeUrl(const char* scheme, const char*, S32 device, const char* path) {
   return p;
 }
 void LoadUrl(S32, const char* url, S32, const char* marina, S32) { g_urls.push_back(std::string(url) + "|" + marina); }
-int g_leaves = 0;
-void Leave(void) { g_leaves++; }
 
 // Photos: a photo file with one point (number 1234, folder text 9), files on the cards.
 bool g_photoPointThere = true;
 float g_photoSearchLimit = -1;
-BOOLEAN PhotoMap(const POINT*, MAPCONTEXT2* map, RESOURCECONTEXT2** res) {
-  *map = MAPCONTEXT2{};
-  map->sMapView.fRange = 51.2f;
-  *res = nullptr;
-  return TRUE;
-}
-ERRORCODE PhotoPoint(MAPCONTEXT2*, FEATURECONTEXT2*, SEARCHCONTEXT2* search) {
+ERRORCODE PhotoPoint(MAPCONTEXT2*, UCHAR layer, FEATURECONTEXT2*, SEARCHCONTEXT2* search, SINT, SINT, SINT) {
   g_photoSearchLimit = search->sCriteria.fMaxDistance;
-  if (search->sCriteria.ucS57Type != 215) return 0x8100u;
+  if (layer != 184 || search->sCriteria.ucS57Type != 215) return 0x8100u;
   return g_photoPointThere ? 0x80000000u : 0x10008111u;
 }
 ERRORCODE PhotoAttribute(MAPCONTEXT2*, FEATURECONTEXT2*, ATTRIBUTEINFO2* a, SINT code) {
@@ -1507,28 +1571,27 @@ ERRORCODE PhotoAttribute(MAPCONTEXT2*, FEATURECONTEXT2*, ATTRIBUTEINFO2* a, SINT
   }
   return CH2_ATTRIBUTE_ABSENT;
 }
-ERRORCODE PhotoText(RESOURCECONTEXT2*, UINT16 id, UCHAR* text, UINT16* length) {
+ERRORCODE PhotoText(UINT16 id, const RESOURCECONTEXT2*, UCHAR* text, UINT16* length) {
   if (id != 9) return CH2_TEXT_NOT_FOUND;
   const char t[] = "photos\\pan";
   std::memcpy(text, t, sizeof t - 1);
   *length = sizeof t - 1;
   return 0x80000000u;
 }
-std::vector<std::string> g_folderAsks;
-U32 FindFiles(U32 slot, const char* folder, const char* prefix, char (*names)[128], U32 max) {
-  g_folderAsks.push_back(std::to_string(slot) + " " + folder + " " + prefix);
-  if (slot != 1 || max < 2) return 0;
-  std::snprintf(names[0], 128, "/mnt/mmc1/photos/pan/1234a.jpg");
-  std::snprintf(names[1], 128, "/mnt/mmc1/photos/pan/1234b.jpg");
-  return 2;
-}
+// The image toolkit: every photo 800 x 600, read as a gradient.
 std::vector<std::string> g_imagesRead;
-BOOLEAN Gradient(const char* path, U16* px, U32 w, U32 h) {
+int ImageInfoOf(const char*, ImageInfo* info) {
+  *info = ImageInfo{800, 600, 2};
+  return 0;
+}
+int Gradient(const char* path, ItlImage* target, const ItlRect*, const ItlRect*) {
   g_imagesRead.push_back(path);
+  auto* px = reinterpret_cast<U16*>(target->data);
+  const U32 w = static_cast<U32>(target->width), h = static_cast<U32>(target->height);
   for (U32 y = 0; y < h; y++) {
     for (U32 x = 0; x < w; x++) px[y * w + x] = static_cast<U16>((x * 31 / w) << 11 | (y * 63 / h) << 5);
   }
-  return TRUE;
+  return 0;
 }
 
 class PortDetails : public ChartInfo {
@@ -1537,19 +1600,18 @@ class PortDetails : public ChartInfo {
     ChartInfo::SetUp();
     g_urls.clear();
     g_externName.clear();
-    g_chartDevice = 1;
-    g_leaves = 0;
     g_photoPointThere = true;
-    g_folderAsks.clear();
     g_imagesRead.clear();
-    T_NAV_INFO_DETAILS_SEAMS d{DetailsMap, Companion, Extern,   Device,        MakeUrl,   LoadUrl,  Leave,
-                               PhotoMap,   PhotoPoint, nullptr, nullptr,       nullptr,   PhotoAttribute,
-                               PhotoText,  FindFiles,  Gradient};
-    T_NAV_INFO_vSetDetailsSeams(&d);
-  }
-  void TearDown() override {
-    T_NAV_INFO_vSetDetailsSeams(nullptr);
-    ChartInfo::TearDown();
+    CHART_SEAMS& chart = TEST_CHART_Seams();
+    chart.bp_GetExternFileName = Extern;
+    chart.T_HTML_psMakeURL = MakeUrl;
+    chart.T_HTML_vLoadURL = LoadUrl;
+    chart.ch2_FindPoint = PhotoPoint;
+    chart.ch2_GetSpecificAttribute = PhotoAttribute;
+    chart.ch2_GetResourceText = PhotoText;
+    chart.iitGetImageInfo = ImageInfoOf;
+    chart.iitReadImage = Gradient;
+    TEST_CHART_vApplySeams();
   }
 };
 
@@ -1566,7 +1628,7 @@ TEST_F(PortDetails, APortExactlyAtThePointIsFoundWhateverTheRangeOneBeyondTheLim
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
-    g_rangeNm = c.range;
+    Range(c.range);
     g_tables = {{{7, c.port, 1, "Tolvin Marina"}}};
     POINT cursor = at, port{};
     SINT code = -1;
@@ -1584,7 +1646,8 @@ TEST_F(PortDetails, ThePilotBookPageIsOpenedOnTheChartsCardAndTheViewSwitchedOnl
   g_tables = {{{7, at, 1, "Tolvin Marina"}}};
   g_externName = "docs\\port1.htm";
   struct Case {
-    S32 device, view;
+    U32 slot;  // the card that holds the chart
+    S32 view;
     const char* url;
     bool leaves;
   } cases[] = {{1, 40, "file|3|vendor/charts/pbdocs/port1.htm|Tolvin Marina", true},
@@ -1592,19 +1655,21 @@ TEST_F(PortDetails, ThePilotBookPageIsOpenedOnTheChartsCardAndTheViewSwitchedOnl
   H_DATABASE_bUpdateEverythingBoolean(FCID("IPPB"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view);
+    UseCharts(c.slot, {{"PORTS.NV2", CHART_FILETYPE_NV2}});
     g_urls.clear();
-    g_leaves = 0;
-    g_chartDevice = c.device;
     S32Item("CVEW", c.view);
     T_NAV_INFO_vSetup(FALSE, TRUE);
+    const int layersBefore = g_layerRemovals;
     POINT p = at;
     T_NAV_INFO_vOpenPilotBook(&p);
     EXPECT_EQ(g_urls, std::vector<std::string>{c.url});
-    EXPECT_EQ(g_leaves, c.leaves ? 1 : 0);
+    // Leaving for the pilot-book view takes the window's layer off the view.
+    EXPECT_EQ(g_layerRemovals - layersBefore, c.leaves ? 1 : 0);
     S32 view = 0;
     H_DATABASE_bFetchS32(FCID("CVEW"), &view, nullptr, nullptr);
     EXPECT_EQ(view, c.leaves ? 50 : c.view);
     EXPECT_FALSE(State().bRetrievingData);
+    T_NAV_INFO_vReset();
   }
   // A port without a pilot book opens nothing.
   g_externName.clear();
@@ -1615,21 +1680,31 @@ TEST_F(PortDetails, ThePilotBookPageIsOpenedOnTheChartsCardAndTheViewSwitchedOnl
 }
 
 TEST_F(PortDetails, APhotoPointNearTheCursorIsReadFromTheFirstMatchingFileOfItsFolder) {
+  // The chart and its photo file on the card of slot 1; the photo file's map covers the point.
   POINT p = Mercator(25.7, -80.2);
+  const std::string card1 = UseCharts(1, {{"PORTS.NV2", CHART_FILETYPE_NV2}, {"PORTS.PP", CHART_FILETYPE_PP}});
   MAPCONTEXT2 map{};
   FEATURECONTEXT2 feature{};
-  EXPECT_TRUE(T_NAV_INFO_bSearchForPhoto(&p, &map, &feature, nullptr, FALSE));
-  EXPECT_FLOAT_EQ(g_photoSearchLimit, 51.2f * 0.0390625f);
+  ASSERT_TRUE(T_NAV_INFO_bSearchForPhoto(&p, &map, &feature, nullptr, FALSE));
+  EXPECT_EQ(map.sMapHeader.iChartDeviceId, 1);  // the photo file's map
+  EXPECT_GT(map.sMapView.fRange, 0.0f);
+  EXPECT_FLOAT_EQ(g_photoSearchLimit, map.sMapView.fRange * 0.0390625f);
   g_photoPointThere = false;
   EXPECT_FALSE(T_NAV_INFO_bSearchForPhoto(&p, &map, &feature, nullptr, FALSE));
   g_photoPointThere = true;
-  // Both cards in; the second holds two files of the photo's number.
-  H_DATABASE_bUpdateEverythingBoolean(FCID("CSD0"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  H_DATABASE_bUpdateEverythingBoolean(FCID("CSD1"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  // Both cards in; the first holds no file of the photo's number in the photo's folder (one
+  // of another number, one whose name only contains it, one in another folder), the second
+  // two.
+  const std::string card0 = TEST_ChartCardInsert(0, "info0");
+  for (const char* name : {"photos/pan/999.jpg", "photos/pan/x1234.jpg", "photos/1234.jpg"}) {
+    ASSERT_TRUE(TEST_ChartCardWriteText(card0, name, "jpg"));
+  }
+  for (const char* name : {"photos/pan/1234a.jpg", "photos/pan/1234b.jpg", "photos/pan/5.jpg"}) {
+    ASSERT_TRUE(TEST_ChartCardWriteText(card1, name, "jpg"));
+  }
   T_NAV_INFO_vSetup(TRUE, TRUE);
   POSITION pos{25.7, -80.2};
   T_NAV_INFO_vOpenPanoramicPhoto(&p, &pos, FALSE);
-  EXPECT_EQ(g_folderAsks, (std::vector<std::string>{"0 photos/pan 1234", "1 photos/pan 1234"}));
   EXPECT_EQ(g_imagesRead, std::vector<std::string>{"/mnt/mmc1/photos/pan/1234a.jpg"});  // only the first
   EXPECT_TRUE(T_NAV_INFO_bPhotoPresent());
   EXPECT_FALSE(State().bRetrievingData);
@@ -1641,12 +1716,70 @@ TEST_F(PortDetails, APhotoPointNearTheCursorIsReadFromTheFirstMatchingFileOfItsF
   EXPECT_EQ(frame.at(114, 300), gCOLOR_pcolColorTable[131]);
   EXPECT_NE(frame.at(500, 300), 0);
   EXPECT_EQ(frame.at(111, 300), 0);
+  // The first card is looked at first: a file of the number there is the one read.
+  T_NAV_INFO_vReset();
+  g_imagesRead.clear();
+  ASSERT_TRUE(TEST_ChartCardWriteText(card0, "photos/pan/1234z.jpg", "jpg"));
+  T_NAV_INFO_vSetup(TRUE, TRUE);
+  T_NAV_INFO_vOpenPanoramicPhoto(&p, &pos, FALSE);
+  EXPECT_EQ(g_imagesRead, std::vector<std::string>{"/mnt/mmc0/photos/pan/1234z.jpg"});
   // A window opened for text takes no photo.
   T_NAV_INFO_vReset();
   g_imagesRead.clear();
   T_NAV_INFO_vSetup(FALSE, TRUE);
   T_NAV_INFO_vOpenPanoramicPhoto(&p, &pos, FALSE);
   EXPECT_TRUE(g_imagesRead.empty());
+}
+
+// The photo of a port: its service names the photo's id, found in the photo file.
+bool g_portPhoto = false;
+ERRORCODE PortPhotoId(BPTABLE*, SINT, SINT s57, SINT, SERVICEDATA_INFO* info) {
+  *info = SERVICEDATA_INFO{};
+  if (!g_portPhoto || s57 != 215) return 0x8100u;
+  info->ServiceData.uNoOfEntites = 1;
+  info->ServiceData.XF2Data[0].UniqueID = 77;
+  return 0x80000000u;
+}
+ERRORCODE PhotoById(SINT chart, const MAPDIRECTORY2*, UINT32 id, MAPCONTEXT2*, FEATURECONTEXT2*) {
+  return chart == 1 && id == 77 ? 0x80000000u : 0x10008111u;
+}
+
+TEST_F(PortDetails, APortWithAPhotoOffersThePortMenuAndAPlainPortOpensTheWindow) {
+  // The port lies at the point of the chart whose photo file is the card's companion.
+  POINT p = Mercator(25.7, -80.2);
+  POSITION pos{25.7, -80.2};
+  g_tables = {{{1, p, 1, "Tolvin Marina"}}};
+  UseCharts(1, {{"PORTS.NV2", CHART_FILETYPE_NV2}, {"PORTS.PP", CHART_FILETYPE_PP}});
+  ASSERT_TRUE(U_CHART_CACHE_bSetupRederudiCharts());
+  CHART_SEAMS& chart = TEST_CHART_Seams();
+  chart.bp_GetXF2ServiceData = PortPhotoId;
+  chart.ch2_FindPointByID = PhotoById;
+  TEST_CHART_vApplySeams();
+  struct Case {
+    bool pilot, photo;
+    const char* menu;
+  } cases[] = {{false, false, nullptr},
+               {false, true, "Port Info: Port Information, Panoramic Photo"},
+               {true, true, "Port Info: Port Information, Pilot Book, Panoramic Photo"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu ? c.menu : "window");
+    T_NAV_INFO_vReset();
+    g_activated.clear();
+    Requests().clear();
+    g_externName = c.pilot ? "docs\\port1.htm" : "";
+    g_portPhoto = c.photo;
+    T_CHART_INFO_vHandlePortInfoMenu(&p, &pos);
+    if (c.menu == nullptr) {
+      EXPECT_TRUE(g_activated.empty());
+      EXPECT_TRUE(State().bActive);
+      ASSERT_EQ(Requests().size(), 1u);
+    } else {
+      EXPECT_EQ(g_activated, std::vector<std::string>{c.menu});
+      EXPECT_FALSE(State().bActive);
+      EXPECT_TRUE(Requests().empty());
+    }
+  }
+  g_portPhoto = false;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "board/navmath/datum.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart.h"
 #include "chart/info/t_nav_info_content.h"
 #include "chart/info/t_nav_info_details.h"
@@ -30,10 +31,8 @@
 #include "base/menu_priority.h"
 #include "ui/menu/u_menu.h"
 
-// Calls into the navigation task, declared here: the lake choice (t_nav_lakes) and the cursor
-// moved to an AIS vessel (t_nav_cursor).
+// The navigation task's lake choice (t_nav_lakes), offered in the chart information menu.
 void T_NAV_vSelectQBLake(void);
-void T_NAV_vCursorToAisPoint(ais_DeviceInfo* pTarget);
 
 namespace {
 
@@ -63,36 +62,29 @@ constexpr S32 Y_LIMIT = 15433198;
 DB_TEXT_TABLE s_apPortMenu[3] = {};
 U8 s_u8PortMenuCount = 0;
 
-void s_vRealSignal(SEMA sema) { L_SEMA_Signal(sema); }
-BOOLEAN s_bRealRegisterInfoAction(DB_TEXT_TABLE pEntry, DB_TEXT_TABLE pMenu, U32 u32Priority, void (*pfn)(void)) {
-  return U_MENU_bRegisterInfoActionMenu(pEntry, pMenu, static_cast<MENU_PRIORITY>(u32Priority), pfn, FALSE, M_BASIC);
+void s_vSignal(SEMA sema) { CHART_SEAM(L_SEMA_Signal)(sema); }
+BOOLEAN s_bRegisterInfoAction(DB_TEXT_TABLE pEntry, DB_TEXT_TABLE pMenu, U32 u32Priority, void (*pfn)(void)) {
+  return CHART_SEAM(U_MENU_bRegisterInfoActionMenu)(pEntry, pMenu, static_cast<MENU_PRIORITY>(u32Priority), pfn, FALSE,
+                                                    M_BASIC);
 }
-void s_vRealPost(void* pMessage) { L_MBOX_Send(M_CHART_INFO, pMessage, 3, static_cast<SEMA>(0)); }
-BOOLEAN s_bRealCursorToNearestAis(const POINT* pPoint) {
+// To the task's mailbox.
+void s_vPost(void* pMessage) { L_MBOX_Send(M_CHART_INFO, pMessage, 3, static_cast<SEMA>(0)); }
+// Under RES_AIS_DATA: the target nearest the point (no distance limit) and the cursor moved onto
+// it; FALSE when there is none.
+BOOLEAN s_bCursorToNearestAis(const POINT* pPoint) {
   L_MUTEX_LockWait(RES_AIS_DATA);
   ais_DeviceInfo* pTarget = nullptr;
-  const BOOLEAN b = T_NAV_bFindNearbyAisTarget(pPoint, 0, &pTarget) && pTarget != nullptr ? TRUE : FALSE;
-  if (b) T_NAV_vCursorToAisPoint(pTarget);
+  const BOOLEAN b = CHART_SEAM(T_NAV_bFindNearbyAisTarget)(pPoint, 0, &pTarget) && pTarget != nullptr ? TRUE : FALSE;
+  if (b) CHART_SEAM(T_NAV_vCursorToAisPoint)(pTarget);
   L_MUTEX_Unlock(RES_AIS_DATA);
   return b;
 }
-BOOLEAN s_bRealSearchForPhoto(POINT* pptChart, BOOLEAN bIsPortPos) {
+BOOLEAN s_bSearchForPhoto(POINT* pptChart, BOOLEAN bIsPortPos) {
   MAPCONTEXT2 map{};
   FEATURECONTEXT2 feature{};
   return T_NAV_INFO_bSearchForPhoto(pptChart, &map, &feature, nullptr, bIsPortPos);
 }
-BOOLEAN s_bRealPilotBook(POINT* pptChart) {
-  return T_NAV_INFO_bPortHasPilotBookEntry(pptChart, nullptr, 0, nullptr, 0, nullptr);
-}
-const T_CHART_INFO_SEAMS s_realSeams = {
-    s_vRealSignal,          T_NAV_vSetNavUIError,          T_NAV_vSetNavUINote,
-    U_MENU_ActivateInfoMenu, U_MENU_bRegisterInfoMenu,     s_bRealRegisterInfoAction,
-    T_NAV_vMakeCursorActive, T_NAV_vUpdateCursorDistAndBearing, T_NAV_INFO_bGetPortAtCursor,
-    s_bRealPilotBook, s_bRealSearchForPhoto, T_NAV_INFO_vOpenPilotBook,
-    T_NAV_INFO_vOpenPanoramicPhoto, T_NAV_INFO_vFill,       s_vRealPost,
-    s_bRealCursorToNearestAis,
-};
-T_CHART_INFO_SEAMS s_seams = s_realSeams;
+BOOLEAN s_bPilotBook(POINT* pptChart) { return T_NAV_INFO_bPortHasPilotBookEntry(pptChart, nullptr, 0, nullptr, 0, nullptr); }
 
 [[noreturn]] void s_vFatal(int line, const char* text) {
   ERROR_error(__FILE__, line, text);
@@ -124,37 +116,36 @@ void s_vPostRequest(const POINT* pptMM, const POSITION* ppos, INFO_REQUEST_TYPE 
   m->request_type = eType;
   m->bIsPortPos = bIsPortPos;
   m->u32Generation = T_NAV_INFO_u32Generation();
-  s_seams.vPost(m);
+  s_vPost(m);
 }
 
 void s_vPostMenu(INFO_MENU_SELECTION e) {
   auto* m = s_pNew<MSG_CHART_INFO_MENU>(CMD_ID_CHART_INFO_MENU);
   m->selection = e;
-  s_seams.vPost(m);
+  s_vPost(m);
 }
 void s_vPostPortMenu(PORT_INFO_MENU_SELECTION e) {
   auto* m = s_pNew<MSG_PORT_INFO_MENU>(CMD_ID_PORT_INFO_MENU);
   m->selection = e;
-  s_seams.vPost(m);
+  s_vPost(m);
 }
 
 void s_vRunSystem(void) {
-  s_seams.bRegisterInfoMenu(Chart_Info);
-  s_seams.bRegisterInfoAction(Nearest_Port, Chart_Info, MENU_NEAREST_PORT, T_CHART_INFO_vChartInfoNearestPort);
-  s_seams.bRegisterInfoAction(Nearest_Tide_Station, Chart_Info, MENU_NEAREST_TIDE, T_CHART_INFO_vChartInfoNearestTide);
-  s_seams.bRegisterInfoAction(Nearest_Current_Station, Chart_Info, MENU_NEAREST_CURRENT,
+  CHART_SEAM(U_MENU_bRegisterInfoMenu)(Chart_Info);
+  s_bRegisterInfoAction(Nearest_Port, Chart_Info, MENU_NEAREST_PORT, T_CHART_INFO_vChartInfoNearestPort);
+  s_bRegisterInfoAction(Nearest_Tide_Station, Chart_Info, MENU_NEAREST_TIDE, T_CHART_INFO_vChartInfoNearestTide);
+  s_bRegisterInfoAction(Nearest_Current_Station, Chart_Info, MENU_NEAREST_CURRENT,
                               T_CHART_INFO_vChartInfoNearestCurrent);
-  s_seams.bRegisterInfoAction(Biteplanner, Chart_Info, MENU_QB_LAKELIST, T_NAV_vSelectQBLake);
-  s_seams.bRegisterInfoMenu(Port_Info);
-  s_seams.bRegisterInfoAction(Port_Information, Port_Info, MENU_PORT_INFO_INFO, T_CHART_INFO_vPortInfoInfo);
-  s_seams.bRegisterInfoAction(Pilot_Book, Port_Info, MENU_PORT_INFO_PILOT, T_CHART_INFO_vPortInfoPilotBook);
-  s_seams.bRegisterInfoAction(Panoramic_Photo, Port_Info, MENU_PORT_INFO_PHOTO, T_CHART_INFO_vPortInfoPanoramicPhoto);
+  s_bRegisterInfoAction(Biteplanner, Chart_Info, MENU_QB_LAKELIST, T_NAV_vSelectQBLake);
+  CHART_SEAM(U_MENU_bRegisterInfoMenu)(Port_Info);
+  s_bRegisterInfoAction(Port_Information, Port_Info, MENU_PORT_INFO_INFO, T_CHART_INFO_vPortInfoInfo);
+  s_bRegisterInfoAction(Pilot_Book, Port_Info, MENU_PORT_INFO_PILOT, T_CHART_INFO_vPortInfoPilotBook);
+  s_bRegisterInfoAction(Panoramic_Photo, Port_Info, MENU_PORT_INFO_PHOTO, T_CHART_INFO_vPortInfoPanoramicPhoto);
 }
 
 // The nearest site of a kind over every ports table: the strictly smallest distance, so that on
 // equal distances the lower table index wins.
 bool s_bNearestSite(const POINT& boat, S32 nQualifier, POINT* pSite) {
-  const T_NAV_INFO_CONTENT_SEAMS& bp = T_NAV_INFO_ContentSeams();
   POSITION boatDeg{};
   if (nv_MeterToDegr(&boat, &boatDeg) != ENG_SUCCESS) return false;
   bool bFound = false;
@@ -167,15 +158,15 @@ bool s_bNearestSite(const POINT& boat, S32 nQualifier, POINT* pSite) {
     SHARED& operator=(const SHARED&) = delete;
   } shared;
   for (S32 t = 0; t < CHART_MAX_CHARTS; t++) {
-    void* table = bp.pvPortTable(t);
+    void* table = g_pBluePagesTable[t];
     if (table == nullptr) continue;
-    if (ENG_bIsError(bp.eSetSiteFilters(table, nQualifier, 3, nullptr))) continue;
+    if (ENG_bIsError(T_NAV_INFO_eSetSiteFilters(table, nQualifier, 3, nullptr))) continue;
     SINT code = -1;
-    if (bp.nClosestPortCodes(table, boat.x, boat.y, &code, 1) != 1) continue;
+    if (T_NAV_INFO_nClosestPortCodes(table, boat.x, boat.y, &code, 1) != 1) continue;
     POINT site{};
     POSITION siteDeg{};
     FLOAT fAngle = 0, fDist = 0;
-    if (bp.eGetPortCoord(table, static_cast<U32>(code), &site) != ENG_SUCCESS ||
+    if (T_NAV_INFO_eGetPortCoord(table, static_cast<U32>(code), &site) != ENG_SUCCESS ||
         nv_MeterToDegr(&site, &siteDeg) != ENG_SUCCESS) {
       continue;
     }
@@ -208,8 +199,8 @@ void s_vChartInfoMenu(INFO_MENU_SELECTION eSelection) {
   BOOLEAN bLat = FALSE, bLon = FALSE;
   if (!H_DATABASE_bFetchS32(FCID("ILAT"), &lat, &bLat, nullptr) || !bLat ||
       !H_DATABASE_bFetchS32(FCID("ILON"), &lon, &bLon, nullptr) || !bLon) {
-    s_seams.vSetNavUIError(Gps_Fix_Required);
-    s_seams.vSignal(SEMA_KEYCLICK_BAD);
+    CHART_SEAM(T_NAV_vSetNavUIError)(Gps_Fix_Required);
+    s_vSignal(SEMA_KEYCLICK_BAD);
     log_me("[%d] %s no gps fix\n", 630, "T_CHART_INFO_vChartInfoMenu");
     return;
   }
@@ -219,11 +210,11 @@ void s_vChartInfoMenu(INFO_MENU_SELECTION eSelection) {
   (void)U_CHART_CACHE_pJumpBuffer();
   bool bOpened = false;
   try {
-    s_seams.vSignal(SEMA_KEYCLICK_GOOD);
+    s_vSignal(SEMA_KEYCLICK_GOOD);
     if (eSelection == INFO_MENU_NEAREST_VESSEL) {
       if (!T_CHART_INFO_bHandleAisInfoMenu(&boat)) {
-        s_seams.vSetNavUINote(No_Vessel, nullptr, FALSE);
-        s_seams.vSignal(SEMA_KEYCLICK_BAD);
+        CHART_SEAM(T_NAV_vSetNavUINote)(No_Vessel, nullptr, FALSE);
+        s_vSignal(SEMA_KEYCLICK_BAD);
       }
       return;
     }
@@ -235,13 +226,13 @@ void s_vChartInfoMenu(INFO_MENU_SELECTION eSelection) {
     POINT site{};
     if (!s_bNearestSite(boat, q, &site)) {
       if (bOpened) T_NAV_INFO_vReset();
-      s_seams.vSetNavUINote(s_apNotes[sel], nullptr, FALSE);
-      s_seams.vSignal(SEMA_KEYCLICK_BAD);
+      CHART_SEAM(T_NAV_vSetNavUINote)(s_apNotes[sel], nullptr, FALSE);
+      s_vSignal(SEMA_KEYCLICK_BAD);
       return;
     }
     POINT navSite{};
     T_CHART_INFO_vToNavigationFrame(&site, &navSite);
-    s_seams.vMakeCursorActive();
+    CHART_SEAM(T_NAV_vMakeCursorActive)();
     float fHeading = 0;
     BOOLEAN bHeading = FALSE;
     if (H_DATABASE_bFetchFloat(FCID("IHDG"), &fHeading, &bHeading, nullptr) && bHeading) {
@@ -260,15 +251,15 @@ void s_vChartInfoMenu(INFO_MENU_SELECTION eSelection) {
     s_vWriteFloat("ICTD", static_cast<float>(siteDeg.lat), D_POSITION_LAT);
     s_vWriteFloat("ICND", static_cast<float>(siteDeg.lon), D_POSITION_LON);
     POINT nb = navBoat;
-    s_seams.vUpdateCursorDistAndBearing(&nb, &navSite);
+    CHART_SEAM(T_NAV_vUpdateCursorDistAndBearing)(&nb, &navSite);
     if (eSelection == INFO_MENU_NEAREST_PORT) {
       T_CHART_INFO_vHandlePortInfoMenu(&navSite, &siteDeg);
     } else {
       s_vPostRequest(&navSite, &siteDeg, INFO_REQUEST_INFO, FALSE);
     }
   } catch (const CH2_READ_ESCAPE&) {
-    s_seams.vSetNavUINote(s_apNotes[sel], nullptr, FALSE);
-    s_seams.vSignal(SEMA_KEYCLICK_BAD);
+    CHART_SEAM(T_NAV_vSetNavUINote)(s_apNotes[sel], nullptr, FALSE);
+    s_vSignal(SEMA_KEYCLICK_BAD);
   }
 }
 
@@ -283,7 +274,7 @@ void s_vPortInfoMenu(PORT_INFO_MENU_SELECTION eSelection) {
     }
     POINT cursor{lon, lat}, chart{};
     T_CHART_INFO_vToChartFrame(&cursor, &chart);
-    s_seams.vSignal(SEMA_KEYCLICK_GOOD);
+    s_vSignal(SEMA_KEYCLICK_GOOD);
     if (eSelection == PORT_INFO_MENU_INFO) {
       float fLat = 0, fLon = 0;
       BOOLEAN b1 = FALSE, b2 = FALSE;
@@ -299,7 +290,7 @@ void s_vPortInfoMenu(PORT_INFO_MENU_SELECTION eSelection) {
     POINT port{};
     POSITION portDeg{};
     SINT code = -1;
-    if (!s_seams.bGetPortAtCursor(&chart, &port, &code) || nv_MeterToDegr(&port, &portDeg) != ENG_SUCCESS) return;
+    if (!T_NAV_INFO_bGetPortAtCursor(&chart, &port, &code) || nv_MeterToDegr(&port, &portDeg) != ENG_SUCCESS) return;
     if (eSelection == PORT_INFO_MENU_PILOT_BOOK) {
       s_vPostRequest(&port, &portDeg, INFO_REQUEST_PILOT_BOOK, FALSE);
     } else if (eSelection == PORT_INFO_MENU_PANORAMIC_PHOTO) {
@@ -312,30 +303,6 @@ void s_vPortInfoMenu(PORT_INFO_MENU_SELECTION eSelection) {
 }
 
 }  // namespace
-
-void T_CHART_INFO_vSetSeams(const T_CHART_INFO_SEAMS* pSeams) {
-  s_seams = s_realSeams;
-  if (pSeams == nullptr) return;
-  const auto keep = [](auto& dst, auto src) {
-    if (src != nullptr) dst = src;
-  };
-  keep(s_seams.vSignal, pSeams->vSignal);
-  keep(s_seams.vSetNavUIError, pSeams->vSetNavUIError);
-  keep(s_seams.vSetNavUINote, pSeams->vSetNavUINote);
-  keep(s_seams.vActivateInfoMenu, pSeams->vActivateInfoMenu);
-  keep(s_seams.bRegisterInfoMenu, pSeams->bRegisterInfoMenu);
-  keep(s_seams.bRegisterInfoAction, pSeams->bRegisterInfoAction);
-  keep(s_seams.vMakeCursorActive, pSeams->vMakeCursorActive);
-  keep(s_seams.vUpdateCursorDistAndBearing, pSeams->vUpdateCursorDistAndBearing);
-  keep(s_seams.bGetPortAtCursor, pSeams->bGetPortAtCursor);
-  keep(s_seams.bPortHasPilotBookEntry, pSeams->bPortHasPilotBookEntry);
-  keep(s_seams.bSearchForPhoto, pSeams->bSearchForPhoto);
-  keep(s_seams.vOpenPilotBook, pSeams->vOpenPilotBook);
-  keep(s_seams.vOpenPanoramicPhoto, pSeams->vOpenPanoramicPhoto);
-  keep(s_seams.vFill, pSeams->vFill);
-  keep(s_seams.vPost, pSeams->vPost);
-  keep(s_seams.bCursorToNearestAis, pSeams->bCursorToNearestAis);
-}
 
 U8 T_CHART_INFO_u8PortMenuEntries(DB_TEXT_TABLE* pEntries, U8 u8Max) {
   for (U8 i = 0; i < s_u8PortMenuCount && i < u8Max && pEntries != nullptr; i++) pEntries[i] = s_apPortMenu[i];
@@ -373,7 +340,7 @@ const T_CHART_INFO_MENU_TEXTS& T_CHART_INFO_MenuTexts(void) {
 }
 
 void T_CHART_INFO_vAddNearestTargetVessel(void) {
-  s_seams.bRegisterInfoAction(Nearest_Target_Vessel, Chart_Info, MENU_NEAREST_VESSEL,
+  s_bRegisterInfoAction(Nearest_Target_Vessel, Chart_Info, MENU_NEAREST_VESSEL,
                               T_CHART_INFO_vChartInfoNearestTargetVessel);
 }
 
@@ -406,9 +373,9 @@ void T_CHART_INFO_vHandlePortInfoMenu(POINT* pptMM, POSITION* ppos) {
   try {
     POINT port{};
     SINT code = -1;
-    if (s_seams.bGetPortAtCursor(&chart, &port, &code)) {
-      const BOOLEAN bPilot = s_seams.bPortHasPilotBookEntry(&chart);
-      const BOOLEAN bPhoto = s_seams.bSearchForPhoto(&chart, TRUE);
+    if (T_NAV_INFO_bGetPortAtCursor(&chart, &port, &code)) {
+      const BOOLEAN bPilot = s_bPilotBook(&chart);
+      const BOOLEAN bPhoto = s_bSearchForPhoto(&chart, TRUE);
       if (bPilot || bPhoto) {
         log_me("bPhotoAvailable\n");
         U8 n = 0;
@@ -416,14 +383,14 @@ void T_CHART_INFO_vHandlePortInfoMenu(POINT* pptMM, POSITION* ppos) {
         if (bPilot) s_apPortMenu[n++] = Pilot_Book;
         if (bPhoto) s_apPortMenu[n++] = Panoramic_Photo;
         s_u8PortMenuCount = n;
-        s_seams.vActivateInfoMenu(Port_Info, s_apPortMenu, n, FALSE, nullptr);
+        CHART_SEAM(U_MENU_ActivateInfoMenu)(Port_Info, s_apPortMenu, n, FALSE, nullptr);
         return;
       }
       T_NAV_INFO_vSetup(FALSE, TRUE);
       s_vPostRequest(pptMM, ppos, INFO_REQUEST_INFO, FALSE);
       return;
     }
-    if (s_seams.bSearchForPhoto(&chart, FALSE)) {
+    if (s_bSearchForPhoto(&chart, FALSE)) {
       T_NAV_INFO_vSetup(TRUE, TRUE);
       s_vPostRequest(&chart, &chartDeg, INFO_REQUEST_PANORAMIC_PHOTO, FALSE);
       return;
@@ -441,7 +408,7 @@ BOOLEAN T_CHART_INFO_bHandleAisInfoMenu(POINT* pptMM) {
   try {
     BOOLEAN bAis = FALSE;
     if (!H_DATABASE_bFetchBoolean(FCID("SAIS"), &bAis, nullptr, nullptr) || !bAis) return FALSE;
-    return s_seams.bCursorToNearestAis(pptMM);
+    return s_bCursorToNearestAis(pptMM);
   } catch (const CH2_READ_ESCAPE&) {
     return FALSE;
   }
@@ -476,11 +443,11 @@ void T_CHART_INFO_vHandleMessage(void* pMessage) {
       // The lookup fills only the window it was asked for.
       T_NAV_INFO_vBeginFill(m->u32Generation);
       if (m->request_type == INFO_REQUEST_PILOT_BOOK) {
-        s_seams.vOpenPilotBook(&m->ptMM);
+        T_NAV_INFO_vOpenPilotBook(&m->ptMM);
       } else if (m->request_type == INFO_REQUEST_PANORAMIC_PHOTO) {
-        s_seams.vOpenPanoramicPhoto(&m->ptMM, &m->pos, m->bIsPortPos);
+        T_NAV_INFO_vOpenPanoramicPhoto(&m->ptMM, &m->pos, m->bIsPortPos);
       } else {
-        s_seams.vFill(&m->ptMM, &m->pos);
+        T_NAV_INFO_vFill(&m->ptMM, &m->pos);
       }
       T_NAV_INFO_vEndFill();
       break;

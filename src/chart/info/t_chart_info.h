@@ -83,28 +83,5 @@ BOOLEAN T_CHART_INFO_bHandleAisInfoMenu(POINT* pptMM);
 void T_CHART_INFO_vToChartFrame(const POINT* pNav, POINT* pChart);
 void T_CHART_INFO_vToNavigationFrame(const POINT* pChart, POINT* pNav);
 
-// Neighbours that tests answer (a null entry keeps the real call).
-struct T_CHART_INFO_SEAMS {
-  void (*vSignal)(SEMA sema);
-  void (*vSetNavUIError)(DB_TEXT_TABLE pText);
-  void (*vSetNavUINote)(DB_TEXT_TABLE pText, const char* sParam, BOOLEAN bParamWyptName);
-  void (*vActivateInfoMenu)(DB_TEXT_TABLE pMenu, const DB_TEXT_TABLE* pEntries, U8 u8Count, BOOLEAN bAlt,
-                            const char* pAlt);
-  BOOLEAN (*bRegisterInfoMenu)(DB_TEXT_TABLE pTitle);
-  BOOLEAN (*bRegisterInfoAction)(DB_TEXT_TABLE pEntry, DB_TEXT_TABLE pMenu, U32 u32Priority, void (*pfn)(void));
-  void (*vMakeCursorActive)(void);
-  void (*vUpdateCursorDistAndBearing)(POINT* pBoat, POINT* pCursor);
-  BOOLEAN (*bGetPortAtCursor)(POINT* pptChart, POINT* pptPort, SINT* pPortCode);
-  BOOLEAN (*bPortHasPilotBookEntry)(POINT* pptChart);
-  BOOLEAN (*bSearchForPhoto)(POINT* pptChart, BOOLEAN bIsPortPos);
-  void (*vOpenPilotBook)(POINT* pptMM);
-  void (*vOpenPanoramicPhoto)(POINT* pptMM, POSITION* ppos, BOOLEAN bIsPortPos);
-  void (*vFill)(POINT* pptMM, POSITION* ppos);
-  void (*vPost)(void* pMessage);  // to the task's mailbox
-  // Under RES_AIS_DATA: the target nearest the point (no distance limit) and the cursor moved
-  // onto it; FALSE when there is none.
-  BOOLEAN (*bCursorToNearestAis)(const POINT* pPoint);
-};
-void T_CHART_INFO_vSetSeams(const T_CHART_INFO_SEAMS* pSeams);
 // The "Port Info" menu's entries as last offered (tests).
 U8 T_CHART_INFO_u8PortMenuEntries(DB_TEXT_TABLE* pEntries, U8 u8Max);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/navmath/u_nav_position.h"
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_decorations.h"
 #include "chart/render/t_chart_detailed.h"
@@ -80,89 +81,66 @@ const char* s_pcSiteLabel(S32 nQualifier) {
   }
 }
 
-void* s_pvRealPortTable(S32 nIndex) { return g_pBluePagesTable[nIndex]; }
-void* s_pvRealOtherTable(S32 nIndex) { return g_pBluePagesTable2[nIndex]; }
-void s_vRealXpInit(S32 nLanguage, RESOURCECONTEXT2* a, RESOURCECONTEXT2* b, RESOURCECONTEXT2* c, S32 nDepth) {
-  xp_Init(nLanguage, a, b, c, static_cast<U32>(nDepth));
+// The natural-language engine's set-up for one lookup.
+void s_vXpInit(S32 nLanguage, RESOURCECONTEXT2* a, RESOURCECONTEXT2* b, RESOURCECONTEXT2* c, S32 nDepth) {
+  CHART_SEAM(xp_Init)(nLanguage, a, b, c, static_cast<U32>(nDepth));
 }
 // The object list of the chart-information queries (one query at a time, in this task).
 XP_OBJSLIST_CONTEXT s_xpList;
-void s_vRealXpReset(void) { xp_reset_objectinfo_list(&s_xpList); }
-BOOLEAN s_bRealXpLoad(MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SINT nKind) {
+void s_vXpReset(void) { CHART_SEAM(xp_reset_objectinfo_list)(&s_xpList); }
+BOOLEAN s_bXpLoad(MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SINT nKind) {
   s_xpList.sFeatureCtx = *pFeature;
-  return xp_load_object_info(pMap, &s_xpList, nKind) == ENG_SUCCESS ? TRUE : FALSE;
+  return CHART_SEAM(xp_load_object_info)(pMap, &s_xpList, nKind) == ENG_SUCCESS ? TRUE : FALSE;
 }
-U32 s_u32RealXpCount(void) {
+U32 s_u32XpCount(void) {
   const S32 n = s_xpList.sObjsInfo.iMaxLines;
   return n < 0 ? 0u : static_cast<U32>(std::min<S32>(n, XP_MAX_DESCRIPTIONS));
 }
-U32 s_u32RealXpObjectCode(U32 u32Index) {
-  if (u32Index >= s_u32RealXpCount()) return 0;
+U32 s_u32XpObjectCode(U32 u32Index) {
+  if (u32Index >= s_u32XpCount()) return 0;
   const XP_OBJ_DESCR& d = s_xpList.sObjsInfo.sObjDescr[u32Index];
   return d.iMaxLines > 0 ? d.uiObjCode[0] : 0u;
 }
-BOOLEAN s_bRealXpText(U32 u32Index, char* pcText, U32 u32Size) {
-  if (u32Index >= s_u32RealXpCount() || u32Size == 0) return FALSE;
+BOOLEAN s_bXpText(U32 u32Index, char* pcText, U32 u32Size) {
+  if (u32Index >= s_u32XpCount() || u32Size == 0) return FALSE;
   char text[XP_TEXT_SIZE] = {};
   BOOL bAbbreviation = FALSE;
-  if (xp_GetNaturalLanguageString(&s_xpList.sObjsInfo.sObjDescr[u32Index], text, &bAbbreviation) < 0x10000000u)
+  if (CHART_SEAM(xp_GetNaturalLanguageString)(&s_xpList.sObjsInfo.sObjDescr[u32Index], text, &bAbbreviation) <
+      0x10000000u)
     return FALSE;
   const size_t n = std::min<size_t>(std::strlen(text), u32Size - 1);
   std::memcpy(pcText, text, n);
   pcText[n] = '\0';
   return TRUE;
 }
-BOOLEAN s_bRealGetWaypoint(U32 u32Slot, WAYPOINT* pWaypoint) {
+// A copy of the waypoint in a slot, taken under RES_NAV_DATA; FALSE for an empty slot.
+BOOLEAN s_bGetWaypoint(U32 u32Slot, WAYPOINT* pWaypoint) {
   L_MUTEX_LockWait(RES_NAV_DATA);
-  const WAYPOINT* w = T_NAV_pGetWaypoint(u32Slot);
+  const WAYPOINT* w = CHART_SEAM(T_NAV_pGetWaypoint)(u32Slot);
   if (w != nullptr) *pWaypoint = *w;
   L_MUTEX_Unlock(RES_NAV_DATA);
   return w != nullptr ? TRUE : FALSE;
 }
 // The searches by kind: 1 points (all layers), 2 lines (within 10), 3 areas.
-ERRORCODE s_eRealFind(SINT nKind, MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SEARCHCONTEXT2* pSearch,
-                      SINT nRestart) {
+ERRORCODE s_eFind(SINT nKind, MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SEARCHCONTEXT2* pSearch, SINT nRestart) {
   switch (nKind) {
-    case 1: return ch2_FindPoint(pMap, 0, pFeature, pSearch, nRestart, 1, 1);
-    case 2: return ch2_FindLine(pMap, 0, pFeature, pSearch, nRestart, 1, 1, 0);
-    default: return ch2_FindArea(pMap, 0, pFeature, pSearch, nRestart, 1, 1, 0);
+    case 1: return CHART_SEAM(ch2_FindPoint)(pMap, 0, pFeature, pSearch, nRestart, 1, 1);
+    case 2: return CHART_SEAM(ch2_FindLine)(pMap, 0, pFeature, pSearch, nRestart, 1, 1, 0);
+    default: return CHART_SEAM(ch2_FindArea)(pMap, 0, pFeature, pSearch, nRestart, 1, 1, 0);
   }
 }
-// The engine's ports database behind the seams.
+// The engine's ports database.
 BPTABLE* s_pBp(void* pTable) { return static_cast<BPTABLE*>(pTable); }
-ERRORCODE s_eRealSetSiteFilters(void* pTable, S32 q, S32 m, void* f) {
-  return bp_SetSiteFilters(s_pBp(pTable), static_cast<SITE_QUALIFIER>(q), static_cast<SITE_TYPE>(m),
-                           static_cast<WALKINFOTABLE*>(f));
-}
-// The count of up to 5 nearest sites, their codes in pnCodes.
-SINT s_nRealClosestPortCodes(void* pTable, S32 x, S32 y, SINT* pnCodes, SINT nMax) {
-  SINT list[1 + 5] = {};
-  const SINT cap = std::clamp<SINT>(nMax, 0, 5);
-  if (cap == 0 || bp_GetClosestPortCodes(s_pBp(pTable), x, y, list, cap) != ENG_SUCCESS) return 0;
-  const SINT n = std::clamp<SINT>(list[0], 0, cap);
-  for (SINT k = 0; k < n; k++) pnCodes[k] = list[k + 1];
-  return n;
-}
-ERRORCODE s_eRealGetPortCoord(void* pTable, U32 code, POINT* p) {
-  SLONG xy[2] = {};
-  const ERRORCODE e = bp_GetPortCoord(s_pBp(pTable), static_cast<SINT>(code), xy);
-  p->x = static_cast<S32>(xy[0]);
-  p->y = static_cast<S32>(xy[1]);
-  return e;
-}
-ERRORCODE s_eRealGetSiteQualifier(void* pTable, U32 code, S32* q) {
+ERRORCODE s_eGetSiteQualifier(void* pTable, U32 code, S32* q) {
   SINT v = 0;
-  const ERRORCODE e = bp_GetSiteQualifier(s_pBp(pTable), static_cast<SINT>(code), &v);
+  const ERRORCODE e = CHART_SEAM(bp_GetSiteQualifier)(s_pBp(pTable), static_cast<SINT>(code), &v);
   *q = v;
   return e;
 }
-ERRORCODE s_eRealGetPortName(void* pTable, SINT nCode, char* pcName, U32 u32Size) {
-  return bp_GetPortName(s_pBp(pTable), nCode, pcName, static_cast<SINT>(std::min<U32>(u32Size, 0x7FFFFFFFu)));
-}
 // The named datum of a port as text (a number written out).
-ERRORCODE s_eRealGetOtherDataByName(void* pTable, SINT nCode, const char* pcName, char* pcValue, U32 u32Size) {
+ERRORCODE s_eGetOtherDataByName(void* pTable, SINT nCode, const char* pcName, char* pcValue, U32 u32Size) {
   OTHERDATA o{};
-  const ERRORCODE e = bp_GetOtherDataByName(s_pBp(pTable), nCode, pcName, &o);
+  const ERRORCODE e = CHART_SEAM(bp_GetOtherDataByName)(s_pBp(pTable), nCode, pcName, &o);
   if (e != ENG_SUCCESS || pcValue == nullptr || u32Size == 0) return e;
   const ATTRIBUTEVALUE& v = o.AttribValue[0];
   switch (o.AttributeType) {
@@ -180,7 +158,7 @@ SINT s_nTreeCode = -1;
 bool s_bTree(void* pTable, SINT nCode, bool bRebuild) {
   if (!bRebuild && s_pvTreeTable == pTable && s_nTreeCode == nCode) return true;
   s_pvTreeTable = nullptr;
-  const ERRORCODE e = bp_GetPortBPServices(s_pBp(pTable), nCode, s_aPortServices, BP_MAX_SERVICES);
+  const ERRORCODE e = CHART_SEAM(bp_GetPortBPServices)(s_pBp(pTable), nCode, s_aPortServices, BP_MAX_SERVICES);
   // An item left out for lack of nodes or a bad index still leaves a tree to show.
   if (e != ENG_SUCCESS && e != BP_LIST_FULL && e != BP_FILTERED && e != BP_INDEX_OUT_OF_RANGE) return false;
   s_pvTreeTable = pTable;
@@ -194,25 +172,25 @@ ERRORCODE s_eListServices(ERRORCODE e, const SINT* list, BP_SERVICE* pServices, 
   *pu32Count = n;
   return ENG_SUCCESS;
 }
-ERRORCODE s_eRealPrincipalServices(void* pTable, SINT nCode, BP_SERVICE* pServices, U32 u32Max, U32* pu32Count) {
+ERRORCODE s_ePrincipalServices(void* pTable, SINT nCode, BP_SERVICE* pServices, U32 u32Max, U32* pu32Count) {
   *pu32Count = 0;
   if (!s_bTree(pTable, nCode, true)) return BP_NO_SERVICES;
   static SINT list[1 + 2 * BP_MAX_SERVICES];
   const SINT cap = static_cast<SINT>(std::min<U32>(u32Max, BP_MAX_SERVICES));
-  return s_eListServices(bp_GetPortPrincipalServices(&s_aPortServices[0], list, cap), list, pServices, u32Max,
+  return s_eListServices(CHART_SEAM(bp_GetPortPrincipalServices)(&s_aPortServices[0], list, cap), list, pServices, u32Max,
                          pu32Count);
 }
-ERRORCODE s_eRealSubServices(void* pTable, SINT nCode, BP_SERVICE service, BP_SERVICE* pServices, U32 u32Max,
+ERRORCODE s_eSubServices(void* pTable, SINT nCode, BP_SERVICE service, BP_SERVICE* pServices, U32 u32Max,
                              U32* pu32Count) {
   *pu32Count = 0;
   if (!s_bTree(pTable, nCode, false)) return BP_NO_SERVICES;
   static SINT list[1 + 2 * BP_MAX_SERVICES];
   const SINT cap = static_cast<SINT>(std::min<U32>(u32Max, BP_MAX_SERVICES));
-  return s_eListServices(bp_GetPortSubServices(&s_aPortServices[0], service.nType, service.nCode, list, cap), list,
+  return s_eListServices(CHART_SEAM(bp_GetPortSubServices)(&s_aPortServices[0], service.nType, service.nCode, list, cap), list,
                          pServices, u32Max, pu32Count);
 }
-ERRORCODE s_eRealGetToken(void* pTable, BP_SERVICE service, char* pcText, U32 u32Size) {
-  return bp_GetToken(s_pBp(pTable), service.nType, service.nCode, pcText,
+ERRORCODE s_eGetToken(void* pTable, BP_SERVICE service, char* pcText, U32 u32Size) {
+  return CHART_SEAM(bp_GetToken)(s_pBp(pTable), service.nType, service.nCode, pcText,
                      static_cast<SINT>(std::min<U32>(u32Size, 0x7FFFFFFFu)));
 }
 
@@ -224,33 +202,18 @@ bool s_bDayToDate(S32 nDay, UT_DATE* pDate) {
   UT_TIME t = 0;
   return tc_bSecondsToDateTime(static_cast<S64>(nDay) * 86400, pDate, &t) != FALSE;
 }
-ERRORCODE s_eRealDailyTides(void* pTable, SINT nCode, S32 nDay, DAILY_TIDES* pDay) {
+ERRORCODE s_eDailyTides(void* pTable, SINT nCode, S32 nDay, DAILY_TIDES* pDay) {
   UT_DATE date = 0;
   if (!s_bDayToDate(nDay, &date)) return TC_ERR_CONVERSION;
   s_pBp(pTable)->HarmonicInfoTable.LocalTimeOffset = s_s32LocalOffset();
-  return tc_DailyTidesByPortCode(s_pBp(pTable), nCode, date, pDay);
+  return CHART_SEAM(tc_DailyTidesByPortCode)(s_pBp(pTable), nCode, date, pDay);
 }
-ERRORCODE s_eRealDailyCurrents(void* pTable, SINT nCode, S32 nDay, DAILY_CURRENTS* pDay) {
+ERRORCODE s_eDailyCurrents(void* pTable, SINT nCode, S32 nDay, DAILY_CURRENTS* pDay) {
   UT_DATE date = 0;
   if (!s_bDayToDate(nDay, &date)) return TC_ERR_CONVERSION;
   s_pBp(pTable)->HarmonicInfoTable.LocalTimeOffset = s_s32LocalOffset();
-  return tc_DailyCurrentsByPortCode(s_pBp(pTable), nCode, date, pDay);
+  return CHART_SEAM(tc_DailyCurrentsByPortCode)(s_pBp(pTable), nCode, date, pDay);
 }
-
-const T_NAV_INFO_CONTENT_SEAMS s_realSeams = {
-    T_CHART_bGetCurrentMapContext,   U_CHART_GENERIC_bIsChartVendor,  U_CHART_GENERIC_bEnumChartInfoBegin,
-    U_CHART_GENERIC_pcEnumChartInfoNext, U_CHART_GENERIC_pcEnumChartInfoEnd, s_pvRealPortTable,
-    s_eRealSetSiteFilters,           s_nRealClosestPortCodes,         s_eRealGetPortCoord,
-    s_eRealGetSiteQualifier,         s_eRealGetPortName,              s_eRealGetOtherDataByName,
-    s_eRealPrincipalServices,        s_eRealSubServices,              s_eRealGetToken,
-    s_eRealDailyTides,               s_eRealDailyCurrents,            s_pvRealOtherTable,
-    s_vRealXpInit,                   s_vRealXpReset,                  s_bRealXpLoad,
-    s_u32RealXpCount,                s_u32RealXpObjectCode,           s_bRealXpText,
-    s_eRealFind,                     s_bRealGetWaypoint,              T_NAV_bFindNearbyAisTarget,
-    U_CHART_GENERIC_bRavickInfo,     U_CHART_GENERIC_u32GetTotalRavickItem, U_CHART_GENERIC_pGetRavickInfo,
-    U_CHART_GENERIC_pcRavickInfoAttrib, U_CHART_GENERIC_bGetRavickDepth,
-};
-T_NAV_INFO_CONTENT_SEAMS s_seams = s_realSeams;
 
 // A label of the block pools: the text-table text followed by ": ", handed to the window.
 char* s_pcLabel(DB_TEXT_TABLE pText) {
@@ -310,9 +273,9 @@ void s_vWaypointLines(const WAYPOINT& w, const POSITION& pos) {
 // The lake-chart texts at the point; the enumeration is always ended (also when the window
 // refuses a text) so that neither it nor "Retrieving Data" is left open.
 void s_vLakeTexts(const POSITION& chartPos) {
-  if (!s_seams.bEnumBegin(chartPos.lat, chartPos.lon)) return;
+  if (!U_CHART_GENERIC_bEnumChartInfoBegin(chartPos.lat, chartPos.lon)) return;
   const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
-  for (const char* t = s_seams.pcEnumNext(); t != nullptr; t = s_seams.pcEnumNext()) {
+  for (const char* t = U_CHART_GENERIC_pcEnumChartInfoNext(); t != nullptr; t = U_CHART_GENERIC_pcEnumChartInfoNext()) {
     const size_t n = strnlen(t, LAKE_TEXT_BYTES);
     const U32 size = static_cast<U32>(bWide ? 2 * n + 2 : n + 1);
     auto* p = static_cast<char*>(H_MEMORY_pvMallocNoWait(size));
@@ -324,7 +287,7 @@ void s_vLakeTexts(const POSITION& chartPos) {
     }
     if (!T_NAV_INFO_bAddChartInfoLine(nullptr, p, TRUE, 0)) break;
   }
-  s_seams.vEnumEnd();
+  U_CHART_GENERIC_pcEnumChartInfoEnd();
 }
 
 // The station's local time: the unit's time zone "SLTZ" (minutes) and daylight saving "SDST".
@@ -377,7 +340,7 @@ void s_vStationDay(void* pTable, SINT nCode, bool bTide) {
   char value[160], time[64];
   if (bTide) {
     DAILY_TIDES d{};
-    if (s_seams.eDailyTides(pTable, nCode, day, &d) != ENG_SUCCESS) return;
+    if (s_eDailyTides(pTable, nCode, day, &d) != ENG_SUCCESS) return;
     const UNIT_TYPE unit = H_DATABASE_CurrentUnits(D_DEPTH);
     const char* unitText = H_DATABASE_pcUnitsString(unit, static_cast<U32>(nCurrentLanguage()));
     for (const TIDE& e : d.Tide) {
@@ -391,7 +354,7 @@ void s_vStationDay(void* pTable, SINT nCode, bool bTide) {
     return;
   }
   DAILY_CURRENTS d{};
-  if (s_seams.eDailyCurrents(pTable, nCode, day, &d) != ENG_SUCCESS) return;
+  if (s_eDailyCurrents(pTable, nCode, day, &d) != ENG_SUCCESS) return;
   const UNIT_TYPE speedUnit = H_DATABASE_CurrentUnits(D_SPEED), headingUnit = H_DATABASE_CurrentUnits(D_HEADING);
   const char* speedText = H_DATABASE_pcUnitsString(speedUnit, static_cast<U32>(nCurrentLanguage()));
   const char* headingText = H_DATABASE_pcUnitsString(headingUnit, static_cast<U32>(nCurrentLanguage()));
@@ -420,14 +383,14 @@ void s_vStationDay(void* pTable, SINT nCode, bool bTide) {
 // The sites of every ports table within the limit of p, nearest first.
 void s_vSites(const POINT& p, const POSITION& pDeg, double dLimit) {
   for (S32 t = 0; t < CHART_MAX_CHARTS && T_NAV_INFO_bIsOpen(); t++) {
-    void* table = s_seams.pvPortTable(t);
+    void* table = g_pBluePagesTable[t];
     if (table == nullptr) continue;
-    if (ENG_bIsError(s_seams.eSetSiteFilters(table, 11, 3, nullptr))) continue;
+    if (ENG_bIsError(T_NAV_INFO_eSetSiteFilters(table, 11, 3, nullptr))) continue;
     SINT codes[5] = {};
-    const SINT n = std::min<SINT>(s_seams.nClosestPortCodes(table, p.x, p.y, codes, 5), 5);
+    const SINT n = std::min<SINT>(T_NAV_INFO_nClosestPortCodes(table, p.x, p.y, codes, 5), 5);
     for (SINT k = 0; k < n && T_NAV_INFO_bIsOpen(); k++) {
       POINT site{};
-      if (s_seams.eGetPortCoord(table, static_cast<U32>(codes[k]), &site) != ENG_SUCCESS) break;
+      if (T_NAV_INFO_eGetPortCoord(table, static_cast<U32>(codes[k]), &site) != ENG_SUCCESS) break;
       POSITION siteDeg{};
       FLOAT fAngle = 0, fDist = 0;
       if (nv_MeterToDegr(&site, &siteDeg) != ENG_SUCCESS) break;
@@ -442,13 +405,13 @@ void s_vSites(const POINT& p, const POSITION& pDeg, double dLimit) {
       POSITION navDeg{};
       if (nv_MeterToDegr(&nav, &navDeg) != ENG_SUCCESS) break;
       S32 q = 0;
-      if (s_seams.eGetSiteQualifier(table, static_cast<U32>(codes[k]), &q) != ENG_SUCCESS) break;
+      if (s_eGetSiteQualifier(table, static_cast<U32>(codes[k]), &q) != ENG_SUCCESS) break;
       char name[SITE_NAME_BYTES + 1] = {};
-      if (s_seams.eGetPortName(table, codes[k], name, SITE_NAME_BYTES) != ENG_SUCCESS) break;
+      if (T_NAV_INFO_eGetPortName(table, codes[k], name, SITE_NAME_BYTES) != ENG_SUCCESS) break;
       name[SITE_NAME_BYTES] = '\0';
       if (T_NAV_INFO_bLineExists(name)) break;
       if (!T_NAV_INFO_bAddChartInfoLine(s_pcSiteLabel(q), name, FALSE, 0) || !s_bPositionLines(navDeg, 0)) break;
-      if (q == 1 && T_NAV_INFO_eGetPortServices(table, s_seams.pvOtherTable(t), codes[k]) != ENG_SUCCESS) break;
+      if (q == 1 && T_NAV_INFO_eGetPortServices(table, g_pBluePagesTable2[t], codes[k]) != ENG_SUCCESS) break;
       if (q == 5 || q == 6) {
         s_vStationDay(table, codes[k], q == 5);
         s_vStationGraph(table, codes[k], q == 5);
@@ -468,19 +431,19 @@ S32 s_s32EngineDepthUnit(void) {
 // loaded, then the descriptions turned into lines.
 void s_vObjects(MAPCONTEXT2* pMap, const POINT& p, SINT nKind, double dMaxDistance) {
   if (!T_NAV_INFO_bIsOpen()) return;
-  s_seams.vXpReset();
+  s_vXpReset();
   SEARCHCONTEXT2 search{};
   search.sCriteria.usVALFLAG = 2;
   search.sCriteria.lLatitudeCoordinates = p.y;
   search.sCriteria.lLongitudeCoordinates = p.x;
   search.sCriteria.fMaxDistance = static_cast<FLOAT>(dMaxDistance);
   FEATURECONTEXT2 feature{};
-  for (SINT restart = 1; T_NAV_INFO_bIsOpen() && s_seams.eFind(nKind, pMap, &feature, &search, restart) == ENG_SUCCESS;
+  for (SINT restart = 1; T_NAV_INFO_bIsOpen() && s_eFind(nKind, pMap, &feature, &search, restart) == ENG_SUCCESS;
        restart = 0) {
     const UCHAR code = feature.sFeatureRecordInfo.ucS57Type;
     if (nKind == 1 && (code == 136 || code == 201)) continue;
     if (nKind == 3 && code == 82) continue;
-    s_seams.bXpLoad(pMap, &feature, nKind);
+    s_bXpLoad(pMap, &feature, nKind);
   }
   T_NAV_INFO_vConvertObjectList();
 }
@@ -541,54 +504,17 @@ void s_vGuide(MAPCONTEXT2& map, RESOURCECONTEXT2* pResources, const POINT& p, do
 
 }  // namespace
 
-void T_NAV_INFO_vSetContentSeams(const T_NAV_INFO_CONTENT_SEAMS* pSeams) {
-  s_seams = s_realSeams;
-  if (pSeams == nullptr) return;
-  if (pSeams->bGetMapContext != nullptr) s_seams.bGetMapContext = pSeams->bGetMapContext;
-  if (pSeams->bIsChartVendor != nullptr) s_seams.bIsChartVendor = pSeams->bIsChartVendor;
-  if (pSeams->bEnumBegin != nullptr) s_seams.bEnumBegin = pSeams->bEnumBegin;
-  if (pSeams->pcEnumNext != nullptr) s_seams.pcEnumNext = pSeams->pcEnumNext;
-  if (pSeams->vEnumEnd != nullptr) s_seams.vEnumEnd = pSeams->vEnumEnd;
-  if (pSeams->pvPortTable != nullptr) s_seams.pvPortTable = pSeams->pvPortTable;
-  if (pSeams->eSetSiteFilters != nullptr) s_seams.eSetSiteFilters = pSeams->eSetSiteFilters;
-  if (pSeams->nClosestPortCodes != nullptr) s_seams.nClosestPortCodes = pSeams->nClosestPortCodes;
-  if (pSeams->eGetPortCoord != nullptr) s_seams.eGetPortCoord = pSeams->eGetPortCoord;
-  if (pSeams->eGetSiteQualifier != nullptr) s_seams.eGetSiteQualifier = pSeams->eGetSiteQualifier;
-  if (pSeams->eGetPortName != nullptr) s_seams.eGetPortName = pSeams->eGetPortName;
-  if (pSeams->eGetOtherDataByName != nullptr) s_seams.eGetOtherDataByName = pSeams->eGetOtherDataByName;
-  if (pSeams->eGetPrincipalServices != nullptr) s_seams.eGetPrincipalServices = pSeams->eGetPrincipalServices;
-  if (pSeams->eGetSubServices != nullptr) s_seams.eGetSubServices = pSeams->eGetSubServices;
-  if (pSeams->eGetToken != nullptr) s_seams.eGetToken = pSeams->eGetToken;
-  if (pSeams->eDailyTides != nullptr) s_seams.eDailyTides = pSeams->eDailyTides;
-  if (pSeams->eDailyCurrents != nullptr) s_seams.eDailyCurrents = pSeams->eDailyCurrents;
-  if (pSeams->pvOtherTable != nullptr) s_seams.pvOtherTable = pSeams->pvOtherTable;
-  if (pSeams->vXpInit != nullptr) s_seams.vXpInit = pSeams->vXpInit;
-  if (pSeams->vXpReset != nullptr) s_seams.vXpReset = pSeams->vXpReset;
-  if (pSeams->bXpLoad != nullptr) s_seams.bXpLoad = pSeams->bXpLoad;
-  if (pSeams->u32XpCount != nullptr) s_seams.u32XpCount = pSeams->u32XpCount;
-  if (pSeams->u32XpObjectCode != nullptr) s_seams.u32XpObjectCode = pSeams->u32XpObjectCode;
-  if (pSeams->bXpText != nullptr) s_seams.bXpText = pSeams->bXpText;
-  if (pSeams->eFind != nullptr) s_seams.eFind = pSeams->eFind;
-  if (pSeams->bGetWaypoint != nullptr) s_seams.bGetWaypoint = pSeams->bGetWaypoint;
-  if (pSeams->bFindNearbyAisTarget != nullptr) s_seams.bFindNearbyAisTarget = pSeams->bFindNearbyAisTarget;
-  if (pSeams->bRavickInfo != nullptr) s_seams.bRavickInfo = pSeams->bRavickInfo;
-  if (pSeams->u32RavickItems != nullptr) s_seams.u32RavickItems = pSeams->u32RavickItems;
-  if (pSeams->pGetRavickInfo != nullptr) s_seams.pGetRavickInfo = pSeams->pGetRavickInfo;
-  if (pSeams->pcRavickInfoAttrib != nullptr) s_seams.pcRavickInfoAttrib = pSeams->pcRavickInfoAttrib;
-  if (pSeams->bRavickDepth != nullptr) s_seams.bRavickDepth = pSeams->bRavickDepth;
-}
 
-const T_NAV_INFO_CONTENT_SEAMS& T_NAV_INFO_ContentSeams(void) { return s_seams; }
 
 void T_NAV_INFO_vConvertObjectList(void) {
-  const U32 n = std::min(s_seams.u32XpCount(), XP_MAX_OBJECTS);
+  const U32 n = std::min(s_u32XpCount(), XP_MAX_OBJECTS);
   char remembered[XP_TEXT_BYTES + 2] = {};
   bool bRemembered = false;
   for (U32 i = 0; i < n && T_NAV_INFO_bIsOpen(); i++) {
     char text[XP_TEXT_BYTES + 2] = {};
-    if (!s_seams.bXpText(i, text, XP_TEXT_BYTES)) continue;
+    if (!s_bXpText(i, text, XP_TEXT_BYTES)) continue;
     text[XP_TEXT_BYTES] = '\0';
-    const U32 code = s_seams.u32XpObjectCode(i);
+    const U32 code = s_u32XpObjectCode(i);
     if (code == 74 && !bRemembered) {
       std::memcpy(remembered, text, sizeof remembered);
       bRemembered = true;
@@ -604,21 +530,21 @@ void T_NAV_INFO_vConvertObjectList(void) {
 ERRORCODE T_NAV_INFO_eGetPortServices(void* pBluePagesTable, void* pOtherTable, SINT nPortCode) {
   if (pOtherTable != nullptr && nPortCode >= 0) {
     char tel[BP_SERVICE_TEXT + 1] = {};
-    if (s_seams.eGetOtherDataByName(pOtherTable, nPortCode, "Tel.", tel, BP_SERVICE_TEXT) == ENG_SUCCESS &&
+    if (s_eGetOtherDataByName(pOtherTable, nPortCode, "Tel.", tel, BP_SERVICE_TEXT) == ENG_SUCCESS &&
         tel[0] != '\0') {
       if (!T_NAV_INFO_bAddChartInfoLine("TEL: ", tel, FALSE, 0)) return NAV_INFO_LINE_REFUSED;
     }
   }
   static BP_SERVICE principal[BP_MAX_SERVICES], sub[BP_MAX_SERVICES];  // the chart-info task's alone
   U32 count = 0;
-  if (s_seams.eGetPrincipalServices(pBluePagesTable, nPortCode, principal, BP_MAX_SERVICES, &count) != ENG_SUCCESS) {
+  if (s_ePrincipalServices(pBluePagesTable, nPortCode, principal, BP_MAX_SERVICES, &count) != ENG_SUCCESS) {
     return 0x80000000u;
   }
   count = std::min(count, BP_MAX_SERVICES);
   // One service text as a line of its own, handed over; a service without text adds nothing.
   const auto add = [&](const BP_SERVICE& svc, U32 indent) -> bool {
     char text[BP_SERVICE_TEXT + 1] = {};
-    const ERRORCODE e = s_seams.eGetToken(pBluePagesTable, svc, text, BP_SERVICE_TEXT);
+    const ERRORCODE e = s_eGetToken(pBluePagesTable, svc, text, BP_SERVICE_TEXT);
     if (e == BP_NO_TEXT || e != ENG_SUCCESS) return true;
     text[BP_SERVICE_TEXT] = '\0';
     auto* p = static_cast<char*>(H_MEMORY_pvMallocNoWait(BP_SERVICE_TEXT + 2));
@@ -630,7 +556,7 @@ ERRORCODE T_NAV_INFO_eGetPortServices(void* pBluePagesTable, void* pOtherTable, 
   for (U32 i = 0; i < count; i++) {
     if (!add(principal[i], 1)) return NAV_INFO_LINE_REFUSED;
     U32 subCount = 0;
-    if (s_seams.eGetSubServices(pBluePagesTable, nPortCode, principal[i], sub, BP_MAX_SERVICES, &subCount) !=
+    if (s_eSubServices(pBluePagesTable, nPortCode, principal[i], sub, BP_MAX_SERVICES, &subCount) !=
         ENG_SUCCESS) {
       continue;
     }
@@ -717,9 +643,9 @@ void T_NAV_INFO_vAddChartInfo(S32 x, S32 y) {
   POSITION pDeg{};
   if (nv_MeterToDegr(&p, &pDeg) != ENG_SUCCESS) return;
   MAPCONTEXT2 map{}, guide{};
-  if (!s_seams.bGetMapContext(CHART_FILETYPE_NV2, &p, &map, nullptr)) return;
+  if (!T_CHART_bGetCurrentMapContext(CHART_FILETYPE_NV2, &p, &map, nullptr)) return;
   RESOURCECONTEXT2* pGuideTexts = nullptr;
-  const bool bGuide = s_seams.bGetMapContext(CHART_FILETYPE_PSG, &p, &guide, &pGuideTexts) != FALSE;
+  const bool bGuide = T_CHART_bGetCurrentMapContext(CHART_FILETYPE_PSG, &p, &guide, &pGuideTexts) != FALSE;
   (void)U_CHART_CACHE_pJumpBuffer();
   // The chart data stay while they are read: a reload waits for the lookup.
   struct SHARED {
@@ -738,7 +664,7 @@ void T_NAV_INFO_vAddChartInfo(S32 x, S32 y) {
       if (psg >= 0) T_CHART_bGetResourceContext(&pGuide, psg);
       if (pp >= 0) T_CHART_bGetResourceContext(&pPhotos, pp);
     }
-    s_seams.vXpInit(s_s32EngineLanguage(), pChart, pGuide, pPhotos, s_s32EngineDepthUnit());
+    s_vXpInit(s_s32EngineLanguage(), pChart, pGuide, pPhotos, s_s32EngineDepthUnit());
     s_vObjects(&map, p, 1, dLimit);
     s_vObjects(&map, p, 3, dLimit);
     s_vObjects(&map, p, 2, 10.0);
@@ -757,7 +683,7 @@ void T_NAV_INFO_vFill(POINT* pptMM, POSITION* ppos) {
     U32 u32Slot = 0xFFFF;
     WAYPOINT w{};
     if (bCursorActive && H_DATABASE_bFetchU32(FCID("ICWP"), &u32Slot, nullptr, nullptr) && u32Slot != 0xFFFF &&
-        s_seams.bGetWaypoint(u32Slot, &w)) {
+        s_bGetWaypoint(u32Slot, &w)) {
       // A cursor on a waypoint: its block alone.
       s_vWaypointLines(w, *ppos);
     } else if (s_bPositionLines(*ppos, 0)) {
@@ -772,10 +698,10 @@ void T_NAV_INFO_vFill(POINT* pptMM, POSITION* ppos) {
         // The vessel near the cursor; its lines are added while the pool is held.
         L_MUTEX_LockWait(RES_AIS_DATA);
         ais_DeviceInfo* pTarget = nullptr;
-        if (s_seams.bFindNearbyAisTarget(pptMM, 10.0f, &pTarget) && pTarget != nullptr) T_NAV_INFO_vFillVessel(pTarget);
+        if (CHART_SEAM(T_NAV_bFindNearbyAisTarget)(pptMM, 10.0f, &pTarget) && pTarget != nullptr) T_NAV_INFO_vFillVessel(pTarget);
         L_MUTEX_Unlock(RES_AIS_DATA);
       }
-      if (T_NAV_INFO_bIsOpen() && s_seams.bIsChartVendor()) T_NAV_INFO_vAddChartInfo(pptMM->x, pptMM->y);
+      if (T_NAV_INFO_bIsOpen() && U_CHART_GENERIC_bIsChartVendor()) T_NAV_INFO_vAddChartInfo(pptMM->x, pptMM->y);
     }
     T_NAV_INFO_vSetRetrievingData(FALSE);
   }
@@ -783,16 +709,16 @@ void T_NAV_INFO_vFill(POINT* pptMM, POSITION* ppos) {
     // The vector window: the request position, then every object of the base map there with
     // its attributes.
     if (!T_NAV_INFO_bAddRavickPosition(ppos, bCursorActive ? &WhiteCursor_icon : &boat_icon_0_medium)) return;
-    if (!s_seams.bRavickInfo(ppos->lat, ppos->lon)) return;
-    const U32 items = s_seams.u32RavickItems();
+    if (!U_CHART_GENERIC_bRavickInfo(ppos->lat, ppos->lon)) return;
+    const U32 items = U_CHART_GENERIC_u32GetTotalRavickItem();
     for (U32 i = 0; i < items; i++) {
       U32 attributes = 0;
       POSITION pos{};
-      ICON* pIcon = s_seams.pGetRavickInfo(i, &attributes, &pos.lat, &pos.lon);
+      ICON* pIcon = U_CHART_GENERIC_pGetRavickInfo(i, &attributes, &pos.lat, &pos.lon);
       if (!T_NAV_INFO_bAddRavickPosition(&pos, pIcon)) return;
       // A sounding's (or a point's) depth, in the depth unit of the settings.
       FLOAT fDepth = 0;
-      if (s_seams.bRavickDepth(i, &fDepth)) {
+      if (U_CHART_GENERIC_bGetRavickDepth(i, &fDepth)) {
         const U32 nLang = static_cast<U32>(nCurrentLanguage());
         const UNIT_TYPE unit = H_DATABASE_CurrentUnits(D_DEPTH);
         char value[96] = {};
@@ -805,9 +731,38 @@ void T_NAV_INFO_vFill(POINT* pptMM, POSITION* ppos) {
       }
       for (U32 k = 0; k < attributes; k++) {
         U32 u32Length = 0;
-        const char* t = s_seams.pcRavickInfoAttrib(i, k, &u32Length);
+        const char* t = U_CHART_GENERIC_pcRavickInfoAttrib(i, k, &u32Length);
         if (t != nullptr && !T_NAV_INFO_bAddRavickText(t)) return;
       }
     }
   }
+}
+
+ERRORCODE T_NAV_INFO_eSetSiteFilters(void* pTable, S32 q, S32 m, void* f) {
+  return CHART_SEAM(bp_SetSiteFilters)(static_cast<BPTABLE*>(pTable), static_cast<SITE_QUALIFIER>(q),
+                                       static_cast<SITE_TYPE>(m), static_cast<WALKINFOTABLE*>(f));
+}
+
+SINT T_NAV_INFO_nClosestPortCodes(void* pTable, S32 x, S32 y, SINT* pnCodes, SINT nMax) {
+  SINT list[1 + 5] = {};
+  const SINT cap = std::clamp<SINT>(nMax, 0, 5);
+  if (cap == 0 || CHART_SEAM(bp_GetClosestPortCodes)(static_cast<BPTABLE*>(pTable), x, y, list, cap) != ENG_SUCCESS) {
+    return 0;
+  }
+  const SINT n = std::clamp<SINT>(list[0], 0, cap);
+  for (SINT k = 0; k < n; k++) pnCodes[k] = list[k + 1];
+  return n;
+}
+
+ERRORCODE T_NAV_INFO_eGetPortCoord(void* pTable, U32 code, POINT* p) {
+  SLONG xy[2] = {};
+  const ERRORCODE e = CHART_SEAM(bp_GetPortCoord)(static_cast<BPTABLE*>(pTable), static_cast<SINT>(code), xy);
+  p->x = static_cast<S32>(xy[0]);
+  p->y = static_cast<S32>(xy[1]);
+  return e;
+}
+
+ERRORCODE T_NAV_INFO_eGetPortName(void* pTable, SINT nCode, char* pcName, U32 u32Size) {
+  return CHART_SEAM(bp_GetPortName)(static_cast<BPTABLE*>(pTable), nCode, pcName,
+                                    static_cast<SINT>(std::min<U32>(u32Size, 0x7FFFFFFFu)));
 }

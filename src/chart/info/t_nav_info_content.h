@@ -4,14 +4,10 @@
 // guide entries of the area. Runs in the chart-info task.
 #pragma once
 
-#include "chart/task/t_chart_types.h"
 #include "base/types.h"
 #include "engine/ch2/ch2_search.h"
-#include "gfx/image/g_image_types.h"
 #include "board/navmath/nav_records.h"
 #include "engine/tide/tc.h"
-
-struct ais_DeviceInfo;
 
 // The request handler: the window is open with "Retrieving Data" shown.
 void T_NAV_INFO_vFill(POINT* pptMM, POSITION* ppos);
@@ -57,53 +53,11 @@ constexpr U32 XP_TEXT_BYTES = 254;
 // refused a line.
 ERRORCODE T_NAV_INFO_eGetPortServices(void* pBluePagesTable, void* pOtherTable, SINT nPortCode);
 
-// Neighbours that tests answer (a null entry keeps the real call).
-struct T_NAV_INFO_CONTENT_SEAMS {
-  BOOLEAN (*bGetMapContext)(CHART_FILETYPE eType, const POINT* pptMM, MAPCONTEXT2* pMap, RESOURCECONTEXT2** ppRes);
-  BOOLEAN (*bIsChartVendor)(void);
-  BOOLEAN (*bEnumBegin)(double dLatitude, double dLongitude);
-  const char* (*pcEnumNext)(void);
-  void (*vEnumEnd)(void);
-  void* (*pvPortTable)(S32 nIndex);
-  ERRORCODE (*eSetSiteFilters)(void* pTable, S32 nQualifier, S32 nMode, void* pFilter);
-  SINT (*nClosestPortCodes)(void* pTable, S32 x, S32 y, SINT* pnCodes, SINT nMax);
-  ERRORCODE (*eGetPortCoord)(void* pTable, U32 u32Code, POINT* pptMM);
-  ERRORCODE (*eGetSiteQualifier)(void* pTable, U32 u32Code, S32* pnQualifier);
-  ERRORCODE (*eGetPortName)(void* pTable, SINT nCode, char* pcName, U32 u32Size);
-  ERRORCODE (*eGetOtherDataByName)(void* pTable, SINT nCode, const char* pcName, char* pcValue, U32 u32Size);
-  ERRORCODE (*eGetPrincipalServices)(void* pTable, SINT nCode, BP_SERVICE* pServices, U32 u32Max, U32* pu32Count);
-  ERRORCODE (*eGetSubServices)(void* pTable, SINT nCode, BP_SERVICE service, BP_SERVICE* pServices, U32 u32Max,
-                               U32* pu32Count);
-  ERRORCODE (*eGetToken)(void* pTable, BP_SERVICE service, char* pcText, U32 u32Size);
-  // The station's day (date as days since 1970 in the table's local time).
-  ERRORCODE (*eDailyTides)(void* pTable, SINT nCode, S32 nDay, DAILY_TIDES* pDay);
-  ERRORCODE (*eDailyCurrents)(void* pTable, SINT nCode, S32 nDay, DAILY_CURRENTS* pDay);
-  void* (*pvOtherTable)(S32 nIndex);
-  // The natural-language engine: its set-up, its object list (reset, one object loaded per
-  // found feature of a kind 1 point, 2 line, 3 area), the descriptions' first object codes and
-  // texts.
-  void (*vXpInit)(S32 nLanguage, RESOURCECONTEXT2* pChart, RESOURCECONTEXT2* pPorts, RESOURCECONTEXT2* pPhotos,
-                  S32 nDepthUnit);
-  void (*vXpReset)(void);
-  BOOLEAN (*bXpLoad)(MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SINT nKind);
-  U32 (*u32XpCount)(void);
-  U32 (*u32XpObjectCode)(U32 u32Index);
-  BOOLEAN (*bXpText)(U32 u32Index, char* pcText, U32 u32Size);
-  ERRORCODE (*eFind)(SINT nKind, MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SEARCHCONTEXT2* pSearch, SINT nRestart);
-  // A copy of the waypoint in a slot, taken under RES_NAV_DATA; FALSE for an empty slot.
-  BOOLEAN (*bGetWaypoint)(U32 u32Slot, WAYPOINT* pWaypoint);
-  // The AIS target nearest the navigation-frame point within fMaxNm (the caller holds
-  // RES_AIS_DATA).
-  BOOLEAN (*bFindNearbyAisTarget)(const POINT* pPoint, FLOAT fMaxNm, ais_DeviceInfo** ppTarget);
-  // The vector base map's objects at a position: the query, its item count, an item's icon,
-  // attribute count and position, and an attribute's text.
-  BOOLEAN (*bRavickInfo)(double dLatitude, double dLongitude);
-  U32 (*u32RavickItems)(void);
-  ICON* (*pGetRavickInfo)(U32 u32Item, U32* pu32Attributes, double* pdLatitude, double* pdLongitude);
-  char* (*pcRavickInfoAttrib)(U32 u32Item, U32 u32Attribute, U32* pu32Length);
-  // An item's depth in metres (FALSE without one).
-  BOOLEAN (*bRavickDepth)(U32 u32Item, FLOAT* pfDepth);
-};
-void T_NAV_INFO_vSetContentSeams(const T_NAV_INFO_CONTENT_SEAMS* pSeams);
-// The ports-table calls in use (also the chart-info task's nearest-site search).
-const T_NAV_INFO_CONTENT_SEAMS& T_NAV_INFO_ContentSeams(void);
+// The ports-table lookups the window's searches share (pTable: a ports table): the site
+// filter (qualifier, mode), the codes of up to nMax (at most 5) sites nearest x, y (their
+// count), a site's position (chart-frame Mercator metres) and its name (at most u32Size - 1
+// bytes).
+ERRORCODE T_NAV_INFO_eSetSiteFilters(void* pTable, S32 nQualifier, S32 nMode, void* pFilter);
+SINT T_NAV_INFO_nClosestPortCodes(void* pTable, S32 x, S32 y, SINT* pnCodes, SINT nMax);
+ERRORCODE T_NAV_INFO_eGetPortCoord(void* pTable, U32 u32Code, POINT* pptMM);
+ERRORCODE T_NAV_INFO_eGetPortName(void* pTable, SINT nCode, char* pcName, U32 u32Size);

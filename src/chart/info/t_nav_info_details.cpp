@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chart/chart_seams.h"
 #include "chart/task/t_chart.h"
 #include "chart/info/t_nav_info_content.h"
 #include "chart/info/t_nav_info_window.h"
@@ -26,13 +27,11 @@
 #include "core/service/l_mutex.h"
 #include "engine/ais_pool.h"
 #include "instruments/nmea/t_nmea_ais.h"
+#include "pilotbook/t_html.h"
 #include "ui/info/t_info_format.h"
 #include "gfx/text/u_wstring.h"
 #include "terrain/image/iit_toolkit.h"
 
-// The pilot-book browser (t_html).
-char* T_HTML_psMakeURL(const char* pcScheme, const char* pcHost, S32 nDevice, const char* pcPath);
-void T_HTML_vLoadURL(S32 nBrowser, const char* pcUrl, S32 nDevice, const char* pcMarina, S32 nFlags);
 // The navigation task's flag for the pilot-book view it is switching to.
 void T_NAV_vSetOpenPilotBook(BOOLEAN bOpen);
 
@@ -41,64 +40,64 @@ namespace {
 constexpr double RANGE_TO_LIMIT = 0.0390625;
 constexpr S32 CHART_PLUS_PILOT_BOOK_VIEW = 50;
 
-BOOLEAN s_bRealMapContext(const POINT* pptMM, SINT* pChartId, float* pfRange) {
+// The chart at the point (the vendor chart's map context) and its view range (nm).
+BOOLEAN s_bMapContext(const POINT* pptMM, SINT* pChartId, float* pfRange) {
   MAPCONTEXT2 map{};
-  if (!T_NAV_INFO_ContentSeams().bGetMapContext(CHART_FILETYPE_NV2, pptMM, &map, nullptr)) return FALSE;
+  if (!T_CHART_bGetCurrentMapContext(CHART_FILETYPE_NV2, pptMM, &map, nullptr)) return FALSE;
   *pChartId = map.sMapHeader.iChartDeviceId;
   *pfRange = map.sMapView.fRange;
   return TRUE;
 }
-void* s_pvRealCompanionTable(SINT nChartId) {
+// The chart's companion ports-and-services table, or none.
+void* s_pvCompanionTable(SINT nChartId) {
   return nChartId >= 0 && nChartId < CHART_MAX_CHARTS ? g_pBluePagesTable2[nChartId] : nullptr;
 }
-void s_vRealLeaveWindow(void) { T_NAV_INFO_vLeaveForPilotBook(); }
 // The panoramic photo's size, then the whole photo scaled into the photo area (the caller
 // holds RES_IIT). A photo that cannot be read is not present, so the next file is tried.
-BOOLEAN s_bRealReadPhoto(const char* pcPath, U16* pu16Pixels, U32 u32Width, U32 u32Height) {
+BOOLEAN s_bReadPhoto(const char* pcPath, U16* pu16Pixels, U32 u32Width, U32 u32Height) {
   ImageInfo info{};
-  if (iitGetImageInfo(pcPath, &info) != 0) return FALSE;
+  if (CHART_SEAM(iitGetImageInfo)(pcPath, &info) != 0) return FALSE;
   ItlImage target{reinterpret_cast<U8*>(pu16Pixels), static_cast<S32>(u32Width), static_cast<S32>(u32Height), 2,
                   u32Width * u32Height * 2};
   const ItlRect source{0, 0, info.width, info.height};
   const ItlRect rect{0, 0, static_cast<S32>(u32Width), static_cast<S32>(u32Height)};
-  return iitReadImage(pcPath, &target, &source, &rect) == 0 ? TRUE : FALSE;
-}
-BOOLEAN s_bRealPhotoMap(const POINT* pptMM, MAPCONTEXT2* pMap, RESOURCECONTEXT2** ppRes) {
-  return T_CHART_bGetCurrentMapContext(CHART_FILETYPE_PP, pptMM, pMap, ppRes);
-}
-ERRORCODE s_eRealFindPhotoPoint(MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SEARCHCONTEXT2* pSearch) {
-  return ch2_FindPoint(pMap, 184, pFeature, pSearch, 1, 1, 1);
+  return CHART_SEAM(iitReadImage)(pcPath, &target, &source, &rect) == 0 ? TRUE : FALSE;
 }
 // The port's panoramic photo: the first entity of its extended data of S-57 code 215.
-BOOLEAN s_bRealPortPhotoId(void* pTable, SINT nCode, U32* pu32UniqueId) {
+BOOLEAN s_bPortPhotoId(void* pTable, SINT nCode, U32* pu32UniqueId) {
   static SERVICEDATA_INFO info;  // the chart-info task's alone
-  const ERRORCODE e = bp_GetXF2ServiceData(static_cast<BPTABLE*>(pTable), nCode, 215, 1, &info);
+  const ERRORCODE e = CHART_SEAM(bp_GetXF2ServiceData)(static_cast<BPTABLE*>(pTable), nCode, 215, 1, &info);
   if ((e != ENG_SUCCESS && e != BP_MORE) || info.ServiceData.uNoOfEntites == 0) return FALSE;
   *pu32UniqueId = info.ServiceData.XF2Data[0].UniqueID;
   return TRUE;
 }
 // The port's external (pilot-book) file name; 0x80000000 only when it has exactly one.
-ERRORCODE s_eRealExternFileName(void* pTable, SINT nCode, SINT nRestart, char* pcName, U32 u32Size) {
+ERRORCODE s_eExternFileName(void* pTable, SINT nCode, SINT nRestart, char* pcName, U32 u32Size) {
   EXTERNALFILENAME_INFO info{};
-  const ERRORCODE e = bp_GetExternFileName(static_cast<BPTABLE*>(pTable), nCode, nRestart, &info);
+  const ERRORCODE e = CHART_SEAM(bp_GetExternFileName)(static_cast<BPTABLE*>(pTable), nCode, nRestart, &info);
   if (pcName != nullptr && u32Size > 0) {
     std::snprintf(pcName, u32Size, "%.*s", BP_TEXT_BYTES - 1, reinterpret_cast<const char*>(info.ExtFileName));
   }
   return e;
 }
-BOOLEAN s_bRealFindPhotoById(S32 nPhotoChartId, U32 u32UniqueId, MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature,
-                             RESOURCECONTEXT2** ppRes) {
+// The photo point of the unique id in the chart's photo file.
+BOOLEAN s_bFindPhotoById(S32 nPhotoChartId, U32 u32UniqueId, MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature,
+                         RESOURCECONTEXT2** ppRes) {
   MAPDIRECTORY2* pDirectory = nullptr;
   if (!T_CHART_bGetMapDirectory(&pDirectory, nPhotoChartId) || pDirectory == nullptr) return FALSE;
-  if (ch2_FindPointByID(nPhotoChartId, pDirectory, u32UniqueId, pMap, pFeature) != ENG_SUCCESS) return FALSE;
+  if (CHART_SEAM(ch2_FindPointByID)(nPhotoChartId, pDirectory, u32UniqueId, pMap, pFeature) != ENG_SUCCESS) {
+    return FALSE;
+  }
   T_CHART_bGetResourceContext(ppRes, nPhotoChartId);
   return TRUE;
 }
-ERRORCODE s_eRealResourceText(RESOURCECONTEXT2* pRes, UINT16 u16Id, UCHAR* pText, UINT16* pu16Length) {
+ERRORCODE s_eResourceText(RESOURCECONTEXT2* pRes, UINT16 u16Id, UCHAR* pText, UINT16* pu16Length) {
   if (pRes == nullptr) return CH2_TEXT_NOT_FOUND;
-  return ch2_GetResourceText(u16Id, pRes, pText, pu16Length);
+  return CHART_SEAM(ch2_GetResourceText)(u16Id, pRes, pText, pu16Length);
 }
-U32 s_u32RealFindFiles(U32 u32Slot, const char* pcFolder, const char* pcPrefix, char (*pNames)[128], U32 u32Max) {
+// Full names of the card folder's files whose bare names begin with the prefix (any case), at
+// most u32Max of 128 bytes each.
+U32 s_u32FindFiles(U32 u32Slot, const char* pcFolder, const char* pcPrefix, char (*pNames)[128], U32 u32Max) {
   char* device = U_FILE_psCreateDeviceName("mmc", static_cast<int>(u32Slot));
   if (device == nullptr) return 0;
   char* folder = U_FILE_psComposeFileName(device, pcFolder);
@@ -117,13 +116,6 @@ U32 s_u32RealFindFiles(U32 u32Slot, const char* pcFolder, const char* pcPrefix, 
   H_MEMORY_vFree(folder);
   return n;
 }
-const T_NAV_INFO_DETAILS_SEAMS s_realSeams = {
-    s_bRealMapContext,     s_pvRealCompanionTable, s_eRealExternFileName,    U_CHART_CACHE_s32GetChartDevice,
-    T_HTML_psMakeURL,      T_HTML_vLoadURL,        s_vRealLeaveWindow,       s_bRealPhotoMap,
-    s_eRealFindPhotoPoint, U_CHART_CACHE_s32GetPPChartId, s_bRealPortPhotoId, s_bRealFindPhotoById,
-    ch2_GetSpecificAttribute, s_eRealResourceText, s_u32RealFindFiles,      s_bRealReadPhoto,
-};
-T_NAV_INFO_DETAILS_SEAMS s_seams = s_realSeams;
 
 void s_vCopy(char* pDst, SINT nLength, const char* pSrc) {
   if (pDst == nullptr || nLength <= 0) return;
@@ -133,39 +125,17 @@ void s_vCopy(char* pDst, SINT nLength, const char* pSrc) {
 
 }  // namespace
 
-void T_NAV_INFO_vSetDetailsSeams(const T_NAV_INFO_DETAILS_SEAMS* pSeams) {
-  s_seams = s_realSeams;
-  if (pSeams == nullptr) return;
-  if (pSeams->bGetMapContext != nullptr) s_seams.bGetMapContext = pSeams->bGetMapContext;
-  if (pSeams->pvCompanionTable != nullptr) s_seams.pvCompanionTable = pSeams->pvCompanionTable;
-  if (pSeams->eGetExternFileName != nullptr) s_seams.eGetExternFileName = pSeams->eGetExternFileName;
-  if (pSeams->s32ChartDevice != nullptr) s_seams.s32ChartDevice = pSeams->s32ChartDevice;
-  if (pSeams->psMakeURL != nullptr) s_seams.psMakeURL = pSeams->psMakeURL;
-  if (pSeams->vLoadURL != nullptr) s_seams.vLoadURL = pSeams->vLoadURL;
-  if (pSeams->vLeaveWindow != nullptr) s_seams.vLeaveWindow = pSeams->vLeaveWindow;
-  if (pSeams->bGetPhotoMap != nullptr) s_seams.bGetPhotoMap = pSeams->bGetPhotoMap;
-  if (pSeams->eFindPhotoPoint != nullptr) s_seams.eFindPhotoPoint = pSeams->eFindPhotoPoint;
-  if (pSeams->s32PhotoChartId != nullptr) s_seams.s32PhotoChartId = pSeams->s32PhotoChartId;
-  if (pSeams->bPortPhotoId != nullptr) s_seams.bPortPhotoId = pSeams->bPortPhotoId;
-  if (pSeams->bFindPhotoById != nullptr) s_seams.bFindPhotoById = pSeams->bFindPhotoById;
-  if (pSeams->eAttribute != nullptr) s_seams.eAttribute = pSeams->eAttribute;
-  if (pSeams->eResourceText != nullptr) s_seams.eResourceText = pSeams->eResourceText;
-  if (pSeams->u32FindFiles != nullptr) s_seams.u32FindFiles = pSeams->u32FindFiles;
-  if (pSeams->bReadImage != nullptr) s_seams.bReadImage = pSeams->bReadImage;
-}
-
 BOOLEAN T_NAV_INFO_bGetPortAtCursor(POINT* pptCursor, POINT* pptPort, SINT* pPortCode) {
   if (pptCursor == nullptr) return FALSE;
   SINT chart = -1;
   float fRange = 0;
-  if (!s_seams.bGetMapContext(pptCursor, &chart, &fRange)) return FALSE;
-  void* table = s_seams.pvCompanionTable(chart);
-  const T_NAV_INFO_CONTENT_SEAMS& bp = T_NAV_INFO_ContentSeams();
-  if (table == nullptr || bp.eSetSiteFilters(table, 1, 3, nullptr) != ENG_SUCCESS) return FALSE;
+  if (!s_bMapContext(pptCursor, &chart, &fRange)) return FALSE;
+  void* table = s_pvCompanionTable(chart);
+  if (table == nullptr || T_NAV_INFO_eSetSiteFilters(table, 1, 3, nullptr) != ENG_SUCCESS) return FALSE;
   SINT code = -1;
-  if (bp.nClosestPortCodes(table, pptCursor->x, pptCursor->y, &code, 1) != 1) return FALSE;
+  if (T_NAV_INFO_nClosestPortCodes(table, pptCursor->x, pptCursor->y, &code, 1) != 1) return FALSE;
   POINT port{};
-  if (bp.eGetPortCoord(table, static_cast<U32>(code), &port) != ENG_SUCCESS) return FALSE;
+  if (T_NAV_INFO_eGetPortCoord(table, static_cast<U32>(code), &port) != ENG_SUCCESS) return FALSE;
   if (port.x != pptCursor->x || port.y != pptCursor->y) {
     POSITION from{}, to{};
     FLOAT fAngle = 0, fDist = 0;
@@ -186,10 +156,10 @@ BOOLEAN T_NAV_INFO_bPortHasPilotBookEntry(POINT* pptMM, char* pFilename, SINT nF
   if (!T_NAV_INFO_bGetPortAtCursor(pptMM, nullptr, &code)) return FALSE;
   SINT chart = -1;
   float fRange = 0;
-  if (!s_seams.bGetMapContext(pptMM, &chart, &fRange)) return FALSE;
-  void* table = s_seams.pvCompanionTable(chart);
+  if (!s_bMapContext(pptMM, &chart, &fRange)) return FALSE;
+  void* table = s_pvCompanionTable(chart);
   char name[NAV_INFO_PILOT_BUFFER + 1] = {};
-  if (table == nullptr || s_seams.eGetExternFileName(table, code, 1, name, NAV_INFO_PILOT_BUFFER) != ENG_SUCCESS) {
+  if (table == nullptr || s_eExternFileName(table, code, 1, name, NAV_INFO_PILOT_BUFFER) != ENG_SUCCESS) {
     return FALSE;
   }
   name[NAV_INFO_PILOT_BUFFER] = '\0';
@@ -197,7 +167,7 @@ BOOLEAN T_NAV_INFO_bPortHasPilotBookEntry(POINT* pptMM, char* pFilename, SINT nF
   if (pChartId != nullptr) *pChartId = chart;
   if (pMarina != nullptr && nMarinaLength > 0) {
     char marina[NAV_INFO_PILOT_BUFFER + 1] = {};
-    if (T_NAV_INFO_ContentSeams().eGetPortName(table, code, marina, NAV_INFO_PILOT_BUFFER) != ENG_SUCCESS) {
+    if (T_NAV_INFO_eGetPortName(table, code, marina, NAV_INFO_PILOT_BUFFER) != ENG_SUCCESS) {
       marina[0] = '\0';
     }
     marina[NAV_INFO_PILOT_BUFFER] = '\0';
@@ -218,11 +188,11 @@ void T_NAV_INFO_vOpenPilotBook(POINT* pptMM) {
       for (char* p = file; *p != '\0'; p++) {
         if (*p == '\\') *p = '/';
       }
-      const S32 device = s_seams.s32ChartDevice(chart) != 0 ? HTML_DEVICE_MMC1 : HTML_DEVICE_MMC0;
+      const S32 device = U_CHART_CACHE_s32GetChartDevice(chart) != 0 ? HTML_DEVICE_MMC1 : HTML_DEVICE_MMC0;
       std::snprintf(path, sizeof path, "%s%s", PILOT_BOOK_FOLDER, file);
-      char* url = s_seams.psMakeURL("file", nullptr, device, path);
+      char* url = CHART_SEAM(T_HTML_psMakeURL)("file", nullptr, device, path);
       if (url != nullptr) {
-        s_seams.vLoadURL(0, url, device, marina, 0);
+        CHART_SEAM(T_HTML_vLoadURL)(0, url, device, marina, 0);
       }
       BOOLEAN bHome = FALSE, bValid = FALSE;
       S32 view = -1;
@@ -234,7 +204,7 @@ void T_NAV_INFO_vOpenPilotBook(POINT* pptMM) {
         H_DATABASE_bUpdateEverythingS32(FCID("CVAS"), 3, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
         H_DATABASE_bUpdateEverythingS32(FCID("CVEW"), CHART_PLUS_PILOT_BOOK_VIEW, P_NORMAL, D_UNKNOWN, nullptr,
                                         DB_NEVER_EXPIRES);
-        s_seams.vLeaveWindow();
+        T_NAV_INFO_vLeaveForPilotBook();
       }
       if (url != nullptr) H_MEMORY_vFree(url);
     }
@@ -251,26 +221,26 @@ BOOLEAN T_NAV_INFO_bSearchForPhoto(POINT* pptMM, MAPCONTEXT2* pMapContext, FEATU
   if (bIsPortPos) {
     SINT chart = -1;
     float fRange = 0;
-    if (!s_seams.bGetMapContext(pptMM, &chart, &fRange)) return FALSE;
-    const S32 photos = s_seams.s32PhotoChartId(chart);
-    void* table = s_seams.pvCompanionTable(chart);
+    if (!s_bMapContext(pptMM, &chart, &fRange)) return FALSE;
+    const S32 photos = U_CHART_CACHE_s32GetPPChartId(chart);
+    void* table = s_pvCompanionTable(chart);
     POINT port{};
     SINT code = -1;
     U32 id = 0;
     if (photos == -1 || table == nullptr || !T_NAV_INFO_bGetPortAtCursor(pptMM, &port, &code) ||
-        port.x != pptMM->x || port.y != pptMM->y || !s_seams.bPortPhotoId(table, code, &id) ||
-        !s_seams.bFindPhotoById(photos, id, pMapContext, pFeatureContext, &pRes)) {
+        port.x != pptMM->x || port.y != pptMM->y || !s_bPortPhotoId(table, code, &id) ||
+        !s_bFindPhotoById(photos, id, pMapContext, pFeatureContext, &pRes)) {
       return FALSE;
     }
   } else {
-    if (!s_seams.bGetPhotoMap(pptMM, pMapContext, &pRes)) return FALSE;
+    if (!T_CHART_bGetCurrentMapContext(CHART_FILETYPE_PP, pptMM, pMapContext, &pRes)) return FALSE;
     SEARCHCONTEXT2 search{};
     search.sCriteria.ucS57Type = 215;
     search.sCriteria.usVALFLAG = 2;
     search.sCriteria.lLatitudeCoordinates = pptMM->y;
     search.sCriteria.lLongitudeCoordinates = pptMM->x;
     search.sCriteria.fMaxDistance = static_cast<FLOAT>(pMapContext->sMapView.fRange * RANGE_TO_LIMIT);
-    if (s_seams.eFindPhotoPoint(pMapContext, pFeatureContext, &search) != ENG_SUCCESS) return FALSE;
+    if (CHART_SEAM(ch2_FindPoint)(pMapContext, 184, pFeatureContext, &search, 1, 1, 1) != ENG_SUCCESS) return FALSE;
   }
   if (pResourceContext != nullptr) *pResourceContext = pRes;
   return TRUE;
@@ -285,18 +255,18 @@ void T_NAV_INFO_vOpenPanoramicPhoto(POINT* pptMM, POSITION* ppos, BOOLEAN bIsPor
     RESOURCECONTEXT2* pRes = nullptr;
     ATTRIBUTEINFO2 a{};
     if (pptMM != nullptr && T_NAV_INFO_bSearchForPhoto(pptMM, &map, &feature, &pRes, bIsPortPos) &&
-        !ENG_bIsError(s_seams.eAttribute(&map, &feature, &a, 213))) {
+        !ENG_bIsError(CHART_SEAM(ch2_GetSpecificAttribute)(&map, &feature, &a, 213))) {
       // The file-name prefix: the photo's number.
       char prefix[16] = {};
       std::snprintf(prefix, sizeof prefix, "%u", static_cast<unsigned>(a.uAttributeValue.UnSignedInteger));
       // The folder: a text of the photo file, "\" written "/"; the card root without one.
       char folder[NAV_INFO_PILOT_BUFFER + 1] = {};
       ATTRIBUTEINFO2 f{};
-      const ERRORCODE e = s_seams.eAttribute(&map, &feature, &f, 214);
+      const ERRORCODE e = CHART_SEAM(ch2_GetSpecificAttribute)(&map, &feature, &f, 214);
       bool bOk = !ENG_bIsError(e);
       if (e == ENG_SUCCESS) {
         UINT16 length = NAV_INFO_PILOT_BUFFER;
-        bOk = s_seams.eResourceText(pRes, static_cast<UINT16>(f.uAttributeValue.UnSignedInteger),
+        bOk = s_eResourceText(pRes, static_cast<UINT16>(f.uAttributeValue.UnSignedInteger),
                                     reinterpret_cast<UCHAR*>(folder), &length) == ENG_SUCCESS;
         folder[std::min<UINT16>(length, NAV_INFO_PILOT_BUFFER)] = '\0';
         for (char* p = folder; *p != '\0'; p++) {
@@ -309,9 +279,9 @@ void T_NAV_INFO_vOpenPanoramicPhoto(POINT* pptMM, POSITION* ppos, BOOLEAN bIsPor
         if (!H_DATABASE_bFetchBoolean(slot == 0 ? FCID("CSD0") : FCID("CSD1"), &bCard, nullptr, nullptr) || !bCard) {
           continue;
         }
-        const U32 n = s_seams.u32FindFiles(slot, folder, prefix, names, 4);
+        const U32 n = s_u32FindFiles(slot, folder, prefix, names, 4);
         for (U32 k = 0; k < n && T_NAV_INFO_bPhotoMode() && !T_NAV_INFO_bPhotoPresent(); k++) {
-          T_NAV_INFO_bReadPhoto(names[k], s_seams.bReadImage);
+          T_NAV_INFO_bReadPhoto(names[k], s_bReadPhoto);
         }
       }
     }

@@ -10,8 +10,6 @@
 struct ais_DeviceInfo;
 
 constexpr U32 NAV_INFO_PILOT_BUFFER = 127;
-constexpr S32 HTML_DEVICE_MMC0 = 2;
-constexpr S32 HTML_DEVICE_MMC1 = 3;
 
 // The port nearest the point: TRUE when it lies exactly there or strictly closer than the view
 // range x 0.0390625 nautical miles.
@@ -37,29 +35,3 @@ void T_NAV_INFO_vOpenPanoramicPhoto(POINT* pptMM, POSITION* ppos, BOOLEAN bIsPor
 // Lists an AIS target's 26 detail lines under the title "Target Information"; the caller holds
 // RES_AIS_DATA. Fields whose validity flag is clear show "---"; the first refused line ends it.
 void T_NAV_INFO_vFillVessel(ais_DeviceInfo* pAisInfo);
-
-// Neighbours that tests answer (a null entry keeps the real call).
-struct T_NAV_INFO_DETAILS_SEAMS {
-  BOOLEAN (*bGetMapContext)(const POINT* pptMM, SINT* pChartId, float* pfRange);
-  void* (*pvCompanionTable)(SINT nChartId);
-  ERRORCODE (*eGetExternFileName)(void* pTable, SINT nCode, SINT nKind, char* pcName, U32 u32Size);
-  S32 (*s32ChartDevice)(SINT nChartId);
-  char* (*psMakeURL)(const char* pcScheme, const char* pcHost, S32 nDevice, const char* pcPath);
-  void (*vLoadURL)(S32 nBrowser, const char* pcUrl, S32 nDevice, const char* pcMarina, S32 nFlags);
-  void (*vLeaveWindow)(void);  // the window's keys and layer removed for the pilot-book view
-  // Photos: the photo file's map at a point, the nearest photo point, a port's photo id, the
-  // photo file's point of an id, attributes and texts, the names in a card folder, an image.
-  BOOLEAN (*bGetPhotoMap)(const POINT* pptMM, MAPCONTEXT2* pMap, RESOURCECONTEXT2** ppRes);
-  ERRORCODE (*eFindPhotoPoint)(MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, SEARCHCONTEXT2* pSearch);
-  S32 (*s32PhotoChartId)(SINT nChartId);
-  BOOLEAN (*bPortPhotoId)(void* pTable, SINT nCode, U32* pu32UniqueId);
-  BOOLEAN (*bFindPhotoById)(S32 nPhotoChartId, U32 u32UniqueId, MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature,
-                            RESOURCECONTEXT2** ppRes);
-  ERRORCODE (*eAttribute)(MAPCONTEXT2* pMap, FEATURECONTEXT2* pFeature, ATTRIBUTEINFO2* pAttribute, SINT nCode);
-  ERRORCODE (*eResourceText)(RESOURCECONTEXT2* pRes, UINT16 u16Id, UCHAR* pText, UINT16* pu16Length);
-  // Full names of the folder's files whose bare names begin with the prefix (any case), at most
-  // u32Max of 128 bytes each.
-  U32 (*u32FindFiles)(U32 u32Slot, const char* pcFolder, const char* pcPrefix, char (*pNames)[128], U32 u32Max);
-  BOOLEAN (*bReadImage)(const char* pcPath, U16* pu16Pixels, U32 u32Width, U32 u32Height);
-};
-void T_NAV_INFO_vSetDetailsSeams(const T_NAV_INFO_DETAILS_SEAMS* pSeams);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/util/u_convert.h"
+#include "chart/chart_seams.h"
 #include "core/store/h_database.h"
 #include "core/store/h_language.h"
 #include "gfx/raster/color.h"
@@ -35,8 +36,9 @@ S32 s_s32LocalOffset(void) {
   }
   return zone * 60 + (dst != 0 ? 3600 : 0);
 }
-ERRORCODE s_eRealPredict(void* pTable, SINT nSiteCode, BOOLEAN bTide, S32 nDay, NAV_INFO_PREDICTION* pOut,
-                         U32 u32Count) {
+// The station's predictions from a local day start (seconds, local time) at a 15-minute step.
+ERRORCODE s_ePredict(void* pTable, SINT nSiteCode, BOOLEAN bTide, S32 nDay, NAV_INFO_PREDICTION* pOut,
+                     U32 u32Count) {
   constexpr U32 kValues = 100;
   if (u32Count < kValues) return TC_ERR_STEP;
   UT_DATETIME when{};
@@ -45,42 +47,36 @@ ERRORCODE s_eRealPredict(void* pTable, SINT nSiteCode, BOOLEAN bTide, S32 nDay, 
   table->HarmonicInfoTable.LocalTimeOffset = s_s32LocalOffset();
   if (bTide) {
     TIDE tides[kValues];
-    const ERRORCODE e = tc_GetTidesByPortCode(table, nSiteCode, when, 25, 5, tides);
+    const ERRORCODE e = CHART_SEAM(tc_GetTidesByPortCode)(table, nSiteCode, when, 25, 5, tides);
     if (e != TC_SUCCESS) return e;
     for (U32 i = 0; i < kValues; i++) pOut[i] = {tides[i].Intensity, 0.0};
     return e;
   }
   CURRENT currents[kValues];
-  const ERRORCODE e = tc_GetCurrentsByPortCode(table, nSiteCode, when, 25, 5, currents);
+  const ERRORCODE e = CHART_SEAM(tc_GetCurrentsByPortCode)(table, nSiteCode, when, 25, 5, currents);
   if (e != TC_SUCCESS) return e;
   for (U32 i = 0; i < kValues; i++) pOut[i] = {currents[i].Intensity, currents[i].Direction};
   return e;
 }
-double s_dRealHeight(double m) {
+// Heights (m) and speeds (kn) in the display units.
+double s_dHeight(double m) {
   return dConvertFromInternal(dConvertToInternal(m, D_DEPTH, U_METRES), D_DEPTH, H_DATABASE_CurrentUnits(D_DEPTH));
 }
-double s_dRealSpeed(double kn) {
+double s_dSpeed(double kn) {
   return dConvertFromInternal(dConvertToInternal(kn, D_SPEED, U_KNOTS), D_SPEED, H_DATABASE_CurrentUnits(D_SPEED));
 }
 const char* s_pcUnit(DATA_TYPE e) {
   const char* p = H_DATABASE_pcUnitsString(H_DATABASE_CurrentUnits(e), static_cast<U32>(nCurrentLanguage()));
   return p != nullptr ? p : "";
 }
-const char* s_pcRealDepthUnit(void) { return s_pcUnit(D_DEPTH); }
-const char* s_pcRealSpeedUnit(void) { return s_pcUnit(D_SPEED); }
-const char* s_pcRealHeadingUnit(void) { return s_pcUnit(D_HEADING); }
-BOOLEAN s_bRealMagnetic(double* pdVariation) {
+// Whether headings show magnetic, with the variation to apply.
+BOOLEAN s_bMagnetic(double* pdVariation) {
   if (H_DATABASE_CurrentUnits(D_HEADING) != U_DEG_MAGNETIC) return FALSE;
   float f = 0;
   BOOLEAN bValid = FALSE;
   *pdVariation = H_DATABASE_bFetchFloat(FCID("IMGV"), &f, &bValid, nullptr) && bValid ? f : 0.0;
   return TRUE;
 }
-const T_NAV_INFO_GRAPH_SEAMS s_realSeams = {s_eRealPredict, s_dRealHeight,      s_dRealSpeed,
-                                            s_pcRealDepthUnit,           s_pcRealSpeedUnit, s_pcRealHeadingUnit,
-                                            s_bRealMagnetic};
-T_NAV_INFO_GRAPH_SEAMS s_seams = s_realSeams;
-
 // The prediction buffers.
 NAV_INFO_PREDICTION s_aPredictions[NAV_INFO_GRAPH_PREDICTIONS];
 
@@ -132,13 +128,13 @@ void s_vTimeLabels(BITMAP* b, S32 y) {
 void s_vTide(BITMAP* b, const NAV_INFO_GRAPH_REQUEST& r) {
   double h[NAV_INFO_GRAPH_VALUES];
   for (U32 i = 0; i < NAV_INFO_GRAPH_VALUES; i++) {
-    h[i] = s_seams.dHeight(s_aPredictions[i].dIntensity);
+    h[i] = s_dHeight(s_aPredictions[i].dIntensity);
     if (!(h[i] >= -100 && h[i] <= 100)) h[i] = 0;
   }
   S32 bottom = 0, top = 0;
   T_NAV_INFO_vTideScale(h, NAV_INFO_GRAPH_VALUES, &bottom, &top);
-  s_vUnitLabel(b, bottom, s_seams.pcDepthUnit(), 26);
-  s_vUnitLabel(b, top, s_seams.pcDepthUnit(), 130);
+  s_vUnitLabel(b, bottom, s_pcUnit(D_DEPTH), 26);
+  s_vUnitLabel(b, top, s_pcUnit(D_DEPTH), 130);
   s_vGrid(b, 26, 146);
   const S32 zero = T_NAV_INFO_s32TideZeroY(bottom, top);
   s_vLine(b, 131, X0, zero, X1, zero);
@@ -158,14 +154,14 @@ void s_vCurrent(BITMAP* b, const NAV_INFO_GRAPH_REQUEST& r) {
   double s[NAV_INFO_GRAPH_VALUES], d[NAV_INFO_GRAPH_VALUES];
   double largest = -1000;
   for (U32 i = 0; i < NAV_INFO_GRAPH_VALUES; i++) {
-    s[i] = s_seams.dSpeed(s_aPredictions[i].dIntensity);
+    s[i] = s_dSpeed(s_aPredictions[i].dIntensity);
     d[i] = s_aPredictions[i].dDirection;
     if (!(s[i] >= 0 && s[i] <= 100) || !(d[i] >= 0 && d[i] <= 360)) s[i] = d[i] = 0;
     largest = std::max(largest, s[i]);
   }
   const S32 top = s_s32Round(largest + 0.5);
-  s_vUnitLabel(b, 0, s_seams.pcSpeedUnit(), 82);
-  s_vUnitLabel(b, top, s_seams.pcSpeedUnit(), 126);
+  s_vUnitLabel(b, 0, s_pcUnit(D_SPEED), 82);
+  s_vUnitLabel(b, top, s_pcUnit(D_SPEED), 126);
   s_vGrid(b, 82, 142);
   // A day without current has an empty scale: the curve lies on the bottom line.
   const double range = top > 0 ? top : 1;
@@ -175,11 +171,11 @@ void s_vCurrent(BITMAP* b, const NAV_INFO_GRAPH_REQUEST& r) {
     if (i > 0) s_vLine(b, 128, prev.x, prev.y, p.x, p.y);
     prev = p;
   }
-  s_vUnitLabel(b, 0, s_seams.pcHeadingUnit(), 1);
-  s_vUnitLabel(b, 359, s_seams.pcHeadingUnit(), 45);
+  s_vUnitLabel(b, 0, s_pcUnit(D_HEADING), 1);
+  s_vUnitLabel(b, 359, s_pcUnit(D_HEADING), 45);
   s_vGrid(b, 1, 61);
   double variation = 0;
-  const bool bMagnetic = s_seams.bMagnetic(&variation) != FALSE;
+  const bool bMagnetic = s_bMagnetic(&variation) != FALSE;
   for (U32 i = 0; i < NAV_INFO_GRAPH_VALUES; i++) {
     const double v = bMagnetic ? std::fmod(360 - variation + d[i], 360) : d[i];
     const POINT p{X0 + 4 * static_cast<S32>(i), 1 + s_s32Round(v / 6)};
@@ -194,18 +190,6 @@ void s_vCurrent(BITMAP* b, const NAV_INFO_GRAPH_REQUEST& r) {
 }
 
 }  // namespace
-
-void T_NAV_INFO_vSetGraphSeams(const T_NAV_INFO_GRAPH_SEAMS* pSeams) {
-  s_seams = s_realSeams;
-  if (pSeams == nullptr) return;
-  if (pSeams->ePredict != nullptr) s_seams.ePredict = pSeams->ePredict;
-  if (pSeams->dHeight != nullptr) s_seams.dHeight = pSeams->dHeight;
-  if (pSeams->dSpeed != nullptr) s_seams.dSpeed = pSeams->dSpeed;
-  if (pSeams->pcDepthUnit != nullptr) s_seams.pcDepthUnit = pSeams->pcDepthUnit;
-  if (pSeams->pcSpeedUnit != nullptr) s_seams.pcSpeedUnit = pSeams->pcSpeedUnit;
-  if (pSeams->pcHeadingUnit != nullptr) s_seams.pcHeadingUnit = pSeams->pcHeadingUnit;
-  if (pSeams->bMagnetic != nullptr) s_seams.bMagnetic = pSeams->bMagnetic;
-}
 
 void T_NAV_INFO_vTideScale(const double* pdHeights, U32 u32Count, S32* ps32Bottom, S32* ps32Top) {
   double largest = -1000, smallest = 1000;
@@ -240,8 +224,8 @@ BOOLEAN T_NAV_INFO_bDrawGraphInto(BITMAP* pBitmap, const NAV_INFO_GRAPH_REQUEST*
   const NAV_INFO_GRAPH_REQUEST& r = *pRequest;
   S64 local = static_cast<S64>(r.nGraphDate) + r.nLocalTimeOffset;
   S64 day = local - (local % 86400 + 86400) % 86400;
-  if (s_seams.ePredict(r.pTable, r.nSiteCode, r.bTide, static_cast<S32>(day), s_aPredictions,
-                       NAV_INFO_GRAPH_PREDICTIONS) != 0x80000000u) {
+  if (s_ePredict(r.pTable, r.nSiteCode, r.bTide, static_cast<S32>(day), s_aPredictions, NAV_INFO_GRAPH_PREDICTIONS) !=
+      0x80000000u) {
     return FALSE;
   }
   G_BMP_vSet(pBitmap, s_color(237));

@@ -39,18 +39,3 @@ S32 T_NAV_INFO_s32TideZeroY(S32 s32Bottom, S32 s32Top);
 S32 T_NAV_INFO_s32TimeMarkX(S32 nLocalTimeOffset, S32 nGraphDate);
 // The time label k (0..4) of the axis, 12-hour or 24-hour.
 const char* T_NAV_INFO_pcTimeLabel(U32 k, BOOLEAN b12Hour);
-
-// Neighbours that tests answer (a null entry keeps the real call): the station's predictions
-// from a local day start (seconds, local time) at a 15-minute step, and the conversions to the
-// display units.
-struct T_NAV_INFO_GRAPH_SEAMS {
-  ERRORCODE (*ePredict)(void* pTable, SINT nSiteCode, BOOLEAN bTide, S32 nLocalDayStart,
-                        NAV_INFO_PREDICTION* pOut, U32 u32Count);
-  double (*dHeight)(double dMetres);
-  double (*dSpeed)(double dKnots);
-  const char* (*pcDepthUnit)(void);
-  const char* (*pcSpeedUnit)(void);
-  const char* (*pcHeadingUnit)(void);
-  BOOLEAN (*bMagnetic)(double* pdVariation);
-};
-void T_NAV_INFO_vSetGraphSeams(const T_NAV_INFO_GRAPH_SEAMS* pSeams);
