@@ -1,8 +1,7 @@
 // The trolling motor's navigation beside the 100 ms of a frame: the circle computation (360
 // points and both navigation lists), the contour track built from a 120-point live-chart
 // section, and the radar overlay with 50 recorded tracks of 352 points and 3,000 waypoints
-// drawn into a 1024 x 600 bitmap (the renderers here put a small box at each point, standing in
-// for the chart overlay's icons and lines).
+// drawn into a 1024 x 600 bitmap by the chart overlay's own renderers (icons and lines).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,7 +12,9 @@
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mutex.h"
-#include "gfx/raster/g_box.h"
+#include "engine/gr/gr_context.h"
+#include "gfx/image/g_icon.h"
+#include "nav/nav_seams.h"
 #include "nav/task/t_nav.h"
 #include "nav/motor/t_nav_ftc.h"
 #include "nav/store/t_nav_twr.h"
@@ -25,6 +26,9 @@
 #include "support/test_bitmap.h"
 
 #include "bench_check.h"
+
+// The colour table (gfx/raster/color.h, whose motor colour names the recorded-track store also defines).
+extern COLOR* const gCOLOR_pcolColorTable;
 
 namespace {
 
@@ -80,20 +84,7 @@ void BM_LiveChartContourBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveChartContourBuild)->Unit(benchmark::kMicrosecond);
 
-// Stand-in renderers: a box at each point in radar pixels.
-void s_box(NAV_VIEW_INFO* pNVI, POINT pt, U32 size) {
-  POINT px = {pt.x - pNVI->ptCenterMM.x, pt.y - pNVI->ptCenterMM.y};
-  U_NAV_vConvertMMToRadarPixel(&px, &pNVI->RotContext, &pNVI->CenterOffset, g_fNavRadarPixelsPerMM);
-  if (px.x < 0 || px.y < 0 || px.x >= W - 8 || px.y >= H - 8) return;
-  G_BOX_vDrawFilled(pNVI->pBitmap, 0xFFE0, &px, size, size);
-}
-void s_waypoint(NAV_VIEW_INFO* pNVI, U32 u, S32, BOOLEAN, BOOLEAN) {
-  const WAYPOINT* p = T_NAV_pGetWaypoint(u);
-  if (p != nullptr) s_box(pNVI, p->pt, 6);
-}
-void s_rovelo(NAV_VIEW_INFO* pNVI, ROVELO* r, BOOLEAN, BOOLEAN) {
-  for (U32 i = 0; i < r->tHeader.nCount && i < NAV_MAX_ROVELO_POINTS; i++) s_box(pNVI, r->aTrackPoints[i], 2);
-}
+// The motor has been known: the radar overlay draws the recorded tracks.
 BOOLEAN s_connected(void) { return TRUE; }
 
 void BM_RadarOverlay(benchmark::State& state) {
@@ -118,25 +109,28 @@ void BM_RadarOverlay(benchmark::State& state) {
       r->aTrackPoints[i] = POINT{kCentre.x - 500 + static_cast<S32>(i) * 3, kCentre.y - 250 + static_cast<S32>(t) * 10};
   }
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, 2);
-  T_NAV_OVERLAY_SEAMS seams = {};
-  seams.T_NAV_vRenderWaypoint = s_waypoint;
-  seams.T_NAV_vRenderRovelo = s_rovelo;
-  seams.U_NAV_VECTRO_bIsVectroConnectedBefore = s_connected;
-  T_NAV_OVERLAY_vSetSeams(&seams);
+  static NAV_SEAMS s_seams = {};
+  s_seams.U_NAV_VECTRO_bIsVectroConnectedBefore = s_connected;
+  NAV_vSetSeams(&s_seams);
   std::vector<U32> store(W * H / 2);
   BITMAP bitmap = {};
   TEST_vBitmapOver(&bitmap, &store, W, H);
   NAV_VIEW_INFO nvi = {};
   nvi.pBitmap = &bitmap;
+  gr_InitGC(&nvi.GrContext, PIXELDIM{W, H}, bitmap.pBuffer);
+  gr_SetClipArea(&nvi.GrContext, 0, 0, W, H);
   nvi.ptCenterMM = kCentre;
   nvi.CenterOffset = POINT{W / 2, H / 2};
   nvi.RotContext.IntCosAngle = 1024;
+  nvi.nPixelsPerMMM = 1 << 20;
+  nvi.nChartScale = 12;
   g_fNavRadarPixelsPerMM = 1.0f;
+  G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);  // the 4-bit icons' colours
   T_NAV_vDrawRadarOverlay(&nvi, FALSE, FALSE);
   BENCH_vRequire(BENCH_nNonZero(store.data(), store.size() * 4) > 0, "the overlay drew no waypoint or track");
   for (auto _ : state) T_NAV_vDrawRadarOverlay(&nvi, FALSE, FALSE);
 
-  T_NAV_OVERLAY_vSetSeams(nullptr);
+  NAV_vSetSeams(nullptr);
   state.SetLabel("reference: the 100 ms frame");
 }
 BENCHMARK(BM_RadarOverlay)->Unit(benchmark::kMillisecond);

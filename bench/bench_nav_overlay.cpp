@@ -29,6 +29,7 @@
 #include "core/store/h_database.h"
 #include "engine/gr/gr_context.h"
 #include "nav/motor/t_nav_vectro_radar.h"
+#include "nav/nav_seams.h"
 #include "nav/overlay/t_nav_highway.h"
 #include "nav/overlay/t_nav_overlay.h"
 #include "core/service/l_mutex.h"
@@ -270,9 +271,9 @@ void BM_ViewOutline3D(benchmark::State& state) {
   gr_ResetRotationContext(&v->RotContext);
   gr_SetRotationAngle(&v->RotContext, 30.0);
   T_CHART_3D_vUpdate3DView(v);
-  T_NAV_OVERLAY_SEAMS seams = {};
-  seams.T_CHART_3D_bGetCopyOfActiveNVIAndDisplay = s_bLastFrame;
-  T_NAV_OVERLAY_vSetSeams(&seams);
+  static NAV_SEAMS s_seams = {};
+  s_seams.T_CHART_3D_bGetCopyOfActiveNVIAndDisplay = s_bLastFrame;
+  NAV_vSetSeams(&s_seams);
   H_DATABASE_bUpdateValueBoolean(FCID("IBP3"), TRUE, 2);
   H_DATABASE_bUpdateValueS32(FCID("IBCR"), 1000, 2);
   pane.nvi.ptCenterMM = v->ptOffsetCenterMM;
@@ -284,7 +285,7 @@ void BM_ViewOutline3D(benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) T_NAV_OVERLAY_vDrawViewOutline(&pane.nvi);
   Report(state, start);
-  T_NAV_OVERLAY_vSetSeams(nullptr);
+  NAV_vSetSeams(nullptr);
   H_DATABASE_bUpdateValueBoolean(FCID("IBP3"), FALSE, 2);
   tsDisplay_Release(d);
 }

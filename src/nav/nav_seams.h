@@ -6,8 +6,8 @@
 // of the live chart's menus, the lake-chart library's text unit, the edit dialogs' clicks, keys,
 // layer, questions and menus, the chart task's lake lists and the prediction lakes, the cursor's
 // and the marks' views, chart and motor, the trolling-motor side's motor task, lake-chart contour
-// picks and live-chart sections. Every other call of the area, and every call between its own
-// files, is a plain call.
+// picks and live-chart sections, the overlays' AIS targets and the 3D chart's frame. Every other
+// call of the area, and every call between its own files, is a plain call.
 #pragma once
 
 #include "accessories/motor/t_vectro.h"
@@ -25,6 +25,7 @@
 #include "core/store/fs_utils.h"
 #include "gfx/raster/g_buffers.h"
 #include "gfx/view/u_view.h"
+#include "instruments/nmea/t_nmea_ais.h"
 #include "lakechart/cl_library.h"
 #include "livemap/smx_overlay.h"
 #include "livemap/u_livemapper.h"
@@ -32,6 +33,8 @@
 #include "livemap/u_socialdatamng.h"
 #include "radar/t_radar_draw.h"
 #include "sonar/history/views/t_n_history_cursor.h"
+#include "terrain/t_chart_3d_frame.h"
+#include "terrain/t_chart_3d_view.h"
 #include "nav/motor/t_nav_vectro.h"  // the lake-chart library's and the motor task's contour calls
 #include "nav/task/t_nav_services.h"  // the live-charting task's card messages, the prediction menu
 #include "ui/dialog/t_messagebox.h"
@@ -177,6 +180,14 @@ struct NAV_SEAMS {
   void (*U_VECTRO_vDeleteRovelo)(U32 u32Rovelo);
   void (*U_VECTRO_vFollowRovelo)(U32 u32Rovelo, BOOLEAN bToStart);
   BOOLEAN (*U_NAV_VECTRO_bIsRoveloCloseForVectroNav)(U32 u32Rovelo);
+  // The overlays (overlay/, the radar overlays of motor/): the NMEA task's AIS targets by index
+  // (FALSE past the last), the 3D chart's last frame (its view context and renderer state; FALSE
+  // without a valid one) and its projection of a point relative to the frame's centre (the 3D
+  // view outline).
+  BOOLEAN (*T_NMEA_bScanAisPoints)(S32 index, ais_DeviceInfo** ppVessel);
+  BOOLEAN (*T_CHART_3D_bGetCopyOfActiveNVIAndDisplay)(NAV_VIEW_INFO* pNVI, tsDisplay* pDisplay);
+  void (*T_CHART_3D_vProjectPoint)(POINT* ppt, S32 nAltitude, POINT* pptOffsetCenterMM, POINT* pptDataOrigin,
+                                   tsDisplay* pDisplay);
 };
 
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.

@@ -5,11 +5,14 @@
 // moment, and under ThreadSanitizer the two threads show no data race.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
 
 #include "core/store/h_database.h"
+#include "engine/gr/gr_context.h"
+#include "gfx/raster/color.h"
 #include "nav/motor/t_nav_ftc.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/motor/t_nav_vectro_radar.h"
@@ -23,52 +26,49 @@ namespace {
 
 constexpr int ROUNDS = 10000;
 constexpr S32 W = 64, H = 64;
+constexpr U32 BACKGROUND = 0x12341234u;
 
-// Drawn by the view thread only.
-int s_nCandidates = 0;
+// Two candidate lines 10 m apart, 40 m long, about the view centre.
+void s_vCandidates(void) {
+  s_tFtcSMXCandidate1.nTrackPoints = s_tFtcSMXCandidate2.nTrackPoints = 2;
+  s_tFtcSMXCandidate1.FTCTrackPoints[0] = FTC_POINT{-20, 5};
+  s_tFtcSMXCandidate1.FTCTrackPoints[1] = FTC_POINT{20, 5};
+  s_tFtcSMXCandidate2.FTCTrackPoints[0] = FTC_POINT{-20, -5};
+  s_tFtcSMXCandidate2.FTCTrackPoints[1] = FTC_POINT{20, -5};
+}
 
-void none(NAV_VIEW_INFO*, BOOLEAN) {}
-SCALE_BAR_LENGTHS s_row = {"1", "", "", nullptr, 1000};
+int s_nPixels(const std::vector<U32>& store, COLOR c) {
+  const auto* p = reinterpret_cast<const U16*>(store.data());
+  int n = 0;
+  for (int i = 0; i < W * H; i++) n += p[i] == static_cast<U16>(c);
+  return n;
+}
 
 TEST(NavFtcRace, TheViewDrawsTheKindsTheMenuClears) {
   T_NAV_VECTRO_vReset();
   NAV_TASK_DOUBLES_vFresh(3);
   NAV_MOTOR_DOUBLES_vInstall();
-  T_NAV_OVERLAY_SEAMS seams{};
-  seams.T_NAV_vRenderWaypointTarget = none;
-  seams.T_NAV_vRenderWaypointGrid = none;
-  seams.T_NAV_vRenderAlarmLimits = none;
-  seams.T_NAV_vRenderRoute = none;
-  seams.T_NAV_vRenderTrack = [](NAV_VIEW_INFO*, TRACK*, U32, U32, BOOLEAN, BOOLEAN) {};
-  seams.T_NAV_vRenderWaypoint = [](NAV_VIEW_INFO*, U32, S32, BOOLEAN, BOOLEAN) {};
-  seams.T_NAV_vRenderRovelo = [](NAV_VIEW_INFO*, ROVELO*, BOOLEAN, BOOLEAN) {};
-  seams.T_NAV_vRenderMoveCopyRoveloOffsetArrow = none;
-  seams.T_NAV_VECTRO_vRenderFTCRovelo = none;
-  seams.T_NAV_VECTRO_vRenderRecordingRovelo = none;
-  seams.T_NAV_vRenderRouteToRovelo = none;
-  seams.T_NAV_vRenderCandidates = [](NAV_VIEW_INFO*, BOOLEAN) { s_nCandidates++; };
-  seams.T_NAV_vRenderCursorRovelo = none;
-  seams.vDrawIcon = [](NAV_VIEW_INFO*, U32, BOOLEAN, S32, S32) {};
-  seams.T_NAV_EDIT_u32GetWidthWaypointName = [](const FONT_DEF*, const char*) -> U32 { return 40; };
-  seams.T_NAV_EDIT_vRenderWyptRteTrkName = [](BITMAP*, COLOR, POINT*, const FONT_DEF*, const char*) {};
-  seams.T_NAV_pGetScaleBarLengths = [](S32) -> SCALE_BAR_LENGTHS* { return &s_row; };
-  seams.U_NAV_VECTRO_bIsVectroConnectedBefore = []() -> BOOLEAN { return TRUE; };
-  seams.T_NMEA_bScanAisPoints = [](S32, ais_DeviceInfo**) -> BOOLEAN { return FALSE; };
-  seams.T_NAV_vRenderPolyLineMM = [](NAV_VIEW_INFO*, POINT*, int, COLOR, U32, BOOLEAN) {};
-  seams.vDrawCircleIcon = [](NAV_VIEW_INFO*, U32, S32, S32, int) {};
-  seams.T_NAV_vRenderRoveloIcon = [](NAV_VIEW_INFO*, POINT, BOOLEAN, POINT*) -> BOOLEAN { return FALSE; };
-  T_NAV_OVERLAY_vSetSeams(&seams);
-  std::vector<U32> store(W * H / 2 + 1);
+  // The motor has been known: the radar overlay draws the contour pictures.
+  TEST_NAV_Seams().U_NAV_VECTRO_bIsVectroConnectedBefore = []() -> BOOLEAN { return TRUE; };
+  TEST_NAV_vApplySeams();
+  g_fNavRadarPixelsPerMM = 1.0f;
+  std::vector<U32> store(W * H / 2 + 1, BACKGROUND);
   BITMAP bitmap = {};
   TEST_vBitmapOver(&bitmap, &store, W, H);
   NAV_VIEW_INFO nvi = {};
   nvi.pBitmap = &bitmap;
+  gr_InitGC(&nvi.GrContext, PIXELDIM{W, H}, bitmap.pBuffer);
+  gr_SetPatternStatus(&nvi.GrContext, FALSE);
+  gr_SetClipArea(&nvi.GrContext, 0, 0, W, H);
   nvi.CenterOffset = POINT{W / 2, H / 2};
   nvi.RotContext.IntCosAngle = 1024;
   nvi.nPixelsPerMMM = 1 << 20;
   nvi.nChartScale = 12;
+  const COLOR side1 = COLOR_vGetVectroColorDef(21), side2 = COLOR_vGetVectroColorDef(22);
 
-  // The navigation side's circle, then the menu's close, on the menu thread.
+  // The navigation side's circle, then the menu's close, on the menu thread. A circle's start
+  // empties the candidate lines and the close keeps them empty: whichever moment a draw reads,
+  // the radar overlay has no line and no circle picture to draw, and the picture stays empty.
   std::atomic<bool> running{true};
   std::atomic<int> circles{0};
   std::thread menuTask([&] {
@@ -78,24 +78,32 @@ TEST(NavFtcRace, TheViewDrawsTheKindsTheMenuClears) {
     }
     running.store(false);
   });
-  // The view task: a draw leaves the candidate lines to the circle's picture while a circle is
-  // the kind, and draws them once otherwise: never more than once a draw.
   int draws = 0;
   while (running.load(std::memory_order_relaxed) || draws < ROUNDS) {
-    s_nCandidates = 0;
     T_NAV_vDrawRadarOverlay(&nvi, FALSE, FALSE);
-    ASSERT_LE(s_nCandidates, 1) << "draw " << draws;
+    ASSERT_EQ(std::count(store.begin(), store.end(), BACKGROUND), static_cast<long>(store.size())) << "draw " << draws;
     draws++;
   }
   menuTask.join();
   EXPECT_EQ(circles.load(), ROUNDS) << "every circle started from a cleared state";
   EXPECT_EQ(s_tFTCData.s32FtcType.load(), 0);
   EXPECT_EQ(s_CurrentFTCType.load(), 0);
-  // Cleared: the next draw is no circle's.
-  s_nCandidates = 0;
+  // Cleared: the next draw is no circle's, it draws the candidate lines in the two sides'
+  // colours, once (one draw and two give the same picture).
+  s_vCandidates();
   T_NAV_vDrawRadarOverlay(&nvi, FALSE, FALSE);
-  EXPECT_EQ(s_nCandidates, 1);
-  T_NAV_OVERLAY_vSetSeams(nullptr);
+  const std::vector<U32> once = store;
+  EXPECT_GT(s_nPixels(store, side1), 30);
+  EXPECT_GT(s_nPixels(store, side2), 30);
+  T_NAV_vDrawRadarOverlay(&nvi, FALSE, FALSE);
+  EXPECT_EQ(store, once);
+  // A circle's draw at this scale leaves the lines to the circle's picture.
+  ASSERT_TRUE(T_NAV_bUpdateNetworkPatternMode(0, -1, 0, 0, 30.0, 0, 0));
+  s_vCandidates();
+  store.assign(store.size(), BACKGROUND);
+  T_NAV_vDrawRadarOverlay(&nvi, FALSE, FALSE);
+  EXPECT_NE(store, once);
+  T_NAV_vClearContour();
   T_NAV_VECTRO_vReset();
   TEST_NAV_vResetSeams();
 }

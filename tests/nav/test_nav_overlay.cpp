@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -608,20 +609,37 @@ TEST_F(NavOverlayDraw, CourseMarksOfABoatOffTheScreenOnlyTowardIt) {
   }
 }
 
-std::vector<std::string> s_headingLines;
-void headingLine(NAV_VIEW_INFO*, U32 heading, POINT boat, S32 bow, U32 colour) {
-  s_headingLines.push_back(std::to_string(heading) + " " + std::to_string(boat.x) + "," + std::to_string(boat.y) + " " +
-                           std::to_string(bow) + " " + std::to_string(colour));
-}
-
 // The motor's heading lock: the held heading in colour 20; with the new-heading menu open the
 // held one in 8 and the new one in 20; none without the lock or with a held heading that is not
-// a number.
+// a number. Each line as drawn: "HEADING BOAT BOW COLOUR", its heading and start from the
+// observer's line (the start one bow length from the boat along the heading), its colour the
+// motor colour found on the line just past the start.
 TEST_F(NavOverlayDraw, HeadingLockLines) {
-  T_NAV_OVERLAY_SEAMS seams = {};
-  seams.T_NAV_vRenderHeadingLine = headingLine;
-  T_NAV_OVERLAY_vSetSeams(&seams);
-  const std::string bow = " " + std::to_string(G_ICON_u32GetHeight(&boat_icon_stationary)) + " ";
+  const S32 bowLength = static_cast<S32>(G_ICON_u32GetHeight(&boat_icon_stationary));
+  const std::string bow = " " + std::to_string(bowLength) + " ";
+  auto drawn = [&] {
+    std::vector<std::string> out;
+    for (const std::string& l : s_lines) {
+      int deg = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      if (std::sscanf(l.c_str(), "overlay heading %d %d %d %d %d", &deg, &x0, &y0, &x1, &y1) != 5) continue;
+      // The boat: the start less the bow length along the heading.
+      const double r = deg * M_PI / 180.0;
+      const long bx = std::lround(x0 - bowLength * std::sin(r)), by = std::lround(y0 - bowLength * std::cos(r));
+      // The colour a few pixels further along the line.
+      const S32 qx = static_cast<S32>(std::lround(x0 + 6 * std::sin(r)));
+      const S32 qy = static_cast<S32>(std::lround(y0 + 6 * std::cos(r)));
+      std::string colour = "?";
+      for (U32 k : {8u, 20u}) {
+        const U16 c = static_cast<U16>(COLOR_vGetVectroColorDef(k));
+        bool hit = false;
+        for (S32 dy = -1; dy <= 1 && !hit; dy++)
+          for (S32 dx = -1; dx <= 1 && !hit; dx++) hit = px(qx + dx, qy + dy) == c;
+        if (hit) colour = std::to_string(k);
+      }
+      out.push_back(std::to_string(deg) + " " + std::to_string(bx) + "," + std::to_string(by) + bow + colour);
+    }
+    return out;
+  };
   struct Case {
     U32 lock, shown;
     bool menu;
@@ -640,12 +658,12 @@ TEST_F(NavOverlayDraw, HeadingLockLines) {
     H_DATABASE_bUpdateValueFloat(FCID("IBRG"), c.held, 2);
     H_DATABASE_bUpdateValueU32(FCID("IPAO"), 120, 2);
     s_bDisplayAPNewHeadingLine = c.menu ? TRUE : FALSE;
-    s_headingLines.clear();
+    std::fill(store.begin(), store.end(), 0u);
+    s_lines.clear();
     T_NAV_vRenderBoat(&nvi);
-    EXPECT_EQ(s_headingLines, c.want) << c.lock << c.shown << c.menu;
+    EXPECT_EQ(drawn(), c.want) << c.lock << c.shown << c.menu;
   }
   s_bDisplayAPNewHeadingLine = FALSE;
-  T_NAV_OVERLAY_vSetSeams(nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "board/navmath/u_nav_geometry.h"
@@ -18,10 +20,12 @@
 #include "engine/gr/gr_context.h"
 #include "engine/nv/nv_math.h"
 #include "gfx/icons_generated.h"
+#include "gfx/raster/g_box.h"
 #include "nav/overlay/t_nav_highway.h"
 #include "gfx/text/g_truetype.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_ais.h"
+#include "nav/edit/t_nav_edit_draw.h"
 #include "nav/manager/t_nav_group_visible.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/motor/t_nav_vectro_radar.h"
@@ -51,13 +55,6 @@ constexpr S32 W = 400, H = 300;
 std::vector<std::string> s_lines;
 void observe(const char* pc) { s_lines.push_back(pc); }
 
-struct NameCall {
-  COLOR colour;
-  POINT at;
-  std::string text;
-};
-std::vector<NameCall> s_names;
-void recordName(BITMAP*, COLOR c, POINT* p, const FONT_DEF*, const char* pc) { s_names.push_back({c, *p, pc}); }
 
 U16 s_aPalette[GR_PALETTE_ENTRIES];
 
@@ -93,7 +90,6 @@ class NavItems : public ::testing::Test {
     nvi.nWindowWidth = W;
     nvi.nWindowHeight = H;
     s_lines.clear();
-    s_names.clear();
     T_NAV_OVERLAY_vSetObserver(observe);
     for (FOURCHARID id : {FCID("SNWD"), FCID("SNWP"), FCID("ISPD"), FCID("SPAL"), FCID("CCNC"), FCID("INIP"),
                           FCID("CNDA"), FCID("IDLT"), FCID("IDLN"), FCID("SNAA"), FCID("SNAO"), FCID("IPNO"),
@@ -114,7 +110,6 @@ class NavItems : public ::testing::Test {
     std::memset(T_NAV_pGetCurrentRoute(), 0, sizeof(ROUTE));
     s_nRoutePointUsed = s_nRoutePointTarget = 0;
     T_NAV_OVERLAY_vSetObserver(nullptr);
-    T_NAV_OVERLAY_vSetSeams(nullptr);
     T_NMEA_pAisPool()->NumOfTargets = 0;
   }
   U16 px(S32 x, S32 y) const { return reinterpret_cast<const U16*>(store.data())[(H - 1 - y) * W + x]; }
@@ -141,10 +136,52 @@ class NavItems : public ::testing::Test {
       T_NAV_TWR_vSetMaxUsedWaypointIndex(static_cast<int>(bank), static_cast<S32>(slot) + 1);
     return static_cast<U16>(bank * 4096 + slot);
   }
-  void Names() {
-    T_NAV_OVERLAY_SEAMS seams = {};
-    seams.T_NAV_EDIT_vRenderWyptRteTrkName = recordName;
-    T_NAV_OVERLAY_vSetSeams(&seams);
+  // A background no label colour has, for the labels' pictures.
+  static constexpr U32 BACKGROUND = 0x12341234u;
+  // A label as the name drawer puts it at an anchor, into a bitmap of the test's size over the
+  // background (or over a picture given): the four halo copies a pixel off on the diagonals
+  // (halo < 0: none), the text on top.
+  std::vector<U32> Label(POINT at, const FONT_DEF* pFont, const char* pcText, U32 text, int halo,
+                         std::vector<U32> ref = {}) const {
+    if (ref.empty()) ref.assign(store.size(), BACKGROUND);
+    BITMAP b = {};
+    TEST_vBitmapOver(&b, &ref, W, H);
+    if (halo >= 0)
+      for (const POINT o : {POINT{-1, -1}, POINT{1, 1}, POINT{-1, 1}, POINT{1, -1}}) {
+        POINT a{at.x + o.x, at.y + o.y};
+        T_NAV_EDIT_vRenderWyptRteTrkName(&b, gCOLOR_pcolColorTable[halo], &a, pFont, pcText);
+      }
+    POINT a = at;
+    T_NAV_EDIT_vRenderWyptRteTrkName(&b, gCOLOR_pcolColorTable[text], &a, pFont, pcText);
+    return ref;
+  }
+  // A filled box in a colour table entry over the background (what a label stands on).
+  std::vector<U32> Box(POINT at, U32 w, U32 h, U32 entry) const {
+    std::vector<U32> ref(store.size(), BACKGROUND);
+    BITMAP b = {};
+    TEST_vBitmapOver(&b, &ref, W, H);
+    G_BOX_vDrawFilled(&b, gCOLOR_pcolColorTable[entry], &at, w, h);
+    return ref;
+  }
+  // How many pixels the reference draws (over the background), and how many of them the picture
+  // shows in another colour.
+  std::pair<int, int> Compare(const std::vector<U32>& ref) const {
+    const auto* r = reinterpret_cast<const U16*>(ref.data());
+    const auto* p = reinterpret_cast<const U16*>(store.data());
+    int drawn = 0, wrong = 0;
+    for (int i = 0; i < W * H; i++)
+      if (r[i] != static_cast<U16>(BACKGROUND)) {
+        drawn++;
+        wrong += p[i] != r[i];
+      }
+    return {drawn, wrong};
+  }
+  // Pixels of a colour from column x0 on.
+  int CountFrom(S32 x0, U16 c) const {
+    int n = 0;
+    for (S32 y = 0; y < H; y++)
+      for (S32 x = x0; x < W; x++) n += px(x, y) == c;
+    return n;
   }
 };
 
@@ -252,31 +289,30 @@ TEST_F(NavItems, ATwelveCharacterNameDrawsTenAndTheRecordStays) {
 }
 
 TEST_F(NavItems, LabelPlaceAndHaloByPalette) {
-  Names();
+  store.assign(store.size(), BACKGROUND);
   Put(0, 0, POINT{10, 20}, "NAME");
   T_NAV_vRenderWaypoint(&nvi, 0, 0, FALSE, FALSE);
   // Pixel (210, 170); icon 32 x 32 at (210 - 16 + 1, 170 - 16) = (195, 154), centre (211, 170);
-  // label at (211 + 16 + 1, 170 - 9) = (228, 161).
-  ASSERT_EQ(s_names.size(), 5u);
-  const POINT offs[4] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
-  for (int i = 0; i < 4; i++) {
-    EXPECT_EQ(s_names[i].at.x, 228 + offs[i].x);
-    EXPECT_EQ(s_names[i].at.y, 161 + offs[i].y);
-    EXPECT_EQ(s_names[i].colour, gCOLOR_pcolColorTable[32]);
-  }
-  EXPECT_EQ(s_names[4].at.x, 228);
-  EXPECT_EQ(s_names[4].colour, gCOLOR_pcolColorTable[35]);
-  s_names.clear();
+  // label at (211 + 16 + 1, 170 - 9) = (228, 161): its halo in entry 32, its text in 35 on top.
+  auto [drawn, wrong] = Compare(Label(POINT{228, 161}, T_NAV_EDIT_pNameFont(), "NAME", 35, 32));
+  EXPECT_GT(drawn, 50);
+  EXPECT_EQ(wrong, 0);
+  // Palette 1: the colours change places.
+  store.assign(store.size(), BACKGROUND);
   H_DATABASE_bUpdateValueU32(FCID("SPAL"), 1, 2);
   T_NAV_vRenderWaypoint(&nvi, 0, 0, FALSE, FALSE);
-  EXPECT_EQ(s_names[0].colour, gCOLOR_pcolColorTable[35]);
-  EXPECT_EQ(s_names[4].colour, gCOLOR_pcolColorTable[32]);
-  // Radar: no halo.
-  s_names.clear();
+  std::tie(drawn, wrong) = Compare(Label(POINT{228, 161}, T_NAV_EDIT_pNameFont(), "NAME", 32, 35));
+  EXPECT_GT(drawn, 50);
+  EXPECT_EQ(wrong, 0);
+  // Radar: no halo, the text in 35.
+  store.assign(store.size(), BACKGROUND);
+  H_DATABASE_bUpdateValueU32(FCID("SPAL"), 0, 2);
   g_fNavRadarPixelsPerMM = 1.0f;
   T_NAV_vRenderWaypoint(&nvi, 0, 0, FALSE, TRUE);
-  ASSERT_EQ(s_names.size(), 1u);
-  EXPECT_EQ(s_names[0].colour, gCOLOR_pcolColorTable[35]);
+  std::tie(drawn, wrong) = Compare(Label(POINT{228, 161}, T_NAV_EDIT_pNameFont(), "NAME", 35, -1));
+  EXPECT_GT(drawn, 20);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(CountFrom(227, static_cast<U16>(gCOLOR_pcolColorTable[32])), 0) << "no halo";
 }
 
 // ---------------------------------------------------------------- proximity
@@ -596,7 +632,6 @@ TEST_F(NavItems, SavedRoutesLabelsAndFarOffRoutes) {
 }
 
 TEST_F(NavItems, SavedRouteLabelStyles) {
-  Names();
   const U16 A = Put(0, 0, POINT{0, 0}, "A");
   ROUTE* r0 = T_NAV_pGetRoute(0);
   r0->nCount = 2;
@@ -604,20 +639,27 @@ TEST_F(NavItems, SavedRouteLabelStyles) {
   r0->anWaypoint[1] = Put(0, 1, POINT{50, 50}, "B");
   r0->u32DateTime = 1;
   std::strcpy(r0->sName, "R");
-  // Anchor (200 + 16, 150 - 39).
+  // Anchor (200 + 16, 150 - 39); the larger face under the cursor; the text over its halo.
   struct Case {
     bool cursor, highlight;
     U32 text, halo;
   } cases[] = {{false, false, 101, 35}, {false, true, 35, 32}, {true, false, 101, 35}, {true, true, 35, 32}};
   for (const Case& c : cases) {
-    s_names.clear();
+    store.assign(store.size(), BACKGROUND);
     H_DATABASE_bUpdateValueU32(FCID("ICWP"), c.cursor ? A : 0xFFFF, 2);
     T_NAV_vRenderSavedRoute(r0, &nvi, FALSE, c.highlight ? TRUE : FALSE);
-    ASSERT_EQ(s_names.size(), 5u);
-    EXPECT_EQ(s_names[4].colour, gCOLOR_pcolColorTable[c.text]);
-    EXPECT_EQ(s_names[0].colour, gCOLOR_pcolColorTable[c.halo]);
-    EXPECT_EQ(s_names[4].at.x, 216);
-    EXPECT_EQ(s_names[4].at.y, 111);
+    const FONT_DEF* pFont = c.cursor ? myriad_pro_bold_size17_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
+    // Under the cursor the label stands on a box: entry 100 from the anchor, the name's width + 1
+    // wide and 25 high; highlighted, entry 238 from 4 left and 1 below, the width + 9 by 23.
+    const U32 u32Width = T_NAV_EDIT_u32GetWidthWaypointName(pFont, "R");
+    std::vector<U32> ref = c.cursor ? Box(c.highlight ? POINT{212, 110} : POINT{216, 111},
+                                          c.highlight ? u32Width + 9 : u32Width + 1, c.highlight ? 23 : 25,
+                                          c.highlight ? 238 : 100)
+                                    : std::vector<U32>(store.size(), BACKGROUND);
+    ref = Label(POINT{216, 111}, pFont, "R", c.text, static_cast<int>(c.halo), ref);
+    const auto [drawn, wrong] = Compare(ref);
+    EXPECT_GT(drawn, 10) << c.cursor << c.highlight;
+    EXPECT_EQ(wrong, 0) << c.cursor << c.highlight;
   }
 }
 

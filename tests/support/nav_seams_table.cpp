@@ -86,7 +86,10 @@
   X(U_MAPGENERATOR_bGetFtcMinimumDepth)                                                                       \
   X(U_VECTRO_vDeleteRovelo)                                                                                   \
   X(U_VECTRO_vFollowRovelo)                                                                                   \
-  X(U_NAV_VECTRO_bIsRoveloCloseForVectroNav)
+  X(U_NAV_VECTRO_bIsRoveloCloseForVectroNav)                                                                  \
+  X(T_NMEA_bScanAisPoints)                                                                                    \
+  X(T_CHART_3D_bGetCopyOfActiveNVIAndDisplay)                                                                 \
+  X(T_CHART_3D_vProjectPoint)
 
 namespace {
 

@@ -79,7 +79,7 @@ void T_NAV_VECTRO_vRenderContourSelectSMX(FTC_CONTOUR_SELECT* pCtrSelect, NAV_VI
     s_aPoints[i] = POINT{static_cast<S32>(s_s64WrapX(static_cast<S64>(p.x) - pNVI->ptCenterMM.x)),
                          p.y - pNVI->ptCenterMM.y};
   }
-  g_NavOverlaySeams.T_NAV_vRenderPolyLineMM(pNVI, s_aPoints, n, glColor, 2, bRadar);
+  T_NAV_vRenderPolyLineMM(pNVI, s_aPoints, n, glColor, 2, bRadar);
   U32 u32Mode = 0;
   const bool bFollowing = H_DATABASE_bFetchU32(FCID("IPMD"), &u32Mode, nullptr, nullptr) && u32Mode == VECTRO_CONTOUR_MODE;
   if (s_tFTCData.s32FtcType == 3 && !bFollowing) {
@@ -89,7 +89,7 @@ void T_NAV_VECTRO_vRenderContourSelectSMX(FTC_CONTOUR_SELECT* pCtrSelect, NAV_VI
     const double dy = static_cast<double>(mm.y) - pNVI->ptCenterMM.y;
     if (std::fabs(dx) < dLimit && std::fabs(dy) < dLimit) {
       const POINT px = s_ptPixel(pNVI, mm, bRadar);
-      g_NavOverlaySeams.vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_START, px.x, px.y, 0);
+      T_NAV_vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_START, px.x, px.y, 0);
     }
   }
 }
@@ -119,7 +119,7 @@ void T_NAV_VECTRO_vRenderContourSelectLowerScaleSMX(NAV_VIEW_INFO* pNVI, BOOLEAN
     b = s_aRing[s_nWrap(k - i - 1)];
     if (s_bInside(pNVI->pBitmap, a) && s_bInside(pNVI->pBitmap, b)) G_LINE_vDrawThick(pNVI->pBitmap, c1, &a, &b, 2);
   }
-  g_NavOverlaySeams.vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_START, s_aRing[k].x, s_aRing[k].y, 0);
+  T_NAV_vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_START, s_aRing[k].x, s_aRing[k].y, 0);
 }
 
 void T_NAV_VECTRO_vRenderCircleMode(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
@@ -144,7 +144,7 @@ void T_NAV_VECTRO_vRenderCircleMode(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   T_NAV_VECTRO_vRadiusLabel(acNumber, sizeof acNumber, &pcUnit);
   char acText[24];
   std::snprintf(acText, sizeof acText, "%s%s", acNumber, pcUnit);
-  const S32 tw = static_cast<S32>(g_NavOverlaySeams.T_NAV_EDIT_u32GetWidthWaypointName(T_NAV_EDIT_pNameFont(), acText));
+  const S32 tw = static_cast<S32>(T_NAV_EDIT_u32GetWidthWaypointName(T_NAV_EDIT_pNameFont(), acText));
   constexpr S32 ARROW = 16, CORE = 14;  // arrow icon 16 x 16; the size-14 font's core height
   const S32 w = ARROW + 3 + tw, h = ARROW > CORE ? ARROW : CORE;
   POINT box = {bottom.x - w / 2 - 4, bottom.y - 24 - h / 2};
@@ -152,16 +152,14 @@ void T_NAV_VECTRO_vRenderCircleMode(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   const S32 y = bottom.y - 20;
   if (s32CircleCurrentDirection < 0) {
     POINT at = {bottom.x - w / 2, y + 3 - CORE / 2};
-    g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, gCOLOR_pcolColorTable[35], &at,
-                                                       T_NAV_EDIT_pNameFont(), acText);
-    g_NavOverlaySeams.vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_ARROW_CCW, bottom.x - w / 2 + tw + 1 + ARROW / 2, y, 0);
+    T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, gCOLOR_pcolColorTable[35], &at, T_NAV_EDIT_pNameFont(), acText);
+    T_NAV_vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_ARROW_CCW, bottom.x - w / 2 + tw + 1 + ARROW / 2, y, 0);
   } else {
-    g_NavOverlaySeams.vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_ARROW_CW, bottom.x - w / 2 + ARROW / 2, y, 0);
+    T_NAV_vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_ARROW_CW, bottom.x - w / 2 + ARROW / 2, y, 0);
     POINT at = {bottom.x - w / 2 + ARROW + 1, y + 3 - CORE / 2};
-    g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, gCOLOR_pcolColorTable[35], &at,
-                                                       T_NAV_EDIT_pNameFont(), acText);
+    T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, gCOLOR_pcolColorTable[35], &at, T_NAV_EDIT_pNameFont(), acText);
   }
-  g_NavOverlaySeams.vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_CENTRE, centre.x, centre.y, 0);
+  T_NAV_vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_CENTRE, centre.x, centre.y, 0);
   // The ring.
   if (r > 2) {
     if (pNVI->nChartScale <= 12) {
@@ -188,7 +186,7 @@ void T_NAV_VECTRO_vRenderCircleMode(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     } else {
       at = s_ptPixel(pNVI, T_NAV_ptCirclePoint(&c, nStart), bRadar);
     }
-    g_NavOverlaySeams.vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_START_ARROW, at.x, at.y, ((nTurn % 360) + 360) % 360);
+    T_NAV_vDrawCircleIcon(pNVI, NAV_CIRCLE_ICON_START_ARROW, at.x, at.y, ((nTurn % 360) + 360) % 360);
   }
 }
 

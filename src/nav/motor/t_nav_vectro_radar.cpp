@@ -27,6 +27,7 @@
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/store/t_nav_twr_scan.h"
 #include "nav/motor/t_nav_vectro.h"
+#include "nav/nav_seams.h"
 #include "sonar/history/ppi/t_n_history_ppi_menus.h"
 #include "terrain/t_chart_3d_frame.h"
 #include "terrain/t_chart_3d_view.h"
@@ -69,7 +70,7 @@ void s_vWaypoints(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane, U32 u32Skip, F&& fnChe
     const S32 s32Declutter = pDeclutter != nullptr && (u & 0x3000) == 0 && (u & 0xFFF) < NAV_WAYPOINT_SLOTS
                                  ? pDeclutter[u & 0xFFF]
                                  : 0;
-    g_NavOverlaySeams.T_NAV_vRenderWaypoint(pNVI, u, s32Declutter, fnCheck(u), TRUE);
+    T_NAV_vRenderWaypoint(pNVI, u, s32Declutter, fnCheck(u), TRUE);
   }
 }
 
@@ -90,37 +91,37 @@ void s_vVectro(NAV_VIEW_INFO* pNVI) {
     if (pNVI->nChartScale <= 12)
       T_NAV_VECTRO_vRenderContourSelectLowerScaleSMX(pNVI, TRUE);
     else
-      g_NavOverlaySeams.T_NAV_vRenderCandidates(pNVI, TRUE);
+      T_NAV_vRenderContourCandidates(pNVI, TRUE);
   } else {
-    g_NavOverlaySeams.T_NAV_vRenderCandidates(pNVI, TRUE);
+    T_NAV_vRenderContourCandidates(pNVI, TRUE);
   }
   for (U32 i = 0; i < NAV_MAX_ROVELOS; i++) {
     ROVELO* p = T_NAV_pGetRovelo(i);
     if (p != nullptr && p->tHeader.nCount > 0 && T_NAV_bGetRoveloVisibility(i))
-      g_NavOverlaySeams.T_NAV_vRenderRovelo(pNVI, p, TRUE, TRUE);
+      T_NAV_vRenderRovelo(pNVI, p, TRUE, TRUE);
   }
   if (s_tMoveCopyRovelo.tHeader.nCount > 0 && s_tMoveCopyRovelo.tHeader.u32Visible) {
-    g_NavOverlaySeams.T_NAV_vRenderRovelo(pNVI, &s_tMoveCopyRovelo, TRUE, TRUE);
-    g_NavOverlaySeams.T_NAV_vRenderMoveCopyRoveloOffsetArrow(pNVI, TRUE);
+    T_NAV_vRenderRovelo(pNVI, &s_tMoveCopyRovelo, TRUE, TRUE);
+    T_NAV_vRenderMoveCopyRoveloOffsetArrow(pNVI, TRUE);
   }
   if (s_CurrentFTCType != 3) {
     const ROVELO* p = s_tNavRoveloData.pRovelo;
     if (p != nullptr && p->tHeader.nCount > 0) {
       if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_FTC)
-        g_NavOverlaySeams.T_NAV_VECTRO_vRenderFTCRovelo(pNVI, TRUE);
+        T_NAV_VECTRO_vRenderFTCRovelo(pNVI, TRUE);
       else if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_RECORDING)
-        g_NavOverlaySeams.T_NAV_VECTRO_vRenderRecordingRovelo(pNVI, TRUE);
+        T_NAV_VECTRO_vRenderRecordingRovelo(pNVI, TRUE);
       else if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_REGULAR && s_tNavRoveloData.u16wpt != 0xFFFF)
-        g_NavOverlaySeams.T_NAV_vRenderRouteToRovelo(pNVI, TRUE);
+        T_NAV_vRenderRouteToRovelo(pNVI, TRUE);
     }
     if (s_tContourRovelo.tHeader.u32Visible && s_tContourRovelo.tHeader.nCount > 0)
-      g_NavOverlaySeams.T_NAV_vRenderRovelo(pNVI, &s_tContourRovelo, FALSE, TRUE);
+      T_NAV_vRenderRovelo(pNVI, &s_tContourRovelo, FALSE, TRUE);
   }
   U32 u32Hold = 0xFFFF;
   if (s_bItemU32("IPSL", &u32Hold) && u32Hold != 0xFFFF) {
     S32* pDeclutter = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
     const S32 d = pDeclutter != nullptr && (u32Hold & 0xFFF) < NAV_WAYPOINT_SLOTS ? pDeclutter[u32Hold & 0xFFF] : 0;
-    g_NavOverlaySeams.T_NAV_vRenderWaypoint(pNVI, u32Hold, d, FALSE, TRUE);
+    T_NAV_vRenderWaypoint(pNVI, u32Hold, d, FALSE, TRUE);
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
@@ -128,7 +129,7 @@ void s_vVectro(NAV_VIEW_INFO* pNVI) {
 }  // namespace
 
 S32 T_NAV_s32PixelsOfMetres(const NAV_VIEW_INFO* pNVI, double dMetres) {
-  const SCALE_BAR_LENGTHS* pRow = g_NavOverlaySeams.T_NAV_pGetScaleBarLengths(pNVI->nChartScale);
+  const SCALE_BAR_LENGTHS* pRow = T_NAV_pGetScaleBarLengths(pNVI->nChartScale);
   if (pRow == nullptr || pRow->nMeters == 0) return 0;
   const double dScaled =
       static_cast<double>((static_cast<U64>(pRow->nMeters) * U_NAV_u16ScalingMMPerKm(pNVI->ptCenterMM.y)) >> 10);
@@ -167,7 +168,7 @@ void T_NAV_vRenderCursorWaypoint(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   if (bSweep) T_N_HISTORY_vUpdateMSSCurosrWaypoint(px);
   constexpr S32 ICON = 32;  // the large waypoint icons are 32 x 32
   const BOOLEAN bLocal = T_NAV_TWR_bIsLocalWaypoint(u);
-  g_NavOverlaySeams.vDrawIcon(pNVI, pWp->u8Icon, bLocal, px.x + 1 - ICON / 2, px.y - ICON / 2);
+  T_NAV_vRenderWaypointIcon(pNVI, pWp->u8Icon, bLocal, px.x + 1 - ICON / 2, px.y - ICON / 2);
   if (bSweep && pNVI->pBitmap != nullptr) {
     const POINT cursor = {px.x + 1 - static_cast<S32>(Cursor_icon.nWidth) / 2,
                           px.y - static_cast<S32>(Cursor_icon.nHeight) / 2};
@@ -181,7 +182,7 @@ void T_NAV_vRenderCursorWaypoint(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
     T_NAV_vDrawCastingRings(pNVI, &centre);
     POINT box = {lx - 3, ly};
     G_BOX_vDrawFilled(pNVI->pBitmap, gCOLOR_pcolColorTable[COLOUR_LABEL_BOX], &box,
-                      g_NavOverlaySeams.T_NAV_EDIT_u32GetWidthWaypointName(T_NAV_EDIT_pNameFont(), acName) + 9, 23);
+                      T_NAV_EDIT_u32GetWidthWaypointName(T_NAV_EDIT_pNameFont(), acName) + 9, 23);
   }
   // On radar the name's colour follows the 360 sweep's dark colour scheme ("SMSC" 2).
   U32 u32Colour = COLOUR_LABEL_TEXT;
@@ -189,17 +190,17 @@ void T_NAV_vRenderCursorWaypoint(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   if (bRadar && T_N_HISTORY_bIsSweepingView(U_VIEW_eCurrentView()) && s_bItemU32("SMSC", &u32Scheme) && u32Scheme == 2)
     u32Colour = COLOUR_LABEL_TEXT_SWEEP_DARK;
   POINT at = {lx + 1, ly + 1};
-  g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, gCOLOR_pcolColorTable[u32Colour], &at,
-                                                     T_NAV_EDIT_pNameFont(), acName);
+  T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, gCOLOR_pcolColorTable[u32Colour], &at,
+                                   T_NAV_EDIT_pNameFont(), acName);
 }
 
 void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane) {
   if (pNVI == nullptr) return;
   L_MUTEX_LockWait(RES_NAV_DATA);
-  g_NavOverlaySeams.T_NAV_vRenderWaypointTarget(pNVI, TRUE);
-  g_NavOverlaySeams.T_NAV_vRenderWaypointGrid(pNVI, TRUE);
-  g_NavOverlaySeams.T_NAV_vRenderAlarmLimits(pNVI, TRUE);
-  g_NavOverlaySeams.T_NAV_vRenderRoute(pNVI, TRUE);
+  T_NAV_vRenderWaypointTarget(pNVI, TRUE);
+  T_NAV_vRenderWaypointGrid(pNVI, TRUE);
+  T_NAV_vRenderAlarmLimits(pNVI, TRUE);
+  T_NAV_vRenderRoute(pNVI, TRUE);
   U32 u32State = 0;
   if (!(s_bItemU32("CCST", &u32State) && u32State == 6)) {
     L_MUTEX_LockWait(RES_NAV_DATA);
@@ -211,8 +212,8 @@ void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
       if (pHeader == nullptr || pHeader->u16Count == 0) continue;  // an empty slot holds no track
       TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(s32Index);
       if (pTrack == nullptr) continue;
-      g_NavOverlaySeams.T_NAV_vRenderTrack(pNVI, pTrack, T_NAV_nGetTrackStyle(static_cast<U32>(s32Index)),
-                                           T_NAV_nGetTrackColor(static_cast<U32>(s32Index)), FALSE, TRUE);
+      T_NAV_vRenderTrack(pNVI, pTrack, T_NAV_nGetTrackStyle(static_cast<U32>(s32Index)),
+                         T_NAV_nGetTrackColor(static_cast<U32>(s32Index)), FALSE, TRUE);
       T_NAV_NVRAM_vReleaseTrack();
     }
     L_MUTEX_Unlock(RES_NAV_DATA);
@@ -220,14 +221,14 @@ void T_NAV_vDrawRadarOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
   U32 u32Style = 0, u32Colour = 0;
   s_bItemU32("SNCP", &u32Style);
   s_bItemU32("SNCC", &u32Colour);
-  g_NavOverlaySeams.T_NAV_vRenderTrack(pNVI, T_NAV_pGetCurrentTrackPtr(), u32Style, u32Colour, TRUE, TRUE);
+  T_NAV_vRenderTrack(pNVI, T_NAV_pGetCurrentTrackPtr(), u32Style, u32Colour, TRUE, TRUE);
   U32 u32Hold = 0xFFFF;
   if (!s_bItemU32("IPSL", &u32Hold)) u32Hold = 0xFFFF;
   // Decided per waypoint: a duplicate is left out only while its own twin is shown.
   s_vWaypoints(pNVI, bLeftPane, u32Hold, [](U32 u) { return s_bHiddenTwin(u) ? FALSE : TRUE; });
-  if (g_NavOverlaySeams.U_NAV_VECTRO_bIsVectroConnectedBefore()) s_vVectro(pNVI);
+  if (NAV_SEAM(U_NAV_VECTRO_bIsVectroConnectedBefore)()) s_vVectro(pNVI);
   if (bRenderCursorWaypoint) {
-    g_NavOverlaySeams.T_NAV_vRenderCursorRovelo(pNVI, TRUE);
+    T_NAV_vRenderCurosrRovelo(pNVI, TRUE);
     T_NAV_vRenderCursorWaypoint(pNVI, TRUE);
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
@@ -239,8 +240,8 @@ void T_NAV_vDrawRadarAisOverlay(NAV_VIEW_INFO* pNVI) {
   L_MUTEX_LockWait(RES_AIS_DATA);
   if (bOn && pNVI != nullptr) {
     ais_DeviceInfo* pVessel = nullptr;
-    for (S32 i = 0; g_NavOverlaySeams.T_NMEA_bScanAisPoints(i, &pVessel); i++)
-      g_NavOverlaySeams.T_NAV_vRenderAIS(pNVI, pVessel, TRUE);
+    for (S32 i = 0; NAV_SEAM(T_NMEA_bScanAisPoints)(i, &pVessel); i++)
+      T_NAV_vRenderAIS(pNVI, pVessel, TRUE);
   }
   L_MUTEX_Unlock(RES_AIS_DATA);
 }
@@ -269,67 +270,15 @@ void T_NAV_vRenderCurosrRovelo(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
   const ROVELO* p = T_NAV_pGetRovelo(u);
   if (p == nullptr || p->tHeader.nCount == 0) return;
   POINT icon = {0, 0};
-  if (!g_NavOverlaySeams.T_NAV_vRenderRoveloIcon(pNVI, p->aTrackPoints[0], bRadar, &icon)) return;
+  if (!T_NAV_vRenderRoveloIcon(pNVI, p->aTrackPoints[0], bRadar, &icon)) return;
   char acName[18] = {};
   std::memcpy(acName, p->tHeader.sName, sizeof p->tHeader.sName);
   constexpr S32 ICON = 32;  // roveloStart_icon is 32 x 32
   const S32 x = icon.x + ICON + 1, y = icon.y + ICON / 2 - 11;
   POINT box = {x - 4, y - 1};
   G_BOX_vDrawFilled(pNVI->pBitmap, gCOLOR_pcolColorTable[COLOUR_LABEL_BOX], &box,
-                    g_NavOverlaySeams.T_NAV_EDIT_u32GetWidthWaypointName(T_NAV_EDIT_pNameFont(), acName) + 8, 23);
+                    T_NAV_EDIT_u32GetWidthWaypointName(T_NAV_EDIT_pNameFont(), acName) + 8, 23);
   POINT at = {x, y};
-  g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, gCOLOR_pcolColorTable[COLOUR_LABEL_TEXT], &at,
-                                                     T_NAV_EDIT_pNameFont(), acName);
-}
-
-// ---- Seams
-
-namespace {
-const T_NAV_OVERLAY_SEAMS s_realOverlaySeams = {T_NAV_vRenderWaypointTarget,
-                                                T_NAV_vRenderWaypointGrid,
-                                                T_NAV_vRenderAlarmLimits,
-                                                T_NAV_vRenderRoute,
-                                                T_NAV_vRenderTrack,
-                                                T_NAV_vRenderWaypoint,
-                                                T_NAV_vRenderRovelo,
-                                                T_NAV_vRenderMoveCopyRoveloOffsetArrow,
-                                                T_NAV_VECTRO_vRenderFTCRovelo,
-                                                T_NAV_VECTRO_vRenderRecordingRovelo,
-                                                T_NAV_vRenderRouteToRovelo,
-                                                T_NAV_vRenderContourCandidates,
-                                                T_NAV_vRenderAIS,
-                                                T_NAV_vRenderCurosrRovelo,
-                                                T_NAV_vRenderWaypointIcon,
-                                                T_NAV_EDIT_u32GetWidthWaypointName,
-                                                T_NAV_EDIT_vRenderWyptRteTrkName,
-                                                T_NAV_pGetScaleBarLengths,
-                                                U_NAV_VECTRO_bIsVectroConnectedBefore,
-                                                T_NMEA_bScanAisPoints,
-                                                T_NAV_vRenderPolyLineMM,
-                                                T_NAV_vDrawCircleIcon,
-                                                T_NAV_vRenderRoveloIcon,
-                                                T_NAV_vRenderSocialFrames,
-                                                T_NAV_vRenderSavedRoute,
-                                                T_NAV_vDrawProximityFlag,
-                                                T_NAV_vRenderSMXColorBar,
-                                                T_NAV_vRenderCursorWaypoint,
-                                                T_NAV_vRenderBoat,
-                                                T_NAV_vRenderNupArrow,
-                                                T_NAV_vRenderRouteForPopupWindow,
-                                                T_NAV_vRenderHeadingLine,
-                                                T_CHART_3D_bGetCopyOfActiveNVIAndDisplay,
-                                                T_CHART_3D_vProjectPoint};
-}  // namespace
-
-T_NAV_OVERLAY_SEAMS g_NavOverlaySeams = s_realOverlaySeams;
-
-void T_NAV_OVERLAY_vSetSeams(const T_NAV_OVERLAY_SEAMS* pSeams) {
-  g_NavOverlaySeams = s_realOverlaySeams;
-  if (pSeams == nullptr) return;
-  using Fn = void (*)(void);
-  static_assert(sizeof(T_NAV_OVERLAY_SEAMS) % sizeof(Fn) == 0);
-  const auto* pIn = reinterpret_cast<const Fn*>(pSeams);
-  auto* pOut = reinterpret_cast<Fn*>(&g_NavOverlaySeams);
-  for (size_t i = 0; i < sizeof(T_NAV_OVERLAY_SEAMS) / sizeof(Fn); i++)
-    if (pIn[i] != nullptr) pOut[i] = pIn[i];
+  T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, gCOLOR_pcolColorTable[COLOUR_LABEL_TEXT], &at,
+                                   T_NAV_EDIT_pNameFont(), acName);
 }

@@ -1,7 +1,6 @@
 // The navigation overlays of the radar and 360-degree sweep views, the AIS targets on radar,
 // the radar cursor's distance, the casting rings around a waypoint and the highlighted cursor
-// waypoint. They draw through the overlay renderers (a seams table; the renderers themselves
-// belong to the chart overlay).
+// waypoint. They draw through the chart overlay's renderers.
 #pragma once
 
 #include "chart/render/t_chart_decorations.h"
@@ -9,7 +8,6 @@
 #include "base/types.h"
 #include "board/navmath/nav_records.h"
 #include "nav/edit/t_nav_edit_draw.h"
-#include "terrain/render/ts_display.h"
 
 struct ais_DeviceInfo;
 
@@ -39,58 +37,6 @@ void T_NAV_vRenderCursorWaypoint(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
 S32 T_NAV_s32PixelsOfMetres(const NAV_VIEW_INFO* pNVI, double dMetres);
 // The radar views' scale in pixels per metre (set by the radar view task before it draws).
 extern float g_fNavRadarPixelsPerMM;
-
-// The overlay renderers and the neighbours the overlays read (a null entry keeps the real one).
-struct T_NAV_OVERLAY_SEAMS {
-  void (*T_NAV_vRenderWaypointTarget)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
-  void (*T_NAV_vRenderWaypointGrid)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
-  void (*T_NAV_vRenderAlarmLimits)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
-  void (*T_NAV_vRenderRoute)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
-  void (*T_NAV_vRenderTrack)(NAV_VIEW_INFO* pNVI, TRACK* pTrack, U32 u32Style, U32 u32Color, BOOLEAN bCurrent,
-                             BOOLEAN bRadar);
-  void (*T_NAV_vRenderWaypoint)(NAV_VIEW_INFO* pNVI, U32 u32Index, S32 s32Declutter, BOOLEAN bDuplicateCheck,
-                                BOOLEAN bRadar);
-  void (*T_NAV_vRenderRovelo)(NAV_VIEW_INFO* pNVI, ROVELO* pRovelo, BOOLEAN bMarkers, BOOLEAN bRadar);
-  void (*T_NAV_vRenderMoveCopyRoveloOffsetArrow)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
-  void (*T_NAV_VECTRO_vRenderFTCRovelo)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
-  void (*T_NAV_VECTRO_vRenderRecordingRovelo)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
-  void (*T_NAV_vRenderRouteToRovelo)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
-  void (*T_NAV_vRenderCandidates)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);  // the two candidate lines
-  void (*T_NAV_vRenderAIS)(NAV_VIEW_INFO* pNVI, ais_DeviceInfo* pVessel, BOOLEAN bRadar);
-  void (*T_NAV_vRenderCursorRovelo)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
-  void (*vDrawIcon)(NAV_VIEW_INFO* pNVI, U32 u32Icon, BOOLEAN bLocal, S32 x, S32 y);  // top-left corner
-  U32 (*T_NAV_EDIT_u32GetWidthWaypointName)(const FONT_DEF* pFont, const char* pcName);
-  void (*T_NAV_EDIT_vRenderWyptRteTrkName)(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
-                                           const char* pcName);
-  SCALE_BAR_LENGTHS* (*T_NAV_pGetScaleBarLengths)(S32 nChartScale);
-  BOOLEAN (*U_NAV_VECTRO_bIsVectroConnectedBefore)(void);
-  BOOLEAN (*T_NMEA_bScanAisPoints)(S32 index, ais_DeviceInfo** ppVessel);
-  // Points relative to the view centre, as one line.
-  void (*T_NAV_vRenderPolyLineMM)(NAV_VIEW_INFO* pNVI, POINT* pPoints, int nPoints, COLOR colour, U32 u32PixelSize,
-                                  BOOLEAN bRadar);
-  void (*vDrawCircleIcon)(NAV_VIEW_INFO* pNVI, U32 u32Icon, S32 x, S32 y, int nDegrees);
-  // The recorded-track start icon centred on a point (Mercator metres); *pptIcon gets the icon's
-  // top-left pixel; FALSE when the point is off the view.
-  BOOLEAN (*T_NAV_vRenderRoveloIcon)(NAV_VIEW_INFO* pNVI, POINT ptMM, BOOLEAN bRadar, POINT* pptIcon);
-  // What the chart pane's overlay draws besides (the radar overlays do not use them).
-  void (*T_NAV_vRenderSocialFrames)(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane);
-  void (*T_NAV_vRenderSavedRoute)(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar, BOOLEAN bHighlight);
-  void (*T_NAV_vDrawProximityFlag)(NAV_VIEW_INFO* pNVI, POINT ptPixel, float fDistance);
-  void (*T_NAV_vRenderSMXColorBar)(NAV_VIEW_INFO* pNVI, BOOLEAN bRightPane);
-  void (*T_NAV_vRenderCursorWaypoint)(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);
-  void (*T_NAV_vRenderBoat)(NAV_VIEW_INFO* pNVI);
-  void (*T_NAV_vRenderNupArrow)(NAV_VIEW_INFO* pNVI);
-  void (*T_NAV_vRenderRouteForPopupWindow)(ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
-  void (*T_NAV_vRenderHeadingLine)(NAV_VIEW_INFO* pNVI, U32 nAPHeading, POINT ptBoat, S32 nBowSpaceLength,
-                                   U32 u32QZColorIndex);
-  // The 3D chart's last frame (its view context and renderer state; FALSE without a valid one)
-  // and its projection of a point relative to the frame's centre, for the 3D view outline.
-  BOOLEAN (*T_CHART_3D_bGetCopyOfActiveNVIAndDisplay)(NAV_VIEW_INFO* pNVI, tsDisplay* pDisplay);
-  void (*T_CHART_3D_vProjectPoint)(POINT* ppt, S32 nAltitude, POINT* pptOffsetCenterMM, POINT* pptDataOrigin,
-                                   tsDisplay* pDisplay);
-};
-void T_NAV_OVERLAY_vSetSeams(const T_NAV_OVERLAY_SEAMS* pSeams);
-extern T_NAV_OVERLAY_SEAMS g_NavOverlaySeams;
 
 // The renderers of the chart overlay.
 void T_NAV_vRenderWaypointTarget(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar);

@@ -34,6 +34,7 @@
 #include "chart/sources/u_chart_generic.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/motor/t_nav_vectro_radar.h"
+#include "nav/nav_seams.h"
 #include "nav/overlay/t_nav_overlay.h"
 #include "nav/overlay/t_nav_overlay_common.h"
 #include "nav/overlay/t_nav_overlay_ais.h"
@@ -391,7 +392,7 @@ void s_vAis(NAV_VIEW_INFO* pNVI) {
   if (!T_NAV_OVERLAY_bFetchBool("SAIS")) return;
   L_MUTEX_LockWait(RES_AIS_DATA);
   ais_DeviceInfo* pVessel = nullptr;
-  for (S32 i = 0; g_NavOverlaySeams.T_NMEA_bScanAisPoints(i, &pVessel); i++) {
+  for (S32 i = 0; NAV_SEAM(T_NMEA_bScanAisPoints)(i, &pVessel); i++) {
     if (pVessel == nullptr) continue;
     const aisTargetINFO& a = pVessel->aisInfo;
     if (!std::isfinite(a.Latitude) || !std::isfinite(a.Longitude)) continue;

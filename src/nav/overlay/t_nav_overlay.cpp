@@ -29,6 +29,7 @@
 #include "nav/motor/t_nav_ftc.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "nav/motor/t_nav_vectro_radar.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
@@ -162,7 +163,7 @@ void s_vSavedTrack(NAV_VIEW_INFO* pNVI, S32 s32Index, BOOLEAN bRadar) {
   if (pTrack == nullptr) return;
   const U32 u32Style = T_NAV_nGetTrackStyle(static_cast<U32>(s32Index));
   const U32 u32Colour = T_NAV_nGetTrackColor(static_cast<U32>(s32Index));
-  g_NavOverlaySeams.T_NAV_vRenderTrack(pNVI, pTrack, u32Style, u32Colour, FALSE, bRadar);
+  T_NAV_vRenderTrack(pNVI, pTrack, u32Style, u32Colour, FALSE, bRadar);
   T_NAV_NVRAM_vReleaseTrack();
   if (T_NAV_OVERLAY_bObserving()) {
     U32 n = 0, d = 0;
@@ -186,7 +187,7 @@ void s_vSavedTracks(NAV_VIEW_INFO* pNVI, BOOLEAN bRadar) {
 }
 
 void s_vRovelo(NAV_VIEW_INFO* pNVI, U32 u32Index, ROVELO* pRovelo) {
-  g_NavOverlaySeams.T_NAV_vRenderRovelo(pNVI, pRovelo, TRUE, FALSE);
+  T_NAV_vRenderRovelo(pNVI, pRovelo, TRUE, FALSE);
   T_NAV_OVERLAY_vReport("overlay rovelo %u points %u shown %u", u32Index, pRovelo->tHeader.nCount,
                         pRovelo->tHeader.u32DisplayedOnChart);
 }
@@ -203,7 +204,7 @@ namespace {
 // The north-up indicator and its orientation text (off in the left pane of a chart + chart view).
 void s_vNorthUp(NAV_VIEW_INFO* pNVI, BOOLEAN bLeftPane) {
   if (!T_NAV_OVERLAY_bFetchBool("SNUP") || (s_bChartPlusChart() && bLeftPane)) return;
-  g_NavOverlaySeams.T_NAV_vRenderNupArrow(pNVI);
+  T_NAV_vRenderNupArrow(pNVI);
   U32 u32Orientation = 0;
   if (!T_NAV_OVERLAY_bFetchU32("SCOR", &u32Orientation)) u32Orientation = 0;
   DB_TEXT_TABLE pText = nullptr;
@@ -314,7 +315,7 @@ void T_NAV_OVERLAY_vDrawProximityFlags(NAV_VIEW_INFO* pNVI, BOOLEAN bCursorActiv
     const float f = bCursorActive ? r.fFromCentre : r.fFromBoat;
     T_NAV_OVERLAY_vReport("overlay proximity %u %d %d %.3f", r.u32Index, px.x, px.y, static_cast<double>(f));
     s_u32FlagSlot = r.u32Index;
-    g_NavOverlaySeams.T_NAV_vDrawProximityFlag(pNVI, px, f);
+    T_NAV_vDrawProximityFlag(pNVI, px, f);
     s_u32FlagSlot = 0xFFFF;
   }
 }
@@ -334,7 +335,7 @@ void T_NAV_OVERLAY_vDrawViewOutline(NAV_VIEW_INFO* pNVI) {
   S64 E = 0, H = 0;
   if (b3D) {
     // The 3D chart's copy of its last frame; without a valid one there is no outline.
-    if (!g_NavOverlaySeams.T_CHART_3D_bGetCopyOfActiveNVIAndDisplay(&s_tView, &s_tDisplay)) return;
+    if (!NAV_SEAM(T_CHART_3D_bGetCopyOfActiveNVIAndDisplay)(&s_tView, &s_tDisplay)) return;
     s_tView.bRederudiRender = TRUE;
     s_tView.bOldEyes = FALSE;
     if (s_tView.nEyeOffsetMM <= 0 || s_tView.nHorizonMM <= 0) return;
@@ -378,7 +379,7 @@ void T_NAV_OVERLAY_vDrawViewOutline(NAV_VIEW_INFO* pNVI) {
     POINT p{static_cast<S32>(x), static_cast<S32>(y)}, q{};
     U_NAV_vRotatePoint(&rot, &p, &q);
     if (b3D)
-      g_NavOverlaySeams.T_CHART_3D_vProjectPoint(&q, 0, &s_tView.ptOffsetCenterMM, &s_tView.ptDataOrigin, &s_tDisplay);
+      NAV_SEAM(T_CHART_3D_vProjectPoint)(&q, 0, &s_tView.ptOffsetCenterMM, &s_tView.ptDataOrigin, &s_tDisplay);
     else
       U_NAV_vConvertMMToHighwayViewPixel(&q, 0, &s_tView.RotContext, &s_tView.CenterOffset, s_tView.nPixelsPerMMM,
                                          s_tView.nEyeOffsetMM);
@@ -426,30 +427,29 @@ void T_NAV_OVERLAY_vDrawViewOutline(NAV_VIEW_INFO* pNVI) {
   }
   T_NAV_OVERLAY_vReport("overlay outline %u corner %lld %lld angle %d projections %u %u", n, static_cast<long long>(x),
                         static_cast<long long>(y), a, u32Corner, u32Projections - u32Corner);
-  g_NavOverlaySeams.T_NAV_vRenderPolyLineMM(pNVI, s_aOutline, static_cast<int>(n), gCOLOR_pcolColorTable[32], 2, FALSE);
+  T_NAV_vRenderPolyLineMM(pNVI, s_aOutline, static_cast<int>(n), gCOLOR_pcolColorTable[32], 2, FALSE);
 }
 
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr) return;
-  const T_NAV_OVERLAY_SEAMS& r = g_NavOverlaySeams;
   const BOOLEAN bCursorActive = T_NAV_OVERLAY_bFetchBool("ICAC") ? TRUE : FALSE;
   L_MUTEX_LockWait(RES_NAV_DATA);
   T_NAV_OVERLAY_vClearProximity();
-  r.T_NAV_vRenderSocialFrames(pNVI, s_bChartPlusChart() ? bLeftPane : TRUE);
+  T_NAV_vRenderSocialFrames(pNVI, s_bChartPlusChart() ? bLeftPane : TRUE);
   // AIS targets.
   const bool bAis = T_NAV_OVERLAY_bFetchBool("SAIS");
   L_MUTEX_LockWait(RES_AIS_DATA);
   if (bAis) {
     ais_DeviceInfo* pVessel = nullptr;
-    for (S32 i = 0; r.T_NMEA_bScanAisPoints(i, &pVessel); i++) r.T_NAV_vRenderAIS(pNVI, pVessel, FALSE);
+    for (S32 i = 0; NAV_SEAM(T_NMEA_bScanAisPoints)(i, &pVessel); i++) T_NAV_vRenderAIS(pNVI, pVessel, FALSE);
   }
   L_MUTEX_Unlock(RES_AIS_DATA);
-  r.T_NAV_vRenderWaypointTarget(pNVI, FALSE);
-  r.T_NAV_vRenderWaypointGrid(pNVI, FALSE);
+  T_NAV_vRenderWaypointTarget(pNVI, FALSE);
+  T_NAV_vRenderWaypointGrid(pNVI, FALSE);
   if (U_VIEW_eCurrentView() == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY && T_NAV_OVERLAY_bFetchBool("SPVO"))
     T_NAV_OVERLAY_vDrawViewOutline(pNVI);
-  r.T_NAV_vRenderAlarmLimits(pNVI, FALSE);
-  r.T_NAV_vRenderRoute(pNVI, FALSE);
+  T_NAV_vRenderAlarmLimits(pNVI, FALSE);
+  T_NAV_vRenderRoute(pNVI, FALSE);
   // Saved tracks, then the current track.
   s_vSavedTracks(pNVI, FALSE);
   U32 u32Style = 0, u32Colour = 0;
@@ -457,7 +457,7 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
   if (!T_NAV_OVERLAY_bFetchU32("SNCC", &u32Colour)) u32Colour = 0;
   TRACK* pCurrent = T_NAV_pGetCurrentTrackPtr();
   if (pCurrent != nullptr) {
-    r.T_NAV_vRenderTrack(pNVI, pCurrent, u32Style, u32Colour, TRUE, FALSE);
+    T_NAV_vRenderTrack(pNVI, pCurrent, u32Style, u32Colour, TRUE, FALSE);
     if (T_NAV_OVERLAY_bObserving()) {
       U32 n = 0, d = 0;
       T_NAV_vLastTrackCounts(&n, &d);
@@ -473,16 +473,16 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
   for (U32 u = 0; u < NAV_MAX_ROUTES; u++) {
     ROUTE* pRoute = T_NAV_pGetRoute(u);
     if (pRoute == nullptr || pRoute->nCount == 0 || pRoute->bHide || static_cast<S32>(u) == s32Travelled) continue;
-    r.T_NAV_vRenderSavedRoute(pRoute, pNVI, FALSE, FALSE);
+    T_NAV_vRenderSavedRoute(pRoute, pNVI, FALSE, FALSE);
   }
   U32 u32CursorWp = 0xFFFF;
   if (T_NAV_OVERLAY_bFetchU32("ICWP", &u32CursorWp) && u32CursorWp != 0xFFFF) {
     const S32 s32Route = T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(u32CursorWp);
     ROUTE* pRoute = s32Route >= 0 ? T_NAV_pGetRoute(static_cast<U32>(s32Route)) : nullptr;
     if (pRoute != nullptr && pRoute->nCount > 0 && !pRoute->bHide && s32Travelled != 50)
-      r.T_NAV_vRenderSavedRoute(pRoute, pNVI, FALSE, TRUE);
+      T_NAV_vRenderSavedRoute(pRoute, pNVI, FALSE, TRUE);
   }
-  r.T_NAV_vRenderRoute(pNVI, FALSE);
+  T_NAV_vRenderRoute(pNVI, FALSE);
   // Waypoints: the duplicate check is decided per waypoint (left out only while its twin shows).
   S32 s32Index = 0xFFFF;
   WAYPOINT* pWp = nullptr;
@@ -493,23 +493,23 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
     if (pWp->u8Status != NAV_KIND_TEMPORARY && T_NAV_TWR_bIsLocalWaypoint(u) &&
         !T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(u))
       continue;
-    r.T_NAV_vRenderWaypoint(pNVI, u, s_s32Declutter(pDeclutter, u), s_bHiddenTwin(u) ? FALSE : TRUE, FALSE);
+    T_NAV_vRenderWaypoint(pNVI, u, s_s32Declutter(pDeclutter, u), s_bHiddenTwin(u) ? FALSE : TRUE, FALSE);
   }
   // Recorded tracks of the trolling motor, the move/copy preview, contour following.
   // The contour-following kinds are written under RES_NAV_DATA: read with what they draw.
   L_MUTEX_LockWait(RES_NAV_DATA);
   const bool bCircle = s_tFTCData.s32FtcType == 3 || s_CurrentFTCType == 3;
-  if (r.U_NAV_VECTRO_bIsVectroConnectedBefore() || bCircle) {
+  if (NAV_SEAM(U_NAV_VECTRO_bIsVectroConnectedBefore)() || bCircle) {
     if (bCircle) {
       if (s_tFtcSMXCandidate1.nTrackPoints > 0 && s_tFtcSMXCandidate2.nTrackPoints > 0)
         T_NAV_bUpdateCircleModeRaidus(CircleModePlanning.dCircleModeRadiusInMeter, TRUE, &CircleModePlanning, TRUE);
       if (pNVI->nChartScale < 13)
         T_NAV_VECTRO_vRenderContourSelectLowerScaleSMX(pNVI, FALSE);
       else
-        r.T_NAV_vRenderCandidates(pNVI, FALSE);
+        T_NAV_vRenderContourCandidates(pNVI, FALSE);
       T_NAV_VECTRO_vRenderCircleMode(pNVI, FALSE);
     } else {
-      r.T_NAV_vRenderCandidates(pNVI, FALSE);
+      T_NAV_vRenderContourCandidates(pNVI, FALSE);
     }
     for (U32 u = 0; u < NAV_MAX_ROVELOS; u++) {
       ROVELO* p = T_NAV_pGetRovelo(u);
@@ -517,39 +517,39 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
       s_vRovelo(pNVI, u, p);
     }
     if (s_tMoveCopyRovelo.tHeader.nCount > 0 && s_tMoveCopyRovelo.tHeader.u32Visible != 0) {
-      r.T_NAV_vRenderRovelo(pNVI, &s_tMoveCopyRovelo, TRUE, FALSE);
-      r.T_NAV_vRenderMoveCopyRoveloOffsetArrow(pNVI, FALSE);
+      T_NAV_vRenderRovelo(pNVI, &s_tMoveCopyRovelo, TRUE, FALSE);
+      T_NAV_vRenderMoveCopyRoveloOffsetArrow(pNVI, FALSE);
     }
     if (s_CurrentFTCType != 3) {
       const ROVELO* p = s_tNavRoveloData.pRovelo;
       if (p != nullptr && p->tHeader.nCount > 0) {
         if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_FTC)
-          r.T_NAV_VECTRO_vRenderFTCRovelo(pNVI, FALSE);
+          T_NAV_VECTRO_vRenderFTCRovelo(pNVI, FALSE);
         else if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_RECORDING)
-          r.T_NAV_VECTRO_vRenderRecordingRovelo(pNVI, FALSE);
+          T_NAV_VECTRO_vRenderRecordingRovelo(pNVI, FALSE);
         else if (s_tNavRoveloData.eRovlType == ROVELO_TYPE_REGULAR && s_tNavRoveloData.u16wpt != 0xFFFF)
-          r.T_NAV_vRenderRouteToRovelo(pNVI, FALSE);
+          T_NAV_vRenderRouteToRovelo(pNVI, FALSE);
       }
       if (s_tContourRovelo.tHeader.u32Visible != 0 && s_tContourRovelo.tHeader.nCount > 0)
-        r.T_NAV_vRenderRovelo(pNVI, &s_tContourRovelo, FALSE, FALSE);
+        T_NAV_vRenderRovelo(pNVI, &s_tContourRovelo, FALSE, FALSE);
     }
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
   // The position-hold waypoint, last of all waypoints, hidden or not.
-  if (u32Hold != 0xFFFF) r.T_NAV_vRenderWaypoint(pNVI, u32Hold, s_s32Declutter(pDeclutter, u32Hold), FALSE, FALSE);
+  if (u32Hold != 0xFFFF) T_NAV_vRenderWaypoint(pNVI, u32Hold, s_s32Declutter(pDeclutter, u32Hold), FALSE, FALSE);
   T_NAV_OVERLAY_vDrawProximityFlags(pNVI, bCursorActive);
   if (bRenderCursorWaypoint) {
-    r.T_NAV_vRenderCursorRovelo(pNVI, FALSE);
-    r.T_NAV_vRenderCursorWaypoint(pNVI, FALSE);
+    T_NAV_vRenderCurosrRovelo(pNVI, FALSE);
+    T_NAV_vRenderCursorWaypoint(pNVI, FALSE);
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
-  r.T_NAV_vRenderBoat(pNVI);
+  T_NAV_vRenderBoat(pNVI);
   s_vNorthUp(pNVI, bLeftPane);
   // The live-chart colour bar: the right pane of a chart + chart view by its own flag.
   if (s_bChartPlusChart() && !bLeftPane) {
-    if (s_s32hasSoundmeshOnChartImageRight > 0) r.T_NAV_vRenderSMXColorBar(pNVI, TRUE);
+    if (s_s32hasSoundmeshOnChartImageRight > 0) T_NAV_vRenderSMXColorBar(pNVI, TRUE);
   } else if (s_s32hasSoundmeshOnChartImageMain > 0) {
-    r.T_NAV_vRenderSMXColorBar(pNVI, FALSE);
+    T_NAV_vRenderSMXColorBar(pNVI, FALSE);
   }
   // The snapshot preview: this pane's context for the thumbnail layer, which the first such pane
   // registers on the current view.
@@ -569,25 +569,24 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
 
 void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected) {
   if (pNVI == nullptr || pTwrItemsSelected == nullptr) return;
-  const T_NAV_OVERLAY_SEAMS& r = g_NavOverlaySeams;
   L_MUTEX_LockWait(RES_NAV_DATA);
-  r.T_NAV_vRenderBoat(pNVI);
+  T_NAV_vRenderBoat(pNVI);
   for (const U16* p = pTwrItemsSelected; *p != 0xFFFF; p++) {
     const U16 id = *p;
     if ((id & 0xC000) == 0) {
       // A waypoint: the whole label (declutter value 0).
-      if ((id & 0xFFF) < NAV_WAYPOINT_SLOTS && T_NAV_pGetWaypoint(id) != nullptr) r.T_NAV_vRenderWaypoint(pNVI, id, 0, FALSE, FALSE);
+      if ((id & 0xFFF) < NAV_WAYPOINT_SLOTS && T_NAV_pGetWaypoint(id) != nullptr) T_NAV_vRenderWaypoint(pNVI, id, 0, FALSE, FALSE);
     } else if ((id & 0x8800) == 0x8800 && !(id & 0x4000)) {
       if ((id & 0x7FF) <= 49) {
         ROUTE* pRoute = T_NAV_pGetRoute(id & 0x37FF);
-        if (pRoute != nullptr) r.T_NAV_vRenderRouteForPopupWindow(pRoute, pNVI);
+        if (pRoute != nullptr) T_NAV_vRenderRouteForPopupWindow(pRoute, pNVI);
       }
     } else if ((id & 0x8000) && !(id & 0x4000) && !(id & 0x0800) && (id & 0x3F) < 50 &&
                (id & 0x17C0) == T_NAV_GROUP_DATA_u16Getu7UnitID()) {
       s_vSavedTrack(pNVI, id & 0x3F, FALSE);
     } else if ((id & 0xCE00) == 0x4C00 && (id & 0x1FF) < 50) {
       ROVELO* pR = T_NAV_pGetRovelo(id & 0x3F);
-      if (pR != nullptr) r.T_NAV_vRenderRovelo(pNVI, pR, TRUE, FALSE);
+      if (pR != nullptr) T_NAV_vRenderRovelo(pNVI, pR, TRUE, FALSE);
     }
   }
   L_MUTEX_Unlock(RES_NAV_DATA);

@@ -157,10 +157,10 @@ void s_vHeadingLock(NAV_VIEW_INFO* pNVI, POINT B, S32 sh) {
   if (s_bDisplayAPNewHeadingLine) {
     U32 u32New = 0;
     if (!T_NAV_OVERLAY_bFetchU32("IPAO", &u32New)) u32New = 0;
-    g_NavOverlaySeams.T_NAV_vRenderHeadingLine(pNVI, H, B, sh, 8);
-    g_NavOverlaySeams.T_NAV_vRenderHeadingLine(pNVI, u32New, B, sh, 20);
+    T_NAV_vRenderHeadingLine(pNVI, H, B, sh, 8);
+    T_NAV_vRenderHeadingLine(pNVI, u32New, B, sh, 20);
   } else {
-    g_NavOverlaySeams.T_NAV_vRenderHeadingLine(pNVI, H, B, sh, 20);
+    T_NAV_vRenderHeadingLine(pNVI, H, B, sh, 20);
   }
 }
 

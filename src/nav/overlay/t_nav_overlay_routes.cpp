@@ -226,7 +226,7 @@ void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar,
     const bool bWide = U_WSTRING_bIsUnicodeLanguage();
     const FONT_DEF* pFont = bCursor ? (bWide ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr)
                                     : (bWide ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr);
-    const U32 u32Width = g_NavOverlaySeams.T_NAV_EDIT_u32GetWidthWaypointName(pFont, acName);
+    const U32 u32Width = T_NAV_EDIT_u32GetWidthWaypointName(pFont, acName);
     const U32 u32Text = bHighlight ? COLOUR_ACTIVE : COLOUR_TEXT_PLAIN;
     if (bCursor && !bHighlight) {
       POINT box = anchor;
@@ -241,10 +241,10 @@ void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bRadar,
     const S32 d[4][2] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
     for (const auto& o : d) {
       POINT a{anchor.x + o[0], anchor.y + o[1]};
-      g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, halo, &a, pFont, acName);
+      T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, halo, &a, pFont, acName);
     }
     POINT a = anchor;
-    g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, text, &a, pFont, acName);
+    T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, text, &a, pFont, acName);
     if (bWide) {
       size_t k = 0;
       for (size_t i = 0; i + 1 < 20 && (acName[i] != 0 || acName[i + 1] != 0) && k + 1 < sizeof acReport; i += 2)

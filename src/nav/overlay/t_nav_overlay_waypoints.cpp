@@ -289,10 +289,10 @@ void T_NAV_vRenderWaypoint(NAV_VIEW_INFO* pNVI, U32 u32Index, S32 s32Declutter, 
       const S32 d[4][2] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
       for (const auto& o : d) {
         POINT a{at.x + o[0], at.y + o[1]};
-        g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, halo, &a, pFont, acLabel);
+        T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, halo, &a, pFont, acLabel);
       }
       POINT a = at;
-      g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, text, &a, pFont, acLabel);
+      T_NAV_EDIT_vRenderWyptRteTrkName(pNVI->pBitmap, text, &a, pFont, acLabel);
       bDrawn = true;
     } else {
       U32 u32Cursor = 0xFFFF;
@@ -302,7 +302,7 @@ void T_NAV_vRenderWaypoint(NAV_VIEW_INFO* pNVI, U32 u32Index, S32 s32Declutter, 
         const bool bDark = T_N_HISTORY_bIsSweepingView(U_VIEW_eCurrentView()) &&
                            T_NAV_OVERLAY_bFetchU32("SMSC", &u32Scheme) && u32Scheme == 2;
         POINT a = at;
-        g_NavOverlaySeams.T_NAV_EDIT_vRenderWyptRteTrkName(
+        T_NAV_EDIT_vRenderWyptRteTrkName(
             pNVI->pBitmap, gCOLOR_pcolColorTable[bDark ? COLOUR_SWEEP_DARK : COLOUR_LABEL_TEXT], &a, pFont, acLabel);
         bDrawn = true;
       }
