@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "board/host/areas/record_host.h"
 #include "board/host/hostfs.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -22,6 +23,7 @@
 #include "core/service/options.h"
 #include "sonar/record/t_mmc_playback.h"
 #include "sonar/record/t_mmc_record.h"
+#include "sonar/sonar_seams.h"
 
 #include "bench_check.h"
 
@@ -68,9 +70,17 @@ void Services() {
   MEM_Init();
   H_DATABASE_vInit();
   HOSTFS_vInit();
-  static const T_MMC_RECORD_SEAMS rec = {MakeFolder, nullptr, NoMark, Nothing, NoView, Nothing, NoKeys,
-                                         NoPriority, SetPriority, Nothing, nullptr};
-  T_MMC_vSetRecordSeams(&rec);
+  static SONAR_SEAMS rec = {};
+  rec.T_MMC_pcDeviceMakeDirectory = MakeFolder;
+  rec.T_NAV_vHandleNamedMarkWithIcon = NoMark;
+  rec.T_VIEW_vRecordingSaveComplete = Nothing;
+  rec.T_MMC_vShowStatusLayer = Nothing;
+  rec.U_KEYBOARD_bRegisterKeys = NoKeys;
+  rec.L_TASK_GetPriority = NoPriority;
+  rec.L_TASK_SetPriority = SetPriority;
+  SONAR_vSetSeams(&rec);
+  static const HOSTREC_HOOKS host = {Nothing, nullptr};  // no flush of the host's disks
+  HOSTREC_vSetHooks(&host);
   T_MMC_PLAYBACK_SEAMS play = {};
   play.pfnNowMs = Held;
   play.pfnSleepMs = NoSleep;

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "board/host/areas/record_host.h"
 #include "board/host/hostfs.h"
 #include "sonar/frontend/sonar_dev.h"
 #include "unit/snapshot/t_mmc_thumbnails.h"
@@ -58,6 +59,7 @@
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/ping/t_n_ping_settings.h"
 #include "sonar/process/t_n_process.h"
+#include "sonar/sonar_seams.h"
 
 namespace fs = std::filesystem;
 
@@ -225,10 +227,17 @@ int s_iRecord(int argc, char** argv) {
   if (bDepth) H_DATABASE_bUpdateValueFloat(FCID("IDEP"), static_cast<float>(depth), P_NORMAL);
   depth = s_dSceneDepth(scene, depth);
 
-  const T_MMC_RECORD_SEAMS rec = {s_pcMakeRecordFolder, nullptr,        s_vNoMark,      s_vNothing, s_vNoView,
-                                  s_vNothing,          s_bNoKeys,      s_s32NoPriority, s_NoPriority, s_vNothing,
-                                  nullptr};
-  T_MMC_vSetRecordSeams(&rec);
+  static SONAR_SEAMS rec = {};
+  rec.T_MMC_pcDeviceMakeDirectory = s_pcMakeRecordFolder;
+  rec.T_NAV_vHandleNamedMarkWithIcon = s_vNoMark;
+  rec.T_VIEW_vRecordingSaveComplete = s_vNothing;
+  rec.T_MMC_vShowStatusLayer = s_vNothing;
+  rec.U_KEYBOARD_bRegisterKeys = s_bNoKeys;
+  rec.L_TASK_GetPriority = s_s32NoPriority;
+  rec.L_TASK_SetPriority = s_NoPriority;
+  SONAR_vSetSeams(&rec);
+  static const HOSTREC_HOOKS host = {s_vNothing, nullptr};  // no flush of the host's disks
+  HOSTREC_vSetHooks(&host);
   T_MMC_PLAYBACK_SEAMS readouts = {};
   readouts.pfnShowStatusLayer = s_vNothing;
   readouts.pfnSetSRViewState = s_vNoView;

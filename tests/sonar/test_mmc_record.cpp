@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "board/host/areas/record_host.h"
 #include "board/host/hostfs.h"
 #include "unit/cards/t_mmc.h"
 #include "core/gen/service_tables.h"
@@ -17,6 +20,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "sonar/record/t_mmc_playback.h"
+#include "sonar/sonar_seams.h"
 #include "support/card_doubles.h"
 #include "support/picture_cards.h"
 
@@ -74,8 +78,19 @@ int statv(const char* path, struct statvfs* st) {
   return 0;
 }
 
-const T_MMC_RECORD_SEAMS s_seams = {nullptr, statv,       namedMark,   saveComplete, setView, statusLayer,
-                                    registerKeys, getPriority, setPriority, noSync,       tell};
+SONAR_SEAMS s_Doubles(void) {
+  SONAR_SEAMS s = {};
+  s.HOSTFS_statvfs = statv;
+  s.T_NAV_vHandleNamedMarkWithIcon = namedMark;
+  s.T_VIEW_vRecordingSaveComplete = saveComplete;
+  s.T_MMC_vShowStatusLayer = statusLayer;
+  s.U_KEYBOARD_bRegisterKeys = registerKeys;
+  s.L_TASK_GetPriority = getPriority;
+  s.L_TASK_SetPriority = setPriority;
+  return s;
+}
+const SONAR_SEAMS s_seams = s_Doubles();
+const HOSTREC_HOOKS s_hostHooks = {noSync, tell};
 
 // The readouts' calls (the card-full check lives with the playback readouts).
 T_MMC_PLAYBACK_SEAMS playbackSeams(void) {
@@ -91,7 +106,8 @@ class Recorder : public PictureCards {
     PictureCards::SetUp();
     card(0, "record-card");
     s_calls = &calls_;
-    T_MMC_vSetRecordSeams(&s_seams);
+    SONAR_vSetSeams(&s_seams);
+    HOSTREC_vSetHooks(&s_hostHooks);
     const T_MMC_PLAYBACK_SEAMS p = playbackSeams();
     T_MMC_vSetPlaybackSeams(&p);
     T_MMC_vResetRecorder();
@@ -105,7 +121,8 @@ class Recorder : public PictureCards {
   }
   void TearDown() override {
     T_MMC_vResetRecorder();
-    T_MMC_vSetRecordSeams(nullptr);
+    SONAR_vSetSeams(nullptr);
+    HOSTREC_vSetHooks(nullptr);
     T_MMC_vSetPlaybackSeams(nullptr);
     s_calls = nullptr;
     PictureCards::TearDown();
