@@ -26,6 +26,7 @@
 #include "gfx/view/t_view.h"
 #include "gfx/view/u_view.h"
 #include "nav/motor/t_nav_vectro_radar.h"
+#include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_mark.h"
 #include "nav/task/t_nav_hotmenu.h"
@@ -131,6 +132,11 @@ struct SONAR_SEAMS {
   decltype(&::T_MMC_vShowStatusLayer) T_MMC_vShowStatusLayer;
   decltype(&::L_TASK_GetPriority) L_TASK_GetPriority;
   decltype(&::L_TASK_SetPriority) L_TASK_SetPriority;
+  // Playback: the review view's state at the end of a recording, the chart or bird's-eye view
+  // shown (its track follows the played position).
+  decltype(&::T_VIEW_vSetSRViewState) T_VIEW_vSetSRViewState;
+  decltype(&::T_NAV_bIsMyChartView) T_NAV_bIsMyChartView;
+  decltype(&::T_NAV_bIsMyBirdsEyeView) T_NAV_bIsMyBirdsEyeView;
 };
 
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.

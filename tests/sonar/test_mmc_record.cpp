@@ -84,6 +84,7 @@ SONAR_SEAMS s_Doubles(void) {
   s.T_NAV_vHandleNamedMarkWithIcon = namedMark;
   s.T_VIEW_vRecordingSaveComplete = saveComplete;
   s.T_MMC_vShowStatusLayer = statusLayer;
+  s.T_VIEW_vSetSRViewState = setView;  // the card-full check of the readouts
   s.U_KEYBOARD_bRegisterKeys = registerKeys;
   s.L_TASK_GetPriority = getPriority;
   s.L_TASK_SetPriority = setPriority;
@@ -91,14 +92,6 @@ SONAR_SEAMS s_Doubles(void) {
 }
 const SONAR_SEAMS s_seams = s_Doubles();
 const HOSTREC_HOOKS s_hostHooks = {noSync, tell};
-
-// The readouts' calls (the card-full check lives with the playback readouts).
-T_MMC_PLAYBACK_SEAMS playbackSeams(void) {
-  T_MMC_PLAYBACK_SEAMS p = {};
-  p.pfnShowStatusLayer = statusLayer;
-  p.pfnSetSRViewState = setView;
-  return p;
-}
 
 class Recorder : public PictureCards {
  protected:
@@ -108,8 +101,6 @@ class Recorder : public PictureCards {
     s_calls = &calls_;
     SONAR_vSetSeams(&s_seams);
     HOSTREC_vSetHooks(&s_hostHooks);
-    const T_MMC_PLAYBACK_SEAMS p = playbackSeams();
-    T_MMC_vSetPlaybackSeams(&p);
     T_MMC_vResetRecorder();
     T_MMC_vSetStatus(SUCCESS);
     for (const char* id : {"SFSR", "IHDG", "IHDC", "ISPD", "IDEP", "YSWA", "IVLT", "ILAT", "ILON", "SMDL", "ITMP",
@@ -123,7 +114,6 @@ class Recorder : public PictureCards {
     T_MMC_vResetRecorder();
     SONAR_vSetSeams(nullptr);
     HOSTREC_vSetHooks(nullptr);
-    T_MMC_vSetPlaybackSeams(nullptr);
     s_calls = nullptr;
     PictureCards::TearDown();
   }
