@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "board/host/areas/record_host.h"
 #include "board/host/hostfs.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -20,8 +21,10 @@
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/service/options.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/record/t_mmc_playback.h"
 #include "sonar/record/t_mmc_record.h"
+#include "sonar/sonar_seams.h"
 
 #include "bench_check.h"
 
@@ -46,10 +49,8 @@ S32 NoPriority(TASK) { return 0; }
 ERC SetPriority(TASK, PRIORITY) { return 0; }
 U64 Held(void) { return 1000; }
 void NoSleep(U32) {}
-void NoStamps(BOOLEAN, S32* p) {
-  for (int k = 0; k < 5; k++) p[k] = 0;
-}
-BOOLEAN No(void) { return FALSE; }
+BOOLEAN NoChart(LAYER_ID, SPLIT_WINDOW_TYPE) { return FALSE; }
+BOOLEAN NoBirdsEye(LAYER_ID) { return FALSE; }
 
 void Services() {
   static bool done = false;
@@ -68,18 +69,25 @@ void Services() {
   MEM_Init();
   H_DATABASE_vInit();
   HOSTFS_vInit();
-  static const T_MMC_RECORD_SEAMS rec = {MakeFolder, nullptr, NoMark, Nothing, NoView, Nothing, NoKeys,
-                                         NoPriority, SetPriority, Nothing, nullptr};
-  T_MMC_vSetRecordSeams(&rec);
-  T_MMC_PLAYBACK_SEAMS play = {};
-  play.pfnNowMs = Held;
-  play.pfnSleepMs = NoSleep;
-  play.pfnLookupColumnPingTimeStamps = NoStamps;
-  play.pfnPrepareForPlayback = Nothing;
-  play.pfnShowsChartOrBirdsEye = No;
-  play.pfnShowStatusLayer = Nothing;
-  play.pfnSetSRViewState = NoView;
-  T_MMC_vSetPlaybackSeams(&play);
+  // Recording: the card folder in the board folder, nothing to show or mark. Playback: a held
+  // clock, no sleeps, no chart shown, the history's column stores empty.
+  static SONAR_SEAMS seams = {};
+  seams.T_MMC_pcDeviceMakeDirectory = MakeFolder;
+  seams.T_NAV_vHandleNamedMarkWithIcon = NoMark;
+  seams.T_VIEW_vRecordingSaveComplete = Nothing;
+  seams.T_MMC_vShowStatusLayer = Nothing;
+  seams.U_KEYBOARD_bRegisterKeys = NoKeys;
+  seams.L_TASK_GetPriority = NoPriority;
+  seams.L_TASK_SetPriority = SetPriority;
+  seams.L_CLOCK_qwGetTimeInMillis = Held;
+  seams.L_CLOCK_Sleep = NoSleep;
+  seams.T_NAV_bIsMyChartView = NoChart;
+  seams.T_NAV_bIsMyBirdsEyeView = NoBirdsEye;
+  seams.T_VIEW_vSetSRViewState = NoView;
+  SONAR_vSetSeams(&seams);
+  static const HOSTREC_HOOKS host = {Nothing, nullptr};  // no flush of the host's disks
+  HOSTREC_vSetHooks(&host);
+  T_N_HISTORY_vLinkColumnStores();
   for (size_t k = 0; k < s_samples.size(); k++) s_samples[k] = static_cast<U8>(k * 13);
 }
 

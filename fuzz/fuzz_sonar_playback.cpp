@@ -18,7 +18,9 @@
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/service/options.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/record/t_mmc_playback.h"
+#include "sonar/sonar_seams.h"
 #include "support/sonar_playback_fuzz.h"
 
 namespace {
@@ -29,11 +31,9 @@ U64 s_u64Waited = 0;
 
 U64 s_now(void) { return 1000; }
 void s_sleep(U32 ms) { s_u64Waited += ms; }
-void s_stamps(BOOLEAN, S32* p) {
-  for (int k = 0; k < 5; k++) p[k] = 0;
-}
 void s_nothing(void) {}
-BOOLEAN s_no(void) { return FALSE; }
+BOOLEAN s_noChart(LAYER_ID, SPLIT_WINDOW_TYPE) { return FALSE; }
+BOOLEAN s_noBirdsEye(LAYER_ID) { return FALSE; }
 void s_view(SR_VIEW_STATE) {}
 
 void s_write(const std::string& name, const std::string& bytes) {
@@ -56,15 +56,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   MEM_Init();
   H_DATABASE_vInit();
   HOSTFS_vInit();
-  T_MMC_PLAYBACK_SEAMS seams = {};
-  seams.pfnNowMs = s_now;
-  seams.pfnSleepMs = s_sleep;
-  seams.pfnLookupColumnPingTimeStamps = s_stamps;
-  seams.pfnPrepareForPlayback = s_nothing;
-  seams.pfnShowsChartOrBirdsEye = s_no;
-  seams.pfnShowStatusLayer = s_nothing;
-  seams.pfnSetSRViewState = s_view;
-  T_MMC_vSetPlaybackSeams(&seams);
+  // The history's column stores, empty: the reverse modes start from their time stamps of 0.
+  T_N_HISTORY_vLinkColumnStores();
+  static SONAR_SEAMS seams = {};
+  seams.L_CLOCK_qwGetTimeInMillis = s_now;
+  seams.L_CLOCK_Sleep = s_sleep;
+  seams.T_NAV_bIsMyChartView = s_noChart;
+  seams.T_NAV_bIsMyBirdsEyeView = s_noBirdsEye;
+  seams.T_MMC_vShowStatusLayer = s_nothing;
+  seams.T_VIEW_vSetSRViewState = s_view;
+  SONAR_vSetSeams(&seams);
   return 0;
 }
 

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "board/host/areas/record_host.h"
 #include "board/host/hostfs.h"
 #include "sonar/frontend/sonar_dev.h"
 #include "unit/snapshot/t_mmc_thumbnails.h"
@@ -53,11 +54,13 @@
 #include "sonar/frontend/s_txcycles.h"
 #include "sonar/record/t_mmc_playback.h"
 #include "sonar/record/t_mmc_record.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/ping/t_n_ping_cycles.h"
 #include "sonar/ping/t_n_ping_imaging.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/ping/t_n_ping_settings.h"
 #include "sonar/process/t_n_process.h"
+#include "sonar/sonar_seams.h"
 
 namespace fs = std::filesystem;
 
@@ -225,14 +228,18 @@ int s_iRecord(int argc, char** argv) {
   if (bDepth) H_DATABASE_bUpdateValueFloat(FCID("IDEP"), static_cast<float>(depth), P_NORMAL);
   depth = s_dSceneDepth(scene, depth);
 
-  const T_MMC_RECORD_SEAMS rec = {s_pcMakeRecordFolder, nullptr,        s_vNoMark,      s_vNothing, s_vNoView,
-                                  s_vNothing,          s_bNoKeys,      s_s32NoPriority, s_NoPriority, s_vNothing,
-                                  nullptr};
-  T_MMC_vSetRecordSeams(&rec);
-  T_MMC_PLAYBACK_SEAMS readouts = {};
-  readouts.pfnShowStatusLayer = s_vNothing;
-  readouts.pfnSetSRViewState = s_vNoView;
-  T_MMC_vSetPlaybackSeams(&readouts);
+  static SONAR_SEAMS rec = {};
+  rec.T_MMC_pcDeviceMakeDirectory = s_pcMakeRecordFolder;
+  rec.T_NAV_vHandleNamedMarkWithIcon = s_vNoMark;
+  rec.T_VIEW_vRecordingSaveComplete = s_vNothing;
+  rec.T_MMC_vShowStatusLayer = s_vNothing;
+  rec.T_VIEW_vSetSRViewState = s_vNoView;  // the readouts' card-full check
+  rec.U_KEYBOARD_bRegisterKeys = s_bNoKeys;
+  rec.L_TASK_GetPriority = s_s32NoPriority;
+  rec.L_TASK_SetPriority = s_NoPriority;
+  SONAR_vSetSeams(&rec);
+  static const HOSTREC_HOOKS host = {s_vNothing, nullptr};  // no flush of the host's disks
+  HOSTREC_vSetHooks(&host);
 
   SONAR_DEV_vStart();
   SONAR_DEV_vSetRealtime(FALSE);
@@ -375,10 +382,8 @@ int s_iInfo(int argc, char** argv) {
 
 U64 s_u64Held(void) { return 5000; }
 void s_vNoSleep(U32) {}
-void s_vNoStamps(BOOLEAN, S32* p) {
-  for (int k = 0; k < 5; k++) p[k] = 0;
-}
-BOOLEAN s_bNoChart(void) { return FALSE; }
+BOOLEAN s_bNoChart(LAYER_ID, SPLIT_WINDOW_TYPE) { return FALSE; }
+BOOLEAN s_bNoBirdsEye(LAYER_ID) { return FALSE; }
 
 int s_iPlay(int argc, char** argv) {
   if (argc < 3) return s_iUsage();
@@ -397,15 +402,16 @@ int s_iPlay(int argc, char** argv) {
   }
   if (!fs::is_regular_file(dat)) s_vFail("cannot read", argv[2]);
   s_vStartUnit(dat.parent_path().empty() ? "." : dat.parent_path().string());
-  T_MMC_PLAYBACK_SEAMS seams = {};
-  seams.pfnNowMs = s_u64Held;
-  seams.pfnSleepMs = s_vNoSleep;
-  seams.pfnLookupColumnPingTimeStamps = s_vNoStamps;
-  seams.pfnPrepareForPlayback = s_vNothing;
-  seams.pfnShowsChartOrBirdsEye = s_bNoChart;
-  seams.pfnShowStatusLayer = s_vNothing;
-  seams.pfnSetSRViewState = s_vNoView;
-  T_MMC_vSetPlaybackSeams(&seams);
+  // The history's column stores, empty: the reverse modes start from their time stamps of 0.
+  T_N_HISTORY_vLinkColumnStores();
+  static SONAR_SEAMS seams = {};
+  seams.L_CLOCK_qwGetTimeInMillis = s_u64Held;
+  seams.L_CLOCK_Sleep = s_vNoSleep;
+  seams.T_NAV_bIsMyChartView = s_bNoChart;
+  seams.T_NAV_bIsMyBirdsEyeView = s_bNoBirdsEye;
+  seams.T_MMC_vShowStatusLayer = s_vNothing;
+  seams.T_VIEW_vSetSRViewState = s_vNoView;
+  SONAR_vSetSeams(&seams);
   const std::string unit = "/mnt/tool/" + dat.filename().string();
   if (!T_MMC_bOpenPlaybackFile(TRUE, unit.c_str())) {
     s_vStopUnit();

@@ -20,12 +20,15 @@
 #include "core/service/l_clock.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_sema.h"
+#include "core/service/l_task.h"
 #include "core/service/l_timer.h"
 #include "core/store/h_database.h"
 #include "gfx/view/t_view.h"
 #include "gfx/view/u_view.h"
 #include "nav/motor/t_nav_vectro_radar.h"
+#include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/task/t_nav.h"
+#include "nav/task/t_nav_mark.h"
 #include "nav/task/t_nav_hotmenu.h"
 #include "net/t_ethernet_address.h"
 #include "sonar/frontend/s_synthsim.h"
@@ -36,6 +39,10 @@
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/t_menu_open.h"
 #include "ui/menu/u_menu.h"
+#include "unit/cards/t_mmc.h"
+#include "unit/cards/t_mmc_status.h"
+#include "unit/snapshot/t_view_review.h"
+#include "unit/snapshot/t_view_snapshot.h"
 #include "unit/startup/t_startup.h"
 
 struct SONAR_SEAMS {
@@ -115,6 +122,21 @@ struct SONAR_SEAMS {
   void (*T_NAV_vUpdateCursorDistAndBearing)(POINT* pBoat, POINT* pCursor);
   ERRORCODE (*nv_MeterToDegr)(const POINT* in, POSITION* out);
   void (*WGS84_2_Datum)(double WLatDeg, double WLonDeg, double* pLatDeg, double* pLonDeg, DATUM_PLANE dp);
+  // Recording: the card's recording folder made and its free space read, the mark at a
+  // recording's start, the thumbnails told of a finished recording, the card status layer, the
+  // process task's priority raised for a write.
+  decltype(&::T_MMC_pcDeviceMakeDirectory) T_MMC_pcDeviceMakeDirectory;  // a block freed with H_MEMORY_vFree
+  decltype(&::HOSTFS_statvfs) HOSTFS_statvfs;
+  decltype(&::T_NAV_vHandleNamedMarkWithIcon) T_NAV_vHandleNamedMarkWithIcon;
+  decltype(&::T_VIEW_vRecordingSaveComplete) T_VIEW_vRecordingSaveComplete;
+  decltype(&::T_MMC_vShowStatusLayer) T_MMC_vShowStatusLayer;
+  decltype(&::L_TASK_GetPriority) L_TASK_GetPriority;
+  decltype(&::L_TASK_SetPriority) L_TASK_SetPriority;
+  // Playback: the review view's state at the end of a recording, the chart or bird's-eye view
+  // shown (its track follows the played position).
+  decltype(&::T_VIEW_vSetSRViewState) T_VIEW_vSetSRViewState;
+  decltype(&::T_NAV_bIsMyChartView) T_NAV_bIsMyChartView;
+  decltype(&::T_NAV_bIsMyBirdsEyeView) T_NAV_bIsMyBirdsEyeView;
 };
 
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.

@@ -17,10 +17,17 @@
 #include "unit/cards/t_mmc.h"
 #include "core/gen/service_tables.h"
 #include "core/gen/task_entries.h"
+#include "core/store/run_state.h"
 #include "core/store/h_database.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/service/l_queue.h"
 #include "core/service/l_task.h"
 #include "sonar/record/t_mmc_record.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/ping/u_ping.h"
+#include "sonar/sonar_seams.h"
+#include "support/history_rings.h"
 #include "support/service_fixture.h"
 #include "support/sonar_recordings.h"
 
@@ -28,47 +35,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What playback called outside the sonar area, and the service clock it reads.
 struct Calls {
   U64 now = 1000;
   std::vector<U32> sleeps;
-  S32 stamps[5] = {};
-  int prepares = 0;
   int statusLayers = 0;
-  std::vector<PING_DESCRIPTOR*> free;
-  std::vector<std::pair<networkSonarProcessType, BEAM>> directed;
-  int returned = 0;
-  bool client = false;
 };
 Calls* s_c = nullptr;
 
 U64 now(void) { return s_c->now; }
 void sleepMs(U32 ms) { s_c->sleeps.push_back(ms); }
-void lookup(BOOLEAN, S32* p) {
-  for (int k = 0; k < 5; k++) p[k] = s_c->stamps[k];
-}
-void prepare(void) { s_c->prepares++; }
-BOOLEAN noChart(void) { return FALSE; }
+BOOLEAN noChart(LAYER_ID, SPLIT_WINDOW_TYPE) { return FALSE; }
+BOOLEAN noBirdsEye(LAYER_ID) { return FALSE; }
 void statusLayer(void) { s_c->statusLayers++; }
 void view(SR_VIEW_STATE) {}
-PING_DESCRIPTOR* take(void) {
-  if (s_c->free.empty()) return nullptr;
-  PING_DESCRIPTOR* p = s_c->free.back();
-  s_c->free.pop_back();
-  return p;
-}
-void give(PING_DESCRIPTOR* p) {
-  s_c->returned++;
-  s_c->free.push_back(p);
-}
-void director(NET_SOURCE_TYPE, BOOLEAN bPlayback, networkSonarProcessType t, PING_DESCRIPTOR* p) {
-  EXPECT_TRUE(bPlayback);
-  s_c->directed.emplace_back(t, p->Beam);
-  s_c->free.push_back(p);
-}
-BOOLEAN client(void) { return s_c->client ? TRUE : FALSE; }
 
-const T_MMC_PLAYBACK_SEAMS s_seams = {now, sleepMs, lookup, prepare, noChart, statusLayer,
-                                      view, take, give, director, client};
+SONAR_SEAMS s_Doubles(void) {
+  SONAR_SEAMS s = {};
+  s.L_CLOCK_qwGetTimeInMillis = now;
+  s.L_CLOCK_Sleep = sleepMs;
+  s.T_NAV_bIsMyChartView = noChart;
+  s.T_NAV_bIsMyBirdsEyeView = noBirdsEye;
+  s.T_MMC_vShowStatusLayer = statusLayer;
+  s.T_VIEW_vSetSRViewState = view;
+  return s;
+}
+const SONAR_SEAMS s_seams = s_Doubles();
 
 struct Read {
   U32 result;
@@ -83,7 +75,9 @@ class Playback : public ::testing::Test {
     TEST_vServiceInit();
     HOSTFS_vInit();
     s_c = &calls_;
-    T_MMC_vSetPlaybackSeams(&s_seams);
+    SONAR_vSetSeams(&s_seams);
+    // The history's column stores, empty: their newest columns' time stamps are 0.
+    TEST_vHistoryRingsFresh(nullptr);
     T_MMC_vResetPlayback();
     T_MMC_vSetStatus(SUCCESS);
     for (FOURCHARID id : {FCID("CPSP"), FCID("CSBP"), FCID("ILAT"), FCID("ILON"), FCID("IHDG"), FCID("ISPD"),
@@ -101,7 +95,7 @@ class Playback : public ::testing::Test {
   }
   void TearDown() override {
     T_MMC_vResetPlayback();
-    T_MMC_vSetPlaybackSeams(nullptr);
+    SONAR_vSetSeams(nullptr);
     s_c = nullptr;
   }
   void beam(unsigned b, const TestBeamFiles& f) { TEST_WriteBeam(folder_ + "/R00001", b, f); }
@@ -609,19 +603,25 @@ TEST_F(Playback, ModesThatWait) {
   struct Case {
     PLAYBACK_MODE_TYPE mode;
     S32 wait;
-    U32 cpsp;  // 0: unchanged
+    U32 cpsp;        // 0: unchanged
+    bool empties;    // the history is emptied for the playback
   };
-  const Case cases[] = {{PLAYBACK_MODE_PAUSED, 300, 0},    {PLAYBACK_MODE_STOP, 300, 0},
-                        {PLAYBACK_MODE_RECORD, 300, 0},    {PLAYBACK_MODE_PAUSED_END, 300, 0},
-                        {PLAYBACK_MODE_BEGIN, 300, 15},    {PLAYBACK_MODE_END, 50, 12}};
+  const Case cases[] = {{PLAYBACK_MODE_PAUSED, 300, 0, false},    {PLAYBACK_MODE_STOP, 300, 0, false},
+                        {PLAYBACK_MODE_RECORD, 300, 0, false},    {PLAYBACK_MODE_PAUSED_END, 300, 0, false},
+                        {PLAYBACK_MODE_BEGIN, 300, 15, true},     {PLAYBACK_MODE_END, 50, 12, false}};
   for (const Case& c : cases) {
     H_DATABASE_vDeleteEntry(FCID("CPSP"));
+    // Columns in every beam's store, as a history being shown has.
+    for (FULL_SCREEN_TSU& store : TSUStore) store.u32NextFreeColumn = store.u32ColumnsInUse = 7;
     const Read r = read(c.mode);
     EXPECT_EQ(r.result, PLAYBACK_READ_NONE) << c.mode;
     EXPECT_EQ(r.wait, c.wait) << c.mode;
     EXPECT_EQ(item(FCID("CPSP"), 0), c.cpsp) << c.mode;
+    for (const FULL_SCREEN_TSU& store : TSUStore) {
+      EXPECT_EQ(store.u32NextFreeColumn, c.empties ? 0u : 7u) << c.mode;
+      EXPECT_EQ(store.u32ColumnsInUse, c.empties ? 0u : 7u) << c.mode;
+    }
   }
-  EXPECT_EQ(calls_.prepares, 1);
   EXPECT_EQ(T_MMC_eGetStatus(), BUSY_ENDFILL);
   read(PLAYBACK_MODE_FORWARD);
   EXPECT_EQ(T_MMC_eGetStatus(), BUSY_ENDFILL_DONE);
@@ -655,17 +655,52 @@ class PlaybackTask : public Playback {
  protected:
   void SetUp() override {
     Playback::SetUp();
+    U_PING_vResetForTest();
+    // Q_PING as the ping pool defines it (descriptor pointers), holding three descriptors.
+    ASSERT_EQ(L_QUEUE_Define(Q_PING, sizeof(PING_DESCRIPTOR*), std::size(queue_), queue_, 0), 0);
     for (auto& d : pool_) {
       d.pu8RawSonarData = raw_.data();
-      calls_.free.push_back(&d);
+      PING_DESCRIPTOR* p = &d;
+      ASSERT_EQ(L_QUEUE_Put(Q_PING, &p), 0);
     }
+    while (void* m = L_MBOX_Receive(M_PROCESS)) H_MEMORY_vFree(m);
+    U_PING_vSetSystemState(STATE_PLAYBACK);
     U_PING_vSetPlayback(TRUE);
   }
   void TearDown() override {
-    U_PING_vSetPlayback(FALSE);
+    while (void* m = L_MBOX_Receive(M_PROCESS)) H_MEMORY_vFree(m);
+    L_QUEUE_Purge(Q_PING);
+    U_PING_vResetForTest();
     Playback::TearDown();
   }
+  static S32 Free() { return L_QUEUE_Inquire(Q_PING); }
+  // One pass of the playback task, then the process task's part: the pings and blank pings the
+  // director mailed to M_PROCESS are noted (kind and beam) and their descriptors go back to
+  // Q_PING. A pass that mailed nothing and left every descriptor in Q_PING gave its own back.
+  void step() {
+    ASSERT_GT(Free(), 0) << "the task would wait for a descriptor";
+    T_N_PING_vRecordPlayback();
+    const S32 s32Free = Free();
+    const size_t before = directed_.size();
+    while (void* m = L_MBOX_Receive(M_PROCESS)) {
+      const GENERIC_MESSAGE* h = static_cast<const GENERIC_MESSAGE*>(m);
+      if (h->Cmd == CMD_ID_SONAR_PROCESS_PING) {
+        PING_DESCRIPTOR* p = static_cast<PING_MESSAGE*>(m)->pReturnDescriptor;
+        directed_.emplace_back(NETWORK_SONAR_PROCESS, p->Beam);
+        EXPECT_EQ(L_QUEUE_Put(Q_PING, &p), 0);
+      } else if (h->Cmd == CMD_ID_BLANK_SCROLL_PING) {
+        directed_.emplace_back(NETWORK_SONAR_PROCESS_BLANK, static_cast<MSG_BLANK_SCROLL_PING*>(m)->Beam);
+      } else {
+        ADD_FAILURE() << "mail " << h->Cmd << " to the process task";
+      }
+      H_MEMORY_vFree(m);
+    }
+    if (directed_.size() == before && s32Free == static_cast<S32>(std::size(pool_))) returned_++;
+  }
   PING_DESCRIPTOR pool_[3] = {};
+  PING_DESCRIPTOR* queue_[3] = {};  // Q_PING's storage
+  std::vector<std::pair<networkSonarProcessType, BEAM>> directed_;
+  int returned_ = 0;
 };
 
 TEST_F(PlaybackTask, IdlesOutsidePlaybackAndWhenPaused) {
@@ -673,15 +708,15 @@ TEST_F(PlaybackTask, IdlesOutsidePlaybackAndWhenPaused) {
   ASSERT_TRUE(open());
   U_PING_vSetPlayback(FALSE);
   H_DATABASE_bUpdateValueU32(FCID("CPSP"), PLAYBACK_MODE_FORWARD, P_NORMAL);
-  T_N_PING_vRecordPlayback();
+  step();
   U_PING_vSetPlayback(TRUE);
   for (U32 mode : {6u, 15u, 16u}) {
     H_DATABASE_bUpdateValueU32(FCID("CPSP"), mode, P_NORMAL);
-    T_N_PING_vRecordPlayback();
+    step();
   }
   EXPECT_EQ(calls_.sleeps, (std::vector<U32>{500, 500, 500, 500}));
-  EXPECT_TRUE(calls_.directed.empty());
-  EXPECT_EQ(calls_.free.size(), 3u);
+  EXPECT_TRUE(directed_.empty());
+  EXPECT_EQ(Free(), 3);
 }
 
 TEST_F(PlaybackTask, PingsGoToTheDirectorAndTheBeamMaskFollows) {
@@ -691,18 +726,18 @@ TEST_F(PlaybackTask, PingsGoToTheDirectorAndTheBeamMaskFollows) {
   H_DATABASE_bUpdateValueU32(FCID("CPSP"), PLAYBACK_MODE_FORWARD, P_NORMAL);
   std::vector<U32> masks;
   for (int k = 0; k < 5 && item(FCID("CPSP")) != PLAYBACK_MODE_PAUSED_END; k++) {
-    T_N_PING_vRecordPlayback();
+    step();
     masks.push_back(item(FCID("CSBP"), 0));
   }
   // 0 (1), 50 (0), 60 ends beam 0, 100 (1), 200 ends beam 1: no beam left.
   EXPECT_EQ(masks, (std::vector<U32>{0x2, 0x3, 0x2, 0x2, 0x0}));
   EXPECT_EQ(item(FCID("CPSP")), U32(PLAYBACK_MODE_PAUSED_END));
-  ASSERT_EQ(calls_.directed.size(), 3u);
-  EXPECT_EQ(calls_.directed[0], std::make_pair(NETWORK_SONAR_PROCESS, BEAM(1)));
-  EXPECT_EQ(calls_.directed[1], std::make_pair(NETWORK_SONAR_PROCESS, BEAM(0)));
-  EXPECT_EQ(calls_.returned, 2);
+  ASSERT_EQ(directed_.size(), 3u);
+  EXPECT_EQ(directed_[0], std::make_pair(NETWORK_SONAR_PROCESS, BEAM(1)));
+  EXPECT_EQ(directed_[1], std::make_pair(NETWORK_SONAR_PROCESS, BEAM(0)));
+  EXPECT_EQ(returned_, 2);
   EXPECT_EQ(calls_.sleeps, (std::vector<U32>{50, 10, 40, 300}));  // the first wait is 0: no sleep
-  EXPECT_EQ(calls_.free.size(), 3u);
+  EXPECT_EQ(Free(), 3);
 }
 
 // A damaged recording on the card pauses the playback at the damage with a message, and every
@@ -758,14 +793,14 @@ TEST_F(PlaybackTask, ADamagedRecordingPausesWithAMessageAndGivesEverythingBack) 
     beam(1, c.files());
     ASSERT_TRUE(open());
     H_DATABASE_bUpdateValueU32(FCID("CPSP"), PLAYBACK_MODE_FORWARD, P_NORMAL);
-    for (int k = 0; k < 20 && item(FCID("CPSP")) == PLAYBACK_MODE_FORWARD; k++) T_N_PING_vRecordPlayback();
+    for (int k = 0; k < 20 && item(FCID("CPSP")) == PLAYBACK_MODE_FORWARD; k++) step();
     EXPECT_EQ(item(FCID("CPSP")), U32(PLAYBACK_MODE_PAUSED));
     EXPECT_EQ(T_MMC_eGetStatus(), MMC_READ_ERROR);
     EXPECT_GE(calls_.statusLayers, 1);
-    EXPECT_EQ(calls_.free.size(), 3u) << "a descriptor was kept";
+    EXPECT_EQ(Free(), 3) << "a descriptor was kept";
     // Paused, the task idles and takes nothing.
-    T_N_PING_vRecordPlayback();
-    EXPECT_EQ(calls_.free.size(), 3u);
+    step();
+    EXPECT_EQ(Free(), 3);
   }
 }
 
@@ -787,17 +822,17 @@ TEST_F(PlaybackTask, WithAClientTheTaskPacesByTheClock) {
   beamAt(1, {0, 100, 200, 300});
   ASSERT_TRUE(open());
   H_DATABASE_bUpdateValueU32(FCID("CPSP"), PLAYBACK_MODE_FORWARD, P_NORMAL);
-  calls_.client = true;
-  T_N_PING_vRecordPlayback();  // 0: due now
-  T_N_PING_vRecordPlayback();  // 100: its wait of 100 starts the clock
-  ASSERT_EQ(calls_.directed.size(), 2u);
+  U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_CONNECTED, 0);  // a client of the 2D source
+  step();  // 0: due now
+  step();  // 100: its wait of 100 starts the clock
+  ASSERT_EQ(directed_.size(), 2u);
   calls_.now += 60;
-  T_N_PING_vRecordPlayback();  // too early: it sleeps the 40 ms left, nothing is read
-  EXPECT_EQ(calls_.directed.size(), 2u);
+  step();  // too early: it sleeps the 40 ms left, nothing is read
+  EXPECT_EQ(directed_.size(), 2u);
   EXPECT_EQ(calls_.sleeps, (std::vector<U32>{40}));
   calls_.now += 40;
-  T_N_PING_vRecordPlayback();
-  EXPECT_EQ(calls_.directed.size(), 3u);
+  step();
+  EXPECT_EQ(directed_.size(), 3u);
   EXPECT_EQ(calls_.sleeps, (std::vector<U32>{40}));  // a ping's own wait is never slept
 }
 

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "board/host/areas/record_host.h"
 #include "board/host/hostfs.h"
 #include "unit/cards/t_mmc.h"
 #include "core/gen/service_tables.h"
@@ -17,6 +20,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "sonar/record/t_mmc_playback.h"
+#include "sonar/sonar_seams.h"
 #include "support/card_doubles.h"
 #include "support/picture_cards.h"
 
@@ -74,16 +78,20 @@ int statv(const char* path, struct statvfs* st) {
   return 0;
 }
 
-const T_MMC_RECORD_SEAMS s_seams = {nullptr, statv,       namedMark,   saveComplete, setView, statusLayer,
-                                    registerKeys, getPriority, setPriority, noSync,       tell};
-
-// The readouts' calls (the card-full check lives with the playback readouts).
-T_MMC_PLAYBACK_SEAMS playbackSeams(void) {
-  T_MMC_PLAYBACK_SEAMS p = {};
-  p.pfnShowStatusLayer = statusLayer;
-  p.pfnSetSRViewState = setView;
-  return p;
+SONAR_SEAMS s_Doubles(void) {
+  SONAR_SEAMS s = {};
+  s.HOSTFS_statvfs = statv;
+  s.T_NAV_vHandleNamedMarkWithIcon = namedMark;
+  s.T_VIEW_vRecordingSaveComplete = saveComplete;
+  s.T_MMC_vShowStatusLayer = statusLayer;
+  s.T_VIEW_vSetSRViewState = setView;  // the card-full check of the readouts
+  s.U_KEYBOARD_bRegisterKeys = registerKeys;
+  s.L_TASK_GetPriority = getPriority;
+  s.L_TASK_SetPriority = setPriority;
+  return s;
 }
+const SONAR_SEAMS s_seams = s_Doubles();
+const HOSTREC_HOOKS s_hostHooks = {noSync, tell};
 
 class Recorder : public PictureCards {
  protected:
@@ -91,9 +99,8 @@ class Recorder : public PictureCards {
     PictureCards::SetUp();
     card(0, "record-card");
     s_calls = &calls_;
-    T_MMC_vSetRecordSeams(&s_seams);
-    const T_MMC_PLAYBACK_SEAMS p = playbackSeams();
-    T_MMC_vSetPlaybackSeams(&p);
+    SONAR_vSetSeams(&s_seams);
+    HOSTREC_vSetHooks(&s_hostHooks);
     T_MMC_vResetRecorder();
     T_MMC_vSetStatus(SUCCESS);
     for (const char* id : {"SFSR", "IHDG", "IHDC", "ISPD", "IDEP", "YSWA", "IVLT", "ILAT", "ILON", "SMDL", "ITMP",
@@ -105,8 +112,8 @@ class Recorder : public PictureCards {
   }
   void TearDown() override {
     T_MMC_vResetRecorder();
-    T_MMC_vSetRecordSeams(nullptr);
-    T_MMC_vSetPlaybackSeams(nullptr);
+    SONAR_vSetSeams(nullptr);
+    HOSTREC_vSetHooks(nullptr);
     s_calls = nullptr;
     PictureCards::TearDown();
   }

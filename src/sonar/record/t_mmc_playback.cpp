@@ -14,6 +14,7 @@
 #include "board/host/hostfs.h"
 #include "unit/cards/t_mmc.h"
 #include "unit/cards/t_mmc_status.h"
+#include "unit/snapshot/t_view_review.h"
 #include "core/gen/service_tables.h"
 #include "core/gen/task_entries.h"
 #include "core/store/h_database.h"
@@ -24,20 +25,20 @@
 #include "core/service/log_me.h"
 #include "engine/nv/nv_math.h"
 #include "base/layer_id.h"
+#include "sonar/history/t_n_history_playback.h"
 #include "sonar/record/t_mmc_record.h"
 #include "sonar/ping/t_n_ping_pool.h"
 #include "sonar/process/t_n_process.h"
 #include "sonar/ping/u_ping.h"
-
-BOOLEAN T_NAV_bIsMyChartView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
-BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView);
+#include "sonar/sonar_seams.h"
 
 namespace {
 
-U64 s_u64Now(void) { return L_CLOCK_qwGetTimeInMillis(); }
-void s_vSleep(U32 ms) { L_CLOCK_Sleep(ms); }
 BOOLEAN s_bChartShown(void) {
-  return T_NAV_bIsMyChartView(UNKNOWN_VIEW, UNKNOWN_SPLIT) || T_NAV_bIsMyBirdsEyeView(UNKNOWN_VIEW) ? TRUE : FALSE;
+  return SONAR_SEAM(T_NAV_bIsMyChartView)(UNKNOWN_VIEW, UNKNOWN_SPLIT) ||
+                 SONAR_SEAM(T_NAV_bIsMyBirdsEyeView)(UNKNOWN_VIEW)
+             ? TRUE
+             : FALSE;
 }
 PING_DESCRIPTOR* s_pTake(void) {
   PING_DESCRIPTOR* p = nullptr;
@@ -47,20 +48,11 @@ PING_DESCRIPTOR* s_pTake(void) {
 void s_vReturn(PING_DESCRIPTOR* p) {
   if (p != nullptr) L_QUEUE_PutWait(Q_PING, &p);
 }
-void s_vDirector(NET_SOURCE_TYPE e, BOOLEAN bPlayback, networkSonarProcessType t, PING_DESCRIPTOR* p) {
-  X_pingDataDirector(e, bPlayback, t, p);
-}
 BOOLEAN s_bAnyClient(void) {
   for (U16 k = 0; k < 4; k++)
     if (U_PING_eGetNetworkClientState(k) == NETWORK_CLIENT_STATE_CONNECTED) return TRUE;
   return FALSE;
 }
-
-const T_MMC_PLAYBACK_SEAMS s_kProduct = {
-    s_u64Now,       s_vSleep,   T_N_HISTORY_vLookupColumnPingTimeStamps, T_N_HISTORY_vPrepareForPlayback,
-    s_bChartShown,  T_MMC_vShowStatusLayer, T_VIEW_vSetSRViewState, s_pTake, s_vReturn, s_vDirector, s_bAnyClient,
-};
-T_MMC_PLAYBACK_SEAMS s_seams = s_kProduct;
 
 constexpr S32 MAX_CHOICE_DELAY = 20000;
 constexpr S32 MAX_WAIT = 2000;
@@ -209,7 +201,7 @@ void s_vDamaged(U32 b, const char* what) {
   log_me("sonar playback: beam %u of the recording %s: playback stopped", static_cast<unsigned>(b), what);
   s_vSetMode(PLAYBACK_MODE_PAUSED);
   T_MMC_vSetStatus(MMC_READ_ERROR);
-  s_seams.pfnShowStatusLayer();
+  SONAR_SEAM(T_MMC_vShowStatusLayer)();
 }
 
 // Reads one byte or one big-endian word of a record; FALSE at the end of the file.
@@ -261,7 +253,7 @@ void s_vPublishMotion(PING_DESCRIPTOR* pPing) {
   }
   H_DATABASE_bUpdateValueU32(FCID("IDTM"), s_u32FetchU32(FCID("CRST"), 0) + pPing->u32TimeStampMilliSeconds / 1000,
                              P_NORMAL);
-  if (s_seams.pfnShowsChartOrBirdsEye()) L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  if (s_bChartShown()) L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
 // The ping beam of a beam file: its first record's transducer decides (the file's own number
@@ -455,7 +447,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* pPing, S32* ps32PingDelayMs, PLAYB
   S32* pWait = ps32PingDelayMs != nullptr ? ps32PingDelayMs : &s32Ignored;
   *pWait = 0;
   if (pPing == nullptr) return PLAYBACK_READ_NONE;
-  const U64 u64Start = s_seams.pfnNowMs();
+  const U64 u64Start = SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)();
   if (mode != s_u32PreviousMode) {
     s_vClearSkipCounters();
     s_u32PreviousMode = mode;
@@ -480,7 +472,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* pPing, S32* ps32PingDelayMs, PLAYB
   const S32 s32Chosen = s_s32DelayTillPing[b];
   if (s_bReverseOrFill(mode)) {
     S32 stamps[PLAYBACK_BEAMS] = {};
-    s_seams.pfnLookupColumnPingTimeStamps(FALSE, stamps);
+    T_N_HISTORY_vLookupColumnPingTimeStamps(FALSE, stamps);
     s_s32ReverseOffset = stamps[b] - (s_bBlankPingMode[b] ? 0 : s_s32NextBeamTimeMs[b]);
   }
   if (s_apSon[b] == nullptr || s_apIdx[b] == nullptr || (pbNeedSeekPing != nullptr && *pbNeedSeekPing)) {
@@ -502,7 +494,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* pPing, S32* ps32PingDelayMs, PLAYB
 
   switch (mode) {
     case PLAYBACK_MODE_BEGIN:
-      s_seams.pfnPrepareForPlayback();
+      T_N_HISTORY_vPrepareForPlayback();
       s_vSetMode(PLAYBACK_MODE_PAUSED_BEGIN);
       T_MMC_vSetPlaybackTransducer(nullptr, TRUE);
       *pWait = 300;
@@ -511,7 +503,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* pPing, S32* ps32PingDelayMs, PLAYB
       s_vSetMode(PLAYBACK_MODE_END_FILL);
       if (!s_bEndFillShown) {
         T_MMC_vSetStatus(BUSY_ENDFILL);
-        s_seams.pfnShowStatusLayer();
+        SONAR_SEAM(T_MMC_vShowStatusLayer)();
         s_bEndFillShown = TRUE;
       }
       *pWait = 50;
@@ -604,7 +596,7 @@ U32 T_MMC_u32ReadPingFromMMC(PING_DESCRIPTOR* pPing, S32* ps32PingDelayMs, PLAYB
   s_vPublishMotion(pPing);
   S32 s32Wait = s32Chosen < 0 ? 0 : (s32Chosen > MAX_WAIT ? MAX_WAIT : s32Chosen);
   s32Wait = s_s32Scaled(s32Wait, mode);
-  const U64 u64Took = s_seams.pfnNowMs() - u64Start;
+  const U64 u64Took = SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)() - u64Start;
   s32Wait = u64Took >= static_cast<U64>(s32Wait) ? 0 : s32Wait - static_cast<S32>(u64Took);
   *pWait = s32Wait;
   T_MMC_vUpdateViewParameters(pPing, mode);
@@ -753,8 +745,8 @@ void T_MMC_vUpdateViewParameters(PING_DESCRIPTOR* pPing, PLAYBACK_MODE_TYPE mode
     const S64 s64Left = static_cast<S64>(rec.mmcInfo.u32FreeKB) - static_cast<S64>(rec.u32BytesWritten / 1024);
     if (s64Left <= static_cast<S64>(SONAR_RECORD_MIN_FREE_KB)) {
       T_MMC_vSetStatus(MMC_FULL);
-      s_seams.pfnShowStatusLayer();
-      s_seams.pfnSetSRViewState(SR_VIEW_THUMBNAILS);
+      SONAR_SEAM(T_MMC_vShowStatusLayer)();
+      SONAR_SEAM(T_VIEW_vSetSRViewState)(SR_VIEW_THUMBNAILS);
     }
   }
 }
@@ -803,21 +795,21 @@ BOOLEAN T_N_PING_bPlaybackBeamMask(U32 u32Result, BEAM Beam) {
 void T_N_PING_vRecordPlayback(void) {
   const U32 mode = s_u32FetchU32(FCID("CPSP"), 0);
   if (!U_PING_bGetPlayback() || s_bPaused(mode) || mode == 0) {
-    s_seams.pfnSleepMs(500);
+    SONAR_SEAM(L_CLOCK_Sleep)(500);
     return;
   }
-  const BOOLEAN bClient = s_seams.pfnClientConnected();
+  const BOOLEAN bClient = s_bAnyClient();
   if (bClient && s_bNextPingSet) {
     // Paced by the clock: sleep until the next ping is due rather than spin on the clock.
-    const U64 u64Now = s_seams.pfnNowMs();
+    const U64 u64Now = SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)();
     if (u64Now < s_u64NextPingMs) {
-      s_seams.pfnSleepMs(static_cast<U32>(std::min<U64>(s_u64NextPingMs - u64Now, 2000)));
+      SONAR_SEAM(L_CLOCK_Sleep)(static_cast<U32>(std::min<U64>(s_u64NextPingMs - u64Now, 2000)));
       return;
     }
   }
-  PING_DESCRIPTOR* p = s_seams.pfnTakeDescriptor();
+  PING_DESCRIPTOR* p = s_pTake();
   if (p == nullptr) {
-    s_seams.pfnSleepMs(100);
+    SONAR_SEAM(L_CLOCK_Sleep)(100);
     return;
   }
   p->Beam = BEAM_NONE;
@@ -844,16 +836,17 @@ void T_N_PING_vRecordPlayback(void) {
   const U32 r = T_MMC_u32ReadPingFromMMC(p, &s32Wait, static_cast<PLAYBACK_MODE_TYPE>(mode), &bNeedSeek);
   if (T_N_PING_bPlaybackBeamMask(r, p->Beam)) s32Wait = 300;
   if (s32Wait < 0) s32Wait = 0;
-  if (!bClient && s32Wait > 0) s_seams.pfnSleepMs(static_cast<U32>(s32Wait));
+  if (!bClient && s32Wait > 0) SONAR_SEAM(L_CLOCK_Sleep)(static_cast<U32>(s32Wait));
   if (r == PLAYBACK_READ_PING) {
-    s_seams.pfnDirector(T_N_PING_eGetNetSourceType(p->Beam), TRUE, NETWORK_SONAR_PROCESS, p);
+    X_pingDataDirector(T_N_PING_eGetNetSourceType(p->Beam), TRUE, NETWORK_SONAR_PROCESS, p);
   } else if (r == PLAYBACK_READ_BLANK) {
-    s_seams.pfnDirector(T_N_PING_eGetNetSourceType(p->Beam), TRUE, NETWORK_SONAR_PROCESS_BLANK, p);
+    X_pingDataDirector(T_N_PING_eGetNetSourceType(p->Beam), TRUE, NETWORK_SONAR_PROCESS_BLANK, p);
   } else {
-    s_seams.pfnReturnDescriptor(p);
+    s_vReturn(p);
   }
   if (bClient) {
-    s_u64NextPingMs = (s_bNextPingSet ? s_u64NextPingMs : s_seams.pfnNowMs()) + static_cast<U64>(s32Wait);
+    const U64 u64From = s_bNextPingSet ? s_u64NextPingMs : SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)();
+    s_u64NextPingMs = u64From + static_cast<U64>(s32Wait);
     s_bNextPingSet = TRUE;
   } else {
     s_bNextPingSet = FALSE;
@@ -899,21 +892,3 @@ void T_MMC_vResetPlayback(void) {
   s_u32RecordOffset = 0;
 }
 
-void T_MMC_vSetPlaybackSeams(const T_MMC_PLAYBACK_SEAMS* p) {
-  s_seams = s_kProduct;
-  if (p == nullptr) return;
-#define TAKE(f) \
-  if (p->f != nullptr) s_seams.f = p->f
-  TAKE(pfnNowMs);
-  TAKE(pfnSleepMs);
-  TAKE(pfnLookupColumnPingTimeStamps);
-  TAKE(pfnPrepareForPlayback);
-  TAKE(pfnShowsChartOrBirdsEye);
-  TAKE(pfnShowStatusLayer);
-  TAKE(pfnSetSRViewState);
-  TAKE(pfnTakeDescriptor);
-  TAKE(pfnReturnDescriptor);
-  TAKE(pfnDirector);
-  TAKE(pfnClientConnected);
-#undef TAKE
-}

@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "base/types.h"
-#include "unit/snapshot/t_view_review.h"
 #include "sonar/ping/ping_descriptor.h"
 #include "sonar/record/playback_mode.h"
 #include "sonar/ping/t_n_ping_director.h"
@@ -52,19 +51,3 @@ BOOLEAN T_N_PING_bPlaybackBeamMask(U32 u32Result, BEAM Beam);
 // Back to the start: files closed, every state cleared (tests, tools).
 void T_MMC_vResetPlayback(void);
 
-// Neighbours of playback; tests and tools install their own (null entries keep the product's).
-struct T_MMC_PLAYBACK_SEAMS {
-  U64 (*pfnNowMs)(void);
-  void (*pfnSleepMs)(U32 u32Ms);
-  void (*pfnLookupColumnPingTimeStamps)(BOOLEAN bReverse, S32* ps32TimeStamps);
-  void (*pfnPrepareForPlayback)(void);
-  BOOLEAN (*pfnShowsChartOrBirdsEye)(void);
-  void (*pfnShowStatusLayer)(void);
-  void (*pfnSetSRViewState)(SR_VIEW_STATE eState);
-  PING_DESCRIPTOR* (*pfnTakeDescriptor)(void);         // from Q_PING, waiting
-  void (*pfnReturnDescriptor)(PING_DESCRIPTOR* pPing);  // back to Q_PING
-  void (*pfnDirector)(NET_SOURCE_TYPE eSource, BOOLEAN bPlayback, networkSonarProcessType eType,
-                      PING_DESCRIPTOR* pPing);
-  BOOLEAN (*pfnClientConnected)(void);  // a network client of any sonar source is connected
-};
-void T_MMC_vSetPlaybackSeams(const T_MMC_PLAYBACK_SEAMS* pSeams);

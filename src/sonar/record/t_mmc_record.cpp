@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <pthread.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/host/areas/record_host.h"
 #include "board/host/hostfs.h"
 #include "unit/cards/t_mmc_status.h"
 #include "board/util/u_mmc.h"
@@ -24,18 +26,10 @@
 #include "unit/snapshot/t_view_snapshot.h"
 #include "nav/task/t_nav_mark.h"
 #include "sonar/record/t_mmc_playback.h"
+#include "sonar/sonar_seams.h"
 #include "ui/keys/u_keyboard.h"
 
 namespace {
-
-void s_vSync(void) { sync(); }
-
-const T_MMC_RECORD_SEAMS s_kProduct = {
-    T_MMC_pcDeviceMakeDirectory, HOSTFS_statvfs,      T_NAV_vHandleNamedMarkWithIcon, T_VIEW_vRecordingSaveComplete,
-    T_VIEW_vSetSRViewState,      T_MMC_vShowStatusLayer, U_KEYBOARD_bRegisterKeys,   L_TASK_GetPriority,
-    L_TASK_SetPriority,          s_vSync,        std::ftell,
-};
-T_MMC_RECORD_SEAMS s_seams = s_kProduct;
 
 // The open recording. Only the process task writes and closes it; the readouts read the
 // counters on the same thread.
@@ -107,11 +101,11 @@ void s_vStoreRecordingNumber(S32 n) {
 class RaisedPriority {
  public:
   RaisedPriority() : m_task(L_TASK_GetID(pthread_t{})) {
-    m_s32Old = s_seams.pfnGetPriority(m_task);
-    if (m_s32Old > 10) s_seams.pfnSetPriority(m_task, static_cast<PRIORITY>(m_s32Old - 10));
+    m_s32Old = SONAR_SEAM(L_TASK_GetPriority)(m_task);
+    if (m_s32Old > 10) SONAR_SEAM(L_TASK_SetPriority)(m_task, static_cast<PRIORITY>(m_s32Old - 10));
   }
   ~RaisedPriority() {
-    if (m_s32Old > 10) s_seams.pfnSetPriority(m_task, static_cast<PRIORITY>(m_s32Old));
+    if (m_s32Old > 10) SONAR_SEAM(L_TASK_SetPriority)(m_task, static_cast<PRIORITY>(m_s32Old));
   }
   RaisedPriority(const RaisedPriority&) = delete;
   RaisedPriority& operator=(const RaisedPriority&) = delete;
@@ -123,7 +117,7 @@ class RaisedPriority {
 
 void s_vStopRecording(SAVE_STATUS eStatus) {
   T_MMC_vSetStatus(eStatus);
-  s_seams.pfnShowStatusLayer();
+  SONAR_SEAM(T_MMC_vShowStatusLayer)();
   T_MMC_vCloseSonarMMCFiles(FALSE);
   H_DATABASE_bUpdateValueBoolean(FCID("CSRE"), FALSE, P_NORMAL);
 }
@@ -393,7 +387,7 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
 
   char record[] = "RECORD";
   char* folders[] = {record, nullptr};
-  char* pcDir = s_seams.pfnMakeDirectory(folders, nullptr);
+  char* pcDir = SONAR_SEAM(T_MMC_pcDeviceMakeDirectory)(folders, nullptr);
   if (pcDir == nullptr) {
     log_me("sonar recording: no card to record to");
     return FALSE;
@@ -442,7 +436,7 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
 
   struct statvfs st = {};
   U64 u64FreeBytes = 0;
-  if (s_seams.pfnStatvfs(s_acFolder, &st) == 0 && st.f_bsize != 0) {
+  if (SONAR_SEAM(HOSTFS_statvfs)(s_acFolder, &st) == 0 && st.f_bsize != 0) {
     s_mmcInfo.u32BytesPerBlock = static_cast<U32>(st.f_bsize);
     const U64 total = static_cast<U64>(st.f_blocks) * st.f_bsize / 1024;
     u64FreeBytes = static_cast<U64>(st.f_bfree) * st.f_bsize;
@@ -458,7 +452,7 @@ BOOLEAN T_MMC_bOpenSonarMMCFiles(void) {
 
   s_vCollectHeader(root);
   s_vSendPingStart(root, s_header.RecordingStartWaypoint.u32DateTime);
-  s_seams.pfnNamedMark(root, WAYPOINT_RECORDING_ICON, nullptr, nullptr);
+  SONAR_SEAM(T_NAV_vHandleNamedMarkWithIcon)(root, WAYPOINT_RECORDING_ICON, nullptr, nullptr);
   return TRUE;
 }
 
@@ -473,13 +467,13 @@ void T_MMC_vSaveRawDataToMMC(PING_DESCRIPTOR* pPing) {
   if (!s_bOpenBeam(b)) return s_vWriteError("the beam's files cannot be created", s32Beam);
 
   RaisedPriority raised;
-  const long lPosition = s_seams.pfnTell(s_apSon[b]);
+  const long lPosition = HOSTREC_lTell(s_apSon[b]);
   const U32 u32Samples = pPing->u32NumberOfSamples <= PING_MAX_SAMPLES ? pPing->u32NumberOfSamples : PING_MAX_SAMPLES;
   const U32 u32Size = SONAR_RECORD_HEAD_BYTES + u32Samples;
   if (lPosition < 0 || lPosition > 0x7FFFFFFFL) {
     log_me("sonar recording: file too big: %d %s (beam %u, record %u bytes, position %ld)", errno,
            std::strerror(errno), b, u32Size, lPosition);
-    s_seams.pfnRegisterKeys(M_PROCESS, KEY_BIT_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_EXCLUSIVE);
+    SONAR_SEAM(U_KEYBOARD_bRegisterKeys)(M_PROCESS, KEY_BIT_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_EXCLUSIVE);
     s_vStopRecording(MMC_FILE_TOO_BIG);
     L_SEMA_Signal(SEMA_KEYCLICK_BAD);
     return;
@@ -585,10 +579,10 @@ void T_MMC_vCloseSonarMMCFiles(BOOLEAN bRemove) {
   } else if (s_bCompleted) {
     s_bCompleted = FALSE;
     T_MMC_vInvalidateThumbnailList();
-    s_seams.pfnRecordingSaveComplete();
+    SONAR_SEAM(T_VIEW_vRecordingSaveComplete)();
   }
   s_acDat[0] = '\0';
-  s_seams.pfnSync();
+  HOSTREC_vSync();
 }
 
 void T_MMC_vGetRecordStatus(T_MMC_RECORD_STATUS* p) {
@@ -602,25 +596,6 @@ void T_MMC_vGetRecordStatus(T_MMC_RECORD_STATUS* p) {
   std::memcpy(p->au8CountDown, s_au8CountDown, sizeof s_au8CountDown);
   p->mmcInfo = s_mmcInfo;
   std::memcpy(p->acPath, s_acFolder, sizeof p->acPath);
-}
-
-void T_MMC_vSetRecordSeams(const T_MMC_RECORD_SEAMS* p) {
-  s_seams = s_kProduct;
-  if (p == nullptr) return;
-#define TAKE(f) \
-  if (p->f != nullptr) s_seams.f = p->f
-  TAKE(pfnMakeDirectory);
-  TAKE(pfnStatvfs);
-  TAKE(pfnNamedMark);
-  TAKE(pfnRecordingSaveComplete);
-  TAKE(pfnSetSRViewState);
-  TAKE(pfnShowStatusLayer);
-  TAKE(pfnRegisterKeys);
-  TAKE(pfnGetPriority);
-  TAKE(pfnSetPriority);
-  TAKE(pfnSync);
-  TAKE(pfnTell);
-#undef TAKE
 }
 
 void T_MMC_vResetRecorder(void) {

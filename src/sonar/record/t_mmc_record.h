@@ -4,12 +4,9 @@
 // the close) and the folder "RECORD/R%05d" with, per recorded beam b, "B%03d.SON" (tagged ping
 // records: a 72-byte head, then the samples) and "B%03d.IDX" (8-byte entries: milliseconds
 // since the first ping, the record's offset). Every number in the three files is big-endian.
-// Card, view, navigation and key calls go through T_MMC_RECORD_SEAMS.
+// Card, view, navigation, key and task calls go through SONAR_SEAMS; the flush at the close
+// and the data file's position through the host's record calls (HOSTREC_).
 #pragma once
-
-#include <sys/statvfs.h>
-
-#include <cstdio>
 
 #include "unit/cards/t_mmc.h"
 #include "unit/snapshot/t_mmc_thumbnails.h"
@@ -92,22 +89,5 @@ struct T_MMC_RECORD_STATUS {
 };
 void T_MMC_vGetRecordStatus(T_MMC_RECORD_STATUS* pStatus);
 
-// Neighbours of the writer; tests and tools install their own (null entries and a null table
-// keep the product's calls).
-struct T_MMC_RECORD_SEAMS {
-  char* (*pfnMakeDirectory)(char** pcDirList, U32* pu32SizeList);  // a block freed with H_MEMORY_vFree
-  int (*pfnStatvfs)(const char* pcPath, struct statvfs* pStat);
-  void (*pfnNamedMark)(const char* sName, U8 u8Icon, POINT* pPt, BOOLEAN* pbValid);
-  void (*pfnRecordingSaveComplete)(void);
-  void (*pfnSetSRViewState)(SR_VIEW_STATE eState);
-  void (*pfnShowStatusLayer)(void);
-  BOOLEAN (*pfnRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat, BOOLEAN bAccelerate,
-                             CURSOR_MODE cursorMode, KEY_USAGE usage);
-  S32 (*pfnGetPriority)(TASK id);
-  ERC (*pfnSetPriority)(TASK id, PRIORITY priority);
-  void (*pfnSync)(void);
-  long (*pfnTell)(FILE* pFile);  // the data file's position; -1 is the file-too-big error
-};
-void T_MMC_vSetRecordSeams(const T_MMC_RECORD_SEAMS* pSeams);
 // Closes without removal whatever is open and clears the writer's state (tests).
 void T_MMC_vResetRecorder(void);
