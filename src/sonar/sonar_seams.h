@@ -113,6 +113,14 @@ struct SONAR_SEAMS {
   void (*T_MESSAGEBOX_vRemoveAllMatching)(const char* pStatement);
   decltype(&::T_MESSAGEBOX_vSetupLocalBasicMessage) T_MESSAGEBOX_vSetupLocalBasicMessage;
   U32 (*T_INFO_u32XOrigin)(void);
+  // The 360 views' hot and main menu actions, and the pod's questions.
+  decltype(&::U_MENU_bRegisterHotActionMenu) U_MENU_bRegisterHotActionMenu;
+  decltype(&::U_MENU_bUnregisterHotMenuItem) U_MENU_bUnregisterHotMenuItem;
+  decltype(&::U_MENU_bRegisterMainActionMenu) U_MENU_bRegisterMainActionMenu;
+  decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
+  decltype(&::T_MESSAGEBOX_vSetupLocalConfMessageNoTitle) T_MESSAGEBOX_vSetupLocalConfMessageNoTitle;
+  void (*T_MESSAGEBOX_vSetupConfMessageNoTitle)(const char* pStatement, MESSAGEBOX_ACTION pNo, MESSAGEBOX_ACTION pYes,
+                                                BOOLEAN bLeftChoiceAllowed, U32 u32Timer);
   // The status banner's text (the labels at the bottom of a pane stand clear of its box).
   BOOLEAN (*T_VIEW_bBannerText)(char* pcText, U32 u32Size);
   // Navigation: the chart overlay of the 360 view, the cursor's waypoint.

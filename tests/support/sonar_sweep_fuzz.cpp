@@ -18,6 +18,7 @@
 #include "sonar/history/ppi/t_n_history_ppi_draw.h"
 #include "sonar/history/ppi/t_n_history_ppi_ping.h"
 #include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/sonar_seams.h"
 #include "support/ppi_doubles.h"
 #include "support/test_bitmap.h"
 
@@ -129,6 +130,8 @@ void SONAR_SWEEP_FUZZ_vInit(void) {
   QUEUE_Init();
   U_CONVERT_vInitialiseConversionUtility();
   H_DATABASE_vInit();
+  // The history task's timers, which the pod starts and stops through the doubles.
+  if (T_N_HISTORY_pTimer(HISTORY_TIMER_TRANSELECTION) == nullptr) T_N_HISTORY_vAllocateTimers();
 }
 
 bool SONAR_SWEEP_FUZZ_bRun(const uint8_t* data, size_t size) {
@@ -138,7 +141,8 @@ bool SONAR_SWEEP_FUZZ_bRun(const uint8_t* data, size_t size) {
   T_N_HISTORY_vResetPPIDraw();
   T_N_HISTORY_vResetPod();
   TEST_vResetPPIRecord();
-  T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
+  SONAR_vSetSeams(&TEST_PPISeams());
+  T_N_HISTORY_vSetSleep([](U32) {});
   TEST_vIdentitySweepTable();
   T_N_HISTORY_pCopies()->u32SystemState = STATE_SIMULATION;
   s_MSSObject.SweepingSetting = SWEEP_SETTING_OFF;
@@ -171,7 +175,7 @@ bool SONAR_SWEEP_FUZZ_bRun(const uint8_t* data, size_t size) {
       std::vector<U8> live(PPI_ROW_SAMPLES, 0);
       for (U32 k = 0; k < PPI_ROW_SAMPLES && n > 0; k++) live[k] = data[i + k % n];
       i += n;
-      if (beam <= 4) r.live[beam] = live;
+      TEST_vPPILive(beam, live);
       T_N_HISTORY_vProcessPPISonar(static_cast<S32>(word) >> 16, beam, word & 0x7F, (word & 0x80) != 0 ? TRUE : FALSE);
     } else if (op == 1) {
       if (size - i < 5) break;
@@ -195,6 +199,7 @@ bool SONAR_SWEEP_FUZZ_bRun(const uint8_t* data, size_t size) {
     ok = ok && sector >= 0 && sector < PPI_SECTORS && s_bGuardsIntact();
     for (S32 p : T_N_HISTORY_pPPIPingState()->Pos) ok = ok && p >= -1 && p < PPI_SECTORS;
   }
-  T_N_HISTORY_vSetPPISeams(nullptr);
+  SONAR_vSetSeams(nullptr);
+  T_N_HISTORY_vSetSleep(nullptr);
   return ok;
 }

@@ -65,9 +65,9 @@ bool s_bMotorOk() {
   return !m.bSweepAreaOn || (s_bInTurn(m.s32SweepAreaStart) && s_bRange(m.s32SweepAreaRange));
 }
 
-// The dialogs' neighbours in other areas: quiet.
+// The dialogs' neighbours in other areas: quiet, over the recording doubles of the 360 modules.
 SONAR_SEAMS s_vSonarDoubles(void) {
-  SONAR_SEAMS s = {};
+  SONAR_SEAMS s = TEST_PPISeams();
   s.U_KEYBOARD_bRegisterKeys = [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
     return TRUE;
   };
@@ -173,6 +173,8 @@ void SWEEP_KEYS_FUZZ_vInit(void) {
   H_DATABASE_vInit();
   G_TRUETYPE_bInit();
   G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+  // The history task's timers, which the pod starts and stops through the doubles.
+  if (T_N_HISTORY_pTimer(HISTORY_TIMER_TRANSELECTION) == nullptr) T_N_HISTORY_vAllocateTimers();
 }
 
 bool SWEEP_KEYS_FUZZ_bRun(const uint8_t* data, size_t size) {
@@ -185,8 +187,8 @@ bool SWEEP_KEYS_FUZZ_bRun(const uint8_t* data, size_t size) {
   T_N_HISTORY_vResetKeys();
   T_N_HISTORY_vResetSweepKeys();
   TEST_vResetPPIRecord();
-  T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
   SONAR_vSetSeams(&kSonarSeams);
+  T_N_HISTORY_vSetSleep([](U32) {});
   TEST_vIdentitySweepTable();
   H_PPI_MOTOR_vResetForTest();
   T_N_HISTORY_pCopies()->u32SystemState = (data[0] & 1) != 0 ? STATE_SIMULATION : STATE_NORMAL_RUN;
@@ -240,7 +242,7 @@ bool SWEEP_KEYS_FUZZ_bRun(const uint8_t* data, size_t size) {
         if (size - i < 4) return ok;
         const U32 word = u32At(i);
         i += 4;
-        r.live[2].assign(PPI_ROW_SAMPLES, static_cast<U8>(word));
+        TEST_vPPILive(2, static_cast<U8>(word));
         T_N_HISTORY_vProcessPPISonar(static_cast<S32>(word) >> 16, 2, word & 0x7F, (word & 0x80) != 0 ? TRUE : FALSE);
         break;
       }
@@ -263,7 +265,7 @@ bool SWEEP_KEYS_FUZZ_bRun(const uint8_t* data, size_t size) {
   T_N_HISTORY_vRenderSiEnhance(&bmp, &w);
   T_N_HISTORY_vRenderDiEnhance(&bmp, &w);
   T_N_HISTORY_vRenderSweepEnhance(&bmp, &w);
-  T_N_HISTORY_vSetPPISeams(nullptr);
   SONAR_vSetSeams(nullptr);
+  T_N_HISTORY_vSetSleep(nullptr);
   return ok && s_bBounded();
 }

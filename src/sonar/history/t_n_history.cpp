@@ -340,6 +340,7 @@ void T_N_HISTORY_vSetSeams(const T_N_HISTORY_SEAMS* pSeams) { g_pHistorySeams = 
 void T_N_HISTORY_vSetSleep(T_N_HISTORY_SLEEP* pSleep) { s_pSleep = pSleep != nullptr ? pSleep : L_CLOCK_Sleep; }
 void T_N_HISTORY_vSleep(U32 u32Ms) { s_pSleep(u32Ms); }
 TIMER_INFO* T_N_HISTORY_pTimer(HISTORY_TIMER eTimer) { return eTimer < HISTORY_TIMERS ? s_apTimers[eTimer] : nullptr; }
+void T_N_HISTORY_vAllocateTimers(void) { s_vAllocateTimers(); }
 
 void T_N_HISTORY_vBottomRangeSlider(void) { s_vBottomRangeSlider(); }
 

@@ -25,6 +25,9 @@ enum HISTORY_TIMER : U32 {
 };
 // None before the task has allocated its timers.
 TIMER_INFO* T_N_HISTORY_pTimer(HISTORY_TIMER eTimer);
+// Allocates the ten timers in their order, as the task's start does (also tests that follow the
+// pod's timers without starting the task).
+void T_N_HISTORY_vAllocateTimers(void);
 
 // The task's sleep (settable by tests).
 void T_N_HISTORY_vSleep(U32 u32Ms);

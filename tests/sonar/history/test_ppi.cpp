@@ -10,11 +10,13 @@
 #include "core/store/h_database.h"
 #include "unit/startup/t_startup.h"
 #include "gfx/raster/color.h"
+#include "sonar/frontend/h_ppi_motor.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_int.h"
 #include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/ppi/t_n_history_ppi_ping.h"
 #include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/sonar_seams.h"
 #include "support/ppi_doubles.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
@@ -35,7 +37,7 @@ class Ppi : public ::testing::Test {
     T_N_HISTORY_vResetPPI();
     T_N_HISTORY_vResetPPIPing();
     TEST_vResetPPIRecord();
-    T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
+    SONAR_vSetSeams(&TEST_PPISeams());
     TEST_vIdentitySweepTable();
     for (U32 k = 0; k < 256; k++) gCOLOR_pcolColorTable[k] = static_cast<COLOR>(0x100 + k);
     s_sBeamInfo[2].s8Gain = s_sBeamInfo[3].s8Gain = 0;
@@ -48,7 +50,7 @@ class Ppi : public ::testing::Test {
     U("PPIZ", 0);
     S("YMHL", 0);
   }
-  void TearDown() override { T_N_HISTORY_vSetPPISeams(nullptr); }
+  void TearDown() override { SONAR_vSetSeams(nullptr); }
   static void U(const char* id, U32 v) {
     H_DATABASE_bUpdateEverythingU32(Id(id), v, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
@@ -245,31 +247,41 @@ TEST_F(Ppi, SweepLineFollowsTheSettingAndTheSector) {
 TEST_F(Ppi, RebuildAveragesNeighbouringBearingsOnlyForCoarseSteps) {
   s_bMSSDeployed = s_bMSSConnected = TRUE;
   s_PPIDisplayDescriptor.u32MaxSamples = 300;
-  R().column[10].assign(PPI_ROW_SAMPLES, 100);
-  R().column[11].assign(PPI_ROW_SAMPLES, 20);
+  TEST_vStorePPIColumn(10, 100);
+  TEST_vStorePPIColumn(11, 20);
   s_s32PPISector = 10;
   struct Case {
     U32 factor;
     COLOR row11, row12;
   };
   // Coarse steps: (this + previous) >> 1 with the previous bearing's own values.
+  // Every bearing is read back from the store on each rebuild: none keeps the mark.
+  constexpr COLOR MARK = 0xEEEE;
+  auto marked = [] {
+    int n = 0;
+    for (S32 r = 0; r < PPI_SECTORS; r++) n += s_aPPIColorData[r][0] == MARK;
+    return n;
+  };
   for (const Case& c : {Case{2, 20, 0}, Case{4, 60, 10}}) {
     s_u32PPISectorStepFactor = c.factor;
     s_bPPIDisplayReset = TRUE;
+    for (auto& row : s_aPPIColorData) row[0] = MARK;
     T_N_HISTORY_vRecalculateMSSData();
+    EXPECT_EQ(marked(), 0) << c.factor;
     EXPECT_EQ(s_aPPIColorData[10][0], 100) << c.factor;
     EXPECT_EQ(s_aPPIColorData[10][299], 100) << c.factor;
     EXPECT_EQ(s_aPPIColorData[11][150], c.row11) << c.factor;
     EXPECT_EQ(s_aPPIColorData[12][0], c.row12) << c.factor;
     EXPECT_FALSE(s_bPPIDisplayReset);
   }
-  EXPECT_EQ(R().u32Fetches, 2u * PPI_SECTORS);
   // Retracted: nothing rebuilt.
   s_bMSSDeployed = FALSE;
-  R().column[10].assign(PPI_ROW_SAMPLES, 7);
+  TEST_vStorePPIColumn(10, 7);
+  for (S32 r = 0; r < PPI_SECTORS; r++)
+    if (r != 10) s_aPPIColorData[r][0] = MARK;
   T_N_HISTORY_vRecalculateMSSData();
   EXPECT_EQ(s_aPPIColorData[10][0], 100);
-  EXPECT_EQ(R().u32Fetches, 2u * PPI_SECTORS);
+  EXPECT_EQ(marked(), PPI_SECTORS - 1);
 }
 
 TEST_F(Ppi, FindHomeNeedsADeployedPod) {
@@ -297,14 +309,20 @@ TEST_F(Ppi, IsolatePlacementStartsOnTheBowWithoutASavedSector) {
   EXPECT_EQ(s_MSSObject.s32SweepStartSaved, 222);
   EXPECT_EQ(s_PPIDisplayDescriptor.s32CursorOffset.x, 0);
   EXPECT_EQ(s_u32PPIViewOffset.load(), static_cast<U32>(PPI_VIEW_FULL));
-  EXPECT_EQ(R().calls, std::vector<std::string>({"sema 100", "clear menus", "keys+ 520", "area 622 444"}));
-  // Refused while being placed, and for a retracted pod.
+  EXPECT_EQ(R().calls, std::vector<std::string>({"sema 100", "clear menus", "keys+ 520"}));
+  const PPI_MOTOR_STATE motor = H_PPI_MOTOR_GetState();
+  EXPECT_TRUE(motor.bSweepAreaOn);
+  EXPECT_EQ(motor.s32SweepAreaStart, 622);
+  EXPECT_EQ(motor.s32SweepAreaRange, 444);
+  // Refused while being placed, and for a retracted pod: the motor keeps its full turn.
   R().calls.clear();
+  H_PPI_MOTOR_vReturnFullSweep();
   T_N_HISTORY_vSetIsolateSweepArea();
   s_MSSObject.SweepingSetting = SWEEP_SETTING_OFF;
   s_bMSSDeployed = FALSE;
   T_N_HISTORY_vSetIsolateSweepArea();
   EXPECT_EQ(R().calls, std::vector<std::string>({"sema 101", "sema 101"}));
+  EXPECT_FALSE(H_PPI_MOTOR_GetState().bSweepAreaOn);
 }
 
 TEST_F(Ppi, CreatingAndClearingAnIsolatedSector) {
@@ -321,9 +339,11 @@ TEST_F(Ppi, CreatingAndClearingAnIsolatedSector) {
   EXPECT_EQ(R().count("menu+ Resume Full Sweep 30 3 59"), 1);
   EXPECT_EQ(R().count("menu+ Resume Full Sweep 56 3 59"), 1);
   R().calls.clear();
-  T_N_HISTORY_pCopies()->u32SystemState = 2;  // running normally
+  T_N_HISTORY_pCopies()->u32SystemState = 2;  // running normally: the pod's items, not the motor model
   U("PPIZ", 3);
+  H_PPI_MOTOR_vSetSweepArea(300, 100);
   T_N_HISTORY_vResumeFullSweep();
+  EXPECT_TRUE(H_PPI_MOTOR_GetState().bSweepAreaOn);
   EXPECT_EQ(R().calls, std::vector<std::string>({"sleep 2", "keys- 8", "menu- Resume Full Sweep 24 1",
                                                  "menu- Resume Full Sweep 30 3", "menu- Resume Full Sweep 56 3",
                                                  "clear menus"}));
@@ -338,8 +358,13 @@ TEST_F(Ppi, CreatingAndClearingAnIsolatedSector) {
   // In the simulation the motor returns to the full turn.
   R().calls.clear();
   T_N_HISTORY_pCopies()->u32SystemState = STATE_SIMULATION;
+  H_PPI_MOTOR_vSetSweepArea(300, 100);
   T_N_HISTORY_vClearIsolateSweepArea();
-  EXPECT_EQ(R().calls, std::vector<std::string>({"full sweep"}));
+  EXPECT_TRUE(R().calls.empty());
+  const PPI_MOTOR_STATE motor = H_PPI_MOTOR_GetState();
+  EXPECT_FALSE(motor.bSweepAreaOn);
+  EXPECT_EQ(motor.s32SweepAreaStart, -1800);
+  EXPECT_EQ(motor.s32SweepAreaRange, 0);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class PpiCursor : public ::testing::Test {
     T_N_HISTORY_vResetPPI();
     T_N_HISTORY_vResetPPIDraw();
     TEST_vResetPPIRecord();
-    T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
+    SONAR_vSetSeams(&TEST_PPISeams());
     H_DATABASE_bUpdateEverythingU32(FCID("PPIZ"), 0, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     s_MSSObject.SweepingSetting = SWEEP_SETTING_OFF;
     SonarViewInfo.Window[PPI_SONAR_WINDOW].fLowerDisplayedMetres = 100.0f;
@@ -39,7 +39,7 @@ class PpiCursor : public ::testing::Test {
     vInitPPIDisplayDescriptor(&w);  // centre (511, 300), width 289
     s_bMSSDeployed = TRUE;
   }
-  void TearDown() override { T_N_HISTORY_vSetPPISeams(nullptr); }
+  void TearDown() override { SONAR_vSetSeams(nullptr); }
   static TEST_PPI_RECORD& R() { return TEST_PPIRecord(); }
   static void Key(U32 count, CURSOR_POSITION dir) { T_N_HISTORY_vHandleKeyPPICursor(&count, &dir); }
   static POINT Off() { return s_PPIDisplayDescriptor.s32CursorOffset; }

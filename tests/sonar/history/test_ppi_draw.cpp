@@ -53,7 +53,7 @@ class PpiDraw : public ::testing::Test {
     T_N_HISTORY_vResetPPIPing();
     T_N_HISTORY_vResetPPIDraw();
     TEST_vResetPPIRecord();
-    T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
+    SONAR_vSetSeams(&TEST_PPISeams());
     TEST_vIdentitySweepTable();
     s_sBeamInfo[2].s8Gain = 0;
     SonarViewInfo.Window[PPI_SONAR_WINDOW].u32UpperSample = 0;
@@ -68,7 +68,7 @@ class PpiDraw : public ::testing::Test {
     B("SRNG", TRUE);
     B("SMSB", TRUE);
   }
-  void TearDown() override { T_N_HISTORY_vSetPPISeams(nullptr); }
+  void TearDown() override { SONAR_vSetSeams(nullptr); }
   static void U(const char* id, U32 v) {
     H_DATABASE_bUpdateEverythingU32(Id(id), v, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
@@ -290,7 +290,7 @@ TEST_F(PpiDraw, QuickSweepInsideAnIsolatedArea) {
 
 TEST_F(PpiDraw, RangeRingsAndOuterCircles) {
   s_bMSSDeployed = s_bMSSConnected = TRUE;
-  R().column[400].assign(PPI_ROW_SAMPLES, 0x41);  // the stored row straight right
+  TEST_vStorePPIColumn(400, 0x41);  // the stored row straight right
   struct Case {
     S32 top;
     U32 width;

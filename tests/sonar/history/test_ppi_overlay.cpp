@@ -31,8 +31,9 @@ namespace {
 
 std::vector<std::string> g_calls;
 
+// The recording doubles of the 360 modules, with the navigation calls recorded here.
 SONAR_SEAMS s_vNavDoubles(void) {
-  SONAR_SEAMS s = {};
+  SONAR_SEAMS s = TEST_PPISeams();
   s.T_NAV_vDrawSweepOverlay = [](NAV_VIEW_INFO* p, BOOLEAN bCursorWaypoint, BOOLEAN bLeft) {
     g_calls.push_back("overlay " + std::to_string(bCursorWaypoint) + " " + std::to_string(bLeft) + " " +
                       std::to_string(p->CenterOffset.x) + "," + std::to_string(p->CenterOffset.y));
@@ -53,7 +54,6 @@ class PpiOverlay : public ::testing::Test {
     T_N_HISTORY_vResetPPI();
     T_N_HISTORY_vResetPPIOverlay();
     TEST_vResetPPIRecord();
-    T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
     SONAR_vSetSeams(&kSeams);
     g_calls.clear();
     T_N_HISTORY_vSetRemoteViewOn(FALSE);
@@ -63,7 +63,6 @@ class PpiOverlay : public ::testing::Test {
     s_bMSSDeployed = TRUE;
   }
   void TearDown() override {
-    T_N_HISTORY_vSetPPISeams(nullptr);
     SONAR_vSetSeams(nullptr);
     T_N_HISTORY_vSetRemoteViewOn(FALSE);
   }

@@ -4,6 +4,7 @@
 // outside).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include "core/store/h_database.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_int.h"
+#include "sonar/history/t_n_process_acc.h"
 #include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/ppi/t_n_history_ppi_ping.h"
 #include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/sonar_seams.h"
 #include "support/ppi_doubles.h"
 #include "support/service_fixture.h"
 
@@ -36,7 +39,7 @@ class PpiPing : public ::testing::Test {
     T_N_HISTORY_vResetPPI();
     T_N_HISTORY_vResetPPIPing();
     TEST_vResetPPIRecord();
-    T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
+    SONAR_vSetSeams(&TEST_PPISeams());
     TEST_vIdentitySweepTable();
     s_sBeamInfo[2].s8Gain = s_sBeamInfo[3].s8Gain = 0;
     SonarViewInfo.Window[PPI_SONAR_WINDOW].u32UpperSample = 0;
@@ -49,7 +52,7 @@ class PpiPing : public ::testing::Test {
     U("PPIZ", 0);
     S("YMHL", 0);
   }
-  void TearDown() override { T_N_HISTORY_vSetPPISeams(nullptr); }
+  void TearDown() override { SONAR_vSetSeams(nullptr); }
   static void U(const char* id, U32 v) {
     H_DATABASE_bUpdateEverythingU32(Id(id), v, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
@@ -59,7 +62,7 @@ class PpiPing : public ::testing::Test {
   static TEST_PPI_RECORD& R() { return TEST_PPIRecord(); }
   // One ping whose samples all hold the value.
   static void Ping(S32 pos, U8 beam, U32 n, bool cw, U8 value) {
-    if (beam <= 4) R().live[beam].assign(PPI_ROW_SAMPLES, value);
+    TEST_vPPILive(beam, value);
     T_N_HISTORY_vProcessPPISonar(pos, beam, n, cw ? TRUE : FALSE);
   }
   // Row r holds the value across all samples shown.
@@ -79,12 +82,12 @@ class PpiPing : public ::testing::Test {
 TEST_F(PpiPing, HeadingOffsetAndFacesChooseTheRow) {
   S("YMHL", 90);  // trunc(90 x 4.45) = 400
   Ping(400, 2, 1, true, 50);
-  EXPECT_EQ(R().refreshed, std::vector<U32>({0}));
+  EXPECT_EQ(TEST_PPIStoredColumns(), std::vector<U32>({0}));
   EXPECT_TRUE(Flat(0, 50));
   S("YMHL", 0);
-  R().refreshed.clear();
+  T_N_PROCESS_vClearMssBuffer();
   Ping(1000, 3, 1, true, 60);  // the right face looks the other way
-  EXPECT_EQ(R().refreshed, std::vector<U32>({200}));
+  EXPECT_EQ(TEST_PPIStoredColumns(), std::vector<U32>({200}));
   EXPECT_TRUE(Flat(200, 60));
   EXPECT_EQ(s_s32PPISector.load(), 1001);  // the previous ping turned clockwise: p + n
   EXPECT_EQ(R().count("sema " + std::to_string(SEMA_VIEW_UPDATE)), 2);
@@ -102,9 +105,9 @@ TEST_F(PpiPing, GapsShorterThanTenStepsAreFilled) {
   for (const Case& c : cases) {
     T_N_HISTORY_vResetPPIPing();
     Ping(100, 2, 2, true, 10);
-    R().refreshed.clear();
+    T_N_PROCESS_vClearMssBuffer();
     Ping(c.second, 2, 2, true, 10);
-    EXPECT_EQ(R().refreshed, c.covered) << c.second;
+    EXPECT_EQ(TEST_PPIStoredColumns(), c.covered) << c.second;
   }
 }
 
@@ -152,7 +155,7 @@ TEST_F(PpiPing, OutsideTheSectorTheLineHidesAndNothingIsDrawn) {
   s_MSSObject.s32SweepRange = 50;
   Ping(500, 2, 2, true, 90);
   EXPECT_TRUE(s_bMSSSweepLineHide);
-  EXPECT_TRUE(R().refreshed.empty());
+  EXPECT_TRUE(TEST_PPIStoredColumns().empty());
   EXPECT_TRUE(Flat(500, UNTOUCHED));
   Ping(80, 2, 2, true, 90);
   EXPECT_FALSE(s_bMSSSweepLineHide);
@@ -183,7 +186,8 @@ TEST_F(PpiPing, PositionsAndItemsFromOutsideNeverIndexOutsideTheTurn) {
   };
   for (const Case& c : cases) {
     T_N_HISTORY_vResetPPIPing();
-    R().refreshed.clear();
+    T_N_PROCESS_vClearMssBuffer();
+    for (auto& row : s_aPPIColorData) row[0] = UNTOUCHED;
     S("YMHL", c.heading);
     s_MSSObject.SweepingSetting = c.range != 0 ? QUICK_SWEEP_ON : SWEEP_SETTING_OFF;
     s_MSSObject.s32SweepStart = 5;
@@ -192,7 +196,13 @@ TEST_F(PpiPing, PositionsAndItemsFromOutsideNeverIndexOutsideTheTurn) {
       Ping(static_cast<S32>(c.word) >> 16, b, 127, true, 33);
       Ping(static_cast<S32>(c.word) >> 16, b, 127, false, 33);
     }
-    for (U32 col : R().refreshed) EXPECT_LT(col, 1600u) << std::hex << c.word;
+    // Every row drawn was kept in the store under its own bearing.
+    const std::vector<U32> stored = TEST_PPIStoredColumns();
+    for (S32 r = 0; r < PPI_SECTORS; r++) {
+      if (s_aPPIColorData[r][0] == UNTOUCHED) continue;
+      EXPECT_TRUE(std::binary_search(stored.begin(), stored.end(), static_cast<U32>(r)))
+          << std::hex << c.word << std::dec << " row " << r;
+    }
     EXPECT_GE(s_s32PPISector.load(), 0);
     EXPECT_LT(s_s32PPISector.load(), 1600);
     EXPECT_TRUE(GuardsIntact());
@@ -227,7 +237,7 @@ TEST_F(PpiPing, TheZoomedCursorFreezesTheColoursButNotTheStore) {
   Ping(300, 2, 2, true, 66);
   EXPECT_TRUE(s_bMSSDataLocked);
   EXPECT_FALSE(s_bLockedPosValid);  // no heading or position known
-  EXPECT_EQ(R().refreshed, std::vector<U32>({300, 301}));
+  EXPECT_EQ(TEST_PPIStoredColumns(), std::vector<U32>({300, 301}));
   EXPECT_TRUE(Flat(300, UNTOUCHED));
   U("PPIZ", 0);
   Ping(302, 2, 2, true, 66);
@@ -237,7 +247,7 @@ TEST_F(PpiPing, TheZoomedCursorFreezesTheColoursButNotTheStore) {
 TEST_F(PpiPing, BeamsOtherThanTheSideFacesChangeNothing) {
   for (U8 beam : {0, 1, 4, 255}) {
     Ping(100, beam, 4, true, 44);
-    EXPECT_TRUE(R().refreshed.empty()) << int(beam);
+    EXPECT_TRUE(TEST_PPIStoredColumns().empty()) << int(beam);
     EXPECT_TRUE(Flat(100, UNTOUCHED)) << int(beam);
     EXPECT_TRUE(R().calls.empty()) << int(beam);
   }

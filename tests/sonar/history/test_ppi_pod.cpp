@@ -3,6 +3,8 @@
 // bounds of every value that comes from a peer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,17 @@
 #include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/ppi/t_n_history_ppi_ping.h"
 #include "sonar/history/t_n_history_ring.h"
+#include "sonar/history/ppi/t_n_history_ppi_menus.h"
+#include "sonar/ping/t_n_ping_sched.h"
+#include "sonar/process/s_depthalarm.h"
+#include "sonar/sonar_seams.h"
+#include "base/menu_priority.h"
+#include "support/child_process.h"
 #include "support/history_task_rig.h"
 #include "support/log_capture.h"
+#include "support/menu_task_rig.h"
+#include "ui/menu/menu_texts.h"
+#include "ui/menu/t_menu.h"
 #include "support/ppi_doubles.h"
 #include "support/service_fixture.h"
 #include "support/wide_text.h"
@@ -27,6 +38,30 @@ namespace {
 FOURCHARID Id(const char* p) {
   return static_cast<U32>(static_cast<U8>(p[0])) | static_cast<U32>(static_cast<U8>(p[1])) << 8 |
          static_cast<U32>(static_cast<U8>(p[2])) << 16 | static_cast<U32>(static_cast<U8>(p[3])) << 24;
+}
+
+// The limits of an item of the "360 Sonar Settings" submenu in the menu task's registry, or
+// "(missing)".
+std::string SubLimits(const char* title) {
+  TEST_MENU_vSync();
+  const T_MENU_SNAPSHOT& s = TEST_MENU_Snapshot();
+  for (int k = 0; k < MENU_NUM_SUB_MENUS; k++) {
+    if (!s.subMenuRegistered[k] || s.subMenus[k].name == nullptr || strcmp(s.subMenus[k].name[0], "360 Sonar Settings") != 0)
+      continue;
+    for (const menu_item& i : s.subMenus[k].items) {
+      if (i.pMenuTitle == nullptr || strcmp(i.pMenuTitle[0], title) != 0) continue;
+      std::string out;
+      char b[64];
+      for (const MENU_LIMITS* l = i.parameters.slider.pLimits; l != nullptr; l++) {
+        snprintf(b, sizeof b, "%s%u:%g..%g/%g", out.empty() ? "" : " ", static_cast<unsigned>(l->Units),
+                 static_cast<double>(l->fMinimum), static_cast<double>(l->fMaximum), static_cast<double>(l->fIncrement));
+        out += b;
+        if (l->Units == U_NONE) break;
+      }
+      return out;
+    }
+  }
+  return "(missing)";
 }
 
 // Timer indexes of the task.
@@ -41,10 +76,13 @@ class PpiPod : public ::testing::Test {
     T_N_HISTORY_vResetCopies();
     T_N_HISTORY_vResetPPI();
     T_N_HISTORY_vResetPod();
-    TEST_vResetPPIRecord();
-    T_N_HISTORY_vSetPPISeams(&TEST_PPISeams());
+    S_DEPTHALARM_vResetForTest();
     T_N_HISTORY_vSetSeams(&HISTORY_RecordingSeams());
+    T_N_HISTORY_vSetSleep(HISTORY_RecordSleep);
     g_history = HistoryRecord{};
+    T_N_HISTORY_vAllocateTimers();  // the rig's timers, in the task's order
+    TEST_vResetPPIRecord();
+    SONAR_vSetSeams(&TEST_PPISeams());
     T_N_HISTORY_pCopies()->u32SystemState = STATE_NORMAL_RUN;
     R().eView = SONAR_2D_VIEW_PRIORITY_FOR_TESTS;
     s_MSSObject.SweepingSetting = SWEEP_SETTING_OFF;
@@ -52,8 +90,10 @@ class PpiPod : public ::testing::Test {
     s_MSSObject.s32SweepStartSaved = -1;
   }
   void TearDown() override {
-    T_N_HISTORY_vSetPPISeams(nullptr);
+    SONAR_vSetSeams(nullptr);
     T_N_HISTORY_vSetSeams(nullptr);
+    T_N_HISTORY_vSetSleep(nullptr);
+    T_N_PING_vPausePing(FALSE);
   }
   static constexpr LAYER_ID SONAR_2D_VIEW_PRIORITY_FOR_TESTS = static_cast<LAYER_ID>(5);
   static TEST_PPI_RECORD& R() { return TEST_PPIRecord(); }
@@ -74,10 +114,18 @@ class PpiPod : public ::testing::Test {
   static void W(const char* id, U32 v) {
     H_DATABASE_bUpdateEverythingU32(Id(id), v, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
+  static void WB(const char* id, BOOLEAN b) {
+    H_DATABASE_bUpdateEverythingBoolean(Id(id), b, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  }
   static U32 Get(const char* id) {
     U32 u = 0xDEADBEEF;
     H_DATABASE_bFetchU32(Id(id), &u, nullptr, nullptr);
     return u;
+  }
+  static bool Bool(const char* id) {
+    BOOLEAN b = FALSE;
+    EXPECT_TRUE(H_DATABASE_bFetchBoolean(Id(id), &b, nullptr, nullptr)) << id;
+    return b != FALSE;
   }
   static float Mph(double v) { return static_cast<float>(dConvertToInternal(v, D_SPEED, U_MPH)); }
 };
@@ -107,13 +155,13 @@ TEST_F(PpiPod, DeployedInTheSimulationAndNothingForStateZero) {
 TEST_F(PpiPod, RetractedPodTakesTheDeployMenusAway) {
   N("YMSS", 2);
   R().calls.clear();
-  R().u32Clears = 0;
+  TEST_vStorePPIColumn(10, 0x41);
   N("YMSS", 1);
   EXPECT_FALSE(s_bMSSDeployed);
   EXPECT_TRUE(s_bMSSConnected);
   EXPECT_EQ(R().count("menu- Isolate Sweep Area 56 3"), 1);
   EXPECT_EQ(R().count("menu- Retract 24 1"), 1);
-  EXPECT_EQ(R().u32Clears, 1u);
+  EXPECT_EQ(TEST_PPIStoredSample(10), 0);  // the sector store cleared
   EXPECT_TRUE(g_history.has("vMakeCursorInactive"));
   R().calls.clear();
   N("YMSS", 0);
@@ -235,14 +283,36 @@ TEST_F(PpiPod, EnteringASweepViewWithThePodUp) {
   EXPECT_EQ(R().count("local ask 360 sonar unit is retracted.  Deploy 360 sonar? | - deploy 0 0 - 1"), 0);
 }
 
+// A bow mount takes the retract items away and gives "360 Offset" the bow limits, in the real
+// menu task's registry (in a child process); a unit reported as not bow-mounted leaves the
+// menus alone.
 TEST_F(PpiPod, ABowMountTakesTheRetractItemsAndSetsTheOffsetLimits) {
-  N("YBMT", 1);
-  EXPECT_EQ(R().count("main- 360 Retract Alarm Alarms"), 1);
-  EXPECT_EQ(R().count("main- Retract 360 Sonar Accessories"), 1);
-  EXPECT_EQ(R().count("bow offset 1"), 1);
-  R().calls.clear();
-  N("YBMT", 0);
-  EXPECT_EQ(R().count("bow offset 1"), 0);
+  ChildResult r = TEST_RunInChild(
+      [] {
+        if (!TEST_MENU_bStart()) _exit(2);
+        TEST_vResetPPIRecord();
+        U_MENU_bRegisterTab(menu_text::Alarms, ALARM_TAB_PRIORITY, nullptr, M_BASIC);
+        U_MENU_bRegisterTab(menu_text::Accessories, ACCESSORY_TAB_PRIORITY, nullptr, M_BASIC);
+        vMenuSweepingSonarSettings(TRUE);  // an ordinary unit's settings
+        TEST_MENU_vSync();
+        ASSERT_EQ(SubLimits("360 Offset"), "0:0..100/1");
+        N("YBMT", 1);
+        EXPECT_EQ(R().count("main- 360 Retract Alarm Alarms"), 1);
+        EXPECT_EQ(R().count("main- Retract 360 Sonar Accessories"), 1);
+        EXPECT_EQ(SubLimits("360 Offset"), "0:-30..0/1");
+        EXPECT_EQ(SubLimits("Deploy Speed"), "(missing)");
+        vMenuBowMounted360Offset(FALSE);
+        EXPECT_EQ(SubLimits("360 Offset"), "(missing)");
+        R().calls.clear();
+        N("YBMT", 0);
+        EXPECT_TRUE(R().calls.empty());
+        EXPECT_EQ(SubLimits("360 Offset"), "(missing)");
+        fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      30000);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
 }
 
 TEST_F(PpiPod, DeploymentAlarmIsClearedOnceAfterTheLastEvent) {
@@ -302,15 +372,27 @@ TEST_F(PpiPod, BowPodRetractsWhenFastAndRedeploysOnlyWhenSlow) {
   EXPECT_EQ(R().calls,
             std::vector<std::string>({"timer start " + AUTO + " 5000 0 " + std::to_string(SEMA_TIMER_POD_AUTO_RETRACT)}));
   NF("ISPD", Mph(22));  // the timer runs: not restarted
+  WB("YMRR", FALSE);
+  WB("YMDR", TRUE);
+  W("MBMS", 1);
   T_N_HISTORY_vPodTimer(SEMA_TIMER_POD_AUTO_RETRACT);
-  EXPECT_EQ(R().calls.back(), "retract");
+  // The retract action: the pod asked to retract, the bow pod's state item 0.
+  EXPECT_TRUE(s_bMSSRetracting);
+  EXPECT_TRUE(Bool("YMRR"));
+  EXPECT_FALSE(Bool("YMDR"));
+  EXPECT_EQ(Get("MBMS"), 0u);
   EXPECT_TRUE(s_bPodAutoRetracted);
   s_bMSSDeployed = FALSE;  // the pod stopped
   R().calls.clear();
   NF("ISPD", Mph(17));
   EXPECT_TRUE(R().calls.empty());
   NF("ISPD", Mph(14));
-  EXPECT_EQ(R().calls, std::vector<std::string>({"deploy"}));
+  // The deploy action: pinging paused for the deployment, the pod asked to deploy, the bow
+  // pod's state item 1.
+  EXPECT_EQ(R().count("timer start 9 10000 0 " + std::to_string(SEMA_TIMER_UNPAUSE_PING)), 1);
+  EXPECT_TRUE(Bool("YMDR"));
+  EXPECT_FALSE(Bool("YMRR"));
+  EXPECT_EQ(Get("MBMS"), 1u);
   EXPECT_FALSE(s_bPodAutoRetracted);
 }
 

@@ -719,10 +719,10 @@ TEST_F(SonarCursor, ExitClosesAnOpenEnhanceDialogBeforeTheCursor) {
 TEST_F(SonarCursor, The360PaneKeysAreLeftAlone) {
   View(SONAR_PPI_DISPLAY_VIEW_PRIORITY);
   for (U32 key : {HISTORY_KEY_CURSOR, HISTORY_KEY_ZOOM_IN, HISTORY_KEY_INFO}) Key(key, CURSOR_EAST);
-  // Only the 360 keys' own bad clicks for zoom and INFO (no 360 unit deployed here): no key,
-  // layer or cursor call of the sonar cursor.
+  // Only the 360 keys' own bad clicks for the cursor, zoom and INFO (no 360 unit deployed here):
+  // no key, layer or cursor call of the sonar cursor.
   const std::string bad = "sema " + std::to_string(SEMA_KEYCLICK_BAD);
-  EXPECT_EQ(R().calls, (std::vector<std::string>{bad, bad}));
+  EXPECT_EQ(R().calls, (std::vector<std::string>{bad, bad, bad}));
   EXPECT_FALSE(T_N_HISTORY_Cursor().bActive);
 }
 

@@ -275,7 +275,7 @@ TEST_F(SweepKeys, TheCursorAdjustsTheHeadingOffsetOrMovesThe360Cursor) {
       {QUICK_SWEEP_SETTING, 1, 10, 2, CURSOR_SOUTH_WEST, 8, ""},
       {QUICK_SWEEP_SETTING, 0, 10, 2, CURSOR_EAST, 10, "bad"},
       {QUICK_SWEEP_IN_ISOLATE_SETTING, 0, 10, 2, CURSOR_EAST, 10, "bad"},
-      {SWEEP_SETTING_OFF, 0, 10, 2, CURSOR_EAST, 10, "ppi cursor"},
+      {SWEEP_SETTING_OFF, 0, 10, 2, CURSOR_EAST, 10, "ppi cursor; register 0x8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.setting) + " " + std::to_string(c.offset) + " " + std::to_string(c.dir));
@@ -417,7 +417,7 @@ TEST_F(SweepKeys, ExitLeavesTheSweepSettings) {
   s_s32HeadingOffsetDegrees = 25;
   Fresh();
   EXPECT_TRUE(T_N_HISTORY_bSweepExitKey());
-  EXPECT_EQ(Joined(), "clear isolate; unregister 0x200; unregister 0x8");
+  EXPECT_EQ(Joined(), "clear isolate; unregister 0x8; unregister 0x200; unregister 0x8");
   EXPECT_EQ(s_s32HeadingOffsetDegrees.load(), 7);
   EXPECT_EQ(GetS("MHLE"), 0);
   EXPECT_EQ(GetS("YQSS"), -1);

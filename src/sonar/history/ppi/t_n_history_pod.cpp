@@ -12,6 +12,7 @@
 #include "core/service/log_me.h"
 #include "unit/startup/t_startup.h"
 #include "unit/startup/t_startup_states.h"
+#include "sonar/frontend/h_ppi_motor.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_alarm.h"
 #include "sonar/history/t_n_history_int.h"
@@ -19,8 +20,11 @@
 #include "sonar/history/ppi/t_n_history_ppi_menus.h"
 #include "sonar/history/ppi/t_n_history_ppi_ping.h"
 #include "sonar/history/t_n_history_ring.h"
+#include "sonar/history/t_n_process_acc.h"
 #include "sonar/history/ppi/t_n_history_sweep_status.h"
 #include "sonar/history/views/t_n_history_zoomwin.h"
+#include "sonar/process/s_depthalarm.h"
+#include "sonar/sonar_seams.h"
 #include "base/menu_priority.h"
 #include "ui/alarm/t_alarm.h"
 #include "ui/info/t_info_format.h"
@@ -43,7 +47,6 @@ constexpr U32 STATE_PLAYBACK_RUN = 11;
 
 BOOLEAN s_bMaint1Given = FALSE;
 
-const T_N_HISTORY_PPI_SEAMS& P() { return T_N_HISTORY_ppiSeams(); }
 T_N_HISTORY_COPIES& C() { return *T_N_HISTORY_pCopies(); }
 
 BOOLEAN s_bSimulationLike(void) {
@@ -70,26 +73,26 @@ constexpr Pane ALL_PANES[] = {{SONAR_PPI_DISPLAY_VIEW_PRIORITY, SPLIT_FULL_WINDO
                               {SONAR_PPI_PLUS_CHART_VIEW_PRIORITY, SPLIT_LEFT_WINDOW}};
 
 void s_vHot(DB_TEXT_TABLE t, MENU_PRIORITY prio, MENU_FUNCTION f, LAYER_ID v, SPLIT_WINDOW_TYPE s) {
-  P().U_MENU_bRegisterHotActionMenu(t, nullptr, prio, f, FALSE, M_BASIC, v, s);
+  SONAR_SEAM(U_MENU_bRegisterHotActionMenu)(t, nullptr, prio, f, FALSE, M_BASIC, v, s);
 }
-void s_vUnhot(DB_TEXT_TABLE t, LAYER_ID v, SPLIT_WINDOW_TYPE s) { P().U_MENU_bUnregisterHotMenuItem(t, v, s); }
+void s_vUnhot(DB_TEXT_TABLE t, LAYER_ID v, SPLIT_WINDOW_TYPE s) { SONAR_SEAM(U_MENU_bUnregisterHotMenuItem)(t, v, s); }
 
-TIMER_INFO* s_pT(HISTORY_TIMER e) { return P().pTimer(e); }
+TIMER_INFO* s_pT(HISTORY_TIMER e) { return T_N_HISTORY_pTimer(e); }
 BOOLEAN s_bRunning(HISTORY_TIMER e) {
   TIMER_INFO* t = s_pT(e);
   return t != nullptr && t->u8TimerState.load() != TMRST_IDLE ? TRUE : FALSE;
 }
 void s_vStart(HISTORY_TIMER e, U32 first, U32 repeat, SEMA sema) {
-  if (TIMER_INFO* t = s_pT(e)) P().L_TIMER_Start(t, first, repeat, sema);
+  if (TIMER_INFO* t = s_pT(e)) SONAR_SEAM(L_TIMER_Start)(t, first, repeat, sema);
 }
 void s_vStop(HISTORY_TIMER e) {
-  if (TIMER_INFO* t = s_pT(e)) P().L_TIMER_Stop(t);
+  if (TIMER_INFO* t = s_pT(e)) SONAR_SEAM(L_TIMER_Stop)(t);
 }
 
 void s_vClearBufferAndRebuild(void) {
   L_MUTEX_LockWait(RES_S_INFO);  // held by the callers already; the rebuild's order is RES_S_INFO, RES_MSS
   L_MUTEX_LockWait(RES_MSS);
-  P().T_N_PROCESS_vClearMssBuffer();
+  T_N_PROCESS_vClearMssBuffer();
   T_N_HISTORY_vRecalculateMSSData();
   L_MUTEX_Unlock(RES_MSS);
   L_MUTEX_Unlock(RES_S_INFO);
@@ -110,9 +113,9 @@ void s_vRemoveDeployMenus(void) {
 }
 
 void s_vMainActions(void) {
-  P().U_MENU_bRegisterMainActionMenu(RetractMenu, Accessories, MENU_PPI_MAIN_RETRACT, T_N_HISTORY_vRetractAction, FALSE,
+  SONAR_SEAM(U_MENU_bRegisterMainActionMenu)(RetractMenu, Accessories, MENU_PPI_MAIN_RETRACT, T_N_HISTORY_vRetractAction, FALSE,
                                      M_BASIC);
-  P().U_MENU_bRegisterMainActionMenu(DeployMenu, Accessories, MENU_PPI_MAIN_DEPLOY, T_N_HISTORY_vDeployAction, FALSE,
+  SONAR_SEAM(U_MENU_bRegisterMainActionMenu)(DeployMenu, Accessories, MENU_PPI_MAIN_DEPLOY, T_N_HISTORY_vDeployAction, FALSE,
                                      M_BASIC);
 }
 
@@ -132,7 +135,7 @@ T_N_HISTORY_PAUSED_PANE s_QuestionPane(LAYER_ID view) {
 }
 
 void s_vAskLocal(const T_N_HISTORY_PAUSED_PANE& pane) {
-  P().T_MESSAGEBOX_vSetupLocalConfMessageNoTitle(s_pcDeployLocal(), nullptr, T_N_HISTORY_vDeployAction, FALSE, 0,
+  SONAR_SEAM(T_MESSAGEBOX_vSetupLocalConfMessageNoTitle)(s_pcDeployLocal(), nullptr, T_N_HISTORY_vDeployAction, FALSE, 0,
                                                  pane.u32Fcid, pane.eSplit);
   s_bMSSWaitConfirm = TRUE;
 }
@@ -149,7 +152,7 @@ void s_vDeployQuestion(const T_N_HISTORY_PAUSED_PANE& pane) {
 void s_vAutoDeployQuestion(bool bFromItem) {
   if (s_bAutoDeployUserCancelled || !s_bMSSConnected || s_bMSSDeployed || s_bMSSDeployDialog2Up) return;
   if (!bFromItem && (!s_bMSSAutoDeploy || C().u32SystemState == STATE_PLAYBACK_RUN)) return;
-  P().T_MESSAGEBOX_vSetupConfMessageNoTitle(s_pcDeployAny(), T_N_HISTORY_vAutoDeployUserCancelled,
+  SONAR_SEAM(T_MESSAGEBOX_vSetupConfMessageNoTitle)(s_pcDeployAny(), T_N_HISTORY_vAutoDeployUserCancelled,
                                             T_N_HISTORY_vDeployAction, TRUE, 30);
   s_bMSSDeployDialog2Up = TRUE;
 }
@@ -170,9 +173,9 @@ void s_vPodState(U32 state) {
   const BOOLEAN bPlayback = C().u32SystemState == STATE_PLAYBACK_RUN ? TRUE : FALSE;
   if (state != 2 && bPlayback) return;
   s_bMSSRetracting = FALSE;
-  const LAYER_ID view = P().U_VIEW_eCurrentView();
+  const LAYER_ID view = SONAR_SEAM(U_VIEW_eCurrentView)();
   if (state == 0) {
-    P().T_N_HISTORY_vClearMessage();
+    T_N_HISTORY_vClearMessage();
     if (s_bMSSEnabled && !s_bSimulationLike()) {
       s_bMSSEnabled = FALSE;
       s_vClearBufferAndRebuild();
@@ -194,8 +197,8 @@ void s_vPodState(U32 state) {
         s_vUnhot(StopPing, SONAR_PPI_DISPLAY_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
         s_vUnhot(StartPing, SONAR_PPI_DISPLAY_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
       } else {
-        P().U_MENU_bUnregisterMainMenuItem(RetractMenu, Accessories);
-        P().U_MENU_bUnregisterMainMenuItem(DeployMenu, Accessories);
+        SONAR_SEAM(U_MENU_bUnregisterMainMenuItem)(RetractMenu, Accessories);
+        SONAR_SEAM(U_MENU_bUnregisterMainMenuItem)(DeployMenu, Accessories);
       }
     }
     if (s_bMSSDeployMenuRegistered) s_vRemoveDeployMenus();
@@ -234,18 +237,18 @@ void s_vPodState(U32 state) {
   log_me("MSS Deployed\n");
   if (s_bRunning(HISTORY_TIMER_PING_PAUSE)) s_vStop(HISTORY_TIMER_PING_PAUSE);
   L_MUTEX_LockWait(RES_MSS);
-  P().T_N_PROCESS_vClearMssBuffer();
+  T_N_PROCESS_vClearMssBuffer();
   L_MUTEX_Unlock(RES_MSS);
   if (!s_bMSSEnabled) s_bMSSEnabled = s_bMSSConnected = TRUE;
   s_bMSSConnected = TRUE;
   s_bMSSDeployed = TRUE;
   s_bPPIDisplayReset = TRUE;  // the display rebuilds at its next frame, now that the pod is down
-  P().T_N_HISTORY_vClearMessage();
+  T_N_HISTORY_vClearMessage();
   HISTORY_SEAM(T_N_HISTORY_vHandleSweepingStatus)(view);
   H_DATABASE_bUpdateValueU32(FCID("MBMS"), 1, P_NORMAL);
   if (s_bSweepView(view)) {
     H_DATABASE_bUpdateValueBoolean(FCID("SMVW"), TRUE, 0);
-    if (!s_bSimulationLike()) P().L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+    if (!s_bSimulationLike()) SONAR_SEAM(L_SEMA_Signal)(SEMA_NVRAM_UPDATE);
   }
   if (!s_bMSSConnectMenuRegistered) {
     if (s_u32PodIsBowMounted != 0) {
@@ -278,7 +281,7 @@ void s_vPodEvent(U32 event) {
   switch (event) {
     case 1:
       log_me("ZMK - %d, %s - YMSE to 1\n", __LINE__, "t_n_history");
-      P().T_N_HISTORY_vAlarm(DEPLOYMENT_ALARM);
+      T_N_HISTORY_vAlarm(DEPLOYMENT_ALARM);
       s_vStart(HISTORY_TIMER_START_SWEEPING, 5000, 0, SEMA_TIMER_DEPLOYMENT_MSG);
       H_DATABASE_bUpdateValueU32(FCID("YMSE"), 0, P_NORMAL);
       break;
@@ -291,7 +294,7 @@ void s_vPodEvent(U32 event) {
       log_me("[%d]: t_n_history - <ZMK> set YMRR to 0\n", __LINE__);
       H_DATABASE_bUpdateValueBoolean(FCID("YMRR"), FALSE, P_NORMAL);
       H_DATABASE_bUpdateValueU32(FCID("YMSE"), 0, P_NORMAL);
-      P().T_N_HISTORY_vClearAlarm(RETRACTION_ALARM);
+      T_N_HISTORY_vClearAlarm(RETRACTION_ALARM);
       break;
     case 3:
       log_me("ZMK - %d, %s - YMSE to 3\n", __LINE__, "t_n_history");
@@ -299,8 +302,8 @@ void s_vPodEvent(U32 event) {
       log_me("[%d]: t_n_history - <ZMK> stop retraction timer because of stall\n", __LINE__);
       H_DATABASE_bUpdateValueU32(FCID("YMSE"), 0, P_NORMAL);
       H_DATABASE_bUpdateValueBoolean(FCID("YMRR"), FALSE, P_NORMAL);
-      P().T_N_HISTORY_vClearAlarm(RETRACTION_ALARM);
-      P().T_N_HISTORY_vAlarm(RETRACTION_ALARM);
+      T_N_HISTORY_vClearAlarm(RETRACTION_ALARM);
+      T_N_HISTORY_vAlarm(RETRACTION_ALARM);
       break;
     default: break;  // 0 is the task's own write-back; anything else is no event
   }
@@ -334,13 +337,13 @@ void s_vSweepSetting(S32 value) {
       s_MSSObject.s32SweepDisplayRange = 0;
       if (s_bSimulationLike()) {
         H_DATABASE_bUpdateValueS32(FCID("YISO"), 0, P_NORMAL);
-        P().vSleep(2);
+        SONAR_SEAM(L_CLOCK_Sleep)(2);
         H_DATABASE_bUpdateValueS32(FCID("YISS"), 0, P_NORMAL);
         H_DATABASE_bUpdateValueS32(FCID("YISR"), 0, P_NORMAL);
-        P().H_PPI_MOTOR_vReturnFullSweep();
+        H_PPI_MOTOR_vReturnFullSweep();
       }
       if (s_bResumeFullRegistered) {
-        if (s_u32360HeadingOffsetEnabled == 0) P().U_KEYBOARD_bUnregisterKeys(M_HISTORY, 0x8);
+        if (s_u32360HeadingOffsetEnabled == 0) SONAR_SEAM(U_KEYBOARD_bUnregisterKeys)(M_HISTORY, 0x8);
         for (const Pane& p : SWEEP_PANES) s_vUnhot(ResumeFullSweep, p.view, p.split);
         s_bResumeFullRegistered = FALSE;
       }
@@ -362,7 +365,7 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
   const DB_DATA_TYPE v = pMsg->dbValue;
   const U32 u = v.u32Val;
   const S32 s = v.s32Val;
-  const LAYER_ID view = P().U_VIEW_eCurrentView();
+  const LAYER_ID view = SONAR_SEAM(U_VIEW_eCurrentView)();
   switch (pMsg->FourCharId) {
     case FCID("YMSS"):
     case FCID("MSSS"): s_vPodState(u); break;
@@ -386,9 +389,9 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
       log_me("[%d]: t_n_history - <ZMK> current deployment count = %d\n", __LINE__, static_cast<int>(u));
       if (u >= 5000 && u < 5750 && !s_bMaint1Given) {
         s_bMaint1Given = TRUE;
-        P().T_N_HISTORY_vAlarm(MAINTENANCE_ALARM1);
+        T_N_HISTORY_vAlarm(MAINTENANCE_ALARM1);
       } else if (u >= 5750 && !T_N_HISTORY_bMaintenanceWarningAcknowledged()) {
-        P().T_N_HISTORY_vAlarm(MAINTENANCE_ALARM2);
+        T_N_HISTORY_vAlarm(MAINTENANCE_ALARM2);
       }
       break;
     case FCID("SMDD"):
@@ -401,10 +404,10 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
       if (s_u32PodIsBowMounted != 0) {
         H_DATABASE_bUpdateValueFloat(FCID("SSAS"), 0.0f, P_NORMAL);
         for (const Pane& p : ALL_PANES) s_vUnhot(Retract, p.view, p.split);
-        P().U_MENU_bUnregisterMainMenuItem(ppi_menu_text::Retract_Alarm_360, menu_text::Alarms);
-        P().U_MENU_bUnregisterMainMenuItem(RetractMenu, Accessories);
-        P().U_MENU_bUnregisterMainMenuItem(DeployMenu, Accessories);
-        P().vMenuBowMounted360Offset(TRUE);
+        SONAR_SEAM(U_MENU_bUnregisterMainMenuItem)(ppi_menu_text::Retract_Alarm_360, menu_text::Alarms);
+        SONAR_SEAM(U_MENU_bUnregisterMainMenuItem)(RetractMenu, Accessories);
+        SONAR_SEAM(U_MENU_bUnregisterMainMenuItem)(DeployMenu, Accessories);
+        vMenuBowMounted360Offset(TRUE);
         for (const Pane& p : SWEEP_PANES) {
           if (s_bMSSConnected && s_bMSSDeployed) {
             s_vUnhot(StartPing, p.view, p.split);
@@ -418,8 +421,8 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
       break;
     case FCID("MBMS"):
       if (s_u32PodIsBowMounted == 0) break;
-      if (u == 1 && !s_bMSSDeployed) P().T_N_HISTORY_vDeployAction();
-      else if (u == 0 && s_bMSSDeployed) P().T_N_HISTORY_vRetractAction();
+      if (u == 1 && !s_bMSSDeployed) T_N_HISTORY_vDeployAction();
+      else if (u == 0 && s_bMSSDeployed) T_N_HISTORY_vRetractAction();
       break;
     case FCID("ISPD"): {
       const float speed = std::isfinite(v.fVal) ? v.fVal : 0.0f;
@@ -429,7 +432,7 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
         if (s_u32PodIsBowMounted != 0 && s_bPodAutoRetracted &&
             speed < static_cast<float>(dConvertToInternal(15.0, D_SPEED, U_MPH))) {
           s_bPodAutoRetracted = FALSE;
-          P().T_N_HISTORY_vDeployAction();
+          T_N_HISTORY_vDeployAction();
         }
       } else if (s_u32PodIsBowMounted != 0) {
         const float limit = static_cast<float>(dConvertToInternal(20.0, D_SPEED, U_MPH));
@@ -438,7 +441,7 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
         else if (speed <= limit && s_bRunning(HISTORY_TIMER_POD_AUTO_RETRACT))
           s_vStop(HISTORY_TIMER_POD_AUTO_RETRACT);
       } else if (!s_bSweepSpeedAlarmWait && !s_bSimulationLike()) {
-        P().S_SPEEDALARM_vCompare(speed, s_dbfSpeedAlarm);
+        S_SPEEDALARM_vCompareNewSpeedAgainstAlarmSetPoint(SPEED_SOURCE_LOCAL_SPEED, speed, s_dbfSpeedAlarm);
       }
       break;
     }
@@ -452,7 +455,7 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
       s_dbfSpeedAlarm = s_u32PodIsBowMounted != 0 || !std::isfinite(v.fVal) ? 0.0f : v.fVal;
       if (s_u32PodIsBowMounted == 0 && s_bMSSDeployed) {
         if (s_dbfSpeedAlarm < 0.1f || s_dbfSpeedAlarm > s_fCurrentSpeed) {
-          P().S_SPEEDALARM_vCompare(s_fCurrentSpeed, s_dbfSpeedAlarm);
+          S_SPEEDALARM_vCompareNewSpeedAgainstAlarmSetPoint(SPEED_SOURCE_LOCAL_SPEED, s_fCurrentSpeed, s_dbfSpeedAlarm);
         } else {
           s_vStart(HISTORY_TIMER_SWEEP_SPEED_ALARM, 5000, 5000, SEMA_TIMER_SWEEP_SPEED_ALARM);
           s_bSweepSpeedAlarmWait = TRUE;
@@ -488,7 +491,7 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
       break;
     }
     case FCID("YQSO"):
-      if (u == 1) P().U_KEYBOARD_bUnregisterKeys(M_HISTORY, 0x8);
+      if (u == 1) SONAR_SEAM(U_KEYBOARD_bUnregisterKeys)(M_HISTORY, 0x8);
       break;
     case FCID("YSPL"):
       s_MSSObject.SweepStatus = u;
@@ -541,7 +544,7 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
       const LAYER_ID next = static_cast<LAYER_ID>(s);
       T_N_HISTORY_vSetMSSIconYOffset(0);
       H_DATABASE_bUpdateValueBoolean(FCID("SMVW"), s_bMSSDeployed && s_bSweepView(next) ? TRUE : FALSE, 0);
-      if (!s_bSimulationLike()) P().L_SEMA_Signal(SEMA_NVRAM_UPDATE);
+      if (!s_bSimulationLike()) SONAR_SEAM(L_SEMA_Signal)(SEMA_NVRAM_UPDATE);
       if (s_bMSSDeployed) {
         HISTORY_SEAM(T_N_HISTORY_vHandleSweepingStatus)(next);
         s_u8IsolateSweepSetuped = 0;
@@ -550,23 +553,23 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
         // A view the pod serves: with a pod connected outside playback, its question or the
         // bow pod's pause note.
         if (!s_bMSSConnected || C().u32SystemState == STATE_PLAYBACK_RUN) break;
-        P().T_N_HISTORY_vClearMessage();
+        T_N_HISTORY_vClearMessage();
         s_u8IsolateSweepSetuped = 0;
         const T_N_HISTORY_PAUSED_PANE pane = T_N_HISTORY_PausedPane(next);
         if (s_bSweepView(next) && !s_bPodAutoRetracted) s_vAskLocal(pane);
         else if (s_bPodAutoRetracted && s_u32PodIsBowMounted != 0)
-          P().T_MESSAGEBOX_vSetupLocalBasicMessage(s_pcPaused(), 0, pane.u32Fcid, pane.eSplit);
-        else P().T_MESSAGEBOX_vRemoveAllMatching(s_pcPaused());
+          SONAR_SEAM(T_MESSAGEBOX_vSetupLocalBasicMessage)(s_pcPaused(), 0, pane.u32Fcid, pane.eSplit);
+        else SONAR_SEAM(T_MESSAGEBOX_vRemoveAllMatching)(s_pcPaused());
       } else {
-        P().T_N_HISTORY_vClearMessage();
+        T_N_HISTORY_vClearMessage();
       }
       break;
     }
     case FCID("SLNG"):
       // The sweep view's question again, in the new language.
       if (s_bMSSWaitConfirm) {
-        P().T_MESSAGEBOX_vRemoveAllMatching(T_MESSAGEBOX_pcText(g_apHistory360Messages[0]));
-        P().T_MESSAGEBOX_vRemoveAllMatching(T_MESSAGEBOX_pcText(g_apHistory360Messages[1]));
+        SONAR_SEAM(T_MESSAGEBOX_vRemoveAllMatching)(T_MESSAGEBOX_pcText(g_apHistory360Messages[0]));
+        SONAR_SEAM(T_MESSAGEBOX_vRemoveAllMatching)(T_MESSAGEBOX_pcText(g_apHistory360Messages[1]));
         s_vAskLocal(s_QuestionPane(view));
       }
       break;
@@ -579,12 +582,12 @@ void T_N_HISTORY_vPodTimer(SEMA sema) {
     case SEMA_TIMER_DEPLOYMENT_MSG:
       log_me("[%d]: t_n_history - received SEMA_TIMER_DEPLOYMENT_MSG\n", __LINE__);
       s_vStop(HISTORY_TIMER_START_SWEEPING);
-      P().T_N_HISTORY_vClearAlarm(DEPLOYMENT_ALARM);
+      T_N_HISTORY_vClearAlarm(DEPLOYMENT_ALARM);
       break;
     case SEMA_TIMER_RETRACT_WAIT:
       s_vStop(HISTORY_TIMER_RETRACT_DONE);
       log_me("[%d]: t_n_history - <ZMK> check MSS, have not finished retracting in 7 seconds\n", __LINE__);
-      P().T_N_HISTORY_vAlarm(RETRACTION_ALARM);
+      T_N_HISTORY_vAlarm(RETRACTION_ALARM);
       break;
     case SEMA_TIMER_MSS_DEPTH: {
       if (s_u32PodIsBowMounted != 0) break;
@@ -609,12 +612,12 @@ void T_N_HISTORY_vPodTimer(SEMA sema) {
       s_vStop(HISTORY_TIMER_POD_AUTO_RETRACT);
       if (s_u32PodIsBowMounted != 0 && s_bMSSDeployed) {
         s_bPodAutoRetracted = TRUE;
-        P().T_N_HISTORY_vRetractAction();
+        T_N_HISTORY_vRetractAction();
       }
       break;
     case SEMA_TIMER_SWEEP_SPEED_ALARM:
       s_vStop(HISTORY_TIMER_SWEEP_SPEED_ALARM);
-      P().S_SPEEDALARM_vCompare(s_fCurrentSpeed, s_dbfSpeedAlarm);
+      S_SPEEDALARM_vCompareNewSpeedAgainstAlarmSetPoint(SPEED_SOURCE_LOCAL_SPEED, s_fCurrentSpeed, s_dbfSpeedAlarm);
       s_bSweepSpeedAlarmWait = FALSE;
       break;
     case SEMA_TIMER_UNPAUSE_PING: break;  // the ping pause belongs to the deploy action

@@ -9,7 +9,6 @@
 #include "board/devices/h_region.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
-#include "core/service/l_clock.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
@@ -20,17 +19,16 @@
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
-#include "sonar/history/t_n_history_alarm.h"
-#include "sonar/history/t_n_history_int.h"
-#include "sonar/history/ppi/t_n_history_ppi_menus.h"
 #include "sonar/history/views/t_n_history_readouts.h"
-#include "sonar/process/s_depthalarm.h"
 #include "sonar/history/t_n_process_acc.h"
+#include "sonar/frontend/h_ppi_motor.h"
 #include "sonar/process/s_filter.h"
+#include "sonar/sonar_seams.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "base/menu_priority.h"
 #include "ui/info/t_info_box.h"
 #include "ui/info/t_info_format.h"
+#include "ui/menu/u_menu.h"
 
 PPI_DISPLAY_DESCRIPTOR s_PPIDisplayDescriptor;
 
@@ -83,28 +81,6 @@ float s_fMssDepth[PPI_SECTORS];
 namespace {
 
 const T_INFO_TEXT ResumeFullSweep("Resume Full Sweep");
-
-void s_vSleepMs(U32 u32Ms) { L_CLOCK_Sleep(u32Ms); }
-TIMER_INFO* s_pTimer(U32 u32Timer) { return T_N_HISTORY_pTimer(static_cast<HISTORY_TIMER>(u32Timer)); }
-void s_vAlarm(U32 u32Slot) { T_N_HISTORY_vAlarm(static_cast<ALARM_PRIORITY>(u32Slot)); }
-void s_vClearAlarm(U32 u32Slot) { T_N_HISTORY_vClearAlarm(static_cast<ALARM_PRIORITY>(u32Slot)); }
-void s_vSpeedCompare(float fSpeed, float fSetPoint) {
-  S_SPEEDALARM_vCompareNewSpeedAgainstAlarmSetPoint(SPEED_SOURCE_LOCAL_SPEED, fSpeed, fSetPoint);
-}
-
-const T_N_HISTORY_PPI_SEAMS s_ProductSeams = {
-    U_KEYBOARD_bRegisterKeys, U_KEYBOARD_bUnregisterKeys, U_MENU_bRegisterHotActionMenu,
-    U_MENU_bUnregisterHotMenuItem, U_MENU_vClearMenus, L_SEMA_Signal, H_PPI_MOTOR_vSetSweepArea,
-    H_PPI_MOTOR_vReturnFullSweep, U_VIEW_eCurrentView, T_INFO_u32XOrigin, s_vSleepMs,
-    T_N_PROCESS_vRefreshMssLvsDataForDisplay, T_N_PROCESS_vFetchMssLvsDataForDisplay, T_N_PROCESS_vClearMssBuffer,
-    U_MENU_bRegisterMainActionMenu, U_MENU_bUnregisterMainMenuItem, s_pTimer, L_TIMER_Start, L_TIMER_Stop,
-    s_vAlarm, s_vClearAlarm, T_N_HISTORY_vClearMessage, T_N_HISTORY_vDeployAction, T_N_HISTORY_vRetractAction,
-    s_vSpeedCompare,
-    T_MESSAGEBOX_vSetupLocalConfMessageNoTitle, T_MESSAGEBOX_vSetupConfMessageNoTitle,
-    T_MESSAGEBOX_vSetupLocalBasicMessage, T_MESSAGEBOX_vRemoveAllMatching, vMenuBowMounted360Offset,
-};
-const T_N_HISTORY_PPI_SEAMS* s_pSeams = &s_ProductSeams;
-#define PPI_SEAM(name) (s_pSeams->name)
 
 // The sector test's quick-sweep arming.
 BOOLEAN s_bSectorInitialising = FALSE;
@@ -242,11 +218,6 @@ void s_vIsolateFit(const WINDOW_SPECIFICATION* psWindowSpec, S32 Z, S32 s32PaneL
 
 }  // namespace
 
-const T_N_HISTORY_PPI_SEAMS& T_N_HISTORY_ppiSeamsProduct(void) { return s_ProductSeams; }
-void T_N_HISTORY_vSetPPISeams(const T_N_HISTORY_PPI_SEAMS* pSeams) {
-  s_pSeams = pSeams != nullptr ? pSeams : &s_ProductSeams;
-}
-const T_N_HISTORY_PPI_SEAMS& T_N_HISTORY_ppiSeams(void) { return *s_pSeams; }
 
 S32 PPI_s32Wrap(S64 s64Bearing) {
   S64 r = s64Bearing % PPI_SECTORS;
@@ -309,7 +280,7 @@ void vInitPPIDisplayDescriptor(WINDOW_SPECIFICATION* psWindowSpec) {
   const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
   const LAYER_ID L = psWindowSpec->currentLayer;
   const S32 H = w.s32ClipTop + 1 - w.s32ClipBottom;
-  const S32 xOrigin = static_cast<S32>(PPI_SEAM(T_INFO_u32XOrigin)());
+  const S32 xOrigin = static_cast<S32>(SONAR_SEAM(T_INFO_u32XOrigin)());
   const S32 origin = T_N_HISTORY_pCopies()->eDataBoxOption == DATA_BOXES_ON ? std::max(w.s32ClipLeft, xOrigin)
                                                                             : w.s32ClipLeft;
   S32 W = w.s32ClipRight - origin;
@@ -402,7 +373,7 @@ void T_N_HISTORY_vRecalculateMSSData(void) {
       offset = static_cast<U32>(std::min<S64>(o, win.u32LowerSample));
       count = win.u32LowerSample - offset;
     }
-    PPI_SEAM(T_N_PROCESS_vFetchMssLvsDataForDisplay)(work, offset, count, PPI_ROW_SAMPLES, static_cast<U32>(b));
+    T_N_PROCESS_vFetchMssLvsDataForDisplay(work, offset, count, PPI_ROW_SAMPLES, static_cast<U32>(b));
     memset(resampled, 0, sizeof(resampled));
     S_FRESAMPLE_vFastResample(work, PPI_ROW_SAMPLES, PPI_ROW_SAMPLES, resampled, samples);
     if (filter != 0) {
@@ -489,28 +460,28 @@ BOOLEAN bIsSectorInSweepArea(S32 S32CurrentPos, BOOLEAN bClockwise, U32 u32Targe
 
 void T_N_HISTORY_vFindHome(void) {
   if (!s_bMSSDeployed) {
-    PPI_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
+    SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
-  PPI_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
+  SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   L_MUTEX_LockWait(RES_PPI_MOTOR);
   H_DATABASE_bUpdateValueBoolean(FCID("YHM1"), TRUE, P_NORMAL);
   L_MUTEX_Unlock(RES_PPI_MOTOR);
-  PPI_SEAM(U_MENU_vClearMenus)();
+  SONAR_SEAM(U_MENU_vClearMenus)();
 }
 
 void T_N_HISTORY_vSetIsolateSweepArea(void) {
   const U32 setting = s_MSSObject.SweepingSetting;
   if (!s_bMSSDeployed || setting == ISOLATE_SWEEP_SETTING || setting == QUICK_SWEEP_ON ||
       s_u32360HeadingOffsetEnabled != 0) {
-    PPI_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
+    SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   s_PPIDisplayDescriptor.s32CursorOffset = POINT{0, 0};
   s_u32PPIViewOffset = PPI_VIEW_FULL;
-  PPI_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
-  PPI_SEAM(U_MENU_vClearMenus)();
-  PPI_SEAM(U_KEYBOARD_bRegisterKeys)(M_HISTORY, 0x8 | 0x200, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+  SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
+  SONAR_SEAM(U_MENU_vClearMenus)();
+  SONAR_SEAM(U_KEYBOARD_bRegisterKeys)(M_HISTORY, 0x8 | 0x200, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                                      REGISTER_VIEW);
   s_MSSObject.SweepingSetting = ISOLATE_SWEEP_SETTING;
   const S32 savedStart = s_MSSObject.s32SweepStartSaved, savedRange = s_MSSObject.s32SweepRangeSaved;
@@ -524,7 +495,7 @@ void T_N_HISTORY_vSetIsolateSweepArea(void) {
   if (s_bSimulationLike()) {
     const S64 start = PPI_s32Wrap(s_MSSObject.s32SweepStart.load() + PPI_s64HeadingSteps(s_s32FetchS32("YMHL", 0)) +
                                   PPI_SECTORS);
-    PPI_SEAM(H_PPI_MOTOR_vSetSweepArea)(static_cast<S32>(start), s_MSSObject.s32SweepRange);
+    H_PPI_MOTOR_vSetSweepArea(static_cast<S32>(start), s_MSSObject.s32SweepRange);
   }
 }
 
@@ -542,13 +513,13 @@ void T_N_HISTORY_vCreateIsolateSweepArea(void) {
   H_DATABASE_bUpdateValueS32(FCID("YISR"), range, P_NORMAL);
   H_DATABASE_bUpdateValueS32(FCID("YISO"), 1, P_NORMAL);
   if (!s_bResumeFullRegistered) {
-    PPI_SEAM(U_MENU_bRegisterHotActionMenu)(ResumeFullSweep, nullptr, MENU_RESUME_FULL_SWEEP,
+    SONAR_SEAM(U_MENU_bRegisterHotActionMenu)(ResumeFullSweep, nullptr, MENU_RESUME_FULL_SWEEP,
                                             T_N_HISTORY_vResumeFullSweep, FALSE, M_BASIC,
                                             SONAR_PPI_DISPLAY_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
-    PPI_SEAM(U_MENU_bRegisterHotActionMenu)(ResumeFullSweep, nullptr, MENU_ISOLATE_SWEEP_AREA,
+    SONAR_SEAM(U_MENU_bRegisterHotActionMenu)(ResumeFullSweep, nullptr, MENU_ISOLATE_SWEEP_AREA,
                                             T_N_HISTORY_vResumeFullSweep, FALSE, M_BASIC,
                                             SONAR_PPI_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
-    PPI_SEAM(U_MENU_bRegisterHotActionMenu)(ResumeFullSweep, nullptr, MENU_ISOLATE_SWEEP_AREA,
+    SONAR_SEAM(U_MENU_bRegisterHotActionMenu)(ResumeFullSweep, nullptr, MENU_ISOLATE_SWEEP_AREA,
                                             T_N_HISTORY_vResumeFullSweep, FALSE, M_BASIC,
                                             SONAR_PPI_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
     s_bResumeFullRegistered = TRUE;
@@ -567,24 +538,24 @@ void T_N_HISTORY_vClearIsolateSweepArea(void) {
   s_MSSObject.s32SweepDisplayStart = -1600;
   s_MSSObject.s32SweepDisplayRange = 0;
   if (s_bSimulationLike()) {
-    PPI_SEAM(H_PPI_MOTOR_vReturnFullSweep)();
+    H_PPI_MOTOR_vReturnFullSweep();
   } else {
     log_me("resume full sweep\n");
     H_DATABASE_bUpdateValueS32(FCID("YISO"), 0, P_NORMAL);
-    PPI_SEAM(vSleep)(2);
+    SONAR_SEAM(L_CLOCK_Sleep)(2);
     H_DATABASE_bUpdateValueS32(FCID("YISR"), 0, P_NORMAL);
     H_DATABASE_bUpdateValueS32(FCID("YISS"), 0, P_NORMAL);
   }
   if (s_bResumeFullRegistered) {
-    PPI_SEAM(U_KEYBOARD_bUnregisterKeys)(M_HISTORY, 0x8);
-    PPI_SEAM(U_MENU_bUnregisterHotMenuItem)(ResumeFullSweep, SONAR_PPI_DISPLAY_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
-    PPI_SEAM(U_MENU_bUnregisterHotMenuItem)(ResumeFullSweep, SONAR_PPI_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
-    PPI_SEAM(U_MENU_bUnregisterHotMenuItem)(ResumeFullSweep, SONAR_PPI_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+    SONAR_SEAM(U_KEYBOARD_bUnregisterKeys)(M_HISTORY, 0x8);
+    SONAR_SEAM(U_MENU_bUnregisterHotMenuItem)(ResumeFullSweep, SONAR_PPI_DISPLAY_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+    SONAR_SEAM(U_MENU_bUnregisterHotMenuItem)(ResumeFullSweep, SONAR_PPI_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
+    SONAR_SEAM(U_MENU_bUnregisterHotMenuItem)(ResumeFullSweep, SONAR_PPI_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
     s_bResumeFullRegistered = FALSE;
   }
 }
 
 void T_N_HISTORY_vResumeFullSweep(void) {
   T_N_HISTORY_vClearIsolateSweepArea();
-  PPI_SEAM(U_MENU_vClearMenus)();
+  SONAR_SEAM(U_MENU_vClearMenus)();
 }

@@ -15,11 +15,8 @@
 #include "gfx/image/g_image_types.h"
 #include "base/g_types.h"
 #include "gfx/view/u_view.h"
-#include "sonar/frontend/h_ppi_motor.h"
 #include "sonar/ping/ping_descriptor.h"
-#include "ui/dialog/t_messagebox.h"
 #include "ui/keys/u_keyboard.h"
-#include "ui/menu/u_menu.h"
 
 constexpr S32 PPI_SECTORS = 1600;
 constexpr U32 PPI_ROW_SAMPLES = 1088;  // colours per bearing row
@@ -147,52 +144,6 @@ void T_N_HISTORY_vSetIsolateSweepArea(void);
 void T_N_HISTORY_vResumeFullSweep(void);
 void T_N_HISTORY_vCreateIsolateSweepArea(void);
 void T_N_HISTORY_vClearIsolateSweepArea(void);
-
-
-// The neighbours of the 360 modules; tests replace them.
-typedef struct tag_T_N_HISTORY_PPI_SEAMS {
-  decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;
-  decltype(&::U_KEYBOARD_bUnregisterKeys) U_KEYBOARD_bUnregisterKeys;
-  decltype(&::U_MENU_bRegisterHotActionMenu) U_MENU_bRegisterHotActionMenu;
-  decltype(&::U_MENU_bUnregisterHotMenuItem) U_MENU_bUnregisterHotMenuItem;
-  decltype(&::U_MENU_vClearMenus) U_MENU_vClearMenus;
-  ERC (*L_SEMA_Signal)(SEMA sema);
-  decltype(&::H_PPI_MOTOR_vSetSweepArea) H_PPI_MOTOR_vSetSweepArea;
-  decltype(&::H_PPI_MOTOR_vReturnFullSweep) H_PPI_MOTOR_vReturnFullSweep;
-  LAYER_ID (*U_VIEW_eCurrentView)(void);
-  U32 (*T_INFO_u32XOrigin)(void);
-  void (*vSleep)(U32 u32Ms);
-  // The process task's 360 sector store.
-  void (*T_N_PROCESS_vRefreshMssLvsDataForDisplay)(BEAM Beam, U8* pu8DisplayDestination, U32 u32InputOffset,
-                                                   U32 u32InputSamplesToUse, U32 u32SizeOfDestination,
-                                                   U32 u32column);
-  void (*T_N_PROCESS_vFetchMssLvsDataForDisplay)(U8* pu8DisplayDestination, U32 u32InputOffset,
-                                                 U32 u32InputSamplesToUse, U32 u32SizeOfDestination, U32 u32column);
-  void (*T_N_PROCESS_vClearMssBuffer)(void);
-  // The pod's menus, timers, alarms and actions.
-  decltype(&::U_MENU_bRegisterMainActionMenu) U_MENU_bRegisterMainActionMenu;
-  decltype(&::U_MENU_bUnregisterMainMenuItem) U_MENU_bUnregisterMainMenuItem;
-  TIMER_INFO* (*pTimer)(U32 u32Timer);  // HISTORY_TIMER
-  TIMER_INFO* (*L_TIMER_Start)(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema);
-  ERC (*L_TIMER_Stop)(TIMER_INFO* slot);
-  void (*T_N_HISTORY_vAlarm)(U32 u32Slot);       // ALARM_PRIORITY
-  void (*T_N_HISTORY_vClearAlarm)(U32 u32Slot);
-  void (*T_N_HISTORY_vClearMessage)(void);
-  void (*T_N_HISTORY_vDeployAction)(void);
-  void (*T_N_HISTORY_vRetractAction)(void);
-  void (*S_SPEEDALARM_vCompare)(float fSpeed, float fSetPoint);
-  // The pod's questions and notes, and the bow mount's menu limits.
-  decltype(&::T_MESSAGEBOX_vSetupLocalConfMessageNoTitle) T_MESSAGEBOX_vSetupLocalConfMessageNoTitle;
-  void (*T_MESSAGEBOX_vSetupConfMessageNoTitle)(const char* pStatement, MESSAGEBOX_ACTION pNo, MESSAGEBOX_ACTION pYes,
-                                                BOOLEAN bLeftChoiceAllowed, U32 u32Timer);
-  decltype(&::T_MESSAGEBOX_vSetupLocalBasicMessage) T_MESSAGEBOX_vSetupLocalBasicMessage;
-  decltype(&::T_MESSAGEBOX_vRemoveAllMatching) T_MESSAGEBOX_vRemoveAllMatching;
-  void (*vMenuBowMounted360Offset)(BOOLEAN bEnable);
-} T_N_HISTORY_PPI_SEAMS;
-const T_N_HISTORY_PPI_SEAMS& T_N_HISTORY_ppiSeamsProduct(void);
-// Null: the real functions again.
-void T_N_HISTORY_vSetPPISeams(const T_N_HISTORY_PPI_SEAMS* pSeams);
-const T_N_HISTORY_PPI_SEAMS& T_N_HISTORY_ppiSeams(void);
 
 // ---- The pod: the reactions to its items and timers (declared with the task), and the
 // once-per-run maintenance warning forgotten (tests).

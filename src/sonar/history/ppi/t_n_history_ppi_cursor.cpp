@@ -11,12 +11,12 @@
 #include "sonar/history/ppi/t_n_history_ppi_overlay.h"
 #include "sonar/history/views/t_n_history_readouts.h"
 #include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/sonar_seams.h"
 
 std::atomic<BOOLEAN> s_bPPICursorActive{FALSE};
 
 namespace {
 
-const T_N_HISTORY_PPI_SEAMS& P() { return T_N_HISTORY_ppiSeams(); }
 
 // A pixel the cursor may rest on in an isolated sector: on the screen, inside the ring and not
 // outside the shown sector.
@@ -53,7 +53,7 @@ void s_vBearingAndDistance(const POINT& off) {
 void T_N_HISTORY_vHandleKeyPPICursor(U32* count, CURSOR_POSITION* cursor) {
   PPI_DISPLAY_DESCRIPTOR& d = s_PPIDisplayDescriptor;
   if (!s_bMSSDeployed || s_bMSSRetracting) {
-    P().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   const U32 n = count != nullptr ? *count : 1;
@@ -61,10 +61,10 @@ void T_N_HISTORY_vHandleKeyPPICursor(U32* count, CURSOR_POSITION* cursor) {
     H_DATABASE_bUpdateValueS32(FCID("ICPX"), d.CenterX, P_NORMAL);
     H_DATABASE_bUpdateValueS32(FCID("ICPY"), d.CenterY, P_NORMAL);
     d.s32CursorOffset = POINT{0, 0};
-    P().U_KEYBOARD_bRegisterKeys(M_HISTORY, 0x8, KEY_DOWN, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
+    SONAR_SEAM(U_KEYBOARD_bRegisterKeys)(M_HISTORY, 0x8, KEY_DOWN, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
     s_bPPICursorActive = TRUE;
     H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, P_NORMAL);
-    if (n == 1) P().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+    if (n == 1) SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
     T_N_HISTORY_vPPICursorPosition();
     s_vBearingAndDistance(d.s32CursorOffset);
     return;
@@ -115,8 +115,8 @@ void T_N_HISTORY_vHandleKeyPPICursor(U32* count, CURSOR_POSITION* cursor) {
     }
     bBad = TRUE;
   }
-  if (bBad) P().L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-  if (n == 1) P().L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  if (bBad) SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
+  if (n == 1) SONAR_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   d.s32CursorOffset = POINT{static_cast<PIXEL>(x), static_cast<PIXEL>(y)};
   T_N_HISTORY_vPPICursorPosition();
   s_vBearingAndDistance(d.s32CursorOffset);

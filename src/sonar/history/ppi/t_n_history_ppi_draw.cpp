@@ -18,6 +18,8 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/ppi/t_n_history_ppi_overlay.h"
 #include "sonar/history/views/t_n_history_readouts.h"
+#include "sonar/history/t_n_process_acc.h"
+#include "sonar/sonar_seams.h"
 
 FIXED_POINT fpTangentTable1600[200];
 COLOR* (&s_paBitmapColor)[G_SCREEN_PIXELS] = H_REGION_rMap<COLOR*[G_SCREEN_PIXELS]>();
@@ -278,7 +280,6 @@ void T_N_HISTORY_vPaintPPIMaps(BITMAP* pBitmap) {
 }
 
 void T_N_HISTORY_vDrawPPIDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec) {
-  const T_N_HISTORY_PPI_SEAMS& seams = T_N_HISTORY_ppiSeams();
   if (s_bMSSDataLocked) {
     s_bMSSDataLocked = FALSE;
     s_bLockedPosValid = FALSE;
@@ -305,7 +306,7 @@ void T_N_HISTORY_vDrawPPIDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
   if (s_bClearMSSBuffer) {
     L_MUTEX_LockWait(RES_S_INFO);  // the rebuild's order: RES_S_INFO before RES_MSS
     L_MUTEX_LockWait(RES_MSS);
-    seams.T_N_PROCESS_vClearMssBuffer();
+    T_N_PROCESS_vClearMssBuffer();
     T_N_HISTORY_vRecalculateMSSData();
     s_bClearMSSBuffer = FALSE;
     L_MUTEX_Unlock(RES_MSS);
@@ -371,7 +372,7 @@ void T_N_HISTORY_vDrawPPIDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
     T_N_HISTORY_vDrawPPIBoat(pBitmap);
     T_N_HISTORY_vDrawPPIBoxes(pBitmap, psWindowSpec);
   }
-  seams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  SONAR_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
   pBitmap->s32ClipLeft = savedClip[0];
   pBitmap->s32ClipTop = savedClip[1];
   pBitmap->s32ClipRight = savedClip[2];

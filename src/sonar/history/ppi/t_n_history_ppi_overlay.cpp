@@ -98,7 +98,7 @@ struct ACTION_ROW {
 void s_vActionBox(BITMAP* pBitmap, const PIXEL* pClip, const ACTION_ROW* pRows, U32 u32Rows, S32 s32Y, S32 s32H) {
   if (pBitmap == nullptr) return;
   const S32 left = pClip != nullptr ? pClip[0] : 0;
-  const S32 x = left < static_cast<S32>(T_N_HISTORY_ppiSeams().T_INFO_u32XOrigin()) ? 161 : left;
+  const S32 x = left < static_cast<S32>(SONAR_SEAM(T_INFO_u32XOrigin)()) ? 161 : left;
   const FONT_DEF* pFont = U_MENU_pFont(14, FALSE);
   char acText[3][160];
   S32 widest = 0;

@@ -14,9 +14,11 @@
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history.h"
+#include "sonar/history/t_n_process_acc.h"
 #include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/process/s_filter.h"
 #include "sonar/ping/t_n_ping_sched.h"
+#include "sonar/sonar_seams.h"
 
 namespace {
 
@@ -90,7 +92,6 @@ void T_N_HISTORY_vInitPPIFilters(void) { s_State.bFilterInit[0] = s_State.bFilte
 void T_N_HISTORY_vProcessPPISonar(S32 s32CurrentPosition, U8 Beam, U32 u32TargetFactor, BOOLEAN bClockwise) {
   // Only the two side faces have a state to follow.
   if (Beam != 2 && Beam != 3) return;
-  const T_N_HISTORY_PPI_SEAMS& seams = T_N_HISTORY_ppiSeams();
   const BOOLEAN d = bClockwise != FALSE ? TRUE : FALSE;
   S64 n = std::min<U32>(u32TargetFactor, 127);
   const S32 p = PPI_s32Wrap(static_cast<S64>(s32CurrentPosition) + PPI_SECTORS -
@@ -165,7 +166,7 @@ void T_N_HISTORY_vProcessPPISonar(S32 s32CurrentPosition, U8 Beam, U32 u32Target
   U8* temp = s_State.TempPPIValue;
   memset(temp, 0, PPI_ROW_SAMPLES);
   for (S64 k = 0; k < covered; k++)
-    seams.T_N_PROCESS_vRefreshMssLvsDataForDisplay(Beam, temp, win.u32UpperSample, win.u32LowerSample,
+    T_N_PROCESS_vRefreshMssLvsDataForDisplay(Beam, temp, win.u32UpperSample, win.u32LowerSample,
                                                    PPI_ROW_SAMPLES, static_cast<U32>(PPI_s32Wrap(c + k)));
   const float depth = T_N_HISTORY_pCopies()->fCurrentPingDepthMetres;
   if (s_bSweepTerrainMode) {
@@ -173,7 +174,7 @@ void T_N_HISTORY_vProcessPPISonar(S32 s32CurrentPosition, U8 Beam, U32 u32Target
     const U32 speed = g_u32SpeedOfSoundInWater.load() != 0 ? g_u32SpeedOfSoundInWater.load() : 1463;
     const double metres = std::isfinite(depth) && depth > 0 ? depth : 0.0;
     const S64 o = std::min<S64>((static_cast<S64>(metres * 2000000.0 / speed) + 13) / 26, win.u32LowerSample);
-    seams.T_N_PROCESS_vFetchMssLvsDataForDisplay(temp, static_cast<U32>(o), win.u32LowerSample - static_cast<U32>(o),
+    T_N_PROCESS_vFetchMssLvsDataForDisplay(temp, static_cast<U32>(o), win.u32LowerSample - static_cast<U32>(o),
                                                  PPI_ROW_SAMPLES, static_cast<U32>(c));
   }
   U8 resampled[PPI_ROW_SAMPLES] = {};
@@ -233,9 +234,9 @@ void T_N_HISTORY_vProcessPPISonar(S32 s32CurrentPosition, U8 Beam, U32 u32Target
   }
   L_MUTEX_Unlock(RES_MSS);
 
-  const LAYER_ID view = seams.U_VIEW_eCurrentView();
+  const LAYER_ID view = SONAR_SEAM(U_VIEW_eCurrentView)();
   if (view == SONAR_PPI_DISPLAY_VIEW_PRIORITY || view == SONAR_PPI_PLUS_2D_VIEW_PRIORITY ||
       view == SONAR_PPI_PLUS_CHART_VIEW_PRIORITY)
-    seams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+    SONAR_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
   s_bClockwise = d;
 }
