@@ -5,7 +5,7 @@
 // pictures of the chart information, the cards and the live-charting and prediction neighbours
 // of the live chart's menus, the lake-chart library's text unit, the edit dialogs' and the data
 // manager's clicks, keys, layer, questions and menus, the data manager's chart preview, motor
-// commands and memory, the chart task's lake lists and the prediction lakes, the cursor's
+// commands and memory, the card exchange's waits, recorded-track ids and card folders, the chart task's lake lists and the prediction lakes, the cursor's
 // and the marks' views, chart and motor, the trolling-motor side's motor task, lake-chart contour
 // picks and live-chart sections. Every other call of the area, and every call between its own
 // files, is a plain call.
@@ -13,10 +13,12 @@
 
 #include "accessories/motor/t_vectro.h"
 #include "accessories/motor/u_nav_vectro.h"
+#include "accessories/motor/u_vectro_common.h"
 #include "accessories/motor/u_vectro.h"
 #include "base/types.h"
 #include "board/devices/h_display.h"
 #include "board/host/hostcmd.h"
+#include "board/util/u_file.h"
 #include "chart/render/t_chart_popup.h"
 #include "chart/sources/u_chart_generic.h"
 #include "chart/sources/u_chart_generic_lakes.h"
@@ -25,6 +27,7 @@
 #include "core/net/gsocket.h"
 #include "core/net/u_gmsg.h"
 #include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
 #include "core/service/l_sema.h"
 #include "core/store/fs_utils.h"
 #include "gfx/raster/g_buffers.h"
@@ -136,6 +139,13 @@ struct NAV_SEAMS {
                                    U16* paRoveloIndexList);
   void* (*H_MEMORY_pvMallocNoWait)(U32 u32Size);
   void (*H_MEMORY_vFree)(void* pMemory);
+  // The card exchange (store/t_nav_data; its box, layer, keys and redraws are the members above):
+  // the waits of an import, a new recorded track's unique id, the card folder made ("/mnt/mmc<n>/
+  // TOLVIN", freed by the caller) and a card's root.
+  void (*L_CLOCK_Sleep)(U32 ticks);
+  void (*U_VECTRO_COMMON_vGenerateRoveloUID)(ROVELO* pRovelo);
+  char* (*T_MMC_pcDeviceMakeDirectory)(char** pcDirList, U32* pu32SizeList);
+  char* (*U_FILE_psCreateDeviceName)(const char* psDevice, int numUnit);
   // The chart task's lake lists (type 0 the lake-chart card, 1 the prediction card): the edit
   // dialogs' lake selection and the chart's "Lake List".
   U32 (*U_CHART_GENERIC_nLakeListGetNumberOfRecords)(U32 u32Type);

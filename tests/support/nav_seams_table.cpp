@@ -55,6 +55,10 @@
   X(U_VECTRO_vExportToVectro)                                                                                 \
   X(H_MEMORY_pvMallocNoWait)                                                                                  \
   X(H_MEMORY_vFree)                                                                                           \
+  X(L_CLOCK_Sleep)                                                                                            \
+  X(U_VECTRO_COMMON_vGenerateRoveloUID)                                                                       \
+  X(T_MMC_pcDeviceMakeDirectory)                                                                              \
+  X(U_FILE_psCreateDeviceName)                                                                                \
   X(U_CHART_GENERIC_nLakeListGetNumberOfRecords)                                                              \
   X(U_CHART_GENERIC_bLakeListIsRecordValid)                                                                   \
   X(U_CHART_GENERIC_pcLakeListGetName)                                                                        \
