@@ -30,6 +30,7 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_task.h"
 #include "core/service/l_timer.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_data.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/exchange/t_nav_network.h"
@@ -44,12 +45,12 @@ namespace {
 std::string s_board;
 size_t s_exportBytes = 0;
 
-char* s_cardFolder(void) {
+char* s_cardFolder(char**, U32*) {
   auto* path = static_cast<char*>(H_MEMORY_pvMalloc(64));
   std::strcpy(path, "/card/TOLVIN");
   return path;
 }
-char* s_cardRoot(int) {
+char* s_cardRoot(const char*, int) {
   auto* path = static_cast<char*>(H_MEMORY_pvMalloc(64));
   std::strcpy(path, "/card/");
   return path;
@@ -127,23 +128,23 @@ void s_init(void) {
   HOSTFS_vReadSettings();
   HOSTFS_vInit();
   std::filesystem::create_directories(s_board + "/card/TOLVIN");
-  static T_NAV_DATA_SEAMS seams = *T_NAV_DATA_pSeams();
-  seams.pfnNote = [](DB_TEXT_TABLE) {};
-  seams.pfnRawNote = [](char*) {};
-  seams.pfnConfirm = [](const char*, void (*)(void), void (*yes)(void), BOOLEAN, U32) { yes(); };
-  seams.pfnShowMessageLayer = [](BOOLEAN) {};
-  seams.pfnRemoveMessageLayer = [] {};
-  seams.pfnViewUpdate = [] {};
-  seams.pfnTakeKeys = [] {};
-  seams.pfnGiveKeysBack = [] {};
-  seams.pfnSleep = [](U32) {};
-  seams.pfnYield = [] {};
-  seams.pfnRefreshDirectory = [] {};
-  seams.pfnUpdateGroupNameCounter = [] {};
-  seams.pfnActivateUpdateHideStatus = [] {};
-  seams.pfnMakeDirectory = s_cardFolder;
-  seams.pfnDeviceRoot = s_cardRoot;
-  T_NAV_DATA_vSetSeams(&seams);
+  // No screen, keys or waits; every question answered "Yes"; the card is a board folder.
+  static NAV_SEAMS seams = {};
+  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = [](const char*, void (*)(void), void (*yes)(void), BOOLEAN, U32) {
+    yes();
+  };
+  seams.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
+                                   DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN { return TRUE; };
+  seams.U_VIEW_bUnRegisterLayer = [](LAYER_ID) -> BOOLEAN { return TRUE; };
+  seams.L_SEMA_Signal = [](SEMA) -> ERC { return 0; };
+  seams.U_KEYBOARD_bRegisterKeys = [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
+    return TRUE;
+  };
+  seams.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32) -> BOOLEAN { return TRUE; };
+  seams.L_CLOCK_Sleep = [](U32) {};
+  seams.T_MMC_pcDeviceMakeDirectory = s_cardFolder;
+  seams.U_FILE_psCreateDeviceName = s_cardRoot;
+  NAV_vSetSeams(&seams);
   s_vFill();
 }
 

@@ -21,6 +21,7 @@
 #include "nav/manager/t_nav_group_info.h"
 #include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_select.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "support/nav_tick_fuzz.h"
@@ -41,7 +42,6 @@ BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB
 BOOLEAN s_unlayer(LAYER_ID) { return TRUE; }
 void s_menu(ACTIVE_MENU) {}
 void s_popup(BOOLEAN) {}
-void s_none(void) {}
 
 U16 s_root = 0xFFFF;
 U16 s_group = 0xFFFF;
@@ -54,7 +54,7 @@ void s_init(void) {
   NAV_TICK_FUZZ_vSetUp("bench_nav_multiselect");
   U_CONVERT_vInitialiseConversionUtility();
   G_TRUETYPE_bInit();
-  T_NAV_GROUP_SEAMS seams = {};
+  static NAV_SEAMS seams = {};
   seams.L_SEMA_Signal = s_quiet;
   seams.T_CHART_vDrawChartInPopupWindow = s_noChart;
   seams.U_KEYBOARD_bRegisterKeys = s_keys;
@@ -63,8 +63,7 @@ void s_init(void) {
   seams.U_VIEW_bUnRegisterLayer = s_unlayer;
   seams.T_MENU_vUpdateActivateMenu = s_menu;
   seams.T_CHART_vEnableChartInPopupWindow = s_popup;
-  seams.T_NAV_vActivateUpdateHideStatus = s_none;
-  T_NAV_GROUP_vSetSeams(&seams);
+  NAV_vSetSeams(&seams);
   T_NAV_GROUP_vResetState();
   s_root = T_NAV_GROUP_DATA_nGetRootGroup();
   if (T_NAV_pGetGroupSlot(s_root) == nullptr) {

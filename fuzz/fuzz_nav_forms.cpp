@@ -36,6 +36,7 @@
 #include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_track.h"
 #include "nav/manager/t_nav_group_wpt.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_rovelo.h"
@@ -65,9 +66,6 @@ void s_ask(const char*, void (*pNo)(void), void (*pYes)(void), BOOLEAN, U32) {
   s_pYes = pYes;
 }
 BOOLEAN s_false(void) { return FALSE; }
-void s_collect(U16 u16Group) { T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(u16Group); }
-void s_none(void) {}
-void s_goto(U32) {}
 // The motor's commands: no motor task reads them here.
 void s_motorGoto(U32, BOOLEAN) {}
 void s_motorFollow(U32, BOOLEAN) {}
@@ -101,10 +99,23 @@ void s_vStartOnce(void) {
   s_freshBank.assign(T_NAV_TWR_pBank0(), T_NAV_TWR_pBank0() + NAV_WAYPOINT_SLOTS);
   G_TRUETYPE_bInit();
   G_BUFFERS_pCreateBitmap(1024, 600, &s_frame, s_pixels.data());
-  T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer, s_unlayer, s_menu, s_popup, s_chart, s_ask,
-                             s_false,  s_collect, s_none, s_none,  s_goto,    s_false, s_false, s_false,
-                             H_MEMORY_pvMallocNoWait, H_MEMORY_vFree, nullptr, s_motorGoto, s_motorFollow, s_motorRecord};
-  T_NAV_GROUP_vSetSeams(&seams);
+  static NAV_SEAMS seams{};
+  seams.L_SEMA_Signal = s_signal;
+  seams.U_KEYBOARD_bRegisterKeys = s_keys;
+  seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
+  seams.U_VIEW_bRegisterLayer = s_layer;
+  seams.U_VIEW_bUnRegisterLayer = s_unlayer;
+  seams.T_MENU_vUpdateActivateMenu = s_menu;
+  seams.T_CHART_vEnableChartInPopupWindow = s_popup;
+  seams.T_CHART_vDrawChartInPopupWindow = s_chart;
+  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_ask;
+  seams.U_NAV_VECTRO_bIsVectroConnectedBefore = s_false;
+  seams.U_NAV_VECTRO_bIsVectroNavigationEnabled = s_false;
+  seams.T_VECTRO_bIsRoveloRecordActive = s_false;
+  seams.U_VECTRO_vGotoWaypoint = s_motorGoto;
+  seams.U_VECTRO_vFollowRovelo = s_motorFollow;
+  seams.U_VECTRO_vRecord = s_motorRecord;
+  NAV_vSetSeams(&seams);
 }
 
 // The fresh store with the record where the form looks for it; the link of the item to

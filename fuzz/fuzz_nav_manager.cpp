@@ -20,6 +20,7 @@
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_draw.h"
 #include "nav/manager/t_nav_group_keys.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "support/nav_store_fuzz.h"
@@ -41,9 +42,6 @@ void s_popup(BOOLEAN) {}
 void s_chart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
 void s_ask(const char*, void (*)(void), void (*)(void), BOOLEAN, U32) {}
 BOOLEAN s_false(void) { return FALSE; }
-void s_collect(U16 u16Group) { T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(u16Group); }
-void s_none(void) {}
-void s_goto(U32) {}
 // The motor's commands: no motor task reads them here.
 void s_motorGoto(U32, BOOLEAN) {}
 void s_motorFollow(U32, BOOLEAN) {}
@@ -68,12 +66,24 @@ void s_vStartOnce(void) {
   TEST_NavFuzzStartStore("fuzz_nav_manager");  // point of sale: nothing written to or deleted from flash
   G_TRUETYPE_bInit();
   G_BUFFERS_pCreateBitmap(1024, 600, &s_frame, s_pixels.data());
-  static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,   s_unlayer, s_menu,
-                                          s_popup,  s_chart, s_ask,    s_false,   s_collect, s_none,
-                                          s_none,   s_goto,  s_false,  s_false,   s_false,
-                                          nullptr,  nullptr, nullptr,  s_motorGoto, s_motorFollow, s_motorRecord,
-                                          s_motorExport};
-  T_NAV_GROUP_vSetSeams(&seams);
+  static NAV_SEAMS seams{};
+  seams.L_SEMA_Signal = s_signal;
+  seams.U_KEYBOARD_bRegisterKeys = s_keys;
+  seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
+  seams.U_VIEW_bRegisterLayer = s_layer;
+  seams.U_VIEW_bUnRegisterLayer = s_unlayer;
+  seams.T_MENU_vUpdateActivateMenu = s_menu;
+  seams.T_CHART_vEnableChartInPopupWindow = s_popup;
+  seams.T_CHART_vDrawChartInPopupWindow = s_chart;
+  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_ask;
+  seams.U_NAV_VECTRO_bIsVectroConnectedBefore = s_false;
+  seams.U_NAV_VECTRO_bIsVectroNavigationEnabled = s_false;
+  seams.T_VECTRO_bIsRoveloRecordActive = s_false;
+  seams.U_VECTRO_vGotoWaypoint = s_motorGoto;
+  seams.U_VECTRO_vFollowRovelo = s_motorFollow;
+  seams.U_VECTRO_vRecord = s_motorRecord;
+  seams.U_VECTRO_vExportToVectro = s_motorExport;
+  NAV_vSetSeams(&seams);
 }
 
 }  // namespace

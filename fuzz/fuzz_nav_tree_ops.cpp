@@ -30,6 +30,7 @@
 #include "nav/manager/tree/t_nav_group_route.h"
 #include "nav/manager/tree/t_nav_group_search.h"
 #include "nav/manager/tree/t_nav_group_sort.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "support/nav_store_fuzz.h"
@@ -48,9 +49,6 @@ void s_popup(BOOLEAN) {}
 void s_chart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
 void s_ask(const char*, void (*)(void), void (*)(void), BOOLEAN, U32) {}
 BOOLEAN s_false(void) { return FALSE; }
-void s_collect(U16 u16Group) { T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(u16Group); }
-void s_none(void) {}
-void s_goto(U32) {}
 void* s_malloc(U32) { return nullptr; }
 void s_free(void*) {}
 void s_motorGoto(U32, BOOLEAN) {}
@@ -79,12 +77,26 @@ void s_vStartOnce(void) {
   // Point of sale: nothing is written to or deleted from flash.
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
   T_NAV_vInitTracksWaypointsRoutes();
-  static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,   s_unlayer, s_menu,
-                                          s_popup,  s_chart, s_ask,    s_false,   s_collect, s_none,
-                                          s_none,   s_goto,  s_false,  s_false,   s_false,   s_malloc,
-                                          s_free,   nullptr, s_motorGoto, s_motorFollow, s_motorRecord,
-                                          s_motorExport};
-  T_NAV_GROUP_vSetSeams(&seams);
+  static NAV_SEAMS seams{};
+  seams.L_SEMA_Signal = s_signal;
+  seams.U_KEYBOARD_bRegisterKeys = s_keys;
+  seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
+  seams.U_VIEW_bRegisterLayer = s_layer;
+  seams.U_VIEW_bUnRegisterLayer = s_unlayer;
+  seams.T_MENU_vUpdateActivateMenu = s_menu;
+  seams.T_CHART_vEnableChartInPopupWindow = s_popup;
+  seams.T_CHART_vDrawChartInPopupWindow = s_chart;
+  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_ask;
+  seams.U_NAV_VECTRO_bIsVectroConnectedBefore = s_false;
+  seams.U_NAV_VECTRO_bIsVectroNavigationEnabled = s_false;
+  seams.T_VECTRO_bIsRoveloRecordActive = s_false;
+  seams.H_MEMORY_pvMallocNoWait = s_malloc;
+  seams.H_MEMORY_vFree = s_free;
+  seams.U_VECTRO_vGotoWaypoint = s_motorGoto;
+  seams.U_VECTRO_vFollowRovelo = s_motorFollow;
+  seams.U_VECTRO_vRecord = s_motorRecord;
+  seams.U_VECTRO_vExportToVectro = s_motorExport;
+  NAV_vSetSeams(&seams);
 }
 
 U16 s_u16(const uint8_t* p) { return static_cast<U16>(p[0] | (p[1] << 8)); }

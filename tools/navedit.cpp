@@ -73,6 +73,7 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_task.h"
 #include "core/service/l_timer.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_data.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/exchange/t_nav_network.h"
@@ -343,8 +344,6 @@ std::string s_handleRovelo(const std::vector<std::string>& words) {
   return "";
 }
 
-std::vector<U16> s_selection;
-
 bool s_address(const std::string& text, U32* address) {
   struct in_addr a;
   if (inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
@@ -373,12 +372,13 @@ std::string s_handleExchange(const std::vector<std::string>& words) {
     return "ok";
   }
   if (cmd == "exportsel") {
-    s_selection.clear();
+    std::vector<U16> selection;
     for (size_t i = 1; i < words.size(); i++) {
       U16 link = 0;
       if (!s_link(words[i], &link)) return "error LINK " + words[i];
-      s_selection.push_back(link);
+      selection.push_back(link);
     }
+    NAV_CARD_vSelect(selection);  // the data manager's selection
     T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
     return "ok";
   }
@@ -737,29 +737,23 @@ int main(int argc, char** argv) {
   static T_NAV_TWR_SEAMS seams = *T_NAV_TWR_pDefaultSeams();
   seams.pfnGetCurrentTrack = []() -> TRACK* { return &s_current; };
   T_NAV_TWR_vSetSeams(&seams);
-  // The exchange prints its notes and answers its questions "Yes"; no screen, keys or waits.
-  static T_NAV_DATA_SEAMS exchange = *T_NAV_DATA_pSeams();
-  exchange.pfnNote = [](DB_TEXT_TABLE t) { std::fprintf(s_out, "note %s\n", t[0]); };
-  exchange.pfnRawNote = [](char* text) { std::fprintf(s_out, "note %s\n", text); };
-  exchange.pfnConfirm = [](const char*, void (*)(void), void (*yes)(void), BOOLEAN, U32) {
+  // The exchange answers its questions "Yes"; no screen, keys or waits. Its notes are the
+  // navigation task's, printed after each command.
+  static NAV_SEAMS exchange = {};
+  exchange.T_MESSAGEBOX_vSetupConfMessageWithTitle = [](const char*, void (*)(void), void (*yes)(void), BOOLEAN,
+                                                        U32) {
     if (yes != nullptr) yes();
   };
-  exchange.pfnShowMessageLayer = [](BOOLEAN) {};
-  exchange.pfnRemoveMessageLayer = [] {};
-  exchange.pfnViewUpdate = [] {};
-  exchange.pfnTakeKeys = [] {};
-  exchange.pfnGiveKeysBack = [] {};
-  exchange.pfnSleep = [](U32) {};
-  exchange.pfnYield = [] {};
-  exchange.pfnExportSelectedDataItems = [](SELECT_EXPORT_DATA* list) {
-    list->SelectedExportCount = static_cast<U16>(std::min<size_t>(s_selection.size(), NAV_WAYPOINT_SLOTS));
-    for (U16 i = 0; i < list->SelectedExportCount; i++) list->SelectedExportIDs[i] = s_selection[i];
+  exchange.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
+                                      DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN { return TRUE; };
+  exchange.U_VIEW_bUnRegisterLayer = [](LAYER_ID) -> BOOLEAN { return TRUE; };
+  exchange.L_SEMA_Signal = [](SEMA) -> ERC { return 0; };
+  exchange.U_KEYBOARD_bRegisterKeys = [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
+    return TRUE;
   };
-  exchange.pfnReturnToBrowseState = [] {};
-  exchange.pfnRefreshDirectory = [] {};
-  exchange.pfnUpdateGroupNameCounter = [] {};
-  exchange.pfnActivateUpdateHideStatus = [] {};
-  T_NAV_DATA_vSetSeams(&exchange);
+  exchange.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32) -> BOOLEAN { return TRUE; };
+  exchange.L_CLOCK_Sleep = [](U32) {};
+  NAV_vSetSeams(&exchange);
   T_NAV_NETWORK_bInit(nullptr);
   if (!card.empty()) {
     if (!NAV_CARD_bInsert(0, card, cardReadOnly)) {
@@ -775,7 +769,10 @@ int main(int argc, char** argv) {
   std::fprintf(s_out, "ready\n");
   std::fflush(s_out);
   for (std::string line; std::getline(std::cin, line);) {
+    const size_t notesBefore = NAV_CARD_Notes().size();
     const std::string answer = s_handle(line);
+    const std::vector<std::string>& notes = NAV_CARD_Notes();
+    for (size_t i = notesBefore; i < notes.size(); i++) std::fprintf(s_out, "note %s\n", notes[i].c_str());
     std::fprintf(s_out, "%s\n", answer.c_str());
     std::fflush(s_out);
   }

@@ -1106,15 +1106,6 @@ int main(int argc, char** argv) {
   seams.L_SEMA_Signal = s_Signal;
   seams.L_TIMER_Start = s_pStartTimer;
   T_NAV_vSetSeams(&seams);
-  // The data manager: its clicks print, its questions queue here; no menu, keyboard or view task
-  // runs, so the menu, key and layer registrations go nowhere.
-  T_NAV_GROUP_SEAMS groupSeams = {};
-  groupSeams.L_SEMA_Signal = s_Signal;
-  groupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_vAsk;
-  groupSeams.T_MENU_vUpdateActivateMenu = s_vNoActiveMenu;
-  groupSeams.T_CHART_vDrawChartInPopupWindow = s_vNoChart;
-  groupSeams.U_VECTRO_vExportToVectro = s_vVectroExport;
-  T_NAV_GROUP_vSetSeams(&groupSeams);
   // The navigation dialogs: clicks print, questions queue here, the lake lists are "lakes"'s.
   // (The option popup's yes/no questions reach s_vAsk through the data manager's.)
   static NAV_SEAMS editSeams = {};
@@ -1130,6 +1121,11 @@ int main(int argc, char** argv) {
   editSeams.U_CHART_GENERIC_dLakeListGetLatitude = s_dLakeLat;
   editSeams.U_CHART_GENERIC_dLakeListGetLongitude = s_dLakeLon;
   editSeams.U_CHART_GENERIC_s32LakeListGetChartScale = s_s32LakeScale;
+  // The data manager: its clicks print, its questions queue here (the two above); no menu,
+  // keyboard or view task runs, so the menu, key and layer registrations go nowhere.
+  editSeams.T_MENU_vUpdateActivateMenu = s_vNoActiveMenu;
+  editSeams.T_CHART_vDrawChartInPopupWindow = s_vNoChart;
+  editSeams.U_VECTRO_vExportToVectro = s_vVectroExport;
   NAV_vSetSeams(&editSeams);
   // Menu registrations come to the menu task's mailbox, which no task reads here: "action"
   // runs what the navigation task registered.

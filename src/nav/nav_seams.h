@@ -3,24 +3,31 @@
 // answers of the info boxes and its delete-all, the live-charting task's tiles and overlay
 // rasters, the network message service and interface address of waypoint sharing, the cards and
 // pictures of the chart information, the cards and the live-charting and prediction neighbours
-// of the live chart's menus, the lake-chart library's text unit, the edit dialogs' clicks, keys,
-// layer, questions and menus, the chart task's lake lists and the prediction lakes, the cursor's
+// of the live chart's menus, the lake-chart library's text unit, the edit dialogs' and the data
+// manager's clicks, keys, layer, questions and menus, the data manager's chart preview, motor
+// commands and memory, the card exchange's waits, recorded-track ids and card folders, the chart task's lake lists and the prediction lakes, the cursor's
 // and the marks' views, chart and motor, the trolling-motor side's motor task, lake-chart contour
 // picks and live-chart sections, the overlays' AIS targets and the 3D chart's frame. Every other
 // call of the area, and every call between its own files, is a plain call.
 #pragma once
 
 #include "accessories/motor/t_vectro.h"
+#include "accessories/motor/u_nav_vectro.h"
+#include "accessories/motor/u_vectro_common.h"
 #include "accessories/motor/u_vectro.h"
 #include "base/types.h"
 #include "board/devices/h_display.h"
 #include "board/host/hostcmd.h"
+#include "board/util/u_file.h"
+#include "chart/render/t_chart_popup.h"
 #include "chart/sources/u_chart_generic.h"
 #include "chart/sources/u_chart_generic_lakes.h"
 #include "chart/sources/u_sfs.h"
 #include "chart/task/t_chart.h"
 #include "core/net/gsocket.h"
 #include "core/net/u_gmsg.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
 #include "core/service/l_sema.h"
 #include "core/store/fs_utils.h"
 #include "gfx/raster/g_buffers.h"
@@ -40,6 +47,7 @@
 #include "ui/dialog/t_messagebox.h"
 #include "ui/info/t_info_box.h"
 #include "ui/keys/u_keyboard.h"
+#include "ui/menu/t_menu.h"
 #include "ui/menu/t_menu_draw.h"
 #include "ui/menu/t_menu_open.h"
 #include "unit/cards/t_mmc.h"
@@ -101,9 +109,9 @@ struct NAV_SEAMS {
   void (*T_BITEPLANNER_vResetBiteplannerMenuStatus)(U32 u32Status);
   // The lake-chart library's depth text unit (0 feet, 1 metres, 2 fathoms; t_nav_newdata).
   void (*ClSetUnitType)(U32 u32Unit);
-  // The edit dialogs (edit/): key clicks and redraws, the keys and the dialog layer, the
-  // message-box task's confirmation box, the menus closed, the readout column's left edge, the
-  // menu task's mask and least menu width.
+  // The edit dialogs (edit/) and the data manager (manager/): key clicks and redraws, the keys and
+  // the dialog layer, the message-box task's confirmation box, the menus closed, the readout
+  // column's left edge, the menu task's mask and least menu width.
   ERC (*L_SEMA_Signal)(SEMA sema);
   BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
                                       BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
@@ -118,6 +126,29 @@ struct NAV_SEAMS {
   U32 (*T_INFO_u32XOrigin)(void);
   void (*T_MENU_vDrawMaskBackground)(BITMAP* pBitmap);
   U32 (*T_MENU_u32GetMinMenuWidth)(void);
+  // The data manager (manager/): the menu it makes active, the chart pane of its preview window
+  // (enabled, drawn), the motor's state (navigation on, a recorded track being recorded) and its
+  // commands (go to, follow, record, the export, which takes over both lists), the memory pools
+  // (the save-as track copy, the export's lists; null when the pools have none).
+  void (*T_MENU_vUpdateActivateMenu)(ACTIVE_MENU activeMenu);
+  void (*T_CHART_vEnableChartInPopupWindow)(BOOLEAN bEnable);
+  void (*T_CHART_vDrawChartInPopupWindow)(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec,
+                                          POINT* pChartCenterPosition, U16* pTwrItemsToShow);
+  BOOLEAN (*U_NAV_VECTRO_bIsVectroNavigationEnabled)(void);
+  BOOLEAN (*T_VECTRO_bIsRoveloRecordActive)(void);
+  void (*U_VECTRO_vGotoWaypoint)(U32 u32WayptIndex, BOOLEAN bKeepfix);
+  void (*U_VECTRO_vRecord)(BOOLEAN bStart);
+  void (*U_VECTRO_vExportToVectro)(U16 nNumberWaypoints, U16* paWayptIndexList, U16 nNumberRovelos,
+                                   U16* paRoveloIndexList);
+  void* (*H_MEMORY_pvMallocNoWait)(U32 u32Size);
+  void (*H_MEMORY_vFree)(void* pMemory);
+  // The card exchange (store/t_nav_data; its box, layer, keys and redraws are the members above):
+  // the waits of an import, a new recorded track's unique id, the card folder made ("/mnt/mmc<n>/
+  // TOLVIN", freed by the caller) and a card's root.
+  void (*L_CLOCK_Sleep)(U32 ticks);
+  void (*U_VECTRO_COMMON_vGenerateRoveloUID)(ROVELO* pRovelo);
+  char* (*T_MMC_pcDeviceMakeDirectory)(char** pcDirList, U32* pu32SizeList);
+  char* (*U_FILE_psCreateDeviceName)(const char* psDevice, int numUnit);
   // The chart task's lake lists (type 0 the lake-chart card, 1 the prediction card): the edit
   // dialogs' lake selection and the chart's "Lake List".
   U32 (*U_CHART_GENERIC_nLakeListGetNumberOfRecords)(U32 u32Type);

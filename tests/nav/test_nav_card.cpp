@@ -12,6 +12,7 @@
 
 #include "board/host/hostfs.h"
 #include "core/store/h_database.h"
+#include "nav/manager/t_nav_group.h"
 #include "nav/store/t_nav_data.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
@@ -133,7 +134,7 @@ class NavCard : public ::testing::Test {
   }
   void TearDown() override {
     NAV_CARD_vRemove(0);
-    T_NAV_DATA_vSetSeams(nullptr);
+    NAV_CARD_vRemoveDoubles();
   }
   // The unit's store emptied and loaded again: another board.
   void FreshBoard() {
@@ -148,7 +149,7 @@ TEST_F(NavCard, ExportWritesTheExchangeFiles) {
   const U16 slot = s_addWp("HOME", 1000);
   ASSERT_EQ(slot, 2);
   T_NAV_DATA_vExportAllTracksWaypointsRoutes();
-  ASSERT_EQ(g_navExchange.notes, std::vector<std::string>{"Nav data successfully exported to MMC/SD card."});
+  ASSERT_EQ(NAV_CARD_Notes(), std::vector<std::string>{"Nav data successfully exported to MMC/SD card."});
   EXPECT_EQ(s_files(folder), (std::vector<std::string>{"DATA.YIT", "DATA.YWR"}));
   EXPECT_TRUE(File("DATA.YIT").empty());
   const Bytes ywr = File("DATA.YWR");
@@ -191,7 +192,7 @@ TEST_F(NavCard, ExportLeavesOutFreeRoutesTemporaryAndReservedSlots) {
   T_NAV_TWR_pRoveloSlot(0)->tHeader.u32ClosestDTG = 55;
   T_NAV_DATA_vExportAllTracksWaypointsRoutes();
   T_NAV_TWR_pBank0()[2500].u8Status = NAV_KIND_FREE;
-  ASSERT_EQ(g_navExchange.notes.back(), "Nav data successfully exported to MMC/SD card.");
+  ASSERT_EQ(NAV_CARD_Notes().back(), "Nav data successfully exported to MMC/SD card.");
   EXPECT_EQ(s_files(folder), (std::vector<std::string>{"000.YT", "DATA.YIT", "DATA.YWR"}));
   const Bytes ywr = File("DATA.YWR");
   size_t at = 0;
@@ -224,7 +225,7 @@ TEST_F(NavCard, FailedExportsKeepTheCardsLastCopy) {
   s_addWp("OLD", 1);
   ASSERT_EQ(s_addTrack("T", 3), 0);
   T_NAV_DATA_vExportAllTracksWaypointsRoutes();
-  ASSERT_EQ(g_navExchange.notes.back(), "Nav data successfully exported to MMC/SD card.");
+  ASSERT_EQ(NAV_CARD_Notes().back(), "Nav data successfully exported to MMC/SD card.");
   const std::vector<std::string> names = s_files(folder);
   std::vector<Bytes> before;
   for (const std::string& n : names) before.push_back(File(n));
@@ -240,19 +241,19 @@ TEST_F(NavCard, FailedExportsKeepTheCardsLastCopy) {
   for (const Case& c : cases) {
     if (!c.blocker.empty()) fs::create_directory(folder + "/" + c.blocker);
     HOSTFS_vSetFreeBytes("/mnt/mmc0", c.freeBytes);
-    g_navExchange.notes.clear();
+    NAV_CARD_Notes().clear();
     T_NAV_DATA_vExportAllTracksWaypointsRoutes();
     HOSTFS_vSetFreeBytes("/mnt/mmc0", -1);
     if (!c.blocker.empty()) fs::remove(folder + "/" + c.blocker);
-    EXPECT_EQ(g_navExchange.notes, std::vector<std::string>{"Export to MMC/SD card failed."}) << c.what;
+    EXPECT_EQ(NAV_CARD_Notes(), std::vector<std::string>{"Export to MMC/SD card failed."}) << c.what;
     EXPECT_EQ(s_files(folder), names) << c.what;  // no "~" file left, nothing deleted
     for (size_t i = 0; i < names.size(); i++) EXPECT_EQ(File(names[i]), before[i]) << c.what << " " << names[i];
   }
   // A read-only card: no folder to write; nothing changes.
   ASSERT_TRUE(NAV_CARD_bInsert(0, card, true));
-  g_navExchange.notes.clear();
+  NAV_CARD_Notes().clear();
   T_NAV_DATA_vExportAllTracksWaypointsRoutes();
-  EXPECT_EQ(g_navExchange.notes, std::vector<std::string>{"Export to MMC/SD card failed."});
+  EXPECT_EQ(NAV_CARD_Notes(), std::vector<std::string>{"Export to MMC/SD card failed."});
   EXPECT_EQ(s_files(folder), names);
   // Writable again: the new set replaces the old, and files of tracks gone are removed.
   ASSERT_TRUE(NAV_CARD_bInsert(0, card, false));
@@ -271,25 +272,25 @@ TEST_F(NavCard, ImportOnAnotherBoardLoadsTheSameItemsAndOwnCardAddsNothing) {
   const std::vector<std::string> names = s_files(folder);
 
   // The same unit: nothing new, nothing changed on the card.
-  g_navExchange.notes.clear();
+  NAV_CARD_Notes().clear();
   T_NAV_DATA_vImportFromMMC(0);
-  EXPECT_EQ(g_navExchange.notes, std::vector<std::string>{"No new nav data found."});
+  EXPECT_EQ(NAV_CARD_Notes(), std::vector<std::string>{"No new nav data found."});
   EXPECT_EQ(s_content(), unit);
   EXPECT_EQ(s_files(folder), names);
 
   FreshBoard();
-  g_navExchange.notes.clear();
+  NAV_CARD_Notes().clear();
   g_navExchange.calls.clear();
   T_NAV_DATA_vImportFromMMC(0);
-  EXPECT_EQ(g_navExchange.notes, std::vector<std::string>{"Loaded 1 tracks, 2 waypoints and 1 routes."});
+  EXPECT_EQ(NAV_CARD_Notes(), std::vector<std::string>{"Loaded 1 tracks, 2 waypoints and 1 routes."});
   EXPECT_EQ(s_content(), unit);
   EXPECT_EQ(g_navExchange.calls.front(), "confirm Upload Nav Data from SD card?");
   EXPECT_NE(std::find(g_navExchange.calls.begin(), g_navExchange.calls.end(), "keysback"), g_navExchange.calls.end());
   EXPECT_FALSE(T_NAV_DATA_vGetMMCLoading());
   // Again: all found equal.
-  g_navExchange.notes.clear();
+  NAV_CARD_Notes().clear();
   T_NAV_DATA_vImportFromMMC(0);
-  EXPECT_EQ(g_navExchange.notes, std::vector<std::string>{"No new nav data found."});
+  EXPECT_EQ(NAV_CARD_Notes(), std::vector<std::string>{"No new nav data found."});
   EXPECT_EQ(s_content(), unit);
 }
 
@@ -304,7 +305,7 @@ TEST_F(NavCard, TracksKeepTheirIndexesAcrossGaps) {
   EXPECT_EQ(s_files(folder), (std::vector<std::string>{"003.YT", "007.YT", "DATA.YIT", "DATA.YWR"}));
   FreshBoard();
   T_NAV_DATA_vImportFromMMC(0);
-  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 2 tracks.");
+  EXPECT_EQ(NAV_CARD_Notes().back(), "Loaded 2 tracks.");
   EXPECT_EQ(s_content(), unit);
 }
 
@@ -317,7 +318,7 @@ TEST_F(NavCard, ATrackGoneFromTheCardBeforeTheMergeAddsNothing) {
   yt = folder + "/000.YT";
   g_navExchange.pfnOnListingDone = [] { fs::remove(yt); };
   T_NAV_DATA_vImportFromMMC(0);
-  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 1 waypoints and 0 routes.");
+  EXPECT_EQ(NAV_CARD_Notes().back(), "Loaded 0 tracks, 1 waypoints and 0 routes.");
   for (U32 i = 0; i < NAV_MAX_TRACKS; i++) EXPECT_EQ(T_NAV_pGetTrackHeader(i)->u16Count, 0) << i;
 }
 
@@ -366,7 +367,7 @@ TEST_F(NavCard, MergeLinksHeldWaypointsAndSharesRoutePoints) {
   navgen::WriteCard(card, c.ywr, {}, {});
   T_NAV_DATA_vImportFromMMC(0);
   // SHARED and THIRD are new; HELD is linked, not copied; the group SUB is made.
-  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 2 waypoints 4 routes and 1 groups.");
+  EXPECT_EQ(NAV_CARD_Notes().back(), "Loaded 0 tracks, 2 waypoints 4 routes and 1 groups.");
   int helds = 0, shareds = 0;
   for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
     const WAYPOINT& w = T_NAV_TWR_pBank0()[i];
@@ -406,7 +407,7 @@ TEST_F(NavCard, ARouteDifferingOnlyInItsNotSharedBitIsLinkedNotCopied) {
       SCOPED_TRACE(std::string(elsewhere ? "unit's route in a subgroup" : "unit's route in the root") +
                    (cardNotShared ? ", card's not shared" : ", unit's not shared"));
       FreshBoard();
-      g_navExchange.notes.clear();
+      NAV_CARD_Notes().clear();
       const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
       U16 holder = root;
       if (elsewhere) {
@@ -446,7 +447,7 @@ TEST_F(NavCard, ARouteDifferingOnlyInItsNotSharedBitIsLinkedNotCopied) {
       c.Route(0, navgen::ExRoute(2, false, cardNotShared, 77, "LOOP", {10, 11}));
       navgen::WriteCard(card, c.ywr, {}, {});
       T_NAV_DATA_vImportFromMMC(0);
-      EXPECT_EQ(g_navExchange.notes.back(), "No new nav data found.");
+      EXPECT_EQ(NAV_CARD_Notes().back(), "No new nav data found.");
       int routes = 0;
       for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
         const ROUTE* q = T_NAV_pGetRoute(i);
@@ -524,9 +525,9 @@ TEST_F(NavCard, ResultNotesCountWhatWasLoaded) {
     }
     for (int i = 0; i < k.waypoints; i++) c.Slot(static_cast<U16>(20 + i), s_exWp("N" + std::to_string(i), 1000 + i));
     navgen::WriteCard(card, c.ywr, tracks, {});
-    g_navExchange.notes.clear();
+    NAV_CARD_Notes().clear();
     T_NAV_DATA_vImportFromMMC(0);
-    EXPECT_EQ(g_navExchange.notes, std::vector<std::string>{k.note});
+    EXPECT_EQ(NAV_CARD_Notes(), std::vector<std::string>{k.note});
   }
 }
 
@@ -544,7 +545,7 @@ TEST_F(NavCard, AFullBankEndsTheMergeWithTheMemoryNote) {
   c.Slot(21, s_exWp("X2", 2));
   navgen::WriteCard(card, c.ywr, {}, {});
   T_NAV_DATA_vImportFromMMC(0);
-  EXPECT_EQ(g_navExchange.notes.back(), " Not enough memory to load all nav data.");
+  EXPECT_EQ(NAV_CARD_Notes().back(), " Not enough memory to load all nav data.");
 }
 
 TEST_F(NavCard, RecordedTracksGetAnIdAndForeignRootsMergeIntoTheRoot) {
@@ -556,7 +557,7 @@ TEST_F(NavCard, RecordedTracksGetAnIdAndForeignRootsMergeIntoTheRoot) {
   Bytes yit = navgen::ExRecord(4, 1, 0, navgen::ExRovelo(2, 500, "RVX", 0, {{1, 2}, {3, 4}}));
   navgen::WriteCard(card, c.ywr, {}, yit);
   T_NAV_DATA_vImportFromMMC(0);
-  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 1 waypoints, 0 routes and 1 rovelos.");
+  EXPECT_EQ(NAV_CARD_Notes().back(), "Loaded 0 tracks, 1 waypoints, 0 routes and 1 rovelos.");
   const ROVELO* r = T_NAV_TWR_pRoveloSlot(0);
   ASSERT_EQ(r->tHeader.nCount, 2u);
   EXPECT_NE(r->tHeader.u64UID, 0u);
@@ -584,7 +585,7 @@ TEST_F(NavCard, TheRootsNotSharedChainIsMerged) {
   c.Slot(2999, navgen::ExGroupBody(0x91, 0xFFFF, {21}));
   navgen::WriteCard(card, c.ywr, {}, {});
   T_NAV_DATA_vImportFromMMC(0);
-  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 2 waypoints and 0 routes.");
+  EXPECT_EQ(NAV_CARD_Notes().back(), "Loaded 0 tracks, 2 waypoints and 0 routes.");
   std::set<std::string> names;
   for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
     const WAYPOINT& w = T_NAV_TWR_pBank0()[i];
@@ -606,7 +607,7 @@ TEST_F(NavCard, UnreadableRecordsEndTheirFileAndKeepWhatWasRead) {
   navgen::WriteFile(folder + "/DATA.YWR~", navgen::ExRecord(2, 3, 20, s_exWp("TEMP", 4)));
   const Bytes before = File("DATA.YWR");
   T_NAV_DATA_vImportFromMMC(0);
-  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 1 waypoints and 0 routes.");
+  EXPECT_EQ(NAV_CARD_Notes().back(), "Loaded 0 tracks, 1 waypoints and 0 routes.");
   EXPECT_EQ(File("DATA.YWR"), before);
 }
 
@@ -614,11 +615,15 @@ TEST_F(NavCard, SelectionExportCopiesItemsUnderANewHome) {
   const U16 a = s_addWp("A", 1), b = s_addWp("B", 2), t = s_addWp("TMP", 3, 0, NAV_KIND_TEMPORARY);
   const U16 r = s_addRoute("R", {a, b, t});
   ASSERT_EQ(s_addTrack("MINE", 4), 0);
-  g_navExchange.selection = {r, a, b, t, static_cast<U16>(NAV_LINK_TRACK_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID()),
-                             static_cast<U16>(0x8000 | ((T_NAV_GROUP_DATA_u16Getu7UnitID() + 0x40) & 0x17C0) | 0)};
-  g_navExchange.selection[0] = static_cast<U16>(NAV_LINK_ROUTE_BASE + r);
+  std::vector<U16> selection = {r, a, b, t, static_cast<U16>(NAV_LINK_TRACK_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID()),
+                                static_cast<U16>(0x8000 | ((T_NAV_GROUP_DATA_u16Getu7UnitID() + 0x40) & 0x17C0) | 0)};
+  selection[0] = static_cast<U16>(NAV_LINK_ROUTE_BASE + r);
+  NAV_CARD_vSelect(selection);
+  // The data manager waits in its multi-selection while the export runs.
+  g_NavGroup.GroupMgrMode = MODE_MULTI_SELECT;
+  g_NavGroup.InputState = STATE_SLEEP;
   T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
-  ASSERT_EQ(g_navExchange.notes.back(), "Nav data successfully exported to MMC/SD card.");
+  ASSERT_EQ(NAV_CARD_Notes().back(), "Nav data successfully exported to MMC/SD card.");
   EXPECT_EQ(s_files(folder), (std::vector<std::string>{"000.YT", "DATA.YIT", "DATA.YWR"}));
   const Bytes ywr = File("DATA.YWR");
   std::vector<std::string> waypoints;
@@ -635,10 +640,11 @@ TEST_F(NavCard, SelectionExportCopiesItemsUnderANewHome) {
   EXPECT_EQ(waypoints, (std::vector<std::string>{"A", "B", "TMP"}));  // three, the temporary one saved
   EXPECT_EQ(headers, 1);
   EXPECT_GE(bodies, 2);
-  EXPECT_NE(std::find(g_navExchange.calls.begin(), g_navExchange.calls.end(), "browse"), g_navExchange.calls.end());
+  EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_BROWSE) << "the manager back to browsing";
+  EXPECT_EQ(g_NavGroup.InputState, STATE_ITEM_LIST);
 
   // An empty selection writes "Home" and its two bodies.
-  g_navExchange.selection.clear();
+  NAV_CARD_vSelect({});
   T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
   const Bytes empty = File("DATA.YWR");
   ASSERT_EQ(empty.size(), 3 * 36u);
@@ -678,9 +684,9 @@ TEST_F(NavCard, SelectionExportLinksEachItemOnceAndKeepsEveryPointOfARoute) {
   const U16 a = s_addWp("A", 1), b = s_addWp("B", 2);
   const U16 r = s_addRoute("ROUND", {a, b, a});
   ASSERT_NE(r, NAV_NO_INDEX);
-  g_navExchange.selection = {a, a, static_cast<U16>(NAV_LINK_ROUTE_BASE + r)};
+  NAV_CARD_vSelect({a, a, static_cast<U16>(NAV_LINK_ROUTE_BASE + r)});
   T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
-  ASSERT_EQ(g_navExchange.notes.back(), "Nav data successfully exported to MMC/SD card.");
+  ASSERT_EQ(NAV_CARD_Notes().back(), "Nav data successfully exported to MMC/SD card.");
   const YwrRecords y = s_records(File("DATA.YWR"));
   U16 home = NAV_NO_INDEX;
   for (const auto& [index, slot] : y.slots)
@@ -732,9 +738,9 @@ TEST_F(NavCard, SelectedGroupsGoOutWithTheirSubgroupsUnderTheirNewParents) {
   const U16 inner = group("INNER", outer);
   s_addWp("IN_OUTER", 1, outer);
   s_addWp("IN_INNER", 2, inner);
-  g_navExchange.selection = {outer};
+  NAV_CARD_vSelect({outer});
   T_NAV_DATA_vExportSelectedTracksWaypointsRoutes();
-  ASSERT_EQ(g_navExchange.notes.back(), "Nav data successfully exported to MMC/SD card.");
+  ASSERT_EQ(NAV_CARD_Notes().back(), "Nav data successfully exported to MMC/SD card.");
   // Read back: each header's parent is the slot of its new parent's header.
   const Bytes ywr = File("DATA.YWR");
   std::map<std::string, std::pair<U16, U16>> headers;  // name -> (slot, parent)
@@ -754,7 +760,7 @@ TEST_F(NavCard, SelectedGroupsGoOutWithTheirSubgroupsUnderTheirNewParents) {
   // And the card reads back on another board as the same tree.
   FreshBoard();
   T_NAV_DATA_vImportFromMMC(0);
-  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 2 waypoints 0 routes and 2 groups.");
+  EXPECT_EQ(NAV_CARD_Notes().back(), "Loaded 0 tracks, 2 waypoints 0 routes and 2 groups.");
 }
 
 TEST_F(NavCard, DeeplyNestedCardGroupsAreCutAtTheNestingLimit) {
@@ -776,7 +782,7 @@ TEST_F(NavCard, DeeplyNestedCardGroupsAreCutAtTheNestingLimit) {
     groups += w.u8Status == NAV_KIND_GROUP_HEADER && w.sName[0] == 'N' ? 1 : 0;
   }
   EXPECT_EQ(groups, 257);
-  EXPECT_EQ(g_navExchange.notes.back(), "Loaded 0 tracks, 0 waypoints 0 routes and 257 groups.");
+  EXPECT_EQ(NAV_CARD_Notes().back(), "Loaded 0 tracks, 0 waypoints 0 routes and 257 groups.");
 }
 
 TEST_F(NavCard, LoadingIndicationStepsOnlyWhileAnImportRuns) {

@@ -131,11 +131,10 @@ bool has(const std::string& s) {
 class NavEdit : public ::testing::Test {
  protected:
   void SetUp() override {
-    NAV_GROUP_DOUBLES_vFresh();
     TEST_NAV_vResetSeams();
-    TEST_NAV_vAddSeams(s_seams());
+    NAV_GROUP_DOUBLES_vFresh();
     // The option popup's yes/no questions go to the same confirmation box.
-    g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_box;
+    TEST_NAV_vAddSeams(s_seams());
     T_NAV_EDIT_vResetState();
     H_DATABASE_bUpdateValueU32(FCID("SLNG"), LANGUAGE_ENGLISH, 2);
     U_WSTRING_vUpdateCurrentLanguage();

@@ -15,6 +15,7 @@
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
+#include "nav/task/t_nav.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_mob.h"
 #include "nav/task/t_nav_route.h"
@@ -32,6 +33,12 @@ class NavActions : public ::testing::Test {
     root = T_NAV_GROUP_DATA_nGetRootGroup();
     T_NAV_GROUP_vSetup();
     g_navGroup.calls.clear();
+  }
+  void TearDown() override {
+    // No fix and nothing navigated for the tests after.
+    H_DATABASE_vDeleteEntry(FCID("ILON"));
+    H_DATABASE_vDeleteEntry(FCID("ILAT"));
+    T_NAV_vResetState();
   }
   U16 wp(const char* name, U8 icon) {
     WAYPOINT w = {};
@@ -59,9 +66,15 @@ class NavActions : public ::testing::Test {
 
 TEST_F(NavActions, GoToKeepsTheViewCursorToShowsTheChart) {
   const U16 a = wp("A", 3), b = wp("B", 4);
+  // A boat with a fix and nothing navigated: GO TO makes the route from the boat to A.
+  H_DATABASE_bUpdateValueS32(FCID("ILON"), 900, 2);
+  H_DATABASE_bUpdateValueS32(FCID("ILAT"), 900, 2);
+  T_NAV_vResetState();
+  ASSERT_EQ(T_NAV_pCurrentRoute()->nCount, 0u);
   highlight(a);
   T_NAV_GROUP_vWaypointGoTo(0);
-  EXPECT_TRUE(g_navGroup.has("goto " + std::to_string(a)));
+  ASSERT_EQ(T_NAV_pCurrentRoute()->nCount, 2u) << "navigating to A";
+  EXPECT_EQ(T_NAV_pCurrentRoute()->anWaypoint[1], a);
   EXPECT_FALSE(open());
   EXPECT_TRUE(g_navGroup.has("unlayer 286"));
   EXPECT_EQ(view(), 12u) << "the view stays";

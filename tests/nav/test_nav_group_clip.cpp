@@ -121,6 +121,9 @@ TEST_F(NavClip, ACopyLeavesGroupsOutAndLinksNothingTwice) {
 TEST_F(NavClip, AMoveAcrossTheSharingBoundaryAndBack) {
   const U16 shared = group(root, "S"), locked = group(root, "L", true);
   const U16 w = wp("W", shared);
+  // A second shared group holds W too, so the collection after the move keeps it.
+  const U16 keeper = group(root, "K");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(keeper, w));
   T_NAV_GROUP_bEnterGroup(shared, w);
   T_NAV_GROUP_vCutHighlightedItem(0);
   paste(locked);
@@ -134,7 +137,7 @@ TEST_F(NavClip, AMoveAcrossTheSharingBoundaryAndBack) {
   EXPECT_FALSE(in(listing(shared), w)) << "the shared one unlinked";
   // Moved back: the shared waypoint is found again by equality, no third record.
   const WAYPOINT original = T_NAV_TWR_pBank0()[w];
-  ASSERT_EQ(original.u8Status, NAV_KIND_SAVED) << "still stored (no collection ran)";
+  ASSERT_EQ(original.u8Status, NAV_KIND_SAVED) << "still stored (K reaches it)";
   T_NAV_GROUP_bEnterGroup(locked, copy);
   T_NAV_GROUP_vCutHighlightedItem(0);
   paste(shared);

@@ -232,15 +232,18 @@ TEST_F(NavDelete, TheAllInstancesWalkEndsOnGroupsHoldingEachOtherAndPassesARefus
   GROUP_SLOT slot = {};
   slot.body = body;
   ASSERT_TRUE(T_NAV_bSetGroupSlot(bodyLink, &slot));
-  // The store refuses the first removal: the walk goes on past it and ends.
-  g_navGroup.refuseRemove = w;
-  T_NAV_GROUP_vDeleteAllInstancesFromGroup(root, w);
-  EXPECT_EQ(g_navGroup.count("refused"), 1u);
-  const bool inA = in(listing(a), w), inB = in(listing(b), w);
-  EXPECT_TRUE(inA != inB) << "one refused, the other removed";
-  T_NAV_GROUP_vDeleteAllInstancesFromGroup(root, w);
-  EXPECT_FALSE(in(listing(a), w));
-  EXPECT_FALSE(in(listing(b), w));
+  // The root holds W in its shared chain, and W is then marked not shared: the store looks for it
+  // in the root's not-shared chain only and refuses the removal there. The walk goes on past the
+  // refusal, through the groups holding each other, and ends.
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, w));
+  T_NAV_TWR_pBank0()[w].bWpNotShared = 1;
+  for (int pass = 0; pass < 2; pass++) {
+    SCOPED_TRACE(pass);
+    T_NAV_GROUP_vDeleteAllInstancesFromGroup(root, w);
+    EXPECT_TRUE(in(listing(root), w)) << "refused";
+    EXPECT_FALSE(in(listing(a), w));
+    EXPECT_FALSE(in(listing(b), w));
+  }
 }
 
 // A waypoint deleted through each of the manager's deletions stays deleted across a start: none
@@ -277,7 +280,6 @@ TEST_F(NavDelete, ADeletedWaypointStaysDeletedAfterAStart) {
     SCOPED_TRACE(p.name);
     NAV_GROUP_DOUBLES_vFresh();
     T_NAV_GROUP_vSetup();
-    g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection = T_NAV_GROUP_DATA_vScanGroupForGarbageCollection;
     const U16 top = T_NAV_GROUP_DATA_nGetRootGroup();
     const U16 a = group(top, "A");
     const U16 w = wp("GONE", a);

@@ -23,6 +23,7 @@
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_select.h"
+#include "nav/manager/t_nav_group_visible.h"
 #include "nav/manager/tree/t_nav_group_export.h"
 #include "nav/store/t_nav_data.h"
 #include "support/log_capture.h"
@@ -420,14 +421,27 @@ TEST_F(NavSelect, WholeTreeShareSkipsManOverboardAndHideTouchesOnlyTheRootsItems
 }
 
 // ---------------------------------------------------------------- show and hide
+// Whether the navigation task's waypoint timer rescans the visible groups: a stale mark on a
+// free slot is cleared only by a rescan, which the timer runs when one was asked for.
+bool s_bRescanAsked(void) {
+  U16 free = 0;
+  while (free < NAV_WAYPOINT_SLOTS && T_NAV_TWR_pBank0()[free].u8Status != NAV_KIND_FREE) free++;
+  EXPECT_LT(free, NAV_WAYPOINT_SLOTS);
+  T_NAV_GROUP_vSetWaypointVisible(free);
+  T_NAV_vHandleSemaphore(SEMA_TIMER_WAYPOINT_TIMER);
+  return T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(free) == FALSE;
+}
+
 TEST_F(NavSelect, ShowAndHideEachKindAndStartTheRescan) {
   const U16 a = group(root, "A");
   const U16 w = wp("W", a), r = route("R", {w}, a), rov = rovelo(a);
   const WAYPOINT before = T_NAV_TWR_pBank0()[w];
+  s_bRescanAsked();  // whatever was asked before
+  ASSERT_FALSE(s_bRescanAsked());
   T_NAV_GROUP_vHideOneItem(w);
   EXPECT_EQ(T_NAV_TWR_pBank0()[w].bHide, 1);
   EXPECT_EQ(std::string(T_NAV_TWR_pBank0()[w].sName), std::string(before.sName));
-  EXPECT_TRUE(g_navGroup.has("hide"));
+  EXPECT_TRUE(s_bRescanAsked());
   T_NAV_GROUP_vHideOneItem(a);
   EXPECT_EQ(NAV_GroupHeaderOf(reinterpret_cast<const WAYPOINT*>(T_NAV_pGetGroupSlot(a))).bHide, 1);
   T_NAV_GROUP_vHideOneItem(r);
@@ -440,12 +454,14 @@ TEST_F(NavSelect, ShowAndHideEachKindAndStartTheRescan) {
   toggle(root, a);
   toggle(a, w);  // inside the selected group: every other item of A selected instead
   g_navGroup.calls.clear();
+  s_bRescanAsked();  // the hides above asked for one
+  ASSERT_FALSE(s_bRescanAsked());
   T_NAV_GROUP_vMultiSelectDone();
   EXPECT_EQ(T_NAV_TWR_pBank0()[w].bHide, 1) << "taken out of the selection";
   EXPECT_EQ(T_NAV_pGetRoute(r & 0x7FF)->bHide, 0u);
   EXPECT_TRUE(T_NAV_bGetRoveloVisibility(rov & 0x3F));
   EXPECT_EQ(NAV_GroupHeaderOf(reinterpret_cast<const WAYPOINT*>(T_NAV_pGetGroupSlot(a))).bHide, 1);
-  EXPECT_TRUE(g_navGroup.has("hide"));
+  EXPECT_TRUE(s_bRescanAsked());
   EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_BROWSE);
   EXPECT_EQ(g_NavGroup.GroupMultiSelectMode, GROUP_MULTI_SELECT_INVALID);
   EXPECT_EQ(g_NavGroup.u16SelectedCount, 0);

@@ -14,10 +14,12 @@
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
+#include "nav/task/t_nav.h"
 #include "nav/task/t_nav_alarm.h"
 #include "gfx/raster/g_pixel.h"
 #include "gfx/text/g_truetype.h"
 #include "gfx/text/u_wstring.h"
+#include "support/nav_doubles.h"
 #include "support/nav_group_doubles.h"
 #include "support/test_bitmap.h"
 #include "ui/info/t_info_box.h"
@@ -78,7 +80,13 @@ class NavManager : public ::testing::Test {
     H_DATABASE_bUpdateValueS32(FCID("INCN"), 16, 15);
     root = T_NAV_GROUP_DATA_nGetRootGroup();
   }
-  void TearDown() override { T_NAV_GROUP_vSetSeams(nullptr); }
+  void TearDown() override {
+    NAV_GROUP_DOUBLES_vRemove();
+    // No fix and nothing navigated for the tests after.
+    H_DATABASE_vDeleteEntry(FCID("ILON"));
+    H_DATABASE_vDeleteEntry(FCID("ILAT"));
+    T_NAV_vResetState();
+  }
   U16 root = 0xFFFF;
 };
 
@@ -108,10 +116,14 @@ TEST_F(NavManager, OpeningRegistersAndClosingCollectsAndUnregisters) {
   g.InputState = STATE_SORTBY_MENU;
   EXPECT_FALSE(T_NAV_GROUP_vKeepInputStateMode());
 
+  // A saved waypoint no group reaches: the collection on closing deletes it.
+  const U16 lost = s_wpt(11, 2, 2, "LOST");
   g_navGroup.calls.clear();
   T_NAV_GROUP_vClose();
-  EXPECT_EQ(g_navGroup.calls, (std::vector<std::string>{"collect " + std::to_string(root), "popupchart 0",
-                                                        "unkeys 65534", "unlayer 286", "menu 0"}));
+  EXPECT_EQ(T_NAV_TWR_pBank0()[lost].u8Status, NAV_KIND_FREE) << "collected";
+  EXPECT_EQ(T_NAV_TWR_pBank0()[10].u8Status, NAV_KIND_SAVED) << "W is reached from the root";
+  EXPECT_EQ(g_navGroup.calls,
+            (std::vector<std::string>{"popupchart 0", "unkeys 65534", "unlayer 286", "menu 0"}));
   EXPECT_FALSE(T_NAV_GROUP_bIsWPMWindowUp());
   EXPECT_TRUE(T_NAV_GROUP_vKeepInputStateMode());
   g_navGroup.calls.clear();
@@ -121,11 +133,12 @@ TEST_F(NavManager, OpeningRegistersAndClosingCollectsAndUnregisters) {
 
 TEST_F(NavManager, ShutdownLeavesTheWindowFlag) {
   T_NAV_GROUP_vSetup();
+  const U16 lost = s_wpt(11, 2, 2, "LOST");  // no group reaches it
   g_navGroup.calls.clear();
   T_NAV_GROUP_vShutdown();
   EXPECT_EQ(g.InputState, STATE_SLEEP);
   EXPECT_TRUE(T_NAV_GROUP_bIsWPMWindowUp());
-  EXPECT_EQ(g_navGroup.count("collect"), 0u);
+  EXPECT_EQ(T_NAV_TWR_pBank0()[lost].u8Status, NAV_KIND_SAVED) << "no collection";
   EXPECT_TRUE(g_navGroup.has("unkeys 65534"));
   EXPECT_TRUE(g_navGroup.has("unlayer 286"));
   EXPECT_TRUE(g_navGroup.has("popupchart 0"));
@@ -576,15 +589,29 @@ TEST_F(NavManager, MarkHighlightsTheNewWaypointAndGoToNavigatesAndCloses) {
   ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, grp));
   T_NAV_GROUP_vSetup();
   H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, 2);
-  g_navGroup.markMade = all[11];
+  // The boat's fix; the mark's waypoint is named "W12" (listed last of the waypoints) and the store
+  // tells the manager of it.
+  const POINT boat = {700, 800};
+  H_DATABASE_bUpdateValueS32(FCID("ILON"), boat.x, 2);
+  H_DATABASE_bUpdateValueS32(FCID("ILAT"), boat.y, 2);
+  g_navSeams.defaultName = "W12";
+  T_NAV_TWR_SEAMS store = *T_NAV_TWR_pSeams();
+  store.pfnSetCurrentHighlight = T_NAV_GROUP_vSetCurrentHighlight;
+  T_NAV_TWR_vSetSeams(&store);
+  T_NAV_vResetState();
   g.InputState = STATE_OPTIONS_MENU;
   s_press(KEY_BIT_MARK);
-  EXPECT_TRUE(g_navGroup.has("mark"));
+  U16 made = 0xFFFF;
+  for (U16 i = 0; i < NAV_WAYPOINT_SLOTS; i++)
+    if (T_NAV_TWR_pBank0()[i].u8Status == NAV_KIND_SAVED && std::string(T_NAV_TWR_pBank0()[i].sName) == "W12") made = i;
+  ASSERT_NE(made, 0xFFFF) << "the mark made a waypoint";
+  EXPECT_EQ(T_NAV_TWR_pBank0()[made].pt.x, boat.x);
+  EXPECT_EQ(T_NAV_TWR_pBank0()[made].pt.y, boat.y);
   BOOLEAN icac = TRUE;
   ASSERT_TRUE(H_DATABASE_bFetchBoolean(FCID("ICAC"), &icac, nullptr, nullptr));
   EXPECT_FALSE(icac) << "the mark goes to the boat";
   EXPECT_EQ(g.InputState, STATE_ITEM_LIST);
-  EXPECT_EQ(g.u16ShowItemIDs[g.u16HighlightIndex], all[11]);
+  EXPECT_EQ(g.u16ShowItemIDs[g.u16HighlightIndex], made);
   // GO TO on a group: bad click; on a waypoint: navigation and the manager closes.
   for (U16 k = 0; k < g.u16ShowItemsCount; k++)
     if (g.u16ShowItemIDs[k] == grp) g.u16HighlightIndex = k;
@@ -593,8 +620,10 @@ TEST_F(NavManager, MarkHighlightsTheNewWaypointAndGoToNavigatesAndCloses) {
   g.u16HighlightIndex = 0;
   const U16 target = g.u16ShowItemIDs[0];
   ASSERT_TRUE(NAV_bIsWaypointLink(target));
+  ASSERT_EQ(T_NAV_pCurrentRoute()->nCount, 0u);
   EXPECT_EQ(s_press(KEY_BIT_GOTO), "good");
-  EXPECT_TRUE(g_navGroup.has("goto " + std::to_string(target)));
+  ASSERT_EQ(T_NAV_pCurrentRoute()->nCount, 2u) << "navigating from the boat";
+  EXPECT_EQ(T_NAV_pCurrentRoute()->anWaypoint[1], target);
   EXPECT_EQ(g.InputState, STATE_SLEEP);
   EXPECT_FALSE(T_NAV_GROUP_bIsWPMWindowUp());
 }

@@ -69,7 +69,7 @@ class NavManagerMenus : public ::testing::Test {
   void TearDown() override {
     H_DATABASE_bUpdateValueU32(FCID("SLNG"), LANGUAGE_ENGLISH, 2);
     U_WSTRING_vUpdateCurrentLanguage();
-    T_NAV_GROUP_vSetSeams(nullptr);
+    NAV_GROUP_DOUBLES_vRemove();
   }
   U16 root = 0xFFFF;
 };
@@ -119,7 +119,6 @@ TEST_F(NavManagerMenus, TheOptionsMenuFollowsTheMotorAndTheLanguage) {
 // The motor entries of a waypoint's menu read the protocol item as the navigation task took it.
 TEST_F(NavManagerMenus, CircleFollowsTheMotorsProtocolItem) {
   const U16 peer = 0x1000 + 5;  // bank 1
-  g_NavGroupSeams.T_NAV_bIsVectroVersion3 = T_NAV_bIsVectroVersion3;
   s_setBool(FCID("IPNE"), true);
   for (const U32 ip30 : {1u, 0u, 1u, 2u, 0xFFFFFFFFu}) {
     T_NAV_VECTRO_vSetVersion3(ip30);
@@ -149,7 +148,7 @@ TEST_F(NavManagerMenus, WaypointAndRoveloChainsRelinkInEveryOrder) {
   };
   for (const Case& c : cases) {
     s_setBool(FCID("IPNE"), c.ipne);
-    g_navGroup.vectro3 = c.v3;
+    T_NAV_VECTRO_vSetVersion3(c.v3 ? 1 : 0);
     std::vector<std::string> ownMenu = {"Edit", "Delete", "Duplicate", "Save As", "Move"};
     ownMenu.insert(ownMenu.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(s_level(T_NAV_GROUP_pItemMenuTree(own)), ownMenu) << c.ipne << c.v3;
@@ -163,6 +162,7 @@ TEST_F(NavManagerMenus, WaypointAndRoveloChainsRelinkInEveryOrder) {
     EXPECT_EQ(p, peerFirst);
     EXPECT_EQ(back, c.tail.size());
   }
+  T_NAV_VECTRO_vSetVersion3(0);
   g_navGroup.navEnabled = false;
   EXPECT_EQ(s_level(T_NAV_GROUP_pItemMenuTree(rovelo)),
             (std::vector<std::string>{"Edit", "Delete", "Duplicate", "Move", "Info"}));

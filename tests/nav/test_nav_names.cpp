@@ -219,12 +219,7 @@ TEST(NavNamesCard, ACardImportOfGroupsAdvancesTheGroupCounter) {
   seams.pfnConvertRecord = T_NAV_DATA_nConvertRecord;
   seams.pfnFindWaypoint = T_NAV_GROUP_u16FindWaypoint;
   T_NAV_TWR_vSetSeams(&seams);
-  NAV_CARD_vInstallDoubles();
-  // The card doubles with the real counter.
-  static T_NAV_DATA_SEAMS data;
-  data = *T_NAV_DATA_pSeams();
-  data.pfnUpdateGroupNameCounter = T_NAV_GROUP_vUpdateGroupNameCounter;
-  T_NAV_DATA_vSetSeams(&data);
+  NAV_CARD_vInstallDoubles();  // the group counter is the real one
   H_DATABASE_vDeleteEntry(FCID("CBMI"));
   H_DATABASE_vDeleteEntry(FCID("SEND"));
   H_DATABASE_bUpdateEverythingS32(FCID("SGID"), 4, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -245,7 +240,7 @@ TEST(NavNamesCard, ACardImportOfGroupsAdvancesTheGroupCounter) {
   navgen::WriteCard(card, ywr, {}, {});
   T_NAV_DATA_vImportFromMMC(0);
   NAV_CARD_vRemove(0);
-  T_NAV_DATA_vSetSeams(nullptr);
+  NAV_CARD_vRemoveDoubles();
   S32 sgid = -1;
   ASSERT_TRUE(H_DATABASE_bFetchS32(FCID("SGID"), &sgid, nullptr, nullptr));
   EXPECT_EQ(sgid, 6) << "two groups made";

@@ -48,6 +48,11 @@ ERC s_signal(SEMA sema) {
   if (sema == SEMA_VIEW_UPDATE) s_refreshes.push_back("refresh");
   return 0;
 }
+NAV_SEAMS s_signalSeams(void) {
+  NAV_SEAMS seams{};
+  seams.L_SEMA_Signal = s_signal;
+  return seams;
+}
 
 WAYPOINT s_wp(U8 kind, const char* name) {
   WAYPOINT w = {};
@@ -72,10 +77,7 @@ class NavNetwork : public ::testing::Test {
     T_NAV_TWR_vSetSeams(&seams);
     T_NAV_NETWORK_vReset();
     TEST_NAV_vAddSeams(s_addressSeams(s_ownAddress));
-    m_group = g_NavGroupSeams;
-    T_NAV_GROUP_SEAMS group = g_NavGroupSeams;
-    group.L_SEMA_Signal = s_signal;
-    T_NAV_GROUP_vSetSeams(&group);
+    TEST_NAV_vAddSeams(s_signalSeams());
     s_calls.clear();
     s_refreshes.clear();
     ASSERT_TRUE(T_NAV_NETWORK_bInit(s_record));
@@ -83,9 +85,8 @@ class NavNetwork : public ::testing::Test {
   void TearDown() override {
     T_NAV_NETWORK_vReset();
     TEST_NAV_vDropSeams(s_addressSeams(s_ownAddress));
-    T_NAV_GROUP_vSetSeams(&m_group);
+    TEST_NAV_vDropSeams(s_signalSeams());
   }
-  T_NAV_GROUP_SEAMS m_group{};
 };
 
 TEST_F(NavNetwork, InitWithoutAnAddressSetsNoCallback) {

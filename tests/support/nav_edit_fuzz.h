@@ -31,8 +31,8 @@ inline void NAV_EDIT_FUZZ_none(void) {}
 inline U32 NAV_EDIT_FUZZ_zero(void) { return 0; }
 
 // The dialogs' neighbours above put into the area's table: clicks, keys and layers that always
-// succeed, the confirmation box (the option popup's yes/no questions too, through the data
-// manager's), the menus closed silently, the readout column at the left edge. The caller adds
+// succeed, the confirmation box (the option popup's yes/no questions too, which the data manager
+// asks), the menus closed silently, the readout column at the left edge. The caller adds
 // what else it answers and hands the table in.
 inline void NAV_EDIT_FUZZ_vFill(NAV_SEAMS* pSeams) {
   pSeams->L_SEMA_Signal = NAV_EDIT_FUZZ_signal;
@@ -43,7 +43,6 @@ inline void NAV_EDIT_FUZZ_vFill(NAV_SEAMS* pSeams) {
   pSeams->T_MESSAGEBOX_vSetupConfMessageWithTitle = NAV_EDIT_FUZZ_box;
   pSeams->T_MENU_vRemoveMenus = NAV_EDIT_FUZZ_none;
   pSeams->T_INFO_u32XOrigin = NAV_EDIT_FUZZ_zero;
-  g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle = NAV_EDIT_FUZZ_box;
 }
 
 // Answers the open question (Yes when *pbYes, then No the next time), if one is open.

@@ -19,6 +19,7 @@
 #include "nav/exchange/t_nav_network.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
+#include "nav/task/t_nav_alarm.h"
 #include "support/nav_seams_table.h"
 #include "support/navgen.h"
 #include "support/navgen_exchange.h"
@@ -48,7 +49,6 @@ struct Snapshot {
 };
 Snapshot s_snapshot;
 U32 s_peer = 0;
-std::string s_lastNote;
 
 void s_vStoreOnce(void) {
   static bool setUp = false;
@@ -75,22 +75,20 @@ void s_vStoreOnce(void) {
   T_NAV_vInitTracksWaypointsRoutes();
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
   // The exchange's screen, keys and waits are not there; every question is answered "Yes".
-  static T_NAV_DATA_SEAMS seams = *T_NAV_DATA_pSeams();
-  seams.pfnNote = [](DB_TEXT_TABLE t) { s_lastNote = t[0]; };
-  seams.pfnRawNote = [](char* text) { s_lastNote = text; };
-  seams.pfnConfirm = [](const char*, void (*)(void), void (*yes)(void), BOOLEAN, U32) { yes(); };
-  seams.pfnShowMessageLayer = [](BOOLEAN) {};
-  seams.pfnRemoveMessageLayer = [] {};
-  seams.pfnViewUpdate = [] {};
-  seams.pfnTakeKeys = [] {};
-  seams.pfnGiveKeysBack = [] {};
-  seams.pfnSleep = [](U32) {};
-  seams.pfnYield = [] {};
-  seams.pfnRefreshDirectory = [] {};
-  seams.pfnUpdateGroupNameCounter = [] {};
-  seams.pfnActivateUpdateHideStatus = [] {};
-  seams.pfnGenerateRoveloUID = [](ROVELO* r) { r->tHeader.u64UID = 1; };
-  T_NAV_DATA_vSetSeams(&seams);
+  NAV_SEAMS& seams = TEST_NAV_Seams();
+  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = [](const char*, void (*)(void), void (*yes)(void), BOOLEAN, U32) {
+    yes();
+  };
+  seams.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
+                                   DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN { return TRUE; };
+  seams.U_VIEW_bUnRegisterLayer = [](LAYER_ID) -> BOOLEAN { return TRUE; };
+  seams.L_SEMA_Signal = [](SEMA) -> ERC { return 0; };
+  seams.U_KEYBOARD_bRegisterKeys = [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
+    return TRUE;
+  };
+  seams.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32) -> BOOLEAN { return TRUE; };
+  seams.L_CLOCK_Sleep = [](U32) {};
+  seams.U_VECTRO_COMMON_vGenerateRoveloUID = [](ROVELO* r) { r->tHeader.u64UID = 1; };
   TEST_NAV_Seams().GSOCKET_bGetLocalAddress = [](void*, const char*) -> BOOLEAN { return FALSE; };
   TEST_NAV_vApplySeams();
   s_peer = inet_addr("127.0.0.2");
@@ -287,7 +285,7 @@ void NAV_EXCHANGE_FUZZ_vPeerSlice(const uint8_t* data, size_t size) {
   for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) Check(peer[s].u8Status <= NAV_KIND_MOB);
 }
 
-const char* NAV_EXCHANGE_FUZZ_pcLastNote(void) { return s_lastNote.c_str(); }
+const char* NAV_EXCHANGE_FUZZ_pcLastNote(void) { return T_NAV_ALARM_pcNoteText(); }
 
 // ---------------------------------------------------------------- seeds
 std::vector<FuzzSeed> NAV_EXCHANGE_FUZZ_ItemSeeds(void) {

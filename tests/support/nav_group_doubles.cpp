@@ -1,4 +1,4 @@
-// Recording doubles of the data manager's neighbours.
+// Recording doubles of the data manager's neighbours in the navigation area's table.
 #include "support/nav_group_doubles.h"
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "gfx/raster/color.h"
 #include "nav/manager/t_nav_group.h"
 #include "support/nav_doubles.h"
+#include "support/nav_seams_table.h"
 
 NavGroupLog g_navGroup;
 
@@ -60,16 +61,8 @@ void s_ask(const char* text, void (*pNo)(void), void (*pYes)(void), BOOLEAN, U32
   g_navGroup.askYes = pYes;
 }
 BOOLEAN s_vectro(void) { return g_navGroup.vectroBefore ? TRUE : FALSE; }
-void s_collect(U16 g) { s_log("collect " + std::to_string(g)); }
-void s_hide(void) { s_log("hide"); }
-void s_mark(void) {
-  s_log("mark");
-  if (g_navGroup.markMade != 0xFFFF) T_NAV_GROUP_vSetCurrentHighlight(g_navGroup.markMade);
-}
-void s_goto(U32 n) { s_log("goto " + std::to_string(n)); }
 BOOLEAN s_navEnabled(void) { return g_navGroup.navEnabled ? TRUE : FALSE; }
 BOOLEAN s_recording(void) { return g_navGroup.roveloRecording ? TRUE : FALSE; }
-BOOLEAN s_v3(void) { return g_navGroup.vectro3 ? TRUE : FALSE; }
 void* s_malloc(U32 size) {
   s_log("malloc " + std::to_string(size));
   return g_navGroup.mallocFails ? nullptr : H_MEMORY_pvMallocNoWait(size);
@@ -77,18 +70,6 @@ void* s_malloc(U32 size) {
 void s_free(void* p) {
   s_log("free");
   H_MEMORY_vFree(p);
-}
-}  // namespace
-// The store's link removal (its header clashes with this file's colour names).
-BOOLEAN T_NAV_GROUP_DATA_bRemoveLink(U16 u16IndexGroup, U16 u16IndexLinkToRemove);
-namespace {
-BOOLEAN s_removeLink(U16 group, U16 link) {
-  if (g_navGroup.refuseRemove == link) {
-    g_navGroup.refuseRemove = 0xFFFF;  // refused once
-    s_log("refused " + std::to_string(group) + " " + std::to_string(link));
-    return FALSE;
-  }
-  return T_NAV_GROUP_DATA_bRemoveLink(group, link);
 }
 void s_motorGoto(U32 n, BOOLEAN bKeepfix) { s_log("motor goto " + std::to_string(n) + " " + std::to_string(bKeepfix)); }
 void s_motorFollow(U32 n, BOOLEAN bToStart) { s_log("motor follow " + std::to_string(n) + " " + std::to_string(bToStart)); }
@@ -103,18 +84,40 @@ void s_motorExport(U16 nW, U16* pW, U16 nR, U16* pR) {
   if (pW != nullptr) H_MEMORY_vFree(pW);
   if (pR != nullptr) H_MEMORY_vFree(pR);
 }
+
+// The data manager's neighbours in the area's table.
+NAV_SEAMS s_part(void) {
+  NAV_SEAMS t{};
+  t.L_SEMA_Signal = s_signal;
+  t.U_KEYBOARD_bRegisterKeys = s_keys;
+  t.U_KEYBOARD_bUnregisterKeys = s_unkeys;
+  t.U_VIEW_bRegisterLayer = s_layer;
+  t.U_VIEW_bUnRegisterLayer = s_unlayer;
+  t.T_MENU_vUpdateActivateMenu = s_menu;
+  t.T_CHART_vEnableChartInPopupWindow = s_popup;
+  t.T_CHART_vDrawChartInPopupWindow = s_chart;
+  t.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_ask;
+  t.U_NAV_VECTRO_bIsVectroConnectedBefore = s_vectro;
+  t.U_NAV_VECTRO_bIsVectroNavigationEnabled = s_navEnabled;
+  t.T_VECTRO_bIsRoveloRecordActive = s_recording;
+  t.H_MEMORY_pvMallocNoWait = s_malloc;
+  t.H_MEMORY_vFree = s_free;
+  t.U_VECTRO_vGotoWaypoint = s_motorGoto;
+  t.U_VECTRO_vFollowRovelo = s_motorFollow;
+  t.U_VECTRO_vRecord = s_motorRecord;
+  t.U_VECTRO_vExportToVectro = s_motorExport;
+  return t;
+}
 }  // namespace
 
 void NAV_GROUP_DOUBLES_vFresh(void) {
   NAV_DOUBLES_vFreshStoreWithGroups(3);
   g_navGroup = NavGroupLog{};
-  static const T_NAV_GROUP_SEAMS seams = {s_signal, s_keys,  s_unkeys, s_layer,  s_unlayer, s_menu,
-                                          s_popup,  s_chart, s_ask,    s_vectro, s_collect, s_hide, s_mark, s_goto,
-                                          s_navEnabled, s_recording, s_v3, s_malloc, s_free, s_removeLink,
-                                          s_motorGoto, s_motorFollow, s_motorRecord, s_motorExport};
-  T_NAV_GROUP_vSetSeams(&seams);
+  TEST_NAV_vAddSeams(s_part());
   T_NAV_GROUP_vResetState();
 }
+
+void NAV_GROUP_DOUBLES_vRemove(void) { TEST_NAV_vDropSeams(s_part()); }
 
 void NAV_GROUP_DOUBLES_vIconPalette(void) { G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]); }
 

@@ -6,6 +6,7 @@
 
 #include "gfx/text/g_truetype.h"
 #include "nav/manager/t_nav_group.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "support/nav_tick_fuzz.h"
@@ -36,7 +37,7 @@ U16 NAV_MANAGER_BENCH_u16Start(const char* pcName) {
   s_bStarted = true;
   NAV_TICK_FUZZ_vSetUp(pcName);
   G_TRUETYPE_bInit();
-  T_NAV_GROUP_SEAMS seams = {};
+  static NAV_SEAMS seams = {};
   seams.L_SEMA_Signal = s_quiet;
   seams.T_CHART_vDrawChartInPopupWindow = s_noChart;
   seams.U_KEYBOARD_bRegisterKeys = s_keys;
@@ -45,7 +46,7 @@ U16 NAV_MANAGER_BENCH_u16Start(const char* pcName) {
   seams.U_VIEW_bUnRegisterLayer = s_unlayer;
   seams.T_MENU_vUpdateActivateMenu = s_menu;
   seams.T_CHART_vEnableChartInPopupWindow = s_popup;
-  T_NAV_GROUP_vSetSeams(&seams);
+  NAV_vSetSeams(&seams);
   T_NAV_GROUP_vResetState();
   s_root = T_NAV_GROUP_DATA_nGetRootGroup();
   if (T_NAV_pGetGroupSlot(s_root) == nullptr) {

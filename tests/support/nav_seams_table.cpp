@@ -45,6 +45,20 @@
   X(T_INFO_u32XOrigin)                                                                                        \
   X(T_MENU_vDrawMaskBackground)                                                                               \
   X(T_MENU_u32GetMinMenuWidth)                                                                                \
+  X(T_MENU_vUpdateActivateMenu)                                                                               \
+  X(T_CHART_vEnableChartInPopupWindow)                                                                        \
+  X(T_CHART_vDrawChartInPopupWindow)                                                                          \
+  X(U_NAV_VECTRO_bIsVectroNavigationEnabled)                                                                  \
+  X(T_VECTRO_bIsRoveloRecordActive)                                                                           \
+  X(U_VECTRO_vGotoWaypoint)                                                                                   \
+  X(U_VECTRO_vRecord)                                                                                         \
+  X(U_VECTRO_vExportToVectro)                                                                                 \
+  X(H_MEMORY_pvMallocNoWait)                                                                                  \
+  X(H_MEMORY_vFree)                                                                                           \
+  X(L_CLOCK_Sleep)                                                                                            \
+  X(U_VECTRO_COMMON_vGenerateRoveloUID)                                                                       \
+  X(T_MMC_pcDeviceMakeDirectory)                                                                              \
+  X(U_FILE_psCreateDeviceName)                                                                                \
   X(U_CHART_GENERIC_nLakeListGetNumberOfRecords)                                                              \
   X(U_CHART_GENERIC_bLakeListIsRecordValid)                                                                   \
   X(U_CHART_GENERIC_pcLakeListGetName)                                                                        \

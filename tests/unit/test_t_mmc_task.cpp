@@ -30,6 +30,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_sema.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_data.h"
 #include "support/card_doubles.h"
 #include "support/child_process.h"
@@ -150,15 +151,16 @@ BOOLEAN s_bItem(const char (&id)[5]) {
 std::atomic<int> s_exports{0};
 std::atomic<int> s_importOffers{0};
 void s_vNavDoubles(void) {
-  static T_NAV_DATA_SEAMS seams;
-  seams = *T_NAV_DATA_pSeams();
-  seams.pfnMakeDirectory = []() -> char* {
+  static NAV_SEAMS seams;
+  if (NAV_pSeams() != &seams) seams = NAV_pSeams() != nullptr ? *NAV_pSeams() : NAV_SEAMS{};
+  seams.T_MMC_pcDeviceMakeDirectory = [](char**, U32*) -> char* {
     s_exports++;
     return nullptr;
   };
-  seams.pfnNote = [](DB_TEXT_TABLE) {};
-  seams.pfnConfirm = [](const char*, void (*)(void), void (*)(void), BOOLEAN, U32) { s_importOffers++; };
-  T_NAV_DATA_vSetSeams(&seams);
+  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = [](const char*, void (*)(void), void (*)(void), BOOLEAN, U32) {
+    s_importOffers++;
+  };
+  NAV_vSetSeams(&seams);
 }
 
 // TRUE once the task's main loop has handled all mail sent before: the export command, which

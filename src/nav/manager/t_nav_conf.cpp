@@ -16,6 +16,7 @@
 #include "gfx/text/g_truetype.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "nav/nav_seams.h"
 #include "ui/menu/u_menu_controls.h"
 
 namespace {
@@ -52,7 +53,7 @@ struct DRAW_LOCK {
   DRAW_LOCK& operator=(const DRAW_LOCK&) = delete;
 };
 
-void s_vSignal(SEMA sema) { g_NavGroupSeams.L_SEMA_Signal(sema); }
+void s_vSignal(SEMA sema) { NAV_SEAM(L_SEMA_Signal)(sema); }
 bool s_bWide(void) { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
 const FONT_DEF* s_pBold(void) { return s_bWide() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr; }
 COLOR s_col(U32 n) { return gCOLOR_pcolColorTable[n]; }
@@ -61,17 +62,17 @@ S32 s_s32Width(const char* pText) {
 }
 
 void s_vTakeKeysAndLayer(void) {
-  g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
-                                           REGISTER_DIALOG_BOX);
-  g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
-  g_NavGroupSeams.U_VIEW_bRegisterLayer(T_NAV_CONF_vRender, NAV_CONF_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
-                                        nullptr);
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                                     REGISTER_DIALOG_BOX);
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  NAV_SEAM(U_VIEW_bRegisterLayer)(T_NAV_CONF_vRender, NAV_CONF_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
+                                  nullptr);
   s_bKeysRegistered = TRUE;
 }
 void s_vGiveUpKeysAndLayer(void) {
   if (!s_bKeysRegistered) return;
-  g_NavGroupSeams.U_KEYBOARD_bUnregisterKeys(M_NAV, KEYS_OF_THE_MAILBOX);
-  g_NavGroupSeams.U_VIEW_bUnRegisterLayer(NAV_CONF_LAYER);
+  NAV_SEAM(U_KEYBOARD_bUnregisterKeys)(M_NAV, KEYS_OF_THE_MAILBOX);
+  NAV_SEAM(U_VIEW_bUnRegisterLayer)(NAV_CONF_LAYER);
   s_bKeysRegistered = FALSE;
 }
 
@@ -96,7 +97,7 @@ void s_vRun(NAV_CONF_ACTION pAction) {
 }  // namespace
 
 void T_NAV_CONF_vSetup(const char* pStatement, NAV_CONF_ACTION pYes, NAV_CONF_ACTION pNo) {
-  g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(pStatement, pNo, pYes, TRUE, 0);
+  NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(pStatement, pNo, pYes, TRUE, 0);
 }
 
 void T_NAV_CONF_vShowOptions(const char* pTitle, const ICON* pTitleIcon, const char* pStatement,

@@ -14,6 +14,7 @@
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_draw.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_goto.h"
@@ -30,33 +31,6 @@ NAV_GROUP_MANAGER g_NavGroup;
 
 namespace {
 
-const T_NAV_GROUP_SEAMS s_real = {
-    L_SEMA_Signal,
-    U_KEYBOARD_bRegisterKeys,
-    U_KEYBOARD_bUnregisterKeys,
-    U_VIEW_bRegisterLayer,
-    U_VIEW_bUnRegisterLayer,
-    T_MENU_vUpdateActivateMenu,
-    T_CHART_vEnableChartInPopupWindow,
-    T_CHART_vDrawChartInPopupWindow,
-    T_MESSAGEBOX_vSetupConfMessageWithTitle,
-    U_NAV_VECTRO_bIsVectroConnectedBefore,
-    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection,
-    T_NAV_vActivateUpdateHideStatus,
-    T_NAV_vHandleMark,
-    T_NAV_vGoToWaypoint,
-    U_NAV_VECTRO_bIsVectroNavigationEnabled,
-    T_VECTRO_bIsRoveloRecordActive,
-    T_NAV_bIsVectroVersion3,
-    H_MEMORY_pvMallocNoWait,
-    H_MEMORY_vFree,
-    T_NAV_GROUP_DATA_bRemoveLink,
-    U_VECTRO_vGotoWaypoint,
-    U_VECTRO_vFollowRovelo,
-    U_VECTRO_vRecord,
-    U_VECTRO_vExportToVectro,
-};
-
 NAV_GROUP_TEXT s_txtDefaultGroup = U_WSTRING_ENGLISH_TEXTS("Default Group");
 
 NAV_GROUP_MANAGER& g = g_NavGroup;
@@ -72,7 +46,7 @@ struct LOCK : L_MUTEX_SCOPE {
   LOCK() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
 
-void s_vSignal(SEMA sema) { g_NavGroupSeams.L_SEMA_Signal(sema); }
+void s_vSignal(SEMA sema) { NAV_SEAM(L_SEMA_Signal)(sema); }
 
 // Enters the default group (or route); the root when the default is neither.
 void s_vEnterDefault(U16 u16Highlight) {
@@ -97,41 +71,6 @@ void s_vShowNote(POPUP_ALARMWINDOW* pNote, void (*pDraw)(POPUP_WINDOW*, BITMAP*)
 
 }  // namespace
 
-T_NAV_GROUP_SEAMS g_NavGroupSeams = s_real;
-
-void T_NAV_GROUP_vSetSeams(const T_NAV_GROUP_SEAMS* pSeams) {
-  g_NavGroupSeams = s_real;
-  if (pSeams == nullptr) return;
-  auto keep = [](auto& dst, auto src) {
-    if (src != nullptr) dst = src;
-  };
-  keep(g_NavGroupSeams.L_SEMA_Signal, pSeams->L_SEMA_Signal);
-  keep(g_NavGroupSeams.U_KEYBOARD_bRegisterKeys, pSeams->U_KEYBOARD_bRegisterKeys);
-  keep(g_NavGroupSeams.U_KEYBOARD_bUnregisterKeys, pSeams->U_KEYBOARD_bUnregisterKeys);
-  keep(g_NavGroupSeams.U_VIEW_bRegisterLayer, pSeams->U_VIEW_bRegisterLayer);
-  keep(g_NavGroupSeams.U_VIEW_bUnRegisterLayer, pSeams->U_VIEW_bUnRegisterLayer);
-  keep(g_NavGroupSeams.T_MENU_vUpdateActivateMenu, pSeams->T_MENU_vUpdateActivateMenu);
-  keep(g_NavGroupSeams.T_CHART_vEnableChartInPopupWindow, pSeams->T_CHART_vEnableChartInPopupWindow);
-  keep(g_NavGroupSeams.T_CHART_vDrawChartInPopupWindow, pSeams->T_CHART_vDrawChartInPopupWindow);
-  keep(g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle, pSeams->T_MESSAGEBOX_vSetupConfMessageWithTitle);
-  keep(g_NavGroupSeams.U_NAV_VECTRO_bIsVectroConnectedBefore, pSeams->U_NAV_VECTRO_bIsVectroConnectedBefore);
-  keep(g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection,
-       pSeams->T_NAV_GROUP_DATA_vScanGroupForGarbageCollection);
-  keep(g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus, pSeams->T_NAV_vActivateUpdateHideStatus);
-  keep(g_NavGroupSeams.T_NAV_vHandleMark, pSeams->T_NAV_vHandleMark);
-  keep(g_NavGroupSeams.T_NAV_vGoToWaypoint, pSeams->T_NAV_vGoToWaypoint);
-  keep(g_NavGroupSeams.U_NAV_VECTRO_bIsVectroNavigationEnabled, pSeams->U_NAV_VECTRO_bIsVectroNavigationEnabled);
-  keep(g_NavGroupSeams.T_VECTRO_bIsRoveloRecordActive, pSeams->T_VECTRO_bIsRoveloRecordActive);
-  keep(g_NavGroupSeams.T_NAV_bIsVectroVersion3, pSeams->T_NAV_bIsVectroVersion3);
-  keep(g_NavGroupSeams.H_MEMORY_pvMallocNoWait, pSeams->H_MEMORY_pvMallocNoWait);
-  keep(g_NavGroupSeams.H_MEMORY_vFree, pSeams->H_MEMORY_vFree);
-  keep(g_NavGroupSeams.T_NAV_GROUP_DATA_bRemoveLink, pSeams->T_NAV_GROUP_DATA_bRemoveLink);
-  keep(g_NavGroupSeams.U_VECTRO_vGotoWaypoint, pSeams->U_VECTRO_vGotoWaypoint);
-  keep(g_NavGroupSeams.U_VECTRO_vFollowRovelo, pSeams->U_VECTRO_vFollowRovelo);
-  keep(g_NavGroupSeams.U_VECTRO_vRecord, pSeams->U_VECTRO_vRecord);
-  keep(g_NavGroupSeams.U_VECTRO_vExportToVectro, pSeams->U_VECTRO_vExportToVectro);
-}
-
 void T_NAV_GROUP_vResetState(void) {
   LOCK lock;
   std::memset(&g, 0, sizeof g);
@@ -151,7 +90,7 @@ void T_NAV_GROUP_vResetState(void) {
 void T_NAV_GROUP_vSetup(void) {
   {
     LOCK lock;
-    g_NavGroupSeams.T_MENU_vUpdateActivateMenu(MAIN_GRP_MENU);
+    NAV_SEAM(T_MENU_vUpdateActivateMenu)(MAIN_GRP_MENU);
     T_NAV_GROUP_vSwitchToBrowseMode();
     g.FuncPtr_MultiSelectDone = nullptr;
     g.GroupMultiSelectMode = GROUP_MULTI_SELECT_INVALID;
@@ -164,16 +103,16 @@ void T_NAV_GROUP_vSetup(void) {
     if (!NAV_bIsRouteLink(g.u16CurrentGroupID)) T_NAV_GROUP_vBuildPathFrom(g.u16CurrentGroupID);
     T_NAV_GROUP_vSwitchToBrowseMode();
   }
-  g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
-                                           REGISTER_DIALOG_BOX);
-  g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
-  g_NavGroupSeams.U_VIEW_bRegisterLayer(T_NAV_GROUP_vRender, NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
-                                        nullptr, nullptr);
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                                     REGISTER_DIALOG_BOX);
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  NAV_SEAM(U_VIEW_bRegisterLayer)(T_NAV_GROUP_vRender, NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
+                                  nullptr);
   {
     LOCK lock;
     g.bWPMWindowUp = TRUE;
   }
-  g_NavGroupSeams.T_CHART_vEnableChartInPopupWindow(TRUE);
+  NAV_SEAM(T_CHART_vEnableChartInPopupWindow)(TRUE);
   s_vSignal(SEMA_KEYCLICK_GOOD);
 }
 
@@ -181,16 +120,16 @@ void T_NAV_GROUP_vClose(void) {
   {
     LOCK lock;
     g.InputState = STATE_SLEEP;
-    g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
   }
-  g_NavGroupSeams.T_CHART_vEnableChartInPopupWindow(FALSE);
-  g_NavGroupSeams.U_KEYBOARD_bUnregisterKeys(M_NAV, KEYS_OF_THE_MAILBOX);
-  g_NavGroupSeams.U_VIEW_bUnRegisterLayer(NAV_GROUP_MAIN_LAYER);
+  NAV_SEAM(T_CHART_vEnableChartInPopupWindow)(FALSE);
+  NAV_SEAM(U_KEYBOARD_bUnregisterKeys)(M_NAV, KEYS_OF_THE_MAILBOX);
+  NAV_SEAM(U_VIEW_bUnRegisterLayer)(NAV_GROUP_MAIN_LAYER);
   {
     LOCK lock;
     g.bWPMWindowUp = FALSE;
   }
-  g_NavGroupSeams.T_MENU_vUpdateActivateMenu(NO_MENU);
+  NAV_SEAM(T_MENU_vUpdateActivateMenu)(NO_MENU);
 }
 
 void T_NAV_GROUP_vReset(U32) {
@@ -204,9 +143,9 @@ void T_NAV_GROUP_vShutdown(void) {
     LOCK lock;
     g.InputState = STATE_SLEEP;
   }
-  g_NavGroupSeams.U_KEYBOARD_bUnregisterKeys(M_NAV, KEYS_OF_THE_MAILBOX);
-  g_NavGroupSeams.U_VIEW_bUnRegisterLayer(NAV_GROUP_MAIN_LAYER);
-  g_NavGroupSeams.T_CHART_vEnableChartInPopupWindow(FALSE);
+  NAV_SEAM(U_KEYBOARD_bUnregisterKeys)(M_NAV, KEYS_OF_THE_MAILBOX);
+  NAV_SEAM(U_VIEW_bUnRegisterLayer)(NAV_GROUP_MAIN_LAYER);
+  NAV_SEAM(T_CHART_vEnableChartInPopupWindow)(FALSE);
 }
 
 BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void) { return g.bWPMWindowUp; }
@@ -219,8 +158,8 @@ void T_NAV_GROUP_vExitDialog(void) {
     LOCK lock;
     g.InputState = STATE_SLEEP;
   }
-  g_NavGroupSeams.U_KEYBOARD_bUnregisterKeys(M_NAV, KEYS_OF_THE_MAILBOX);
-  g_NavGroupSeams.U_VIEW_bUnRegisterLayer(NAV_GROUP_MAIN_LAYER);
+  NAV_SEAM(U_KEYBOARD_bUnregisterKeys)(M_NAV, KEYS_OF_THE_MAILBOX);
+  NAV_SEAM(U_VIEW_bUnRegisterLayer)(NAV_GROUP_MAIN_LAYER);
 }
 
 BOOLEAN T_NAV_GROUP_bExitNote(void) {

@@ -3,8 +3,8 @@
 // navigation task (keys, menu actions, notifications, the one-second tick) while it holds
 // RES_NAV_DATA, and read by the view task's layer NAV_GROUP_MAIN_LAYER under the same mutex.
 // This module holds the state, opening and closing, the refreshes after outside changes, the
-// notes with their time-out and the popup-window model. Calls out of the manager go through
-// T_NAV_GROUP_SEAMS.
+// notes with their time-out and the popup-window model. Calls out of the navigation area go
+// through NAV_SEAMS (nav/nav_seams.h).
 #pragma once
 
 #include "base/key_types.h"
@@ -183,43 +183,3 @@ void T_NAV_GROUP_vNavConfNo(U32 u32Unused);
 
 // ---- Back to a fresh process (tests, navsim)
 void T_NAV_GROUP_vResetState(void);
-
-// ---- Neighbours (a null entry keeps the real call)
-struct T_NAV_GROUP_SEAMS {
-  ERC (*L_SEMA_Signal)(SEMA sema);
-  BOOLEAN (*U_KEYBOARD_bRegisterKeys)(MBOX mboxOwner, U32 u32Keys, KEY_STATE state, BOOLEAN bRepeat,
-                                      BOOLEAN bAccelerate, CURSOR_MODE cursorMode, KEY_USAGE usage);
-  BOOLEAN (*U_KEYBOARD_bUnregisterKeys)(MBOX mboxOwner, U32 u32Keys);
-  BOOLEAN (*U_VIEW_bRegisterLayer)(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
-                                   FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,
-                                   DB_TEXT_TABLE pSimString, DB_TEXT_TABLE pPOSString);
-  BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID layer);
-  void (*T_MENU_vUpdateActivateMenu)(ACTIVE_MENU activeMenu);
-  void (*T_CHART_vEnableChartInPopupWindow)(BOOLEAN bEnable);
-  void (*T_CHART_vDrawChartInPopupWindow)(BITMAP* pBitmap, WINDOW_SPECIFICATION* psWindowSpec,
-                                          POINT* pChartCenterPosition, U16* pTwrItemsToShow);
-  void (*T_MESSAGEBOX_vSetupConfMessageWithTitle)(const char* pStatement, void (*pNo)(void), void (*pYes)(void),
-                                                  BOOLEAN bLeftChoiceAllowed, U32 u32Timer);
-  BOOLEAN (*U_NAV_VECTRO_bIsVectroConnectedBefore)(void);
-  void (*T_NAV_GROUP_DATA_vScanGroupForGarbageCollection)(U16 u16GroupID);
-  void (*T_NAV_vActivateUpdateHideStatus)(void);
-  void (*T_NAV_vHandleMark)(void);
-  void (*T_NAV_vGoToWaypoint)(U32 u32Index);
-  BOOLEAN (*U_NAV_VECTRO_bIsVectroNavigationEnabled)(void);
-  BOOLEAN (*T_VECTRO_bIsRoveloRecordActive)(void);
-  BOOLEAN (*T_NAV_bIsVectroVersion3)(void);
-  // The save-as track copy's buffer (null when the pools have none).
-  void* (*H_MEMORY_pvMallocNoWait)(U32 u32Size);
-  void (*H_MEMORY_vFree)(void* pMemory);
-  // Removing a link from a group or route (the deletions).
-  BOOLEAN (*T_NAV_GROUP_DATA_bRemoveLink)(U16 u16Group, U16 u16Link);
-  // The trolling-motor commands of the item actions.
-  void (*U_VECTRO_vGotoWaypoint)(U32 u32WayptIndex, BOOLEAN bKeepfix);
-  void (*U_VECTRO_vFollowRovelo)(U32 u32RoveloIndex, BOOLEAN bToStart);
-  void (*U_VECTRO_vRecord)(BOOLEAN bStart);
-  // The export to the motor: it takes over both lists (allocated with H_MEMORY_pvMallocNoWait).
-  void (*U_VECTRO_vExportToVectro)(U16 nNumberWaypoints, U16* paWayptIndexList, U16 nNumberRovelos,
-                                   U16* paRoveloIndexList);
-};
-void T_NAV_GROUP_vSetSeams(const T_NAV_GROUP_SEAMS* pSeams);
-extern T_NAV_GROUP_SEAMS g_NavGroupSeams;

@@ -8,10 +8,12 @@
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_draw.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/store/t_nav_twr_scan.h"
+#include "nav/task/t_nav_cursor.h"
 
 namespace {
 
@@ -108,7 +110,7 @@ U16 T_NAV_GROUP_vUpdateShownRows(void) {
 }
 
 BOOLEAN T_NAV_GROUP_bEnterGroup(U16 u16Group, U16 u16Highlight) {
-  const BOOLEAN bRovelos = g_NavGroupSeams.U_NAV_VECTRO_bIsVectroConnectedBefore();
+  const BOOLEAN bRovelos = NAV_SEAM(U_NAV_VECTRO_bIsVectroConnectedBefore)();
   GROUP_HEADER head = {};
   bool bShown = false;
   const bool bFound = s_bHeader(u16Group, &head);
@@ -253,7 +255,7 @@ void T_NAV_GROUP_vSwitchToBrowseMode(void) {
   s_vBarTexts();
   NAV_GROUP_vCopyText(g.strLowSelectionBarText, sizeof g.strLowSelectionBarText, s_txtOptions[nCurrentLanguage()]);
   g.GroupMgrMode = MODE_BROWSE;
-  g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+  T_NAV_vActivateUpdateHideStatus();
 }
 
 BOOLEAN T_NAV_GROUP_bReachesRoot(U16 u16Group) {

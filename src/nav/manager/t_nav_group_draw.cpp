@@ -20,6 +20,7 @@
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "nav/nav_seams.h"
 #include "nav/overlay/t_nav_overlay_waypoints.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/task/t_nav_alarm.h"
@@ -335,7 +336,7 @@ void T_NAV_GROUP_vDrawEmbeddedChart(BITMAP* b, WINDOW_SPECIFICATION* pWindow, PO
   pane.drawWindow.s32ClipBottom = y;
   pane.drawWindow.s32ClipTop = y + 226;
   s_report.bChart = TRUE;
-  g_NavGroupSeams.T_CHART_vDrawChartInPopupWindow(b, &pane, &s_positionChartCenter, s_u16ItemsToDisplayOnChart);
+  NAV_SEAM(T_CHART_vDrawChartInPopupWindow)(b, &pane, &s_positionChartCenter, s_u16ItemsToDisplayOnChart);
 }
 
 namespace {

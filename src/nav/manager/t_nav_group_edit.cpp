@@ -17,6 +17,7 @@
 #include "nav/manager/t_nav_alphabet.h"
 #include "nav/manager/t_nav_group_names.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "nav/nav_seams.h"
 #include "nav/overlay/t_nav_overlay_waypoints.h"
 #include "ui/dialog/u_dialog.h"
 #include "ui/info/t_info_box.h"
@@ -38,8 +39,8 @@ struct LOCK : L_MUTEX_SCOPE {
   LOCK() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
 
-void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
-void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vGood(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
+void s_vBad(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
 bool s_bWide(void) { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
 
 // ---- Step rules
@@ -418,8 +419,8 @@ BOOLEAN T_NAV_GROUP_bEditWindowHandleKeys(POPUP_EDIT_WINDOW* w, MSG_KEY_CHANGE* 
       } else if (w->bDirty) {
         g.FuncPtr_NavConf_Yes = T_NAV_GROUP_vEditWindowSaveAndExit;
         g.FuncPtr_NavConf_No = T_NAV_GROUP_vEditWindowCancelAndExit;
-        g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(s_txtSaveChanges[nCurrentLanguage()], s_vAnswerNo,
-                                                                s_vAnswerYes, TRUE, 0);
+        NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(s_txtSaveChanges[nCurrentLanguage()], s_vAnswerNo,
+                                                          s_vAnswerYes, TRUE, 0);
         s_vGood();
       } else {
         T_NAV_GROUP_vEditWindowCancelAndExit();

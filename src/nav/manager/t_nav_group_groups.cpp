@@ -14,11 +14,13 @@
 #include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_names.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/store/t_nav_twr_shared.h"
 #include "nav/task/t_nav_alarm.h"
+#include "nav/task/t_nav_cursor.h"
 #include "ui/info/t_info_box.h"
 #include "ui/info/t_info_format.h"
 
@@ -163,7 +165,7 @@ void T_NAV_GROUP_vSaveGroupHeader(void* pRecord, U32 u32Link) {
     g.u32GroupEditUndoListCount = 0;
     g.GroupMgrMode = MODE_EDIT_GROUP;
     g.InputState = STATE_ITEM_LIST;
-    g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+    T_NAV_vActivateUpdateHideStatus();
     return;
   }
   if (!NAV_bIsGroupLink(link) || !T_NAV_GROUP_bItemExists(link)) return;
@@ -176,7 +178,7 @@ void T_NAV_GROUP_vSaveGroupHeader(void* pRecord, U32 u32Link) {
   g.u16CurrentEditGroupID = link;
   g.u32GroupEditUndoListCount = 0;
   g.InputState = STATE_ITEM_LIST;
-  g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+  T_NAV_vActivateUpdateHideStatus();
 }
 
 void T_NAV_GROUP_vEditGroup(U32) {
@@ -202,7 +204,7 @@ void T_NAV_GROUP_vNewGroup(U32) {
   if (NAV_bIsRouteLink(g.u16CurrentGroupID)) return;  // only a shown group gets a new group
   if (!T_NAV_vRoomForWptOrGroup(FALSE)) {
     T_NAV_vSetNavUIError(Out_Of_Group_Memory);
-    g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   // The number is taken only for a form that opens (a refused create keeps "SGID").
@@ -221,7 +223,7 @@ void T_NAV_GROUP_vAddRemoveGroup(U32) {
   const U16 link = s_u16Highlighted();
   LOCK lock;
   if (!NAV_bIsGroupLink(link) || !T_NAV_GROUP_bItemExists(link)) {
-    g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   const bool wide = s_bWide();
@@ -243,7 +245,7 @@ void T_NAV_GROUP_vAddRemoveGroup(U32) {
   g.u16CurrentEditGroupID = link;
   g.u32GroupEditUndoListCount = 0;
   g.GroupMgrMode = MODE_EDIT_GROUP;
-  g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 // ---------------------------------------------------------------- picking a group's members
@@ -266,14 +268,14 @@ NAV_GROUP_TEXT s_txtDefaultDeleted = U_WSTRING_ENGLISH_TEXTS("The default group 
 char s_aNote[192];
 U16 s_u16RemoveItem = NAV_GROUP_NO_ITEM;
 
-void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
-void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vGood(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
+void s_vBad(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
 void s_vAnswerYes(void) { T_NAV_GROUP_vNavConfYes(0); }
 void s_vAnswerNo(void) { T_NAV_GROUP_vNavConfNo(0); }
 void s_vAsk(const NAV_GROUP_TEXT& text, void (*pYes)(void)) {
   g.FuncPtr_NavConf_Yes = pYes;
   g.FuncPtr_NavConf_No = nullptr;
-  g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(s_tx(text), s_vAnswerNo, s_vAnswerYes, TRUE, 0);
+  NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(s_tx(text), s_vAnswerNo, s_vAnswerYes, TRUE, 0);
 }
 
 // TRUE when u16Group is u16Edited or one of its ancestors (the parent walk is bounded).
@@ -374,7 +376,7 @@ void T_NAV_GROUP_vRemoveItemConfirm(void) {
   s_u16RemoveItem = NAV_GROUP_NO_ITEM;
   if (item == NAV_GROUP_NO_ITEM) return;
   if (T_NAV_GROUP_DATA_bRemoveLink(g.u16CurrentEditGroupID, item)) s_vJournal(0x80000000u | item);
-  g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
   T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, NAV_GROUP_NO_ITEM);
 }
 
@@ -410,7 +412,7 @@ void T_NAV_GROUP_vDiscardChangesConfirm(void) {
       if (g.u16CurrentGroupID == created) {
         T_NAV_GROUP_bEnterGroup(NAV_bIsGroupLink(parent) ? parent : root, NAV_GROUP_NO_ITEM);
       }
-      g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+      T_NAV_vActivateUpdateHideStatus();
       g.u16GroupIndexBackupForDelete = NAV_GROUP_NO_ITEM;
     }
     U16 keep = NAV_GROUP_NO_ITEM;

@@ -21,6 +21,7 @@
 #include "gfx/text/u_wstring.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/manager/t_nav_group_track.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/task/t_nav_services.h"
@@ -75,8 +76,8 @@ U32 s_u32RoveloSlot = 0;
 
 const char* s_tx(const NAV_GROUP_TEXT& t) { return t[nCurrentLanguage()]; }
 bool s_bWide(void) { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
-void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
-void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vGood(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
+void s_vBad(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
 
 const ROUTE* s_pRoute(U16 id) {
   if (!NAV_bIsRouteLink(id)) return nullptr;

@@ -16,11 +16,14 @@
 #include "nav/manager/t_nav_group_menus.h"
 #include "nav/manager/t_nav_group_select.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_bulk.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/task/t_nav_alarm.h"
+#include "nav/task/t_nav_goto.h"
+#include "nav/task/t_nav_mark.h"
 #include "nav/task/t_nav_route.h"
 
 namespace {
@@ -32,8 +35,8 @@ struct LOCK : L_MUTEX_SCOPE {
   LOCK() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
 
-void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
-void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vGood(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
+void s_vBad(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
 
 U16 s_u16Highlighted(void) {
   if (g.u16HighlightIndex >= g.u16ShowItemsCount || g.u16HighlightIndex >= NAV_GROUP_SHOW_MAX) return NAV_GROUP_NO_ITEM;
@@ -245,7 +248,7 @@ bool s_bGlobalKeys(U32 key) {
       if (H_DATABASE_bFetchBoolean(FCID("ICAC"), &bCursor, nullptr, nullptr) && bCursor)
         H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
       g.u16NewMarkedWpUid = NAV_GROUP_NO_ITEM;
-      g_NavGroupSeams.T_NAV_vHandleMark();
+      T_NAV_vHandleMark();
       g.InputState = STATE_ITEM_LIST;
       T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, g.u16NewMarkedWpUid);
       return true;
@@ -254,7 +257,7 @@ bool s_bGlobalKeys(U32 key) {
       const U16 item = s_u16Highlighted();
       if ((g.GroupMgrMode == MODE_BROWSE || g.GroupMgrMode == MODE_SEARCH) && NAV_bIsWaypointLink(item) &&
           T_NAV_GROUP_bItemExists(item)) {
-        g_NavGroupSeams.T_NAV_vGoToWaypoint(item);
+        T_NAV_vGoToWaypoint(item);
         T_NAV_GROUP_vClose();
         s_vGood();
       } else {
@@ -329,7 +332,7 @@ BOOLEAN T_NAV_GROUP_bHandleKeys(MSG_KEY_CHANGE* pKey) {
   if (g.InputState == STATE_SLEEP) return FALSE;
   if (g.pPopupWindow != nullptr && g.pPopupWindow->bActive && g.pPopupWindow->pKeyHandleFunc != nullptr) {
     const BOOLEAN b = g.pPopupWindow->pKeyHandleFunc(pKey);
-    if (b) g_NavGroupSeams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+    if (b) NAV_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
     return b;
   }
   if (!s_bGlobalKeys(pKey->key)) {
@@ -343,6 +346,6 @@ BOOLEAN T_NAV_GROUP_bHandleKeys(MSG_KEY_CHANGE* pKey) {
       s_vListKeys(pKey->cursor);
     }
   }
-  g_NavGroupSeams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
   return TRUE;
 }

@@ -8,6 +8,8 @@
 #include "core/store/h_language.h"
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "nav/motor/t_nav_vectro.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr_group.h"
 
@@ -236,7 +238,7 @@ bool s_bItem(FOURCHARID id) {
   BOOLEAN b = FALSE;
   return H_DATABASE_bFetchBoolean(id, &b, nullptr, nullptr) && b != FALSE;
 }
-bool s_bNavEnabled(void) { return g_NavGroupSeams.U_NAV_VECTRO_bIsVectroNavigationEnabled() != FALSE; }
+bool s_bNavEnabled(void) { return NAV_SEAM(U_NAV_VECTRO_bIsVectroNavigationEnabled)() != FALSE; }
 
 // Every state of a tree back to idle (bounded: the trees are small and static).
 void s_vResetTree(ITEM* pFirst, U32 u32Depth = 0) {
@@ -279,8 +281,8 @@ void s_vClose(POPUP_MENU_WINDOW* pWin) {
   if (s_pOpen == pWin) s_pOpen = nullptr;
 }
 
-void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
-void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vGood(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
+void s_vBad(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
 
 }  // namespace
 
@@ -289,10 +291,10 @@ void T_NAV_GROUP_vLinkOptionsMenu(void) {
   ITEM* top[7] = {&s_MenuNew, &s_MenuSelectMultipleItems, &s_MenuSearchBy, &s_MenuSelectAllAnd, &s_MenuSetAsDefault};
   U32 n = 5;
   bool bRovelo = false;
-  if (!wide && g_NavGroupSeams.U_NAV_VECTRO_bIsVectroConnectedBefore() != FALSE) {
+  if (!wide && NAV_SEAM(U_NAV_VECTRO_bIsVectroConnectedBefore)() != FALSE) {
     const bool ipne = s_bItem(FCID("IPNE"));
     const bool ipno = s_bItem(FCID("IPNO"));
-    const bool recording = g_NavGroupSeams.T_VECTRO_bIsRoveloRecordActive() != FALSE;
+    const bool recording = NAV_SEAM(T_VECTRO_bIsRoveloRecordActive)() != FALSE;
     bRovelo = !recording && !ipno;
     if (ipne && s_bItem(FCID("CTRE"))) top[n++] = &s_MenuBackTrack;
     if (recording) top[n++] = &s_MenuStopRoveloRecording;
@@ -318,7 +320,7 @@ void T_NAV_GROUP_vLinkOptionsMenu(void) {
 
 void T_NAV_GROUP_vLinkWaypointMenus(void) {
   const bool ipne = s_bItem(FCID("IPNE"));
-  const bool v3 = ipne && g_NavGroupSeams.T_NAV_bIsVectroVersion3() != FALSE;
+  const bool v3 = ipne && T_NAV_bIsVectroVersion3() != FALSE;
   s_vWaypointChain(s_WaypointMenu, false, true, ipne, v3);
   s_vWaypointChain(s_PeerWaypointMenu, false, false, ipne, v3);
 }
@@ -462,7 +464,7 @@ BOOLEAN T_NAV_GROUP_bMenuWindowHandleKeys(POPUP_MENU_WINDOW* pWindow, MSG_KEY_CH
       if (action == T_NAV_GROUP_vDeleteAllInstancesTrack || action == T_NAV_GROUP_vRouteEditDelete ||
           action == T_NAV_GROUP_vSelectAllAndShow || action == T_NAV_GROUP_vSelectAllAndHide ||
           action == T_NAV_GROUP_vSelectAllAndShare || action == T_NAV_GROUP_vSelectAllAndLock)
-        g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+        T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
       L_MUTEX_Unlock(RES_NAV_DATA);
       return TRUE;
     }

@@ -19,12 +19,14 @@
 #include "nav/manager/t_nav_group_wpt.h"
 #include "nav/manager/tree/t_nav_group_clip.h"
 #include "nav/manager/tree/t_nav_group_delete.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/task/t_nav_alarm.h"
+#include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_maint.h"
 
 namespace {
@@ -61,10 +63,10 @@ void s_vDefaultPause(void) { usleep(3000); }
 void (*s_pfnPause)(void) = s_vDefaultPause;
 
 const char* s_tx(const NAV_GROUP_TEXT& t) { return t[nCurrentLanguage()]; }
-void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
-void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
-void s_vRescan(void) { g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus(); }
-void s_vCollect(void) { g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup()); }
+void s_vGood(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
+void s_vBad(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
+void s_vRescan(void) { T_NAV_vActivateUpdateHideStatus(); }
+void s_vCollect(void) { T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup()); }
 
 U16 s_u16Highlighted(void) {
   if (g.u16HighlightIndex >= g.u16ShowItemsCount || g.u16HighlightIndex >= NAV_GROUP_SHOW_MAX) return NAV_GROUP_NO_ITEM;
@@ -251,7 +253,7 @@ S32 s_s32ShareLockWaypoint(U16 id, U16 parent, BOOLEAN bNotShared) {
   if (w->bWpNotShared == (bNotShared ? 1 : 0)) return 1;
   const U16 copy = T_NAV_GROUP_u16ConvertWaypoint(id, bNotShared);
   if (copy == NAV_GROUP_NO_ITEM || !NAV_bIsWaypointLink(copy)) return -1;
-  g_NavGroupSeams.T_NAV_GROUP_DATA_bRemoveLink(parent, id);
+  T_NAV_GROUP_DATA_bRemoveLink(parent, id);
   T_NAV_GROUP_DATA_bAddLink(parent, copy);
   if (!T_NAV_GROUP_DATA_bIsInAnyGroup(id)) T_NAV_bDeleteWaypoint(id, FALSE);
   return 1;
@@ -288,7 +290,7 @@ S32 s_s32ShareLockRoute(U16 id, U16 parent, BOOLEAN bNotShared) {
   }
   s_vRescan();
   const U16 link = static_cast<U16>(NAV_LINK_ROUTE_BASE | slot);
-  g_NavGroupSeams.T_NAV_GROUP_DATA_bRemoveLink(parent, id);
+  T_NAV_GROUP_DATA_bRemoveLink(parent, id);
   const BOOLEAN bLinked = T_NAV_GROUP_DATA_bAddLink(parent, link);
   if (!T_NAV_GROUP_DATA_bIsInAnyGroup(id)) T_NAV_bDeleteRoute(id & 0x7FF, FALSE);
   if (bAdded && bLinked) T_NAV_bSaveRoute(slot, &record, FALSE);
@@ -302,7 +304,7 @@ S32 s_s32ShareLockGroup(U16 id, U16 parent, BOOLEAN bNotShared) {
   const U16 copy = T_NAV_GROUP_u16CopySelectedGroupContent(id, parent, bNotShared);
   if (copy == NAV_GROUP_NO_ITEM) return -1;
   if (bDefault) T_NAV_GROUP_DATA_bSetDefaultGroup(copy);
-  g_NavGroupSeams.T_NAV_GROUP_DATA_bRemoveLink(parent, id);
+  T_NAV_GROUP_DATA_bRemoveLink(parent, id);
   return 1;
 }
 
@@ -486,8 +488,7 @@ void T_NAV_GROUP_vSelectAllAndDeleteShared(U32) { log_me("Delete All Shared Data
 void T_NAV_GROUP_vDeleteSelectedConfirm(void) {
   g.FuncPtr_NavConf_Yes = T_NAV_GROUP_vDeleteSelectedItemsEx;
   g.FuncPtr_NavConf_No = T_NAV_GROUP_vCancelDeleteSelectedItemsEx;
-  g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(s_tx(s_txtConfirmDeletion), s_vAnswerNo, s_vAnswerYes, TRUE,
-                                                          0);
+  NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(s_tx(s_txtConfirmDeletion), s_vAnswerNo, s_vAnswerYes, TRUE, 0);
 }
 void T_NAV_GROUP_vCancelDeleteSelectedItemsEx(void) {
   g.GroupMgrMode = MODE_MULTI_SELECT;

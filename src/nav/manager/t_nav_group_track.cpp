@@ -13,6 +13,7 @@
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/motor/t_nav_vectro.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
@@ -64,8 +65,8 @@ struct LOCK : L_MUTEX_SCOPE {
   LOCK() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
 
-void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
-void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vGood(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
+void s_vBad(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
 bool s_bWide(void) { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
 const char* s_tx(const NAV_GROUP_TEXT& t) { return t[nCurrentLanguage()]; }
 
@@ -246,7 +247,7 @@ void T_NAV_GROUP_vSaveTrack(void* pRecord, U32 u32Link) {
   }
   if (s_bShowsDirectory()) T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, static_cast<U16>(u32Link));
   g.InputState = STATE_ITEM_LIST;
-  g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+  T_NAV_vActivateUpdateHideStatus();
 }
 
 // ---------------------------------------------------------------- save as
@@ -299,7 +300,7 @@ void T_NAV_GROUP_vDoSaveAsTrack(void* pRecord, U32 u32Link) {
   if (rec == nullptr) return;
   const U16 src = T_NAV_GROUP_u16OwnTrackSlot(static_cast<U16>(u32Link));
   if (src == NAV_GROUP_NO_ITEM) return;
-  auto* copy = static_cast<TRACK*>(g_NavGroupSeams.H_MEMORY_pvMallocNoWait(TRACK_RECORD_BYTES));
+  auto* copy = static_cast<TRACK*>(NAV_SEAM(H_MEMORY_pvMallocNoWait)(TRACK_RECORD_BYTES));
   if (copy == nullptr) {
     log_me("T_NAV_GROUP_vDoSaveAsTrack: no buffer for the track copy\n");
     return;
@@ -329,10 +330,10 @@ void T_NAV_GROUP_vDoSaveAsTrack(void* pRecord, U32 u32Link) {
       if (NAV_bIsGroupLink(g.u16CurrentGroupID)) T_NAV_GROUP_DATA_bAddLink(g.u16CurrentGroupID, link);
       if (s_bShowsDirectory()) T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, static_cast<U16>(u32Link));
       g.InputState = STATE_ITEM_LIST;
-      g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+      T_NAV_vActivateUpdateHideStatus();
     }
   }
-  g_NavGroupSeams.H_MEMORY_vFree(copy);
+  NAV_SEAM(H_MEMORY_vFree)(copy);
 }
 
 // ---------------------------------------------------------------- recorded tracks
@@ -401,11 +402,11 @@ void T_NAV_GROUP_vEditSelectedRovelo_Setup(U32 u32Rovelo, BOOLEAN bOverForm) {
 }
 
 void T_NAV_GROUP_vStandAloneRoveloWindow(void) {
-  g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
-                                           REGISTER_DIALOG_BOX);
-  g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
-  g_NavGroupSeams.U_VIEW_bRegisterLayer(T_NAV_GROUP_vRoveloSettingsRender, NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0, TRUE,
-                                        nullptr, nullptr, nullptr);
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                                     REGISTER_DIALOG_BOX);
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  NAV_SEAM(U_VIEW_bRegisterLayer)(T_NAV_GROUP_vRoveloSettingsRender, NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0, TRUE,
+                                  nullptr, nullptr, nullptr);
   LOCK lock;
   g.InputState = STATE_ITEM_LIST;
   g.GroupMgrMode = MODE_ROVELO_SETTINGS;
@@ -440,7 +441,7 @@ void T_NAV_GROUP_vSaveRovelo(void* pRecord, U32 u32Link) {
   }
   if (s_bShowsDirectory()) T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, static_cast<U16>(u32Link));
   g.InputState = STATE_ITEM_LIST;
-  g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+  T_NAV_vActivateUpdateHideStatus();
 }
 
 void T_NAV_GROUP_vRoveloSettingsRender(BITMAP* pBitmap, WINDOW_SPECIFICATION*) {

@@ -10,6 +10,7 @@
 #include "core/store/h_language.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_twr.h"
 #include "board/navmath/u_nav_position.h"
 #include "engine/nv/nv_math.h"
@@ -17,6 +18,7 @@
 #include "nav/manager/t_nav_group_names.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/task/t_nav_alarm.h"
+#include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_mark.h"
 #include "nav/task/t_nav_route.h"
 #include "nav/store/t_nav_twr_shared.h"
@@ -98,7 +100,7 @@ struct LOCK : L_MUTEX_SCOPE {
   LOCK() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
 
-void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
+void s_vGood(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
 
 // "SWDI" read; an invalid or absent value is 0 and written back as 0.
 U8 s_u8DefaultIcon(void) {
@@ -113,11 +115,11 @@ U8 s_u8DefaultIcon(void) {
 
 // The keys and the layer of a form opened without the manager window; mode 7, the good click.
 void s_vTakeKeysAndLayer(bool bClick = true) {
-  g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
-                                           REGISTER_DIALOG_BOX);
-  g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
-  g_NavGroupSeams.U_VIEW_bRegisterLayer(T_NAV_GROUP_vWaypointSettingsRender, NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0,
-                                        TRUE, nullptr, nullptr, nullptr);
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                                     REGISTER_DIALOG_BOX);
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  NAV_SEAM(U_VIEW_bRegisterLayer)(T_NAV_GROUP_vWaypointSettingsRender, NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0, TRUE,
+                                  nullptr, nullptr, nullptr);
   LOCK lock;
   g.InputState = STATE_ITEM_LIST;
   g.GroupMgrMode = MODE_WAYPOINTSETTINGS;
@@ -172,7 +174,7 @@ void s_vSaveSettings(void* pRecord, U32) {
   s_u8TurnOnSelectionForMark = rec->s_bTurnOnSelection ? 1 : 0;
   H_DATABASE_bUpdateValueU32(FCID("SWDI"), s_u8DefaultWaypointIcon, 2);
   H_DATABASE_bUpdateValueBoolean(FCID("STOS"), rec->s_bTurnOnSelection, 2);
-  g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+  T_NAV_vActivateUpdateHideStatus();
 }
 
 BOOLEAN s_bUpdateIcon(POPUP_EDIT_WINDOW* pWindow) {
@@ -456,7 +458,7 @@ void T_NAV_GROUP_vSaveWaypoint(void* pRecord, U32 u32Link) {
     if (s_bShowsDirectory()) T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, link);
   }
   g.InputState = STATE_ITEM_LIST;
-  g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+  T_NAV_vActivateUpdateHideStatus();
 }
 
 void T_NAV_GROUP_vEditWaypoint(U32) { T_NAV_GROUP_bEditWaypointLink(s_u16Highlighted()); }
@@ -464,12 +466,12 @@ void T_NAV_GROUP_vEditWaypoint(U32) { T_NAV_GROUP_bEditWaypointLink(s_u16Highlig
 BOOLEAN T_NAV_GROUP_bEditWaypointLink(U16 u16Link) {
   LOCK lock;
   if (!NAV_bIsWaypointLink(u16Link) || NAV_u32Bank(u16Link) != 0 || !T_NAV_GROUP_bItemExists(u16Link)) {
-    g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return FALSE;
   }
   if (T_NAV_bWaypointUsedInRoute(u16Link, T_NAV_pGetCurrentRoute())) {
     T_NAV_vSetNavUINote(s_txtInUse, nullptr, FALSE);
-    g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return FALSE;
   }
   const WAYPOINT& w = T_NAV_TWR_pBank0()[NAV_u32Slot(u16Link)];
@@ -501,12 +503,12 @@ void T_NAV_GROUP_vNewWaypoint(U32) {
   if (!H_DATABASE_bFetchS32(FCID("ILAT"), &lat, &bLat, nullptr) || !bLat ||
       !H_DATABASE_bFetchS32(FCID("ILON"), &lon, &bLon, nullptr) || !bLon) {
     T_NAV_vSetNavUIError(Fix_Required);
-    g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   if (!T_NAV_vRoomForWptOrGroup(FALSE)) {
     T_NAV_vSetNavUIError(Out_Of_Waypoint_Memory);
-    g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   s_WptRecord = WAYPOINT{};
@@ -589,7 +591,7 @@ void T_NAV_GROUP_vSaveAsWaypoint(U32) {
   const U16 link = s_u16Highlighted();
   LOCK lock;
   if (!NAV_bIsWaypointLink(link) || NAV_u32Bank(link) != 0 || !T_NAV_GROUP_bItemExists(link)) {
-    g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   s_u16SaveAsSource = link;
@@ -636,7 +638,7 @@ void s_vEndMultiSelect(void) {
   g.InputState = STATE_ITEM_LIST;
   if (s_bShowsDirectory()) T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, NAV_GROUP_NO_ITEM);
   g.u16HighlightIndex = 0;
-  g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+  T_NAV_vActivateUpdateHideStatus();
 }
 }  // namespace
 

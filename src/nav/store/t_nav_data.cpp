@@ -34,6 +34,7 @@
 #include "gfx/text/g_truetype.h"
 #include "base/layer_id.h"
 #include "gfx/view/u_view.h"
+#include "nav/nav_seams.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_cursor.h"
 #include "nav/store/t_nav_group_data.h"
@@ -83,56 +84,38 @@ const char* s_pcText(DB_TEXT_TABLE t) {
   return p != nullptr ? p : t[0];
 }
 
-// ---------------------------------------------------------------- default neighbours
+// ---------------------------------------------------------------- neighbours
 void s_vNote(DB_TEXT_TABLE pText) { T_NAV_vSetNavUINote(pText, nullptr, FALSE); }
 void s_vConfirm(const char* pcStatement, void (*pfnNo)(void), void (*pfnYes)(void), BOOLEAN bLeft, U32 u32Timer) {
-  T_MESSAGEBOX_vSetupConfMessageWithTitle(pcStatement, pfnNo, pfnYes, bLeft, u32Timer);
+  NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(pcStatement, pfnNo, pfnYes, bLeft, u32Timer);
 }
 void s_vDrawMessage(BITMAP* pBitmap, DB_TEXT_TABLE pText, JUSTIFICATION eText) {
   const FONT_DEF* font = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
   U_DIALOG_vDrawDialog(pBitmap, s_pcText(pText), font, nullptr, nullptr, eText, JUSTIFICATION_CENTER);
 }
-void s_vShowLayer(BOOLEAN bLoading) {
-  U_VIEW_bRegisterLayer(bLoading ? T_NAV_DATA_vDrawLoadingMessage : T_NAV_DATA_vDrawSavingMessage,
-                        NAV_DATA_LOAD_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+// The saving or loading message layer (TRUE: loading), registered and removed.
+void s_vShowMessageLayer(BOOLEAN bLoading) {
+  NAV_SEAM(U_VIEW_bRegisterLayer)(bLoading ? T_NAV_DATA_vDrawLoadingMessage : T_NAV_DATA_vDrawSavingMessage,
+                                  NAV_DATA_LOAD_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
 }
-void s_vRemoveLayer(void) { U_VIEW_bUnRegisterLayer(NAV_DATA_LOAD_MESSAGE_LAYER); }
-void s_vViewUpdate(void) { L_SEMA_Signal(SEMA_VIEW_UPDATE); }
+void s_vRemoveMessageLayer(void) { NAV_SEAM(U_VIEW_bUnRegisterLayer)(NAV_DATA_LOAD_MESSAGE_LAYER); }
+void s_vViewUpdate(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
+// All keys taken for the navigation task during an import, and given back.
 void s_vTakeKeys(void) {
-  U_KEYBOARD_bRegisterKeys(M_NAV, 0xFFEF, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
-  U_KEYBOARD_bRegisterKeys(M_NAV, 0x10, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, 0xFFEF, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, 0x10, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
 }
-void s_vGiveKeysBack(void) { U_KEYBOARD_bUnregisterKeys(M_NAV, 0xFFFE); }
-void s_vSleep(U32 ms) { L_CLOCK_Sleep(ms); }
-void s_vYield(void) { L_CLOCK_Sleep(0); }
+void s_vGiveKeysBack(void) { NAV_SEAM(U_KEYBOARD_bUnregisterKeys)(M_NAV, 0xFFFE); }
+void s_vSleep(U32 ms) { NAV_SEAM(L_CLOCK_Sleep)(ms); }
+void s_vYield(void) { NAV_SEAM(L_CLOCK_Sleep)(0); }
+// The card folder to write ("/mnt/mmc<n>/TOLVIN", freed by the caller) and the card's root.
 char* s_pcMakeDirectory(void) {
   char folder[] = "TOLVIN";
   char* list[] = {folder, nullptr};
-  return T_MMC_pcDeviceMakeDirectory(list, nullptr);
+  return NAV_SEAM(T_MMC_pcDeviceMakeDirectory)(list, nullptr);
 }
-char* s_pcDeviceRoot(int nDeviceID) { return U_FILE_psCreateDeviceName("mmc", nDeviceID); }
+char* s_pcDeviceRoot(int nDeviceID) { return NAV_SEAM(U_FILE_psCreateDeviceName)("mmc", nDeviceID); }
 
-const T_NAV_DATA_SEAMS s_defaults = {
-    s_vNote,
-    T_NAV_ALARM_vSetNavUIRawNote,
-    s_vConfirm,
-    s_vShowLayer,
-    s_vRemoveLayer,
-    s_vViewUpdate,
-    s_vTakeKeys,
-    s_vGiveKeysBack,
-    s_vSleep,
-    s_vYield,
-    T_NAV_GROUP_vExportSelectedDataItems,
-    T_NAV_GROUP_vReturnToBrowseState,
-    T_NAV_GROUP_vRefreshDirectory,
-    T_NAV_GROUP_vUpdateGroupNameCounter,
-    T_NAV_vActivateUpdateHideStatus,
-    U_VECTRO_COMMON_vGenerateRoveloUID,
-    s_pcMakeDirectory,
-    s_pcDeviceRoot,
-};
-T_NAV_DATA_SEAMS s_seams = s_defaults;
 
 struct Lock {
   Lock() { L_MUTEX_LockWait(RES_NAV_DATA); }
@@ -285,9 +268,9 @@ void s_vPlace(const std::string& folder, std::vector<std::unique_ptr<CardFile>>&
 }
 
 void s_vEndExport(bool ok) {
-  s_seams.pfnRemoveMessageLayer();
+  s_vRemoveMessageLayer();
   H_DATABASE_bUpdateValueBoolean(FCID("CSNE"), FALSE, P_NORMAL);
-  s_seams.pfnNote(ok ? Export_Success : Export_Fail);
+  s_vNote(ok ? Export_Success : Export_Fail);
 }
 
 // The whole export from the unit (null) or a selection space.
@@ -303,7 +286,7 @@ bool s_bExport(const std::string& folder, NAV_DATA_SPACE* pSelection, bool bSele
   if (bSelection) {
     if (pSelection == nullptr) return false;
     T_NAV_DATA_vCopySelectedBufferSegment(pSelection);
-    s_seams.pfnReturnToBrowseState();
+    T_NAV_GROUP_vReturnToBrowseState();
   }
   if (!s_bWriteSlotsAndRoutes(*files.back(), bSelection ? pSelection : nullptr)) return false;
   // Saved tracks, each in its own file; a short write fails the export after the others.
@@ -311,7 +294,7 @@ bool s_bExport(const std::string& folder, NAV_DATA_SPACE* pSelection, bool bSele
   for (U32 i = 0; i < NAV_MAX_TRACKS; i++) {
     const TRACK_HEADER* h = bSelection ? T_NAV_pGetTrackHeaderEX(pSelection, i) : T_NAV_pGetTrackHeader(i);
     if (h == nullptr || h->u16Count == 0) continue;
-    s_seams.pfnYield();
+    s_vYield();
     files.push_back(std::make_unique<CardFile>(folder, s_trackFileName(i)));
     if (!files.back()->IsOpen()) return false;
     ok = s_bWriteTrack(*files.back(), i) && ok;
@@ -335,7 +318,7 @@ bool s_bExport(const std::string& folder, NAV_DATA_SPACE* pSelection, bool bSele
     }
     if (r == nullptr || r->tHeader.nCount == 0) continue;
     ok = s_bWriteRovelo(yit, i, r);
-    s_seams.pfnYield();
+    s_vYield();
   }
   if (!yit.Close() || !ok) return false;
   s_vPlace(folder, files);
@@ -343,14 +326,14 @@ bool s_bExport(const std::string& folder, NAV_DATA_SPACE* pSelection, bool bSele
 }
 
 void s_vExport(bool bSelection) {
-  const std::string folder = s_takePath(s_seams.pfnMakeDirectory());
+  const std::string folder = s_takePath(s_pcMakeDirectory());
   if (folder.empty()) {
     H_DATABASE_bUpdateValueBoolean(FCID("CSNE"), FALSE, P_NORMAL);
-    s_seams.pfnNote(Export_Fail);
+    s_vNote(Export_Fail);
     return;
   }
-  s_seams.pfnShowMessageLayer(FALSE);
-  s_seams.pfnViewUpdate();
+  s_vShowMessageLayer(FALSE);
+  s_vViewUpdate();
   NAV_DATA_SPACE* pSelection = nullptr;
   if (bSelection) {
     T_NAV_vInitializeNavDataBuffer();
@@ -512,7 +495,7 @@ bool s_bReadHeader(FILE* f, NAV_DATA_STRUCTURE_HEADER* h) {
   return true;
 }
 
-std::string s_cardFolder(int nDeviceID) { return s_takePath(s_seams.pfnDeviceRoot(nDeviceID)) + "/" + kFolder; }
+std::string s_cardFolder(int nDeviceID) { return s_takePath(s_pcDeviceRoot(nDeviceID)) + "/" + kFolder; }
 
 void s_vReadTrackFile(FILE* f) {
   NAV_DATA_STRUCTURE_HEADER h;
@@ -547,7 +530,7 @@ void s_vReadRoveloFile(FILE* f) {
     static ROVELO r;
     NAV_vRoveloFromBytes(p, &r);
     std::free(p);
-    if (r.tHeader.u64UID == 0) s_seams.pfnGenerateRoveloUID(&r);
+    if (r.tHeader.u64UID == 0) NAV_SEAM(U_VECTRO_COMMON_vGenerateRoveloUID)(&r);
     U16 index = T_NAV_u16FindRovelo(&r);
     if (index != NAV_NO_INDEX) {
       r.tHeader.u32DisplayedOnChart = 0;
@@ -866,7 +849,7 @@ void s_vMergeLink(U16 item, U16 parent, U32 depth) {
       }
       if (T_NAV_GROUP_DATA_bAddLink(parent, target)) {
         s_nGroupsLoadedFromMMC++;
-        s_seams.pfnUpdateGroupNameCounter();
+        T_NAV_GROUP_vUpdateGroupNameCounter();
       } else {
         s_vOutOfMemory(false);
       }
@@ -953,7 +936,7 @@ void s_vResultNote(void) {
   std::vector<char> text(2 * (kNoteMax + 1), 0);
   std::memcpy(text.data(), note.c_str(), note.size());
   U_WSTRING_vReplaceNarrowWithWide(text.data());
-  s_seams.pfnRawNote(text.data());
+  T_NAV_ALARM_vSetNavUIRawNote(text.data());
 }
 
 // A current track file whose 60-byte header differs is passed over without reading its 131,072
@@ -985,9 +968,9 @@ bool s_bGetTrackFromMMC(int nDeviceID, const TRACK_HEADER* pHeader, TRACK* pTrac
   for (const std::string& name : s_files(folder)) {
     if (!s_bEndsWith(name, "YT")) continue;
     if (!locked) {
-      s_seams.pfnSleep(100);
-      s_seams.pfnViewUpdate();
-      s_seams.pfnSleep(500);
+      s_vSleep(100);
+      s_vViewUpdate();
+      s_vSleep(500);
       L_MUTEX_LockWait(RES_NAV_DATA);
       locked = true;
     }
@@ -1017,8 +1000,6 @@ void s_vDoImport(void) { T_NAV_DATA_vDoImportFromMMC(); }
 }  // namespace
 
 // ---------------------------------------------------------------- public
-void T_NAV_DATA_vSetSeams(const T_NAV_DATA_SEAMS* pSeams) { s_seams = pSeams != nullptr ? *pSeams : s_defaults; }
-const T_NAV_DATA_SEAMS* T_NAV_DATA_pSeams(void) { return &s_seams; }
 
 void T_NAV_DATA_vDrawSavingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   s_vDrawMessage(pBitmap, Chartplotter_saving, JUSTIFICATION_CENTER);
@@ -1053,10 +1034,10 @@ void T_NAV_DATA_vCopySelectedBufferSegment(NAV_DATA_SPACE* pData) {
     b.bWpNotShared = 1;
     std::memcpy(&lock, &b, sizeof lock);
   }
-  s_seams.pfnExportSelectedDataItems(list.get());
+  T_NAV_GROUP_vExportSelectedDataItems(list.get());
   const U32 count = std::min<U32>(list->SelectedExportCount, NAV_WAYPOINT_SLOTS);
   for (U32 i = 0; i < count; i++) s_bCopyItemEX(pData, list->SelectedExportIDs[i], top, true, 0);
-  s_seams.pfnActivateUpdateHideStatus();
+  T_NAV_vActivateUpdateHideStatus();
 }
 
 BOOLEAN T_NAV_DATA_vCopySelectedGroupBufferSegment(NAV_DATA_SPACE* pData, U16 FromIndexGroup, U16 ToIndexGroup) {
@@ -1068,7 +1049,7 @@ void T_NAV_DATA_vImportFromMMC(int nDeviceID) {
   H_DATABASE_bFetchU32(FCID("CBMI"), &busy, nullptr, nullptr);
   if (busy != 0) return;
   s_s32DeviceID = nDeviceID;
-  s_seams.pfnConfirm(s_pcText(Load_data_confirm), nullptr, s_vDoImport, TRUE, 0);
+  s_vConfirm(s_pcText(Load_data_confirm), nullptr, s_vDoImport, TRUE, 0);
 }
 
 void T_NAV_DATA_vDoImportFromMMC(void) {
@@ -1079,7 +1060,7 @@ void T_NAV_DATA_vDoImportFromMMC(void) {
   s_bNavDataImportFromHere = FALSE;
   s_bNoNavDataForImport = FALSE;
   T_NAV_vInitializeImportingBuffer();
-  s_seams.pfnTakeKeys();
+  s_vTakeKeys();
   s_eMMCLoadingString = MMC_STRING_ONE_DOT;
   const std::string folder = s_cardFolder(s_s32DeviceID);
   if (T_NAV_pGetWaypointDataSpaceOnMMC() == nullptr || FS_GetFileAttributes(folder.c_str()) != FS_ATTR_DIRECTORY) {
@@ -1091,10 +1072,10 @@ void T_NAV_DATA_vDoImportFromMMC(void) {
       if (!yt && !yit && !ywr) continue;
       if (!started) {
         started = true;
-        s_seams.pfnShowMessageLayer(TRUE);
-        s_seams.pfnSleep(100);
-        s_seams.pfnViewUpdate();
-        s_seams.pfnSleep(500);
+        s_vShowMessageLayer(TRUE);
+        s_vSleep(100);
+        s_vViewUpdate();
+        s_vSleep(500);
         L_MUTEX_LockWait(RES_NAV_DATA);
       }
       FILE* f = HOSTFS_fopen((folder + "/" + name).c_str(), "rb");
@@ -1107,16 +1088,16 @@ void T_NAV_DATA_vDoImportFromMMC(void) {
     if (sharing) T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
     if (started) {
       L_MUTEX_Unlock(RES_NAV_DATA);
-      s_seams.pfnRemoveMessageLayer();
+      s_vRemoveMessageLayer();
     }
     if (!s_bNavDataImportFromHere) s_bNoNavDataForImport = TRUE;
   }
   T_NAV_DATA_vInsertFromRootToUnit();
   T_NAV_vFreeImportingBuffer();
-  s_seams.pfnRefreshDirectory();
+  T_NAV_GROUP_vRefreshDirectory();
   s_eMMCLoadingString = MMC_STRING_INITIAL;
-  s_seams.pfnGiveKeysBack();
-  s_seams.pfnActivateUpdateHideStatus();
+  s_vGiveKeysBack();
+  T_NAV_vActivateUpdateHideStatus();
 }
 
 void T_NAV_DATA_vInsertFromRootToUnit(void) {
@@ -1126,7 +1107,7 @@ void T_NAV_DATA_vInsertFromRootToUnit(void) {
   s_bStop = false;
   if (s_bNoNavDataForImport) {
     s_bNoNavDataForImport = FALSE;
-    s_seams.pfnNote(No_new_nav_data_found);
+    s_vNote(No_new_nav_data_found);
   } else {
     {
       Lock lock;
@@ -1173,5 +1154,5 @@ U32 T_NAV_DATA_vDisplayMMCLoading(void) {
 
 void T_NAV_DATA_vStopDisplayMMCLoading(void) {
   s_eMMCLoadingString = MMC_STRING_INITIAL;
-  s_seams.pfnGiveKeysBack();
+  s_vGiveKeysBack();
 }

@@ -130,39 +130,6 @@ void T_NAV_DATA_vSaveBufferFree(void);
 // The card exports' start of the producer: at the slot stage, from the unit (null) or a space.
 BOOLEAN T_NAV_DATA_bFillBufferStartSlots(NAV_DATA_SPACE* pData);
 
-// ---- Neighbours of the exchange
-struct T_NAV_DATA_SEAMS {
-  // Notes of the navigation task: a text table; a composed note.
-  void (*pfnNote)(DB_TEXT_TABLE pText);
-  void (*pfnRawNote)(char* pcText);
-  // The confirmation box: statement, "No" and "Yes" callbacks, "No" allowed, time-out in seconds.
-  void (*pfnConfirm)(const char* pcStatement, void (*pfnNo)(void), void (*pfnYes)(void), BOOLEAN bLeftChoice,
-                     U32 u32Timer);
-  // The saving or loading message layer (TRUE: loading), registered and removed.
-  void (*pfnShowMessageLayer)(BOOLEAN bLoading);
-  void (*pfnRemoveMessageLayer)(void);
-  void (*pfnViewUpdate)(void);
-  // All keys taken for the navigation task during an import, and given back.
-  void (*pfnTakeKeys)(void);
-  void (*pfnGiveKeysBack)(void);
-  void (*pfnSleep)(U32 u32Milliseconds);
-  void (*pfnYield)(void);
-  // The data manager: its selection, browsing, listing and group-name counter.
-  void (*pfnExportSelectedDataItems)(SELECT_EXPORT_DATA* pList);
-  void (*pfnReturnToBrowseState)(void);
-  void (*pfnRefreshDirectory)(void);
-  void (*pfnUpdateGroupNameCounter)(void);
-  // The navigation task: re-evaluate the waypoints' hide status.
-  void (*pfnActivateUpdateHideStatus)(void);
-  // The trolling motor: a new unique id for a recorded track.
-  void (*pfnGenerateRoveloUID)(ROVELO* pRovelo);
-  // The card folder to write ("/mnt/mmc<n>/TOLVIN", freed by the caller) and the card's root.
-  char* (*pfnMakeDirectory)(void);
-  char* (*pfnDeviceRoot)(int nDeviceID);
-};
-void T_NAV_DATA_vSetSeams(const T_NAV_DATA_SEAMS* pSeams);  // null restores the defaults
-const T_NAV_DATA_SEAMS* T_NAV_DATA_pSeams(void);
-
 // The data manager's side of the exchange (t_nav_group_export, t_nav_group, t_nav_group_names).
 void T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* pList);
 void T_NAV_GROUP_vReturnToBrowseState(void);

@@ -14,11 +14,13 @@
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/motor/t_nav_vectro.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/task/t_nav_cursor.h"
+#include "nav/task/t_nav_goto.h"
 #include "nav/task/t_nav_mob.h"
 #include "nav/task/t_nav_target.h"
 #include "nav/task/t_nav_travel.h"
@@ -33,7 +35,7 @@ NAV_GROUP_TEXT s_txtOnlyGroups = U_WSTRING_ENGLISH_TEXTS("Only groups can be set
 constexpr U8 VECTRO_KEEPFIX_ICON = 71;
 constexpr U32 CHART_VIEW_PRIORITY = 40;
 
-void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vBad(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
 const char* s_tx(const NAV_GROUP_TEXT& t) { return t[nCurrentLanguage()]; }
 
 U16 s_u16Highlighted(void) {
@@ -69,7 +71,7 @@ void s_vTravel(BOOLEAN bReverse) {
 void s_vRovelo(BOOLEAN bToStart) {
   const U16 id = s_u16Highlighted();
   if (!NAV_bIsRoveloLink(id)) return;
-  g_NavGroupSeams.U_VECTRO_vFollowRovelo(id & 0x1FF, bToStart);
+  NAV_SEAM(U_VECTRO_vFollowRovelo)(id & 0x1FF, bToStart);
   s_vCloseIfOpen();
   s_vChartView();
 }
@@ -79,7 +81,7 @@ void s_vRovelo(BOOLEAN bToStart) {
 void T_NAV_GROUP_vWaypointGoTo(U32) {
   const U16 id = s_u16Waypoint();
   if (id == NAV_GROUP_NO_ITEM) return;
-  g_NavGroupSeams.T_NAV_vGoToWaypoint(id);
+  T_NAV_vGoToWaypoint(id);
   s_vCloseIfOpen();
 }
 
@@ -121,15 +123,15 @@ void T_NAV_GROUP_vWaypointKeepfix(U32) {
   const WAYPOINT* w = T_NAV_pGetWaypoint(id);
   const BOOLEAN bKeepfix = w != nullptr && w->u8Icon == VECTRO_KEEPFIX_ICON ? TRUE : FALSE;
   s_vCloseIfOpen();
-  g_NavGroupSeams.U_VECTRO_vGotoWaypoint(id, bKeepfix);
+  NAV_SEAM(U_VECTRO_vGotoWaypoint)(id, bKeepfix);
 }
 
 void T_NAV_GROUP_vNavToRoveloStart(U32) { s_vRovelo(TRUE); }
 void T_NAV_GROUP_vNavToRoveloEnd(U32) { s_vRovelo(FALSE); }
 void T_NAV_GROUP_vTravelRouteForward(U32) { s_vTravel(FALSE); }
 void T_NAV_GROUP_vTravelRouteReverse(U32) { s_vTravel(TRUE); }
-void T_NAV_GROUP_vNewRovelo(U32) { g_NavGroupSeams.U_VECTRO_vRecord(TRUE); }
-void T_NAV_GROUP_vStopRoveloRecording(U32) { g_NavGroupSeams.U_VECTRO_vRecord(FALSE); }
+void T_NAV_GROUP_vNewRovelo(U32) { NAV_SEAM(U_VECTRO_vRecord)(TRUE); }
+void T_NAV_GROUP_vStopRoveloRecording(U32) { NAV_SEAM(U_VECTRO_vRecord)(FALSE); }
 
 void T_NAV_GROUP_vBackTrack(U32) {
   log_me("BackTrack is called");

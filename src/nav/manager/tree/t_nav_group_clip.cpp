@@ -11,10 +11,12 @@
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/tree/t_nav_group_route.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/task/t_nav_alarm.h"
+#include "nav/task/t_nav_cursor.h"
 
 namespace {
 
@@ -33,8 +35,8 @@ struct LOCK : L_MUTEX_SCOPE {
   LOCK() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
 
-void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
-void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
+void s_vBad(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
+void s_vGood(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
 const char* s_tx(const NAV_GROUP_TEXT& t) { return t[nCurrentLanguage()]; }
 
 U16 s_u16Highlighted(void) {
@@ -185,11 +187,11 @@ void T_NAV_GROUP_vDupicateTrack(U32) { T_NAV_GROUP_vCopyHighlightedItem(0); }
 void T_NAV_GROUP_vDupicateRovelo(U32) { T_NAV_GROUP_vCopyHighlightedItem(0); }
 void T_NAV_GROUP_vMoveRoute(U32) {
   T_NAV_GROUP_vCutHighlightedItem(0);
-  g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+  T_NAV_vActivateUpdateHideStatus();
 }
 void T_NAV_GROUP_vMoveGroup(U32) {
   T_NAV_GROUP_vCutHighlightedItem(0);
-  g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+  T_NAV_vActivateUpdateHideStatus();
 }
 void T_NAV_GROUP_vMoveTrack(U32) { T_NAV_GROUP_vCutHighlightedItem(0); }
 void T_NAV_GROUP_vMoveRovelo(U32) { T_NAV_GROUP_vCutHighlightedItem(0); }
@@ -269,7 +271,7 @@ void T_NAV_GROUP_vPasteSelectedItems(void) {
           // The converted deep copy, linked in the destination already, is the moved item.
           const U16 copy = T_NAV_GROUP_u16CopySelectedGroupContent(id, dest, destNotShared);
           if (copy != NAV_GROUP_NO_ITEM) {
-            g_NavGroupSeams.T_NAV_GROUP_DATA_bRemoveLink(parent, id);
+            T_NAV_GROUP_DATA_bRemoveLink(parent, id);
             count++;
             collect = true;
           }
@@ -277,12 +279,12 @@ void T_NAV_GROUP_vPasteSelectedItems(void) {
         }
         if (link == NAV_GROUP_NO_ITEM) continue;
         if (T_NAV_GROUP_DATA_bAddLink(dest, link)) {
-          g_NavGroupSeams.T_NAV_GROUP_DATA_bRemoveLink(parent, id);
+          T_NAV_GROUP_DATA_bRemoveLink(parent, id);
           count++;
         }
       }
       s_vNote(s_txtMoved, count);
-      if (collect) g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root);
+      if (collect) T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root);
     }
   }
   T_NAV_GROUP_vSwitchToBrowseMode();
@@ -337,7 +339,7 @@ U16 T_NAV_GROUP_u16CopySelectedGroupContent(U16 u16From, U16 u16ToParent, BOOLEA
         } else if (NAV_bIsRouteLink(item)) {
           const U16 r = s_u16ConvertRoute(item, bNotShared);
           if (r != NAV_GROUP_NO_ITEM) T_NAV_GROUP_DATA_bAddLink(to, r);
-          g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+          T_NAV_vActivateUpdateHideStatus();
         } else if (NAV_bIsTrackLink(item) || NAV_bIsRoveloLink(item)) {
           if (T_NAV_GROUP_bItemExists(item)) T_NAV_GROUP_DATA_bAddLink(to, item);
         }

@@ -11,10 +11,12 @@
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/motor/t_nav_vectro.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/task/t_nav_alarm.h"
+#include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_route.h"
 
 namespace {
@@ -43,12 +45,12 @@ struct LOCK : L_MUTEX_SCOPE {
   LOCK() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
 
-void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
-void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vGood(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
+void s_vBad(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
 const char* s_tx(const NAV_GROUP_TEXT& t) { return t[nCurrentLanguage()]; }
-void s_vCollect(void) { g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup()); }
-void s_vHide(void) { g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus(); }
-BOOLEAN s_bRemove(U16 u16Group, U16 u16Link) { return g_NavGroupSeams.T_NAV_GROUP_DATA_bRemoveLink(u16Group, u16Link); }
+void s_vCollect(void) { T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup()); }
+void s_vHide(void) { T_NAV_vActivateUpdateHideStatus(); }
+BOOLEAN s_bRemove(U16 u16Group, U16 u16Link) { return T_NAV_GROUP_DATA_bRemoveLink(u16Group, u16Link); }
 
 U16 s_u16Highlighted(void) {
   if (g.u16HighlightIndex >= g.u16ShowItemsCount || g.u16HighlightIndex >= NAV_GROUP_SHOW_MAX) return NAV_GROUP_NO_ITEM;
@@ -62,12 +64,12 @@ void s_vAnswerNo(void) { T_NAV_GROUP_vNavConfNo(0); }
 void s_vAsk(const NAV_GROUP_TEXT& text, void (*pYes)(void)) {
   g.FuncPtr_NavConf_Yes = pYes;
   g.FuncPtr_NavConf_No = nullptr;
-  g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(s_tx(text), s_vAnswerNo, s_vAnswerYes, TRUE, 0);
+  NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(s_tx(text), s_vAnswerNo, s_vAnswerYes, TRUE, 0);
 }
 // A question whose Yes the message box runs directly (the answer takes the lock itself).
 void s_vNothing(void) {}
 void s_vAskDirect(const NAV_GROUP_TEXT& text, void (*pYes)(void)) {
-  g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(s_tx(text), s_vNothing, pYes, TRUE, 0);
+  NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(s_tx(text), s_vNothing, pYes, TRUE, 0);
 }
 
 bool s_bExists(U16 id) { return T_NAV_GROUP_bItemExists(id) != FALSE; }

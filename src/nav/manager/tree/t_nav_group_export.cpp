@@ -7,6 +7,7 @@
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_data.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/task/t_nav_maint.h"
@@ -24,11 +25,11 @@ NAV_GROUP_TEXT s_txtSaveToCard = U_WSTRING_ENGLISH_TEXTS(
 NAV_GROUP_TEXT s_txtOverwriteVectro = U_WSTRING_ENGLISH_TEXTS("Overwrite current data on Vectro with selected data?");
 
 const char* s_tx(const NAV_GROUP_TEXT& t) { return t[nCurrentLanguage()]; }
-void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
-void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vGood(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
+void s_vBad(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
 
 void s_vAsk(const NAV_GROUP_TEXT& text, void (*pNo)(void), void (*pYes)(void)) {
-  g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(s_tx(text), pNo, pYes, TRUE, 0);
+  NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(s_tx(text), pNo, pYes, TRUE, 0);
   s_vGood();
 }
 
@@ -101,10 +102,10 @@ void T_NAV_GROUP_vDoExportSelectedItemsToVectro(void) {
   LOCK lock;
   const U32 n = g.u16SelectedCount < NAV_GROUP_LIST_MAX ? g.u16SelectedCount : NAV_GROUP_LIST_MAX;
   const U32 bytes = (n > 0 ? n : 1) * sizeof(U16);
-  auto* waypoints = static_cast<U16*>(g_NavGroupSeams.H_MEMORY_pvMallocNoWait(bytes));
-  auto* rovelos = waypoints != nullptr ? static_cast<U16*>(g_NavGroupSeams.H_MEMORY_pvMallocNoWait(bytes)) : nullptr;
+  auto* waypoints = static_cast<U16*>(NAV_SEAM(H_MEMORY_pvMallocNoWait)(bytes));
+  auto* rovelos = waypoints != nullptr ? static_cast<U16*>(NAV_SEAM(H_MEMORY_pvMallocNoWait)(bytes)) : nullptr;
   if (waypoints == nullptr || rovelos == nullptr) {
-    if (waypoints != nullptr) g_NavGroupSeams.H_MEMORY_vFree(waypoints);
+    if (waypoints != nullptr) NAV_SEAM(H_MEMORY_vFree)(waypoints);
     s_vBad();
   } else {
     U16 nW = 0, nR = 0;
@@ -119,12 +120,12 @@ void T_NAV_GROUP_vDoExportSelectedItemsToVectro(void) {
       }
     }
     if (nW == g.nWaypointsSelected && nR == g.nRovelosSelected) {
-      g_NavGroupSeams.U_VECTRO_vExportToVectro(nW, waypoints, nR, rovelos);
+      NAV_SEAM(U_VECTRO_vExportToVectro)(nW, waypoints, nR, rovelos);
       s_vGood();
     } else {
       log_me("Selection List doesn't match the counters\n");
-      g_NavGroupSeams.H_MEMORY_vFree(waypoints);
-      g_NavGroupSeams.H_MEMORY_vFree(rovelos);
+      NAV_SEAM(H_MEMORY_vFree)(waypoints);
+      NAV_SEAM(H_MEMORY_vFree)(rovelos);
       s_vBad();
     }
   }

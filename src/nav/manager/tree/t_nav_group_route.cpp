@@ -17,11 +17,13 @@
 #include "nav/manager/t_nav_group_names.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/manager/t_nav_group_wpt.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_bulk.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/task/t_nav_alarm.h"
+#include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_route.h"
 #include "ui/info/t_info_box.h"
 #include "ui/info/t_info_format.h"
@@ -80,8 +82,8 @@ struct LOCK : L_MUTEX_SCOPE {
   LOCK() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
 
-void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
-void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vGood(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
+void s_vBad(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
 bool s_bWide(void) { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
 const char* s_tx(const NAV_GROUP_TEXT& t) { return t[nCurrentLanguage()]; }
 
@@ -277,11 +279,11 @@ BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U32 u32Route) {
     s_Window.window.pDestoryFunc = T_NAV_GROUP_vExitDialog;
     g.u16CurrentGroupID = NAV_GROUP_NO_ITEM;  // no listing behind the form
   }
-  g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
-                                           REGISTER_DIALOG_BOX);
-  g_NavGroupSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
-  g_NavGroupSeams.U_VIEW_bRegisterLayer(T_NAV_GROUP_vWaypointSettingsRender, NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0,
-                                        TRUE, nullptr, nullptr, nullptr);
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                                     REGISTER_DIALOG_BOX);
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  NAV_SEAM(U_VIEW_bRegisterLayer)(T_NAV_GROUP_vWaypointSettingsRender, NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0, TRUE,
+                                  nullptr, nullptr, nullptr);
   LOCK lock;
   g.InputState = STATE_ITEM_LIST;
   g.GroupMgrMode = MODE_WAYPOINTSETTINGS;
@@ -317,7 +319,7 @@ void T_NAV_GROUP_vSaveRouteHeader(void* pRecord, U32 u32Link) {
     s_bNewRouteCreated = FALSE;
     ROUTE record = *c;
     if (record.nCount > NAV_MAX_ROUTE_POINTS) record.nCount = NAV_MAX_ROUTE_POINTS;
-    g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+    T_NAV_vActivateUpdateHideStatus();
     const U16 slot = T_NAV_nAddRoute(&record);
     if (slot == 0xFFFF || slot >= NAV_MAX_ROUTES) return;
     const U16 id = static_cast<U16>(ROUTE_LINK | slot);
@@ -351,7 +353,7 @@ void T_NAV_GROUP_vSaveRouteHeader(void* pRecord, U32 u32Link) {
       const U16 n = T_NAV_GROUP_u16CopyRouteContent(c);
       if (NAV_bIsRouteLink(n) && T_NAV_GROUP_DATA_bAddLink(g.u16CurrentGroupID, n))
         T_NAV_GROUP_DATA_bRemoveLink(g.u16CurrentGroupID, x);
-      g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+      T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
       x = n;
     }
   }
@@ -404,7 +406,7 @@ void T_NAV_GROUP_vSaveAsRouteHeader(void* pRecord, U32 u32Link) {
   LOCK lock;
   T_NAV_bStoreOldRoute(s_u32Slot(u32Link));
   ROUTE record = *c;
-  g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+  T_NAV_vActivateUpdateHideStatus();
   const U16 slot = T_NAV_nAddRoute(&record);
   if (slot == 0xFFFF || slot >= NAV_MAX_ROUTES) return;
   const U16 id = static_cast<U16>(ROUTE_LINK | slot);

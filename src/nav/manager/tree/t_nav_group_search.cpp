@@ -19,10 +19,12 @@
 #include "nav/manager/tree/t_nav_group_sort.h"
 #include "nav/manager/t_nav_group_text.h"
 #include "nav/manager/t_nav_group_wpt.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/task/t_nav_alarm.h"
+#include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_route.h"
 #include "ui/info/t_info_box.h"
 #include "ui/info/t_info_format.h"
@@ -81,8 +83,8 @@ struct LOCK : L_MUTEX_SCOPE {
   LOCK() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
 
-void s_vGood(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
-void s_vBad(void) { g_NavGroupSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vGood(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD); }
+void s_vBad(void) { NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD); }
 bool s_bWide(void) { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
 const char* s_tx(const NAV_GROUP_TEXT& t) { return t[nCurrentLanguage()]; }
 bool s_bCjk(void) {
@@ -560,7 +562,7 @@ void T_NAV_GROUP_vSearchDeleteEX(U32) {
   g.FuncPtr_NavConf_Yes = T_NAV_GROUP_vSearchDelete;
   g.FuncPtr_NavConf_No = nullptr;
   // The box's own title is "Confirm:".
-  g_NavGroupSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(s_tx(s_txtConfirmDeletion), s_vAnswerNo, s_vAnswerYes, TRUE, 0);
+  NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(s_tx(s_txtConfirmDeletion), s_vAnswerNo, s_vAnswerYes, TRUE, 0);
 }
 
 void T_NAV_GROUP_vSearchDelete(void) {
@@ -572,7 +574,7 @@ void T_NAV_GROUP_vSearchDelete(void) {
   auto removeWithNotice = [&]() {
     T_NAV_GROUP_vInitVectroDeleteData();
     T_NAV_GROUP_DATA_bRemoveLink(parent, id);
-    g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
     T_NAV_GROUP_vSendNavDataBeingDeletedToVectro();
     s_vGood();
   };
@@ -596,7 +598,7 @@ void T_NAV_GROUP_vSearchDelete(void) {
       if (NAV_bIsRouteLink(parent)) {
         T_NAV_GROUP_vInitVectroDeleteData();
         T_NAV_GROUP_DATA_bRouteRemoveLink(parent, id);
-        g_NavGroupSeams.T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+        T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
         T_NAV_GROUP_vSendNavDataBeingDeletedToVectro();
         s_vGood();
       } else {
@@ -618,7 +620,7 @@ void T_NAV_GROUP_vSearchDelete(void) {
   }
   s_vFirstPage();
   T_NAV_GROUP_vGetRootPath();
-  g_NavGroupSeams.T_NAV_vActivateUpdateHideStatus();
+  T_NAV_vActivateUpdateHideStatus();
 }
 
 void T_NAV_GROUP_vExitSearch(void) {
