@@ -10,6 +10,7 @@
 
 #include "board/navmath/datum.h"
 #include "board/util/u_convert.h"
+#include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_decorations.h"
 #include "chart/sources/u_chart_cache.h"
@@ -212,7 +213,7 @@ TEST_F(ChartDecorations, MapBordersBySetting) {
     }
   }
   // A source that is not the vendor's draws none.
-  d->bVendor = FALSE;
+  U_CHART_GENERIC_vResetForTest();  // the base-map source, not the vendor charts
   U("SCMB", 2);
   NAV_VIEW_INFO v = View(45.3, -73.5, 20);
   T_CHART_vRenderMapBorders(&v);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_render.h"
@@ -261,7 +262,7 @@ TEST_F(ChartRender, TheMapOffsetWrapsEastWestAndClampsNorthSouth) {
   CHART_TEST_TABLES tables;
   tables.nAddChart({CHART_TEST_MAP{-20038300, 14000000, -19000000, 15433198, 14}});
   tables.vPublish();
-  d->bVendor = FALSE;  // no snap of the centre to the view's pixel grid
+  U_CHART_GENERIC_vResetForTest();  // the base-map source: no snap of the centre to the view's pixel grid
   Boat(20000000, 15400000);
   S("SCON", 100000);
   S("SCOT", 100000);
@@ -397,7 +398,7 @@ TEST_F(ChartRender, InAChartPlusChartViewTheMainPaneUsesTheRightPaneLayers) {
   d->eSplit = SPLIT_LEFT_WINDOW;
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_LEFT));
   EXPECT_EQ(d->nDetailed, 3);
-  EXPECT_STREQ(T_CHART_pNewestImage()->PathID, "NV");
+  EXPECT_STREQ(T_CHART_pNewestImage()->PathID, "");  // the vendor charts' path (an untouched image holds "INVALID")
   EXPECT_EQ(T_CHART_pNewestImage()->SoundmeshTransparency, 0);
   // A second main render finds the composite and draws nothing.
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));

@@ -7,6 +7,7 @@
 
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_render.h"
+#include "chart/sources/u_chart_generic.h"
 #include "gfx/raster/g_pixel.h"
 #include "support/chart_memory.h"
 #include "support/chart_seams_table.h"
@@ -123,14 +124,6 @@ ERRORCODE BluePages(NAV_VIEW_INFO*) {
   Rec("T_CHART_eRenderBluePageInfo");
   return 0x80000000u;
 }
-BOOLEAN Vendor(void) { return D().bVendor; }
-BOOLEAN POS(void) { return FALSE; }
-U32 Source(void) { return D().eSource; }
-double ScaleAdjustment(NAV_VIEW_INFO*) { return D().dScaleAdjustment; }
-void PathName(char* p) {
-  std::memset(p, 0, 8);
-  std::strncpy(p, D().path.c_str(), 7);
-}
 void CardClose(void) { Rec("U_CHART_GENERIC_vChartCardClose"); }
 U32 InitRavick(void) {
   Rec("U_CHART_GENERIC_u32InitRavickLibrary");
@@ -181,11 +174,6 @@ void s_vSetOwnSteps(T_CHART_SEAMS& t) {
   t.T_CHART_vRenderLatLonLines = LatLon;
   t.T_CHART_vRenderChartScale = Scale;
   t.T_CHART_eRenderBluePageInfo = BluePages;
-  t.U_CHART_GENERIC_bIsChartVendor = Vendor;
-  t.U_CHART_GENERIC_bIsPOSMode = POS;
-  t.U_CHART_GENERIC_eGetChartSourceMode = Source;
-  t.U_CHART_GENERIC_fScaleAdjustment = ScaleAdjustment;
-  t.U_CHART_GENERIC_vGetCurrentPathName = PathName;
   t.U_CHART_GENERIC_vChartCardClose = CardClose;
   t.U_CHART_GENERIC_u32InitRavickLibrary = InitRavick;
   t.U_CHART_CACHE_vCloseAllChartFiles = CloseAll;
@@ -234,6 +222,9 @@ void s_vSetNeighbours(CHART_SEAMS& t) {
 CHART_DOUBLES& CHART_DOUBLES_vInstall(void) {
   delete s_pDoubles;
   s_pDoubles = new CHART_DOUBLES();
+  // The chart source of the task's tests: the vendor charts, no lake card open.
+  U_CHART_GENERIC_vResetForTest();
+  U_CHART_GENERIC_vSetChartSourceVendor();
   s_ownSteps = T_CHART_Seams();
   s_vSetOwnSteps(s_ownSteps);
   T_CHART_vSetSeams(&s_ownSteps);

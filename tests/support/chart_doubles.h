@@ -30,10 +30,6 @@ struct CHART_DOUBLES {
   std::map<S32, ERC> waitingTaskId;     // L_SEMA_GetWaitingTaskID answers by semaphore (-4 else)
   S32 eView = 40;
   S32 eSplit = SPLIT_FULL_WINDOW;
-  BOOLEAN bVendor = TRUE;
-  U32 eSource = 0;
-  double dScaleAdjustment = 1.0;
-  std::string path = "NV";
   std::vector<std::string> calls;       // every recorded call by name
   std::vector<std::string> navErrors;   // English texts of the navigation errors shown
   S32 nClearErrors = 0;
