@@ -276,7 +276,7 @@ void BM_PlaceImage(benchmark::State& state) {
   p->nChartScale = 12;
   p->bRenderComplete = p->bChartView = TRUE;
   std::memset(p->PathID, 0, sizeof p->PathID);
-  std::memcpy(p->PathID, "NV", 2);
+  U_CHART_GENERIC_vGetCurrentPathName(p->PathID);  // the source's path, as the chart task stamps it
   p->Chart_Type = CHART_TYPE_MAIN;
   p->nPixelsPerMMM = 1 << 20;
   static U32 screen[1024 * 600 / 2];

@@ -274,16 +274,24 @@ TEST_F(ChartTask, ItemReactions) {
   EXPECT_EQ(GetS("SCDC"), 2);
   // "JL28" changes no layer there but re-registers the detail menu and redraws.
   s_bInvalidateChartImages = false;
+  const U32 u32Layers = GetU("SLAY");
   Item("JL28", 1);
   T_CHART_vHandleMail(FALSE);
   EXPECT_EQ(CHART_DOUBLES_nCalls("T_NAV_vRegisterChartDetailMenuItem"), 1);
-  ASSERT_EQ(d->layerChanges.size(), 1u);
-  EXPECT_EQ(d->layerChanges[0].first, FCID("JL28"));
+  EXPECT_EQ(GetU("SLAY"), u32Layers);
   EXPECT_TRUE(s_bInvalidateChartImages.load());
+  // A layer row's item switches its bit of the layer mask "SLAY" ("JL05": 0x20).
+  Item("JL05", 0);
+  T_CHART_vHandleMail(FALSE);
+  EXPECT_EQ(GetU("SLAY") & 0x20u, 0u);
+  Item("JL05", 1);
+  T_CHART_vHandleMail(FALSE);
+  EXPECT_EQ(GetU("SLAY") & 0x20u, 0x20u);
+  EXPECT_EQ(CHART_DOUBLES_nCalls("T_NAV_vRegisterChartDetailMenuItem"), 3);
   // "JL32" is no layer item at all.
   Item("JL32", 1);
   T_CHART_vHandleMail(FALSE);
-  EXPECT_EQ(d->layerChanges.size(), 1u);
+  EXPECT_EQ(CHART_DOUBLES_nCalls("T_NAV_vRegisterChartDetailMenuItem"), 3);
   // The highlight depth menu value goes to the main pane's item.
   H_DATABASE_bUpdateEverythingFloat(FCID("SCOD"), 0.0f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_EXPIRES);
   auto* m = static_cast<MESSAGE_NEW_DATA*>(H_MEMORY_pvCalloc(1, sizeof(MESSAGE_NEW_DATA)));

@@ -124,12 +124,6 @@ ERRORCODE BluePages(NAV_VIEW_INFO*) {
   Rec("T_CHART_eRenderBluePageInfo");
   return 0x80000000u;
 }
-void CardClose(void) { Rec("U_CHART_GENERIC_vChartCardClose"); }
-U32 InitRavick(void) {
-  Rec("U_CHART_GENERIC_u32InitRavickLibrary");
-  return 0;
-}
-void CloseAll(void) { Rec("U_CHART_CACHE_vCloseAllChartFiles"); }
 CHART_FILETYPE FileType(S32 id) {
   auto it = D().fileTypes.find(id);
   return it != D().fileTypes.end() ? it->second : CHART_FILETYPE_NV2;
@@ -138,20 +132,6 @@ void SetupCharts(U32) {
   D().nSetupCharts++;
   if (D().onSetupCharts) D().onSetupCharts();
 }
-void EstablishTypes(BOOLEAN) { Rec("T_CHART_vEstablishChartTypesInSlots"); }
-void LayerChange(FOURCHARID id, BOOLEAN b) {
-  std::lock_guard<std::mutex> guard(D().lock);
-  D().layerChanges.emplace_back(id, b);
-}
-void LayerRegister(MBOX) { Rec("T_CHART_LAYER_vRegisterForDatabaseItems"); }
-void LayerMenu(BOOLEAN) { Rec("T_CHART_LAYER_vSetupCustomChartLayerMenu"); }
-void LayerItems(BOOLEAN) { Rec("T_CHART_LAYER_vSetupDatabaseItems"); }
-void Satellite(U32, S32, BOOLEAN) { Rec("T_CHART_vSetSatelliteLayer"); }
-void Material(FOURCHARID id, U32, BOOLEAN) {
-  std::lock_guard<std::mutex> guard(D().lock);
-  D().materialItems.push_back(id);
-}
-void OfferBaseMap(U8) { Rec("T_CHART_vOfferBaseMapUpdate"); }
 U32 CardOpen(U32, U32, U32) {
   Rec("U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath");
   return D().u32CardOpen;
@@ -174,19 +154,8 @@ void s_vSetOwnSteps(T_CHART_SEAMS& t) {
   t.T_CHART_vRenderLatLonLines = LatLon;
   t.T_CHART_vRenderChartScale = Scale;
   t.T_CHART_eRenderBluePageInfo = BluePages;
-  t.U_CHART_GENERIC_vChartCardClose = CardClose;
-  t.U_CHART_GENERIC_u32InitRavickLibrary = InitRavick;
-  t.U_CHART_CACHE_vCloseAllChartFiles = CloseAll;
   t.U_CHART_CACHE_eGetChartFileType = FileType;
   t.T_CHART_vSetupCharts = SetupCharts;
-  t.T_CHART_vEstablishChartTypesInSlots = EstablishTypes;
-  t.T_CHART_LAYER_vProcessLayerChange = LayerChange;
-  t.T_CHART_LAYER_vRegisterForDatabaseItems = LayerRegister;
-  t.T_CHART_LAYER_vSetupCustomChartLayerMenu = LayerMenu;
-  t.T_CHART_LAYER_vSetupDatabaseItems = LayerItems;
-  t.T_CHART_vSetSatelliteLayer = Satellite;
-  t.T_CHART_vHandleChartMaterialItem = Material;
-  t.T_CHART_vOfferBaseMapUpdate = OfferBaseMap;
   t.U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath = CardOpen;
 }
 

@@ -51,8 +51,6 @@ struct CHART_DOUBLES {
   std::function<void()> onSetupCharts;
   std::vector<int> declutterScans;
   std::map<U32, POINT> waypoints;  // positions of waypoint slots
-  std::vector<std::pair<FOURCHARID, BOOLEAN>> layerChanges;
-  std::vector<FOURCHARID> materialItems;
 };
 
 // Installs the doubles (fresh records) and returns them.
