@@ -7,7 +7,9 @@
 
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_render.h"
+#include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
+#include "core/service/l_sema.h"
 #include "gfx/raster/g_pixel.h"
 #include "support/chart_memory.h"
 #include "support/chart_seams_table.h"
@@ -45,6 +47,19 @@ bool ChartPane(S32 v, S32 s) {
 bool PlusChart(S32 v) { return v == 46 || v == 78 || v == 56 || v == 58 || v == 59 || v == 61; }
 
 U64 Millis(void) { return D().u32Millis; }
+// A sleep moves the fake clock on by its ticks (milliseconds) and returns at once.
+void Sleep(U32 ticks) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  D().u32Millis += ticks;
+}
+// Counted, then signalled: the semaphores keep working.
+ERC Signal(SEMA sema) {
+  {
+    std::lock_guard<std::mutex> guard(D().lock);
+    D().signals[static_cast<S32>(sema)]++;
+  }
+  return L_SEMA_Signal(sema);
+}
 ERC WaitTicks(SEMA, U32 ticks) {
   std::lock_guard<std::mutex> guard(D().lock);
   D().waitTicks.push_back(ticks);
@@ -128,10 +143,6 @@ CHART_FILETYPE FileType(S32 id) {
   auto it = D().fileTypes.find(id);
   return it != D().fileTypes.end() ? it->second : CHART_FILETYPE_NV2;
 }
-void SetupCharts(U32) {
-  D().nSetupCharts++;
-  if (D().onSetupCharts) D().onSetupCharts();
-}
 U32 CardOpen(U32, U32, U32) {
   Rec("U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath");
   return D().u32CardOpen;
@@ -155,13 +166,14 @@ void s_vSetOwnSteps(T_CHART_SEAMS& t) {
   t.T_CHART_vRenderChartScale = Scale;
   t.T_CHART_eRenderBluePageInfo = BluePages;
   t.U_CHART_CACHE_eGetChartFileType = FileType;
-  t.T_CHART_vSetupCharts = SetupCharts;
   t.U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath = CardOpen;
 }
 
 // The neighbours in other areas.
 void s_vSetNeighbours(CHART_SEAMS& t) {
   t.L_CLOCK_qwGetTimeInMillis = Millis;
+  t.L_CLOCK_Sleep = Sleep;
+  t.L_SEMA_Signal = Signal;
   t.L_SEMA_WaitTicks = WaitTicks;
   t.L_SEMA_GetWaitingTaskID = WaitingTaskId;
   t.U_VIEW_eCurrentView = CurrentView;
@@ -194,6 +206,8 @@ CHART_DOUBLES& CHART_DOUBLES_vInstall(void) {
   // The chart source of the task's tests: the vendor charts, no lake card open.
   U_CHART_GENERIC_vResetForTest();
   U_CHART_GENERIC_vSetChartSourceVendor();
+  // The test's thread sets up and renders as the chart task does: it reads chart files.
+  U_CHART_CACHE_vRegisterReaderThread();
   s_ownSteps = T_CHART_Seams();
   s_vSetOwnSteps(s_ownSteps);
   T_CHART_vSetSeams(&s_ownSteps);
@@ -209,6 +223,12 @@ void CHART_DOUBLES_vUninstall(void) {
   T_CHART_vSetRenderObserver(nullptr);
   TEST_CHART_vResetSeams();
   T_CHART_vSetSeams(nullptr);
+}
+
+S32 CHART_DOUBLES_nSignals(SEMA sema) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  auto it = D().signals.find(static_cast<S32>(sema));
+  return it != D().signals.end() ? it->second : 0;
 }
 
 S32 CHART_DOUBLES_nCalls(const char* name) {

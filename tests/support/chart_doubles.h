@@ -24,10 +24,11 @@ struct CHART_RENDER_RECORD {
 
 struct CHART_DOUBLES {
   std::mutex lock;  // guards the records below when a test reads them from another thread
-  U32 u32Millis = 1000;
+  U32 u32Millis = 1000;                 // the fake clock; L_CLOCK_Sleep moves it on
   std::vector<U32> waitTicks;           // L_SEMA_WaitTicks requests
   ERC ercWait = 0;                      // its answer (0 signalled, -1 time-out)
   std::map<S32, ERC> waitingTaskId;     // L_SEMA_GetWaitingTaskID answers by semaphore (-4 else)
+  std::map<S32, S32> signals;           // L_SEMA_Signal requests by semaphore (each one signalled)
   S32 eView = 40;
   S32 eSplit = SPLIT_FULL_WINDOW;
   std::vector<std::string> calls;       // every recorded call by name
@@ -47,8 +48,6 @@ struct CHART_DOUBLES {
   U32 u32CardOpen = 1;
   std::vector<CHART_RENDER_RECORD> renders;
   std::vector<std::pair<double, double>> liveCentres;
-  S32 nSetupCharts = 0;
-  std::function<void()> onSetupCharts;
   std::vector<int> declutterScans;
   std::map<U32, POINT> waypoints;  // positions of waypoint slots
 };
@@ -59,6 +58,8 @@ CHART_DOUBLES& CHART_DOUBLES_Get(void);
 void CHART_DOUBLES_vUninstall(void);
 // How often a call was recorded.
 S32 CHART_DOUBLES_nCalls(const char* name);
+// How often a semaphore was signalled (the chart set-up ends with SEMA_CHART3D_SETUP).
+S32 CHART_DOUBLES_nSignals(SEMA sema);
 
 // Hand-made chart tables: one chart id with its maps. Header fields not given are those of a
 // plain map (device id = chart id, grid 1024 x 1024 absolute pixels x 2^14, over-zoom 14).
