@@ -181,10 +181,9 @@ TEST_F(ChartRender, TheMapSourceFiltersVendorCharts) {
   }
   // Another file type never takes part.
   CHART_TEST_TABLES tables;
-  tables.nAddChart({Around(14)});
+  tables.nAddChart({Around(14)}, FALSE, CHART_SELECT_AUTO, true, CHART_FILETYPE_BP2);
   tables.vPublish();
   s_Mapwright = CHART_SELECT_AUTO;
-  d->fileTypes[0] = CHART_FILETYPE_BP2;
   MAPCONTEXT2 m;
   EXPECT_EQ(Choose(14, 0, 0, nullptr, nullptr, &m), NO_CHART);
 }

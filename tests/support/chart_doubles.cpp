@@ -2,8 +2,13 @@
 #include "support/chart_doubles.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_render.h"
@@ -11,6 +16,7 @@
 #include "chart/sources/u_chart_generic.h"
 #include "core/service/l_sema.h"
 #include "gfx/raster/g_pixel.h"
+#include "board/host/hostfs.h"
 #include "support/chart_memory.h"
 #include "support/chart_seams_table.h"
 
@@ -139,10 +145,6 @@ ERRORCODE BluePages(NAV_VIEW_INFO*) {
   Rec("T_CHART_eRenderBluePageInfo");
   return 0x80000000u;
 }
-CHART_FILETYPE FileType(S32 id) {
-  auto it = D().fileTypes.find(id);
-  return it != D().fileTypes.end() ? it->second : CHART_FILETYPE_NV2;
-}
 U32 CardOpen(U32, U32, U32) {
   Rec("U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath");
   return D().u32CardOpen;
@@ -165,7 +167,6 @@ void s_vSetOwnSteps(T_CHART_SEAMS& t) {
   t.T_CHART_vRenderLatLonLines = LatLon;
   t.T_CHART_vRenderChartScale = Scale;
   t.T_CHART_eRenderBluePageInfo = BluePages;
-  t.U_CHART_CACHE_eGetChartFileType = FileType;
   t.U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath = CardOpen;
 }
 
@@ -239,9 +240,10 @@ S32 CHART_DOUBLES_nCalls(const char* name) {
 }
 
 S32 CHART_TEST_TABLES::nAddChart(const std::vector<CHART_TEST_MAP>& maps, BOOLEAN bRemovable,
-                                 CHART_SELECT_FILE_TYPE eSelectType, bool bResources) {
+                                 CHART_SELECT_FILE_TYPE eSelectType, bool bResources, CHART_FILETYPE eFileType) {
   const S32 id = static_cast<S32>(m_charts.size());
   auto chart = std::make_unique<Chart>();
+  chart->eFileType = eFileType;
   for (size_t j = 0; j < maps.size(); j++) {
     const CHART_TEST_MAP& m = maps[j];
     MAPHEADER2 h{};
@@ -277,12 +279,32 @@ S32 CHART_TEST_TABLES::nAddChart(const std::vector<CHART_TEST_MAP>& maps, BOOLEA
 
 void CHART_TEST_TABLES::vPublish(void) {
   TEST_CHART_vInstall();
-  for (size_t i = 0; i < m_charts.size(); i++) TEST_CHART_vSetChart(static_cast<SINT>(i), std::vector<U8>(64, 0));
+  // Each chart id is a chart file the cache holds open with its file type (its bytes come from
+  // memory).
+  U_CHART_CACHE_vCloseAllChartFiles();
+  for (size_t i = 0; i < m_charts.size(); i++) {
+    const std::string path = "/usr/tolvin/testcharts/C" + std::to_string(i) + ".NV2";
+    char host[4096];
+    bool bWritten = HOSTFS_bResolve(path.c_str(), host, sizeof host) == TRUE;
+    if (bWritten) {
+      std::error_code error;
+      std::filesystem::create_directories(std::filesystem::path(host).parent_path(), error);
+      std::ofstream out(host, std::ios::binary | std::ios::trunc);
+      out << std::string(64, '\0');
+      bWritten = static_cast<bool>(out);
+    }
+    if (!bWritten || U_CHART_CACHE_u32OpenChartFile(DEVICE_MOVINAND, path.c_str(), m_charts[i]->eFileType) != i) {
+      std::fprintf(stderr, "chart test tables: chart file %s not opened as chart id %zu\n", path.c_str(), i);
+      std::abort();
+    }
+    TEST_CHART_vSetChart(static_cast<SINT>(i), std::vector<U8>(64, 0));
+  }
   s_nNumCharts.store(static_cast<S32>(m_charts.size()));
 }
 
 CHART_TEST_TABLES::~CHART_TEST_TABLES() {
   s_nNumCharts.store(0);
+  U_CHART_CACHE_vCloseAllChartFiles();
   for (size_t i = 0; i < m_charts.size(); i++) {
     s_MapDirectory[i] = nullptr;
     s_nBestChartScale[i] = nullptr;

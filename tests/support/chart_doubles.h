@@ -44,7 +44,6 @@ struct CHART_DOUBLES {
   // The cached-image placement.
   BOOLEAN bImagePlaced = FALSE, bOverzoom = FALSE, bCovered = FALSE, bComplete = FALSE;
   S32 nPlacements = 0;
-  std::map<S32, CHART_FILETYPE> fileTypes;  // missing ids are NV2
   U32 u32CardOpen = 1;
   std::vector<CHART_RENDER_RECORD> renders;
   std::vector<std::pair<double, double>> liveCentres;
@@ -73,9 +72,11 @@ class CHART_TEST_TABLES {
  public:
   // Adds chart id nChartId (the next one when -1) with its maps; returns the chart id.
   S32 nAddChart(const std::vector<CHART_TEST_MAP>& maps, BOOLEAN bRemovable = FALSE,
-                CHART_SELECT_FILE_TYPE eSelectType = CHART_SELECT_AUTO, bool bResources = true);
-  // Publishes the charts added so far (s_nNumCharts) and serves each chart file as a few bytes
-  // whose layer walk ends at once.
+                CHART_SELECT_FILE_TYPE eSelectType = CHART_SELECT_AUTO, bool bResources = true,
+                CHART_FILETYPE eFileType = CHART_FILETYPE_NV2);
+  // Publishes the charts added so far (s_nNumCharts), opens a chart file of its type in the chart
+  // cache for each (the cache's files closed first) and serves each as a few bytes whose layer
+  // walk ends at once.
   void vPublish(void);
   ~CHART_TEST_TABLES();
 
@@ -85,6 +86,7 @@ class CHART_TEST_TABLES {
     std::vector<MAPHEADER2> headers;
     std::vector<SINT> best;
     RESOURCECONTEXT2* pResources = nullptr;
+    CHART_FILETYPE eFileType = CHART_FILETYPE_NV2;
   };
   std::vector<std::unique_ptr<Chart>> m_charts;
 };
