@@ -190,6 +190,7 @@ void BM_DetailedRenderDemo(benchmark::State& state) {
   s_MapDirectory[1] = &dir;
   s_nBestChartScale[1] = best;
   s_nNumCharts = 2;
+  CHART_DOUBLES_vOpenChartFiles({CHART_FILETYPE_NV2, CHART_FILETYPE_NV2});  // charts 0 and 1
   const POINT start{-8930670, 2944465};
   std::vector<U32> pixels(static_cast<size_t>(W) * H / 2);
   BITMAP bitmap{};
@@ -224,6 +225,7 @@ void BM_DetailedRenderDemo(benchmark::State& state) {
   s_MapDirectory[1] = nullptr;
   s_nBestChartScale[1] = nullptr;
   s_nNumCharts = 0;
+  U_CHART_CACHE_vCloseAllChartFiles();
 }
 BENCHMARK(BM_DetailedRenderDemo)->Unit(benchmark::kMillisecond);
 

@@ -239,6 +239,26 @@ S32 CHART_DOUBLES_nCalls(const char* name) {
   return n;
 }
 
+void CHART_DOUBLES_vOpenChartFiles(const std::vector<CHART_FILETYPE>& types) {
+  U_CHART_CACHE_vCloseAllChartFiles();
+  for (size_t i = 0; i < types.size(); i++) {
+    const std::string path = "/usr/tolvin/testcharts/C" + std::to_string(i) + ".NV2";
+    char host[4096];
+    bool bWritten = HOSTFS_bResolve(path.c_str(), host, sizeof host) == TRUE;
+    if (bWritten) {
+      std::error_code error;
+      std::filesystem::create_directories(std::filesystem::path(host).parent_path(), error);
+      std::ofstream out(host, std::ios::binary | std::ios::trunc);
+      out << std::string(64, '\0');
+      bWritten = static_cast<bool>(out);
+    }
+    if (!bWritten || U_CHART_CACHE_u32OpenChartFile(DEVICE_MOVINAND, path.c_str(), types[i]) != i) {
+      std::fprintf(stderr, "chart doubles: chart file %s not opened as chart id %zu\n", path.c_str(), i);
+      std::abort();
+    }
+  }
+}
+
 S32 CHART_TEST_TABLES::nAddChart(const std::vector<CHART_TEST_MAP>& maps, BOOLEAN bRemovable,
                                  CHART_SELECT_FILE_TYPE eSelectType, bool bResources, CHART_FILETYPE eFileType) {
   const S32 id = static_cast<S32>(m_charts.size());
@@ -279,26 +299,10 @@ S32 CHART_TEST_TABLES::nAddChart(const std::vector<CHART_TEST_MAP>& maps, BOOLEA
 
 void CHART_TEST_TABLES::vPublish(void) {
   TEST_CHART_vInstall();
-  // Each chart id is a chart file the cache holds open with its file type (its bytes come from
-  // memory).
-  U_CHART_CACHE_vCloseAllChartFiles();
-  for (size_t i = 0; i < m_charts.size(); i++) {
-    const std::string path = "/usr/tolvin/testcharts/C" + std::to_string(i) + ".NV2";
-    char host[4096];
-    bool bWritten = HOSTFS_bResolve(path.c_str(), host, sizeof host) == TRUE;
-    if (bWritten) {
-      std::error_code error;
-      std::filesystem::create_directories(std::filesystem::path(host).parent_path(), error);
-      std::ofstream out(host, std::ios::binary | std::ios::trunc);
-      out << std::string(64, '\0');
-      bWritten = static_cast<bool>(out);
-    }
-    if (!bWritten || U_CHART_CACHE_u32OpenChartFile(DEVICE_MOVINAND, path.c_str(), m_charts[i]->eFileType) != i) {
-      std::fprintf(stderr, "chart test tables: chart file %s not opened as chart id %zu\n", path.c_str(), i);
-      std::abort();
-    }
-    TEST_CHART_vSetChart(static_cast<SINT>(i), std::vector<U8>(64, 0));
-  }
+  std::vector<CHART_FILETYPE> types;
+  for (const std::unique_ptr<Chart>& chart : m_charts) types.push_back(chart->eFileType);
+  CHART_DOUBLES_vOpenChartFiles(types);
+  for (size_t i = 0; i < m_charts.size(); i++) TEST_CHART_vSetChart(static_cast<SINT>(i), std::vector<U8>(64, 0));
   s_nNumCharts.store(static_cast<S32>(m_charts.size()));
 }
 

@@ -60,6 +60,11 @@ S32 CHART_DOUBLES_nCalls(const char* name);
 // How often a semaphore was signalled (the chart set-up ends with SEMA_CHART3D_SETUP).
 S32 CHART_DOUBLES_nSignals(SEMA sema);
 
+// Opens a chart file of each type in the chart cache, chart id = position (the cache's files
+// closed first), as the set-up does for the charts it finds; what the charts read comes from the
+// chart reader's hooks.
+void CHART_DOUBLES_vOpenChartFiles(const std::vector<CHART_FILETYPE>& types);
+
 // Hand-made chart tables: one chart id with its maps. Header fields not given are those of a
 // plain map (device id = chart id, grid 1024 x 1024 absolute pixels x 2^14, over-zoom 14).
 struct CHART_TEST_MAP {
@@ -74,9 +79,8 @@ class CHART_TEST_TABLES {
   S32 nAddChart(const std::vector<CHART_TEST_MAP>& maps, BOOLEAN bRemovable = FALSE,
                 CHART_SELECT_FILE_TYPE eSelectType = CHART_SELECT_AUTO, bool bResources = true,
                 CHART_FILETYPE eFileType = CHART_FILETYPE_NV2);
-  // Publishes the charts added so far (s_nNumCharts), opens a chart file of its type in the chart
-  // cache for each (the cache's files closed first) and serves each as a few bytes whose layer
-  // walk ends at once.
+  // Publishes the charts added so far (s_nNumCharts), opens a chart file of its type for each
+  // (CHART_DOUBLES_vOpenChartFiles) and serves each as a few bytes whose layer walk ends at once.
   void vPublish(void);
   ~CHART_TEST_TABLES();
 
