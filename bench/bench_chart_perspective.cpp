@@ -159,6 +159,7 @@ void BM_PerspectiveViewDemo(benchmark::State& state) {
   s_MapDirectory[1] = &dir;
   s_nBestChartScale[1] = best;
   s_nNumCharts = 2;
+  CHART_DOUBLES_vOpenChartFiles({CHART_FILETYPE_NV2, CHART_FILETYPE_NV2});  // charts 0 and 1
   s_bChartsAvailable = true;
   CHART_DOUBLES_vInstall();
   H_DATABASE_bUpdateEverythingS32(FCID("SNBS"), 18, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
@@ -188,6 +189,7 @@ void BM_PerspectiveViewDemo(benchmark::State& state) {
   state.counters["chart_read"] = report.bChartRead ? 1 : 0;
   s_bChartsAvailable = false;
   s_nNumCharts = 0;
+  U_CHART_CACHE_vCloseAllChartFiles();
   s_MapDirectory[1] = nullptr;
   s_nBestChartScale[1] = nullptr;
   state.counters["frame_ms"] = kFrameMs;

@@ -190,6 +190,7 @@ void BM_DetailedRenderDemo(benchmark::State& state) {
   s_MapDirectory[1] = &dir;
   s_nBestChartScale[1] = best;
   s_nNumCharts = 2;
+  CHART_DOUBLES_vOpenChartFiles({CHART_FILETYPE_NV2, CHART_FILETYPE_NV2});  // charts 0 and 1
   const POINT start{-8930670, 2944465};
   std::vector<U32> pixels(static_cast<size_t>(W) * H / 2);
   BITMAP bitmap{};
@@ -224,6 +225,7 @@ void BM_DetailedRenderDemo(benchmark::State& state) {
   s_MapDirectory[1] = nullptr;
   s_nBestChartScale[1] = nullptr;
   s_nNumCharts = 0;
+  U_CHART_CACHE_vCloseAllChartFiles();
 }
 BENCHMARK(BM_DetailedRenderDemo)->Unit(benchmark::kMillisecond);
 
@@ -276,7 +278,7 @@ void BM_PlaceImage(benchmark::State& state) {
   p->nChartScale = 12;
   p->bRenderComplete = p->bChartView = TRUE;
   std::memset(p->PathID, 0, sizeof p->PathID);
-  std::memcpy(p->PathID, "NV", 2);
+  U_CHART_GENERIC_vGetCurrentPathName(p->PathID);  // the source's path, as the chart task stamps it
   p->Chart_Type = CHART_TYPE_MAIN;
   p->nPixelsPerMMM = 1 << 20;
   static U32 screen[1024 * 600 / 2];

@@ -12,6 +12,7 @@
 
 #include "chart/render/t_chart_images.h"
 #include "chart/render/t_chart_placement.h"
+#include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
@@ -43,7 +44,7 @@ void s_vFinishedPicture(CHART_IMAGE* p) {
   p->nChartRotation = 0;
   p->bChartView = TRUE;
   std::memset(p->PathID, 0, sizeof p->PathID);
-  std::memcpy(p->PathID, "NV", 2);
+  U_CHART_GENERIC_vGetCurrentPathName(p->PathID);  // the source's path
   p->SoundmeshTransparency = 0;
   p->Chart_Type = CHART_TYPE_MAIN;
   p->nPixelsPerMMM = 1 << 20;

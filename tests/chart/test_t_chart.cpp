@@ -10,6 +10,7 @@
 #include "board/devices/model.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_images.h"
+#include "chart/sources/u_chart_cache.h"
 #include "chart/task/t_chart_render.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -187,7 +188,7 @@ TEST_F(ChartTask, RunSystemReloadsOnceAndTheTickRenders) {
   F("IHDG", 0);
   U("SCOR", 0);
   S("SNCS", 17);
-  EXPECT_EQ(d->nSetupCharts, 0);
+  EXPECT_EQ(CHART_DOUBLES_nSignals(SEMA_CHART3D_SETUP), 0);
   Post(CMD_ID_RUN_SYSTEM);
   EXPECT_TRUE(TEST_WaitFor("two ticks rendered the main pane", [&] {
     std::lock_guard<std::mutex> guard(d->lock);
@@ -197,7 +198,7 @@ TEST_F(ChartTask, RunSystemReloadsOnceAndTheTickRenders) {
   // The task's thread has left its loop before the next test uses the chart task's state.
   EXPECT_TRUE(TEST_WaitFor("the task body ended", [&] { return ended.load(); }));
   EXPECT_TRUE(T_CHART_bChartsAreLoaded());
-  EXPECT_EQ(d->nSetupCharts, 1);
+  EXPECT_EQ(CHART_DOUBLES_nSignals(SEMA_CHART3D_SETUP), 1);  // the set-up ran once
   std::lock_guard<std::mutex> guard(d->lock);
   EXPECT_EQ(d->renders[0].eChartType, CHART_TYPE_MAIN);
   EXPECT_EQ(d->renders[0].eResult, 0x10008108u);
@@ -274,16 +275,24 @@ TEST_F(ChartTask, ItemReactions) {
   EXPECT_EQ(GetS("SCDC"), 2);
   // "JL28" changes no layer there but re-registers the detail menu and redraws.
   s_bInvalidateChartImages = false;
+  const U32 u32Layers = GetU("SLAY");
   Item("JL28", 1);
   T_CHART_vHandleMail(FALSE);
   EXPECT_EQ(CHART_DOUBLES_nCalls("T_NAV_vRegisterChartDetailMenuItem"), 1);
-  ASSERT_EQ(d->layerChanges.size(), 1u);
-  EXPECT_EQ(d->layerChanges[0].first, FCID("JL28"));
+  EXPECT_EQ(GetU("SLAY"), u32Layers);
   EXPECT_TRUE(s_bInvalidateChartImages.load());
+  // A layer row's item switches its bit of the layer mask "SLAY" ("JL05": 0x20).
+  Item("JL05", 0);
+  T_CHART_vHandleMail(FALSE);
+  EXPECT_EQ(GetU("SLAY") & 0x20u, 0u);
+  Item("JL05", 1);
+  T_CHART_vHandleMail(FALSE);
+  EXPECT_EQ(GetU("SLAY") & 0x20u, 0x20u);
+  EXPECT_EQ(CHART_DOUBLES_nCalls("T_NAV_vRegisterChartDetailMenuItem"), 3);
   // "JL32" is no layer item at all.
   Item("JL32", 1);
   T_CHART_vHandleMail(FALSE);
-  EXPECT_EQ(d->layerChanges.size(), 1u);
+  EXPECT_EQ(CHART_DOUBLES_nCalls("T_NAV_vRegisterChartDetailMenuItem"), 3);
   // The highlight depth menu value goes to the main pane's item.
   H_DATABASE_bUpdateEverythingFloat(FCID("SCOD"), 0.0f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_EXPIRES);
   auto* m = static_cast<MESSAGE_NEW_DATA*>(H_MEMORY_pvCalloc(1, sizeof(MESSAGE_NEW_DATA)));
@@ -297,7 +306,7 @@ TEST_F(ChartTask, ItemReactions) {
   Item("CSL0", 3);
   T_CHART_vHandleMail(FALSE);
   EXPECT_EQ(s_eSlotType[0], 3);
-  EXPECT_EQ(d->nSetupCharts, 1);
+  EXPECT_EQ(CHART_DOUBLES_nSignals(SEMA_CHART3D_SETUP), 1);  // the set-up ran
 }
 
 TEST_F(ChartTask, AutoZoomResumesTwentyTicksAfterAManualZoomIn) {
@@ -408,14 +417,13 @@ TEST_F(ChartTask, AReloadAskedForAtTheCheckpointWaitsForTheRender) {
   U("SCOR", 0);
   S32 setupsDuringRender = -1;
   MAPDIRECTORY2* pDirDuringRender = nullptr;
-  d->onSetupCharts = [] {};
   d->onDetailed = [&](MAPCONTEXT2* pMap, RESOURCECONTEXT2* pResources, NAV_VIEW_INFO*, CHART_TYPE) {
     Item("CSL0", 3);
     d->waitingTaskId[SEMA_MBOX_CHART] = -5;
     const BOOL stop = T_CHART_bCheckpointDetailed();
     d->waitingTaskId.clear();
     // Still inside the render: nothing was released.
-    setupsDuringRender = d->nSetupCharts;
+    setupsDuringRender = CHART_DOUBLES_nSignals(SEMA_CHART3D_SETUP);
     pDirDuringRender = s_MapDirectory[0];
     EXPECT_EQ(pResources->iChartDeviceId, pMap->sMapHeader.iChartDeviceId);
     return stop ? static_cast<ERRORCODE>(0x8100u) : OK;
@@ -428,7 +436,7 @@ TEST_F(ChartTask, AReloadAskedForAtTheCheckpointWaitsForTheRender) {
   EXPECT_EQ(s_eSlotType[0], 3);
   // The main loop's tail runs the reload.
   T_CHART_vLoopTail();
-  EXPECT_EQ(d->nSetupCharts, 1);
+  EXPECT_EQ(CHART_DOUBLES_nSignals(SEMA_CHART3D_SETUP), 1);
   EXPECT_EQ(s_MapDirectory[0], nullptr);
   EXPECT_TRUE(T_CHART_bChartsAreLoaded());
   EXPECT_FALSE(s_bAbortDetailedRender.load());
@@ -448,16 +456,16 @@ TEST_F(ChartTask, AReloadFromAnotherThreadWaitsForTheRendersCheckpoint) {
   F("IHDG", 0);
   U("SCOR", 0);
   std::atomic<bool> rendering{false};
-  std::atomic<bool> reloadDone{false};
   std::atomic<int> reloadsSeenInsideRender{0};
   std::atomic<int> checkpoints{0};
-  d->onSetupCharts = [&] { reloadDone = true; };
+  // The set-up has run once it announced itself to the 3D chart.
+  auto reloadDone = [] { return CHART_DOUBLES_nSignals(SEMA_CHART3D_SETUP) > 0; };
   d->onDetailed = [&](MAPCONTEXT2* pMap, RESOURCECONTEXT2*, NAV_VIEW_INFO*, CHART_TYPE) {
     rendering = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     // Layers until the checkpoint says stop (bounded by a deadline).
     while (std::chrono::steady_clock::now() < deadline) {
-      if (reloadDone.load()) reloadsSeenInsideRender++;
+      if (reloadDone()) reloadsSeenInsideRender++;
       if (pMap->sMapHeader.iChartDeviceId != 0) reloadsSeenInsideRender++;
       checkpoints++;
       if (T_CHART_bCheckpointDetailed()) return static_cast<ERRORCODE>(0x8100u);
@@ -466,13 +474,14 @@ TEST_F(ChartTask, AReloadFromAnotherThreadWaitsForTheRendersCheckpoint) {
     return OK;
   };
   std::thread navigation([&] {
+    U_CHART_CACHE_vRegisterReaderThread();  // the navigation task reads chart files too
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!rendering.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     T_CHART_vReloadCharts(0);
   });
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
   navigation.join();
-  EXPECT_TRUE(reloadDone.load());
+  EXPECT_TRUE(reloadDone());
   EXPECT_EQ(reloadsSeenInsideRender.load(), 0);
   EXPECT_GE(checkpoints.load(), 1);
   ASSERT_EQ(d->renders.size(), 1u);

@@ -57,7 +57,6 @@ BOOLEAN fRegister(DB_TEXT_TABLE name, DB_TEXT_TABLE tab, MENU_PRIORITY prio, FOU
 BOOLEAN fIsManual(CS_LAYER_TYPE k) { return s_calls->manual[k] ? TRUE : FALSE; }
 void fResetManual(CS_LAYER_TYPE k) { s_calls->manual[k] = false; }
 void fNothing(void) {}
-void fSetSatellite(U32, S32, BOOLEAN) {}
 void fDetail(void) {}
 
 LAYER_ID s_eView;
@@ -88,9 +87,7 @@ class ChartCards : public ::testing::Test {
     chart.T_CHART_vReloadCharts = fReload;
     chart.T_CHART_SELECT_bIsManual = fIsManual;
     chart.T_CHART_SELECT_vResetManual = fResetManual;
-    chart.T_CHART_vResetLayerIndices = fNothing;
     chart.T_CHART_vEstablishChartTypesInSlots = fEstablish;
-    chart.T_CHART_vSetSatelliteLayer = fSetSatellite;
     T_CHART_vSetSeams(&chart);
   }
   void TearDown() override {

@@ -10,6 +10,7 @@
 
 #include "board/navmath/datum.h"
 #include "board/util/u_convert.h"
+#include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_decorations.h"
 #include "chart/sources/u_chart_cache.h"
@@ -40,7 +41,6 @@ SCALE_BAR_LENGTHS g_entry{"500", nullptr, nullptr, nullptr, 500};
 S32 g_boxWidth = 158;
 SCALE_BAR_LENGTHS* Lengths(S32) { return &g_entry; }
 S32 BoxWidth(S32, S32) { return g_boxWidth; }
-BOOLEAN PosOn(void) { return TRUE; }
 LAYER_ID g_view = static_cast<LAYER_ID>(40);
 
 class ChartDecorations : public ::testing::Test {
@@ -212,7 +212,7 @@ TEST_F(ChartDecorations, MapBordersBySetting) {
     }
   }
   // A source that is not the vendor's draws none.
-  d->bVendor = FALSE;
+  U_CHART_GENERIC_vResetForTest();  // the base-map source, not the vendor charts
   U("SCMB", 2);
   NAV_VIEW_INFO v = View(45.3, -73.5, 20);
   T_CHART_vRenderMapBorders(&v);
@@ -296,10 +296,10 @@ TEST_F(ChartDecorations, TheScaleBarWordAndPlace) {
   EXPECT_EQ(Pixel(2 + g_boxWidth, 300 - 7 + 1), gCOLOR_pcolColorTable[104]);
   EXPECT_EQ(Pixel(2, 300 - 7 + 1), MARK);
   s_eChartDataBoxOption = 0;
-  // Nothing in the point-of-sale mode.
-  T_CHART_SEAMS seams = T_CHART_Seams();
-  seams.U_CHART_GENERIC_bIsPOSMode = PosOn;
-  T_CHART_vSetSeams(&seams);
+  // Nothing in the point-of-sale mode (a point-of-sale unit with the mode switched on).
+  U("CCST", 6);
+  U_CHART_GENERIC_vSetPOSMode(TRUE);
+  ASSERT_TRUE(U_CHART_GENERIC_bIsPOSMode());
   v = View(0.0, 0.0, 17);
   T_CHART_vRenderChartScale(&v, 2, 300, nullptr);
   EXPECT_TRUE(Colours().empty());

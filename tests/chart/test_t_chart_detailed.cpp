@@ -71,7 +71,6 @@ void InstallDoubles(BOOLEAN (*pfnShoalcraft)(void)) {
   static T_CHART_SEAMS s_own;
   s_own = T_CHART_Seams();
   s_own.T_CHART_vDrawAerialPhotos = Photos;
-  s_own.U_CHART_GENERIC_bIsChartRavick = No;
   s_own.U_CHART_GENERIC_bIsChartShoalcraft = pfnShoalcraft;
   s_own.U_CHART_GENERIC_vRenderChart = LakeRender;
   s_own.U_CHART_GENERIC_pGetLayerID = LayerId;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_fastmap.h"
 #include "chart/sources/u_chart_cache.h"
@@ -201,7 +202,7 @@ TEST_F(ChartFastMap, OldEyesOnTheVendorSourceDoubleEveryOffset) {
   for (S32 x = 28; x < 36; x++) EXPECT_TRUE(p.At(x, 18)) << x;
   EXPECT_FALSE(p.At(31, 25));
   // Not on another source.
-  d->bVendor = FALSE;
+  U_CHART_GENERIC_vResetForTest();  // the base-map source, not the vendor charts
   Picture plain;
   plain.nvi.bOldEyes = TRUE;
   auto map2 = Map({coast});

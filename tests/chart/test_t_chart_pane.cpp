@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/util/u_convert.h"
+#include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/render/t_chart_pane.h"
@@ -292,7 +293,7 @@ TEST_F(ChartPane, WhichStateTextsAPaneShows) {
   // Another source without an image: the pane is loading, at 2^(32 - scale) pixels per 2^20 m.
   T_CHART_PANE_vResetForTest();
   d->bImagePlaced = FALSE;
-  d->bVendor = FALSE;
+  U_CHART_GENERIC_vResetForTest();  // the base-map source, not the vendor charts
   S("SNCS", 17);
   const T_CHART_PANE_REPORT r = Draw();
   EXPECT_EQ(Texts(r), (std::vector<std::string>{"-", "Loading Charts", "-"}));

@@ -45,6 +45,9 @@ void Fishing(NAV_VIEW_INFO*, BITMAP* pBitmap, S32, S32, S32, S32, S32, S32, S32*
   *ps32Seq = g_s32Newest;
 }
 
+// The vendor charts' path: no lake card is open.
+constexpr const char* kVendorPath = "";
+
 class ChartPlacement : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,7 +78,7 @@ class ChartPlacement : public ::testing::Test {
     s_pBaseCacheIDR = s_pOverlayCacheIDR = nullptr;
   }
   // A finished image, one pixel per metre from (0, 0), whose pixel (px, py) shows (X, Y).
-  static CHART_IMAGE* Image(S32 X, S32 Y, S32 px, S32 py, const char* path = "NV", U8 t = 0,
+  static CHART_IMAGE* Image(S32 X, S32 Y, S32 px, S32 py, const char* path = kVendorPath, U8 t = 0,
                             CHART_TYPE type = CHART_TYPE_MAIN, S32 ppm = 1 << 20) {
     CHART_IMAGE* p = T_CHART_pTakeChartImage();
     EXPECT_NE(p, nullptr);
@@ -130,7 +133,7 @@ TEST_F(ChartPlacement, ASourceRectangleLeftOfTheImageGetsABackgroundStrip) {
   NAV_VIEW_INFO nvi = View(5000, 5000);
   d->eView = 50;  // a left pane beside a pilot book: the plain image
   ASSERT_TRUE(Place(&nvi, 0, TRUE) == FALSE);  // a left pane looks for left images
-  Image(5000, 5000, 502, 384, "NV", 0, CHART_TYPE_LEFT);
+  Image(5000, 5000, 502, 384, kVendorPath, 0, CHART_TYPE_LEFT);
   ASSERT_TRUE(Place(&nvi, 0, TRUE));
   EXPECT_EQ(T_CHART_PLACEMENT_LastReport().nSourceX, -10);
   EXPECT_EQ(T_CHART_PLACEMENT_LastReport().nSourceY, 84);
@@ -140,7 +143,7 @@ TEST_F(ChartPlacement, ASourceRectangleLeftOfTheImageGetsABackgroundStrip) {
   EXPECT_EQ(At(1023, 599), IMAGE);
   EXPECT_EQ(nvi.nPixelsPerMMM, 1 << 20);
   // Beyond the top of the image: a strip at the top.
-  Image(5000, 5000, 700, 100, "NV", 0, CHART_TYPE_LEFT);
+  Image(5000, 5000, 700, 100, kVendorPath, 0, CHART_TYPE_LEFT);
   ASSERT_TRUE(Place(&nvi, 0, TRUE));
   EXPECT_EQ(T_CHART_PLACEMENT_LastReport().nSourceY, -200);
   EXPECT_EQ(At(500, 199), gCOLOR_pcolColorTable[100]);
@@ -189,7 +192,7 @@ TEST_F(ChartPlacement, EachPaneOfAChartBesideChartUsesItsOwnChoiceAndCopy) {
   s_pOverlayCacheIDR = overlay;
   s_u8SoundmeshUserDataAlphaR = 77;
   Image(5000, 5000, 675, 384, "BASOVLO", 77, CHART_TYPE_MAIN);
-  Image(5000, 5000, 675, 384, "NV", 0, CHART_TYPE_LEFT);
+  Image(5000, 5000, 675, 384, kVendorPath, 0, CHART_TYPE_LEFT);
   NAV_VIEW_INFO right = View(5000, 5000, 512, 512);
   ASSERT_TRUE(Place(&right, 512, FALSE));
   EXPECT_TRUE(T_CHART_PLACEMENT_LastReport().bRightChoice);
@@ -199,7 +202,7 @@ TEST_F(ChartPlacement, EachPaneOfAChartBesideChartUsesItsOwnChoiceAndCopy) {
   NAV_VIEW_INFO left = View(5000, 5000, 0, 512);
   ASSERT_TRUE(Place(&left, 0, TRUE));
   EXPECT_FALSE(T_CHART_PLACEMENT_LastReport().bRightChoice);
-  EXPECT_STREQ(T_CHART_PLACEMENT_LastReport().acPath, "NV");
+  EXPECT_STREQ(T_CHART_PLACEMENT_LastReport().acPath, kVendorPath);
   EXPECT_EQ(T_CHART_PLACEMENT_LastReport().nCopySide, 0);
   EXPECT_EQ(g_smxPaneFlags, (std::vector<BOOLEAN>{FALSE, TRUE}));
   // The copy holds the live chart: its diagonal reaches the pane.
@@ -208,7 +211,7 @@ TEST_F(ChartPlacement, EachPaneOfAChartBesideChartUsesItsOwnChoiceAndCopy) {
 
 TEST_F(ChartPlacement, TheLeftPaneBesideAPilotBookNeverGetsTheCopy) {
   d->eView = 50;
-  Image(5000, 5000, 675, 384, "NV", 0, CHART_TYPE_LEFT);
+  Image(5000, 5000, 675, 384, kVendorPath, 0, CHART_TYPE_LEFT);
   NAV_VIEW_INFO left = View(5000, 5000, 0, 512);
   ASSERT_TRUE(Place(&left, 0, TRUE));
   EXPECT_EQ(T_CHART_PLACEMENT_LastReport().nCopySide, -1);

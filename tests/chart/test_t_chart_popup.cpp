@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/util/u_convert.h"
+#include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/render/t_chart_pane.h"
@@ -277,7 +278,9 @@ TEST_F(ChartPopup, ThePopupsOwnImageIsFoundByTheNextTick) {
   T_CHART_bBackgroundRender(16, CHART_TYPE_POPUP);
   EXPECT_EQ(d->nDetailed, 1);
   BOOLEAN bCovered = FALSE;
-  EXPECT_NE(T_CHART_pGetChartImage(&s_ChartInPopupWindowCenterMM, 0, 16, nullptr, &bCovered, FALSE, d->path.c_str(), 0,
+  char path[9] = {};
+  U_CHART_GENERIC_vGetCurrentPathName(path);
+  EXPECT_NE(T_CHART_pGetChartImage(&s_ChartInPopupWindowCenterMM, 0, 16, nullptr, &bCovered, FALSE, path, 0,
                                    CHART_TYPE_MAIN, FALSE),
             nullptr);
   EXPECT_TRUE(bCovered);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_render.h"
@@ -180,10 +181,9 @@ TEST_F(ChartRender, TheMapSourceFiltersVendorCharts) {
   }
   // Another file type never takes part.
   CHART_TEST_TABLES tables;
-  tables.nAddChart({Around(14)});
+  tables.nAddChart({Around(14)}, FALSE, CHART_SELECT_AUTO, true, CHART_FILETYPE_BP2);
   tables.vPublish();
   s_Mapwright = CHART_SELECT_AUTO;
-  d->fileTypes[0] = CHART_FILETYPE_BP2;
   MAPCONTEXT2 m;
   EXPECT_EQ(Choose(14, 0, 0, nullptr, nullptr, &m), NO_CHART);
 }
@@ -261,7 +261,7 @@ TEST_F(ChartRender, TheMapOffsetWrapsEastWestAndClampsNorthSouth) {
   CHART_TEST_TABLES tables;
   tables.nAddChart({CHART_TEST_MAP{-20038300, 14000000, -19000000, 15433198, 14}});
   tables.vPublish();
-  d->bVendor = FALSE;  // no snap of the centre to the view's pixel grid
+  U_CHART_GENERIC_vResetForTest();  // the base-map source: no snap of the centre to the view's pixel grid
   Boat(20000000, 15400000);
   S("SCON", 100000);
   S("SCOT", 100000);
@@ -397,7 +397,7 @@ TEST_F(ChartRender, InAChartPlusChartViewTheMainPaneUsesTheRightPaneLayers) {
   d->eSplit = SPLIT_LEFT_WINDOW;
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_LEFT));
   EXPECT_EQ(d->nDetailed, 3);
-  EXPECT_STREQ(T_CHART_pNewestImage()->PathID, "NV");
+  EXPECT_STREQ(T_CHART_pNewestImage()->PathID, "");  // the vendor charts' path (an untouched image holds "INVALID")
   EXPECT_EQ(T_CHART_pNewestImage()->SoundmeshTransparency, 0);
   // A second main render finds the composite and draws nothing.
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));

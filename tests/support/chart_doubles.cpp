@@ -2,12 +2,21 @@
 #include "support/chart_doubles.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_render.h"
+#include "chart/sources/u_chart_cache.h"
+#include "chart/sources/u_chart_generic.h"
+#include "core/service/l_sema.h"
 #include "gfx/raster/g_pixel.h"
+#include "board/host/hostfs.h"
 #include "support/chart_memory.h"
 #include "support/chart_seams_table.h"
 
@@ -44,6 +53,19 @@ bool ChartPane(S32 v, S32 s) {
 bool PlusChart(S32 v) { return v == 46 || v == 78 || v == 56 || v == 58 || v == 59 || v == 61; }
 
 U64 Millis(void) { return D().u32Millis; }
+// A sleep moves the fake clock on by its ticks (milliseconds) and returns at once.
+void Sleep(U32 ticks) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  D().u32Millis += ticks;
+}
+// Counted, then signalled: the semaphores keep working.
+ERC Signal(SEMA sema) {
+  {
+    std::lock_guard<std::mutex> guard(D().lock);
+    D().signals[static_cast<S32>(sema)]++;
+  }
+  return L_SEMA_Signal(sema);
+}
 ERC WaitTicks(SEMA, U32 ticks) {
   std::lock_guard<std::mutex> guard(D().lock);
   D().waitTicks.push_back(ticks);
@@ -123,42 +145,6 @@ ERRORCODE BluePages(NAV_VIEW_INFO*) {
   Rec("T_CHART_eRenderBluePageInfo");
   return 0x80000000u;
 }
-BOOLEAN Vendor(void) { return D().bVendor; }
-BOOLEAN POS(void) { return FALSE; }
-U32 Source(void) { return D().eSource; }
-double ScaleAdjustment(NAV_VIEW_INFO*) { return D().dScaleAdjustment; }
-void PathName(char* p) {
-  std::memset(p, 0, 8);
-  std::strncpy(p, D().path.c_str(), 7);
-}
-void CardClose(void) { Rec("U_CHART_GENERIC_vChartCardClose"); }
-U32 InitRavick(void) {
-  Rec("U_CHART_GENERIC_u32InitRavickLibrary");
-  return 0;
-}
-void CloseAll(void) { Rec("U_CHART_CACHE_vCloseAllChartFiles"); }
-CHART_FILETYPE FileType(S32 id) {
-  auto it = D().fileTypes.find(id);
-  return it != D().fileTypes.end() ? it->second : CHART_FILETYPE_NV2;
-}
-void SetupCharts(U32) {
-  D().nSetupCharts++;
-  if (D().onSetupCharts) D().onSetupCharts();
-}
-void EstablishTypes(BOOLEAN) { Rec("T_CHART_vEstablishChartTypesInSlots"); }
-void LayerChange(FOURCHARID id, BOOLEAN b) {
-  std::lock_guard<std::mutex> guard(D().lock);
-  D().layerChanges.emplace_back(id, b);
-}
-void LayerRegister(MBOX) { Rec("T_CHART_LAYER_vRegisterForDatabaseItems"); }
-void LayerMenu(BOOLEAN) { Rec("T_CHART_LAYER_vSetupCustomChartLayerMenu"); }
-void LayerItems(BOOLEAN) { Rec("T_CHART_LAYER_vSetupDatabaseItems"); }
-void Satellite(U32, S32, BOOLEAN) { Rec("T_CHART_vSetSatelliteLayer"); }
-void Material(FOURCHARID id, U32, BOOLEAN) {
-  std::lock_guard<std::mutex> guard(D().lock);
-  D().materialItems.push_back(id);
-}
-void OfferBaseMap(U8) { Rec("T_CHART_vOfferBaseMapUpdate"); }
 U32 CardOpen(U32, U32, U32) {
   Rec("U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath");
   return D().u32CardOpen;
@@ -181,30 +167,14 @@ void s_vSetOwnSteps(T_CHART_SEAMS& t) {
   t.T_CHART_vRenderLatLonLines = LatLon;
   t.T_CHART_vRenderChartScale = Scale;
   t.T_CHART_eRenderBluePageInfo = BluePages;
-  t.U_CHART_GENERIC_bIsChartVendor = Vendor;
-  t.U_CHART_GENERIC_bIsPOSMode = POS;
-  t.U_CHART_GENERIC_eGetChartSourceMode = Source;
-  t.U_CHART_GENERIC_fScaleAdjustment = ScaleAdjustment;
-  t.U_CHART_GENERIC_vGetCurrentPathName = PathName;
-  t.U_CHART_GENERIC_vChartCardClose = CardClose;
-  t.U_CHART_GENERIC_u32InitRavickLibrary = InitRavick;
-  t.U_CHART_CACHE_vCloseAllChartFiles = CloseAll;
-  t.U_CHART_CACHE_eGetChartFileType = FileType;
-  t.T_CHART_vSetupCharts = SetupCharts;
-  t.T_CHART_vEstablishChartTypesInSlots = EstablishTypes;
-  t.T_CHART_LAYER_vProcessLayerChange = LayerChange;
-  t.T_CHART_LAYER_vRegisterForDatabaseItems = LayerRegister;
-  t.T_CHART_LAYER_vSetupCustomChartLayerMenu = LayerMenu;
-  t.T_CHART_LAYER_vSetupDatabaseItems = LayerItems;
-  t.T_CHART_vSetSatelliteLayer = Satellite;
-  t.T_CHART_vHandleChartMaterialItem = Material;
-  t.T_CHART_vOfferBaseMapUpdate = OfferBaseMap;
   t.U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath = CardOpen;
 }
 
 // The neighbours in other areas.
 void s_vSetNeighbours(CHART_SEAMS& t) {
   t.L_CLOCK_qwGetTimeInMillis = Millis;
+  t.L_CLOCK_Sleep = Sleep;
+  t.L_SEMA_Signal = Signal;
   t.L_SEMA_WaitTicks = WaitTicks;
   t.L_SEMA_GetWaitingTaskID = WaitingTaskId;
   t.U_VIEW_eCurrentView = CurrentView;
@@ -234,6 +204,11 @@ void s_vSetNeighbours(CHART_SEAMS& t) {
 CHART_DOUBLES& CHART_DOUBLES_vInstall(void) {
   delete s_pDoubles;
   s_pDoubles = new CHART_DOUBLES();
+  // The chart source of the task's tests: the vendor charts, no lake card open.
+  U_CHART_GENERIC_vResetForTest();
+  U_CHART_GENERIC_vSetChartSourceVendor();
+  // The test's thread sets up and renders as the chart task does: it reads chart files.
+  U_CHART_CACHE_vRegisterReaderThread();
   s_ownSteps = T_CHART_Seams();
   s_vSetOwnSteps(s_ownSteps);
   T_CHART_vSetSeams(&s_ownSteps);
@@ -251,6 +226,12 @@ void CHART_DOUBLES_vUninstall(void) {
   T_CHART_vSetSeams(nullptr);
 }
 
+S32 CHART_DOUBLES_nSignals(SEMA sema) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  auto it = D().signals.find(static_cast<S32>(sema));
+  return it != D().signals.end() ? it->second : 0;
+}
+
 S32 CHART_DOUBLES_nCalls(const char* name) {
   std::lock_guard<std::mutex> guard(D().lock);
   S32 n = 0;
@@ -258,10 +239,31 @@ S32 CHART_DOUBLES_nCalls(const char* name) {
   return n;
 }
 
+void CHART_DOUBLES_vOpenChartFiles(const std::vector<CHART_FILETYPE>& types) {
+  U_CHART_CACHE_vCloseAllChartFiles();
+  for (size_t i = 0; i < types.size(); i++) {
+    const std::string path = "/usr/tolvin/testcharts/C" + std::to_string(i) + ".NV2";
+    char host[4096];
+    bool bWritten = HOSTFS_bResolve(path.c_str(), host, sizeof host) == TRUE;
+    if (bWritten) {
+      std::error_code error;
+      std::filesystem::create_directories(std::filesystem::path(host).parent_path(), error);
+      std::ofstream out(host, std::ios::binary | std::ios::trunc);
+      out << std::string(64, '\0');
+      bWritten = static_cast<bool>(out);
+    }
+    if (!bWritten || U_CHART_CACHE_u32OpenChartFile(DEVICE_MOVINAND, path.c_str(), types[i]) != i) {
+      std::fprintf(stderr, "chart doubles: chart file %s not opened as chart id %zu\n", path.c_str(), i);
+      std::abort();
+    }
+  }
+}
+
 S32 CHART_TEST_TABLES::nAddChart(const std::vector<CHART_TEST_MAP>& maps, BOOLEAN bRemovable,
-                                 CHART_SELECT_FILE_TYPE eSelectType, bool bResources) {
+                                 CHART_SELECT_FILE_TYPE eSelectType, bool bResources, CHART_FILETYPE eFileType) {
   const S32 id = static_cast<S32>(m_charts.size());
   auto chart = std::make_unique<Chart>();
+  chart->eFileType = eFileType;
   for (size_t j = 0; j < maps.size(); j++) {
     const CHART_TEST_MAP& m = maps[j];
     MAPHEADER2 h{};
@@ -297,12 +299,16 @@ S32 CHART_TEST_TABLES::nAddChart(const std::vector<CHART_TEST_MAP>& maps, BOOLEA
 
 void CHART_TEST_TABLES::vPublish(void) {
   TEST_CHART_vInstall();
+  std::vector<CHART_FILETYPE> types;
+  for (const std::unique_ptr<Chart>& chart : m_charts) types.push_back(chart->eFileType);
+  CHART_DOUBLES_vOpenChartFiles(types);
   for (size_t i = 0; i < m_charts.size(); i++) TEST_CHART_vSetChart(static_cast<SINT>(i), std::vector<U8>(64, 0));
   s_nNumCharts.store(static_cast<S32>(m_charts.size()));
 }
 
 CHART_TEST_TABLES::~CHART_TEST_TABLES() {
   s_nNumCharts.store(0);
+  U_CHART_CACHE_vCloseAllChartFiles();
   for (size_t i = 0; i < m_charts.size(); i++) {
     s_MapDirectory[i] = nullptr;
     s_nBestChartScale[i] = nullptr;

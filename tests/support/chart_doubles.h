@@ -24,16 +24,13 @@ struct CHART_RENDER_RECORD {
 
 struct CHART_DOUBLES {
   std::mutex lock;  // guards the records below when a test reads them from another thread
-  U32 u32Millis = 1000;
+  U32 u32Millis = 1000;                 // the fake clock; L_CLOCK_Sleep moves it on
   std::vector<U32> waitTicks;           // L_SEMA_WaitTicks requests
   ERC ercWait = 0;                      // its answer (0 signalled, -1 time-out)
   std::map<S32, ERC> waitingTaskId;     // L_SEMA_GetWaitingTaskID answers by semaphore (-4 else)
+  std::map<S32, S32> signals;           // L_SEMA_Signal requests by semaphore (each one signalled)
   S32 eView = 40;
   S32 eSplit = SPLIT_FULL_WINDOW;
-  BOOLEAN bVendor = TRUE;
-  U32 eSource = 0;
-  double dScaleAdjustment = 1.0;
-  std::string path = "NV";
   std::vector<std::string> calls;       // every recorded call by name
   std::vector<std::string> navErrors;   // English texts of the navigation errors shown
   S32 nClearErrors = 0;
@@ -47,16 +44,11 @@ struct CHART_DOUBLES {
   // The cached-image placement.
   BOOLEAN bImagePlaced = FALSE, bOverzoom = FALSE, bCovered = FALSE, bComplete = FALSE;
   S32 nPlacements = 0;
-  std::map<S32, CHART_FILETYPE> fileTypes;  // missing ids are NV2
   U32 u32CardOpen = 1;
   std::vector<CHART_RENDER_RECORD> renders;
   std::vector<std::pair<double, double>> liveCentres;
-  S32 nSetupCharts = 0;
-  std::function<void()> onSetupCharts;
   std::vector<int> declutterScans;
   std::map<U32, POINT> waypoints;  // positions of waypoint slots
-  std::vector<std::pair<FOURCHARID, BOOLEAN>> layerChanges;
-  std::vector<FOURCHARID> materialItems;
 };
 
 // Installs the doubles (fresh records) and returns them.
@@ -65,6 +57,13 @@ CHART_DOUBLES& CHART_DOUBLES_Get(void);
 void CHART_DOUBLES_vUninstall(void);
 // How often a call was recorded.
 S32 CHART_DOUBLES_nCalls(const char* name);
+// How often a semaphore was signalled (the chart set-up ends with SEMA_CHART3D_SETUP).
+S32 CHART_DOUBLES_nSignals(SEMA sema);
+
+// Opens a chart file of each type in the chart cache, chart id = position (the cache's files
+// closed first), as the set-up does for the charts it finds; what the charts read comes from the
+// chart reader's hooks.
+void CHART_DOUBLES_vOpenChartFiles(const std::vector<CHART_FILETYPE>& types);
 
 // Hand-made chart tables: one chart id with its maps. Header fields not given are those of a
 // plain map (device id = chart id, grid 1024 x 1024 absolute pixels x 2^14, over-zoom 14).
@@ -78,9 +77,10 @@ class CHART_TEST_TABLES {
  public:
   // Adds chart id nChartId (the next one when -1) with its maps; returns the chart id.
   S32 nAddChart(const std::vector<CHART_TEST_MAP>& maps, BOOLEAN bRemovable = FALSE,
-                CHART_SELECT_FILE_TYPE eSelectType = CHART_SELECT_AUTO, bool bResources = true);
-  // Publishes the charts added so far (s_nNumCharts) and serves each chart file as a few bytes
-  // whose layer walk ends at once.
+                CHART_SELECT_FILE_TYPE eSelectType = CHART_SELECT_AUTO, bool bResources = true,
+                CHART_FILETYPE eFileType = CHART_FILETYPE_NV2);
+  // Publishes the charts added so far (s_nNumCharts), opens a chart file of its type for each
+  // (CHART_DOUBLES_vOpenChartFiles) and serves each as a few bytes whose layer walk ends at once.
   void vPublish(void);
   ~CHART_TEST_TABLES();
 
@@ -90,6 +90,7 @@ class CHART_TEST_TABLES {
     std::vector<MAPHEADER2> headers;
     std::vector<SINT> best;
     RESOURCECONTEXT2* pResources = nullptr;
+    CHART_FILETYPE eFileType = CHART_FILETYPE_NV2;
   };
   std::vector<std::unique_ptr<Chart>> m_charts;
 };
