@@ -378,7 +378,7 @@ class ChartInfo : public ::testing::Test {
       EXPECT_EQ(U_CHART_CACHE_u32OpenChartFile(DEVICE_MMC, path.c_str(), files[i].second), static_cast<U32>(i));
       tables_->nAddChart({CHART_TEST_MAP{-20000000, -15000000, 20000000, 15000000, 14}});
     }
-    tables_->vPublish();
+    tables_->vPublish(false);  // the charts' files are the card's, opened above
     S32Item("SNCS", 14);
     Range(1.0f);
     return folder;

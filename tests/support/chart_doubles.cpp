@@ -297,11 +297,13 @@ S32 CHART_TEST_TABLES::nAddChart(const std::vector<CHART_TEST_MAP>& maps, BOOLEA
   return id;
 }
 
-void CHART_TEST_TABLES::vPublish(void) {
+void CHART_TEST_TABLES::vPublish(bool bOpenChartFiles) {
   TEST_CHART_vInstall();
-  std::vector<CHART_FILETYPE> types;
-  for (const std::unique_ptr<Chart>& chart : m_charts) types.push_back(chart->eFileType);
-  CHART_DOUBLES_vOpenChartFiles(types);
+  if (bOpenChartFiles) {
+    std::vector<CHART_FILETYPE> types;
+    for (const std::unique_ptr<Chart>& chart : m_charts) types.push_back(chart->eFileType);
+    CHART_DOUBLES_vOpenChartFiles(types);
+  }
   for (size_t i = 0; i < m_charts.size(); i++) TEST_CHART_vSetChart(static_cast<SINT>(i), std::vector<U8>(64, 0));
   s_nNumCharts.store(static_cast<S32>(m_charts.size()));
 }

@@ -80,8 +80,9 @@ class CHART_TEST_TABLES {
                 CHART_SELECT_FILE_TYPE eSelectType = CHART_SELECT_AUTO, bool bResources = true,
                 CHART_FILETYPE eFileType = CHART_FILETYPE_NV2);
   // Publishes the charts added so far (s_nNumCharts), opens a chart file of its type for each
-  // (CHART_DOUBLES_vOpenChartFiles) and serves each as a few bytes whose layer walk ends at once.
-  void vPublish(void);
+  // (CHART_DOUBLES_vOpenChartFiles; not when the test has opened the charts' files itself) and
+  // serves each as a few bytes whose layer walk ends at once.
+  void vPublish(bool bOpenChartFiles = true);
   ~CHART_TEST_TABLES();
 
  private:
