@@ -144,7 +144,7 @@ ERRORCODE s_eGetOtherDataByName(void* pTable, SINT nCode, const char* pcName, ch
   if (e != ENG_SUCCESS || pcValue == nullptr || u32Size == 0) return e;
   const ATTRIBUTEVALUE& v = o.AttribValue[0];
   switch (o.AttributeType) {
-    case ATTRIB_STRING: std::snprintf(pcValue, u32Size, "%.*s", BP_TEXT_BYTES - 1, reinterpret_cast<const char*>(v.String)); break;
+    case ATTRIB_STRING: T_NAV_INFO_vCopyTableText(pcValue, u32Size, v.String, BP_TEXT_BYTES - 1); break;
     case ATTRIB_FLOAT: std::snprintf(pcValue, u32Size, "%g", v.Float); break;
     case ATTRIB_INTEGER: std::snprintf(pcValue, u32Size, "%ld", v.SignedInteger); break;
     default: std::snprintf(pcValue, u32Size, "%lu", v.UnSignedInteger); break;
@@ -760,6 +760,14 @@ ERRORCODE T_NAV_INFO_eGetPortCoord(void* pTable, U32 code, POINT* p) {
   p->x = static_cast<S32>(xy[0]);
   p->y = static_cast<S32>(xy[1]);
   return e;
+}
+
+void T_NAV_INFO_vCopyTableText(char* pcTo, U32 u32Size, const void* pText, size_t nMax) {
+  if (pcTo == nullptr || u32Size == 0) return;
+  const char* pcText = static_cast<const char*>(pText);
+  const size_t n = std::min<size_t>(strnlen(pcText, nMax), u32Size - 1);
+  std::memcpy(pcTo, pcText, n);
+  pcTo[n] = '\0';
 }
 
 ERRORCODE T_NAV_INFO_eGetPortName(void* pTable, SINT nCode, char* pcName, U32 u32Size) {

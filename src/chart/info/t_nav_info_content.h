@@ -4,6 +4,8 @@
 // guide entries of the area. Runs in the chart-info task.
 #pragma once
 
+#include <cstddef>
+
 #include "base/types.h"
 #include "engine/ch2/ch2_search.h"
 #include "board/navmath/nav_records.h"
@@ -61,3 +63,6 @@ ERRORCODE T_NAV_INFO_eSetSiteFilters(void* pTable, S32 nQualifier, S32 nMode, vo
 SINT T_NAV_INFO_nClosestPortCodes(void* pTable, S32 x, S32 y, SINT* pnCodes, SINT nMax);
 ERRORCODE T_NAV_INFO_eGetPortCoord(void* pTable, U32 u32Code, POINT* pptMM);
 ERRORCODE T_NAV_INFO_eGetPortName(void* pTable, SINT nCode, char* pcName, U32 u32Size);
+// A ports-table text (up to its first zero, at most nMax bytes) into a caller's buffer of
+// u32Size bytes, cut to fit and always ended.
+void T_NAV_INFO_vCopyTableText(char* pcTo, U32 u32Size, const void* pText, size_t nMax);

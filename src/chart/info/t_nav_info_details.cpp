@@ -75,9 +75,7 @@ BOOLEAN s_bPortPhotoId(void* pTable, SINT nCode, U32* pu32UniqueId) {
 ERRORCODE s_eExternFileName(void* pTable, SINT nCode, SINT nRestart, char* pcName, U32 u32Size) {
   EXTERNALFILENAME_INFO info{};
   const ERRORCODE e = CHART_SEAM(bp_GetExternFileName)(static_cast<BPTABLE*>(pTable), nCode, nRestart, &info);
-  if (pcName != nullptr && u32Size > 0) {
-    std::snprintf(pcName, u32Size, "%.*s", BP_TEXT_BYTES - 1, reinterpret_cast<const char*>(info.ExtFileName));
-  }
+  T_NAV_INFO_vCopyTableText(pcName, u32Size, info.ExtFileName, BP_TEXT_BYTES - 1);
   return e;
 }
 // The photo point of the unique id in the chart's photo file.
