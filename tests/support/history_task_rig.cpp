@@ -23,12 +23,6 @@ size_t HistoryRecord::enabled(PVFUNC pvf, BOOLEAN bEnable) const {
   for (const Enable& e : enables) n += e.pvf == pvf && e.bEnable == bEnable;
   return n;
 }
-bool HistoryRecord::has(const std::string& line) const { return at(line) < calls.size(); }
-size_t HistoryRecord::at(const std::string& line) const {
-  for (size_t i = 0; i < calls.size(); i++)
-    if (calls[i] == line) return i;
-  return calls.size();
-}
 
 namespace {
 
@@ -82,7 +76,6 @@ SONAR_SEAMS s_MakeSeams(void) {
   s.U_MENU_bUnregisterHotMenuItem = s_HotRemove;
   return s;
 }
-
 
 }  // namespace
 

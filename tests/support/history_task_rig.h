@@ -37,9 +37,6 @@ struct HistoryRecord {
   size_t enabled(PVFUNC pvf, BOOLEAN bEnable = TRUE) const;
   // How many recorded calls begin with the text.
   size_t count(const std::string& prefix) const;
-  bool has(const std::string& line) const;
-  // The index of the first call equal to line (calls.size() when none).
-  size_t at(const std::string& line) const;
 };
 extern HistoryRecord g_history;
 

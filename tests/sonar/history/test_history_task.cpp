@@ -25,9 +25,11 @@ namespace {
 class HistoryLoop : public HistoryTask {
  protected:
   // The three mailbox items the start waits for appear at the 5 ms polls after the 2 s sleep.
-  static void Start(U32 u32State = STATE_NORMAL_RUN) {
+  // More writes at the sleeps may be given.
+  static void Start(U32 u32State = STATE_NORMAL_RUN, const std::vector<HistoryRecord::Write>& more = {}) {
     H_DATABASE_bUpdateValueU32(FCID("CCST"), u32State, P_NORMAL);
     g_history.writesOnSleep = {{2, FCID("TVUE"), 6}, {3, FCID("TPNG"), 12}, {4, FCID("TSNR"), 13}};
+    g_history.writesOnSleep.insert(g_history.writesOnSleep.end(), more.begin(), more.end());
     T_N_HISTORY_vStart();
   }
   static void Post(void* m, U32 priority = 3) { ASSERT_EQ(L_MBOX_Send(M_HISTORY, m, priority, 0), 0); }
@@ -57,9 +59,9 @@ TEST_F(HistoryLoop, StartRunsItsStepsInOrder) {
   while (L_SEMA_WaitTicks(SEMA_TNHIST_WAIT, 0) == 0) {
   }
   H_PPI_MOTOR_vResetForTest();
-  H_DATABASE_bUpdateValueU32(FCID("YSPS"), 3, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("YSPS"), 2, P_NORMAL);
   LogCapture log;
-  Start();
+  Start(STATE_NORMAL_RUN, {{4, FCID("YSPS"), 3}});
   EXPECT_EQ(log.count("T_N_HISTORY_vMain: LWP ID "), 1u);
   // The registration's 2 s, then the polls of "TVUE", "TPNG", "TSNR" every 5 ms.
   EXPECT_EQ(g_history.sleeps, (std::vector<U32>{2000, 5, 5, 5}));
@@ -69,7 +71,7 @@ TEST_F(HistoryLoop, StartRunsItsStepsInOrder) {
   EXPECT_EQ(U("ICCV"), TRUE);
   EXPECT_EQ(U("YASS"), 0u);
   EXPECT_EQ(U("TSMG"), 31u);
-  // The 360 motor model at its start, with the step factor of "YSPS".
+  // Last, the 360 motor model at its start, with the step factor "YSPS" holds after the polls.
   const PPI_MOTOR_STATE motor = H_PPI_MOTOR_GetState();
   EXPECT_TRUE(motor.bInitialized);
   EXPECT_TRUE(motor.bRotatingClockwise);
