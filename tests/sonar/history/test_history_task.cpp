@@ -11,6 +11,7 @@
 #include "unit/startup/t_startup.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
+#include "sonar/history/t_n_history_range.h"
 #include "sonar/frontend/h_ppi_motor.h"
 #include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/views/t_n_history_keys.h"
@@ -170,6 +171,7 @@ TEST_F(HistoryLoop, KeyRecomputesTheRangesOnlyWithoutManualRangeAndCursor) {
     BOOLEAN manual, cursor;
     bool ranges;
   } cases[] = {{FALSE, FALSE, true}, {TRUE, FALSE, false}, {FALSE, TRUE, false}};
+  T_N_HISTORY_vResetRanges();  // no upper range computed yet: each case's new one is
   constexpr float UNSET = -7.0f;  // no range the selection can choose
   constexpr U32 NO_DIGITS = 0xDEAD;
   float upper = 0.5f;
