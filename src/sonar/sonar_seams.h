@@ -91,8 +91,10 @@ struct SONAR_SEAMS {
   BOOLEAN (*U_VIEW_bUnRegisterLayer)(LAYER_ID layer);
   BOOLEAN (*U_VIEW_bUnRegisterLayerSplit)(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation);
   SPLIT_WINDOW_TYPE (*U_VIEW_eCurrentSplit)(void);
-  // The history task's timers (the 360 sweep status: the side lock, the start of sweeping, the
-  // ping pause) and the 360 items the sweep status writes, in order.
+  // The history task's timers (allocated at its start; the transducer selection, the 360 sweep
+  // status: the side lock, the start of sweeping, the ping pause) and the 360 items the sweep
+  // status writes, in order.
+  decltype(&::L_TIMER_Allocate) L_TIMER_Allocate;
   decltype(&::L_TIMER_Start) L_TIMER_Start;
   decltype(&::L_TIMER_Stop) L_TIMER_Stop;
   decltype(&::H_DATABASE_bUpdateValueU32) H_DATABASE_bUpdateValueU32;
@@ -113,7 +115,9 @@ struct SONAR_SEAMS {
   void (*T_MESSAGEBOX_vRemoveAllMatching)(const char* pStatement);
   decltype(&::T_MESSAGEBOX_vSetupLocalBasicMessage) T_MESSAGEBOX_vSetupLocalBasicMessage;
   U32 (*T_INFO_u32XOrigin)(void);
-  // The 360 views' hot and main menu actions, and the pod's questions.
+  // The zoom view's "Bottom Range" hot slider, the 360 views' hot and main menu actions, and the
+  // pod's questions.
+  decltype(&::U_MENU_bRegisterHotSliderMenu) U_MENU_bRegisterHotSliderMenu;
   decltype(&::U_MENU_bRegisterHotActionMenu) U_MENU_bRegisterHotActionMenu;
   decltype(&::U_MENU_bUnregisterHotMenuItem) U_MENU_bUnregisterHotMenuItem;
   decltype(&::U_MENU_bRegisterMainActionMenu) U_MENU_bRegisterMainActionMenu;

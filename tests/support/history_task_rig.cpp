@@ -18,11 +18,10 @@ size_t HistoryRecord::count(const std::string& prefix) const {
   for (const std::string& c : calls) n += c.rfind(prefix, 0) == 0;
   return n;
 }
-bool HistoryRecord::has(const std::string& line) const { return at(line) < calls.size(); }
-size_t HistoryRecord::at(const std::string& line) const {
-  for (size_t i = 0; i < calls.size(); i++)
-    if (calls[i] == line) return i;
-  return calls.size();
+size_t HistoryRecord::enabled(PVFUNC pvf, BOOLEAN bEnable) const {
+  size_t n = 0;
+  for (const Enable& e : enables) n += e.pvf == pvf && e.bEnable == bEnable;
+  return n;
 }
 
 namespace {
@@ -37,84 +36,53 @@ U32 s_u32TimerIndex(TIMER_INFO* t) {
   return 99;
 }
 
-const T_N_HISTORY_SEAMS s_seams = {
-    []() -> TIMER_INFO* {
-      if (g_history.timersLeft == 0) return nullptr;
-      g_history.timersLeft--;
-      const size_t k = g_history.count("timer allocate");
-      s_rec("timer allocate");
-      return k < 10 ? &s_aTimers[k] : nullptr;
-    },
-    [](TIMER_INFO* t, U32 first, U32 repeat, SEMA sema) -> TIMER_INFO* {
-      s_rec("timer start " + s_n(s_u32TimerIndex(t)) + " " + s_n(first) + " " + s_n(repeat) + " " + s_n(sema));
-      t->u8TimerState = repeat != 0 ? TMRST_CYCLING : TMRST_RUNNING;
-      return t;
-    },
-    [](TIMER_INFO* t) -> ERC {
-      s_rec("timer stop " + s_n(s_u32TimerIndex(t)));
-      t->u8TimerState = TMRST_IDLE;
-      return 0;
-    },
-    [](DB_TEXT_TABLE text, const ICON*, MENU_PRIORITY menu, FOURCHARID id, const MENU_LIMITS*, DB_TEXT_TABLE,
-       DB_TEXT_TABLE, DB_TEXT_TABLE, MENU_USER_LEVEL level, LAYER_ID view, SPLIT_WINDOW_TYPE split) -> BOOLEAN {
-      char t[5];
-      s_rec(std::string("hot slider ") + text[0] + " " + s_n(menu) + " " + H_DATABASE_pcIdText(id, t) + " " +
-            s_n(level) + " " + s_n(view) + " " + s_n(split));
-      return TRUE;
-    },
-    [](DB_TEXT_TABLE text, LAYER_ID view, SPLIT_WINDOW_TYPE split) -> BOOLEAN {
-      s_rec(std::string("hot remove ") + text[0] + " " + s_n(view) + " " + s_n(split));
-      return TRUE;
-    },
-    [] { s_rec("vSetupSonarWindows"); },
-    [] { s_rec("vTriggerAllTotalScreenUpdate"); },
-    [](LAYER_ID v) { s_rec("vVerifyAndUpdateWindowSettings " + s_n(v)); },
-    [] { s_rec("vAutoSelectLowerDepthRange"); },
-    [](BOOLEAN b) { s_rec("vCalculateDisplayedDepthRanges " + s_n(b)); },
-    [](BOOLEAN b) { s_rec("vSetupZoomRange " + s_n(b)); },
-    [](BOOLEAN b) { s_rec("vSetSideBeamRange " + s_n(b)); },
-    [] { s_rec("vSetSplitSonarRange"); },
-    [] { s_rec("vUpdateCursorDepthHorizScroll"); },
-    [] { s_rec("vSelectPingMode"); },
-    [] { s_rec("T_N_HISTORY_vUpdateAllViews"); },
-    [](U32 p) { s_rec("T_N_HISTORY_vSet2DColorTable " + s_n(p)); },
-    [](U32 p) { s_rec("T_N_HISTORY_vSetSonarColorTable " + s_n(p)); },
-    [] { s_rec("T_N_HISTORY_vSetDIBeamBlend"); },
-    [](LAYER_ID v) { s_rec("T_N_HISTORY_vHandleSweepingStatus " + s_n(v)); },
-    [](BOOLEAN b) { s_rec("S_TRANSDUCER_vEnable " + s_n(b)); },
-    [](U32 t) { s_rec("S_TRANSDUCER_v2DEnable " + s_n(t)); },
-    [](U32 t, U32 s) { s_rec("S_TRANSDUCER_vImagingEnable " + s_n(t) + " " + s_n(s)); },
-    [](U32 t, U32 s) { s_rec("S_TRANSDUCER_vCompositeEnable " + s_n(t) + " " + s_n(s)); },
-    [](U32 t) { s_rec("S_TRANSDUCER_vOrbiviewEnable " + s_n(t)); },
-    [](U32 t, U32 s) { s_rec("S_TRANSDUCER_vComposite360Enable " + s_n(t) + " " + s_n(s)); },
-    [](U32 t) { s_rec("S_TRANSDUCER_vUpdateBeamSelect " + s_n(t)); },
-    [] { s_rec("S_TRANSDUCER_vUpdateChirpFreqMenu"); },
-    [](U32 t) { s_rec("S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu " + s_n(t)); },
-    [](U32 t) { s_rec("S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu " + s_n(t)); },
-    [](BOOLEAN b) { s_rec("vMenuSideScanRangeOffset " + s_n(b)); },
-    [] { s_rec("vMenuDIFrequency"); },
-    [] { s_rec("vMenuSIFrequency"); },
-    [](U32 a, U32 b) { s_rec("vMenuJigging " + s_n(a) + " " + s_n(b)); },
-    [](BOOLEAN b) { s_rec("vMenuImagingAutoPingOff " + s_n(b)); },
-    [](BOOLEAN b) { s_rec("vMenuSweepingSonarSettings " + s_n(b)); },
-    [](BOOLEAN b) { s_rec("vMenuPPIDisplay " + s_n(b)); },
-    [](BOOLEAN b) { s_rec("vHandlResetBottomAndShowCursorMenu " + s_n(b)); },
-    [](MSG_KEY_CHANGE* k) { s_rec("vHandleKeys " + s_n(k->key)); },
-    [](S32 v, S32 s) { s_rec("vCheckKeyRegistration " + s_n(v) + " " + s_n(s)); },
-    [] { s_rec("vMakeCursorInactive"); },
-    [] { s_rec("T_N_HISTORY_vDestroySiEnhanceDialog"); },
-    [] { s_rec("T_N_HISTORY_vDestroyDiEnhanceDialog"); },
-    [](const MESSAGE_NEW_DATA*) {},
-    [](SEMA s) { s_rec("T_N_HISTORY_vPodTimer " + s_n(s)); },
-    []() -> BOOLEAN { return FALSE; },
-    [] { s_rec("T_N_PING_vResetLocalSideScanRangeCondVar"); },
-    [] { s_rec("T_N_PROCESS_vClearAllAccumulators"); },
-    [] { s_rec("H_PPI_MOTOR_vInitialize"); },
-};
+TIMER_INFO* s_Allocate(void) {
+  if (g_history.timersLeft == 0) return nullptr;
+  g_history.timersLeft--;
+  const size_t k = g_history.count("timer allocate");
+  s_rec("timer allocate");
+  return k < 10 ? &s_aTimers[k] : nullptr;
+}
+TIMER_INFO* s_Start(TIMER_INFO* t, U32 first, U32 repeat, SEMA sema) {
+  s_rec("timer start " + s_n(s_u32TimerIndex(t)) + " " + s_n(first) + " " + s_n(repeat) + " " + s_n(sema));
+  t->u8TimerState = repeat != 0 ? TMRST_CYCLING : TMRST_RUNNING;
+  return t;
+}
+ERC s_Stop(TIMER_INFO* t) {
+  s_rec("timer stop " + s_n(s_u32TimerIndex(t)));
+  t->u8TimerState = TMRST_IDLE;
+  return 0;
+}
+BOOLEAN s_HotSlider(DB_TEXT_TABLE text, const ICON*, MENU_PRIORITY menu, FOURCHARID id, const MENU_LIMITS*, DB_TEXT_TABLE,
+                    DB_TEXT_TABLE, DB_TEXT_TABLE, MENU_USER_LEVEL level, LAYER_ID view, SPLIT_WINDOW_TYPE split) {
+  char t[5];
+  s_rec(std::string("hot slider ") + text[0] + " " + s_n(menu) + " " + H_DATABASE_pcIdText(id, t) + " " + s_n(level) +
+        " " + s_n(view) + " " + s_n(split));
+  return TRUE;
+}
+BOOLEAN s_HotRemove(DB_TEXT_TABLE text, LAYER_ID view, SPLIT_WINDOW_TYPE split) {
+  s_rec(std::string("hot remove ") + text[0] + " " + s_n(view) + " " + s_n(split));
+  return TRUE;
+}
+
+void s_EnableHook(PVFUNC pvf, BOOLEAN bEnable) { g_history.enables.push_back({pvf, bEnable}); }
+
+SONAR_SEAMS s_MakeSeams(void) {
+  SONAR_SEAMS s = {};
+  s.L_TIMER_Allocate = s_Allocate;
+  s.L_TIMER_Start = s_Start;
+  s.L_TIMER_Stop = s_Stop;
+  s.U_MENU_bRegisterHotSliderMenu = s_HotSlider;
+  s.U_MENU_bUnregisterHotMenuItem = s_HotRemove;
+  return s;
+}
 
 }  // namespace
 
-const T_N_HISTORY_SEAMS& HISTORY_RecordingSeams(void) { return s_seams; }
+const SONAR_SEAMS& HISTORY_RecordingSeams(void) {
+  static const SONAR_SEAMS s_Seams = s_MakeSeams();
+  return s_Seams;
+}
 
 void HISTORY_RecordSleep(U32 u32Ms) {
   g_history.sleeps.push_back(u32Ms);
@@ -130,8 +98,10 @@ void HistoryTask::SetUp() {
   U_CONVERT_vInitialiseConversionUtility();
   H_DATABASE_vInit();
   T_N_HISTORY_vReset();
-  T_N_HISTORY_vSetSeams(&HISTORY_RecordingSeams());
+  SONAR_vSetSeams(&HISTORY_RecordingSeams());
   T_N_HISTORY_vSetSleep(HISTORY_RecordSleep);
+  S_TRANSDUCER_vResetEnable();
+  S_TRANSDUCER_vSetEnableHook(s_EnableHook);
   g_history = HistoryRecord{};
   for (TIMER_INFO& t : s_aTimers) t.u8TimerState = TMRST_IDLE;
   *T_N_HISTORY_pAddState() = HISTORY_ADD_STATE{};
@@ -144,7 +114,8 @@ void HistoryTask::SetUp() {
 
 void HistoryTask::TearDown() {
   DropMail();
-  T_N_HISTORY_vSetSeams(nullptr);
+  SONAR_vSetSeams(nullptr);
+  S_TRANSDUCER_vSetEnableHook(nullptr);
   T_N_HISTORY_vSetSleep(nullptr);
 }
 

@@ -1,6 +1,8 @@
-// The history task's tests drive it on the test's thread with the real data store and its
-// neighbours replaced by recording doubles: every neighbour call is one line ("name args") in
-// the record, every requested sleep one number, every timer allocation, start and stop a line.
+// The history task's tests drive it on the test's thread with the real data store and the real
+// functions of the sonar area; its timers and the zoom view's hot slider are recording doubles
+// in the sonar area's table: every timer allocation, start and stop and every slider
+// registration or removal is one line in the record, every requested sleep one number. The
+// transducer layer's enable walks are kept (row function and flag) instead of run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include "core/store/h_database.h"
 #include "core/service/l_timer.h"
 #include "sonar/history/t_n_history.h"
+#include "sonar/views/s_transducer_enable.h"
+#include "sonar/sonar_seams.h"
 
 struct HistoryRecord {
   std::vector<std::string> calls;
@@ -23,16 +27,22 @@ struct HistoryRecord {
   };
   std::vector<Write> writesOnSleep;
   U32 timersLeft = 1000;  // allocations answered before the double answers none
+  // The transducer layer's enable walks (its own test hook): every row function with its flag.
+  struct Enable {
+    PVFUNC pvf;
+    BOOLEAN bEnable;
+  };
+  std::vector<Enable> enables;
+  // How many walks called the row function with the flag.
+  size_t enabled(PVFUNC pvf, BOOLEAN bEnable = TRUE) const;
   // How many recorded calls begin with the text.
   size_t count(const std::string& prefix) const;
-  bool has(const std::string& line) const;
-  // The index of the first call equal to line (calls.size() when none).
-  size_t at(const std::string& line) const;
 };
 extern HistoryRecord g_history;
 
-// The doubles of every neighbour and service call of the task.
-const T_N_HISTORY_SEAMS& HISTORY_RecordingSeams(void);
+// The doubles of the task's calls into other areas (SONAR_SEAMS): its timers (allocation,
+// start and stop) and the zoom view's "Bottom Range" hot slider; every other member is null.
+const SONAR_SEAMS& HISTORY_RecordingSeams(void);
 // The sleep double.
 void HISTORY_RecordSleep(U32 u32Ms);
 // The timer of the doubles with that index in allocation order (0-9).

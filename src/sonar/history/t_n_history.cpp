@@ -21,6 +21,7 @@
 #include "gfx/view/u_view.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_int.h"
+#include "sonar/sonar_seams.h"
 #include "sonar/history/views/t_n_history_zoomwin.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_process_acc.h"
@@ -39,58 +40,6 @@ SI_ZOOM_WINDOW_TYPE DiZoomWin;
 MSS_STATUS_DESCRIPTOR s_MSSObject;
 
 namespace {
-
-const T_N_HISTORY_SEAMS s_product = {
-    L_TIMER_Allocate,
-    L_TIMER_Start,
-    L_TIMER_Stop,
-    U_MENU_bRegisterHotSliderMenu,
-    U_MENU_bUnregisterHotMenuItem,
-    vSetupSonarWindows,
-    vTriggerAllTotalScreenUpdate,
-    vVerifyAndUpdateWindowSettings,
-    vAutoSelectLowerDepthRange,
-    vCalculateDisplayedDepthRanges,
-    vSetupZoomRange,
-    vSetSideBeamRange,
-    vSetSplitSonarRange,
-    vUpdateCursorDepthHorizScroll,
-    vSelectPingMode,
-    T_N_HISTORY_vUpdateAllViews,
-    T_N_HISTORY_vSet2DColorTable,
-    T_N_HISTORY_vSetSonarColorTable,
-    T_N_HISTORY_vSetDIBeamBlend,
-    T_N_HISTORY_vHandleSweepingStatus,
-    S_TRANSDUCER_vEnable,
-    S_TRANSDUCER_v2DEnable,
-    S_TRANSDUCER_vImagingEnable,
-    S_TRANSDUCER_vCompositeEnable,
-    S_TRANSDUCER_vOrbiviewEnable,
-    S_TRANSDUCER_vComposite360Enable,
-    S_TRANSDUCER_vUpdateBeamSelect,
-    S_TRANSDUCER_vUpdateChirpFreqMenu,
-    S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu,
-    S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu,
-    vMenuSideScanRangeOffset,
-    vMenuDIFrequency,
-    vMenuSIFrequency,
-    vMenuJigging,
-    vMenuImagingAutoPingOff,
-    vMenuSweepingSonarSettings,
-    vMenuPPIDisplay,
-    vHandlResetBottomAndShowCursorMenu,
-    vHandleKeys,
-    vCheckKeyRegistration,
-    vMakeCursorInactive,
-    T_N_HISTORY_vDestroySiEnhanceDialog,
-    T_N_HISTORY_vDestroyDiEnhanceDialog,
-    T_N_HISTORY_vPodNewData,
-    T_N_HISTORY_vPodTimer,
-    T_N_PING_bSyncLocalSideScanRange,
-    T_N_PING_vResetLocalSideScanRangeCondVar,
-    T_N_PROCESS_vClearAllAccumulators,
-    H_PPI_MOTOR_vInitialize,
-};
 
 T_N_HISTORY_SLEEP* s_pSleep = L_CLOCK_Sleep;
 
@@ -201,7 +150,7 @@ void s_vBuildHistory(void) {
   s_sBeamInfo[BEAM_LF].pfBlend = colorBlend83;
   s_sBeamInfo[BEAM_200KHZ].beamBlend = 5;
   s_sBeamInfo[BEAM_200KHZ].pfBlend = colorBlend200;
-  HISTORY_SEAM(T_N_HISTORY_vSetDIBeamBlend)();
+  T_N_HISTORY_vSetDIBeamBlend();
 
   BackGroundColor = COLOR_colEntry(0);
   T_N_HISTORY_vClearColorColumns(0x1F);
@@ -239,7 +188,7 @@ void s_vBuildHistory(void) {
 
 void s_vAllocateTimers(void) {
   for (TIMER_INFO*& t : s_apTimers) {
-    t = HISTORY_SEAM(L_TIMER_Allocate)();
+    t = SONAR_SEAM(L_TIMER_Allocate)();
     if (t == nullptr) s_vFatal(__LINE__, "No timers available");
   }
 }
@@ -251,18 +200,18 @@ void s_vWaitForItem(FOURCHARID id) {
 
 void s_vBottomRangeSlider(void) {
   if (SonarViewInfo.bBottomLockZoom) {
-    HISTORY_SEAM(U_MENU_bRegisterHotSliderMenu)(s_apcBottomRange, &BottomRange_icon, MENU_SONAR_ZOOM, FCID("SSBR"),
-                                                s_aBottomRangeLimits, nullptr, nullptr, nullptr, M_BASIC,
-                                                SONAR_ZOOM_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+    SONAR_SEAM(U_MENU_bRegisterHotSliderMenu)(s_apcBottomRange, &BottomRange_icon, MENU_SONAR_ZOOM, FCID("SSBR"),
+                                              s_aBottomRangeLimits, nullptr, nullptr, nullptr, M_BASIC,
+                                              SONAR_ZOOM_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
   } else {
-    HISTORY_SEAM(U_MENU_bUnregisterHotMenuItem)(s_apcBottomRange, SONAR_ZOOM_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+    SONAR_SEAM(U_MENU_bUnregisterHotMenuItem)(s_apcBottomRange, SONAR_ZOOM_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
   }
 }
 
 // The transducer change 2 s after the last "LSTS" change.
 void s_vTransducerChange(void) {
   T_N_HISTORY_COPIES& c = *T_N_HISTORY_pCopies();
-  HISTORY_SEAM(L_TIMER_Stop)(T_N_HISTORY_pTimer(HISTORY_TIMER_TRANSELECTION));
+  SONAR_SEAM(L_TIMER_Stop)(T_N_HISTORY_pTimer(HISTORY_TIMER_TRANSELECTION));
   BOOLEAN bEnabled = FALSE;
   const U32 selection = H_DATABASE_bFetchBoolean(FCID("ISEN"), &bEnabled, nullptr, nullptr) && bEnabled
                             ? c.db_SonarElementSelect
@@ -271,44 +220,44 @@ void s_vTransducerChange(void) {
   log_me("[%d]%s: s_bTransducerChanged = %d, u32SonarElementSelect = %d\n", __LINE__, "T_N_HISTORY_vMain",
          c.bTransducerChanged, selection);
   log_me("[%d]%s: call S_TRANSDUCER_vEnable(TRUE)\n", __LINE__, "T_N_HISTORY_vMain");
-  HISTORY_SEAM(S_TRANSDUCER_vEnable)(TRUE);
+  S_TRANSDUCER_vEnable(TRUE);
   if (S_TRANSDUCER_u32GetElementBit(selection, SONAR_SOURCE_2D) != 0) {
     const U32 yst1 = s_u32Fetch(FCID("YST1"), 0);
-    if (yst1 != 0) HISTORY_SEAM(S_TRANSDUCER_v2DEnable)(yst1);
+    if (yst1 != 0) S_TRANSDUCER_v2DEnable(yst1);
   }
   if (S_TRANSDUCER_u32GetElementBit(selection, SONAR_SOURCE_DI) != 0) {
     const U32 yst2 = s_u32Fetch(FCID("YST2"), 0);
     if (yst2 != 0) {
       log_me("[%d]%s: call S_TRANSDUCER_vImagingEnable[DI](%d)\n", __LINE__, "T_N_HISTORY_vMain", yst2);
-      HISTORY_SEAM(S_TRANSDUCER_vImagingEnable)(yst2, SONAR_SOURCE_DI);
-      HISTORY_SEAM(S_TRANSDUCER_vCompositeEnable)(yst2, selection);
+      S_TRANSDUCER_vImagingEnable(yst2, SONAR_SOURCE_DI);
+      S_TRANSDUCER_vCompositeEnable(yst2, selection);
     }
   }
-  HISTORY_SEAM(S_TRANSDUCER_vCompositeEnable)(s_u32Fetch(FCID("YST2"), 0), selection);
+  S_TRANSDUCER_vCompositeEnable(s_u32Fetch(FCID("YST2"), 0), selection);
   if (S_TRANSDUCER_u32GetElementBit(selection, SONAR_SOURCE_SI) != 0) {
     const U32 yst3 = s_u32Fetch(FCID("YST3"), 0);
     if (yst3 != 0) {
       log_me("[%d]%s: call S_TRANSDUCER_vImagingEnable[SI](%d)\n", __LINE__, "T_N_HISTORY_vMain", yst3);
-      HISTORY_SEAM(S_TRANSDUCER_vImagingEnable)(yst3, SONAR_SOURCE_SI);
-      HISTORY_SEAM(S_TRANSDUCER_vCompositeEnable)(yst3, selection);
+      S_TRANSDUCER_vImagingEnable(yst3, SONAR_SOURCE_SI);
+      S_TRANSDUCER_vCompositeEnable(yst3, selection);
       const U32 yst2 = s_u32Fetch(FCID("YST2"), 0);
       if (!s_bIn(yst2, {0, 15, 17, 18, 26, 28, 30, 31, 33, 35}))
-        HISTORY_SEAM(S_TRANSDUCER_vImagingEnable)(yst2, SONAR_SOURCE_DI);
+        S_TRANSDUCER_vImagingEnable(yst2, SONAR_SOURCE_DI);
     }
     c.u32CurrentTransducer = yst3 == 16 ? 16 : c.u32LocalTransducer;
-    HISTORY_SEAM(T_N_HISTORY_vHandleSweepingStatus)(U_VIEW_eCurrentView());
+    T_N_HISTORY_vHandleSweepingStatus(U_VIEW_eCurrentView());
   }
-  HISTORY_SEAM(S_TRANSDUCER_vCompositeEnable)(s_u32Fetch(FCID("YST3"), 0), selection);
+  S_TRANSDUCER_vCompositeEnable(s_u32Fetch(FCID("YST3"), 0), selection);
   if (S_TRANSDUCER_u32GetElementBit(selection, SONAR_SOURCE_360) != 0) {
     U32 t360 = 0;
     if (c.u32SystemState == STATE_SIMULATION || c.u32SystemState == STATE_POINT_OF_SALE) {
       t360 = 16;
-      HISTORY_SEAM(S_TRANSDUCER_vOrbiviewEnable)(16);
+      S_TRANSDUCER_vOrbiviewEnable(16);
     } else {
       t360 = s_u32Fetch(FCID("YST4"), 0);
-      if (t360 != 0) HISTORY_SEAM(S_TRANSDUCER_vOrbiviewEnable)(t360);
+      if (t360 != 0) S_TRANSDUCER_vOrbiviewEnable(t360);
     }
-    HISTORY_SEAM(S_TRANSDUCER_vComposite360Enable)(t360, selection);
+    S_TRANSDUCER_vComposite360Enable(t360, selection);
   }
   c.bTransducerChanged = FALSE;
   log_me("[%d]%s: s_bTransducerChanged = %d\n", __LINE__, "T_N_HISTORY_vMain", c.bTransducerChanged);
@@ -333,10 +282,6 @@ void s_vYasrDelay(void) {
 
 }  // namespace
 
-const T_N_HISTORY_SEAMS* g_pHistorySeams = &s_product;
-
-const T_N_HISTORY_SEAMS& T_N_HISTORY_seamsProduct(void) { return s_product; }
-void T_N_HISTORY_vSetSeams(const T_N_HISTORY_SEAMS* pSeams) { g_pHistorySeams = pSeams != nullptr ? pSeams : &s_product; }
 void T_N_HISTORY_vSetSleep(T_N_HISTORY_SLEEP* pSleep) { s_pSleep = pSleep != nullptr ? pSleep : L_CLOCK_Sleep; }
 void T_N_HISTORY_vSleep(U32 u32Ms) { s_pSleep(u32Ms); }
 TIMER_INFO* T_N_HISTORY_pTimer(HISTORY_TIMER eTimer) { return eTimer < HISTORY_TIMERS ? s_apTimers[eTimer] : nullptr; }
@@ -380,7 +325,7 @@ void T_N_HISTORY_vStart(void) {
   s_vWaitForItem(FCID("TPNG"));
   s_vWaitForItem(FCID("TSNR"));
   H_DATABASE_bUpdateValueBoolean(FCID("ICCV"), TRUE, P_NORMAL);
-  HISTORY_SEAM(H_PPI_MOTOR_vInitialize)();
+  H_PPI_MOTOR_vInitialize();
 }
 
 const SEMA* T_N_HISTORY_pWaitList(void) {
@@ -410,16 +355,16 @@ void T_N_HISTORY_vHandleMessage(void* pMessage) {
       break;
     case CMD_ID_RESET_POS:
       t_n_history::vRegisterDatabaseItems(TRUE);
-      HISTORY_SEAM(vMakeCursorInactive)();
-      HISTORY_SEAM(T_N_HISTORY_vDestroySiEnhanceDialog)();
-      HISTORY_SEAM(T_N_HISTORY_vDestroyDiEnhanceDialog)();
+      vMakeCursorInactive();
+      T_N_HISTORY_vDestroySiEnhanceDialog();
+      T_N_HISTORY_vDestroyDiEnhanceDialog();
       break;
     case CMD_ID_KEY_CHANGE:
-      HISTORY_SEAM(vHandleKeys)(static_cast<MSG_KEY_CHANGE*>(pMessage));
+      vHandleKeys(static_cast<MSG_KEY_CHANGE*>(pMessage));
       if (!SonarViewInfo.Window[0].bManualDepthRange && !T_N_HISTORY_bAddFlag(T_N_HISTORY_pAddState()->bCursorActive)) {
         L_MUTEX_LockWait(RES_S_INFO);
-        HISTORY_SEAM(vAutoSelectLowerDepthRange)();
-        HISTORY_SEAM(vCalculateDisplayedDepthRanges)(FALSE);
+        vAutoSelectLowerDepthRange();
+        vCalculateDisplayedDepthRanges(FALSE);
         L_MUTEX_Unlock(RES_S_INFO);
       }
       break;
@@ -448,14 +393,14 @@ void T_N_HISTORY_vHandleSemaphore(SEMA sema) {
     case SEMA_TIMER_SIDE_POSTION_LOCK: {
       TIMER_INFO* t = T_N_HISTORY_pTimer(HISTORY_TIMER_SIDE_POSITION_LOCK);
       if (t != nullptr && t->u8TimerState.load() != TMRST_IDLE) {
-        HISTORY_SEAM(L_TIMER_Stop)(t);
+        SONAR_SEAM(L_TIMER_Stop)(t);
         log_me("[%d]: t_n_history - sweepstatus = %d\n", __LINE__, s_MSSObject.SweepStatus.load());
         H_DATABASE_bUpdateValueU32(FCID("YSPL"), s_MSSObject.SweepStatus, P_NORMAL);
       }
       break;
     }
     case SEMA_TIMER_START_SWEEPING:
-      HISTORY_SEAM(L_TIMER_Stop)(T_N_HISTORY_pTimer(HISTORY_TIMER_START_SWEEPING));
+      SONAR_SEAM(L_TIMER_Stop)(T_N_HISTORY_pTimer(HISTORY_TIMER_START_SWEEPING));
       log_me("ZMK - %d, %s - sweepstatus = %d\n", __LINE__, "t_n_history", s_MSSObject.SweepStatus.load());
       H_DATABASE_bUpdateValueU32(FCID("YSPL"), s_MSSObject.SweepStatus, P_NORMAL);
       break;
@@ -469,7 +414,7 @@ void T_N_HISTORY_vHandleSemaphore(SEMA sema) {
     case SEMA_TIMER_DEPLOYMENT_MSG:
     case SEMA_TIMER_POD_AUTO_RETRACT:
     case SEMA_TIMER_UNPAUSE_PING:
-      HISTORY_SEAM(T_N_HISTORY_vPodTimer)(sema);
+      T_N_HISTORY_vPodTimer(sema);
       break;
     default:
       break;

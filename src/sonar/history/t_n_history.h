@@ -77,62 +77,6 @@ void T_N_HISTORY_vReset(void);
 typedef void T_N_HISTORY_SLEEP(U32 u32Ms);
 void T_N_HISTORY_vSetSleep(T_N_HISTORY_SLEEP* pSleep);
 
-// The neighbours and service calls of the task, replaceable by tests.
-struct T_N_HISTORY_SEAMS {
-  decltype(&::L_TIMER_Allocate) L_TIMER_Allocate;
-  decltype(&::L_TIMER_Start) L_TIMER_Start;
-  decltype(&::L_TIMER_Stop) L_TIMER_Stop;
-  decltype(&::U_MENU_bRegisterHotSliderMenu) U_MENU_bRegisterHotSliderMenu;
-  decltype(&::U_MENU_bUnregisterHotMenuItem) U_MENU_bUnregisterHotMenuItem;
-  decltype(&::vSetupSonarWindows) vSetupSonarWindows;
-  decltype(&::vTriggerAllTotalScreenUpdate) vTriggerAllTotalScreenUpdate;
-  decltype(&::vVerifyAndUpdateWindowSettings) vVerifyAndUpdateWindowSettings;
-  void (*vAutoSelectLowerDepthRange)(void);
-  void (*vCalculateDisplayedDepthRanges)(BOOLEAN bForce);
-  void (*vSetupZoomRange)(BOOLEAN bForce);
-  void (*vSetSideBeamRange)(BOOLEAN bForce);
-  decltype(&::vSetSplitSonarRange) vSetSplitSonarRange;
-  decltype(&::vUpdateCursorDepthHorizScroll) vUpdateCursorDepthHorizScroll;
-  decltype(&::vSelectPingMode) vSelectPingMode;
-  decltype(&::T_N_HISTORY_vUpdateAllViews) T_N_HISTORY_vUpdateAllViews;
-  decltype(&::T_N_HISTORY_vSet2DColorTable) T_N_HISTORY_vSet2DColorTable;
-  decltype(&::T_N_HISTORY_vSetSonarColorTable) T_N_HISTORY_vSetSonarColorTable;
-  decltype(&::T_N_HISTORY_vSetDIBeamBlend) T_N_HISTORY_vSetDIBeamBlend;
-  decltype(&::T_N_HISTORY_vHandleSweepingStatus) T_N_HISTORY_vHandleSweepingStatus;
-  decltype(&::S_TRANSDUCER_vEnable) S_TRANSDUCER_vEnable;
-  decltype(&::S_TRANSDUCER_v2DEnable) S_TRANSDUCER_v2DEnable;
-  decltype(&::S_TRANSDUCER_vImagingEnable) S_TRANSDUCER_vImagingEnable;
-  decltype(&::S_TRANSDUCER_vCompositeEnable) S_TRANSDUCER_vCompositeEnable;
-  decltype(&::S_TRANSDUCER_vOrbiviewEnable) S_TRANSDUCER_vOrbiviewEnable;
-  decltype(&::S_TRANSDUCER_vComposite360Enable) S_TRANSDUCER_vComposite360Enable;
-  void (*S_TRANSDUCER_vUpdateBeamSelect)(U32 u32Transducer);
-  void (*S_TRANSDUCER_vUpdateChirpFreqMenu)(void);
-  void (*S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu)(U32 u32Transducer);
-  void (*S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu)(U32 u32Transducer);
-  decltype(&::vMenuSideScanRangeOffset) vMenuSideScanRangeOffset;
-  void (*vMenuDIFrequency)(void);
-  void (*vMenuSIFrequency)(void);
-  decltype(&::vMenuJigging) vMenuJigging;
-  decltype(&::vMenuImagingAutoPingOff) vMenuImagingAutoPingOff;
-  decltype(&::vMenuSweepingSonarSettings) vMenuSweepingSonarSettings;
-  decltype(&::vMenuPPIDisplay) vMenuPPIDisplay;
-  decltype(&::vHandlResetBottomAndShowCursorMenu) vHandlResetBottomAndShowCursorMenu;
-  decltype(&::vHandleKeys) vHandleKeys;
-  decltype(&::vCheckKeyRegistration) vCheckKeyRegistration;
-  decltype(&::vMakeCursorInactive) vMakeCursorInactive;
-  decltype(&::T_N_HISTORY_vDestroySiEnhanceDialog) T_N_HISTORY_vDestroySiEnhanceDialog;
-  decltype(&::T_N_HISTORY_vDestroyDiEnhanceDialog) T_N_HISTORY_vDestroyDiEnhanceDialog;
-  decltype(&::T_N_HISTORY_vPodNewData) T_N_HISTORY_vPodNewData;
-  decltype(&::T_N_HISTORY_vPodTimer) T_N_HISTORY_vPodTimer;
-  decltype(&::T_N_PING_bSyncLocalSideScanRange) T_N_PING_bSyncLocalSideScanRange;
-  decltype(&::T_N_PING_vResetLocalSideScanRangeCondVar) T_N_PING_vResetLocalSideScanRangeCondVar;
-  void (*T_N_PROCESS_vClearAllAccumulators)(void);
-  decltype(&::H_PPI_MOTOR_vInitialize) H_PPI_MOTOR_vInitialize;
-};
-const T_N_HISTORY_SEAMS& T_N_HISTORY_seamsProduct(void);
-// Null: the real functions again.
-void T_N_HISTORY_vSetSeams(const T_N_HISTORY_SEAMS* pSeams);
-
 // ---- The settings items and their handling
 // Other tasks have routines of the same names: the history task's live in their own namespace.
 namespace t_n_history {

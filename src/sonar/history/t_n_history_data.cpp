@@ -17,6 +17,9 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_int.h"
+#include "sonar/history/t_n_process_acc.h"
+#include "sonar/ping/t_n_ping_source.h"
+#include "sonar/sonar_seams.h"
 #include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/frontend/s_transducer.h"
@@ -72,7 +75,7 @@ bool s_bFinite(FOURCHARID id, float f) {
 }
 
 // ---- Common steps
-void s_vInvalidate(void) { HISTORY_SEAM(vTriggerAllTotalScreenUpdate)(); }
+void s_vInvalidate(void) { vTriggerAllTotalScreenUpdate(); }
 void s_vResample(void) { T_N_HISTORY_vSetAddFlag(A().bForceResample, TRUE); }
 void s_vRedraw(void) { L_SEMA_Signal(SEMA_VIEW_UPDATE); }
 void s_vFullRedraw(void) {
@@ -116,21 +119,21 @@ void s_vSweepTable(void) {
                                         POST_PROCESS_SIDESCAN, 0, GRAYSCALE_FLAGS_360);
 }
 
-void s_vSIColour(void) { HISTORY_SEAM(T_N_HISTORY_vSetSonarColorTable)(C().u32SIColor); }
-void s_vDIColour(void) { HISTORY_SEAM(T_N_HISTORY_vSetSonarColorTable)(C().u32DIColor); }
+void s_vSIColour(void) { T_N_HISTORY_vSetSonarColorTable(C().u32SIColor); }
+void s_vDIColour(void) { T_N_HISTORY_vSetSonarColorTable(C().u32DIColor); }
 
 bool s_bZoomView(LAYER_ID v) { return s_bIn(v, {31, 73, 70}); }
 bool s_bSideView(LAYER_ID v) { return s_bIn(v, {23, 27, 28, 29, 33, 35, 36, 38, 39, 54, 55, 59, 61}); }
 bool s_bDualBeamView(LAYER_ID v) { return s_bIn(v, {32, 74}); }
 
 void s_vDepthReRange(void) {
-  if (!SonarViewInfo.Window[0].bManualDepthRange) HISTORY_SEAM(vAutoSelectLowerDepthRange)();
-  HISTORY_SEAM(vCalculateDisplayedDepthRanges)(TRUE);
+  if (!SonarViewInfo.Window[0].bManualDepthRange) vAutoSelectLowerDepthRange();
+  vCalculateDisplayedDepthRanges(TRUE);
   const LAYER_ID v = U_VIEW_eCurrentView();
-  if (s_bZoomView(v)) HISTORY_SEAM(vSetupZoomRange)(TRUE);
-  else if (s_bSideView(v)) HISTORY_SEAM(vSetSideBeamRange)(TRUE);
-  else if (s_bDualBeamView(v)) HISTORY_SEAM(vSetSplitSonarRange)();
-  if (T_N_HISTORY_bAddFlag(A().bCursorActive)) HISTORY_SEAM(vUpdateCursorDepthHorizScroll)();
+  if (s_bZoomView(v)) vSetupZoomRange(TRUE);
+  else if (s_bSideView(v)) vSetSideBeamRange(TRUE);
+  else if (s_bDualBeamView(v)) vSetSplitSonarRange();
+  if (T_N_HISTORY_bAddFlag(A().bCursorActive)) vUpdateCursorDepthHorizScroll();
 }
 
 U32 s_u32Bit(U32 mask, U32 source) { return S_TRANSDUCER_u32GetElementBit(mask, source); }
@@ -142,11 +145,11 @@ void s_v455Gain(void) {
 }
 
 void s_vTransducerRefresh(void) {
-  HISTORY_SEAM(T_N_HISTORY_vUpdateAllViews)();
+  T_N_HISTORY_vUpdateAllViews();
   vSetLFBeamRelativeGain(S_TRANSDUCER_u32LFBeamFrequencyHertz());
   const U32 view = s_u32Fetch(FCID("CVEW"), 0);
-  HISTORY_SEAM(vSelectPingMode)();
-  if (s_bSideView(static_cast<LAYER_ID>(view))) HISTORY_SEAM(vSetSideBeamRange)(TRUE);
+  vSelectPingMode();
+  if (s_bSideView(static_cast<LAYER_ID>(view))) vSetSideBeamRange(TRUE);
   s_v455Gain();
   s_v2DTable();
   s_vFullRedraw();
@@ -213,28 +216,28 @@ void s_vSonarEnable(void) {
   log_me("[%d]%s: got SSEN, u32SonarElementSelect = %d\n", __LINE__, "vHandleNewData", selection);
   if (selection == 0) {
     log_me("[%d]%s: call S_TRANSDUCER_vEnable(FALSE)\n", __LINE__, "vHandleNewData");
-    HISTORY_SEAM(S_TRANSDUCER_vEnable)(FALSE);
+    S_TRANSDUCER_vEnable(FALSE);
   } else {
     log_me("[%d]%s: call S_TRANSDUCER_vEnable(TRUE)\n", __LINE__, "vHandleNewData");
-    HISTORY_SEAM(S_TRANSDUCER_vEnable)(TRUE);
+    S_TRANSDUCER_vEnable(TRUE);
     const U32* slot = c.au32TransducerSelect;
-    if (s_u32Bit(selection, SONAR_SOURCE_2D) != 0 && slot[0] != 0) HISTORY_SEAM(S_TRANSDUCER_v2DEnable)(slot[0]);
+    if (s_u32Bit(selection, SONAR_SOURCE_2D) != 0 && slot[0] != 0) S_TRANSDUCER_v2DEnable(slot[0]);
     if (s_u32Bit(selection, SONAR_SOURCE_DI) != 0 && slot[1] != 0) {
       log_me("[%d]%s: call S_TRANDUCER_vImagingEnable(%d)\n", __LINE__, "vHandleNewData", slot[1]);
-      HISTORY_SEAM(S_TRANSDUCER_vImagingEnable)(slot[1], SONAR_SOURCE_DI);
+      S_TRANSDUCER_vImagingEnable(slot[1], SONAR_SOURCE_DI);
     }
-    HISTORY_SEAM(S_TRANSDUCER_vCompositeEnable)(slot[1], selection);
+    S_TRANSDUCER_vCompositeEnable(slot[1], selection);
     if (s_u32Bit(selection, SONAR_SOURCE_SI) != 0 && slot[2] != 0) {
       log_me("[%d]%s: call S_TRANDUCER_vImagingEnable(%d)\n", __LINE__, "vHandleNewData", slot[2]);
-      HISTORY_SEAM(S_TRANSDUCER_vImagingEnable)(slot[2], SONAR_SOURCE_SI);
+      S_TRANSDUCER_vImagingEnable(slot[2], SONAR_SOURCE_SI);
     }
-    HISTORY_SEAM(S_TRANSDUCER_vCompositeEnable)(slot[2], selection);
+    S_TRANSDUCER_vCompositeEnable(slot[2], selection);
     if (s_u32Bit(selection, SONAR_SOURCE_360) != 0) {
       if (slot[3] != 0) {
-        HISTORY_SEAM(S_TRANSDUCER_vOrbiviewEnable)(slot[3]);
+        S_TRANSDUCER_vOrbiviewEnable(slot[3]);
         c.bMSSViewEnabled = TRUE;
       }
-      HISTORY_SEAM(S_TRANSDUCER_vComposite360Enable)(slot[3], selection);
+      S_TRANSDUCER_vComposite360Enable(slot[3], selection);
     } else if (c.bMSSViewEnabled && c.u32SystemState != STATE_SIMULATION &&
                c.u32SystemState != STATE_POINT_OF_SALE) {
       c.bMSSViewEnabled = FALSE;
@@ -271,7 +274,7 @@ void s_vBeamFromChirpType(void) {
 void s_vChirpCommon(void) {
   CHIRP_INFO& ci = C().ChirpInfo;
   H_DATABASE_bUpdateValueBoolean(FCID("CCLO"), FALSE, P_NORMAL);
-  HISTORY_SEAM(S_TRANSDUCER_vUpdateBeamSelect)(s_u32Fetch(FCID("YST1"), 0));
+  S_TRANSDUCER_vUpdateBeamSelect(s_u32Fetch(FCID("YST1"), 0));
   if (ci.bSourceChirpOn) {
     const U32 t = s_u32Fetch(FCID("YST1"), 0);
     const bool family = s_bIn(t, {4, 5, 18, 19, 22, 25});
@@ -455,30 +458,30 @@ void s_vLeavePlayback(void) {
 
 void s_vSideRangeItem(FOURCHARID id, float f) {
   if (T_N_HISTORY_bSweepingUsedAsSide()) {
-    if (HISTORY_SEAM(T_N_PING_bSyncLocalSideScanRange)()) {
+    if (T_N_PING_bSyncLocalSideScanRange()) {
       log_me("[%d]: t_n_history - SSSR/YSSR received but do not sync MSS to it\n", __LINE__);
-      HISTORY_SEAM(T_N_PING_vResetLocalSideScanRangeCondVar)();
+      T_N_PING_vResetLocalSideScanRangeCondVar();
     } else if (TIMER_INFO* t = T_N_HISTORY_pTimer(HISTORY_TIMER_MSS_YASR_DELAY)) {
-      HISTORY_SEAM(L_TIMER_Start)(t, 500, 0, SEMA_TIMER_MSS_YASR_DELAY);
+      SONAR_SEAM(L_TIMER_Start)(t, 500, 0, SEMA_TIMER_MSS_YASR_DELAY);
     }
   } else if (id == FCID("SSSR")) {
     if (U_PING_eGetNetworkClientState(2) == NETWORK_CLIENT_STATE_LOCAL) {
       H_DATABASE_bUpdateValueFloat(FCID("SSDR"), f, P_NORMAL);
-      HISTORY_SEAM(vSetSideBeamRange)(TRUE);
+      vSetSideBeamRange(TRUE);
     }
-    HISTORY_SEAM(T_N_PING_vResetLocalSideScanRangeCondVar)();
+    T_N_PING_vResetLocalSideScanRangeCondVar();
   } else {
     log_me("[%d]%s: received YSSR, ELPM = %d, ENPM = %d\n", __LINE__, "vHandleNewData", C().u32LocalPingMask,
            C().u32NetworkPingMask);
-    if (HISTORY_SEAM(T_N_PING_bSyncLocalSideScanRange)()) {
+    if (T_N_PING_bSyncLocalSideScanRange()) {
       log_me("[%d]: t_n_ping - <ZMK> YSSR received for local transducer\n", __LINE__);
-      HISTORY_SEAM(T_N_PING_vResetLocalSideScanRangeCondVar)();
+      T_N_PING_vResetLocalSideScanRangeCondVar();
     } else {
       H_DATABASE_bUpdateValueFloat(FCID("SSDR"), f, P_NORMAL);
-      HISTORY_SEAM(vSetSideBeamRange)(TRUE);
+      vSetSideBeamRange(TRUE);
     }
   }
-  HISTORY_SEAM(vMenuSideScanRangeOffset)(f >= 16.0f ? TRUE : FALSE);
+  vMenuSideScanRangeOffset(f >= 16.0f ? TRUE : FALSE);
 }
 
 }  // namespace
@@ -509,7 +512,7 @@ void T_N_HISTORY_vCheckDataBoxes(BOOLEAN bChangeForm) {
   c.bAtLeastOneDataboxOn = flag;
   if (!bChangeForm) return;
   log_me("[%d]%s: call vSetupSonarWindows() & vTriggerAllTotalScreenUpdate()\n", __LINE__, "vHandleNewData");
-  HISTORY_SEAM(vSetupSonarWindows)();
+  vSetupSonarWindows();
   s_vFullRedraw();
 }
 
@@ -527,7 +530,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
   const LAYER_ID view = U_VIEW_eCurrentView();
 
   // The 360 pod's items first (it ignores the others).
-  HISTORY_SEAM(T_N_HISTORY_vPodNewData)(pMsg);
+  T_N_HISTORY_vPodNewData(pMsg);
 
   if (s_bLimitPair(pMsg) || s_bCone(pMsg)) return;
 
@@ -558,7 +561,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       s_vFullRedraw();
       break;
     case FCID("SSPL"):
-      HISTORY_SEAM(T_N_HISTORY_vSet2DColorTable)(s_u32Fetch(FCID("SPAL"), 1));
+      T_N_HISTORY_vSet2DColorTable(s_u32Fetch(FCID("SPAL"), 1));
       s_v2DTable();
       T_N_HISTORY_vClearColorColumns((1u << BEAM_LF) | (1u << BEAM_200KHZ));
       s_vFullRedraw();
@@ -615,7 +618,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       break;
     case FCID("YSIF"):
       if (!s_bFrequencyAccepted(u)) break;
-      HISTORY_SEAM(T_N_HISTORY_vSetDIBeamBlend)();
+      T_N_HISTORY_vSetDIBeamBlend();
       c.fcidSIFreq = u;
       s_vAutomaticAmplitude();
       s_vSIColour();
@@ -674,7 +677,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
     case FCID("SMSC"):
       // The 360 palette, then the sweep table over it; the colour store follows at the next
       // frame (flagged again now that the table is ready).
-      HISTORY_SEAM(T_N_HISTORY_vSetSonarColorTable)(u);
+      T_N_HISTORY_vSetSonarColorTable(u);
       s_vSweepTable();
       s_bPPIDisplayReset = TRUE;
       break;
@@ -725,8 +728,8 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       const U32 k = id == FCID("SSWV") ? 0 : id == FCID("SSWU") ? 1 : 2;
       c.au32SideBeamView[k] = u > MAX_SIDE_BEAM_VIEW ? MAX_SIDE_BEAM_VIEW : u;
       T_N_HISTORY_vSetSideSelection(c.au32SideBeamView[0], c.au32SideBeamView[1], c.au32SideBeamView[2]);
-      HISTORY_SEAM(vSetupSonarWindows)();
-      HISTORY_SEAM(vSelectPingMode)();
+      vSetupSonarWindows();
+      vSelectPingMode();
       s_vInvalidate();
       s_vResample();
       T_N_HISTORY_vForceZoomUpdate(&SiZoomWin);
@@ -736,29 +739,29 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
     case FCID("SSZW"):
       c.u32UnZoomedWidth = u;
       T_N_HISTORY_vSetUnZoomedWidth(u);
-      HISTORY_SEAM(vSetupSonarWindows)();
+      vSetupSonarWindows();
       s_vInvalidate();
       break;
     case FCID("SSZL"):
       // An index into the 4-entry zoom table.
       SonarViewInfo.u32ZoomLevel = u > MAX_ZOOM_LEVEL ? MAX_ZOOM_LEVEL : u;
-      if (s_bZoomView(view)) HISTORY_SEAM(vSetupZoomRange)(FALSE);
+      if (s_bZoomView(view)) vSetupZoomRange(FALSE);
       break;
     case FCID("SSBR"):
       if (!s_bFinite(id, v.fVal)) break;
       SonarViewInfo.fBottomRange = v.fVal;
-      if (s_bZoomView(view)) HISTORY_SEAM(vSetupZoomRange)(FALSE);
+      if (s_bZoomView(view)) vSetupZoomRange(FALSE);
       break;
     case FCID("SSBL"):
       SonarViewInfo.bBottomLockZoom = u != 0 ? TRUE : FALSE;
-      if (s_bZoomView(view)) HISTORY_SEAM(vSetupZoomRange)(TRUE);
+      if (s_bZoomView(view)) vSetupZoomRange(TRUE);
       T_N_HISTORY_vBottomRangeSlider();
-      HISTORY_SEAM(vHandlResetBottomAndShowCursorMenu)(SonarViewInfo.bBottomLockZoom ? FALSE : TRUE);
+      vHandlResetBottomAndShowCursorMenu(SonarViewInfo.bBottomLockZoom ? FALSE : TRUE);
       break;
     case FCID("SSQL"):
       SonarViewInfo.eQuadLayout = static_cast<QUAD_LAYOUT>(u > 3 ? 3 : u);
       if (view == SIDEVIEW_AND_DOWN) {
-        HISTORY_SEAM(vSetupSonarWindows)();
+        vSetupSonarWindows();
         s_vInvalidate();
         s_vResample();
       }
@@ -785,13 +788,13 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       s_vInvalidate();
       break;
     case FCID("SIRO"):
-      HISTORY_SEAM(vSetupSonarWindows)();
+      vSetupSonarWindows();
       s_vInvalidate();
       break;
     case FCID("SDBO"):
       c.eDataBoxOption = u;
       T_N_HISTORY_vCheckDataBoxes(TRUE);
-      HISTORY_SEAM(vSetupSonarWindows)();
+      vSetupSonarWindows();
       s_vFullRedraw();
       break;
     case FCID("SC50"):
@@ -821,12 +824,12 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
     case FCID("SZDH"):
       T_N_HISTORY_vForceZoomUpdate(&SiZoomWin);
       T_N_HISTORY_vForceZoomUpdate(&DiZoomWin);
-      HISTORY_SEAM(vSetupSonarWindows)();
+      vSetupSonarWindows();
       s_vInvalidate();
       break;
     case FCID("SDBW"):
       if (s_bIn(view, {22, 25, 33, 36, 38, 39, 53, 58, 61})) {
-        HISTORY_SEAM(vSetupSonarWindows)();
+        vSetupSonarWindows();
         s_vInvalidate();
         s_vResample();
       }
@@ -836,19 +839,19 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       if (id == FCID("CSCW")) c.u32ComboViewSonarWindowWidth = u;
       else c.u32ComboViewSonarWindowHeight = u;
       if (s_bIn(view, {52, 53, 77})) {
-        HISTORY_SEAM(vSetupSonarWindows)();
+        vSetupSonarWindows();
         s_vInvalidate();
         s_vResample();
       }
       break;
     case FCID("CVAS"):
-      HISTORY_SEAM(vCheckKeyRegistration)(-3, v.s32Val);
-      HISTORY_SEAM(vMakeCursorInactive)();
+      vCheckKeyRegistration(-3, v.s32Val);
+      vMakeCursorInactive();
       break;
     case FCID("CVEW"):
-      HISTORY_SEAM(vVerifyAndUpdateWindowSettings)(static_cast<LAYER_ID>(v.s32Val));
-      HISTORY_SEAM(vCheckKeyRegistration)(v.s32Val, -3);
-      HISTORY_SEAM(vMakeCursorInactive)();
+      vVerifyAndUpdateWindowSettings(static_cast<LAYER_ID>(v.s32Val));
+      vCheckKeyRegistration(v.s32Val, -3);
+      vMakeCursorInactive();
       break;
 
     // ---- Depth range items
@@ -872,7 +875,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       if (!s_bFinite(id, v.fVal)) break;
       SONAR_WINDOW& w0 = SonarViewInfo.Window[0];
       if (T_N_PING_bAutoDepthRange(v.fVal, static_cast<UNIT_TYPE>(SonarViewInfo.unitsDepth))) {
-        HISTORY_SEAM(vAutoSelectLowerDepthRange)();
+        vAutoSelectLowerDepthRange();
         w0.bManualDepthRange = FALSE;
       } else {
         w0.bManualDepthRange = TRUE;
@@ -889,11 +892,11 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
         other->bManualDepthRange = w0.bManualDepthRange;
         other->fLowerDisplayedMetres = w0.fLowerDisplayedMetres;
       }
-      HISTORY_SEAM(vCalculateDisplayedDepthRanges)(TRUE);
-      if (s_bZoomView(view)) HISTORY_SEAM(vSetupZoomRange)(TRUE);
-      else if (s_bSideView(view)) HISTORY_SEAM(vSetSideBeamRange)(TRUE);
-      else if (s_bDualBeamView(view)) HISTORY_SEAM(vSetSplitSonarRange)();
-      if (T_N_HISTORY_bAddFlag(add.bCursorActive)) HISTORY_SEAM(vUpdateCursorDepthHorizScroll)();
+      vCalculateDisplayedDepthRanges(TRUE);
+      if (s_bZoomView(view)) vSetupZoomRange(TRUE);
+      else if (s_bSideView(view)) vSetSideBeamRange(TRUE);
+      else if (s_bDualBeamView(view)) vSetSplitSonarRange();
+      if (T_N_HISTORY_bAddFlag(add.bCursorActive)) vUpdateCursorDepthHorizScroll();
       break;
     }
     case FCID("SSUD"): {
@@ -902,23 +905,23 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       const bool zoom = s_bZoomView(view);
       if (!zoom) {
         w0.fUpperDisplayedMetres = v.fVal;
-        HISTORY_SEAM(vCalculateDisplayedDepthRanges)(FALSE);
+        vCalculateDisplayedDepthRanges(FALSE);
       }
       if (w0.bManualDepthRange && w0.fLowerDisplayedMetres - SonarViewInfo.fMinDepthRangeDifference < v.fVal) {
         w0.fLowerDisplayedMetres = v.fVal + SonarViewInfo.fMinDepthRangeDifference;
         H_DATABASE_bUpdateValueFloat(FCID("YSLD"), w0.fLowerDisplayedMetres, P_NORMAL);
-        HISTORY_SEAM(vCalculateDisplayedDepthRanges)(FALSE);
+        vCalculateDisplayedDepthRanges(FALSE);
       }
       if (!zoom) {
-        if (s_bDualBeamView(view)) HISTORY_SEAM(vSetSplitSonarRange)();
-        if (T_N_HISTORY_bAddFlag(add.bCursorActive)) HISTORY_SEAM(vUpdateCursorDepthHorizScroll)();
+        if (s_bDualBeamView(view)) vSetSplitSonarRange();
+        if (T_N_HISTORY_bAddFlag(add.bCursorActive)) vUpdateCursorDepthHorizScroll();
       }
       break;
     }
     case FCID("IDEP"):
       if (!s_bFinite(id, v.fVal)) break;
       add.fCurrentDepth = v.fVal;
-      HISTORY_SEAM(vSelectPingMode)();
+      vSelectPingMode();
       break;
     case FCID("CSPD"):
       if (!s_bFinite(id, v.fVal)) break;
@@ -928,7 +931,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
     case FCID("SIOR"):
       if (!s_bFinite(id, v.fVal)) break;
       (id == FCID("SIOL") ? c.fSIRangeLeftOffset : c.fSIRangeRightOffset) = v.fVal;
-      HISTORY_SEAM(vSetSideBeamRange)(TRUE);
+      vSetSideBeamRange(TRUE);
       break;
     case FCID("SSSR"):
     case FCID("YSSR"):
@@ -942,21 +945,21 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
         log_me("[%d]: t_n_ping - <ZMK> YASR updating YSSR\n", __LINE__);
         H_DATABASE_bUpdateValueFloat(FCID("YSSR"), v.fVal, P_NORMAL);
       }
-      HISTORY_SEAM(vSetSideBeamRange)(TRUE);
-      HISTORY_SEAM(vMenuSideScanRangeOffset)(v.fVal >= 16.0f ? TRUE : FALSE);
+      vSetSideBeamRange(TRUE);
+      vMenuSideScanRangeOffset(v.fVal >= 16.0f ? TRUE : FALSE);
       c.bPPIDisplayReset = TRUE;
       break;
 
     // ---- Transducer and ping items
     case FCID("LSTS"):
       if (TIMER_INFO* t = T_N_HISTORY_pTimer(HISTORY_TIMER_TRANSELECTION)) {
-        HISTORY_SEAM(L_TIMER_Stop)(t);
-        HISTORY_SEAM(L_TIMER_Start)(t, 2000, 2000, SEMA_TIMER_TRANSELECTION);
+        SONAR_SEAM(L_TIMER_Stop)(t);
+        SONAR_SEAM(L_TIMER_Start)(t, 2000, 2000, SEMA_TIMER_TRANSELECTION);
       }
       break;
     case FCID("SSTS"):
       c.u32LocalTransducer = c.u32SSTSUpdateTransducer = u;
-      HISTORY_SEAM(T_N_HISTORY_vSetDIBeamBlend)();
+      T_N_HISTORY_vSetDIBeamBlend();
       s_v2DTable();
       H_DATABASE_bUpdateEverythingU32(FCID("SMDI"), 1, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_EXPIRES);
       H_DATABASE_bUpdateEverythingU32(FCID("YMDI"), 1, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_EXPIRES);
@@ -981,8 +984,8 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
         log_me("[%d]%s: vHandleNewData(): ELPM = %d call T_N_HISTORY_vUpdateAllViews, s_db_SonarElementSelect = %d\n",
                __LINE__, "vHandleNewData", u, c.db_SonarElementSelect);
       }
-      HISTORY_SEAM(T_N_HISTORY_vUpdateAllViews)();
-      HISTORY_SEAM(vMenuImagingAutoPingOff)(TRUE);
+      T_N_HISTORY_vUpdateAllViews();
+      vMenuImagingAutoPingOff(TRUE);
       break;
     case FCID("ENPM"):
       if (c.u32SystemState == STATE_SIMULATION || c.u32SystemState == STATE_POINT_OF_SALE) {
@@ -993,25 +996,25 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       c.db_SonarElementSelect = u | c.u32LocalPingMask;
       log_me("[%d]%s: vHandleNewData(): ENPM = %d call T_N_HISTORY_vUpdateAllViews, s_db_SonarElementSelect = %d\n",
              __LINE__, "vHandleNewData", u, c.db_SonarElementSelect);
-      HISTORY_SEAM(T_N_HISTORY_vUpdateAllViews)();
+      T_N_HISTORY_vUpdateAllViews();
       break;
     case FCID("ECPM"):
       c.u32ClientPingMask =
           c.u32SystemState == STATE_SIMULATION || c.u32SystemState == STATE_POINT_OF_SALE ? 0 : u;
-      HISTORY_SEAM(vMenuImagingAutoPingOff)(TRUE);
+      vMenuImagingAutoPingOff(TRUE);
       break;
     case FCID("CSBP"):
       if (u == c.u32ReadBeamPingMask) break;
       c.u32ReadBeamPingMask = u;
-      HISTORY_SEAM(vSelectPingMode)();
-      if (c.u32SystemState == STATE_PLAYBACK) HISTORY_SEAM(T_N_PROCESS_vClearAllAccumulators)();
+      vSelectPingMode();
+      if (c.u32SystemState == STATE_PLAYBACK) T_N_PROCESS_vClearAllAccumulators();
       break;
     case FCID("YST1"): {
       if (u == c.au32TransducerSelect[0]) break;
       const U32 beams = S_TRANSDUCER_u32GetBeamsForTransducerAndSource(static_cast<U8>(u), SONAR_SOURCE_2D);
       c.bTransducerChanged = TRUE;
       c.au32TransducerSelect[0] = u;
-      HISTORY_SEAM(vMenuJigging)(u, c.au32TransducerSelect[2]);
+      vMenuJigging(u, c.au32TransducerSelect[2]);
       if (beams != c.u32SupportedBeamsLast2D) {
         c.b2DBeamChange = TRUE;
         c.u32SupportedBeamsLast2D = beams;
@@ -1026,11 +1029,11 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       c.au32TransducerSelect[1] = u;
       H_DATABASE_bUpdateEverythingU32(FCID("SMDI"), 1, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_EXPIRES);
       H_DATABASE_bUpdateEverythingU32(FCID("YMDI"), 1, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_EXPIRES);
-      HISTORY_SEAM(T_N_HISTORY_vSetDIBeamBlend)();
+      T_N_HISTORY_vSetDIBeamBlend();
       T_N_HISTORY_vSetCompositeDIMode();
       if (c.u32SystemState != STATE_PLAYBACK) {
-        HISTORY_SEAM(vMenuDIFrequency)();
-        HISTORY_SEAM(vMenuSIFrequency)();
+        vMenuDIFrequency();
+        vMenuSIFrequency();
       }
       if ((u != 0 && s_bSonarEnabledItem()) || s_u32Bit(c.u32NetworkPingMask, SONAR_SOURCE_DI) != 0) {
         log_me("[%d]: t_n_history - <ZMK> call T_N_HISTORY_vUpdateAllViews\n", __LINE__);
@@ -1042,15 +1045,15 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       c.bTransducerChanged = TRUE;
       c.au32TransducerSelect[2] = u;
       log_me("[%d]%s: YST3 changed to %d\n", __LINE__, "vHandleNewData", u);
-      HISTORY_SEAM(vMenuJigging)(c.au32TransducerSelect[0], u);
+      vMenuJigging(c.au32TransducerSelect[0], u);
       if (c.u32SystemState != STATE_PLAYBACK) {
-        HISTORY_SEAM(vMenuDIFrequency)();
-        HISTORY_SEAM(vMenuSIFrequency)();
+        vMenuDIFrequency();
+        vMenuSIFrequency();
       }
-      HISTORY_SEAM(T_N_HISTORY_vHandleSweepingStatus)(view);
+      T_N_HISTORY_vHandleSweepingStatus(view);
       if ((u != 0 && s_bSonarEnabledItem()) || s_u32Bit(c.u32NetworkPingMask, SONAR_SOURCE_SI) != 0) {
         log_me("[%d]%s: YST3 changed to %d\n", __LINE__, "vHandleNewData", u);
-        HISTORY_SEAM(T_N_HISTORY_vSetDIBeamBlend)();
+        T_N_HISTORY_vSetDIBeamBlend();
         s_vTransducerRefresh();
       }
       break;
@@ -1060,7 +1063,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       c.au32TransducerSelect[3] = u;
       if (u == 16) {
         log_me("[%d]%s: YST3 changed to %d\n", __LINE__, "vHandleNewData", u);
-        HISTORY_SEAM(T_N_HISTORY_vUpdateAllViews)();
+        T_N_HISTORY_vUpdateAllViews();
         s_vFullRedraw();
       }
       break;
@@ -1070,9 +1073,9 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       const U32 beams = S_TRANSDUCER_u32GetBeamsForTransducerAndSource(static_cast<U8>(yst1), SONAR_SOURCE_2D);
       if ((c.u32SupportedBeams & 0xE & beams) != 0 || (c.beamSelect >= 1 && c.beamSelect <= 4)) {
         T_N_HISTORY_vSetBeamSelect(c.beamSelect);
-        HISTORY_SEAM(vSetupSonarWindows)();
-        HISTORY_SEAM(T_N_PROCESS_vClearAllAccumulators)();
-        HISTORY_SEAM(vSelectPingMode)();
+        vSetupSonarWindows();
+        T_N_PROCESS_vClearAllAccumulators();
+        vSelectPingMode();
         s_vInvalidate();
       } else {
         c.beamSelect = 1;
@@ -1106,8 +1109,8 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       if (!c.ChirpInfo.bSourceChirpOn) break;
       H_DATABASE_bUpdateValueU32(FCID("SCMS"), u, P_NORMAL);
       s_vBeamFromChirpType();
-      HISTORY_SEAM(vSetupSonarWindows)();
-      HISTORY_SEAM(vSelectPingMode)();
+      vSetupSonarWindows();
+      vSelectPingMode();
       s_vInvalidate();
       break;
     case FCID("SCFE"):
@@ -1118,7 +1121,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
     case FCID("YCFE"):
       log_me("[%d]%s: got YCFE\n", __LINE__, "vHandleNewData");
       c.ChirpInfo.bSourceChirpOn = u != 0 ? TRUE : FALSE;
-      HISTORY_SEAM(S_TRANSDUCER_vUpdateChirpFreqMenu)();
+      S_TRANSDUCER_vUpdateChirpFreqMenu();
       s_vChirpCommon();
       break;
     case FCID("SCIE"):
@@ -1128,8 +1131,8 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       const BOOLEAN on = u != 0 ? TRUE : FALSE;
       (local ? c.ChirpInfo.ImagingDI.bLocalChirpOn : c.ChirpInfo.ImagingDI.bSourceChirpOn) = on;
       if (T_N_HISTORY_bGetCompositeDIMode()) (local ? c.ChirpInfo.ImagingSI.bLocalChirpOn : c.ChirpInfo.ImagingSI.bSourceChirpOn) = on;
-      HISTORY_SEAM(S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu)(c.au32TransducerSelect[1]);
-      if (c.u32SystemState != STATE_PLAYBACK) HISTORY_SEAM(vMenuDIFrequency)();
+      S_TRANSDUCER_vUpdateChirpImagingDIFreqMenu(c.au32TransducerSelect[1]);
+      if (c.u32SystemState != STATE_PLAYBACK) vMenuDIFrequency();
       break;
     }
     case FCID("SCJE"):
@@ -1137,8 +1140,8 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       const bool local = id == FCID("SCJE");
       log_me(local ? "[%d]%s: got SCJE\n" : "[%d]%s: got YCJE\n", __LINE__, "vHandleNewData");
       (local ? c.ChirpInfo.ImagingSI.bLocalChirpOn : c.ChirpInfo.ImagingSI.bSourceChirpOn) = u != 0 ? TRUE : FALSE;
-      HISTORY_SEAM(S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu)(c.au32TransducerSelect[2]);
-      if (c.u32SystemState != STATE_PLAYBACK) HISTORY_SEAM(vMenuSIFrequency)();
+      S_TRANSDUCER_vUpdateChirpImagingSIFreqMenu(c.au32TransducerSelect[2]);
+      if (c.u32SystemState != STATE_PLAYBACK) vMenuSIFrequency();
       break;
     }
     case FCID("SCIC"):
@@ -1176,13 +1179,13 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
       }
       if (c.u32SystemState == STATE_SIMULATION || c.u32SystemState == STATE_POINT_OF_SALE) {
         c.u32LocalPingMask = s_u32LocalSources();
-        HISTORY_SEAM(vMenuSweepingSonarSettings)(TRUE);
-        HISTORY_SEAM(vMenuPPIDisplay)(TRUE);
+        vMenuSweepingSonarSettings(TRUE);
+        vMenuPPIDisplay(TRUE);
         c.bMSSViewEnabled = TRUE;
         c.bCompassReady = TRUE;
         H_DATABASE_bUpdateValueU32(FCID("YMSS"), 2, P_NORMAL);
         c.db_SonarElementSelect = c.u32LocalPingMask;
-        HISTORY_SEAM(T_N_HISTORY_vUpdateAllViews)();
+        T_N_HISTORY_vUpdateAllViews();
       }
       break;
     case FCID("SLNG"):

@@ -6,9 +6,6 @@
 #include "base/types.h"
 #include "sonar/history/t_n_history.h"
 
-extern const T_N_HISTORY_SEAMS* g_pHistorySeams;
-#define HISTORY_SEAM(name) (g_pHistorySeams->name)
-
 // The task's timers, in the order they are allocated.
 enum HISTORY_TIMER : U32 {
   HISTORY_TIMER_TRANSELECTION = 0,

@@ -14,6 +14,7 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_int.h"
+#include "sonar/ping/t_n_ping_source.h"
 #include "sonar/frontend/s_transducer.h"
 #include "gfx/text/u_wstring.h"
 
@@ -347,7 +348,7 @@ void t_n_history::vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   s_vFloat("SASR", fRange, D_DEPTH, s_t360Range);
   s_vFloat("YASR", fRange, D_DEPTH, s_t360Range);
   H_DATABASE_bFetchFloat(FCID("YSSR"), &c.fSideRange, nullptr, nullptr);
-  HISTORY_SEAM(vMenuSideScanRangeOffset)(c.fSideRange >= 16.0f ? TRUE : FALSE);
+  vMenuSideScanRangeOffset(c.fSideRange >= 16.0f ? TRUE : FALSE);
   s_vFloat("SIOL", 0.0f, D_DEPTH, s_tSIRange);
   s_vFloat("SIOR", 0.0f, D_DEPTH, s_tSIRange);
   s_vU32("SSDL", 3, s_tDepthLines);
@@ -439,11 +440,11 @@ void t_n_history::vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   s_bLoadBool("YCFE", &c.ChirpInfo.bSourceChirpOn);
   s_bLoadBool("YCIE", &c.ChirpInfo.ImagingDI.bSourceChirpOn);
   s_bLoadBool("YCJE", &c.ChirpInfo.ImagingSI.bSourceChirpOn);
-  HISTORY_SEAM(S_TRANSDUCER_vUpdateBeamSelect)(c.u32LocalTransducer);
+  S_TRANSDUCER_vUpdateBeamSelect(c.u32LocalTransducer);
 
   // 19-21.
   s_bLoadU32("SDBO", &c.eDataBoxOption);
-  if (bForceFactoryDefaults) HISTORY_SEAM(T_N_HISTORY_vSetDIBeamBlend)();
+  if (bForceFactoryDefaults) T_N_HISTORY_vSetDIBeamBlend();
   s_bLoadU32("SMDI", &c.u32MaxDI);
 
   s_vSubscribeAll(c.bSuperUserMenuSetting);

@@ -16,6 +16,11 @@
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_ring.h"
+#include "sonar/history/t_n_history_colors.h"
+#include "sonar/history/t_n_process_acc.h"
+#include "sonar/views/s_transducer_enable.h"
+#include "sonar/views/s_views.h"
+#include "gfx/raster/color.h"
 #include "support/history_task_rig.h"
 #include "support/log_capture.h"
 
@@ -28,10 +33,43 @@ class HistoryData : public HistoryTask {
     Register(STATE_NORMAL_RUN);
     HandleMail();
     g_history.calls.clear();
+    g_history.enables.clear();
     Redrawn();
+    TotalUpdate();
+    MarkLayout();
   }
-  // Calls that recompute or redraw.
-  static size_t Effects(void) { return g_history.count("vTriggerAllTotalScreenUpdate") + (Redrawn() ? 1 : 0); }
+  // TRUE once: a window was asked for a total update since the last look.
+  static bool TotalUpdate(void) {
+    bool any = false;
+    for (SONAR_WINDOW& w : SonarViewInfo.Window) {
+      any = any || w.bTriggerTotalScreenUpdate != FALSE;
+      w.bTriggerTotalScreenUpdate = FALSE;
+    }
+    return any;
+  }
+  // The windows marked with a beam no lay-out gives them; LaidOut is TRUE once they were laid
+  // out again since.
+  static constexpr BEAM MARK = 77;
+  static void MarkLayout(void) {
+    for (SONAR_WINDOW& w : SonarViewInfo.Window) w.Beam = MARK;
+  }
+  static bool LaidOut(void) {
+    const bool laid = SonarViewInfo.Window[0].Beam != MARK;
+    MarkLayout();
+    return laid;
+  }
+  // Recomputes or redraws.
+  static size_t Effects(void) { return (TotalUpdate() ? 1 : 0) + (Redrawn() ? 1 : 0); }
+  // No timer, no enable walk of the transducer layer and no lay-out since the last look.
+  static bool Quiet(void) {
+    const bool quiet = g_history.calls.empty() && g_history.enables.empty();
+    return !LaidOut() && quiet;
+  }
+  // The rows of every table of the transducer layer: what one walk of them all calls.
+  static size_t Rows(void) {
+    return u32DownLookingRows + u32ImagingDIRows + u32ImagingSIRows + u32OrbiviewRows + u32CompositeRows +
+           u32Composite360Rows;
+  }
 };
 
 TEST_F(HistoryData, RepeatedValuesChangeNothing) {
@@ -48,7 +86,7 @@ TEST_F(HistoryData, RepeatedValuesChangeNothing) {
     m.dbValue = DB_VALUE_U32(k.value);
     t_n_history::vHandleNewData(&m);
     EXPECT_EQ(Effects(), 0u) << k.id;
-    EXPECT_TRUE(g_history.calls.empty()) << k.id;
+    EXPECT_TRUE(Quiet()) << k.id;
   }
   EXPECT_EQ(StandardBeamGrayScaleTable.acColor[255], 0x1234) << "no table recomputed";
   Notice("S2SG", c.u32SonarGamma + 1);
@@ -64,19 +102,28 @@ TEST_F(HistoryData, SonarEnableOnlyOnIsenOrSsenFalse) {
   c.au32TransducerSelect[2] = 26;
   c.u32NetworkPingMask = 0;
   Notice("SSEN", TRUE);
-  EXPECT_TRUE(g_history.calls.empty());
+  EXPECT_TRUE(g_history.enables.empty());
+  EXPECT_EQ(S_TRANSDUCER_u8EnabledTransducer(0), 0);
   LogCapture log;
   Notice("ISEN", TRUE);
-  EXPECT_EQ(g_history.calls, (std::vector<std::string>{"S_TRANSDUCER_vEnable 1", "S_TRANSDUCER_v2DEnable 15",
-                                                        "S_TRANSDUCER_vCompositeEnable 0 5",
-                                                        "S_TRANSDUCER_vImagingEnable 26 2",
-                                                        "S_TRANSDUCER_vCompositeEnable 26 5"}));
+  // Every row walked off first, then the 2D transducer 15 and the side-looking 26 in their
+  // slots (no down-looking one), and the 2D and side combination of 26 for sources 0x5.
+  ASSERT_GE(g_history.enables.size(), Rows());
+  for (size_t k = 0; k < Rows(); k++) EXPECT_FALSE(g_history.enables[k].bEnable) << k;
+  EXPECT_EQ(S_TRANSDUCER_u8EnabledTransducer(0), 15);
+  EXPECT_EQ(S_TRANSDUCER_u8EnabledTransducer(1), 0);
+  EXPECT_EQ(S_TRANSDUCER_u8EnabledTransducer(2), 26);
+  EXPECT_EQ(g_history.enabled(vViewSideScan2DCombo), 1u);
+  EXPECT_EQ(g_history.enabled(vViewNadiviewPlus2D), 0u) << "no down-looking source selected";
   EXPECT_EQ(log.count("got SSEN, u32SonarElementSelect = 5"), 1u);
   EXPECT_EQ(log.count("call S_TRANSDUCER_vEnable(TRUE)"), 1u);
-  g_history.calls.clear();
+  g_history.enables.clear();
   Notice("ISEN", FALSE);
   Notice("SSEN", FALSE);
-  EXPECT_EQ(g_history.calls, (std::vector<std::string>{"S_TRANSDUCER_vEnable 0", "S_TRANSDUCER_vEnable 0"}));
+  // Two walks of every row off, the slots emptied.
+  EXPECT_EQ(g_history.enables.size(), 2 * Rows());
+  EXPECT_EQ(g_history.enabled(vViewSideScan2DCombo, TRUE), 0u);
+  for (U32 slot = 0; slot < 3; slot++) EXPECT_EQ(S_TRANSDUCER_u8EnabledTransducer(slot), 0) << slot;
   EXPECT_EQ(log.count("call S_TRANSDUCER_vEnable(FALSE)"), 2u);
 }
 
@@ -103,7 +150,7 @@ TEST_F(HistoryData, FrequencyTheModelCannotServeIsIgnored) {
   EXPECT_EQ(c.fcidDIFreq, FCID("SSF4"));
   EXPECT_EQ(NadiviewGrayScaleTable[0].acColor[255], 0x4321);
   EXPECT_EQ(Effects(), 0u);
-  EXPECT_TRUE(g_history.calls.empty());
+  EXPECT_TRUE(Quiet());
   Notice("YDIF", FCID("SSF5"));
   EXPECT_EQ(c.fcidDIFreq, FCID("SSF5"));
 }
@@ -135,39 +182,49 @@ TEST_F(HistoryData, BeamSelectOnA2DTransducerWithoutTheBeams) {
   H_DATABASE_bUpdateValueU32(FCID("YST1"), 7, P_NORMAL);  // 200 kHz alone
   Notice("YSSV", 0);
   EXPECT_EQ(c.beamSelect, 1);
-  EXPECT_TRUE(g_history.calls.empty()) << "no re-layout";
+  EXPECT_TRUE(Quiet()) << "no re-layout";
   H_DATABASE_bUpdateValueU32(FCID("YST1"), 1, P_NORMAL);  // 200/83
   c.u32SupportedBeams = 0xFFFFFFFF;
   Notice("YSSV", 9);
   EXPECT_EQ(c.beamSelect, 5);
-  g_history.calls.clear();
+  MarkLayout();
+  TotalUpdate();
+  for (RETURN_ACCUMULATOR& a : Accumulator) a.u32DepthInSamples = 123;
   Notice("YSSV", 0);
   EXPECT_EQ(c.beamSelect, 0);
-  EXPECT_EQ(g_history.calls, (std::vector<std::string>{"vSetupSonarWindows", "T_N_PROCESS_vClearAllAccumulators",
-                                                        "vSelectPingMode", "vTriggerAllTotalScreenUpdate"}));
+  // Laid out again for the new beams, the old beams' samples dropped, a total update asked.
+  EXPECT_TRUE(LaidOut());
+  for (const RETURN_ACCUMULATOR& a : Accumulator) EXPECT_EQ(a.u32DepthInSamples, 0u);
+  EXPECT_TRUE(TotalUpdate());
 }
 
 TEST_F(HistoryData, NetworkMaskInSimulationIsCleared) {
+  // The views' update walks the transducer layer's rows and asks for a total update.
   Notice("CCST", STATE_SIMULATION);
-  g_history.calls.clear();
+  g_history.enables.clear();
+  TotalUpdate();
   Notice("ENPM", 7);
   EXPECT_EQ(T_N_HISTORY_pCopies()->u32NetworkPingMask, 0u);
   EXPECT_EQ(T_N_HISTORY_pAddState()->u32NetworkPingMask, 0u);
-  EXPECT_EQ(g_history.count("T_N_HISTORY_vUpdateAllViews"), 0u);
+  EXPECT_TRUE(g_history.enables.empty());
+  EXPECT_FALSE(TotalUpdate());
   Notice("CCST", STATE_NORMAL_RUN);
-  g_history.calls.clear();
+  g_history.enables.clear();
+  TotalUpdate();
   Notice("ENPM", 4);
   EXPECT_EQ(T_N_HISTORY_pCopies()->u32NetworkPingMask, 4u);
-  EXPECT_EQ(g_history.count("T_N_HISTORY_vUpdateAllViews"), 1u);
+  EXPECT_FALSE(g_history.enables.empty());
+  EXPECT_TRUE(TotalUpdate());
 }
 
 TEST_F(HistoryData, SideBeamViewsAreBounded) {
   Notice("SSWV", 7);
+  EXPECT_TRUE(LaidOut());
   Notice("SSWU", 0xFFFFFFFF);
+  EXPECT_TRUE(LaidOut());
   EXPECT_EQ(T_N_HISTORY_pCopies()->au32SideBeamView[0], 3u);
   EXPECT_EQ(T_N_HISTORY_u32SideSelection(0), 3u);
   EXPECT_EQ(T_N_HISTORY_u32SideSelection(1), 3u);
-  EXPECT_EQ(g_history.count("vSetupSonarWindows"), 2u);
 }
 
 TEST_F(HistoryData, LeavingPlaybackForSimulationResetsAndEnables) {
@@ -180,7 +237,9 @@ TEST_F(HistoryData, LeavingPlaybackForSimulationResetsAndEnables) {
                              &NadiviewGrayScaleTable[0]})
     t->acColor[255] = 0x4321;
   g_history.calls.clear();
+  g_history.enables.clear();
   Redrawn();
+  TotalUpdate();
   Notice("CCST", STATE_SIMULATION);
   EXPECT_FALSE(T_N_HISTORY_bReverseScroll());
   EXPECT_FALSE(T_N_HISTORY_pAddState()->bEndFill);
@@ -193,8 +252,11 @@ TEST_F(HistoryData, LeavingPlaybackForSimulationResetsAndEnables) {
   EXPECT_EQ(T_N_HISTORY_pCopies()->u32LocalPingMask, 0x7u | 0xAu);
   EXPECT_EQ(T_N_HISTORY_pCopies()->db_SonarElementSelect, 0xFu);
   EXPECT_EQ(U("YMSS"), 2u);
-  EXPECT_EQ(g_history.calls.front(), "vTriggerAllTotalScreenUpdate");
-  EXPECT_EQ(g_history.calls.back(), "T_N_HISTORY_vUpdateAllViews");
+  // A total update, and the views updated for the simulator's sources: the 2D transducer of
+  // "SSTS" in its slot.
+  EXPECT_TRUE(TotalUpdate());
+  EXPECT_FALSE(g_history.enables.empty());
+  EXPECT_EQ(S_TRANSDUCER_u8EnabledTransducer(0), 2);
 }
 
 TEST_F(HistoryData, RelativeGainsAreClampedAndFollowTheLowBeam) {
@@ -213,16 +275,29 @@ TEST_F(HistoryData, RelativeGainsAreClampedAndFollowTheLowBeam) {
 
 TEST_F(HistoryData, PaletteFetchesTheDisplayPalette) {
   H_DATABASE_bUpdateValueU32(FCID("SPAL"), 4, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("SSPL"), 2, P_NORMAL);
+  const std::vector<COLOR> unset(SONAR_PALETTE_ENTRIES, 0x0421);
+  COLOR_vSetColorTableSection(0, SONAR_PALETTE_ENTRIES, unset.data());
+  BackGroundColor = 0x0421;
   Notice("SSPL", 2);
-  EXPECT_EQ(g_history.calls.front(), "T_N_HISTORY_vSet2DColorTable 4");
+  const SONAR_2D_PALETTE want = T_N_HISTORY_s2DPalette(2);
+  std::vector<COLOR> got(SONAR_PALETTE_ENTRIES);
+  COLOR_vFetchColorTableSection(0, SONAR_PALETTE_ENTRIES, got.data());
+  EXPECT_EQ(got, std::vector<COLOR>(want.pPalette, want.pPalette + SONAR_PALETTE_ENTRIES));
+  EXPECT_EQ(BackGroundColor.load(), want.colorBackground);
   EXPECT_TRUE(Redrawn());
 }
 
 TEST_F(HistoryData, The360ColourSetsItsPaletteAndSweepTableForTheNextFrame) {
   SweepscanGrayScaleTable.acColor[255] = 0x1234;
   s_bPPIDisplayReset = FALSE;
+  const std::vector<COLOR> unset(SONAR_PALETTE_ENTRIES, 0x0421);
+  COLOR_vSetColorTableSection(200, SONAR_PALETTE_ENTRIES, unset.data());
   Notice("SMSC", 7);
-  EXPECT_EQ(g_history.count("T_N_HISTORY_vSetSonarColorTable 7"), 1u);
+  std::vector<COLOR> got(SONAR_PALETTE_ENTRIES);
+  COLOR_vFetchColorTableSection(200, SONAR_PALETTE_ENTRIES, got.data());
+  const COLOR* want = T_N_HISTORY_pSidePalette(7);
+  EXPECT_EQ(got, std::vector<COLOR>(want, want + SONAR_PALETTE_ENTRIES)) << "the 360 palette in its entries";
   EXPECT_NE(SweepscanGrayScaleTable.acColor[255], 0x1234) << "the sweep table is recomputed";
   EXPECT_TRUE(s_bPPIDisplayReset);
 }
@@ -233,11 +308,13 @@ TEST_F(HistoryData, UnknownDepthUnitIsIgnored) {
   const float span = SonarViewInfo.fMinDepthRangeDifference;
   EXPECT_FLOAT_EQ(span, 3.0f);
   g_history.calls.clear();
+  g_history.enables.clear();
+  MarkLayout();
   LogCapture log;
   Notice("YUDP", 99);
   EXPECT_EQ(SonarViewInfo.unitsDepth, static_cast<U32>(U_METRES));
   EXPECT_FLOAT_EQ(SonarViewInfo.fMinDepthRangeDifference, span);
-  EXPECT_TRUE(g_history.calls.empty()) << "the ranges stay";
+  EXPECT_TRUE(Quiet()) << "the ranges stay";
   EXPECT_EQ(log.count("YUDP 99 is no depth unit"), 1u);
 }
 
@@ -262,6 +339,8 @@ TEST_F(HistoryData, FloatsThatAreNotNumbersKeepTheirCopies) {
   NoticeFloat("SSRT", 1.5f);
   NoticeFloat("SIOL", 1.0f);
   g_history.calls.clear();
+  g_history.enables.clear();
+  MarkLayout();
   LogCapture log;
   const char* ids[] = {"YSLD", "SSUD", "SSBR", "IDEP", "CSPD", "SSRT", "SZRT", "SIOL", "SIOR"};
   for (int pass = 0; pass < 2; pass++) {
@@ -279,7 +358,7 @@ TEST_F(HistoryData, FloatsThatAreNotNumbersKeepTheirCopies) {
   EXPECT_FLOAT_EQ(T_N_HISTORY_pCopies()->fSIRangeLeftOffset, 1.0f);
   EXPECT_TRUE(std::isfinite(SonarViewInfo.Window[0].fLowerDisplayedMetres));
   EXPECT_TRUE(std::isfinite(SonarViewInfo.Window[0].fUpperDisplayedMetres));
-  EXPECT_TRUE(g_history.calls.empty());
+  EXPECT_TRUE(Quiet());
   for (const char* id : ids) EXPECT_EQ(log.count(std::string(id) + " is not a number"), 1u) << id;
 }
 

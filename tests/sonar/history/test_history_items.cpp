@@ -15,13 +15,18 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/frontend/s_transducer.h"
+#include "sonar/history/views/t_n_history_cursor.h"
+#include "sonar/history/views/t_n_history_keys.h"
+#include "sonar/views/s_views.h"
 #include "support/history_task_rig.h"
 #include "support/log_capture.h"
+#include "support/ui_posts.h"
 
 namespace {
 
 constexpr U32 DOMESTIC_MODEL = 471;  // a model without the international flags
 constexpr float FOOT = 0.3048f;
+constexpr BEAM UNROUTED = 99;  // a blend no routing of the down-looking beam gives
 
 class HistoryItems : public HistoryTask {};
 
@@ -101,6 +106,7 @@ TEST_F(HistoryItems, StoredSettingsStayExceptThoseResetOnEveryStart) {
   H_DATABASE_bUpdateValueU32(FCID("TSMG"), 9, P_NVR);
   while (L_SEMA_WaitTicks(SEMA_NVRAM_UPDATE, 0) == 0) {
   }
+  s_sBeamInfo[4].beamBlend = UNROUTED;
   Register(STATE_SIMULATION);
   EXPECT_EQ(U("SSS2"), 7u);
   EXPECT_EQ(U("SSPL"), 5u);
@@ -113,7 +119,7 @@ TEST_F(HistoryItems, StoredSettingsStayExceptThoseResetOnEveryStart) {
   EXPECT_FLOAT_EQ(F("CSIR"), 0.0f);
   EXPECT_EQ(U("LSTS"), 4u);
   EXPECT_EQ(U("TSMG"), 31u);
-  EXPECT_FALSE(g_history.has("T_N_HISTORY_vSetDIBeamBlend")) << "only a factory reset";
+  EXPECT_EQ(s_sBeamInfo[4].beamBlend, UNROUTED) << "the blending is routed again only by a factory reset";
 }
 
 TEST_F(HistoryItems, FactoryResetTakesEveryDefaultThenTheBlending) {
@@ -124,6 +130,11 @@ TEST_F(HistoryItems, FactoryResetTakesEveryDefaultThenTheBlending) {
   H_DATABASE_bUpdateValueU32(FCID("SSTD"), 4, P_NVR);
   DropMail();
   g_history = HistoryRecord{};
+  s_sBeamInfo[4].beamBlend = UNROUTED;
+  T_N_HISTORY_vSetCursorActive();
+  ASSERT_TRUE(T_N_HISTORY_Cursor().bActive);
+  T_N_HISTORY_vSetEnhanceDialog(ENHANCE_DIALOG_SI, TRUE, 0);
+  T_N_HISTORY_vSetEnhanceDialog(ENHANCE_DIALOG_DI, TRUE, 0);
   // Through the mailbox as the task receives it.
   auto* reset = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
   reset->Cmd = CMD_ID_RESET_POS;
@@ -136,12 +147,14 @@ TEST_F(HistoryItems, FactoryResetTakesEveryDefaultThenTheBlending) {
   EXPECT_EQ(U("SSSP"), 5u);
   EXPECT_FLOAT_EQ(F("SSBR"), 5.0f);
   EXPECT_EQ(U("SSTS"), 4u) << "the factory transducer";
-  const size_t blend = g_history.at("T_N_HISTORY_vSetDIBeamBlend");
-  const size_t cursor = g_history.at("vMakeCursorInactive");
-  ASSERT_LT(blend, g_history.calls.size());
-  EXPECT_LT(blend, cursor);
-  EXPECT_LT(cursor, g_history.at("T_N_HISTORY_vDestroySiEnhanceDialog"));
-  EXPECT_LT(g_history.at("T_N_HISTORY_vDestroySiEnhanceDialog"), g_history.at("T_N_HISTORY_vDestroyDiEnhanceDialog"));
+  // Then the down-looking beam's blending routed again, the cursor put away and both enhance
+  // dialogs closed.
+  EXPECT_NE(s_sBeamInfo[4].beamBlend, UNROUTED);
+  EXPECT_FALSE(T_N_HISTORY_Cursor().bActive);
+  EXPECT_FALSE(T_N_HISTORY_bAddFlag(T_N_HISTORY_pAddState()->bCursorActive));
+  EXPECT_EQ(U("ICAC"), FALSE);
+  EXPECT_FALSE(T_N_HISTORY_bEnhanceDialogActive(ENHANCE_DIALOG_SI));
+  EXPECT_FALSE(T_N_HISTORY_bEnhanceDialogActive(ENHANCE_DIALOG_DI));
 }
 
 TEST_F(HistoryItems, DomesticModelWithMetresTakesFeet) {
@@ -155,14 +168,24 @@ TEST_F(HistoryItems, DomesticModelWithMetresTakesFeet) {
   EXPECT_EQ(U("YUDP"), U_METRES) << "an international model keeps metres";
 }
 
+// The side range's offset sliders of the two side panes: asked for from 16 m on, which the
+// menus grant above 16 m only; removed below.
 TEST_F(HistoryItems, SideRangeOfSixteenMetresEnablesTheOffsetMenus) {
-  for (auto [range, on] : {std::pair{16.0f, 1}, std::pair{15.9f, 0}}) {
+  for (auto [range, on] : {std::pair{16.5f, 1}, std::pair{16.0f, 0}, std::pair{15.9f, 0}}) {
     H_DATABASE_vInit();
     g_history = HistoryRecord{};
+    TEST_UI_POSTS_vPublish();
     H_DATABASE_bUpdateValueFloat(FCID("YSSR"), range, P_NVR);
     Register(STATE_NORMAL_RUN);
-    EXPECT_TRUE(g_history.has("vMenuSideScanRangeOffset " + std::to_string(on))) << range;
-    EXPECT_EQ(g_history.count("vMenuSideScanRangeOffset"), 1u);
+    size_t sliders = 0, removals = 0;
+    for (const TEST_UI_POST& p : TEST_UI_POSTS_Take()) {
+      if (p.name == nullptr || std::string(p.name[0]) != "SI Range Offset") continue;
+      sliders += p.cmd == CMD_ID_REGISTER_MENU_ITEM && p.control == M_SLIDER;
+      removals += p.cmd == CMD_ID_UNREGISTER_MENU_ITEM;
+    }
+    TEST_UI_POSTS_vWithdraw();
+    EXPECT_EQ(sliders, on ? 2u : 0u) << range;
+    EXPECT_EQ(removals, on ? 0u : 2u) << range;
   }
 }
 
@@ -231,10 +254,13 @@ TEST_F(HistoryItems, FreshUnitInTheSimulatorHasItsTransducer) {
     const U32 expected = stored == 4 ? 4 : 15;
     EXPECT_EQ(U("SSTS"), expected) << stored;
     EXPECT_EQ(U("YST1"), expected) << stored;
-    // The closing notices: the run state's handling enables the 2D source.
+    // The closing notices: the run state's handling enables the 2D source, and the views'
+    // update takes its transducer into the 2D slot.
+    g_history.enables.clear();
     HandleMail();
     EXPECT_NE(T_N_HISTORY_pCopies()->db_SonarElementSelect & 1u, 0u) << stored;
-    EXPECT_TRUE(g_history.has("T_N_HISTORY_vUpdateAllViews")) << stored;
+    EXPECT_FALSE(g_history.enables.empty()) << stored;
+    EXPECT_EQ(S_TRANSDUCER_u8EnabledTransducer(0), expected) << stored;
   }
 }
 

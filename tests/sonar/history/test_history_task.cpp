@@ -11,6 +11,12 @@
 #include "unit/startup/t_startup.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
+#include "sonar/history/t_n_history_range.h"
+#include "sonar/frontend/h_ppi_motor.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/views/t_n_history_keys.h"
+#include "sonar/views/s_transducer_enable.h"
+#include "sonar/views/s_views.h"
 #include "support/child_process.h"
 #include "support/history_task_rig.h"
 #include "support/log_capture.h"
@@ -20,9 +26,11 @@ namespace {
 class HistoryLoop : public HistoryTask {
  protected:
   // The three mailbox items the start waits for appear at the 5 ms polls after the 2 s sleep.
-  static void Start(U32 u32State = STATE_NORMAL_RUN) {
+  // More writes at the sleeps may be given.
+  static void Start(U32 u32State = STATE_NORMAL_RUN, const std::vector<HistoryRecord::Write>& more = {}) {
     H_DATABASE_bUpdateValueU32(FCID("CCST"), u32State, P_NORMAL);
     g_history.writesOnSleep = {{2, FCID("TVUE"), 6}, {3, FCID("TPNG"), 12}, {4, FCID("TSNR"), 13}};
+    g_history.writesOnSleep.insert(g_history.writesOnSleep.end(), more.begin(), more.end());
     T_N_HISTORY_vStart();
   }
   static void Post(void* m, U32 priority = 3) { ASSERT_EQ(L_MBOX_Send(M_HISTORY, m, priority, 0), 0); }
@@ -51,8 +59,10 @@ class HistoryLoop : public HistoryTask {
 TEST_F(HistoryLoop, StartRunsItsStepsInOrder) {
   while (L_SEMA_WaitTicks(SEMA_TNHIST_WAIT, 0) == 0) {
   }
+  H_PPI_MOTOR_vResetForTest();
+  H_DATABASE_bUpdateValueU32(FCID("YSPS"), 2, P_NORMAL);
   LogCapture log;
-  Start();
+  Start(STATE_NORMAL_RUN, {{4, FCID("YSPS"), 3}});
   EXPECT_EQ(log.count("T_N_HISTORY_vMain: LWP ID "), 1u);
   // The registration's 2 s, then the polls of "TVUE", "TPNG", "TSNR" every 5 ms.
   EXPECT_EQ(g_history.sleeps, (std::vector<U32>{2000, 5, 5, 5}));
@@ -62,8 +72,12 @@ TEST_F(HistoryLoop, StartRunsItsStepsInOrder) {
   EXPECT_EQ(U("ICCV"), TRUE);
   EXPECT_EQ(U("YASS"), 0u);
   EXPECT_EQ(U("TSMG"), 31u);
-  ASSERT_FALSE(g_history.calls.empty());
-  EXPECT_EQ(g_history.calls.back(), "H_PPI_MOTOR_vInitialize");
+  // Last, the 360 motor model at its start, with the step factor "YSPS" holds after the polls.
+  const PPI_MOTOR_STATE motor = H_PPI_MOTOR_GetState();
+  EXPECT_TRUE(motor.bInitialized);
+  EXPECT_TRUE(motor.bRotatingClockwise);
+  EXPECT_EQ(motor.s32CurrentPPIPosition, PPI_MOTOR_START_POSITION);
+  EXPECT_EQ(motor.u32StepFactor, 3u);
   // Beams, stores and blending.
   for (U32 b = 0; b < 5; b++) EXPECT_EQ(s_sBeamInfo[b].pTSUStore, &TSUStore[b]) << b;
   EXPECT_EQ(s_sBeamInfo[5].pTSUStore, nullptr);
@@ -139,13 +153,14 @@ TEST_F(HistoryLoop, ShutdownDropsLaterNoticesOfItsDrainButNotKeys) {
   Start();
   DropMail();
   T_N_HISTORY_pCopies()->u8PalebarLevel = 1;
+  T_N_HISTORY_vSetEnhanceDialog(ENHANCE_DIALOG_SI, TRUE, 0);
   Post(Command(CMD_ID_SHUTDOWN));
   Post(NewData("SSWF", 77));
-  Post(Key(KEY_BIT_MENU));
+  Post(Key(HISTORY_KEY_EXIT));
   T_N_HISTORY_vHandleSemaphore(SEMA_MBOX_HISTORY);
   EXPECT_TRUE(T_N_HISTORY_bShutDown());
   EXPECT_EQ(T_N_HISTORY_pCopies()->u8PalebarLevel, 1) << "the notice behind the shutdown is freed unread";
-  EXPECT_TRUE(g_history.has("vHandleKeys 4"));
+  EXPECT_FALSE(T_N_HISTORY_bEnhanceDialogActive(ENHANCE_DIALOG_SI)) << "the key closed the open dialog";
   EXPECT_EQ(L_MBOX_Receive(M_HISTORY), nullptr) << "the whole drain";
 }
 
@@ -156,16 +171,31 @@ TEST_F(HistoryLoop, KeyRecomputesTheRangesOnlyWithoutManualRangeAndCursor) {
     BOOLEAN manual, cursor;
     bool ranges;
   } cases[] = {{FALSE, FALSE, true}, {TRUE, FALSE, false}, {FALSE, TRUE, false}};
+  T_N_HISTORY_vResetRanges();  // no upper range computed yet: each case's new one is
+  constexpr float UNSET = -7.0f;  // no range the selection can choose
+  constexpr U32 NO_DIGITS = 0xDEAD;
+  float upper = 0.5f;
   for (const Case& k : cases) {
     g_history.calls.clear();
     SonarViewInfo.Window[0].bManualDepthRange = k.manual;
     T_N_HISTORY_pAddState()->bCursorActive = k.cursor;
-    Post(Key(KEY_BIT_VIEW));
+    SonarViewInfo.Window[0].fLowerDisplayedMetres = UNSET;
+    SonarViewInfo.Window[0].fUpperDisplayedMetres = upper += 1.0f;  // a new upper range each time
+    SonarViewInfo.Window[0].u32UpperDigits = NO_DIGITS;
+    T_N_HISTORY_vSetEnhanceDialog(ENHANCE_DIALOG_SI, TRUE, 0);
+    Post(Key(HISTORY_KEY_EXIT));
     T_N_HISTORY_vHandleSemaphore(SEMA_MBOX_HISTORY);
-    const std::vector<std::string> want = k.ranges ? std::vector<std::string>{"vHandleKeys 2", "vAutoSelectLowerDepthRange",
-                                                                               "vCalculateDisplayedDepthRanges 0"}
-                                                   : std::vector<std::string>{"vHandleKeys 2"};
-    EXPECT_EQ(g_history.calls, want);
+    EXPECT_FALSE(T_N_HISTORY_bEnhanceDialogActive(ENHANCE_DIALOG_SI)) << "the key is handled first";
+    const float lower = SonarViewInfo.Window[0].fLowerDisplayedMetres;
+    const U32 digits = SonarViewInfo.Window[0].u32UpperDigits;
+    if (k.ranges) {
+      EXPECT_GT(lower, 0.0f) << "a lower range chosen";
+      EXPECT_NE(digits, NO_DIGITS) << "and the displayed ranges computed";
+    } else {
+      EXPECT_EQ(lower, UNSET) << "manual " << int(k.manual) << " cursor " << int(k.cursor);
+      EXPECT_EQ(digits, NO_DIGITS) << "manual " << int(k.manual) << " cursor " << int(k.cursor);
+    }
+    EXPECT_TRUE(g_history.calls.empty());
   }
   SonarViewInfo.Window[0].bManualDepthRange = FALSE;
 }
@@ -202,16 +232,30 @@ TEST_F(HistoryLoop, TimersRestartAndStop) {
   g_history.calls.clear();
   T_N_HISTORY_vHandleSemaphore(SEMA_TIMER_START_SWEEPING);
   EXPECT_EQ(g_history.calls, std::vector<std::string>{"timer stop 4"});
-  // The pod's timers go to the pod; the live strip asks for a redraw.
+  // The pod's timers go to the pod (the ping pause is the deploy action's: the pod leaves it);
+  // the deployment depth timer stops and takes the peer's depth. The live strip asks for a
+  // redraw.
+  H_DATABASE_bUpdateValueU32(FCID("SMDD"), 40, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(FCID("YMSD"), 7, P_NORMAL);
+  HISTORY_Timer(1)->u8TimerState = TMRST_CYCLING;
   g_history.calls.clear();
   T_N_HISTORY_vHandleSemaphore(SEMA_TIMER_UNPAUSE_PING);
+  EXPECT_TRUE(g_history.calls.empty());
+  EXPECT_EQ(U("YMSD"), 7u);
   T_N_HISTORY_vHandleSemaphore(SEMA_TIMER_MSS_DEPTH);
-  EXPECT_EQ(g_history.calls, (std::vector<std::string>{"T_N_HISTORY_vPodTimer 317", "T_N_HISTORY_vPodTimer 244"}));
+  EXPECT_EQ(g_history.calls, std::vector<std::string>{"timer stop 1"});
+  EXPECT_EQ(U("YMSD"), 40u);
   Redrawn();
   T_N_HISTORY_vHandleSemaphore(SEMA_LVS);
   EXPECT_TRUE(Redrawn());
 }
 
+// The transducer change for every element selection: the transducer layer first walks every
+// row off, then takes the 2D transducer ("YST1" 15), the down-looking one ("YST2" 15) and the
+// side-looking one ("YST3" 26) into its slots as the selection holds their sources, enables the
+// combined views the selection allows and, with the 360 source, the 360 views of transducer 16
+// (the simulator's, or "YST4" in normal run). Only the side source takes the 360 sweep status
+// along.
 TEST_F(HistoryLoop, TransducerChangeCallsInOrderForEverySelection) {
   for (U32 state : {STATE_SIMULATION, STATE_NORMAL_RUN}) {
     for (U32 selection : {0x1u, 0x3u, 0x7u, 0xFu}) {
@@ -228,27 +272,33 @@ TEST_F(HistoryLoop, TransducerChangeCallsInOrderForEverySelection) {
       DropMail();
       T_N_HISTORY_pCopies()->db_SonarElementSelect = selection;
       T_N_HISTORY_pCopies()->u32LocalTransducer = 15;
+      S_TRANSDUCER_vResetEnable();
+      s_MSSObject.SweepStatus = FULL_SWEEP;
       g_history.calls.clear();
+      g_history.enables.clear();
       T_N_HISTORY_vHandleSemaphore(SEMA_TIMER_TRANSELECTION);
-      std::vector<std::string> want = {"timer stop 0", "S_TRANSDUCER_vEnable 1", "S_TRANSDUCER_v2DEnable 15"};
-      const std::string sel = std::to_string(selection);
-      if (selection & 2) {
-        want.push_back("S_TRANSDUCER_vImagingEnable 15 1");
-        want.push_back("S_TRANSDUCER_vCompositeEnable 15 " + sel);
-      }
-      want.push_back("S_TRANSDUCER_vCompositeEnable 15 " + sel);
-      if (selection & 4) {
-        want.push_back("S_TRANSDUCER_vImagingEnable 26 2");
-        want.push_back("S_TRANSDUCER_vCompositeEnable 26 " + sel);
-        // "YST2" 15 is a true down-looking transducer: no second imaging enable.
-        want.push_back("T_N_HISTORY_vHandleSweepingStatus -2");
-      }
-      want.push_back("S_TRANSDUCER_vCompositeEnable 26 " + sel);
-      if (selection & 8) {
-        want.push_back("S_TRANSDUCER_vOrbiviewEnable 16");
-        want.push_back("S_TRANSDUCER_vComposite360Enable 16 " + sel);
-      }
-      EXPECT_EQ(g_history.calls, want) << "state " << state << " selection " << selection;
+      const std::string what = "state " + std::to_string(state) + " selection " + std::to_string(selection);
+      EXPECT_EQ(g_history.calls, std::vector<std::string>{"timer stop 0"}) << what;
+      // Every row walked off before any is enabled.
+      const size_t rows = u32DownLookingRows + u32ImagingDIRows + u32ImagingSIRows + u32OrbiviewRows +
+                          u32CompositeRows + u32Composite360Rows;
+      ASSERT_GE(g_history.enables.size(), rows) << what;
+      size_t off = 0;
+      while (off < g_history.enables.size() && !g_history.enables[off].bEnable) off++;
+      EXPECT_GE(off, rows) << what;
+      EXPECT_EQ(S_TRANSDUCER_u8EnabledTransducer(0), 15) << what;
+      EXPECT_EQ(S_TRANSDUCER_u8EnabledTransducer(1), selection & 2 ? 15 : 0) << what;
+      EXPECT_EQ(S_TRANSDUCER_u8EnabledTransducer(2), selection & 4 ? 26 : 0) << what;
+      // "YST2" 15 is a true down-looking transducer: its views are enabled once, the side
+      // transducer does not enable them again.
+      EXPECT_EQ(g_history.enabled(vChartPlusDIView), selection & 2 ? 1u : 0u) << what;
+      // The combined views of the selected sources (rows of 15 and 26 on sources 0x3, of 26 on 0x7).
+      EXPECT_EQ(g_history.enabled(vViewNadiviewPlus2D) != 0, (selection & 3) == 3) << what;
+      EXPECT_EQ(g_history.enabled(vViewNadiviewPlusSIPlusSonar) != 0, (selection & 7) == 7) << what;
+      EXPECT_EQ(g_history.enabled(vViewPPIDisplay), selection & 8 ? 1u : 0u) << what;
+      EXPECT_EQ(g_history.enabled(vViewPPIDisplay2DCombo), selection & 8 ? 1u : 0u) << what;
+      // The side source takes the sweep status along (no side transducer on 16: no pinging).
+      EXPECT_EQ(s_MSSObject.SweepStatus.load(), selection & 4 ? SWEEP_NO_PINGING : FULL_SWEEP) << what;
     }
   }
 }
@@ -260,11 +310,14 @@ TEST_F(HistoryLoop, TransducerChangeWithout360TransducerInNormalRun) {
   H_DATABASE_bUpdateValueU32(FCID("YST4"), 0, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("YST1"), 0, P_NORMAL);
   T_N_HISTORY_pCopies()->db_SonarElementSelect = 0x9;
+  S_TRANSDUCER_v2DEnable(15);  // the slot a 2D enable would empty
   g_history.calls.clear();
+  g_history.enables.clear();
   T_N_HISTORY_vHandleSemaphore(SEMA_TIMER_TRANSELECTION);
-  EXPECT_EQ(g_history.count("S_TRANSDUCER_vOrbiviewEnable"), 0u);
-  EXPECT_EQ(g_history.count("S_TRANSDUCER_v2DEnable"), 0u);
-  EXPECT_TRUE(g_history.has("S_TRANSDUCER_vComposite360Enable 0 9"));
+  EXPECT_EQ(g_history.enabled(vViewPPIDisplay), 0u);
+  EXPECT_EQ(S_TRANSDUCER_u8EnabledTransducer(0), 15) << "no 2D enable without a 2D transducer";
+  EXPECT_EQ(g_history.enabled(vViewPPIDisplay2DCombo), 0u) << "the 360 combined view needs its transducer";
+  EXPECT_FALSE(g_history.enables.empty()) << "the rows were walked";
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "sonar/history/ppi/t_n_history_ppi_ping.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/ppi/t_n_history_ppi_menus.h"
+#include "sonar/history/views/t_n_history_cursor.h"
+#include "sonar/history/views/t_n_history_keys.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/process/s_depthalarm.h"
 #include "sonar/sonar_seams.h"
@@ -77,9 +79,9 @@ class PpiPod : public ::testing::Test {
     T_N_HISTORY_vResetPPI();
     T_N_HISTORY_vResetPod();
     S_DEPTHALARM_vResetForTest();
-    T_N_HISTORY_vSetSeams(&HISTORY_RecordingSeams());
     T_N_HISTORY_vSetSleep(HISTORY_RecordSleep);
     g_history = HistoryRecord{};
+    SONAR_vSetSeams(&HISTORY_RecordingSeams());
     T_N_HISTORY_vAllocateTimers();  // the rig's timers, in the task's order
     TEST_vResetPPIRecord();
     SONAR_vSetSeams(&TEST_PPISeams());
@@ -91,7 +93,6 @@ class PpiPod : public ::testing::Test {
   }
   void TearDown() override {
     SONAR_vSetSeams(nullptr);
-    T_N_HISTORY_vSetSeams(nullptr);
     T_N_HISTORY_vSetSleep(nullptr);
     T_N_PING_vPausePing(FALSE);
   }
@@ -154,6 +155,8 @@ TEST_F(PpiPod, DeployedInTheSimulationAndNothingForStateZero) {
 
 TEST_F(PpiPod, RetractedPodTakesTheDeployMenusAway) {
   N("YMSS", 2);
+  T_N_HISTORY_vSetCursorActive();
+  ASSERT_TRUE(T_N_HISTORY_Cursor().bActive);
   R().calls.clear();
   TEST_vStorePPIColumn(10, 0x41);
   N("YMSS", 1);
@@ -162,7 +165,9 @@ TEST_F(PpiPod, RetractedPodTakesTheDeployMenusAway) {
   EXPECT_EQ(R().count("menu- Isolate Sweep Area 56 3"), 1);
   EXPECT_EQ(R().count("menu- Retract 24 1"), 1);
   EXPECT_EQ(TEST_PPIStoredSample(10), 0);  // the sector store cleared
-  EXPECT_TRUE(g_history.has("vMakeCursorInactive"));
+  // The cursor put away: inactive, its EXIT key given back.
+  EXPECT_FALSE(T_N_HISTORY_Cursor().bActive);
+  EXPECT_EQ(R().count("keys- " + std::to_string(HISTORY_KEY_EXIT)), 1);
   R().calls.clear();
   N("YMSS", 0);
   EXPECT_FALSE(s_bMSSConnected);

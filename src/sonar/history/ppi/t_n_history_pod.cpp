@@ -19,6 +19,7 @@
 #include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/ppi/t_n_history_ppi_menus.h"
 #include "sonar/history/ppi/t_n_history_ppi_ping.h"
+#include "sonar/history/t_n_history_ranges.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/history/ppi/t_n_history_sweep_status.h"
@@ -224,7 +225,7 @@ void s_vPodState(U32 state) {
     if (s_bMSSDeployMenuRegistered) {
       s_vRemoveDeployMenus();
       s_vClearBufferAndRebuild();
-      HISTORY_SEAM(vMakeCursorInactive)();
+      vMakeCursorInactive();
     }
     if (s_bSweepView(view)) {
       s_u8IsolateSweepSetuped = 0;
@@ -244,7 +245,7 @@ void s_vPodState(U32 state) {
   s_bMSSDeployed = TRUE;
   s_bPPIDisplayReset = TRUE;  // the display rebuilds at its next frame, now that the pod is down
   T_N_HISTORY_vClearMessage();
-  HISTORY_SEAM(T_N_HISTORY_vHandleSweepingStatus)(view);
+  T_N_HISTORY_vHandleSweepingStatus(view);
   H_DATABASE_bUpdateValueU32(FCID("MBMS"), 1, P_NORMAL);
   if (s_bSweepView(view)) {
     H_DATABASE_bUpdateValueBoolean(FCID("SMVW"), TRUE, 0);
@@ -274,7 +275,7 @@ void s_vPodState(U32 state) {
   if (C().bSuperUserMenuSetting)
     for (const Pane& p : ALL_PANES) s_vHot(Home, MENU_MSS_FINDHOME, T_N_HISTORY_vFindHome, p.view, p.split);
   s_bMSSDeployMenuRegistered = TRUE;
-  HISTORY_SEAM(vSetSideBeamRange)(TRUE);
+  vSetSideBeamRange(TRUE);
 }
 
 void s_vPodEvent(U32 event) {
@@ -546,7 +547,7 @@ void T_N_HISTORY_vPodNewData(const MESSAGE_NEW_DATA* pMsg) {
       H_DATABASE_bUpdateValueBoolean(FCID("SMVW"), s_bMSSDeployed && s_bSweepView(next) ? TRUE : FALSE, 0);
       if (!s_bSimulationLike()) SONAR_SEAM(L_SEMA_Signal)(SEMA_NVRAM_UPDATE);
       if (s_bMSSDeployed) {
-        HISTORY_SEAM(T_N_HISTORY_vHandleSweepingStatus)(next);
+        T_N_HISTORY_vHandleSweepingStatus(next);
         s_u8IsolateSweepSetuped = 0;
       } else if (s_bSweepView(next) ||
                  (T_N_HISTORY_bIsSideImageViewWithoutSplit(next) && T_N_HISTORY_bSweepingUsedAsSide())) {

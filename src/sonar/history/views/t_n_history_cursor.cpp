@@ -331,7 +331,7 @@ void vUpdateSonarCursorPositionHorizScroll(S32 s32RightPixel) {
   }
   s_vDataValid();
   s_vPublishPixel(p);
-  HISTORY_SEAM(vUpdateCursorDepthHorizScroll)();
+  vUpdateCursorDepthHorizScroll();
   vUpdateCursorNavData(column.Location.s32LongitudeMM, column.Location.s32LatitudeMM);
   H_DATABASE_bUpdateEverythingFloat(FCID("ICDP"), s_fFinite(column.fDepthMetres), P_NORMAL, D_DEPTH, nullptr,
                                     DB_NEVER_EXPIRES);

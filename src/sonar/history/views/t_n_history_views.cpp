@@ -14,6 +14,7 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_int.h"
+#include "sonar/sonar_seams.h"
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/frontend/s_transducer.h"
@@ -134,8 +135,8 @@ void T_N_HISTORY_vUpdateAllViews(void) {
   }
   if (s_bInitTransducer && s_bLocalTransducerChange) {
     if (TIMER_INFO* t = T_N_HISTORY_pTimer(HISTORY_TIMER_TRANSELECTION)) {
-      HISTORY_SEAM(L_TIMER_Stop)(t);
-      HISTORY_SEAM(L_TIMER_Start)(t, 2000, 2000, SEMA_TIMER_TRANSELECTION);
+      SONAR_SEAM(L_TIMER_Stop)(t);
+      SONAR_SEAM(L_TIMER_Start)(t, 2000, 2000, SEMA_TIMER_TRANSELECTION);
     }
     log_me("[%d]%s: transducer change timer started\n", __LINE__, __func__);
     s_bLocalTransducerChange = FALSE;
