@@ -77,6 +77,12 @@ void NewData(const char (&id)[5], U32 value) {
   T_N_PROCESS_vHandleNewData(&m);
 }
 
+// A setting the pacing also reads from the store.
+void Setting(const char (&id)[5], U32 value) {
+  H_DATABASE_bUpdateValueU32(FCID(id), value, P_NORMAL);
+  NewData(id, value);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -152,11 +158,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The settings a peer or the menus may have set.
     NewData("YSWA", h[4] % 3);
     NewData("YSFS", h[3]);
-    NewData("ISEN", (road & 2) == 0 ? 1 : 0);
-    NewData("YST1", p.u8Transducer);
+    Setting("ISEN", (road & 2) == 0 ? 1 : 0);
+    Setting("YST1", p.u8Transducer);
     NewData("YSNF", (road & 0x20) != 0 ? 75 : 25);
     NewData("YTVG", (road & 0x40) == 0 ? 1 : 0);
-    NewData("CCST", (road & 0x80) != 0 ? 11 : 3);
+    Setting("CCST", (road & 0x80) != 0 ? 11 : 3);
     NewData("SSN2", h[26]);
     H_DATABASE_bUpdateValueU32(FCID("SSSP"), h[7] % 11, P_NORMAL);
     const BOOLEAN reverse = (h[7] & 0x80) != 0 ? TRUE : FALSE;
