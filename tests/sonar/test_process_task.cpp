@@ -114,6 +114,11 @@ U32 Columns(BEAM beam) { return TSUStore[beam].u32ColumnsInUse; }
 U32 Stamp(BEAM beam, U32 column) { return TSUStore[beam].aTsuStore[column].u32TimeStamp; }
 // A ping reached the beam's accumulator since the task started.
 bool Placed(BEAM beam) { return Accumulator[beam].u32LvsSamples != 0; }
+// The card's recordings gone.
+void RemoveCard(void) {
+  char host[4096];
+  if (HOSTFS_bResolve("/mnt/proctest", host, sizeof host)) fs::remove_all(host);
+}
 
 float Float(const char (&id)[5], bool* pbValid = nullptr) {
   float f = -99.0f;
@@ -150,6 +155,7 @@ class ProcessTask : public ::testing::Test {
     T_N_PROCESS_vResetDepthPublication();
     T_MMC_vResetRecorder();
     T_MMC_vResetPlayback();
+    RemoveCard();
     // Q_PING as the ping pool defines it (descriptor pointers), empty.
     ASSERT_EQ(L_QUEUE_Define(Q_PING, sizeof(PING_DESCRIPTOR*), std::size(queue_), queue_, 0), 0);
     // The history behind the pacing: the column stores, forward, one column a ping of the 2D
@@ -174,6 +180,7 @@ class ProcessTask : public ::testing::Test {
     Drain();
     T_MMC_vResetRecorder();
     T_MMC_vResetPlayback();
+    RemoveCard();
     T_N_PROCESS_vSetAddColumns(nullptr);
     T_N_PROCESS_vSetDepthClock(nullptr);
     SONAR_vSetSeams(nullptr);
