@@ -20,6 +20,7 @@
 #include "core/service/l_queue.h"
 #include "unit/startup/t_startup.h"
 #include "core/net/net_source_type.h"
+#include "livemap/u_bottomtype.h"
 #include "sonar/history/t_n_history_playback.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_process_acc.h"
@@ -534,9 +535,10 @@ TEST_F(ProcessTask, RealPingsFindTheBottomAndMeasureThePingRate) {
 // "ITWE" and "ITVE" at -1, real ones give a hardness from the eleventh ping on.
 TEST_F(ProcessTask, OnlyRealPingsReachTheBottomHardnessModel) {
   SONAR_SEAMS seams = kDoubles;
-  seams.InvalidBtData = nullptr;  // the model itself
+  seams.InvalidBtData = nullptr;  // the model itself, from its start
   seams.BTUpdate = nullptr;
   SONAR_vSetSeams(&seams);
+  U_BOTTOMTYPE_vReset();
   Start();
   const struct {
     BOOLEAN simulated;
