@@ -14,21 +14,25 @@
 #include <vector>
 
 #include "board/util/u_convert.h"
+#include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_mem.h"
 #include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
 #include "core/service/l_sema.h"
 #include "core/service/options.h"
 #include "gfx/raster/color.h"
 #include "gfx/image/g_icon.h"
 #include "gfx/text/g_truetype.h"
 #include "sonar/history/t_n_process_acc.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/process/s_depth.h"
 #include "sonar/process/s_zadiza.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/process/t_n_process.h"
 #include "sonar/process/t_n_process_depth.h"
+#include "sonar/sonar_seams.h"
 #include "support/test_bitmap.h"
 
 #include "bench_check.h"
@@ -40,8 +44,13 @@ constexpr double kFrameMs = 100.0;
 U64 s_now = 1000;
 
 U64 Now(void) { return s_now; }
-BOOLEAN Return(PING_DESCRIPTOR*) { return TRUE; }
-void Pace(BEAM, U8, U8, BOOLEAN) {}
+
+// One ping through the road; the descriptor taken back from the pool's queue.
+void Road(PING_DESCRIPTOR* p) {
+  T_N_PROCESS_vProcessPing(p);
+  PING_DESCRIPTOR* back = nullptr;
+  while (L_QUEUE_Get(Q_PING, &back) == 0) continue;
+}
 
 void s_vServices() {
   static bool started = false;
@@ -52,14 +61,17 @@ void s_vServices() {
   SEMA_Init();
   MEM_Init();
   MBOX_Init();
+  QUEUE_Init();
   H_DATABASE_vInit();
   U_CONVERT_vInitialiseConversionUtility();
   vInitializeAccumulators();
-  T_N_PROCESS_SEAMS seams{};
-  seams.u64NowMs = Now;
-  seams.bReturnDescriptor = Return;
-  seams.vPaceHistory = Pace;
-  T_N_PROCESS_vSetSeams(&seams);
+  T_N_HISTORY_vLinkColumnStores();  // the column stores the pacing fills
+  // The pool's queue of descriptor pointers, where the road gives each ping's descriptor back.
+  static PING_DESCRIPTOR* queue[64];
+  L_QUEUE_Define(Q_PING, sizeof(PING_DESCRIPTOR*), 64, queue, 0);
+  static SONAR_SEAMS seams = {};
+  seams.L_CLOCK_qwGetTimeInMillis = Now;
+  SONAR_vSetSeams(&seams);
   T_N_PROCESS_vSetDepthClock(Now);
   T_N_PROCESS_vStart();
   while (void* m = L_MBOX_Receive(M_PROCESS)) T_N_PROCESS_bHandleMessage(m);
@@ -105,7 +117,7 @@ void BM_RoadThreeBeams(benchmark::State& state) {
     int pings = 0;
     for (; pings < 100 && !(std::fabs(d.fDepthMetres - dBottom) < 0.1 * dBottom); pings++) {
       d = a.d;
-      T_N_PROCESS_vProcessPing(&d);
+      Road(&d);
       s_now += 40;
     }
     state.counters["pings_to_bottom"] = pings;
@@ -115,7 +127,7 @@ void BM_RoadThreeBeams(benchmark::State& state) {
   for (auto _ : state) {
     for (Ping* p : {&a, &b, &c}) {
       PING_DESCRIPTOR d = p->d;  // the road shifts and rewrites; each ping starts the same
-      T_N_PROCESS_vProcessPing(&d);
+      Road(&d);
       benchmark::DoNotOptimize(d.fDepthMetres);
     }
     s_now += 40;

@@ -6,28 +6,37 @@
 // 75, bit 6 the 2D TVG display off, bit 7 the playback state), for a simulated ping 6 fish
 // targets of 8 bytes (depth in samples, size, peak, beam, ignore), then its samples (at most the
 // count, 71,000 and what is left). Each ping goes through T_N_PROCESS_vProcessPing with the
-// accumulator and the pacing as doubles: the accumulator merges the ping's fish into a column
-// list, every fourth paced ping closes a history column (repeated or empty by the column byte)
-// of a fish history kept across the pings of one input, and the fish alarm runs on it. Whatever
-// the header says, every descriptor goes back exactly once and everything stays within the
-// 71,000-sample buffers and the 6-target lists.
+// real accumulators, pacing and history column stores behind it (no windows laid out): the
+// accumulator merges the ping's fish, the pacing adds the columns the chart speed (the column
+// byte, 0 to 10) gives, each a column of the beam's store and fish history kept across the pings
+// of one input (scrolling in reverse by bit 7 of the column byte), and the fish alarm runs on it
+// at the size of the set-point byte. Whatever the header says, every descriptor goes back to the
+// pool's queue exactly once and everything stays within the 71,000-sample buffers and the
+// 6-target lists.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "core/store/h_database.h"
 #include "core/service/l_mem.h"
 #include "core/service/l_mutex.h"
+#include "core/service/l_queue.h"
 #include "core/service/l_sema.h"
 #include "core/service/options.h"
 #include "board/util/u_convert.h"
+#include "core/gen/service_tables.h"
+#include "sonar/history/t_n_history_add.h"
+#include "sonar/history/t_n_history_ring.h"
+#include "sonar/history/t_n_process_acc.h"
+#include "sonar/history/t_n_process_pacing.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/process/s_depth.h"
 #include "sonar/process/s_zadiza.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/process/t_n_process.h"
 #include "sonar/process/t_n_process_depth.h"
+#include "sonar/sonar_seams.h"
 
 namespace {
 
@@ -42,41 +51,22 @@ float s_float(const uint8_t* p) {
 constexpr size_t HEADER = 28;
 constexpr size_t FISH_BYTES = 8;
 std::vector<U8> s_raw(PING_MAX_SAMPLES), s_tvg(PING_MAX_SAMPLES);
-std::unique_ptr<FISH_TARGET_HISTORY> s_history;
-FISH_TARGET_LIST s_column;
-const uint8_t* s_header = nullptr;
-U32 s_u32Returned = 0, s_u32Paced = 0;
 U64 s_now = 0;
 constexpr U8 kTransducers[8] = {15, 1, 9, 16, 26, 31, 5, 34};
 
 U64 Now(void) { return s_now; }
-BOOLEAN Return(PING_DESCRIPTOR*) {
-  s_u32Returned++;
-  return TRUE;
+
+// The descriptors back in the pool's queue since the last call: TRUE when it is exactly this one.
+bool s_bBackOnce(const PING_DESCRIPTOR* p) {
+  PING_DESCRIPTOR* back = nullptr;
+  U32 n = 0;
+  bool mine = false;
+  while (L_QUEUE_Get(Q_PING, &back) == 0) {
+    n++;
+    mine = back == p;
+  }
+  return n == 1 && mine;
 }
-void Place(BEAM, const PING_DESCRIPTOR*, FISH_TARGET_LIST* pFish, const U8*) {
-  S_ZADIZA_vMergeFishTargetLists(&s_column, pFish);
-}
-void Overwrite(BEAM, const PING_DESCRIPTOR*) {}
-// Every fourth paced ping closes a history column.
-void Pace(BEAM, U8, U8, BOOLEAN) {
-  if (++s_u32Paced % 4 != 0) return;
-  const U8 how = s_header[7];
-  S_ZADIZA_vSetReverseScroll(how & 1);
-  if (how & 2)
-    S_ZADIZA_vDuplicateFishTargetListInHistory(s_history.get());
-  else if (how & 4)
-    S_ZADIZA_vAddEmptyFishTargetListToHistory(s_history.get());
-  else
-    S_ZADIZA_vAddFishTargetListToHistory(s_history.get(), &s_column);
-  S_ZADIZA_vCheckAlarm(s_history.get(), s_header[26] % 5);
-  s_column.u8NumberOfTargets = 0;
-  s_column.bSimulatedFishList = FALSE;
-}
-void Blank(const MSG_BLANK_SCROLL_PING*) {}
-// Emptying the history before a playback belongs to the history task, whose stores this
-// target does not make.
-void PrepareForPlayback(void) {}
 
 void NewData(const char (&id)[5], U32 value) {
   MESSAGE_NEW_DATA m{};
@@ -87,6 +77,12 @@ void NewData(const char (&id)[5], U32 value) {
   T_N_PROCESS_vHandleNewData(&m);
 }
 
+// A setting the pacing also reads from the store.
+void Setting(const char (&id)[5], U32 value) {
+  H_DATABASE_bUpdateValueU32(FCID(id), value, P_NORMAL);
+  NewData(id, value);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -94,34 +90,32 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   MUTEX_Init();
   SEMA_Init();
   MEM_Init();
+  QUEUE_Init();
   H_DATABASE_vInit();
   U_CONVERT_vInitialiseConversionUtility();
-  s_history = std::make_unique<FISH_TARGET_HISTORY>();
-  T_N_PROCESS_SEAMS seams{};
-  seams.u64NowMs = Now;
-  seams.bReturnDescriptor = Return;
-  seams.vPlaceInAccumulator = Place;
-  seams.vOverwriteAccumulator = Overwrite;
-  seams.vPaceHistory = Pace;
-  seams.vBlankScrollPing = Blank;
-  seams.T_N_HISTORY_vPrepareForPlayback = PrepareForPlayback;
-  T_N_PROCESS_vSetSeams(&seams);
+  // The pool's queue of descriptor pointers, where the road gives each ping's descriptor back.
+  static PING_DESCRIPTOR* queue[64];
+  L_QUEUE_Define(Q_PING, sizeof(PING_DESCRIPTOR*), 64, queue, 0);
+  static SONAR_SEAMS seams = {};
+  seams.L_CLOCK_qwGetTimeInMillis = Now;
+  SONAR_vSetSeams(&seams);
   T_N_PROCESS_vSetDepthClock(Now);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  S_ZADIZA_vInitialiseHistory(s_history.get());
-  S_ZADIZA_vSetReverseScroll(FALSE);
+  vInitializeAccumulators();
+  T_N_HISTORY_vLinkColumnStores();
+  for (BEAM_INFO& b : s_sBeamInfo) S_ZADIZA_vInitialiseHistory(&b.FishHistory);
+  *T_N_HISTORY_pAddState() = HISTORY_ADD_STATE{};
+  SonarViewInfo.bZadiZA = TRUE;
+  T_N_PROCESS_vResetPacing();
   T_N_PROCESS_vResetDepthChoice();
   T_N_PROCESS_vResetDepthPublication();
   S_DEPTH_vReset();
-  s_column = FISH_TARGET_LIST{};
-  s_u32Paced = 0;
   size_t at = 0;
   for (int pings = 0; pings < 64 && size - at >= HEADER; pings++) {
     const uint8_t* h = data + at;
-    s_header = h;
     at += HEADER;
     PING_DESCRIPTOR p{};
     p.Beam = h[0];
@@ -164,19 +158,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The settings a peer or the menus may have set.
     NewData("YSWA", h[4] % 3);
     NewData("YSFS", h[3]);
-    NewData("ISEN", (road & 2) == 0 ? 1 : 0);
-    NewData("YST1", p.u8Transducer);
+    Setting("ISEN", (road & 2) == 0 ? 1 : 0);
+    Setting("YST1", p.u8Transducer);
     NewData("YSNF", (road & 0x20) != 0 ? 75 : 25);
     NewData("YTVG", (road & 0x40) == 0 ? 1 : 0);
-    NewData("CCST", (road & 0x80) != 0 ? 11 : 3);
+    Setting("CCST", (road & 0x80) != 0 ? 11 : 3);
     NewData("SSN2", h[26]);
+    H_DATABASE_bUpdateValueU32(FCID("SSSP"), h[7] % 11, P_NORMAL);
+    const BOOLEAN reverse = (h[7] & 0x80) != 0 ? TRUE : FALSE;
+    T_N_HISTORY_vSetReverseScroll(reverse);
+    S_ZADIZA_vSetReverseScroll(reverse);
+    T_N_HISTORY_pAddState()->u32FishAlarmSize = h[26] % 5;
     H_DATABASE_bUpdateValueFloat(FCID("YDPO"), s_float(h + 20), P_NORMAL);
 
-    const U32 returned = s_u32Returned;
     s_now += 40 + h[26];
     T_N_PROCESS_vProcessPing(&p);
-    if (s_u32Returned != returned + 1) __builtin_trap();  // every descriptor goes back once
+    if (!s_bBackOnce(&p)) __builtin_trap();  // every descriptor goes back once
   }
+  T_N_HISTORY_vSetReverseScroll(FALSE);
   S_ZADIZA_vSetReverseScroll(FALSE);
   return 0;
 }

@@ -2,8 +2,9 @@
 //          [--water fresh|salt]
 //
 // Runs pings through the process task's per-ping road with its default settings (recording
-// hook, filter stage, TVG, depth offset, bottom search, depth choice and publication, fish; no
-// accumulator, history or pool behind it) and prints one line per ping of beam B (default 1):
+// hook, filter stage, TVG, depth offset, bottom search, depth choice and publication, fish, the
+// accumulators and the history's column stores; each descriptor taken back from the pool's
+// queue, no view behind it) and prints one line per ping of beam B (default 1):
 // "ping <k> beam <b> samples <n> depth <m> lock <count> peak <index> cand <candidates>
 // fish <n> [<metres>:<size>]... idep <metres>" (depth: the beam's own reading; fish: the ping's
 // list, metres from the fish's sample index; idep: the last "IDEP" published, -1 before),
@@ -54,6 +55,8 @@
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/process/t_n_process.h"
 #include "sonar/process/t_n_process_depth.h"
+#include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/sonar_seams.h"
 
 namespace {
 
@@ -82,24 +85,21 @@ U32 s_u32Printed = 0;
 U32 s_u32Time = 100000;
 
 U64 s_Now(void) { return s_u32Time; }
-BOOLEAN s_Returned(PING_DESCRIPTOR*) { return TRUE; }
-void s_NoPace(BEAM, U8, U8, BOOLEAN) {}
-void s_NoPlace(BEAM, const PING_DESCRIPTOR*, FISH_TARGET_LIST*, const U8*) {}
-void s_NoOverwrite(BEAM, const PING_DESCRIPTOR*) {}
 
 S32 s_s32Gain = -4;
 U32 s_u32Water = WATER_FRESH;
 
-// The process task's settings and the neighbours a tool does without.
+// The process task's settings, the tool's clock and the history's column stores the pacing
+// fills.
 void startRoad() {
   H_DATABASE_bUpdateEverythingS32(FCID("SACG"), s_s32Gain, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-  T_N_PROCESS_SEAMS seams{};
-  seams.u64NowMs = s_Now;
-  seams.bReturnDescriptor = s_Returned;
-  seams.vPaceHistory = s_NoPace;
-  seams.vPlaceInAccumulator = s_NoPlace;
-  seams.vOverwriteAccumulator = s_NoOverwrite;
-  T_N_PROCESS_vSetSeams(&seams);
+  static SONAR_SEAMS seams = {};
+  seams.L_CLOCK_qwGetTimeInMillis = s_Now;
+  SONAR_vSetSeams(&seams);
+  T_N_HISTORY_vLinkColumnStores();
+  // The pool's queue of descriptor pointers, where the road gives each ping's descriptor back.
+  static PING_DESCRIPTOR* queue[64];
+  L_QUEUE_Define(Q_PING, sizeof(PING_DESCRIPTOR*), 64, queue, 0);
   T_N_PROCESS_vSetDepthClock(s_Now);
   T_N_PROCESS_vStart();
   while (void* m = L_MBOX_Receive(M_PROCESS)) T_N_PROCESS_bHandleMessage(m);
@@ -112,6 +112,8 @@ void process(PING_DESCRIPTOR* p, BEAM want) {
   p->u32TimeStampMilliSeconds = s_u32Time;
   p->bIsLocal = TRUE;
   T_N_PROCESS_vProcessPing(p);
+  PING_DESCRIPTOR* back = nullptr;  // the descriptor the road gave back to the pool's queue
+  while (L_QUEUE_Get(Q_PING, &back) == 0) continue;
   if (p->Beam != want) return;
   U32 lock = 0, peak = 0, n = 0;
   if (p->Beam <= BEAM_200KHZ) {

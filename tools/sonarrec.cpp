@@ -143,13 +143,6 @@ BOOLEAN s_bNoKeys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE
 S32 s_s32NoPriority(TASK) { return 0; }
 ERC s_NoPriority(TASK, PRIORITY) { return 0; }
 
-// The process task's clock and neighbours (no history behind it).
-U64 s_u64Now(void) { return 100000; }
-BOOLEAN s_bReturned(PING_DESCRIPTOR*) { return TRUE; }
-void s_vNoPace(BEAM, U8, U8, BOOLEAN) {}
-void s_vNoPlace(BEAM, const PING_DESCRIPTOR*, FISH_TARGET_LIST*, const U8*) {}
-void s_vNoOverwrite(BEAM, const PING_DESCRIPTOR*) {}
-
 double s_dSceneDepth(const char* file, double dDefault) {
   if (file == nullptr) return dDefault;
   std::ifstream in(file);
@@ -211,13 +204,6 @@ int s_iRecord(int argc, char** argv) {
   S_TRANSDUCER_vSet2DTransducer(t);
   // The ping and process tasks' starts (their items), then what the options give.
   vRegisterDatabaseItems(FALSE);
-  T_N_PROCESS_SEAMS seams{};
-  seams.u64NowMs = s_u64Now;
-  seams.bReturnDescriptor = s_bReturned;
-  seams.vPaceHistory = s_vNoPace;
-  seams.vPlaceInAccumulator = s_vNoPlace;
-  seams.vOverwriteAccumulator = s_vNoOverwrite;
-  T_N_PROCESS_vSetSeams(&seams);
   T_N_PROCESS_vStart();
   while (void* m = L_MBOX_Receive(M_PROCESS)) T_N_PROCESS_bHandleMessage(m);
   H_DATABASE_bUpdateValueU32(FCID("SSTS"), t, P_NORMAL);

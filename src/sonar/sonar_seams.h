@@ -149,6 +149,12 @@ struct SONAR_SEAMS {
   decltype(&::T_VIEW_vSetSRViewState) T_VIEW_vSetSRViewState;
   decltype(&::T_NAV_bIsMyChartView) T_NAV_bIsMyChartView;
   decltype(&::T_NAV_bIsMyBirdsEyeView) T_NAV_bIsMyBirdsEyeView;
+  // The process task: the card's error message when a recording cannot open, and the live
+  // chart's bottom model it feeds (a ping's echoes, no bottom, the gain setting).
+  void (*T_MMC_vDrawErrorMessage)(void);
+  void (*InvalidBtData)(void);
+  void (*BTUpdate)(PING_DESCRIPTOR* pPing, float fDepthMetres, U32 u32WaterType);
+  void (*SetBTGain)(S32 s32GainDb);
 };
 
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.

@@ -77,7 +77,7 @@ class Playback : public ::testing::Test {
     s_c = &calls_;
     SONAR_vSetSeams(&s_seams);
     // The history's column stores, empty: their newest columns' time stamps are 0.
-    TEST_vHistoryRingsFresh(nullptr);
+    TEST_vHistoryRingsFresh();
     T_MMC_vResetPlayback();
     T_MMC_vSetStatus(SUCCESS);
     for (FOURCHARID id : {FCID("CPSP"), FCID("CSBP"), FCID("ILAT"), FCID("ILON"), FCID("IHDG"), FCID("ISPD"),

@@ -1,45 +1,59 @@
-// The process task without its thread: its settings and their reactions, the per-ping road with
-// the neighbours as recording doubles, the mailbox and the playback direction.
+// The process task without its thread: its settings and their reactions, the per-ping road over
+// the real recorder, accumulators, pacing and history column stores (the card's folder, the clock
+// and the live chart's bottom model stood in for), the mailbox and the playback direction.
 #include "sonar/process/t_n_process.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "board/host/hostfs.h"
 #include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
+#include "core/service/l_queue.h"
 #include "unit/startup/t_startup.h"
 #include "core/net/net_source_type.h"
+#include "livemap/u_bottomtype.h"
+#include "sonar/history/t_n_history_playback.h"
+#include "sonar/history/t_n_history_ring.h"
+#include "sonar/history/t_n_process_acc.h"
+#include "sonar/history/t_n_process_pacing.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/process/s_depth.h"
 #include "sonar/process/s_depth_candidates.h"
 #include "sonar/process/s_depthalarm.h"
+#include "sonar/process/s_zadiza.h"
 #include "sonar/frontend/s_transducer.h"
 #include "sonar/ping/t_n_ping_sched.h"
 #include "sonar/ping/t_n_ping_settings.h"
 #include "sonar/process/t_n_process_depth.h"
 #include "sonar/process/t_n_process_offset.h"
 #include "sonar/ping/u_ping.h"
+#include "sonar/record/t_mmc_playback.h"
+#include "sonar/record/t_mmc_record.h"
+#include "sonar/sonar_seams.h"
 #include "support/service_fixture.h"
+#include "support/sonar_recordings.h"
 #include "ui/alarm/t_alarm.h"
 
 namespace {
 
-// What the doubles saw, in order.
+namespace fs = std::filesystem;
+
+// What the stand-ins of the other areas saw, the clock, and the descriptors back in the pool's
+// queue.
 struct Calls {
-  std::vector<std::string> order;
-  std::vector<PING_DESCRIPTOR*> returned;
-  std::vector<BEAM> placed, overwritten, paced;
-  std::vector<BOOLEAN> sweepOnly;
-  std::vector<FISH_TARGET_LIST> placedFish;
-  std::vector<std::vector<BOOLEAN>> reverse;  // {direction, end fill}
-  int saved = 0, prepared = 0, ppi = 0, seeks = 0, lookups = 0;
-  bool returnedBeforePace = true;
-  BOOLEAN openResult = TRUE;
+  std::vector<PING_DESCRIPTOR*> returned;  // read from Q_PING after each step
+  int errors = 0;                          // the card's error message
+  bool card = true;                        // a card to record to
+  S32 queuedAtColumn = -1;                 // descriptors in Q_PING when the pacing last added a column
   U64 now = 100000;
 };
 Calls* s_pCalls = nullptr;
@@ -47,50 +61,65 @@ U64 s_DepthNow = 1000;
 
 U64 Now(void) { return s_pCalls->now; }
 U64 DepthNow(void) { return s_DepthNow; }
-BOOLEAN Return(PING_DESCRIPTOR* p) {
-  s_pCalls->returned.push_back(p);
-  s_pCalls->order.push_back("return");
-  return TRUE;
+// The card's recording folder, or none without a card.
+char* MakeRecordFolder(char**, U32*) {
+  if (!s_pCalls->card) return nullptr;
+  for (const char* d : {"/mnt", "/mnt/proctest", "/mnt/proctest/RECORD"}) HOSTFS_mkdir(d, 0777);
+  char* p = static_cast<char*>(H_MEMORY_pvMalloc(sizeof "/mnt/proctest/RECORD"));
+  std::memcpy(p, "/mnt/proctest/RECORD", sizeof "/mnt/proctest/RECORD");
+  return p;
 }
-void Save(PING_DESCRIPTOR*) {
-  s_pCalls->saved++;
-  s_pCalls->order.push_back("save");
-}
-BOOLEAN Open(void) { return s_pCalls->openResult; }
-void Close(BOOLEAN) { s_pCalls->order.push_back("close"); }
-void DrawError(void) { s_pCalls->order.push_back("error"); }
-void Seek(U32*) { s_pCalls->seeks++; }
-void Prepare(void) { s_pCalls->prepared++; }
-void Ppi(S32, BEAM, U32, BOOLEAN) { s_pCalls->ppi++; }
-BOOLEAN ReverseForMode(U32 mode, BOOLEAN current) {
-  if (mode == 12 || (mode >= 2 && mode <= 5)) return TRUE;
-  if (mode == 13 || (mode >= 7 && mode <= 10)) return FALSE;
-  return current;
-}
-void SetReverse(BOOLEAN d, BOOLEAN e) { s_pCalls->reverse.push_back({d, e}); }
-void Lookup(BOOLEAN, S32* p) {
-  s_pCalls->lookups++;
-  for (int k = 0; k < 5; k++) p[k] = 1000 + k;
-}
+void NoMark(const char*, U8, POINT*, BOOLEAN*) {}
+void Nothing(void) {}
+void NoView(SR_VIEW_STATE) {}
+BOOLEAN NoKeys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
+S32 NoPriority(TASK) { return 0; }
+ERC SetNoPriority(TASK, PRIORITY) { return 0; }
+void DrawError(void) { s_pCalls->errors++; }
 void Invalid(void) {}
 void Bt(PING_DESCRIPTOR*, float, U32) {}
 void Gain(S32) {}
-void Place(BEAM b, const PING_DESCRIPTOR*, FISH_TARGET_LIST* f, const U8*) {
-  s_pCalls->placed.push_back(b);
-  s_pCalls->placedFish.push_back(*f);
-  s_pCalls->order.push_back("place");
+// The pacing's columns go to the real adder; the queue is read first.
+void AddColumns(U32 u32NumColumns, U8 Beam, U8 u8Transducer) {
+  s_pCalls->queuedAtColumn = L_QUEUE_Inquire(Q_PING);
+  T_N_HISTORY_vAddColumns(u32NumColumns, Beam, u8Transducer);
 }
-void Overwrite(BEAM b, const PING_DESCRIPTOR*) { s_pCalls->overwritten.push_back(b); }
-void Pace(BEAM b, U8, U8, BOOLEAN bSweepOnly) {
-  s_pCalls->paced.push_back(b);
-  s_pCalls->sweepOnly.push_back(bSweepOnly);
-  s_pCalls->order.push_back("pace");
-  if (s_pCalls->returned.empty()) s_pCalls->returnedBeforePace = false;
-}
-void Blank(const MSG_BLANK_SCROLL_PING*) {}
 
-const T_N_PROCESS_SEAMS kDoubles = {Now,   Return,  Save, Open,  Close,  DrawError, Seek,      Prepare, Ppi, ReverseForMode,
-                                    SetReverse, Lookup, Invalid, Bt, Gain, Place, Overwrite, Pace,    Blank};
+SONAR_SEAMS Doubles(void) {
+  SONAR_SEAMS s = {};
+  s.L_CLOCK_qwGetTimeInMillis = Now;
+  s.T_MMC_pcDeviceMakeDirectory = MakeRecordFolder;
+  s.T_NAV_vHandleNamedMarkWithIcon = NoMark;
+  s.T_VIEW_vRecordingSaveComplete = Nothing;
+  s.T_MMC_vShowStatusLayer = Nothing;
+  s.T_VIEW_vSetSRViewState = NoView;
+  s.U_KEYBOARD_bRegisterKeys = NoKeys;
+  s.L_TASK_GetPriority = NoPriority;
+  s.L_TASK_SetPriority = SetNoPriority;
+  s.T_MMC_vDrawErrorMessage = DrawError;
+  s.InvalidBtData = Invalid;
+  s.BTUpdate = Bt;
+  s.SetBTGain = Gain;
+  return s;
+}
+const SONAR_SEAMS kDoubles = Doubles();
+
+T_MMC_RECORD_STATUS Recording(void) {
+  T_MMC_RECORD_STATUS st = {};
+  T_MMC_vGetRecordStatus(&st);
+  return st;
+}
+// The history columns a beam's store took.
+U32 Columns(BEAM beam) { return TSUStore[beam].u32ColumnsInUse; }
+// The time stamp of the ping in a beam's store column (0: an empty column).
+U32 Stamp(BEAM beam, U32 column) { return TSUStore[beam].aTsuStore[column].u32TimeStamp; }
+// A ping reached the beam's accumulator since the task started.
+bool Placed(BEAM beam) { return Accumulator[beam].u32LvsSamples != 0; }
+// The card's recordings gone.
+void RemoveCard(void) {
+  char host[4096];
+  if (HOSTFS_bResolve("/mnt/proctest", host, sizeof host)) fs::remove_all(host);
+}
 
 float Float(const char (&id)[5], bool* pbValid = nullptr) {
   float f = -99.0f;
@@ -109,9 +138,11 @@ class ProcessTask : public ::testing::Test {
  protected:
   Calls calls;
   std::vector<U8> raw = std::vector<U8>(PING_MAX_SAMPLES), tvg = std::vector<U8>(PING_MAX_SAMPLES);
+  PING_DESCRIPTOR* queue_[64] = {};  // Q_PING's storage
 
   void SetUp() override {
     TEST_vServiceInit();
+    HOSTFS_vInit();
     H_DATABASE_vInit();
     U_CONVERT_vInitialiseConversionUtility();
     U_PING_vResetForTest();
@@ -123,15 +154,43 @@ class ProcessTask : public ::testing::Test {
     T_N_PROCESS_vResetForTest();
     T_N_PROCESS_vResetDepthChoice();
     T_N_PROCESS_vResetDepthPublication();
+    T_MMC_vResetRecorder();
+    T_MMC_vResetPlayback();
+    RemoveCard();
+    // Q_PING as the ping pool defines it (descriptor pointers), empty.
+    ASSERT_EQ(L_QUEUE_Define(Q_PING, sizeof(PING_DESCRIPTOR*), std::size(queue_), queue_, 0), 0);
+    // The history behind the pacing: the column stores, forward, one column a ping of the 2D
+    // beams of transducer 15 with the local sonar on; no windows laid out.
+    T_N_HISTORY_vLinkColumnStores();
+    T_N_HISTORY_vSetReverseScroll(FALSE);
+    T_N_HISTORY_vResetPlaybackSupport();
+    for (BEAM_INFO& b : s_sBeamInfo) {
+      b.bPinging = FALSE;
+      S_ZADIZA_vInitialiseHistory(&b.FishHistory);
+    }
+    T_N_PROCESS_vResetPacing();
+    T_N_PROCESS_vSetAddColumns(AddColumns);
+    H_DATABASE_bUpdateValueU32(FCID("SSSP"), 5, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("YST1"), 15, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(FCID("ISEN"), 1, P_NORMAL);
     s_pCalls = &calls;
-    T_N_PROCESS_vSetSeams(&kDoubles);
+    SONAR_vSetSeams(&kDoubles);
     T_N_PROCESS_vSetDepthClock(DepthNow);
   }
   void TearDown() override {
-    T_N_PROCESS_vSetSeams(nullptr);
-    T_N_PROCESS_vSetDepthClock(nullptr);
-    s_pCalls = nullptr;
     Drain();
+    T_MMC_vResetRecorder();
+    T_MMC_vResetPlayback();
+    RemoveCard();
+    T_N_PROCESS_vSetAddColumns(nullptr);
+    T_N_PROCESS_vSetDepthClock(nullptr);
+    SONAR_vSetSeams(nullptr);
+    s_pCalls = nullptr;
+  }
+  // The descriptors the task gave back to the pool's queue since the last look.
+  void TakeBack() {
+    PING_DESCRIPTOR* p = nullptr;
+    while (L_QUEUE_Get(Q_PING, &p) == 0) calls.returned.push_back(p);
   }
   // Serves what the store sent to the task's mailbox.
   void Drain() {
@@ -166,10 +225,13 @@ class ProcessTask : public ::testing::Test {
     for (U32 k = b; k < samples && k < b + 40; k++) raw[k] = 250;
     return p;
   }
+  // One ping through the road, stamped with the clock; the descriptor taken back.
   void Run(PING_DESCRIPTOR* p) {
     s_DepthNow += 300;
     calls.now += 40;
+    p->u32TimeStampMilliSeconds = static_cast<U32>(calls.now);
     T_N_PROCESS_vProcessPing(p);
+    TakeBack();
   }
 };
 
@@ -233,7 +295,6 @@ TEST_F(ProcessTask, TheTvgDisplayModeStartsOffInTheSimulatorAndTheDemonstration)
   for (U32 state : {3u, 4u, 6u, 11u}) {
     H_DATABASE_vInit();
     T_N_PROCESS_vResetForTest();
-    T_N_PROCESS_vSetSeams(&kDoubles);
     H_DATABASE_bUpdateValueU32(FCID("CCST"), state, P_NORMAL);
     Start();
     const BOOLEAN expected = state == 4 || state == 6 ? FALSE : TRUE;
@@ -305,45 +366,54 @@ TEST_F(ProcessTask, BeamSelectionRules) {
 TEST_F(ProcessTask, ALocalPingWhileTheSonarIsOffGoesBackUnprocessed) {
   Start();
   Set("ISEN", 0);
+  // The network gives the 2D pictures: their columns scroll with the local sonar off.
+  H_DATABASE_bUpdateValueU32(FCID("ENPM"), 1u << SONAR_SOURCE_2D, P_NORMAL);
+  Drain();
   PING_DESCRIPTOR local = Ping(BEAM_200KHZ);
   Run(&local);
   ASSERT_EQ(calls.returned.size(), 1u);
   EXPECT_EQ(calls.returned[0], &local);
-  EXPECT_TRUE(calls.paced.empty());
-  EXPECT_TRUE(calls.placed.empty());
+  EXPECT_EQ(Columns(BEAM_200KHZ), 0u);
+  EXPECT_FALSE(Placed(BEAM_200KHZ));
   PING_DESCRIPTOR net = Ping(BEAM_200KHZ);
   net.bIsLocal = FALSE;
   Run(&net);
   EXPECT_EQ(calls.returned.size(), 2u);
-  EXPECT_EQ(calls.placed.size(), 1u);
-  EXPECT_EQ(calls.paced.size(), 1u);
+  EXPECT_TRUE(Placed(BEAM_200KHZ));
+  ASSERT_EQ(Columns(BEAM_200KHZ), 1u);
+  EXPECT_EQ(Stamp(BEAM_200KHZ, 0), net.u32TimeStampMilliSeconds);  // the column of the network ping
 }
 
 TEST_F(ProcessTask, APingWithoutTransmitCyclesIsRecordedAndPacedOnly) {
   Start();
-  calls.openResult = TRUE;
+  calls.card = true;
   Set("CSRE", 1);
   EXPECT_TRUE(T_N_PROCESS_pGetState()->bRecordSonarActive);
+  EXPECT_TRUE(Recording().bOpen);
   SetFloat("IDE2", 3.0f);
   PING_DESCRIPTOR p = Ping(BEAM_200KHZ, 9.0f);
   p.u8TransmitCycles = 0;
   Run(&p);
-  EXPECT_EQ(calls.saved, 1);
-  EXPECT_TRUE(calls.placed.empty());
-  EXPECT_EQ(calls.paced, std::vector<BEAM>{BEAM_200KHZ});
+  EXPECT_EQ(Recording().u32Pings, 1u);
+  EXPECT_FALSE(Placed(BEAM_200KHZ));
+  ASSERT_EQ(Columns(BEAM_200KHZ), 1u);  // paced: an empty column
+  EXPECT_EQ(TSUStore[BEAM_200KHZ].aTsuStore[0].u32SamplesInStore, 0u);
+  EXPECT_EQ(Columns(BEAM_LF), 0u);
   EXPECT_EQ(Float("IDE2"), 3.0f);
   EXPECT_EQ(Float("IDEP"), -99.0f);
   // The descriptor went back before the pacing ran.
-  EXPECT_EQ(calls.order, (std::vector<std::string>{"save", "return", "pace"}));
+  EXPECT_EQ(calls.queuedAtColumn, 1);
+  EXPECT_EQ(calls.returned, std::vector<PING_DESCRIPTOR*>{&p});
 }
 
 TEST_F(ProcessTask, AFailedRecordingOpenIsRefusedAndShown) {
   Start();
-  calls.openResult = FALSE;
+  calls.card = false;
   Set("CSRE", 1);
   EXPECT_FALSE(T_N_PROCESS_pGetState()->bRecordSonarActive);
+  EXPECT_FALSE(Recording().bOpen);
   EXPECT_EQ(U32Item("CSRE"), 0u);
-  EXPECT_EQ(calls.order, std::vector<std::string>{"error"});
+  EXPECT_EQ(calls.errors, 1);
 }
 
 TEST_F(ProcessTask, TheDepthOffsetShiftsThePingThroughTheRoad) {
@@ -387,8 +457,10 @@ TEST_F(ProcessTask, ASimulatedPingsDepthAndFishMoveWithTheOffset) {
   bool bValid = false;
   EXPECT_NEAR(Float("IDEP", &bValid), 6.0f, 1e-4);
   EXPECT_TRUE(bValid);
-  ASSERT_EQ(calls.placedFish.size(), 1u);
-  const FISH_TARGET_LIST& f = calls.placedFish[0];
+  // The ping's column took the fish the road placed with it.
+  ASSERT_EQ(Columns(BEAM_200KHZ), 1u);
+  const FISH_TARGET_HISTORY& h = s_sBeamInfo[BEAM_200KHZ].FishHistory;
+  const FISH_TARGET_LIST& f = h.Items[h.u16IndexToMostRecentTargets];
   ASSERT_EQ(f.u8NumberOfTargets, 2);
   EXPECT_EQ(f.target[0].u32DepthInSamples, 153u);
   EXPECT_EQ(f.target[1].u32DepthInSamples, 253u);
@@ -434,8 +506,10 @@ TEST_F(ProcessTask, PingsTheRoadCannotTakeGoBackUnprocessed) {
     EXPECT_EQ(calls.returned.back(), &p);
   }
   EXPECT_EQ(calls.returned.size(), 4u);
-  EXPECT_TRUE(calls.placed.empty());
-  EXPECT_TRUE(calls.paced.empty());
+  for (BEAM b : {BEAM_LF, BEAM_200KHZ, BEAM_SI_LEFT, BEAM_SI_RIGHT, BEAM_DI}) {
+    EXPECT_FALSE(Placed(b)) << int(b);
+    EXPECT_EQ(Columns(b), 0u) << int(b);
+  }
 }
 
 TEST_F(ProcessTask, RealPingsFindTheBottomAndMeasureThePingRate) {
@@ -450,17 +524,21 @@ TEST_F(ProcessTask, RealPingsFindTheBottomAndMeasureThePingRate) {
   EXPECT_TRUE(bValid);
   EXPECT_EQ(Float("IDEP"), Float("IDE2"));
   EXPECT_EQ(U32Item("CSPT"), 40u);
-  EXPECT_EQ(calls.placed.size(), 40u);
-  EXPECT_TRUE(calls.returnedBeforePace);
+  // Every ping placed and paced: 40 columns, each of its own ping.
+  ASSERT_EQ(Columns(BEAM_200KHZ), 40u);
+  for (U32 c = 0; c < 40; c++) EXPECT_EQ(Stamp(BEAM_200KHZ, c), 100040u + 40u * c) << c;
+  EXPECT_EQ(calls.returned.size(), 40u);
+  EXPECT_EQ(calls.queuedAtColumn, 1);  // the last ping's descriptor was back before its column
 }
 
 // The bottom-hardness model learns from real pings only: simulated pings of the same echoes leave
 // "ITWE" and "ITVE" at -1, real ones give a hardness from the eleventh ping on.
 TEST_F(ProcessTask, OnlyRealPingsReachTheBottomHardnessModel) {
-  T_N_PROCESS_SEAMS seams = kDoubles;
-  seams.InvalidBtData = nullptr;  // the model itself
+  SONAR_SEAMS seams = kDoubles;
+  seams.InvalidBtData = nullptr;  // the model itself, from its start
   seams.BTUpdate = nullptr;
-  T_N_PROCESS_vSetSeams(&seams);
+  SONAR_vSetSeams(&seams);
+  U_BOTTOMTYPE_vReset();
   Start();
   const struct {
     BOOLEAN simulated;
@@ -488,6 +566,7 @@ TEST_F(ProcessTask, OnlyRealPingsReachTheBottomHardnessModel) {
 TEST_F(ProcessTask, ShutdownReturnsTheQueuedDescriptors) {
   Start();
   Set("CSRE", 1);
+  ASSERT_TRUE(Recording().bOpen);
   PING_DESCRIPTOR a = Ping(BEAM_200KHZ), b = Ping(BEAM_LF);
   for (PING_DESCRIPTOR* p : {&a, &b}) {
     auto* m = static_cast<PING_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(PING_MESSAGE)));
@@ -498,40 +577,75 @@ TEST_F(ProcessTask, ShutdownReturnsTheQueuedDescriptors) {
   auto* down = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
   down->Cmd = CMD_ID_SHUTDOWN;
   EXPECT_FALSE(T_N_PROCESS_bHandleMessage(down));
+  TakeBack();
   EXPECT_EQ(calls.returned, (std::vector<PING_DESCRIPTOR*>{&a, &b}));
-  EXPECT_TRUE(calls.placed.empty());
-  EXPECT_EQ(calls.order.front(), "close");
+  EXPECT_FALSE(Placed(BEAM_200KHZ));
+  EXPECT_FALSE(Placed(BEAM_LF));
+  // The recording was closed first: the queued pings are not in it.
+  const T_MMC_RECORD_STATUS st = Recording();
+  EXPECT_FALSE(st.bOpen);
+  EXPECT_EQ(st.u32Pings, 0u);
   EXPECT_EQ(L_MBOX_Receive(M_PROCESS), nullptr);
 }
 
 TEST_F(ProcessTask, APlaybackDirectionChangeSeeksAndRefills) {
+  // A recording being played: beam 1's pings at 0, 100, 200 and 300 ms.
+  char host[4096];
+  ASSERT_TRUE(HOSTFS_bResolve("/tmp/proctest", host, sizeof host));
+  fs::remove_all(host);
+  fs::create_directories(std::string(host) + "/R00001");
+  TestBeamFiles files;
+  for (U32 t : {0u, 100u, 200u, 300u}) {
+    TestRecord r;
+    r.ms = t;
+    r.number = t / 100;
+    files.add(r);
+  }
+  TEST_WriteBeam(std::string(host) + "/R00001", 1, files);
+  ASSERT_TRUE(T_MMC_bOpenPlaybackFile(TRUE, "/tmp/proctest/R00001.DAT"));
+  // The history's column beam 1 shows at its reverse end is of the ping at 150 ms.
+  TSUStore[BEAM_200KHZ].aTsuStore[1].u32TimeStamp = 150;
+  const auto direction = [] {
+    return std::vector<BOOLEAN>{T_N_HISTORY_bPlaybackReverse(), T_N_HISTORY_bPlaybackEndFill(),
+                                T_N_HISTORY_bReverseScroll()};
+  };
+  const std::vector<BOOLEAN> forward = {FALSE, FALSE, FALSE}, reverse = {TRUE, FALSE, TRUE};
   Start();
   Set("CCST", STATE_PLAYBACK);
   EXPECT_TRUE(T_N_PROCESS_pGetState()->bPrepareForPlayback);
   T_N_PROCESS_vSetPlaybackMode(8);  // forward: no change of direction
-  EXPECT_TRUE(calls.reverse.empty());
+  EXPECT_EQ(direction(), forward);
   T_N_PROCESS_vSetPlaybackMode(4);  // reverse
-  EXPECT_EQ(calls.lookups, 1);
-  EXPECT_EQ(calls.seeks, 1);
-  ASSERT_EQ(calls.reverse.size(), 1u);
-  EXPECT_EQ(calls.reverse[0], (std::vector<BOOLEAN>{TRUE, FALSE}));
+  EXPECT_EQ(direction(), reverse);
   EXPECT_TRUE(T_N_PROCESS_pGetState()->bReverseScroll);
+  EXPECT_EQ(T_N_PROCESS_u32RefillAccumulatorBeams(), 7u);
+  // The playback was sent to the history's time stamps: beam 1 goes on after 150 ms.
+  PING_DESCRIPTOR played{};
+  played.pu8RawSonarData = raw.data();
+  S32 wait = 0;
+  BOOLEAN seek = FALSE;
+  EXPECT_EQ(T_MMC_u32ReadPingFromMMC(&played, &wait, PLAYBACK_MODE_FORWARD, &seek), PLAYBACK_READ_PING);
+  EXPECT_EQ(played.Beam, BEAM_200KHZ);
+  EXPECT_EQ(played.u32TimeStampMilliSeconds, 200u);
   T_N_PROCESS_vSetPlaybackMode(4);  // the same mode: nothing
-  EXPECT_EQ(calls.reverse.size(), 1u);
+  EXPECT_EQ(direction(), reverse);
   T_N_PROCESS_vSetPlaybackMode(12);  // end fill scrolls in reverse too: no change
-  EXPECT_EQ(calls.reverse.size(), 1u);
+  EXPECT_EQ(direction(), reverse);
   T_N_PROCESS_vSetPlaybackMode(8);  // leaving the end fill
-  ASSERT_EQ(calls.reverse.size(), 2u);
-  EXPECT_EQ(calls.reverse[1], (std::vector<BOOLEAN>{FALSE, FALSE}));
-  // The first played ping with a ping index prepares the history.
+  EXPECT_EQ(direction(), forward);
+  T_MMC_bOpenPlaybackFile(FALSE, nullptr);
+  // The first played ping with a ping index prepares the history: the columns of the
+  // down-looking beam's store go.
+  TSUStore[BEAM_DI].u32ColumnsInUse = 7;
   PING_DESCRIPTOR p = Ping(BEAM_200KHZ);
   Run(&p);
-  EXPECT_EQ(calls.prepared, 0);
+  EXPECT_EQ(Columns(BEAM_DI), 7u);
   p = Ping(BEAM_200KHZ);
   p.u32PingIndex = 3;
   Run(&p);
-  EXPECT_EQ(calls.prepared, 1);
+  EXPECT_EQ(Columns(BEAM_DI), 0u);
   EXPECT_FALSE(T_N_PROCESS_pGetState()->bPrepareForPlayback);
+  fs::remove_all(host);
 }
 
 TEST_F(ProcessTask, ADepthAtTheSetPointRaisesTheDepthAlarmOnce) {

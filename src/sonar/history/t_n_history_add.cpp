@@ -35,21 +35,6 @@ constexpr U32 DI_FILTER_BYTES = 1800;
 
 HISTORY_ADD_STATE s_State = {FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, 0, 0, 0, 0.0f};
 
-const T_N_HISTORY_ADD_SEAMS s_RealSeams = {
-    vAutoSelectLowerDepthRange,
-    vCalculateDisplayedDepthRanges,
-    vSetSideBeamRange,
-    vSetupZoomRange,
-    vCombineNadiviewBeams,
-    S_ZADIZA_vAddFishTargetListToHistory,
-    S_ZADIZA_vAddEmptyFishTargetListToHistory,
-    S_ZADIZA_vDuplicateFishTargetListInHistory,
-    S_ZADIZA_vCheckAlarm,
-    T_N_PROCESS_vUpdateDepthInDatabase,
-    T_MMC_vSetEndFillDone,
-};
-const T_N_HISTORY_ADD_SEAMS* s_pSeams = &s_RealSeams;
-
 // Working buffers, reused for every column. The colour columns of the real beams keep their
 // content between calls: the blend of a pair reads the other beam's last column.
 U8 s_au8Main[COLUMN], s_au8Zoom[COLUMN], s_au8DaviDevuzav[COLUMN], s_au8Lower[COLUMN], s_au8Upper[COLUMN];
@@ -342,15 +327,15 @@ void s_vOneColumn(BEAM B) {
     const U32 pingBit = B <= BEAM_200KHZ ? 1u : B == BEAM_DI ? 2u : 4u;
     if (status == ACCUMULATOR_HAD_NO_DATA) {
       s_vEmptyColumn(S);
-      s_pSeams->vAddEmptyFishTargetListToHistory(&bi->FishHistory);
+      S_ZADIZA_vAddEmptyFishTargetListToHistory(&bi->FishHistory);
     } else if (status == ACCUMULATOR_HAD_NO_NEW_DATA) {
       if (store != nullptr && (bi->bPinging || (st.u32NetworkPingMask & pingBit) != 0)) {
         const U32 previous = reverse ? (c + 1) % TSU_COLUMNS : (c + TSU_COLUMNS - 1) % TSU_COLUMNS;
         S_TSU_vCopyTsuColumn(S, &store->aTsuStore[previous]);
-        s_pSeams->vDuplicateFishTargetListInHistory(&bi->FishHistory);
+        S_ZADIZA_vDuplicateFishTargetListInHistory(&bi->FishHistory);
       } else {
         s_vEmptyColumn(S);
-        s_pSeams->vAddEmptyFishTargetListToHistory(&bi->FishHistory);
+        S_ZADIZA_vAddEmptyFishTargetListToHistory(&bi->FishHistory);
       }
     } else {
       // c. Bottom black from the newest stored depth.
@@ -380,7 +365,7 @@ void s_vOneColumn(BEAM B) {
           std::memcpy(s_au8DaviDevuzavLeft, s_au8DaviDevuzav, n);
         } else if ((B == BEAM_SI_RIGHT && !st.bIsTrueDI) || B == BEAM_DI) {
           if (B == BEAM_DI && st.bIsTrueDI) std::memcpy(s_au8DaviDevuzavLeft, s_au8DaviDevuzav, n);
-          s_pSeams->vCombineNadiviewBeams(s_au8DaviDevuzavLeft, s_au8DaviDevuzav, s_au8DaviDevuzav2D,
+          vCombineNadiviewBeams(s_au8DaviDevuzavLeft, s_au8DaviDevuzav, s_au8DaviDevuzav2D,
                                           s_au8DaviDevuzavLeft, st.fCurrentDepth, FALSE);
           if (s_bDaviDevuzavFilterInit) {
             std::memset(s_au8DaviDevuzavFilter, 0, sizeof s_au8DaviDevuzavFilter);
@@ -406,8 +391,8 @@ void s_vOneColumn(BEAM B) {
                                 s_u32BottomStart(fz, Z), bi->s8Gain);
       }
       // h. Fish.
-      s_pSeams->vAddFishTargetListToHistory(&bi->FishHistory, &bi->FishList);
-      if (SonarViewInfo.bZadiZA) s_pSeams->vCheckAlarm(&bi->FishHistory, st.u32FishAlarmSize);
+      S_ZADIZA_vAddFishTargetListToHistory(&bi->FishHistory, &bi->FishList);
+      if (SonarViewInfo.bZadiZA) S_ZADIZA_vCheckAlarm(&bi->FishHistory, st.u32FishAlarmSize);
       if (xi != nullptr) {
         if (!xi->bFishListDirty) {
           xi->bFishListDirty = TRUE;
@@ -442,7 +427,7 @@ void s_vOneColumn(BEAM B) {
             L_SEMA_Signal(SEMA_VIEW_UPDATE);
         }
         if (B == BEAM_LF || B == BEAM_200KHZ || B == BEAM_DI) {
-          s_pSeams->vUpdateDepthInDatabase(col->fDepthMetres);
+          T_N_PROCESS_vUpdateDepthInDatabase(col->fDepthMetres);
           const char* item = B == BEAM_LF ? "IDE8" : B == BEAM_200KHZ ? "IDE2" : "IDE4";
           H_DATABASE_bUpdateEverythingFloat(FCID(reinterpret_cast<const char(&)[5]>(*item)), col->fDepthMetres, 2,
                                             D_DEPTH, nullptr, DB_NEVER_EXPIRES);
@@ -542,8 +527,8 @@ void s_vOneColumn(BEAM B) {
         T_N_HISTORY_vAdvanceColumn(&w->ScreenHistory);
         L_MUTEX_Unlock(RES_HISTORY);
       }
-      if (ci->bFishListDirty) s_pSeams->vAddFishTargetListToHistory(&ci->FishHistory, &ci->FishList);
-      else s_pSeams->vDuplicateFishTargetListInHistory(&ci->FishHistory);
+      if (ci->bFishListDirty) S_ZADIZA_vAddFishTargetListToHistory(&ci->FishHistory, &ci->FishList);
+      else S_ZADIZA_vDuplicateFishTargetListInHistory(&ci->FishHistory);
     }
   }
 
@@ -563,7 +548,7 @@ void s_vOneColumn(BEAM B) {
       H_DATABASE_bUpdateValueU32(FCID("CTCU"), TSU_COLUMNS - 1 - next, 2);
       if (next < 2) {
         H_DATABASE_bUpdateValueU32(FCID("CPSP"), 16, 2);
-        s_pSeams->vSetEndFillDone();
+        T_MMC_vSetEndFillDone();
         st.bWaitEndFillDone = TRUE;
       }
     }
@@ -581,10 +566,6 @@ void T_N_HISTORY_vClearColorColumns(U32 u32BeamMask) {
     for (COLOR& c : s_aColorColumnMain[b]) c = background;
     for (COLOR& c : s_aColorColumnZoom[b]) c = background;
   }
-}
-
-void T_N_HISTORY_vSetAddSeams(const T_N_HISTORY_ADD_SEAMS* pSeams) {
-  s_pSeams = pSeams != nullptr ? pSeams : &s_RealSeams;
 }
 
 void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8) {
@@ -607,8 +588,8 @@ void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8) {
 
   const LAYER_ID view = U_VIEW_eCurrentView();
   if (!SonarViewInfo.Window[0].bManualDepthRange) {
-    s_pSeams->vAutoSelectLowerDepthRange();
-    s_pSeams->vCalculateDisplayedDepthRanges(FALSE);
+    vAutoSelectLowerDepthRange();
+    vCalculateDisplayedDepthRanges(FALSE);
     if (view == SONAR_DUAL_BEAM_VIEW_PRIORITY || view == SONAR_DUAL_BEAM_ICE_VIEW_PRIORITY) {
       SONAR_WINDOW& w0 = SonarViewInfo.Window[0];
       SONAR_WINDOW& w1 = SonarViewInfo.Window[1];
@@ -622,8 +603,8 @@ void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8) {
       w1.bTriggerTotalScreenUpdate = w0.bTriggerTotalScreenUpdate;
     }
   }
-  if (s_bIn(view, {23, 24, 27, 28, 29, 30, 33, 35, 36, 38, 39, 54, 55, 56, 59, 61})) s_pSeams->vSetSideBeamRange(FALSE);
-  if (s_bIn(view, {31, 70, 73})) s_pSeams->vSetupZoomRange(FALSE);
+  if (s_bIn(view, {23, 24, 27, 28, 29, 30, 33, 35, 36, 38, 39, 54, 55, 56, 59, 61})) vSetSideBeamRange(FALSE);
+  if (s_bIn(view, {31, 70, 73})) vSetupZoomRange(FALSE);
   L_MUTEX_Unlock(RES_S_INFO);
 
   if (s_bIn(view, {21, 22, 23, 25, 27, 28, 29, 30, 31, 32, 33, 35, 36, 38, 39, 52, 53, 54, 55, 56, 58, 59, 61, 63, 69, 70,

@@ -37,24 +37,6 @@ inline BOOLEAN T_N_HISTORY_bAddFlag(BOOLEAN& flag) { return std::atomic_ref<BOOL
 // BackGroundColor.
 void T_N_HISTORY_vClearColorColumns(U32 u32BeamMask);
 
-// Neighbours of the adder; tests replace them (T_N_HISTORY_vSetAddSeams, nullptr restores the
-// real ones).
-typedef struct tag_T_N_HISTORY_ADD_SEAMS {
-  void (*vAutoSelectLowerDepthRange)(void);
-  void (*vCalculateDisplayedDepthRanges)(BOOLEAN bForce);
-  void (*vSetSideBeamRange)(BOOLEAN bForce);
-  void (*vSetupZoomRange)(BOOLEAN bForce);
-  void (*vCombineNadiviewBeams)(U8* pu8LeftColumn, U8* pu8RightColumn, U8* pu8DownColumn, U8* pu8OutputColumn,
-                                float fDepth, BOOLEAN bZoomed);
-  void (*vAddFishTargetListToHistory)(FISH_TARGET_HISTORY* pHistory, FISH_TARGET_LIST* pList);
-  void (*vAddEmptyFishTargetListToHistory)(FISH_TARGET_HISTORY* pHistory);
-  void (*vDuplicateFishTargetListInHistory)(FISH_TARGET_HISTORY* pHistory);
-  void (*vCheckAlarm)(FISH_TARGET_HISTORY* pHistory, U32 u32FishAlarmSize);
-  void (*vUpdateDepthInDatabase)(float fDepthMetres);
-  void (*vSetEndFillDone)(void);
-} T_N_HISTORY_ADD_SEAMS;
-void T_N_HISTORY_vSetAddSeams(const T_N_HISTORY_ADD_SEAMS* pSeams);
-
 // The water-temperature chart: 1024 readings, newest first (-300 none), and its band.
 constexpr U32 TEMPERATURE_READINGS = 1024;
 constexpr float TEMPERATURE_NONE = -300.0f;

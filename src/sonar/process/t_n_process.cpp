@@ -29,6 +29,7 @@
 #include "sonar/process/t_n_process_depth.h"
 #include "sonar/process/t_n_process_int.h"
 #include "sonar/process/t_n_process_offset.h"
+#include "sonar/sonar_seams.h"
 
 namespace {
 
@@ -75,40 +76,6 @@ FISH_TARGET_LIST s_FishList;
 S32 s_s32LastShift = 0;
 float s_fLastBeamDepth = 0.0f;
 
-// ---- Neighbours
-U64 RealNow(void) { return L_CLOCK_qwGetTimeInMillis(); }
-BOOLEAN RealReturn(PING_DESCRIPTOR* pPing) { return L_QUEUE_Put(Q_PING, &pPing) == 0 ? TRUE : FALSE; }
-void RealPlace(BEAM Beam, const PING_DESCRIPTOR* pPing, FISH_TARGET_LIST* pFish, const U8* pu8Display) {
-  vPlaceInAccumulator(Beam, pPing, pFish, pu8Display);
-}
-const T_N_PROCESS_SEAMS s_RealSeams = {
-    RealNow,
-    RealReturn,
-    T_MMC_vSaveRawDataToMMC,
-    T_MMC_bOpenSonarMMCFiles,
-    T_MMC_vCloseSonarMMCFiles,
-    T_MMC_vDrawErrorMessage,
-    T_MMC_vSeekPingsInPlaybackFile,
-    T_N_HISTORY_vPrepareForPlayback,
-    T_N_HISTORY_vProcessPPISonar,
-    T_N_HISTORY_bReverseScrollForMode,
-    T_N_HISTORY_vSetReverseScroll,
-    T_N_HISTORY_vLookupColumnPingTimeStamps,
-    InvalidBtData,
-    BTUpdate,
-    SetBTGain,
-    RealPlace,
-    vOverwriteAccumulator,
-    T_N_PROCESS_vPaceHistory,
-    T_N_PROCESS_vBlankScrollPing,
-};
-T_N_PROCESS_SEAMS s_Seams = s_RealSeams;
-
-template <typename F>
-void Take(F& into, F from, F real) {
-  into = from != nullptr ? from : real;
-}
-
 U32 ReadU32(const char (&id)[5], U32 dflt) {
   U32 v = dflt;
   BOOLEAN bValid = FALSE;
@@ -120,7 +87,7 @@ U32 SpeedOfSound(void) { return g_u32SpeedOfSoundInWater.load() != 0 ? g_u32Spee
 
 // A descriptor goes back to the pool; the ping task cannot go on without it.
 void ReturnDescriptor(PING_DESCRIPTOR* pPing) {
-  if (s_Seams.bReturnDescriptor(pPing) != FALSE) return;
+  if (L_QUEUE_Put(Q_PING, &pPing) == 0) return;
   ERROR_error(__FILE__, __LINE__, "Couldn't return descriptor to queue");
   U_RESET_vReset(FALSE, FALSE);
 }
@@ -141,7 +108,7 @@ U32 SearchStartMicroSeconds(const PING_DESCRIPTOR* pPing) {
 // The ping rate of the 200 kHz beam over the last 64 pings, published as "CSPT" (ms).
 void UpdatePingRateMeasure(void) {
   T_N_PROCESS_STATE& s = s_State;
-  const U64 now = s_Seams.u64NowMs();
+  const U64 now = SONAR_SEAM(L_CLOCK_qwGetTimeInMillis)();
   if (s.bPingRateStarted == FALSE) {
     s.bPingRateStarted = TRUE;
     s.u64LastPingMs = now;
@@ -191,7 +158,7 @@ void FindAndPublishDepth(PING_DESCRIPTOR* pPing, float fOffsetMetres) {
   s_fLastBeamDepth = depth;
   // The bottom-hardness model learns from real echoes only: a simulated ping's samples are made up.
   if (item != 0 && pPing->bSimulated == FALSE && pPing->u32TransmitFrequencyHertz == 200000 && depth > 0.0f)
-    s_Seams.BTUpdate(pPing, depth, s.u32WaterType);
+    SONAR_SEAM(BTUpdate)(pPing, depth, s.u32WaterType);
 
   if (s.bReverseScroll != FALSE && s.u32SystemState == STATE_PLAYBACK) {
     for (float& f : s.afPlaybackDepth) f = 0.0f;
@@ -213,45 +180,13 @@ void FindAndPublishDepth(PING_DESCRIPTOR* pPing, float fOffsetMetres) {
 
 T_N_PROCESS_STATE& T_N_PROCESS_rState(void) { return s_State; }
 const T_N_PROCESS_STATE* T_N_PROCESS_pGetState(void) { return &s_State; }
-const T_N_PROCESS_SEAMS& T_N_PROCESS_rSeams(void) { return s_Seams; }
 const FISH_TARGET_LIST* T_N_PROCESS_pLastFishList(void) { return &s_FishList; }
 S32 T_N_PROCESS_s32LastOffsetShift(void) { return s_s32LastShift; }
 float T_N_PROCESS_fLastBeamDepth(void) { return s_fLastBeamDepth; }
 const U8* T_N_PROCESS_pu8DisplayTvg(void) { return s_u8TmpTvgData; }
 
-void T_N_PROCESS_vSetSeams(const T_N_PROCESS_SEAMS* pSeams) {
-  if (pSeams == nullptr) {
-    s_Seams = s_RealSeams;
-    return;
-  }
-  const T_N_PROCESS_SEAMS& r = s_RealSeams;
-  T_N_PROCESS_SEAMS& m = s_Seams;
-  Take(m.u64NowMs, pSeams->u64NowMs, r.u64NowMs);
-  Take(m.bReturnDescriptor, pSeams->bReturnDescriptor, r.bReturnDescriptor);
-  Take(m.T_MMC_vSaveRawDataToMMC, pSeams->T_MMC_vSaveRawDataToMMC, r.T_MMC_vSaveRawDataToMMC);
-  Take(m.T_MMC_bOpenSonarMMCFiles, pSeams->T_MMC_bOpenSonarMMCFiles, r.T_MMC_bOpenSonarMMCFiles);
-  Take(m.T_MMC_vCloseSonarMMCFiles, pSeams->T_MMC_vCloseSonarMMCFiles, r.T_MMC_vCloseSonarMMCFiles);
-  Take(m.T_MMC_vDrawErrorMessage, pSeams->T_MMC_vDrawErrorMessage, r.T_MMC_vDrawErrorMessage);
-  Take(m.T_MMC_vSeekPingsInPlaybackFile, pSeams->T_MMC_vSeekPingsInPlaybackFile, r.T_MMC_vSeekPingsInPlaybackFile);
-  Take(m.T_N_HISTORY_vPrepareForPlayback, pSeams->T_N_HISTORY_vPrepareForPlayback, r.T_N_HISTORY_vPrepareForPlayback);
-  Take(m.T_N_HISTORY_vProcessPPISonar, pSeams->T_N_HISTORY_vProcessPPISonar, r.T_N_HISTORY_vProcessPPISonar);
-  Take(m.T_N_HISTORY_bReverseScrollForMode, pSeams->T_N_HISTORY_bReverseScrollForMode,
-       r.T_N_HISTORY_bReverseScrollForMode);
-  Take(m.T_N_HISTORY_vSetReverseScroll, pSeams->T_N_HISTORY_vSetReverseScroll, r.T_N_HISTORY_vSetReverseScroll);
-  Take(m.T_N_HISTORY_vLookupColumnPingTimeStamps, pSeams->T_N_HISTORY_vLookupColumnPingTimeStamps,
-       r.T_N_HISTORY_vLookupColumnPingTimeStamps);
-  Take(m.InvalidBtData, pSeams->InvalidBtData, r.InvalidBtData);
-  Take(m.BTUpdate, pSeams->BTUpdate, r.BTUpdate);
-  Take(m.SetBTGain, pSeams->SetBTGain, r.SetBTGain);
-  Take(m.vPlaceInAccumulator, pSeams->vPlaceInAccumulator, r.vPlaceInAccumulator);
-  Take(m.vOverwriteAccumulator, pSeams->vOverwriteAccumulator, r.vOverwriteAccumulator);
-  Take(m.vPaceHistory, pSeams->vPaceHistory, r.vPaceHistory);
-  Take(m.vBlankScrollPing, pSeams->vBlankScrollPing, r.vBlankScrollPing);
-}
-
 void T_N_PROCESS_vResetForTest(void) {
   s_State = StartState();
-  s_Seams = s_RealSeams;
   memset(s_u8TmpTvgData, 0, sizeof s_u8TmpTvgData);
   s_FishList = FISH_TARGET_LIST{};
   s_s32LastShift = 0;
@@ -284,7 +219,7 @@ BOOLEAN T_N_PROCESS_bHandleMessage(void* pMessage) {
   if (pMessage == nullptr) return TRUE;
   switch (static_cast<GENERIC_MESSAGE*>(pMessage)->Cmd) {
     case CMD_ID_SHUTDOWN: {
-      if (s_State.bRecordSonarActive != FALSE) s_Seams.T_MMC_vCloseSonarMMCFiles(FALSE);
+      if (s_State.bRecordSonarActive != FALSE) T_MMC_vCloseSonarMMCFiles(FALSE);
       s_State.bRecordSonarActive = FALSE;
       H_MEMORY_vDumpMail(pMessage);
       // Whatever is still queued: descriptors go back to the pool unprocessed.
@@ -307,7 +242,7 @@ BOOLEAN T_N_PROCESS_bHandleMessage(void* pMessage) {
       T_N_PROCESS_vProcessPing(static_cast<PING_MESSAGE*>(pMessage)->pReturnDescriptor);
       break;
     case CMD_ID_BLANK_SCROLL_PING:
-      s_Seams.vBlankScrollPing(static_cast<MSG_BLANK_SCROLL_PING*>(pMessage));
+      T_N_PROCESS_vBlankScrollPing(static_cast<MSG_BLANK_SCROLL_PING*>(pMessage));
       break;
     case CMD_ID_NEW_PLAYBACK_STATE:
       T_N_PROCESS_vSetPlaybackMode(static_cast<MSG_NEW_PLAYBACK_STATE*>(pMessage)->u32PlaybackMode);
@@ -323,25 +258,25 @@ void T_N_PROCESS_vSetPlaybackMode(U32 u32NewMode) {
   T_N_PROCESS_STATE& s = s_State;
   if (u32NewMode == s.u32PlaybackMode) return;
   if (s.u32SystemState == STATE_PLAYBACK) {
-    const BOOLEAN bReverse = s_Seams.T_N_HISTORY_bReverseScrollForMode(u32NewMode, s.bReverseScroll) != FALSE;
+    const BOOLEAN bReverse = T_N_HISTORY_bReverseScrollForMode(u32NewMode, s.bReverseScroll) != FALSE;
     if (s.u32PlaybackMode == PROCESS_PLAYBACK_MODE_END_FILL) {
-      s_Seams.T_N_HISTORY_vSetReverseScroll(bReverse, FALSE);
+      T_N_HISTORY_vSetReverseScroll(bReverse, FALSE);
     } else if (bReverse != s.bReverseScroll) {
       if (u32NewMode == PROCESS_PLAYBACK_MODE_END_FILL) {
-        s_Seams.T_N_HISTORY_vSetReverseScroll(bReverse, TRUE);
+        T_N_HISTORY_vSetReverseScroll(bReverse, TRUE);
       } else {
         S32 stamps[5] = {};
-        s_Seams.T_N_HISTORY_vLookupColumnPingTimeStamps(bReverse, stamps);
+        T_N_HISTORY_vLookupColumnPingTimeStamps(bReverse, stamps);
         U32 seek[5];
         for (U32 k = 0; k < 5; k++) seek[k] = static_cast<U32>(stamps[k]);
-        s_Seams.T_MMC_vSeekPingsInPlaybackFile(seek);
-        s_Seams.T_N_HISTORY_vSetReverseScroll(bReverse, FALSE);
+        T_MMC_vSeekPingsInPlaybackFile(seek);
+        T_N_HISTORY_vSetReverseScroll(bReverse, FALSE);
       }
       T_N_PROCESS_vSetRefillAccumulatorBeams(REFILL_PINGS);
     }
     s.bReverseScroll = bReverse;
   } else if (s.bReverseScroll != FALSE) {
-    s_Seams.T_N_HISTORY_vSetReverseScroll(FALSE, FALSE);
+    T_N_HISTORY_vSetReverseScroll(FALSE, FALSE);
     s.bReverseScroll = FALSE;
   }
   s.u32PlaybackMode = u32NewMode;
@@ -398,9 +333,9 @@ void T_N_PROCESS_vProcessRawSonar(PING_DESCRIPTOR* pPing) {
                         &s.CutOffs);
 
   if (bSinglePass || (bImaging && s.u32MSSState == MSS_STATE_SWEEP_ONLY))
-    s_Seams.vOverwriteAccumulator(beam, pPing);
+    vOverwriteAccumulator(beam, pPing);
   else
-    s_Seams.vPlaceInAccumulator(beam, pPing, &s_FishList, bImaging ? nullptr : s_u8TmpTvgData);
+    vPlaceInAccumulator(beam, pPing, &s_FishList, bImaging ? nullptr : s_u8TmpTvgData);
 
   if (ReadU32("CSRB", 255) == beam) L_SEMA_Signal(SEMA_LVS);
 }
@@ -418,12 +353,12 @@ void T_N_PROCESS_vProcessPing(PING_DESCRIPTOR* pPing) {
     ReturnDescriptor(pPing);
     return;
   }
-  if (s.bRecordSonarActive != FALSE) s_Seams.T_MMC_vSaveRawDataToMMC(pPing);
+  if (s.bRecordSonarActive != FALSE) T_MMC_vSaveRawDataToMMC(pPing);
   if (s.bPrepareForPlayback != FALSE && pPing->u32PingIndex != 0) {
-    s_Seams.T_N_HISTORY_vPrepareForPlayback();
+    T_N_HISTORY_vPrepareForPlayback();
     s.bPrepareForPlayback = FALSE;
   }
-  s_Seams.InvalidBtData();
+  SONAR_SEAM(InvalidBtData)();
   if (pPing->u8TransmitCycles != 0) T_N_PROCESS_vProcessRawSonar(pPing);
   if (s.bJiggingModeOn != FALSE && pPing->Beam == BEAM_200KHZ) T_N_PROCESS_vSetHFBeamProcessed();
 
@@ -449,7 +384,7 @@ void T_N_PROCESS_vProcessPing(PING_DESCRIPTOR* pPing) {
     }
     const U32 beams = ReadU32("SSPB", 0);
     if ((beam == BEAM_SI_LEFT && (beams & 1) != 0) || (beam == BEAM_SI_RIGHT && (beams & 2) != 0))
-      s_Seams.T_N_HISTORY_vProcessPPISonar(position, beam, step, bClockwise);
+      T_N_HISTORY_vProcessPPISonar(position, beam, step, bClockwise);
   }
-  s_Seams.vPaceHistory(beam, cycles, transducer, b360 && !bScrollState ? TRUE : FALSE);
+  T_N_PROCESS_vPaceHistory(beam, cycles, transducer, b360 && !bScrollState ? TRUE : FALSE);
 }

@@ -2,7 +2,8 @@
 // (local, networked, played back or simulated) into display data. Per ping it records the raw
 // ping, filters it, applies TVG, shifts it by the depth offset, finds and publishes the depth,
 // finds fish, feeds the live-charting bottom model, fills the beam's accumulator, returns the
-// descriptor to Q_PING and paces the history columns. Neighbours through T_N_PROCESS_SEAMS.
+// descriptor to Q_PING and paces the history columns. The service clock, the card's error
+// message and the live chart's bottom model are reached through SONAR_SEAMS.
 #pragma once
 
 #include "core/store/h_database.h"
@@ -13,32 +14,6 @@
 
 // Playback modes of "CPSP" and CMD_ID_NEW_PLAYBACK_STATE.
 constexpr U32 PROCESS_PLAYBACK_MODE_END_FILL = 12;
-
-// Neighbours of the task. Tests and tools replace them (T_N_PROCESS_vSetSeams); a null entry
-// keeps the product's call.
-struct T_N_PROCESS_SEAMS {
-  U64 (*u64NowMs)(void);  // the ping-rate ring's millisecond clock
-  // Gives the descriptor back to Q_PING; FALSE when the pool refused it.
-  BOOLEAN (*bReturnDescriptor)(PING_DESCRIPTOR* pPing);
-  void (*T_MMC_vSaveRawDataToMMC)(PING_DESCRIPTOR* pPing);
-  BOOLEAN (*T_MMC_bOpenSonarMMCFiles)(void);
-  void (*T_MMC_vCloseSonarMMCFiles)(BOOLEAN bRemove);
-  void (*T_MMC_vDrawErrorMessage)(void);
-  void (*T_MMC_vSeekPingsInPlaybackFile)(U32* pu32TimeStampMs);
-  void (*T_N_HISTORY_vPrepareForPlayback)(void);
-  void (*T_N_HISTORY_vProcessPPISonar)(S32 s32Position, BEAM Beam, U32 u32Step, BOOLEAN bClockwise);
-  BOOLEAN (*T_N_HISTORY_bReverseScrollForMode)(U32 u32Mode, BOOLEAN bCurrentReverse);
-  void (*T_N_HISTORY_vSetReverseScroll)(BOOLEAN bReverse, BOOLEAN bEndFill);
-  void (*T_N_HISTORY_vLookupColumnPingTimeStamps)(BOOLEAN bReverse, S32* ps32TimeStamps);
-  void (*InvalidBtData)(void);
-  void (*BTUpdate)(PING_DESCRIPTOR* pPing, float fDepthMetres, U32 u32WaterType);
-  void (*SetBTGain)(S32 s32GainDb);
-  void (*vPlaceInAccumulator)(BEAM Beam, const PING_DESCRIPTOR* pPing, FISH_TARGET_LIST* pFish, const U8* pu8Display);
-  void (*vOverwriteAccumulator)(BEAM Beam, const PING_DESCRIPTOR* pPing);
-  void (*vPaceHistory)(BEAM Beam, U8 u8TransmitCycles, U8 u8Transducer, BOOLEAN bSweepOnly);
-  void (*vBlankScrollPing)(const MSG_BLANK_SCROLL_PING* pMessage);
-};
-void T_N_PROCESS_vSetSeams(const T_N_PROCESS_SEAMS* pSeams);
 
 // The neighbours' own names (their modules).
 void T_MMC_vSaveRawDataToMMC(PING_DESCRIPTOR* pPing);

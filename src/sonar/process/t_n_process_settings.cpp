@@ -17,6 +17,7 @@
 #include "sonar/process/t_n_process_int.h"
 #include "sonar/history/t_n_process_pacing.h"
 #include "sonar/ping/u_ping.h"
+#include "sonar/sonar_seams.h"
 #include "gfx/text/u_wstring.h"
 
 namespace {
@@ -201,7 +202,7 @@ void T_N_PROCESS_vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   S32 gain = 0;
   BOOLEAN bValid = FALSE;
   if (H_DATABASE_bFetchS32(FCID("SACG"), &gain, &bValid, nullptr) && bValid != FALSE) s.s32BTGain = gain;
-  T_N_PROCESS_rSeams().SetBTGain(s.s32BTGain);
+  SONAR_SEAM(SetBTGain)(s.s32BTGain);
   Subscribe(FCID("SACG"), TRUE);
   H_DATABASE_vSendMailboxAllRegisteredItems(M_PROCESS);
 }
@@ -209,7 +210,6 @@ void T_N_PROCESS_vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
 void T_N_PROCESS_vHandleNewData(const MESSAGE_NEW_DATA* pMessage) {
   if (pMessage == nullptr) return;
   T_N_PROCESS_STATE& s = T_N_PROCESS_rState();
-  const T_N_PROCESS_SEAMS& seams = T_N_PROCESS_rSeams();
   const FOURCHARID id = pMessage->FourCharId;
   const DB_DATA_TYPE v = pMessage->dbValue;
   const U32 u = v.u32Val;
@@ -248,15 +248,15 @@ void T_N_PROCESS_vHandleNewData(const MESSAGE_NEW_DATA* pMessage) {
     AcceptDIFrequency(s, u);
   } else if (id == FCID("CSRE")) {
     if (u == 0) {
-      if (s.bRecordSonarActive != FALSE) seams.T_MMC_vCloseSonarMMCFiles(FALSE);
+      if (s.bRecordSonarActive != FALSE) T_MMC_vCloseSonarMMCFiles(FALSE);
       s.bRecordSonarActive = FALSE;
     } else if (s.bRecordSonarActive == FALSE) {
-      if (seams.T_MMC_bOpenSonarMMCFiles() != FALSE) {
+      if (T_MMC_bOpenSonarMMCFiles() != FALSE) {
         s.bRecordSonarActive = TRUE;
       } else {
         L_SEMA_Signal(SEMA_KEYCLICK_BAD);
         H_DATABASE_bUpdateValueU32(FCID("CSRE"), 0, P_NORMAL);
-        seams.T_MMC_vDrawErrorMessage();
+        SONAR_SEAM(T_MMC_vDrawErrorMessage)();
       }
     }
   } else if (id == FCID("SEAF")) {
@@ -283,7 +283,7 @@ void T_N_PROCESS_vHandleNewData(const MESSAGE_NEW_DATA* pMessage) {
     S_TVG_TvgRawSonarSet2DMode(b);
   } else if (id == FCID("SACG")) {
     s.s32BTGain = v.s32Val;
-    seams.SetBTGain(v.s32Val);
+    SONAR_SEAM(SetBTGain)(v.s32Val);
   } else if (id == FCID("SDDS")) {
     s.u32DigitalDepthSource = u;
   } else if (id == FCID("ENPM")) {

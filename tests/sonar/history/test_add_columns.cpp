@@ -1,13 +1,15 @@
-// The history's column adder over the real accumulators, rings and column stores, with its
-// neighbours replaced by recording doubles and an identity colour table (entry k holds colour
-// k): columns of pings in ring and store, repeats, the cursor freeze, playback background
-// columns, ring and store wrap, the blend of the 2D pair, the depth line and the chart of
-// water temperatures.
+// The history's column adder over the real accumulators, rings, column stores, fish histories
+// and ranges, with an identity colour table (entry k holds colour k): columns of pings in ring
+// and store, repeats, the cursor freeze, playback background columns, ring and store wrap, the
+// blend of the 2D pair, the depth line and the chart of water temperatures.
 #include "sonar/history/t_n_history_add.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/gen/service_tables.h"
@@ -18,10 +20,14 @@
 #include "gfx/raster/g_pixel.h"
 #include "sonar/history/s_fresample.h"
 #include "sonar/history/s_grayscale.h"
+#include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/history/t_n_process_pacing.h"
 #include "sonar/ping/t_n_ping_sched.h"
+#include "sonar/process/s_zadiza.h"
+#include "sonar/process/t_n_process_depth.h"
+#include "unit/cards/t_mmc.h"
 #include "support/history_rings.h"
 #include "support/service_fixture.h"
 #include "support/sonar_pings.h"
@@ -35,41 +41,49 @@ bool s_bHeldHere(RESOURCE r) {
   return e == -lsMUTEX_NESTED;
 }
 
-struct Calls {
-  int ranges = 0, side = 0, zoom = 0, endFillDone = 0;
-  int ringUnderStore = 0;  // a ring resource held together with RES_TSU
-  std::vector<float> depths;  // published by reverse scrolling
-  int fishAdd[SONAR_DISPLAY_BEAMS] = {}, fishEmpty[SONAR_DISPLAY_BEAMS] = {}, fishDup[SONAR_DISPLAY_BEAMS] = {};
-} s_calls;
-// Set: the fish history's update, in the middle of a column, asks for a resample as the history
-// task may at any moment.
-bool s_bAskResampleDuringColumn = false;
+int s_ringUnderStore = 0;  // a ring resource held together with RES_TSU
 
-// The beam whose fish history it is.
-U32 s_u32Beam(const FISH_TARGET_HISTORY* h) {
-  for (U32 b = 0; b < SONAR_DISPLAY_BEAMS; b++)
-    if (h == &s_sBeamInfo[b].FishHistory) return b;
-  ADD_FAILURE() << "not a beam's fish history";
-  return 0;
+// Each ping carries one fish, each deeper than the last by more than a fish history links.
+U32 s_u32FishDepth = 0;
+FISH_TARGET_LIST* s_pNextFish() {
+  static FISH_TARGET_LIST s_List;
+  s_List = FISH_TARGET_LIST{};
+  s_List.u8NumberOfTargets = 1;
+  s_u32FishDepth += 100;
+  s_List.target[0].u32DepthInSamples = s_u32FishDepth;
+  return &s_List;
 }
 
-const T_N_HISTORY_ADD_SEAMS s_Doubles = {
-    [] { s_calls.ranges++; },
-    [](BOOLEAN) {},
-    [](BOOLEAN) { s_calls.side++; },
-    [](BOOLEAN) { s_calls.zoom++; },
-    [](U8*, U8*, U8*, U8*, float, BOOLEAN) {},
-    [](FISH_TARGET_HISTORY* h, FISH_TARGET_LIST*) {
-      s_calls.fishAdd[s_u32Beam(h)]++;
-      if (s_bAskResampleDuringColumn) T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bForceResample, TRUE);
-      if (s_bHeldHere(RES_TSU) && s_bHeldHere(RES_HISTORY)) s_calls.ringUnderStore++;
-    },
-    [](FISH_TARGET_HISTORY* h) { s_calls.fishEmpty[s_u32Beam(h)]++; },
-    [](FISH_TARGET_HISTORY* h) { s_calls.fishDup[s_u32Beam(h)]++; },
-    [](FISH_TARGET_HISTORY*, U32) {},
-    [](float f) { s_calls.depths.push_back(f); },
-    [] { s_calls.endFillDone++; },
-};
+// The lists a beam's fish history took since it was cleared, oldest first: 'A' a ping's list
+// added, 'D' the one before duplicated, 'E' an empty one.
+std::string s_FishTrail(U32 beam) {
+  const FISH_TARGET_HISTORY& h = s_sBeamInfo[beam].FishHistory;
+  std::string trail;
+  for (U32 k = 1; k <= h.u16IndexToMostRecentTargets; k++) {
+    const FISH_TARGET_LIST& l = h.Items[k];
+    if (l.u8NumberOfTargets == 0) trail += 'E';
+    else if (l.target[0].pPreviousInstance == &h.Items[k - 1].target[0]) trail += 'D';
+    else trail += 'A';
+  }
+  return trail;
+}
+
+// Adds one column of `beam` on another thread and holds it at its first fish list, inside its
+// column-store section (this thread holds the fish resource), while `during` runs here; then
+// lets it finish.
+void s_vAddHeldAtFish(BEAM beam, const std::function<void()>& during) {
+  L_MUTEX_LockWait(RES_ZADIZA);
+  std::thread adder([beam] { T_N_HISTORY_vAddColumns(1, beam, 0); });
+  const bool held = TEST_WaitFor("the add inside its column-store section", [] {
+    if (L_MUTEX_Lock(RES_TSU) == -lsMUTEX_BUSY) return true;
+    L_MUTEX_Unlock(RES_TSU);
+    return false;
+  });
+  EXPECT_TRUE(held);
+  if (held) during();
+  L_MUTEX_Unlock(RES_ZADIZA);
+  adder.join();
+}
 
 // Entries of the 2D table used here (clips 43 and 123 at sensitivity 10).
 constexpr COLOR WEAK = 0, STRONG = 31;
@@ -81,10 +95,12 @@ class AddColumns : public ::testing::Test {
     H_DATABASE_vInit();
     for (U32 k = 0; k < COLOR_TABLE_SIZE; k++) gCOLOR_pcolColorTable[k] = static_cast<COLOR>(k);
     BackGroundColor = 0x7777;
-    TEST_vHistoryRingsFresh(&s_Doubles);
-    s_calls = Calls{};
-    s_bAskResampleDuringColumn = false;
+    TEST_vHistoryRingsFresh();
+    T_N_HISTORY_vResetRanges();
+    T_N_PROCESS_vResetDepthPublication();
+    s_ringUnderStore = 0;
     for (BEAM_INFO& b : s_sBeamInfo) {
+      S_ZADIZA_vInitialiseHistory(&b.FishHistory);
       b.beamBlend = SONAR_NO_BEAM;
       b.pfBlend = nullptr;
       b.bPinging = FALSE;
@@ -92,6 +108,7 @@ class AddColumns : public ::testing::Test {
     }
     SonarViewInfo.BottomView = POST_PROCESS_NONE;
     SonarViewInfo.bBottomLockZoom = FALSE;
+    SonarViewInfo.unitsDepth = U_FEET;  // the history's depth units as the unit starts
     H_DATABASE_bUpdateValueU32(FCID("YTVG"), 1, P_NORMAL);
     S_GRAYSCALE_vRecalulateGrayScaleTable(&StandardBeamGrayScaleTable, 10, 20, 10, POST_PROCESS_NONE, 0, 0);
     ASSERT_EQ(StandardBeamGrayScaleTable.acColor[0], WEAK);
@@ -100,10 +117,7 @@ class AddColumns : public ::testing::Test {
     for (SONAR_WINDOW& w : SonarViewInfo.Window) w.ScreenHistory.u16NextFreeColumn = 0;
     View(SONAR_VIEW_PRIORITY);
   }
-  void TearDown() override {
-    T_N_HISTORY_vSetAddSeams(nullptr);
-    T_N_HISTORY_vSetReverseScroll(FALSE);
-  }
+  void TearDown() override { T_N_HISTORY_vSetReverseScroll(FALSE); }
 
   static void View(LAYER_ID view) {
     H_DATABASE_bUpdateValueU32(FCID("CVEW"), static_cast<U32>(view), P_NORMAL);
@@ -113,7 +127,7 @@ class AddColumns : public ::testing::Test {
       w.u32LowerSample = 481;
       w.fUpperDisplayedMetres = 0.0f;
       w.fLowerDisplayedMetres = 9.0f;
-      w.bManualDepthRange = FALSE;
+      w.bManualDepthRange = TRUE;  // the columns' sample ranges stay as set
     }
   }
   // A ping of `beam` into its accumulator: 0 before the bottom sample, 200 from it.
@@ -121,8 +135,12 @@ class AddColumns : public ::testing::Test {
     std::vector<U8> s = TEST_SonarStep(samples, bottom, 0, 200);
     PING_DESCRIPTOR p = TEST_SonarPing(beam, &s);
     p.fDepthMetres = depth;
-    vPlaceInAccumulator(beam, &p, nullptr);
+    vPlaceInAccumulator(beam, &p, s_pNextFish());
   }
+  // Window 0's lower range marked before an add; TRUE when the add chose it afresh (the
+  // automatic range for the shallow water here).
+  static void MarkRanges() { SonarViewInfo.Window[0].fLowerDisplayedMetres = 123.0f; }
+  static bool RangesChosen() { return SonarViewInfo.Window[0].fLowerDisplayedMetres != 123.0f; }
   static const SONAR_WINDOW& W(U32 k) { return SonarViewInfo.Window[k]; }
   // Entry k (from the top) of ring column c of a window.
   static COLOR At(U32 window, U32 c, U32 k) {
@@ -139,6 +157,7 @@ class AddColumns : public ::testing::Test {
 
 TEST_F(AddColumns, PingsBecomeColumnsInRingAndStore) {
   s_sBeamInfo[1].bPinging = TRUE;
+  s_sBeamInfo[5].FishHistory.Items[0].u8NumberOfTargets = 1;  // the blend window's last fish
   ASSERT_EQ(W(0).Beam, 1);
   ASSERT_EQ(W(0).u32HistoryHeight, 600u);
   for (U32 n = 0; n < 20; n++) {
@@ -165,8 +184,8 @@ TEST_F(AddColumns, PingsBecomeColumnsInRingAndStore) {
   const TSU_STORE_COLUMN& s = TSUStore[1].aTsuStore[19];
   EXPECT_EQ(s.u8SampleFactor, 1);
   EXPECT_EQ(std::vector<U8>(s.au8Data, s.au8Data + s.u32SamplesInStore), ping);
-  EXPECT_EQ(s_calls.fishAdd[1], 20);
-  EXPECT_EQ(s_calls.fishDup[5], 20);  // the closing beam keeps its blend window's fish in step
+  EXPECT_EQ(s_FishTrail(1), std::string(20, 'A'));
+  EXPECT_EQ(s_FishTrail(5), std::string(20, 'D'));  // the closing beam keeps its blend window's fish in step
 }
 
 TEST_F(AddColumns, SeveralColumnsForOnePingRepeatIt) {
@@ -183,8 +202,7 @@ TEST_F(AddColumns, SeveralColumnsForOnePingRepeatIt) {
     EXPECT_EQ(s.u32SamplesInStore, 1000u);
     EXPECT_EQ(std::vector<U8>(s.au8Data, s.au8Data + 1000), TEST_SonarStep(1000, 200, 0, 200));
   }
-  EXPECT_EQ(s_calls.fishAdd[1], 1);
-  EXPECT_EQ(s_calls.fishDup[1], 2);
+  EXPECT_EQ(s_FishTrail(1), "ADD");
   // Without pinging the store column of a repeat is emptied (the ring still repeats).
   s_sBeamInfo[1].bPinging = FALSE;
   T_N_HISTORY_vAddColumns(1, BEAM_200KHZ, 0);
@@ -193,14 +211,17 @@ TEST_F(AddColumns, SeveralColumnsForOnePingRepeatIt) {
 }
 
 TEST_F(AddColumns, NoColumnsStillUpdateChartRangesAndView) {
+  SonarViewInfo.Window[0].bManualDepthRange = FALSE;
   L_SEMA_SetPending(SEMA_VIEW_UPDATE);
   H_DATABASE_bUpdateValueFloat(FCID("ITMP"), 20.0f, P_NORMAL);
   bInitialTemperatureCycle = TRUE;
   Ping(BEAM_200KHZ, 200);
+  MarkRanges();
   T_N_HISTORY_vAddColumns(0, BEAM_200KHZ, 0);
   EXPECT_EQ(W(0).ScreenHistory.u16NextFreeColumn, 0);
   EXPECT_EQ(TSUStore[1].u32ColumnsInUse, 0u);
-  EXPECT_EQ(s_calls.ranges, 1);
+  EXPECT_TRUE(RangesChosen());
+  EXPECT_LT(W(0).fLowerDisplayedMetres, 123.0f);
   EXPECT_TRUE(ViewSignalled());
   // The first valid reading sets the band (5 either side in Celsius) and stores nothing.
   EXPECT_FALSE(bInitialTemperatureCycle);
@@ -208,14 +229,18 @@ TEST_F(AddColumns, NoColumnsStillUpdateChartRangesAndView) {
   EXPECT_EQ(fMaxTemperatureReading, 25.0f);
   EXPECT_EQ(fTemperatureReading[0], TEMPERATURE_NONE);
   H_DATABASE_bUpdateValueFloat(FCID("ITMP"), 18.0f, P_NORMAL);
+  MarkRanges();
   T_N_HISTORY_vAddColumns(0, BEAM_200KHZ, 0);
+  EXPECT_TRUE(RangesChosen());
   EXPECT_EQ(fTemperatureReading[0], 18.0f);
   EXPECT_EQ(fMinTemperatureReading, 18.0f);
   EXPECT_EQ(fMaxTemperatureReading, 18.0f);
   // A reading that is not a number (another unit's temperature) leaves the chart.
   for (float bad : {NAN, INFINITY}) {
     H_DATABASE_bUpdateValueFloat(FCID("ITMP"), bad, P_NORMAL);
+    MarkRanges();
     T_N_HISTORY_vAddColumns(0, BEAM_200KHZ, 0);
+    EXPECT_TRUE(RangesChosen());
     EXPECT_EQ(fTemperatureReading[0], 18.0f);
     EXPECT_EQ(fTemperatureReading[1], TEMPERATURE_NONE);
     EXPECT_EQ(fMaxTemperatureReading, 18.0f);
@@ -224,7 +249,9 @@ TEST_F(AddColumns, NoColumnsStillUpdateChartRangesAndView) {
   // Fahrenheit: a band of 10 either side.
   H_DATABASE_bUpdateValueU32(FCID("SUTE"), U_FAHRENHEIT, P_NORMAL);
   bInitialTemperatureCycle = TRUE;
+  MarkRanges();
   T_N_HISTORY_vAddColumns(0, BEAM_200KHZ, 0);
+  EXPECT_TRUE(RangesChosen());
   EXPECT_EQ(fMinTemperatureReading, 8.0f);
   EXPECT_EQ(u32TemperatureRange, 20u);
   // A manual range leaves the ranges; a 360 view is not signalled.
@@ -232,21 +259,27 @@ TEST_F(AddColumns, NoColumnsStillUpdateChartRangesAndView) {
   View(SONAR_PPI_DISPLAY_VIEW_PRIORITY);
   SonarViewInfo.Window[0].bManualDepthRange = TRUE;
   L_SEMA_SetPending(SEMA_VIEW_UPDATE);
+  float sideRange = -1.0f;
+  EXPECT_FALSE(H_DATABASE_bFetchFloat(FCID("CSIR"), &sideRange, nullptr, nullptr)) << "no side range set before";
+  MarkRanges();
   T_N_HISTORY_vAddColumns(0, BEAM_200KHZ, 0);
-  EXPECT_EQ(s_calls.ranges, 5);
-  EXPECT_EQ(s_calls.side, 1);  // view 24 sets the side range
+  EXPECT_FALSE(RangesChosen());
+  EXPECT_TRUE(H_DATABASE_bFetchFloat(FCID("CSIR"), &sideRange, nullptr, nullptr));  // view 24 sets the side range
   EXPECT_FALSE(ViewSignalled());
 }
 
 TEST_F(AddColumns, ActiveCursorEmptiesTheAccumulatorsAndDrawsNothing) {
   T_N_HISTORY_vSetAddFlag(T_N_HISTORY_pAddState()->bCursorActive, TRUE);
+  SonarViewInfo.Window[0].bManualDepthRange = FALSE;
   Ping(BEAM_200KHZ, 200);
   L_SEMA_SetPending(SEMA_VIEW_UPDATE);
+  MarkRanges();
   T_N_HISTORY_vAddColumns(2, BEAM_200KHZ, 0);
   EXPECT_EQ(Accumulator[BEAM_200KHZ].u32NumberOfSamples[0], 0u);
   EXPECT_EQ(W(0).ScreenHistory.u16NextFreeColumn, 0);
   EXPECT_EQ(TSUStore[1].u32ColumnsInUse, 0u);
-  EXPECT_EQ(s_calls.ranges, 0);
+  EXPECT_FALSE(RangesChosen());
+  EXPECT_EQ(s_FishTrail(1), "");
   EXPECT_FALSE(ViewSignalled());
 }
 
@@ -257,12 +290,11 @@ TEST_F(AddColumns, AResampleIsTakenByOneColumnAndOneAskedForDuringItIsKeptForThe
   Ping(BEAM_200KHZ, 315);
   T_N_HISTORY_vAddColumns(1, BEAM_200KHZ, 0);
   EXPECT_FALSE(T_N_HISTORY_bAddFlag(resample)) << "the column took the request";
-  s_bAskResampleDuringColumn = true;
+  // The history task asks in the middle of the next column, as it may at any moment.
   Ping(BEAM_200KHZ, 315);
-  T_N_HISTORY_vAddColumns(1, BEAM_200KHZ, 0);
-  ASSERT_EQ(s_calls.fishAdd[1], 2);
+  s_vAddHeldAtFish(BEAM_200KHZ, [&] { T_N_HISTORY_vSetAddFlag(resample, TRUE); });
+  ASSERT_EQ(s_FishTrail(1), "AA");
   EXPECT_TRUE(T_N_HISTORY_bAddFlag(resample)) << "a request made during a column is kept for the next";
-  s_bAskResampleDuringColumn = false;
   Ping(BEAM_200KHZ, 315);
   T_N_HISTORY_vAddColumns(1, BEAM_200KHZ, 0);
   EXPECT_FALSE(T_N_HISTORY_bAddFlag(resample));
@@ -301,7 +333,7 @@ TEST_F(AddColumns, RingsAndStoresWrap) {
 
 // Blend doubles: beam 0's drops noisy pings, beam 1's keeps rows shallower than sample 300.
 COLOR s_Blend0(COLOR c, U32, BOOLEAN noise) {
-  if (s_bHeldHere(RES_TSU)) s_calls.ringUnderStore++;  // blends run under the ring resource
+  if (s_bHeldHere(RES_TSU)) s_ringUnderStore++;  // blends run under the ring resource
   return noise ? BackGroundColor.load() : c;
 }
 COLOR s_Blend1(COLOR c, U32 sample, BOOLEAN) { return sample < 300 ? c : BackGroundColor.load(); }
@@ -320,12 +352,19 @@ TEST_F(AddColumns, TheSecondBeamOfThePairClosesTheBlendColumn) {
   // samples 0-481.
   std::vector<U8> ping0 = TEST_SonarStep(1000, 100, 0, 200), ping1 = TEST_SonarStep(1000, 200, 0, 200);
   TEST_SonarMark(&ping1, 350, 650, 0);
+  // Each add is held inside its column-store section, at its fish lists: the ring resource is
+  // free there.
+  const auto ringFree = [] {
+    const ERC e = L_MUTEX_Lock(RES_HISTORY);
+    if (e == lsSUCCESS) L_MUTEX_Unlock(RES_HISTORY);
+    if (e != lsSUCCESS) s_ringUnderStore++;
+  };
   Ping(BEAM_LF, 100);
-  T_N_HISTORY_vAddColumns(1, BEAM_LF, 0);
+  s_vAddHeldAtFish(BEAM_LF, ringFree);
   EXPECT_EQ(W(0).ScreenHistory.u16NextFreeColumn, 0);  // beam 0 never advances it
   PING_DESCRIPTOR p1 = TEST_SonarPing(BEAM_200KHZ, &ping1);
-  vPlaceInAccumulator(BEAM_200KHZ, &p1, nullptr);
-  T_N_HISTORY_vAddColumns(1, BEAM_200KHZ, 0);
+  vPlaceInAccumulator(BEAM_200KHZ, &p1, s_pNextFish());
+  s_vAddHeldAtFish(BEAM_200KHZ, ringFree);
   EXPECT_EQ(W(0).ScreenHistory.u16NextFreeColumn, 1);
   // Row k stands for sample k x 481 / 599 (the blend's own stepping). Shallower than sample 300
   // beam 1 is written last and wins; deeper only beam 0's colour is there.
@@ -346,8 +385,8 @@ TEST_F(AddColumns, TheSecondBeamOfThePairClosesTheBlendColumn) {
   EXPECT_GT(beam0Only, 100u);
   // The ring resource is never taken while the store's is held.
   EXPECT_TRUE(s_bHeldHere(RES_HISTORY) == false && s_bHeldHere(RES_TSU) == false);
-  EXPECT_EQ(s_calls.ringUnderStore, 0);
-  EXPECT_EQ(s_calls.fishAdd[0] + s_calls.fishAdd[1], 2);
+  EXPECT_EQ(s_ringUnderStore, 0);
+  EXPECT_EQ(s_FishTrail(0) + s_FishTrail(1), "AA");
   EXPECT_EQ(c[0], WEAK);
   EXPECT_EQ(c[599], STRONG);
   // A noisy beam-0 ping contributes nothing: the rows beam 1 leaves keep the background the
@@ -417,7 +456,10 @@ TEST_F(AddColumns, ReversePlaybackPublishesTheColumnOneFurther) {
   EXPECT_EQ(lon, 111);
   EXPECT_EQ(heading, 45.5f);
   EXPECT_EQ(depth, 12.5f);
-  EXPECT_EQ(s_calls.depths, std::vector<float>{12.5f});
+  EXPECT_EQ(T_N_PROCESS_fGetCurrentDepth(), 12.5f);  // the depth published with the column
+  float published = 0.0f;
+  EXPECT_TRUE(H_DATABASE_bFetchFloat(FCID("IDEP"), &published, nullptr, nullptr));
+  EXPECT_EQ(published, 12.5f);
   // No column in use in window 0's store: the playback is back at its beginning.
   EXPECT_TRUE(H_DATABASE_bFetchU32(FCID("CPSP"), &mode, nullptr, nullptr));
   EXPECT_EQ(mode, 1u);
@@ -428,6 +470,8 @@ TEST_F(AddColumns, EndFillReportsProgressAndItsEnd) {
   T_N_HISTORY_vSetReverseScroll(TRUE);
   T_N_HISTORY_pAddState()->bEndFill = TRUE;
   s_sBeamInfo[1].bPinging = TRUE;
+  const SAVE_STATUS before = T_MMC_eGetStatus();
+  T_MMC_vSetStatus(BUSY_ENDFILL);  // the card's playback waits for the end fill
   struct CASE {
     U32 next, ctcu;
     bool done;
@@ -442,17 +486,19 @@ TEST_F(AddColumns, EndFillReportsProgressAndItsEnd) {
     const BOOLEAN paused = H_DATABASE_bFetchU32(FCID("CPSP"), &mode, nullptr, nullptr) && mode == 16;
     EXPECT_EQ(paused, k.done ? TRUE : FALSE) << k.next;
     EXPECT_EQ(T_N_HISTORY_pAddState()->bWaitEndFillDone, k.done ? TRUE : FALSE) << k.next;
+    EXPECT_EQ(T_MMC_eGetStatus(), k.done ? BUSY_ENDFILL_DONE : BUSY_ENDFILL) << k.next;
     EXPECT_EQ(TSUStore[1].u32NextFreeColumn, k.next);  // nothing drawn or stored
     EXPECT_EQ(W(0).ScreenHistory.u16NextFreeColumn, 0);
   }
-  EXPECT_EQ(s_calls.endFillDone, 1);
-  // Once done, playback columns are skipped altogether.
+  // Once done, playback columns are skipped altogether: the end is not told again.
+  T_MMC_vSetStatus(BUSY_ENDFILL);
   H_DATABASE_bUpdateValueU32(FCID("CTCU"), 7, P_NORMAL);
   T_N_HISTORY_vAddColumns(2, BEAM_200KHZ, 0);
   U32 ctcu = 0;
   EXPECT_TRUE(H_DATABASE_bFetchU32(FCID("CTCU"), &ctcu, nullptr, nullptr));
   EXPECT_EQ(ctcu, 7u);
-  EXPECT_EQ(s_calls.endFillDone, 1);
+  EXPECT_EQ(T_MMC_eGetStatus(), BUSY_ENDFILL);
+  T_MMC_vSetStatus(before);
 }
 
 TEST_F(AddColumns, WindowsFromAnySettingsStayInTheirBuffers) {

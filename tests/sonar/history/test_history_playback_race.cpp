@@ -74,7 +74,7 @@ class HistoryPlaybackRace : public ::testing::Test {
     T_INFO_vStoreDataBoxOption(static_cast<DATA_BOXES_OPTION>(0));
     for (U32 k = 0; k < COLOR_TABLE_SIZE; k++) gCOLOR_pcolColorTable[k] = static_cast<COLOR>(k + 1);
     BackGroundColor = 0x7777;
-    TEST_vHistoryRingsFresh(TEST_pQuietAddSeams());
+    TEST_vHistoryRingsFresh();
     T_N_HISTORY_vSetViewChangedPoll([]() -> BOOLEAN { return FALSE; });
     // A recording of the down-looking imaging beam alone, played back ("CCST" 11) in the chart
     // and down-looking imaging view with a true down-looking transducer: beam 4 is drawn into
@@ -93,7 +93,6 @@ class HistoryPlaybackRace : public ::testing::Test {
     NadiviewGrayScaleTable[0].ePostProcessMode = POST_PROCESS_NONE;
   }
   void TearDown() override {
-    T_N_HISTORY_vSetAddSeams(nullptr);
     T_N_HISTORY_vSetViewChangedPoll(nullptr);
     T_N_HISTORY_vSetReverseScroll(FALSE);
   }

@@ -52,7 +52,7 @@ void s_vInitHistory() {
   // Every colour a column can hold is non-zero; the lay-out clears a ring to 0.
   for (U32 k = 0; k < COLOR_TABLE_SIZE; k++) gCOLOR_pcolColorTable[k] = static_cast<COLOR>(k + 1);
   BackGroundColor = 0x7777;
-  TEST_vHistoryRingsFresh(TEST_pQuietAddSeams());
+  TEST_vHistoryRingsFresh();
   s_sBeamInfo[BEAM_200KHZ].bPinging = TRUE;
   H_DATABASE_bUpdateValueU32(FCID("YTVG"), 1, P_NORMAL);
   S_GRAYSCALE_vRecalulateGrayScaleTable(&StandardBeamGrayScaleTable, 10, 20, 10, POST_PROCESS_NONE, 0, 0);
@@ -108,7 +108,6 @@ TEST(HistoryRace, ColumnsAddedWhileTheViewLaysOutAndCopiesLandWhole) {
   }
   adding.store(false);
   view.join();
-  T_N_HISTORY_vSetAddSeams(nullptr);
   EXPECT_EQ(torn, 0u) << "of " << copies.load() << " copies";
   // No column was dropped for a window the lay-out had taken away for a moment.
   EXPECT_EQ(SonarViewInfo.Window[0].ScreenHistory.u16NextFreeColumn, COLUMNS);
@@ -120,7 +119,6 @@ TEST(HistoryRace, ColumnsAddedWhileTheViewLaysOutAndCopiesLandWhole) {
 // other through relaxed counters only, which order nothing the race check could take for a lock.
 TEST(HistoryRace, TheWholeRedrawReadsTheRingShapeTheLayOutSets) {
   s_vInitHistory();
-  T_N_HISTORY_vSetAddSeams(nullptr);
   constexpr U32 ROUNDS = 10000;
   L_MUTEX_LockWait(RES_S_INFO);
   SONAR_WINDOW w = SonarViewInfo.Window[0];
@@ -201,7 +199,6 @@ TEST(HistoryRace, ColumnsMappedWhileTheGreyTableIsRebuiltTakeOneWholeTable) {
 
 TEST(HistoryRace, TheViewsFusionAndViewCheckSeeOneWholeLayOut) {
   s_vInitHistory();
-  T_N_HISTORY_vSetAddSeams(nullptr);
   H_DATABASE_bUpdateValueU32(FCID("YST2"), 0, P_NORMAL);  // plain fusion: equal sides give the side
   L_MUTEX_LockWait(RES_S_INFO);
   vVerifyAndUpdateWindowSettings(SONAR_VIEW_PRIORITY);
@@ -281,7 +278,6 @@ TEST(HistoryRace, TheFusionReadsTheSweepStatusTheHistoryTaskSets) {
 // read whole; the last notice stands.
 TEST(HistoryRace, TheWholeRedrawReadsTheDrawingFlagsTheNoticesSet) {
   s_vInitHistory();
-  T_N_HISTORY_vSetAddSeams(nullptr);
   constexpr U32 ROUNDS = 10000;
   L_MUTEX_LockWait(RES_S_INFO);
   SONAR_WINDOW w = SonarViewInfo.Window[0];

@@ -58,7 +58,7 @@ TEST(SonarColourRace, TheFullScreenDrawPicksEveryPaletteEntryWholeWhileTheHistor
   T_N_HISTORY_vResetCopies();
   T_N_HISTORY_vResetViews();
   T_INFO_vStoreDataBoxOption(static_cast<DATA_BOXES_OPTION>(0));
-  TEST_vHistoryRingsFresh(nullptr);
+  TEST_vHistoryRingsFresh();
   T_N_HISTORY_vSetViewChangedPoll([]() -> BOOLEAN { return FALSE; });
   T_N_HISTORY_pCopies()->beamSelect = BEAM_200KHZ;
   T_N_HISTORY_vSetBeamSelect(BEAM_200KHZ);
