@@ -65,7 +65,8 @@ BOOLEAN Ready(void) { return TRUE; }
 BOOLEAN Discard(U8, const char*, int) { return TRUE; }
 void NoPause(U32) {}
 // The receiver's detection registers its view, tab and source menu: taken and dropped.
-BOOLEAN NoLayer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE) {
+BOOLEAN NoLayer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
+                DB_TEXT_TABLE) {
   return TRUE;
 }
 BOOLEAN NoTab(DB_TEXT_TABLE, TAB_PRIORITY, const ICON*, MENU_USER_LEVEL) { return TRUE; }

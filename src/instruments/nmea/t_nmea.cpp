@@ -157,7 +157,6 @@ NMEA2K_GPS_DATA s_n2k;
   U_RESET_vReset(FALSE, FALSE);
 }
 
-
 NMEA_PORT_INFO* s_pPort(PORT_INDEX eIndex) { return eIndex >= 0 && eIndex < PORT_INDEX_MAX ? s_NMEAPortInfo[eIndex] : nullptr; }
 
 void s_vPostToSelf(void* pMessage) { L_MBOX_Send(M_NMEA, pMessage, NORMAL_PRIORITY, 0); }

@@ -23,7 +23,6 @@ constexpr U32 RUN_STATE_INLINE_TEST = 9;
 
 BOOLEAN s_bStartupAutoModeFix = FALSE;
 
-
 void s_vSend(U8 u8Channel, const void* pData, size_t nSize) {
   INSTRUMENTS_SEAM(U_UART_bTransmitData)(u8Channel, static_cast<const char*>(pData), static_cast<int>(nSize));
 }

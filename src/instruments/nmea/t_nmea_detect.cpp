@@ -50,7 +50,6 @@ BOOLEAN s_balready_disconnected = TRUE;
 BOOLEAN s_bExternalGPSConnected = FALSE;
 std::atomic<int (*)(void)> s_pfnRandom{rand};
 
-
 bool s_bQuietState(U32 u32State) {
   return u32State == RUN_STATE_POS || u32State == RUN_STATE_PC_CONNECT || u32State == RUN_STATE_INLINE_TEST;
 }
