@@ -44,7 +44,6 @@
 #include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_net.h"
-#include "instruments/nmea/t_nmea_seams.h"
 #include "instruments/pcc/t_pcc.h"
 #include "board/util/u_xmodem.h"
 #include "support/xmodem_line.h"

@@ -22,7 +22,6 @@
 #include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea_diag.h"
 #include "instruments/nmea/t_nmea_output.h"
-#include "instruments/nmea/t_nmea_seams.h"
 
 #include "bench_check.h"
 

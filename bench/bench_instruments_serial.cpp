@@ -30,7 +30,6 @@
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_parse.h"
 #include "instruments/nmea/t_nmea_receive.h"
-#include "instruments/nmea/t_nmea_seams.h"
 #include "instruments/serial/t_uart.h"
 #include "support/nmea_frames.h"
 
@@ -123,12 +122,15 @@ void BM_UartReceiveStep(benchmark::State& state) {
 }
 BENCHMARK(BM_UartReceiveStep);
 
-// ---- The framer.
+// ---- The framer: the frames it takes (sentences and binary frames), each handed on to the
+// parser and the receiver's detection as in the task.
 size_t s_frames = 0;
-void CountSentence(char*, NMEA_PORT_INFO*) { s_frames++; }
-void CountBinary(NMEA_PORT_INFO*) { s_frames++; }
+void CountFrame(const NMEA_PORT_INFO*, const T_NMEA_FRAME_EVENT* e) {
+  if (e->eKind == T_NMEA_FRAME_OK) s_frames++;
+}
 BOOLEAN Discard(U8, const char*, int) { return TRUE; }
-BOOLEAN NoNetwork(char*, GPS_SOURCE_ID) { return FALSE; }
+BOOLEAN NoAddress(void) { return FALSE; }
+void KeepClock(U32) {}
 void NoPause(U32) {}
 
 std::string s_mixed(void) {
@@ -150,14 +152,12 @@ std::string s_mixed(void) {
 }
 
 NMEA_PORT_INFO* s_framerPort(void) {
-  static T_NMEA_SEAMS seams{};
-  seams.T_NMEA_vParseSentence = CountSentence;
-  seams.T_NMEA_vGPSDetected = CountBinary;
-  seams.T_NMEA_bSendToNetworkDestinations = NoNetwork;
-  T_NMEA_vSetSeams(&seams);
   static INSTRUMENTS_SEAMS s_transmit{};
   s_transmit.U_UART_bTransmitData = Discard;
+  s_transmit.T_ETHERNET_bIsAddressReady = NoAddress;
+  s_transmit.L_UTILS_vSetSysDate = KeepClock;
   INSTRUMENTS_vSetSeams(&s_transmit);
+  T_NMEA_vSetFrameObserver(CountFrame);
   T_NMEA_vSetSleep(NoPause);
   T_NMEA_vSetSystemState(3);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SCCG"), TRUE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -191,8 +191,8 @@ void BM_Framer(benchmark::State& state) {
   for (auto _ : state) pass(true);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
   state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(s_frames), benchmark::Counter::kIsRate);
+  T_NMEA_vSetFrameObserver(nullptr);
   INSTRUMENTS_vSetSeams(nullptr);
-  T_NMEA_vSetSeams(nullptr);
   T_NMEA_vSetSleep(nullptr);
 }
 BENCHMARK(BM_Framer)->Unit(benchmark::kMillisecond);
@@ -238,16 +238,15 @@ void BM_ReceiveCallOf12Sentences(benchmark::State& state) {
     T_NMEA_vHandleReceive(FALSE, port);
   }
   state.counters["timer_period_ms"] = 500;
-  T_NMEA_vSetSeams(nullptr);
+  T_NMEA_vSetFrameObserver(nullptr);
+  INSTRUMENTS_vSetSeams(nullptr);
   T_NMEA_vSetSleep(nullptr);
 }
 BENCHMARK(BM_ReceiveCallOf12Sentences)->Unit(benchmark::kMicrosecond);
 
 // ---- The whole intake: a receiver's second (GGA, RMC, GSA, three GSV, VTG) repeated, queued
 // a block at a time as the UART task queues what one read got, framed, parsed and written to
-// the items, in sentences per second (the framer alone is BM_Framer).
-BOOLEAN NoAddress(void) { return FALSE; }
-void KeepClock(U32) {}
+// the items, in sentences per second.
 size_t s_intakeOk = 0;
 void CountOk(const NMEA_PORT_INFO*, const T_NMEA_FRAME_EVENT* e) {
   if (e->eKind == T_NMEA_FRAME_OK) s_intakeOk++;
@@ -297,7 +296,6 @@ void BM_WholeIntake(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations() * SECONDS * 7), benchmark::Counter::kIsRate);
   T_NMEA_vSetFrameObserver(nullptr);
   INSTRUMENTS_vSetSeams(nullptr);
-  T_NMEA_vSetSeams(nullptr);
   T_NMEA_vSetSleep(nullptr);
 }
 BENCHMARK(BM_WholeIntake)->Unit(benchmark::kMillisecond);

@@ -59,7 +59,6 @@
 #include "instruments/nmea/t_nmea_gps.h"
 #include "instruments/nmea/t_nmea_parse.h"
 #include "instruments/nmea/t_nmea_receive.h"
-#include "instruments/nmea/t_nmea_seams.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_gps.h"
 #include "instruments/nmea/t_nmea_receive.h"
-#include "instruments/nmea/t_nmea_seams.h"
 #include "support/inlinetest_doubles.h"
 #include "support/nmea_frames.h"
 #include "gfx/text/g_truetype.h"
@@ -232,10 +231,6 @@ TEST_F(InlineTest, EfuseProgrammingAnswers) {
   // "f1" polls the receiver on channel 1 with the 8-byte UBX frame and answers with what the
   // NMEA task kept of the receiver's e-fuse answer.
   T_NMEA_vReset();
-  // The framer only; the receiver's detection stays out of it.
-  static T_NMEA_SEAMS s_framerOnly{};
-  s_framerOnly.T_NMEA_vGPSDetected = [](NMEA_PORT_INFO*) {};
-  T_NMEA_vSetSeams(&s_framerOnly);
   T_NMEA_vSetSystemState(3);
   NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(ID_INTERNAL_GPS);
   ASSERT_NE(pPort, nullptr);
@@ -245,7 +240,6 @@ TEST_F(InlineTest, EfuseProgrammingAnswers) {
     ASSERT_EQ(L_QUEUE_Put(Q_RECEIVE_UART1, &element), lsSUCCESS);
   }
   T_NMEA_vHandleReceive(FALSE, pPort);
-  T_NMEA_vSetSeams(nullptr);
   const std::string otp = T_NMEA_pcEfuseOtpString();
   EXPECT_EQ(otp.substr(0, 30), "b5 62 06 41 04 00 ab ab ab ab ");
   EXPECT_EQ(One("#f1\r"), otp);

@@ -1,10 +1,14 @@
 // The NMEA task's start, messages, source choice, run states, NMEA 2000 path and e-fuse
 // programming, run step by step on the test thread with recording neighbours. Requests to
-// the UART task are read from its mailbox.
+// the UART task are taken from its mailbox by a stand-in that acknowledges each (a rate change
+// waits for that).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/util/u_convert.h"
@@ -15,10 +19,11 @@
 #include "core/service/l_queue.h"
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
+#include "engine/nv/nv_math.h"
 #include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_gps.h"
 #include "instruments/nmea/t_nmea_receive.h"
-#include "instruments/nmea/t_nmea_seams.h"
 #include "instruments/serial/t_uart.h"
 #include "support/child_process.h"
 #include "support/nmea_doubles.h"
@@ -38,6 +43,49 @@ std::ostream& operator<<(std::ostream& os, const UartRequest& r) {
   return os << "{" << r.cmd << ", " << int(r.channel) << ", " << r.value << ", " << r.sema << "}";
 }
 
+// Stands in for the UART task: takes its requests, notes them and acknowledges each, so that a
+// sender waiting for the rate change goes on.
+class UartStandIn {
+ public:
+  UartStandIn() : thread_([this] { Run(); }) {}
+  ~UartStandIn() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::vector<UartRequest> Take() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return std::exchange(requests_, {});
+  }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      void* m = L_MBOX_ReceiveWaitTicks(M_COM1A, 20);
+      if (m == nullptr) continue;
+      const auto* g = static_cast<GENERIC_MESSAGE*>(m);
+      if (g->Cmd == CMD_ID_CAPTURE_CHANNEL) {
+        const auto* c = static_cast<MSG_CAPTURE_CHANNEL*>(m);
+        Note({g->Cmd, c->uart, c->byteMatchCharacter, c->semaphore});
+      } else if (g->Cmd == CMD_ID_CHANGE_BAUD_RATE) {
+        const auto* c = static_cast<MSG_CHANGE_BAUD_RATE*>(m);
+        Note({g->Cmd, c->uart, c->baud_rate, 0});
+      } else if (g->Cmd == CMD_ID_DISCONNECT) {
+        const auto* c = static_cast<MSG_DISCONNECT*>(m);
+        Note({g->Cmd, c->channel, c->flag, 0});
+      }
+      H_MEMORY_vDumpMail(m);
+    }
+  }
+  void Note(const UartRequest& r) {
+    std::lock_guard<std::mutex> guard(lock_);
+    requests_.push_back(r);
+  }
+  std::mutex lock_;
+  std::vector<UartRequest> requests_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 class NmeaTask : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,8 +99,10 @@ class NmeaTask : public ::testing::Test {
     Drain(M_BT_REMOTE);
     for (QUEUE q : {Q_RECEIVE_UART1, Q_TRANSMIT_UART1, Q_RECEIVE_UART2, Q_TRANSMIT_UART2}) L_QUEUE_Purge(q);
     ASSERT_FALSE(H_DATABASE_bUpdateEverythingU32(FCID("TURT"), M_COM1A, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES));
+    uart = std::make_unique<UartStandIn>();
   }
   void TearDown() override {
+    uart.reset();
     NMEA_DOUBLES_vRemove();
     T_NMEA_vReset();
     Drain(M_COM1A);
@@ -62,23 +112,10 @@ class NmeaTask : public ::testing::Test {
   static void Drain(MBOX mbox) {
     while (void* m = L_MBOX_Receive(mbox)) H_MEMORY_vDumpMail(m);
   }
-  static std::vector<UartRequest> Requests() {
-    std::vector<UartRequest> requests;
-    while (void* m = L_MBOX_Receive(M_COM1A)) {
-      const auto* g = static_cast<GENERIC_MESSAGE*>(m);
-      if (g->Cmd == CMD_ID_CAPTURE_CHANNEL) {
-        const auto* c = static_cast<MSG_CAPTURE_CHANNEL*>(m);
-        requests.push_back({g->Cmd, c->uart, c->byteMatchCharacter, c->semaphore});
-      } else if (g->Cmd == CMD_ID_CHANGE_BAUD_RATE) {
-        const auto* c = static_cast<MSG_CHANGE_BAUD_RATE*>(m);
-        requests.push_back({g->Cmd, c->uart, c->baud_rate, 0});
-      } else if (g->Cmd == CMD_ID_DISCONNECT) {
-        const auto* c = static_cast<MSG_DISCONNECT*>(m);
-        requests.push_back({g->Cmd, c->channel, c->flag, 0});
-      }
-      H_MEMORY_vDumpMail(m);
-    }
-    return requests;
+  // Waits until the stand-in has taken everything sent so far.
+  std::vector<UartRequest> Requests() {
+    EXPECT_TRUE(TEST_MailboxSync(M_COM1A, CMD_ID_USER_TEST, SEMA_XID_COMPLETE));
+    return uart->Take();
   }
   // Handles every notice and message waiting in the task's mailbox.
   static void Serve() { T_NMEA_vHandleSemaphore(SEMA_MBOX_NMEA); }
@@ -107,7 +144,49 @@ class NmeaTask : public ::testing::Test {
     EXPECT_TRUE(H_DATABASE_bFetchU32(FCID(id), &value, nullptr, pAttributes)) << id;
     return value;
   }
+  static float FloatItem(const char (&id)[5]) {
+    float value = NAN;
+    EXPECT_TRUE(H_DATABASE_bFetchFloat(FCID(id), &value, nullptr, nullptr)) << id;
+    return value;
+  }
+  static bool Exists(const char (&id)[5]) {
+    DB_DATA_TYPE v;
+    return H_DATABASE_bFetch(FCID(id), &v, nullptr, nullptr) == TRUE;
+  }
+  // Degrees back from the Mercator items.
+  static POSITION Position(void) {
+    S32 y = 0, x = 0;
+    EXPECT_TRUE(H_DATABASE_bFetchS32(FCID("ILAT"), &y, nullptr, nullptr));
+    EXPECT_TRUE(H_DATABASE_bFetchS32(FCID("ILON"), &x, nullptr, nullptr));
+    const POINT p = {x, y};
+    POSITION d = {0, 0};
+    nv_MeterToDegr(&p, &d);
+    return d;
+  }
+  // The u-blox initialisation's navigation rate frame on a channel.
+  static size_t UbloxInits(U8 channel) {
+    const std::string sent = NMEA_DOUBLES().SentOn(channel);
+    const std::string frame("\xB5\x62\x06\x08", 4);
+    size_t n = 0;
+    for (size_t at = sent.find(frame); at != std::string::npos; at = sent.find(frame, at + 1)) n++;
+    return n;
+  }
+  static size_t Occurrences(U8 channel, const std::string& part) {
+    const std::string sent = NMEA_DOUBLES().SentOn(channel);
+    size_t n = 0;
+    for (size_t at = sent.find(part); at != std::string::npos; at = sent.find(part, at + 1)) n++;
+    return n;
+  }
+  // The u-blox rate commands sent to a receiver (for one target rate, or any): a rate change
+  // tries its command at three rates.
+  static size_t RateCommands(U8 channel, int rate) {
+    return Occurrences(channel, "$PUBX,41,1,0007,0003," + std::to_string(rate) + ",0*");
+  }
+  static size_t RateCommands(U8 channel) { return Occurrences(channel, "$PUBX,41,"); }
+  // The u-blox sentence set-up (its first sentence rate command).
+  static size_t UbloxSetups(U8 channel) { return Occurrences(channel, "$PUBX,40,RMC,"); }
   static NMEA_PORT_INFO* Port(GPS_SOURCE_ID id) { return T_NMEA_pPortOfSource(id); }
+  std::unique_ptr<UartStandIn> uart;
 };
 
 const std::string kSirfSwitch = NMEA_FRAMES_Text({0xA0, 0xA2, 0x00, 0x18, 0x81, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01,
@@ -274,14 +353,32 @@ TEST_F(NmeaTask, SourceMenuOffersLiveReceivers) {
   }
 }
 
+// A receiver told to change its rate: the u-blox and the SiRF command, each tried at three
+// rates (the checksums worked out here).
+std::string RateChangeText(U32 u32Rate) {
+  auto checked = [](const std::string& body) {
+    unsigned sum = 0;
+    for (char c : body.substr(1)) sum ^= static_cast<unsigned char>(c);
+    char hex[4];
+    snprintf(hex, sizeof(hex), "%02X", sum);
+    return body + "*" + hex + "\r\n";
+  };
+  const std::string ublox = checked("$PUBX,41,1,0007,0003," + std::to_string(u32Rate) + ",0");
+  const std::string sirf = checked("$PSRF100,1," + std::to_string(u32Rate) + ",8,1,0");
+  return ublox + ublox + ublox + sirf + sirf + sirf;
+}
+
 TEST_F(NmeaTask, RunStates) {
   struct Case {
     U32 state;
-    bool internalFrame, externalFrame, forced, slow, ignore, view;
+    bool internalFrame, externalFrame, externalRate, forced, slow, ignore, view, reset;
   } cases[] = {
-      {3, true, true, true, false, false, false},  {4, true, true, true, false, true, true},
-      {2, false, false, true, true, false, false}, {6, false, false, false, true, true, true},
-      {8, true, false, false, false, false, false}, {9, true, false, false, false, false, false},
+      {3, true, true, true, true, false, false, false, false},
+      {4, true, true, true, true, false, true, true, false},
+      {2, false, false, true, true, true, false, false, false},
+      {6, false, false, false, false, true, true, true, false},
+      {8, true, false, false, false, false, false, false, false},
+      {9, true, false, false, false, false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
@@ -292,17 +389,45 @@ TEST_F(NmeaTask, RunStates) {
     T_NMEA_vStart();
     Requests();
     RunSystem(c.state);
-    EXPECT_EQ(NMEA_DOUBLES().SentOn(1), c.internalFrame ? kSirfSwitch : "");
-    EXPECT_EQ(NMEA_DOUBLES().SentOn(2), c.externalFrame ? kSirfSwitch : "");
+    // The receivers are switched to NMEA, then told their rate (38400; 4800 in burn-in and
+    // point of sale), the external one only where the unit uses its port.
+    const U32 u32Rate = c.slow ? 4800 : 38400;
+    std::string internal = NMEA_DOUBLES().SentOn(1);
+    if (c.reset) {
+      // Entering the in-line test resets the internal receiver first (its initialisation begins
+      // with the navigation rate frame).
+      EXPECT_EQ(internal.compare(0, 4, std::string("\xB5\x62\x06\x08", 4)), 0);
+      const size_t at = internal.find(kSirfSwitch);
+      ASSERT_NE(at, std::string::npos);
+      internal = internal.substr(at);
+    }
+    EXPECT_EQ(internal, (c.internalFrame ? kSirfSwitch : "") + RateChangeText(u32Rate));
+    EXPECT_EQ(NMEA_DOUBLES().SentOn(2),
+              (c.externalFrame ? kSirfSwitch : "") + (c.externalRate ? RateChangeText(u32Rate) : ""));
     const std::vector<UartRequest> requests = Requests();
     bool forced = false;
-    std::vector<U8> slow;
+    std::vector<std::pair<U8, U32>> rates;
     for (const UartRequest& r : requests) {
       forced |= r.cmd == CMD_ID_CAPTURE_CHANNEL && r.channel == 2 && r.sema == -1;
-      if (r.cmd == CMD_ID_CHANGE_BAUD_RATE && r.value == 4800) slow.push_back(r.channel);
+      if (r.cmd == CMD_ID_CHANGE_BAUD_RATE) rates.push_back({r.channel, r.value});
     }
     EXPECT_EQ(forced, c.forced);
-    EXPECT_EQ(slow, c.slow ? (std::vector<U8>{0, 1, 2}) : std::vector<U8>{});
+    // A channel switched to NMEA is at 38400 for the frame; the channel follows each try of both
+    // commands, then takes the target; in burn-in and point of sale every channel then goes to
+    // 4800.
+    std::vector<std::pair<U8, U32>> expectedRates;
+    auto told = [&](U8 u8Channel) {
+      if (u8Channel == 1 ? c.internalFrame : c.externalFrame) expectedRates.push_back({u8Channel, 38400u});
+      for (int command = 0; command < 2; command++) {
+        for (U32 u32Try : {4800u, 9600u, 38400u, u32Rate}) expectedRates.push_back({u8Channel, u32Try});
+      }
+    };
+    told(1);
+    if (c.externalRate) told(2);
+    if (c.slow) {
+      for (U8 u8Channel : {0, 1, 2}) expectedRates.push_back({u8Channel, 4800u});
+    }
+    EXPECT_EQ(rates, expectedRates);
     for (U8 channel = 0; channel < 3; channel++) EXPECT_EQ(T_NMEA_pPortScanStatus(channel)->bLocked, c.slow ? TRUE : FALSE);
     EXPECT_EQ(T_NMEA_bIgnoreInput(), c.ignore ? TRUE : FALSE);
     const std::vector<LAYER_ID> views = {DIAGNOSTIC_GPS_CARTOGRAPHY, INFO_GPS_DIAGNOSTIC_LAYER};
@@ -399,30 +524,52 @@ TEST_F(NmeaTask, Nmea2000ValuesBecomeSentences) {
   value("IHDG", DB_VALUE_FLOAT(123.4f));
   value("ILTD", DB_VALUE_FLOAT(47.5f));
   value("IHDP", DB_VALUE_FLOAT(0.9f));
+  // The sentences are parsed on the NMEA 2000 port: what they wrote, and the port heard.
+  NMEA_PORT_INFO* port = Port(ID_NMEA2K_GPS);
+  ASSERT_NE(port, nullptr);
+  NMEA_DOUBLES_vMarkUnheard(port);
   value("IALT", DB_VALUE_FLOAT(12.3f));
-  EXPECT_TRUE(NMEA_DOUBLES().parsed.empty());
+  EXPECT_FALSE(NMEA_DOUBLES_bHeard(port));
+  EXPECT_FALSE(Exists("IPFI"));
   value("IDTM", DB_VALUE_U32(1623666030));  // 14 June 2021 10:20:30 UTC
-  const std::vector<std::pair<std::string, GPS_SOURCE_ID>> pair = {
-      {"NMGGA,102030,4730.0000,N,12215.0000,W,2,00,0.9,12.3,M,,0,0000*55", ID_NMEA2K_GPS},
-      {"NMRMC,102030,A,4730.0000,N,12215.0000,W,6.5,123.4,140621,,*55", ID_NMEA2K_GPS}};
-  EXPECT_EQ(NMEA_DOUBLES().parsed, pair);
-  value("IALT", DB_VALUE_FLOAT(12.3f));
-  EXPECT_EQ(NMEA_DOUBLES().parsed.size(), 4u);
+  EXPECT_TRUE(NMEA_DOUBLES_bHeard(port));
+  // GGA: the position, a differential fix, its HDOP and altitude.
+  const POSITION at = Position();
+  EXPECT_NEAR(at.lat, 47.5, 2e-5);
+  EXPECT_NEAR(at.lon, -122.25, 2e-5);
+  EXPECT_EQ(U32Item("IPFI"), 2u);
+  EXPECT_FLOAT_EQ(FloatItem("IHDP"), 0.9f);
+  EXPECT_NEAR(dConvertFromInternal(FloatItem("IALT"), D_DEPTH, U_METRES), 12.3, 1e-3);
+  // RMC: its course and speed.
+  EXPECT_NEAR(FloatItem("IHDG"), 123.4f, 1e-3);
+  EXPECT_TRUE(Exists("ISOG"));
+  EXPECT_EQ(U32Item("CGPS"), static_cast<U32>(ID_NMEA2K_GPS));
+  // Every value makes the pair again (a new altitude shows it).
+  NMEA_DOUBLES_vMarkUnheard(port);
+  value("IALT", DB_VALUE_FLOAT(20.5f));
+  EXPECT_TRUE(NMEA_DOUBLES_bHeard(port));
+  EXPECT_NEAR(dConvertFromInternal(FloatItem("IALT"), D_DEPTH, U_METRES), 20.5, 1e-3);
+  NMEA_DOUBLES_vMarkUnheard(port);
   value("XXXX", DB_VALUE_U32(1));  // not a GPS value: nothing
-  EXPECT_EQ(NMEA_DOUBLES().parsed.size(), 4u);
-  // Satellite texts of the adaptor that begin with "N" are parsed too.
-  NMEA_DOUBLES().satellites = {"NMGSA,A,3,,*55", "GPGSV,bad", "NMGSV,1,1,00*55"};
+  EXPECT_FALSE(NMEA_DOUBLES_bHeard(port));
+  // Satellite texts of the adaptor that begin with "N" are parsed too. The other one would set
+  // the fix mode 2 and leave the selection of the "N" one unread.
+  EXPECT_FALSE(Exists("IGSM"));
+  const FOURCHARID lastChannel = T_NMEA_fcidSatelliteChannel(20, FALSE);
+  U32 u32Channel = 0xDEAD;
+  EXPECT_FALSE(H_DATABASE_bFetchU32(lastChannel, &u32Channel, nullptr, nullptr));
+  NMEA_DOUBLES().satellites = {"GPGSA,A,2,,*55", "NMGSA,A,3,,*55", "NMGSV,1,1,00*55"};
   value("IHDG", DB_VALUE_FLOAT(10.0f));
-  ASSERT_EQ(NMEA_DOUBLES().parsed.size(), 8u);
-  EXPECT_EQ(NMEA_DOUBLES().parsed[6].first, "NMGSA,A,3,,*55");
-  EXPECT_EQ(NMEA_DOUBLES().parsed[7].first, "NMGSV,1,1,00*55");
+  EXPECT_EQ(U32Item("IGSM"), 3u);
+  EXPECT_TRUE(H_DATABASE_bFetchU32(lastChannel, &u32Channel, nullptr, nullptr));  // the GSV emptied it
+  EXPECT_EQ(u32Channel, 0u);
   // A position that is not finite or out of range builds no sentence.
   for (float lat : {91.0f, NAN}) {
-    NMEA_DOUBLES().parsed.clear();
+    NMEA_DOUBLES_vMarkUnheard(port);
     NMEA_DOUBLES().fLatitude = lat;
     value("ILTD", DB_VALUE_FLOAT(0.0f));
     value("IHDG", DB_VALUE_FLOAT(11.0f));
-    EXPECT_TRUE(NMEA_DOUBLES().parsed.empty());
+    EXPECT_FALSE(NMEA_DOUBLES_bHeard(port));
   }
 }
 
@@ -458,11 +605,16 @@ TEST_F(NmeaTask, EfuseProgramming) {
     H_MEMORY_vFree(m);
     L_SEMA_WaitTicks(SEMA_BAUDRATE_CHANGED, 0);
     const std::string sent = NMEA_DOUBLES().SentOn(1);
-    EXPECT_EQ(sent, c.result == 2 ? program + reset : program);
+    const std::string expected = c.result == 2 ? program + reset : program;
     if (c.result == 2) {
+      // The reset, then the receiver's initialisation (its navigation rate first).
+      EXPECT_EQ(sent.substr(0, expected.size()), expected);
+      EXPECT_EQ(sent.compare(expected.size(), 4, std::string("\xB5\x62\x06\x08", 4)), 0);
+      EXPECT_EQ(UbloxInits(1), 1u);
       EXPECT_EQ(Requests(), (std::vector<UartRequest>{{CMD_ID_CHANGE_BAUD_RATE, 1, 9600, 0}}));
       EXPECT_EQ(Port(ID_INTERNAL_GPS)->eState, NMEA_STATE_OFFLINE);
-      EXPECT_EQ(NMEA_DOUBLES().Count("init"), 1);
+    } else {
+      EXPECT_EQ(sent, expected);
     }
     if (c.online && c.answer.empty()) {
       // A silent receiver: 400 polls of 10 ms after the 10 ms pause, then given up.
@@ -473,13 +625,20 @@ TEST_F(NmeaTask, EfuseProgramming) {
 
 TEST_F(NmeaTask, DetectionRequestsForSourcesWithoutPortsAreIgnored) {
   T_NMEA_vStart();
+  std::vector<NMEA_PORT_INFO*> ports;
+  for (S32 id = ID_NETWORK_GPS; id <= ID_AUTO_SELECT; id++) {
+    if (NMEA_PORT_INFO* p = Port(static_cast<GPS_SOURCE_ID>(id))) {
+      NMEA_DOUBLES_vMarkUnheard(p);
+      ports.push_back(p);
+    }
+  }
   for (S32 id : {3, 10, 14, 7}) {
     auto* m = New<GPS_DETECT_MSG>(CMD_ID_NMEA_GPS_DETECT);
     m->eSourceID = static_cast<GPS_SOURCE_ID>(id);
     Send(m);
   }
-  ASSERT_EQ(NMEA_DOUBLES().Count("detected"), 1);
-  EXPECT_EQ(NMEA_DOUBLES().calls.back().source, ID_INTERNAL_GPS);
+  // Only the internal receiver's port was taken as heard.
+  for (NMEA_PORT_INFO* p : ports) EXPECT_EQ(NMEA_DOUBLES_bHeard(p), p->eSourceID == ID_INTERNAL_GPS) << p->eSourceID;
   EXPECT_TRUE(Port(ID_INTERNAL_GPS)->bSentenceReceived);
 }
 
@@ -490,19 +649,25 @@ TEST_F(NmeaTask, OutputSwitchMovesTheExternalPortsRate) {
   Serve();  // the notice, then the rate request the task posts to itself
   H_DATABASE_bUpdateValueU32(FCID("SNOE"), 0, P_NORMAL);
   Serve();
-  std::vector<std::pair<std::string, S32>> calls;
-  for (const NmeaCall& c : NMEA_DOUBLES().calls) {
-    if (c.source == ID_EXTERNAL_GPS) calls.push_back({c.what, c.value});
-  }
-  EXPECT_EQ(calls, (std::vector<std::pair<std::string, S32>>{{"baud", 4800}, {"baud", 38400}}));
+  // The external receiver was told 4800, then 38400 (each command tried at three rates).
+  EXPECT_EQ(RateCommands(2, 4800), 3u);
+  EXPECT_EQ(RateCommands(2, 38400), 3u);
+  EXPECT_EQ(RateCommands(2), 6u);
+  const std::string external = NMEA_DOUBLES().SentOn(2);
+  EXPECT_LT(external.rfind("$PUBX,41,1,0007,0003,4800,0*"), external.find("$PUBX,41,1,0007,0003,38400,0*"));
+  EXPECT_EQ(RateCommands(1), 0u);
   EXPECT_EQ(Port(ID_EXTERNAL_GPS)->eSentenceRate, NMEA_SENTENCE_RATE_CHART);
-  // Ports with a known receiver set up their sentences at each rate request.
+  // Ports with a known receiver set up their sentences at each rate request, for the view
+  // asked for (-3: the view shown, no diagnostic view here).
   Port(ID_EXTERNAL_GPS)->eGPSType = GPS_TYPE_UBLOX;
+  Port(ID_EXTERNAL_GPS)->eSentenceRate = NMEA_SENTENCE_RATE_UNKNOWN;  // no set chosen yet
+  ASSERT_EQ(UbloxSetups(2), 0u);
   auto* rate = New<GPS_RATE_MSG>(CMD_ID_NMEA_GPS_RATE);
   rate->eView = -3;
   Send(rate);
-  ASSERT_EQ(NMEA_DOUBLES().Count("setup"), 1);
-  EXPECT_EQ(NMEA_DOUBLES().calls.back().value, -3);
+  EXPECT_EQ(UbloxSetups(2), 1u);
+  EXPECT_EQ(UbloxSetups(1), 0u);
+  EXPECT_EQ(Port(ID_EXTERNAL_GPS)->eSentenceRate, NMEA_SENTENCE_RATE_CHART);
 }
 
 TEST_F(NmeaTask, OutputSwitchLeavesThePortToPCConnect) {
@@ -515,13 +680,13 @@ TEST_F(NmeaTask, OutputSwitchLeavesThePortToPCConnect) {
   Serve();
   H_DATABASE_bUpdateValueU32(FCID("SNOE"), 0, P_NORMAL);
   Serve();
-  for (const NmeaCall& c : NMEA_DOUBLES().calls) EXPECT_FALSE(c.source == ID_EXTERNAL_GPS && c.what == "baud") << c.value;
+  EXPECT_EQ(RateCommands(2), 0u) << "no rate change of the external receiver";
   // Back in the run state the switch moves the port again.
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("SNOE"), 1, P_NORMAL);
   Serve();
-  ASSERT_FALSE(NMEA_DOUBLES().calls.empty());
-  EXPECT_EQ(NMEA_DOUBLES().Count("baud"), 1);
+  EXPECT_EQ(RateCommands(2, 4800), 3u);  // one rate change, tried at three rates
+  EXPECT_EQ(RateCommands(1) + RateCommands(2), 3u);
 }
 
 TEST_F(NmeaTask, PassThroughAndWaitList) {
@@ -557,6 +722,8 @@ TEST_F(NmeaTask, PassThroughAndWaitList) {
 TEST_F(NmeaTask, WhatTheFramerLeavesIsTakenAtTheNextTurn) {
   T_NMEA_vStart();
   RunSystem(3);
+  // The internal receiver's sentences, as the parser serves them on to a destination.
+  NMEA_DOUBLES_vServe({ID_INTERNAL_GPS});
   L_SEMA_WaitTicks(SEMA_QUEUE_RX1, 0);
   for (int i = 0; i < 13; i++) {
     for (char c : NMEA_FRAMES_Sentence("GPZDA," + std::to_string(i))) {
@@ -565,10 +732,10 @@ TEST_F(NmeaTask, WhatTheFramerLeavesIsTakenAtTheNextTurn) {
     }
   }
   T_NMEA_vHandleSemaphore(SEMA_QUEUE_RX1);
-  EXPECT_EQ(NMEA_DOUBLES().parsed.size(), 12u);
+  EXPECT_EQ(NMEA_DOUBLES().network.size(), 12u);
   ASSERT_EQ(L_SEMA_WaitTicks(SEMA_QUEUE_RX1, 0), lsSUCCESS);  // signalled again for the rest
   T_NMEA_vHandleSemaphore(SEMA_QUEUE_RX1);
-  EXPECT_EQ(NMEA_DOUBLES().parsed.size(), 13u);
+  EXPECT_EQ(NMEA_DOUBLES().network.size(), 13u);
   EXPECT_NE(L_SEMA_WaitTicks(SEMA_QUEUE_RX1, 0), lsSUCCESS);
 }
 

@@ -1,6 +1,6 @@
 // Receiver configuration: every frame and sentence compared with bytes written out by hand,
 // the rate-set choice and the acquisition-mode rules. The commands are recorded at the
-// transmit call of the task's neighbour table, the pauses at its sleep.
+// transmit call of the area's table, the pauses at the task's sleep.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "core/service/l_queue.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_config.h"
+#include "instruments/nmea/t_nmea_net.h"
 #include "instruments/nmea/t_nmea_receive.h"
 #include "instruments/serial/t_uart.h"
 #include "support/nmea_doubles.h"
@@ -73,15 +74,14 @@ class NmeaConfig : public ::testing::Test {
     T_NMEA_vReset();
     T_UART_vReset();
     NMEA_DOUBLES_vInstall();
-    // The configuration itself runs for real; only the wire, the pauses and the neighbours
-    // it calls through the table are recorded.
-    const auto transmit = NMEA_DOUBLES_Seams().U_UART_bTransmitData;
+    // The configuration itself runs for real; only the wire, the pauses and the network
+    // layer (for a destination of the task's GPS) are recorded.
+    const INSTRUMENTS_SEAMS doubles = NMEA_DOUBLES_Seams();
     NMEA_DOUBLES_Seams() = INSTRUMENTS_SEAMS{};
-    NMEA_DOUBLES_Seams().U_UART_bTransmitData = transmit;
-    T_NMEA_SEAMS partial{};
-    partial.T_NMEA_bDestinationWantsDiag = T_NMEA_Seams().T_NMEA_bDestinationWantsDiag;
-    partial.T_NMEA_vHandleCompassCommand = T_NMEA_Seams().T_NMEA_vHandleCompassCommand;
-    T_NMEA_vSetSeams(&partial);
+    NMEA_DOUBLES_Seams().U_UART_bTransmitData = doubles.U_UART_bTransmitData;
+    NMEA_DOUBLES_Seams().U_GMSG_bRegisterMailbox = doubles.U_GMSG_bRegisterMailbox;
+    NMEA_DOUBLES_Seams().U_GMSG_bSendMsgNoWait = doubles.U_GMSG_bSendMsgNoWait;
+    NMEA_DOUBLES_Seams().T_ETHERNET_bIsAddressReady = doubles.T_ETHERNET_bIsAddressReady;
     T_NMEA_vClearStartupAutoModeFix();
     Drain();
     internal = T_NMEA_pInitPortInfo(ID_INTERNAL_GPS);
@@ -270,10 +270,15 @@ TEST_F(NmeaConfig, RateSetChoice) {
   EXPECT_EQ(internal->eSentenceRate, NMEA_SENTENCE_RATE_CHART);
   NMEA_DOUBLES().Clear();
 
-  // A network destination asking for diagnostic data of this source.
-  NMEA_DOUBLES().diagSources.push_back(ID_INTERNAL_GPS);
+  // A network destination asking for diagnostic data of this source (its request sets the
+  // receiver up at once: the set is put back to the chart's to see the choice again).
+  NMEA_DOUBLES_vServe({ID_INTERNAL_GPS});
+  NMEA_DOUBLES_vWantDiag(ID_INTERNAL_GPS);
+  ASSERT_TRUE(T_NMEA_bDestinationWantsDiag(ID_INTERNAL_GPS));
+  internal->eSentenceRate = NMEA_SENTENCE_RATE_CHART;
   T_NMEA_vSetupSentences(internal, static_cast<LAYER_ID>(7));
   EXPECT_EQ(internal->eSentenceRate, NMEA_SENTENCE_RATE_DIAG);
+  T_NMEA_vResetNetwork();  // the destination gone
   NMEA_DOUBLES().Clear();
 
   // The internal receiver that computes its course is configured at every request until its

@@ -1,7 +1,7 @@
 // Receiver detection: the timer's port states driven tick by tick on the test thread, the baud
 // scan with a scripted random source, identification, baud changes acknowledged by a stand-in
 // UART task, warm starts, the release of an idle external channel and the output cadence.
-// The configuration calls and the wire are recorded by the neighbour doubles.
+// The configuration runs for real; the wire is recorded by the neighbour doubles.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -95,13 +95,6 @@ class NmeaDetect : public ::testing::Test {
     T_NMEA_vReset();
     T_UART_vReset();
     NMEA_DOUBLES_vInstall();
-    T_NMEA_SEAMS seams = T_NMEA_Seams();
-    // Detection itself runs for real.
-    seams.T_NMEA_vHandleTimer = nullptr;
-    seams.T_NMEA_vGPSDetected = nullptr;
-    seams.T_NMEA_vChangeBaudRate = nullptr;
-    seams.T_NMEA_vInitializeGPS = nullptr;
-    T_NMEA_vSetSeams(&seams);
     while (void* m = L_MBOX_Receive(M_COM1A)) H_MEMORY_vDumpMail(m);
     while (void* m = L_MBOX_Receive(M_NMEA)) H_MEMORY_vDumpMail(m);
     ASSERT_FALSE(H_DATABASE_bUpdateEverythingU32(FCID("TURT"), M_COM1A, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES));
@@ -141,7 +134,19 @@ class NmeaDetect : public ::testing::Test {
     }
     return out;
   }
-  static int Count(const std::string& what) { return NMEA_DOUBLES().Count(what); }
+  // How often the bytes of a command went out on a channel.
+  static int Count(U8 channel, const std::string& command) {
+    int n = 0;
+    for (const std::string& sent : Sent(channel)) n += sent.rfind(command, 0) == 0 ? 1 : 0;
+    return n;
+  }
+  // The u-blox sentence set-up (its first sentence rate command) and initialisation (its
+  // navigation rate frame; a cold start sends the reset frame before).
+  static int UbloxSetups(U8 channel) { return Count(channel, "$PUBX,40,RMC,"); }
+  static int UbloxInits(U8 channel) { return Count(channel, std::string("\xB5\x62\x06\x08", 4)); }
+  static int ColdStarts(U8 channel) { return Count(channel, std::string("\xB5\x62\x06\x04", 4)); }
+  // NMEA output cycles (each begins with the depth sentence).
+  static int OutputCycles() { return Count(2, "$INDPT,"); }
   SEMA waitList[10] = {SEMA_MBOX_NMEA, SEMA_OPEN_GPS_CHANNEL, SEMA_TIMER_NMEA, SEMA_QUEUE_RX1, SEMA_NMEA_DETECTED,
                        SEMA_QUEUE_RX2, SEMA_QUEUE_RX3, SEMA_QUEUE_RX2, 0, 0};
   std::unique_ptr<UartStandIn> uart;
@@ -200,7 +205,7 @@ TEST_F(NmeaDetect, UbloxAt9600OnTheExternalPortIsFoundIdentifiedAndInitialised) 
   ASSERT_EQ(port->eState, NMEA_STATE_IDENT) << "after " << ticks << " ticks";
   EXPECT_EQ(port->pSerialInfo->nBaudRate, 9600);
   EXPECT_TRUE(T_NMEA_pPortScanStatus(2)->bLocked);
-  EXPECT_EQ(Count("ublox-sentences"), 1);
+  EXPECT_EQ(UbloxSetups(2), 1);
   const std::vector<std::string> sent = Sent(2);
   ASSERT_GE(sent.size(), 2u);
   EXPECT_EQ(sent[sent.size() - 2], "$PUBX,04*37\r\n");
@@ -209,9 +214,8 @@ TEST_F(NmeaDetect, UbloxAt9600OnTheExternalPortIsFoundIdentifiedAndInitialised) 
   port->eGPSType = GPS_TYPE_UBLOX;
   Tick();
   EXPECT_EQ(port->eState, NMEA_STATE_ONLINE);
-  EXPECT_EQ(Count("ublox-init"), 1);
-  ASSERT_FALSE(NMEA_DOUBLES().calls.empty());
-  EXPECT_EQ(NMEA_DOUBLES().calls.back().value, NMEA_RESET_HOT);
+  EXPECT_EQ(UbloxInits(2), 1);
+  EXPECT_EQ(ColdStarts(2), 0) << "a hot start";
 }
 
 TEST_F(NmeaDetect, PlainNmeaReceiverIsAskedAgainEveryElevenTicks) {
@@ -220,9 +224,9 @@ TEST_F(NmeaDetect, PlainNmeaReceiverIsAskedAgainEveryElevenTicks) {
   Tick();
   ASSERT_EQ(port->eState, NMEA_STATE_IDENT);
   for (int i = 0; i < 10; i++) Tick();
-  EXPECT_EQ(Count("ublox-sentences"), 1);
+  EXPECT_EQ(UbloxSetups(2), 1);
   Tick();
-  EXPECT_EQ(Count("ublox-sentences"), 2);
+  EXPECT_EQ(UbloxSetups(2), 2);
   EXPECT_EQ(port->eState, NMEA_STATE_IDENT);
 }
 
@@ -325,9 +329,6 @@ TEST_F(NmeaDetect, RemoteOnTheExternalPortKeepsItsRateAndChannelAndLosesNoSenten
     }
     return n;
   };
-  T_NMEA_SEAMS seams = T_NMEA_Seams();
-  seams.T_NMEA_vParseSentence = nullptr;  // the real relay
-  T_NMEA_vSetSeams(&seams);
   while (void* m = L_MBOX_Receive(M_BT_REMOTE)) H_MEMORY_vDumpMail(m);
   Tick();
   ASSERT_EQ(port->eState, NMEA_STATE_SCAN);
@@ -363,7 +364,7 @@ TEST_F(NmeaDetect, HeadingSensorFoundWhileScanningGoesOnlineAndWakesTheInfoBoxes
   Tick();
   EXPECT_EQ(port->eState, NMEA_STATE_ONLINE);
   EXPECT_EQ(L_SEMA_WaitTicks(SEMA_INFOBOX_UPDATE, 0), lsSUCCESS);
-  EXPECT_EQ(Count("ublox-sentences"), 0) << "no identification";
+  EXPECT_EQ(UbloxSetups(2), 0) << "no identification";
 }
 
 TEST_F(NmeaDetect, DataStopsWarmStartThenGateThenReinitialisation) {
@@ -373,11 +374,12 @@ TEST_F(NmeaDetect, DataStopsWarmStartThenGateThenReinitialisation) {
   port->pSerialInfo->nNewBaudRate = port->pSerialInfo->nBaudRate;
   Set("IPFI", 0);
   Tick(10);
-  EXPECT_EQ(Count("ublox-init"), 0);
+  EXPECT_EQ(UbloxInits(1), 0);
   Tick();  // 11: hot initialisation
-  EXPECT_EQ(Count("ublox-init"), 1);
+  EXPECT_EQ(UbloxInits(1), 1);
+  EXPECT_EQ(ColdStarts(1), 0);
   Tick();  // 12: inside the one-second gate
-  EXPECT_EQ(Count("ublox-init"), 1);
+  EXPECT_EQ(UbloxInits(1), 1);
   EXPECT_EQ(port->nWarmStarts, 2);
   Tick();  // 13: detection starts again
   EXPECT_EQ(port->eState, NMEA_STATE_OFFLINE);
@@ -402,11 +404,12 @@ TEST_F(NmeaDetect, AisOnlyPortIsReinitialisedOnItsThirdOnlineTick) {
 
 TEST_F(NmeaDetect, OutputStartsAtTheFortyThirdTickThenEverySecondTick) {
   T_NMEA_vSetPortScanTicks(40);
+  Set("SNOE", 1);  // output on: every cycle sends at least its depth sentence
   std::vector<int> cycles;
   for (int tick = 1; tick <= 50; tick++) {
-    const int before = Count("output");
+    const int before = OutputCycles();
     Tick();
-    if (Count("output") != before) cycles.push_back(tick);
+    if (OutputCycles() != before) cycles.push_back(tick);
     if (tick == 40) {
       EXPECT_TRUE(T_NMEA_bScanTimedOut());
       for (U8 c = 0; c < 3; c++) EXPECT_TRUE(T_NMEA_pPortScanStatus(c)->bLocked);
@@ -421,7 +424,7 @@ TEST_F(NmeaDetect, OutputStartsAtTheFortyThirdTickThenEverySecondTick) {
     NMEA_DOUBLES().Clear();
     Tick(100);
     EXPECT_EQ(T_NMEA_nPortScanTicks(), 40) << state;
-    EXPECT_EQ(Count("output"), 0) << state;
+    EXPECT_EQ(OutputCycles(), 0) << state;
   }
 }
 

@@ -14,7 +14,6 @@
 #include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_net.h"
-#include "instruments/nmea/t_nmea_seams.h"
 #include "net/t_slp_client.h"
 #include "net/t_slp_client_connect.h"
 #include "support/service_fixture.h"
@@ -39,7 +38,7 @@ std::vector<U32> g_removedPeers;
 std::vector<NETWORK_SERVER_CONNECTION_LOST_MESSAGE> g_lost;
 std::vector<NETWORK_SERVER_CONNECT_MESSAGE> g_connects;
 std::vector<std::string> g_posted;  // sentences posted to the NMEA task
-std::vector<GPS_SOURCE_ID> g_setupSentences;
+std::vector<std::pair<U8, std::string>> g_transmitted;  // the receivers' set-up, by channel
 bool g_bSendOk = true;
 LAYER_ID g_view = CHART_VIEW_PRIORITY;
 
@@ -92,7 +91,11 @@ BOOLEAN RemovePeer(GMSG_ADDRESS* a) {
 }
 LAYER_ID View(void) { return g_view; }
 BOOLEAN Ready(void) { return TRUE; }
-void SetupSentences(NMEA_PORT_INFO* p, LAYER_ID) { g_setupSentences.push_back(p->eSourceID); }
+BOOLEAN Transmit(U8 u8Channel, const char* pcData, int nSize) {
+  g_transmitted.push_back({u8Channel, std::string(pcData, pcData + (nSize > 0 ? nSize : 0))});
+  return TRUE;
+}
+void NoPause(U32) {}
 
 class NmeaNet : public ::testing::Test {
  protected:
@@ -105,7 +108,7 @@ class NmeaNet : public ::testing::Test {
     g_lost.clear();
     g_connects.clear();
     g_posted.clear();
-    g_setupSentences.clear();
+    g_transmitted.clear();
     g_bSendOk = true;
     g_view = CHART_VIEW_PRIORITY;
     U_SERVER_MONITOR_vReset();
@@ -119,18 +122,17 @@ class NmeaNet : public ::testing::Test {
     net.U_ALARM_bRemovePeer = RemovePeer;
     net.U_VIEW_eCurrentView = View;
     net.T_ETHERNET_bIsAddressReady = Ready;
+    net.U_UART_bTransmitData = Transmit;
     INSTRUMENTS_vSetSeams(&net);
+    T_NMEA_vSetSleep(NoPause);
     // The network-message task runs: registrations are tried.
     H_DATABASE_bUpdateEverythingU32(FCID("TMSG"), M_GMSG, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
-    T_NMEA_SEAMS seams{};
-    seams.T_NMEA_vSetupSentences = SetupSentences;
-    T_NMEA_vSetSeams(&seams);
     T_NMEA_SetupNetworkInterface();
   }
   void TearDown() override {
     T_NMEA_vResetNetwork();
     INSTRUMENTS_vSetSeams(nullptr);
-    T_NMEA_vSetSeams(nullptr);
+    T_NMEA_vSetSleep(nullptr);
     T_NMEA_vReset();
   }
   static void Deliver(GMSG_HANDLER_FP pfn, U32 from, void* body) {
@@ -233,18 +235,32 @@ TEST_F(NmeaNet, DiagnosticViewOfAClientSwitchesTheReceiversSentenceSet) {
   NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(ID_INTERNAL_GPS);
   ASSERT_NE(pPort, nullptr);
   ASSERT_EQ(pPort->ePortType, NMEA_PORT_TYPE_SERIAL);
+  pPort->eGPSType = GPS_TYPE_UBLOX;  // a receiver whose sentence set is set up
+  const U8 u8Channel = pPort->pSerialInfo->u8Port;
+  auto sentOnPort = [&] {
+    size_t n = 0;
+    for (const auto& t : g_transmitted) n += t.first == u8Channel ? 1 : 0;
+    return n;
+  };
   Request(CLIENT_A, 1, ID_INTERNAL_GPS);
   Request(CLIENT_B, 1, ID_INTERNAL_GPS);
   char empty[] = "";
   Deliver(T_NMEA_bHandleDiagGPSData, CLIENT_A, empty);
   EXPECT_TRUE(T_NMEA_bDestinationWantsDiag(ID_INTERNAL_GPS));
   EXPECT_FALSE(T_NMEA_bDestinationWantsDiag(ID_EXTERNAL_GPS));
-  EXPECT_EQ(g_setupSentences, std::vector<GPS_SOURCE_ID>{ID_INTERNAL_GPS});
+  // The internal receiver was set up for the diagnostic set, on its own channel only.
+  EXPECT_EQ(pPort->eSentenceRate, NMEA_SENTENCE_RATE_DIAG);
+  const size_t afterDiag = sentOnPort();
+  EXPECT_GT(afterDiag, 0u);
+  EXPECT_EQ(afterDiag, g_transmitted.size());
   Deliver(T_NMEA_bHandleChartGPSData, CLIENT_A, empty);
   EXPECT_FALSE(T_NMEA_bDestinationWantsDiag(ID_INTERNAL_GPS));
-  EXPECT_EQ(g_setupSentences.size(), 2u);
+  EXPECT_EQ(pPort->eSentenceRate, NMEA_SENTENCE_RATE_CHART);
+  const size_t afterChart = sentOnPort();
+  EXPECT_GT(afterChart, afterDiag);
   Deliver(T_NMEA_bHandleDiagGPSData, SERVER_A, empty);  // not a destination
-  EXPECT_EQ(g_setupSentences.size(), 2u);
+  EXPECT_EQ(pPort->eSentenceRate, NMEA_SENTENCE_RATE_CHART);
+  EXPECT_EQ(g_transmitted.size(), afterChart);
 }
 
 TEST_F(NmeaNet, RegisteringWithAnotherServerLeavesTheFirst) {

@@ -1,6 +1,7 @@
 // The sentence parser and the GPS values: sentences written out by hand (with their checksum
 // computed here) go into T_NMEA_vParseSentence on the ports the NMEA task makes; the items,
-// the messages to the remote task and the neighbour calls come out.
+// the messages to the remote task, the sentences served to the network and the receivers'
+// commands come out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,6 +120,7 @@ class NmeaParse : public ::testing::Test {
     internal = T_NMEA_pInitPortInfo(ID_INTERNAL_GPS);
     external->eGPSType = GPS_TYPE_LEGACY;
     internal->eGPSType = GPS_TYPE_LEGACY;
+    NMEA_DOUBLES_vServe({ID_INTERNAL_GPS, ID_EXTERNAL_GPS});
     H_DATABASE_bUpdateEverythingU32(FCID("SDTM"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
   void TearDown() override {
@@ -137,7 +139,9 @@ class NmeaParse : public ::testing::Test {
     buffer.push_back('\0');
     T_NMEA_vParseSentence(buffer.data(), pPort);
   }
-  static int Count(const char* what) { return NMEA_DOUBLES().Count(what); }
+  // The u-blox initialisation's navigation rate frame, and the cold start's reset frame.
+  static size_t UbloxInits(U8 channel) { return Occurrences(NMEA_DOUBLES().SentOn(channel), "\xB5\x62\x06\x08"); }
+  static size_t ColdStarts(U8 channel) { return Occurrences(NMEA_DOUBLES().SentOn(channel), "\xB5\x62\x06\x04"); }
   NMEA_PORT_INFO* external = nullptr;
   NMEA_PORT_INFO* internal = nullptr;
 };
@@ -154,6 +158,7 @@ POSITION Position(void) {
 }
 
 TEST_F(NmeaParse, GgaWithAFixWritesEveryField) {
+  NMEA_DOUBLES_vMarkUnheard(external);
   Feed(external, "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,2.5,0031*");
   // Hand decoding: 48 + 7.038/60 and 11 + 31.000/60.
   const POSITION d = Position();
@@ -168,7 +173,7 @@ TEST_F(NmeaParse, GgaWithAFixWritesEveryField) {
   EXPECT_FLOAT_EQ(F("IEPE"), 0.9f * 5.3f);  // a legacy receiver
   EXPECT_NEAR(dConvertFromInternal(F("IALT"), D_DEPTH, U_METRES), 545.4, 1e-3);
   EXPECT_FLOAT_EQ(F("IDGA"), 2.5f);
-  EXPECT_EQ(Count("detected"), 1);
+  EXPECT_TRUE(NMEA_DOUBLES_bHeard(external));  // the receiver's detection ran
   ASSERT_EQ(NMEA_DOUBLES().network.size(), 1u);  // a serial port's sentence goes to the network
   EXPECT_EQ(NMEA_DOUBLES().network[0].second, ID_EXTERNAL_GPS);
   EXPECT_TRUE(external->bSentenceReceived);
@@ -363,10 +368,21 @@ TEST_F(NmeaParse, GsaListsInUseAndRestartsAtEachEpoch) {
 }
 
 TEST_F(NmeaParse, ReceiverSentences) {
+  // Each asks its receiver for a hot start (a receiver not known to be another kind gets the
+  // u-blox initialisation), on its own channel.
   Feed(external, "GPTXT,01,01,02,ANTSTATUS=OK");
+  EXPECT_EQ(UbloxInits(2), 1u);
+  // A fresh task: the one-second gate of initialisations is open again.
+  T_NMEA_vReset();
+  external = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
+  internal = T_NMEA_pInitPortInfo(ID_INTERNAL_GPS);
+  external->eGPSType = GPS_TYPE_LEGACY;
+  internal->eGPSType = GPS_TYPE_LEGACY;
+  T_NMEA_vSetSystemState(3);
   Feed(internal, "PEMT,100,1");
-  ASSERT_EQ(Count("init"), 2);
-  EXPECT_EQ(NMEA_DOUBLES().calls[0].value, NMEA_RESET_HOT);
+  EXPECT_EQ(UbloxInits(1), 1u);
+  EXPECT_EQ(UbloxInits(2), 1u);
+  EXPECT_EQ(ColdStarts(2) + ColdStarts(1), 0u);
   Feed(internal, "PUBXEPE,2.500000");
   EXPECT_FLOAT_EQ(F("IEPE"), 2.5f);
   EXPECT_EQ(internal->eGPSType, GPS_TYPE_UBLOX);
@@ -503,6 +519,9 @@ TEST_F(NmeaParse, RmcHemispheresAndRefusedPositions) {
 }
 
 TEST_F(NmeaParse, StationaryLegacyReceiverAveragesToZeroAndKeepsCourse) {
+  // The source named in "CGPS" is one whose turn does not hold back the legacy speed (the
+  // receiver's own detection names it at a weaker priority): every sentence writes its average.
+  H_DATABASE_bUpdateEverythingU32(FCID("CGPS"), ID_NMEA2K_GPS, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   Feed(external, "GPRMC,102030,A,4807.038,N,01131.000,E,10.0,45.0,140621,,");
   EXPECT_NEAR(F("ISOG"), 10.0 * 1852.0 / 3600.0 * 0.1, 1e-4);  // one sample in a ring of ten
   EXPECT_FLOAT_EQ(F("IHDG"), 45.0f);

@@ -41,6 +41,9 @@ class NmeaReceive : public ::testing::Test {
     T_NMEA_vSetSystemState(3);
     port = T_NMEA_pInitPortInfo(ID_INTERNAL_GPS);
     ASSERT_NE(port, nullptr);
+    // Every sentence the parser takes from a serial port goes first to the network destinations
+    // of the port's source: one asks for each receiver's.
+    NMEA_DOUBLES_vServe({ID_INTERNAL_GPS, ID_EXTERNAL_GPS});
     L_QUEUE_Purge(Q_RECEIVE_UART1);
     L_QUEUE_Purge(Q_TRANSMIT_UART1);
     g_events.clear();
@@ -63,11 +66,22 @@ class NmeaReceive : public ::testing::Test {
     T_NMEA_vHandleReceive(FALSE, port);
   }
   void Receive(const NmeaBytes& bytes) { Receive(NMEA_FRAMES_Text(bytes)); }
+  // The sentences the parser took, as it served them on (the texts of binary frames, which end
+  // in CR LF, are left out).
   static std::vector<std::string> Parsed() {
     std::vector<std::string> texts;
-    for (const auto& p : NMEA_DOUBLES().parsed) texts.push_back(p.first);
+    for (const auto& p : NMEA_DOUBLES().network) {
+      if (p.first.size() < 2 || p.first.compare(p.first.size() - 2, 2, "\r\n") != 0) texts.push_back(p.first);
+    }
     return texts;
   }
+  // Whether the receiver's detection took the frames of this call as its receiver's.
+  bool Heard(const std::string& bytes) {
+    NMEA_DOUBLES_vMarkUnheard(port);
+    Receive(bytes);
+    return NMEA_DOUBLES_bHeard(port);
+  }
+  bool Heard(const NmeaBytes& bytes) { return Heard(NMEA_FRAMES_Text(bytes)); }
   static std::vector<std::string> Reasons() {
     std::vector<std::string> reasons;
     for (const Event& e : g_events) {
@@ -114,7 +128,7 @@ TEST_F(NmeaReceive, SentencesAreCheckedAndFramed) {
     Receive(c.input);
     EXPECT_EQ(Parsed(), c.parsed) << c.input;
     EXPECT_EQ(Reasons(), c.reasons) << c.input;
-    for (const auto& p : NMEA_DOUBLES().parsed) EXPECT_EQ(p.second, ID_INTERNAL_GPS);
+    for (const auto& p : NMEA_DOUBLES().network) EXPECT_EQ(p.second, ID_INTERNAL_GPS);
   }
   EXPECT_EQ(NMEA_FRAMES_Sentence("GPGLL,1", '$', true), "$GPGLL,1*4d\r\n");
   EXPECT_EQ(NMEA_FRAMES_Sentence("AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0", '!'),
@@ -196,7 +210,7 @@ TEST_F(NmeaReceive, ErrorBitsSimulationAndPointOfSale) {
 
 TEST_F(NmeaReceive, PositionAccuracyWritesTheErrorAndTellsTheNetwork) {
   port->GPSWritePriority = P_SELECTED_GPS_OVERRIDE;
-  Receive(NMEA_FRAMES_UbxPosLLH(2500));
+  EXPECT_TRUE(Heard(NMEA_FRAMES_UbxPosLLH(2500)));
   U32 u32TimeOut = 0;
   EXPECT_FLOAT_EQ(Item("IEPE", &u32TimeOut), 2.5f);
   EXPECT_EQ(u32TimeOut, 4u);
@@ -206,7 +220,6 @@ TEST_F(NmeaReceive, PositionAccuracyWritesTheErrorAndTellsTheNetwork) {
   ASSERT_EQ(NMEA_DOUBLES().network.size(), 1u);
   EXPECT_EQ(NMEA_DOUBLES().network[0].first, "PUBXEPE,2.500000*7A\r\n");
   EXPECT_EQ(NMEA_DOUBLES().network[0].second, ID_INTERNAL_GPS);
-  EXPECT_EQ(NMEA_DOUBLES().Count("detected"), 1);
   ASSERT_EQ(g_events.back().kind, T_NMEA_FRAME_OK);
   EXPECT_EQ(g_events.back().name, "UBX-01-02");
   EXPECT_EQ(g_events.back().wrote, T_NMEA_WROTE_IEPE);
@@ -215,19 +228,20 @@ TEST_F(NmeaReceive, PositionAccuracyWritesTheErrorAndTellsTheNetwork) {
 TEST_F(NmeaReceive, ShortBinaryFramesLeaveTheItemsUntouched) {
   H_DATABASE_bUpdateEverythingFloat(FCID("IEPE"), 7.5f, P_NORMAL, D_DISTANCE, nullptr, 4);
   H_DATABASE_bUpdateEverythingFloat(FCID("IHDG"), 99.0f, P_NORMAL, D_HEADING, nullptr, 4);
-  Receive(NMEA_FRAMES_UbxPosLLH(2500));  // a good frame leaves its bytes in the buffer first
+  // The receiver was still heard: the GPS-detected handling ran for every frame.
+  int heard = 0;
+  heard += Heard(NMEA_FRAMES_UbxPosLLH(2500));  // a good frame leaves its bytes in the buffer first
   H_DATABASE_bUpdateEverythingFloat(FCID("IEPE"), 7.5f, P_NORMAL, D_DISTANCE, nullptr, 4);
   NmeaBytes velned(NMEA_FRAMES_UbxVelNED(100, 100, 0));
   NmeaBytes shortVelned = NMEA_FRAMES_Ubx(0x01, 0x12, NmeaBytes(velned.begin() + 6, velned.begin() + 6 + 32));
   NmeaBytes sirf(NMEA_FRAMES_Sirf41(1234));
   NmeaBytes shortSirf = NMEA_FRAMES_Sirf(NmeaBytes(sirf.begin() + 4, sirf.begin() + 4 + 49));
-  Receive(NMEA_FRAMES_UbxPosLLH(9000, 20));
-  Receive(shortVelned);
-  Receive(shortSirf);
+  heard += Heard(NMEA_FRAMES_UbxPosLLH(9000, 20));
+  heard += Heard(shortVelned);
+  heard += Heard(shortSirf);
   EXPECT_FLOAT_EQ(Item("IEPE"), 7.5f);
   EXPECT_FLOAT_EQ(Item("IHDG"), 99.0f);
-  // The receiver was still heard: the GPS-detected handling ran for every frame.
-  EXPECT_EQ(NMEA_DOUBLES().Count("detected"), 4);
+  EXPECT_EQ(heard, 4);
   EXPECT_EQ(g_events.back().wrote, 0u);
 }
 
@@ -271,34 +285,32 @@ TEST_F(NmeaReceive, CourseFromVelocity) {
 }
 
 TEST_F(NmeaReceive, UbxOfOtherClassesOrIdsIsIgnored) {
+  NMEA_DOUBLES_vMarkUnheard(port);
   Receive(NMEA_FRAMES_Ubx(0x05, 0x02, {1, 2}));
   Receive(NMEA_FRAMES_Ubx(0x01, 0x07, {1, 2}));
   Receive(NmeaBytes{0xB5, 0x63, 0x01, 0x02});
+  EXPECT_FALSE(NMEA_DOUBLES_bHeard(port));
   T_NMEA_pInitPortInfo(ID_INTERNAL_GPS);  // a fresh receive state
-  EXPECT_EQ(NMEA_DOUBLES().Count("detected"), 0);
   EXPECT_EQ(Reasons(), (std::vector<std::string>{"class", "id", "sync"}));
   NmeaBytes badCheck = NMEA_FRAMES_UbxPosLLH(1);
   badCheck.back() ^= 0x10;
-  Receive(badCheck);
+  EXPECT_FALSE(Heard(badCheck));
   EXPECT_EQ(Reasons().back(), "checksum");
-  EXPECT_EQ(NMEA_DOUBLES().Count("detected"), 0);
 }
 
 TEST_F(NmeaReceive, SirfFrames) {
-  Receive(NMEA_FRAMES_Sirf41(1234));
+  EXPECT_TRUE(Heard(NMEA_FRAMES_Sirf41(1234)));
   EXPECT_NEAR(Item("IEPE"), 12.34f, 1e-4);
   EXPECT_TRUE(port->bBinaryMsgReceived);
-  EXPECT_EQ(NMEA_DOUBLES().Count("detected"), 1);
   EXPECT_TRUE(NMEA_DOUBLES().sent.empty());
   EXPECT_EQ(g_events.back().name, "SIRF-41");
   // Any other message: the receiver is switched to NMEA on the port's channel.
-  Receive(NMEA_FRAMES_Sirf({0x02, 0x00, 0x01}));
+  EXPECT_TRUE(Heard(NMEA_FRAMES_Sirf({0x02, 0x00, 0x01})));
   const NmeaBytes expected = {0xA0, 0xA2, 0x00, 0x18, 0x81, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01,
                               0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01,
                               0x00, 0x01, 0x00, 0x00, 0x96, 0x00, 0x01, 0x27, 0xB0, 0xB3};
   EXPECT_EQ(NMEA_DOUBLES().SentOn(1), NMEA_FRAMES_Text(expected));
   EXPECT_EQ(NMEA_DOUBLES().sleeps, std::vector<U32>{100});
-  EXPECT_EQ(NMEA_DOUBLES().Count("detected"), 2);
   // The task waits in 100 ms steps until the UART task emptied the transmit queue, then 100 ms
   // more; a queue that never empties holds it 5 s at most.
   struct Wait {

@@ -12,6 +12,7 @@
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
 #include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_detect.h"
 #include "instruments/nmea/t_nmea_parse.h"
 #include "instruments/nmea/t_nmea_store.h"
 #include "support/nmea_doubles.h"
@@ -136,6 +137,8 @@ TEST_F(NmeaStore, AParsedSentencesItemsAreStoredWhenItReturns) {
   T_NMEA_vSetSystemState(3);
   NMEA_PORT_INFO* port = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
   port->eGPSType = GPS_TYPE_LEGACY;
+  // The receiver was detected already in this epoch: only the sentence's own items follow.
+  T_NMEA_vGPSDetected(port);
   for (FOURCHARID fcid : {FCID("ILAT"), FCID("ILON"), FCID("IPFI"), FCID("ISAN"), FCID("IALT")}) {
     H_DATABASE_bRegisterForDataWithConditions(fcid, BOX, FALSE, FALSE, TRUE);  // updated
   }

@@ -23,7 +23,6 @@
 #include "instruments/instruments_seams.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_net.h"
-#include "instruments/nmea/t_nmea_seams.h"
 #include "instruments/pcc/t_pcc.h"
 #include "instruments/sensors/t_temp.h"
 #include "instruments/sensors/t_temp_int.h"
@@ -177,7 +176,6 @@ ERC Post(MBOX mbox, void* message, PRIORITY, SEMA) {
 BOOLEAN RemovePeer(GMSG_ADDRESS*) { return TRUE; }
 LAYER_ID View(void) { return CHART_VIEW_PRIORITY; }
 BOOLEAN Ready(void) { return TRUE; }
-void SetupSentences(NMEA_PORT_INFO*, LAYER_ID) {}
 BOOLEAN Slider(DB_TEXT_TABLE, DB_TEXT_TABLE, MENU_PRIORITY, FOURCHARID, const MENU_LIMITS*, DB_TEXT_TABLE,
                DB_TEXT_TABLE, DB_TEXT_TABLE, MENU_USER_LEVEL) {
   return TRUE;
@@ -253,9 +251,6 @@ void INSTRUMENT_NET_FUZZ_vInput(const uint8_t* data, size_t size) {
   s_seams.L_CLOCK_qwGetTimeInMillis = Millis;
   s_seams.T_ETHERNET_bIsAddressReady = Ready;
   INSTRUMENTS_vSetSeams(&s_seams);
-  T_NMEA_SEAMS nmea{};
-  nmea.T_NMEA_vSetupSentences = SetupSentences;
-  T_NMEA_vSetSeams(&nmea);
   Item(FCID("TMSG"), M_GMSG);  // the network-message task runs: registrations are tried
   T_NMEA_SetupNetworkInterface();
   T_TEMP_NET_vRegister();
@@ -339,7 +334,6 @@ void INSTRUMENT_NET_FUZZ_vInput(const uint8_t* data, size_t size) {
   T_NMEA_vResetNetwork();
   T_TEMP_vReset();
   INSTRUMENTS_vSetSeams(nullptr);
-  T_NMEA_vSetSeams(nullptr);
   T_NMEA_vReset();
 }
 

@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/gen/service_tables.h"
+#include "core/net/gmsg.h"
 #include "core/service/h_memory.h"
+#include "core/store/h_database.h"
 #include "core/service/l_queue.h"
+#include "instruments/nmea/t_nmea_net.h"
 #include "instruments/serial/t_uart.h"
 
 namespace {
@@ -13,37 +17,36 @@ namespace {
 NmeaRecorder s_recorder;
 
 std::string Text(DB_TEXT_TABLE table) { return table != nullptr && table[0] != nullptr ? table[0] : ""; }
-GPS_SOURCE_ID Source(const NMEA_PORT_INFO* pPort) { return pPort != nullptr ? pPort->eSourceID : ID_INVALID; }
-void Call(const char* what, const NMEA_PORT_INFO* pPort, S32 value) {
-  std::lock_guard<std::mutex> guard(s_recorder.lock);
-  s_recorder.calls.push_back({what, Source(pPort), value});
+// The destinations NMEA_DOUBLES_vServe sets up: 127.16.0.<source>, network byte order.
+U32 DestinationOf(GPS_SOURCE_ID eSource) { return 0x0000107Fu | (static_cast<U32>(eSource) << 24); }
+GPS_SOURCE_ID SourceOf(const GMSG_ADDRESS* pAddress) {
+  return static_cast<GPS_SOURCE_ID>(pAddress->uAddr.Socket.u32Address >> 24);
 }
-
-void Parse(char* pSentence, NMEA_PORT_INFO* pPort) {
+BOOLEAN RegisterMailbox(MBOX, RESOURCE, SEMA, GMSG_MAP_INFO*, U16) { return TRUE; }
+BOOLEAN SendNoWait(MBOX, const GMSG_ADDRESS* pAddress, GMSG_ID_TYPE id, const G_DATA_TYPE* pType, void* pBody, U64,
+                   U32) {
+  if (id != GMSG_ID_NMEA_RECEIVE_DATA || pType != &DT_STRING) return TRUE;
   std::lock_guard<std::mutex> guard(s_recorder.lock);
-  s_recorder.parsed.push_back({pSentence, Source(pPort)});
-}
-void Timer(SEMA*) { Call("timer", nullptr, 0); }
-void Detected(NMEA_PORT_INFO* pPort) { Call("detected", pPort, 0); }
-void Baud(int nBaud, NMEA_PORT_INFO* pPort) { Call("baud", pPort, nBaud); }
-void Init(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) { Call("init", pPort, eReset); }
-void Setup(NMEA_PORT_INFO* pPort, LAYER_ID eView) { Call("setup", pPort, eView); }
-void UbloxSentences(NMEA_PORT_INFO* pPort) { Call("ublox-sentences", pPort, 0); }
-void UbloxInit(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) { Call("ublox-init", pPort, eReset); }
-void NavmanInit(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) { Call("navman-init", pPort, eReset); }
-void Compass(CMD_ID eCmd, S32 value) { Call("compass", nullptr, eCmd * 100000 + value); }
-void OutputCycle(void) { Call("output", nullptr, 0); }
-void NetworkSetup(void) { Call("network-setup", nullptr, 0); }
-BOOLEAN SendNetwork(char* pSentence, GPS_SOURCE_ID eSource) {
-  std::lock_guard<std::mutex> guard(s_recorder.lock);
-  s_recorder.network.push_back({pSentence, eSource});
+  s_recorder.network.push_back({static_cast<const char*>(pBody), SourceOf(pAddress)});
   return TRUE;
 }
-void NetworkMessage(void* pMessage) {
-  Call("network-message", nullptr, static_cast<GENERIC_MESSAGE*>(pMessage)->Cmd);
-  H_MEMORY_vDumpMail(pMessage);
+void SetClock(U32 u32Seconds) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.clockSets.push_back(u32Seconds);
 }
-void Unregister(void) { Call("unregister", nullptr, 0); }
+void AisMenus(void) {
+  std::lock_guard<std::mutex> guard(s_recorder.lock);
+  s_recorder.aisMenus++;
+}
+// A message of a destination to the task's network mailbox handler.
+void Deliver(GMSG_HANDLER_FP pfnHandler, GPS_SOURCE_ID eSource, void* pBody) {
+  GMSG_HEADER header{};
+  GMSG_vMakeSocketAddress(&header.SrcAddress, DestinationOf(eSource), NMEA_SERVICE_PORT);
+  GMSG_INFO info{};
+  info.pMsgHeader = &header;
+  info.pStructMsg = pBody;
+  pfnHandler(M_NMEA, &info, nullptr, nullptr);
+}
 BOOLEAN AddressReady(void) { return s_recorder.bAddressReady; }
 BOOLEAN Position(float* pLat, float* pLon) {
   *pLat = s_recorder.fLatitude;
@@ -130,13 +133,6 @@ void WaypointPoint(U32 u32Index, POINT* pPoint) {
   auto it = s_recorder.waypoints.find(u32Index);
   *pPoint = it != s_recorder.waypoints.end() ? it->second.second : POINT{0, 0};
 }
-BOOLEAN WantsDiag(GPS_SOURCE_ID eSourceID) {
-  std::lock_guard<std::mutex> guard(s_recorder.lock);
-  for (GPS_SOURCE_ID e : s_recorder.diagSources) {
-    if (e == eSourceID) return TRUE;
-  }
-  return FALSE;
-}
 void Sleep(U32 ticks) {
   std::lock_guard<std::mutex> guard(s_recorder.lock);
   s_recorder.sleeps.push_back(ticks);
@@ -145,17 +141,12 @@ void Sleep(U32 ticks) {
   }
 }
 
-const T_NMEA_SEAMS s_seams = {Parse,        Timer,          Detected,       Baud,       Init,      Setup,
-                              UbloxSentences, UbloxInit,    NavmanInit,     Compass,    OutputCycle, NetworkSetup,
-                              SendNetwork,  NetworkMessage, Unregister,     WantsDiag};
 INSTRUMENTS_SEAMS s_instruments{};
 
 }  // namespace
 
 void NmeaRecorder::Clear() {
   std::lock_guard<std::mutex> guard(lock);
-  parsed.clear();
-  diagSources.clear();
   tabs.clear();
   waypoints.clear();
   sent.clear();
@@ -163,9 +154,10 @@ void NmeaRecorder::Clear() {
   menus.clear();
   unregistered.clear();
   views.clear();
-  calls.clear();
   sleeps.clear();
   aisInits = 0;
+  aisMenus = 0;
+  clockSets.clear();
   bAddressReady = FALSE;
   bPositionAvailable = FALSE;
   satellites.clear();
@@ -182,18 +174,11 @@ std::string NmeaRecorder::SentOn(U8 u8Channel) {
   return all;
 }
 
-int NmeaRecorder::Count(const std::string& what) {
-  std::lock_guard<std::mutex> guard(lock);
-  int n = 0;
-  for (const NmeaCall& c : calls) n += c.what == what ? 1 : 0;
-  return n;
-}
-
 NmeaRecorder& NMEA_DOUBLES(void) { return s_recorder; }
 
 void NMEA_DOUBLES_vInstall(void) {
   s_recorder.Clear();
-  T_NMEA_vSetSeams(&s_seams);
+  T_NMEA_vResetNetwork();
   T_NMEA_vSetSleep(Sleep);
   s_instruments = INSTRUMENTS_SEAMS{};
   s_instruments.T_ETHERNET_bIsAddressReady = AddressReady;
@@ -209,13 +194,38 @@ void NMEA_DOUBLES_vInstall(void) {
   s_instruments.U_MENU_bRegisterMainSliderMenu = RegisterSlider;
   s_instruments.U_MENU_bRegisterMainActionMenu = RegisterAction;
   s_instruments.U_VIEW_bRegisterLayer = RegisterLayer;
+  s_instruments.U_GMSG_bRegisterMailbox = RegisterMailbox;
+  s_instruments.U_GMSG_bSendMsgNoWait = SendNoWait;
+  s_instruments.T_NAV_vSetupAISMenuItems = AisMenus;
+  s_instruments.L_UTILS_vSetSysDate = SetClock;
   INSTRUMENTS_vSetSeams(&s_instruments);
 }
+
+void NMEA_DOUBLES_vServe(std::initializer_list<GPS_SOURCE_ID> sources) {
+  // The network side is set up once the unit has an address and the network-message task runs.
+  const BOOLEAN bReady = s_recorder.bAddressReady;
+  s_recorder.bAddressReady = TRUE;
+  H_DATABASE_bUpdateEverythingU32(FCID("TMSG"), M_GMSG, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+  T_NMEA_SetupNetworkInterface();
+  s_recorder.bAddressReady = bReady;
+  for (GPS_SOURCE_ID eSource : sources) {
+    NMEA_REQUEST_DATA_TYPE request{1, static_cast<U32>(eSource)};
+    Deliver(T_NMEA_bHandleNewDataRequest, eSource, &request);
+  }
+}
+
+void NMEA_DOUBLES_vWantDiag(GPS_SOURCE_ID eSourceID) {
+  char acEmpty[1] = {'\0'};
+  Deliver(T_NMEA_bHandleDiagGPSData, eSourceID, acEmpty);
+}
+
+void NMEA_DOUBLES_vMarkUnheard(NMEA_PORT_INFO* pPort) { pPort->nDataTimeout = 1; }
+bool NMEA_DOUBLES_bHeard(const NMEA_PORT_INFO* pPort) { return pPort->nDataTimeout == 0; }
 
 INSTRUMENTS_SEAMS& NMEA_DOUBLES_Seams(void) { return s_instruments; }
 
 void NMEA_DOUBLES_vRemove(void) {
   INSTRUMENTS_vSetSeams(nullptr);
-  T_NMEA_vSetSeams(nullptr);
+  T_NMEA_vResetNetwork();
   T_NMEA_vSetSleep(nullptr);
 }

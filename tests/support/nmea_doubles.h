@@ -1,16 +1,18 @@
-// Recording doubles of the NMEA task's neighbours (its own parts in T_NMEA_SEAMS, the other
-// areas in INSTRUMENTS_SEAMS) and of its sleep: what was parsed on which port, sent on which
-// channel, registered in which menu, and which receiver calls were made. Install() replaces
-// every neighbour; Remove() gives the real ones back.
+// Recording doubles of the NMEA task's neighbours in other areas (INSTRUMENTS_SEAMS) and of its
+// sleep: what was sent on which channel, served to which network destination, registered in
+// which menu. The task's own parts run for real. Install() replaces the neighbours; Remove()
+// gives the real ones back.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "instruments/instruments_seams.h"
-#include "instruments/nmea/t_nmea_seams.h"
+#include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_types.h"
 
 struct NmeaMenuRegistration {
   std::string name;
@@ -24,26 +26,21 @@ struct NmeaMenuRegistration {
   MENU_FUNCTION action = nullptr;
 };
 
-struct NmeaCall {
-  std::string what;  // "detected", "baud", "init", "setup", "ublox-init", "navman-init", "ublox-sentences", "compass", "output", "network-setup", "unregister", "timer"
-  GPS_SOURCE_ID source;
-  S32 value;
-};
-
 struct NmeaRecorder {
   std::mutex lock;
-  std::vector<std::pair<std::string, GPS_SOURCE_ID>> parsed;  // sentence, source of the port
-  std::vector<std::pair<U8, std::string>> sent;                // channel, bytes
-  std::vector<std::pair<std::string, GPS_SOURCE_ID>> network;  // sentence to the destinations of a source
+  std::vector<std::pair<U8, std::string>> sent;  // channel, bytes
+  // Sentences served to the network destinations NMEA_DOUBLES_vServe set up: the sentence and
+  // the source the destination asked for.
+  std::vector<std::pair<std::string, GPS_SOURCE_ID>> network;
   std::vector<NmeaMenuRegistration> menus;
   std::vector<std::pair<std::string, std::string>> unregistered;  // name, tab
   std::vector<LAYER_ID> views;
   std::vector<std::string> tabs;  // menu tabs registered, by their English text
-  std::vector<NmeaCall> calls;
   std::vector<U32> sleeps;
   std::map<U32, std::pair<std::string, POINT>> waypoints;  // the navigation store's names and points by slot
-  std::vector<GPS_SOURCE_ID> diagSources;  // sources a network destination wants diagnostic data of
   int aisInits = 0;
+  int aisMenus = 0;  // the navigation task's AIS menus set up
+  std::vector<U32> clockSets;  // the system clock set from a receiver's time (seconds)
   BOOLEAN bAddressReady = FALSE;
   BOOLEAN bPositionAvailable = FALSE;
   float fLatitude = 0.0f, fLongitude = 0.0f;
@@ -55,11 +52,19 @@ struct NmeaRecorder {
 
   void Clear();
   std::string SentOn(U8 u8Channel);
-  int Count(const std::string& what);
 };
 
 NmeaRecorder& NMEA_DOUBLES(void);
 void NMEA_DOUBLES_vInstall(void);
 void NMEA_DOUBLES_vRemove(void);
+// A network destination of this unit's GPS asks for each source's sentences (the task's
+// network side set up for it); the sentences served to them land in NMEA_DOUBLES().network.
+void NMEA_DOUBLES_vServe(std::initializer_list<GPS_SOURCE_ID> sources);
+// The destination of the source (served) asks for the diagnostic sentence set.
+void NMEA_DOUBLES_vWantDiag(GPS_SOURCE_ID eSourceID);
+// A port's data-loss count set to 1: NMEA_DOUBLES_bHeard then tells whether the task took a
+// sentence or frame of the port as its receiver's since (its GPS-detected handling clears it).
+void NMEA_DOUBLES_vMarkUnheard(NMEA_PORT_INFO* pPort);
+bool NMEA_DOUBLES_bHeard(const NMEA_PORT_INFO* pPort);
 // The area table the doubles installed; a test may set more members of it (in force at once).
 INSTRUMENTS_SEAMS& NMEA_DOUBLES_Seams(void);

@@ -7,6 +7,7 @@
 
 #include "board/devices/u_uart.h"
 #include "core/gen/service_tables.h"
+#include "core/net/gmsg.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
@@ -19,7 +20,7 @@
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_parse.h"
 #include "instruments/nmea/t_nmea_receive.h"
-#include "instruments/nmea/t_nmea_seams.h"
+#include "instruments/nmea/t_nmea_net.h"
 #include "instruments/serial/t_uart.h"
 #include "support/nmea_frames.h"
 #include "support/uart_driver_double.h"
@@ -42,18 +43,62 @@ void s_vServices(void) {
   });
 }
 
+// What the port serves to the network destination set up for its source: each sentence the
+// parser takes (first thing, before it reads the sentence), and the text a binary frame of the
+// receiver becomes (ending in CR LF, as sent on).
 int s_nParsed = 0;
-void RecordSentence(char* pSentence, NMEA_PORT_INFO*) {
-  Check(pSentence != nullptr && strnlen(pSentence, NMEA_SENTENCE_SIZE) < static_cast<size_t>(NMEA_SENTENCE_SIZE));
+BOOLEAN ServedSentence(MBOX, const GMSG_ADDRESS*, GMSG_ID_TYPE id, const G_DATA_TYPE* pType, void* pBody, U64, U32) {
+  if (id != GMSG_ID_NMEA_RECEIVE_DATA || pType != &DT_STRING) return TRUE;
+  Check(pBody != nullptr);
+  const char* pcText = static_cast<const char*>(pBody);
+  const size_t length = strnlen(pcText, NMEA_SENTENCE_SIZE);
+  if (length >= 2 && pcText[length - 2] == '\r' && pcText[length - 1] == '\n') {
+    Check(length < 64);
+    return TRUE;
+  }
+  Check(length < static_cast<size_t>(NMEA_SENTENCE_SIZE));
   s_nParsed++;
-}
-BOOLEAN Discard(U8, const char*, int) { return TRUE; }
-void Detected(NMEA_PORT_INFO*) {}
-BOOLEAN Network(char* pSentence, GPS_SOURCE_ID) {
-  Check(strnlen(pSentence, 64) < 64);
   return TRUE;
 }
+BOOLEAN RegisterMailbox(MBOX, RESOURCE, SEMA, GMSG_MAP_INFO*, U16) { return TRUE; }
+BOOLEAN Ready(void) { return TRUE; }
+BOOLEAN Discard(U8, const char*, int) { return TRUE; }
 void NoPause(U32) {}
+// The receiver's detection registers its view, tab and source menu: taken and dropped.
+BOOLEAN NoLayer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
+                DB_TEXT_TABLE) {
+  return TRUE;
+}
+BOOLEAN NoTab(DB_TEXT_TABLE, TAB_PRIORITY, const ICON*, MENU_USER_LEVEL) { return TRUE; }
+BOOLEAN NoSelector(DB_TEXT_TABLE, DB_TEXT_TABLE, MENU_PRIORITY, FOURCHARID, U32, const DB_TEXT_TABLE*, const U32*,
+                   MENU_USER_LEVEL) {
+  return TRUE;
+}
+BOOLEAN NoUnregister(DB_TEXT_TABLE, DB_TEXT_TABLE) { return TRUE; }
+
+// The task's network side set up (with the table in force) and one destination asking for
+// the source's sentences.
+void s_vServe(GPS_SOURCE_ID eSource) {
+  T_NMEA_vResetNetwork();
+  H_DATABASE_bUpdateEverythingU32(FCID("TMSG"), M_GMSG, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+  T_NMEA_SetupNetworkInterface();
+  NMEA_REQUEST_DATA_TYPE request{1, static_cast<U32>(eSource)};
+  GMSG_HEADER header{};
+  GMSG_vMakeSocketAddress(&header.SrcAddress, 0x0100107Fu, NMEA_SERVICE_PORT);
+  GMSG_INFO info{};
+  info.pMsgHeader = &header;
+  info.pStructMsg = &request;
+  T_NMEA_bHandleNewDataRequest(M_NMEA, &info, nullptr, nullptr);
+}
+void s_vQuietNeighbours(INSTRUMENTS_SEAMS* pSeams) {
+  pSeams->U_GMSG_bRegisterMailbox = RegisterMailbox;
+  pSeams->U_GMSG_bSendMsgNoWait = ServedSentence;
+  pSeams->T_ETHERNET_bIsAddressReady = Ready;
+  pSeams->U_VIEW_bRegisterLayer = NoLayer;
+  pSeams->U_MENU_bRegisterTab = NoTab;
+  pSeams->U_MENU_bRegisterMainSelectorMenu = NoSelector;
+  pSeams->U_MENU_bUnregisterMainMenuItem = NoUnregister;
+}
 
 ERRORCODE CheckedDecode(AISPOOL*, U32*, U32*, char* pcText, U32*) {
   Check(pcText != nullptr && strnlen(pcText, NMEA_SENTENCE_SIZE) < static_cast<size_t>(NMEA_SENTENCE_SIZE));
@@ -64,11 +109,6 @@ BOOLEAN NoView(LAYER_ID, SPLIT_WINDOW_TYPE) { return FALSE; }
 BOOLEAN NoBirdsEye(LAYER_ID) { return FALSE; }
 BOOLEAN NoN2k(void) { return FALSE; }
 void KeepClock(U32) {}
-BOOLEAN ForwardedSentence(char* pSentence, GPS_SOURCE_ID) {
-  Check(strnlen(pSentence, NMEA_SENTENCE_SIZE) < static_cast<size_t>(NMEA_SENTENCE_SIZE));
-  return TRUE;
-}
-void DropInit(NMEA_RESET, NMEA_PORT_INFO*) {}
 
 }  // namespace
 
@@ -79,12 +119,8 @@ void NMEA_FUZZ_vSentence(const uint8_t* data, size_t size) {
   if (size < 2) return;
   static const GPS_SOURCE_ID s_sources[] = {ID_EXTERNAL_GPS, ID_INTERNAL_GPS, ID_NETWORK_GPS, ID_NMEA2K_GPS};
   static const U32 s_states[] = {3, 4, 9, 11};
-  T_NMEA_SEAMS seams{};
-  seams.T_NMEA_vGPSDetected = Detected;
-  seams.T_NMEA_vInitializeGPS = DropInit;
-  seams.T_NMEA_bSendToNetworkDestinations = ForwardedSentence;
-  T_NMEA_vSetSeams(&seams);
   static INSTRUMENTS_SEAMS s_seams{};
+  s_vQuietNeighbours(&s_seams);
   s_seams.ais_DecodeVDM = CheckedDecode;
   s_seams.T_NAV_vSetupAISMenuItems = NoMenus;
   s_seams.T_NAV_bIsMyChartView = NoView;
@@ -93,11 +129,13 @@ void NMEA_FUZZ_vSentence(const uint8_t* data, size_t size) {
   s_seams.L_UTILS_vSetSysDate = KeepClock;
   s_seams.U_UART_bTransmitData = Discard;
   INSTRUMENTS_vSetSeams(&s_seams);
+  T_NMEA_vSetSleep(NoPause);  // a receiver's initialisation pauses between its commands
   T_NMEA_vSetSystemState(s_states[data[1] & 3]);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SAIS"), (data[1] & 0x80) != 0 ? TRUE : FALSE, P_NORMAL, D_UNKNOWN, nullptr,
                                       DB_NEVER_EXPIRES);
   NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(s_sources[data[0] % 4]);
   Check(pPort != nullptr);
+  s_vServe(pPort->eSourceID);
   T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);  // the remote's acknowledgements leave there
   std::string text(reinterpret_cast<const char*>(data) + 2, std::min<size_t>(size - 2, 200));
   text = text.substr(0, text.find('\0'));
@@ -117,6 +155,7 @@ void NMEA_FUZZ_vSentence(const uint8_t* data, size_t size) {
   }
   Check(T_NMEA_pWritten()->nCount >= 0 && T_NMEA_pWritten()->nCount <= T_NMEA_WRITTEN_MAX);
   while (void* m = L_MBOX_Receive(M_BT_REMOTE)) H_MEMORY_vDumpMail(m);
+  T_NMEA_vResetNetwork();
   INSTRUMENTS_vSetSeams(nullptr);
 }
 
@@ -128,12 +167,8 @@ void NMEA_FUZZ_vReceive(const uint8_t* data, size_t size) {
   const bool bErrorBits = (data[0] & 0x80) != 0;
   static const GPS_SOURCE_ID s_sources[] = {ID_INTERNAL_GPS, ID_EXTERNAL_GPS, ID_EXTERNAL_AIS};
   const GPS_SOURCE_ID eSource = s_sources[data[1] % 3];
-  T_NMEA_SEAMS seams{};
-  seams.T_NMEA_vParseSentence = RecordSentence;
-  seams.T_NMEA_vGPSDetected = Detected;
-  seams.T_NMEA_bSendToNetworkDestinations = Network;
-  T_NMEA_vSetSeams(&seams);
   static INSTRUMENTS_SEAMS s_transmit{};
+  s_vQuietNeighbours(&s_transmit);
   s_transmit.U_UART_bTransmitData = Discard;
   INSTRUMENTS_vSetSeams(&s_transmit);
   T_NMEA_vSetSleep(NoPause);
@@ -141,6 +176,7 @@ void NMEA_FUZZ_vReceive(const uint8_t* data, size_t size) {
   H_DATABASE_bUpdateEverythingBoolean(FCID("SCCG"), TRUE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   NMEA_PORT_INFO* pPort = T_NMEA_pInitPortInfo(eSource);
   Check(pPort != nullptr && pPort->pSerialInfo != nullptr);
+  s_vServe(eSource);
   const QUEUE queue = pPort->pSerialInfo->RxDataQueue;
   L_QUEUE_Purge(queue);
   L_QUEUE_Purge(pPort->pSerialInfo->TxDataQueue);
@@ -160,6 +196,8 @@ void NMEA_FUZZ_vReceive(const uint8_t* data, size_t size) {
   }
   if (u32State != 3) Check(s_nParsed == 0);
   Check(pPort->pRxParseInfo->nCharCount >= 0 && pPort->pRxParseInfo->nCharCount <= NMEA_SENTENCE_SIZE);
+  T_NMEA_vResetNetwork();
+  INSTRUMENTS_vSetSeams(nullptr);
 }
 
 void NMEA_FUZZ_vUartReceive(const uint8_t* data, size_t size) {

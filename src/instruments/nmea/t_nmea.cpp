@@ -18,6 +18,7 @@
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/h_tick.h"
+#include "core/service/l_clock.h"
 #include "core/service/l_queue.h"
 #include "core/service/l_sema.h"
 #include "core/service/l_timer.h"
@@ -29,8 +30,8 @@
 #include "instruments/nmea/t_nmea_compass.h"
 #include "instruments/nmea/t_nmea_config.h"
 #include "instruments/nmea/t_nmea_detect.h"
+#include "instruments/nmea/t_nmea_diag.h"
 #include "instruments/nmea/t_nmea_output.h"
-#include "instruments/nmea/t_nmea_seams.h"
 #include "base/menu_priority.h"
 #include "ui/info/t_info_layers.h"
 #include "gfx/text/u_wstring.h"
@@ -156,8 +157,6 @@ NMEA2K_GPS_DATA s_n2k;
   U_RESET_vReset(FALSE, FALSE);
 }
 
-const T_NMEA_SEAMS& S() { return T_NMEA_Seams(); }
-
 NMEA_PORT_INFO* s_pPort(PORT_INDEX eIndex) { return eIndex >= 0 && eIndex < PORT_INDEX_MAX ? s_NMEAPortInfo[eIndex] : nullptr; }
 
 void s_vPostToSelf(void* pMessage) { L_MBOX_Send(M_NMEA, pMessage, NORMAL_PRIORITY, 0); }
@@ -263,13 +262,13 @@ void s_vInlineTestReset(void) {
   NMEA_PORT_INFO* pPort = s_pPort(PORT_INDEX_INTERNAL_GPS);
   if (pPort == nullptr || pPort->ePortType != NMEA_PORT_TYPE_SERIAL || !T_NMEA_bInitRequestAllowed()) return;
   if (pPort->eGPSType == GPS_TYPE_NAVMAN) {
-    S().T_NMEA_vTransmitNavmanInitialization(NMEA_RESET_FACTORY, pPort);
+    T_NMEA_vTransmitNavmanInitialization(NMEA_RESET_FACTORY, pPort);
   } else if (pPort->eGPSType == GPS_TYPE_COMPASS) {
     if (s_u32Fetch("GPSC", 1) != 0) {
       H_DATABASE_bUpdateEverythingU32(FCID("GPSC"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     }
   } else {
-    S().T_NMEA_vTransmitUBloxInitialization(NMEA_RESET_FACTORY, pPort);
+    T_NMEA_vTransmitUBloxInitialization(NMEA_RESET_FACTORY, pPort);
   }
 }
 
@@ -292,9 +291,9 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
     }
     if (s_sbNmeaOutOn) {
       s_vPostRate(-3);
-      S().T_NMEA_vChangeBaudRate(4800, pPort);
+      T_NMEA_vChangeBaudRate(4800, pPort);
     } else {
-      S().T_NMEA_vChangeBaudRate(38400, pPort);
+      T_NMEA_vChangeBaudRate(38400, pPort);
       pPort->eSentenceRate = NMEA_SENTENCE_RATE_CHART;
       s_vPostRate(-3);
     }
@@ -314,8 +313,8 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
     s_U32UbloxGPSFreq = u32Value;
     NMEA_PORT_INFO* pPort = s_pPort(PORT_INDEX_INTERNAL_GPS);
     if (pPort == nullptr) return;
-    S().T_NMEA_vTransmitUBloxInitialization(NMEA_RESET_HOT, pPort);
-    S().T_NMEA_vSetupUBloxSentences(pPort);
+    T_NMEA_vTransmitUBloxInitialization(NMEA_RESET_HOT, pPort);
+    T_NMEA_vSetupUBloxSentences(pPort);
     char acText[24] = "$PUBX,04*XX";
     s_vSendSentence(pPort, acText, sizeof(acText));
     T_NMEA_vSleep(100);
@@ -327,7 +326,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
     snprintf(acText, sizeof(acText), "$DUVO153,%u*XX", static_cast<unsigned>(u32Value));
     s_vSendSentence(s_pPort(PORT_INDEX_EXTERNAL_GPS), acText, sizeof(acText));
   } else if (id == FCID("IERD")) {
-    if (INSTRUMENTS_SEAM(T_ETHERNET_bIsAddressReady)()) S().T_NMEA_SetupNetworkInterface();
+    if (INSTRUMENTS_SEAM(T_ETHERNET_bIsAddressReady)()) T_NMEA_SetupNetworkInterface();
   }
 }
 
@@ -365,14 +364,14 @@ void s_vRunSystem(void) {
   NMEA_PORT_INFO* pExternal = s_pPort(PORT_INDEX_EXTERNAL_GPS);
   if (bSendFrames) s_vSwitchToNmea(pInternal);
   if (pInternal != nullptr && pInternal->pSerialInfo != nullptr) {
-    S().T_NMEA_vChangeBaudRate(pInternal->pSerialInfo->nBaudRate, pInternal);
+    T_NMEA_vChangeBaudRate(pInternal->pSerialInfo->nBaudRate, pInternal);
   }
   if (u32State != RUN_STATE_POS && u32State != RUN_STATE_PC_CONNECT && u32State != RUN_STATE_INLINE_TEST) {
     U_UART_bRegisterForChannel(2, 0, -1);
     L_SEMA_Signal(SEMA_NMEA_DETECTED);
     if (bSendFrames) s_vSwitchToNmea(pExternal);
     if (pExternal != nullptr && pExternal->pSerialInfo != nullptr) {
-      S().T_NMEA_vChangeBaudRate(pExternal->pSerialInfo->nBaudRate, pExternal);
+      T_NMEA_vChangeBaudRate(pExternal->pSerialInfo->nBaudRate, pExternal);
     }
   }
   if (s_pNMEATimer != nullptr) L_TIMER_Start(s_pNMEATimer, TIMER_PERIOD_MS, TIMER_PERIOD_MS, SEMA_TIMER_NMEA);
@@ -450,14 +449,14 @@ void s_vNmea2k(const NMEA2K_MESSAGE* pMessage) {
   const double knots = dConvertFromInternal(s_n2k.fSpeed, D_SPEED, U_KNOTS);
   snprintf(acRMC, sizeof(acRMC), "NMRMC,%sA,%s%3.1f,%3.1f,%s,*55", s_n2k.acTime, s_n2k.acPosition, knots,
            static_cast<double>(s_n2k.fHeading), s_n2k.acDate);
-  S().T_NMEA_vParseSentence(acGGA, pPort);
-  S().T_NMEA_vParseSentence(acRMC, pPort);
+  T_NMEA_vParseSentence(acGGA, pPort);
+  T_NMEA_vParseSentence(acRMC, pPort);
   char acSatellites[6][100] = {};
   if (INSTRUMENTS_SEAM(U_NMEA_Adaptor_bFetchSatellites)(acSatellites[0], acSatellites[1], acSatellites[2], acSatellites[3],
                                            acSatellites[4], acSatellites[5])) {
     for (char* pcText : acSatellites) {
       pcText[sizeof(acSatellites[0]) - 1] = '\0';
-      if (pcText[0] == 'N') S().T_NMEA_vParseSentence(pcText, pPort);
+      if (pcText[0] == 'N') T_NMEA_vParseSentence(pcText, pPort);
     }
   }
 }
@@ -573,7 +572,7 @@ U32 s_u32ProgramEfuse(void) {
           L_QUEUE_Purge(pPort->pSerialInfo->RxDataQueue);
           pPort->eState = NMEA_STATE_OFFLINE;
           pPort->bSentenceReceived = FALSE;
-          S().T_NMEA_vInitializeGPS(NMEA_RESET_NONE, pPort);
+          T_NMEA_vInitializeGPS(NMEA_RESET_NONE, pPort);
           return 2;
       }
     }
@@ -621,7 +620,12 @@ void s_vResetPort(NMEA_PORT_INFO* pPort) {
   delete pPort;
 }
 
+std::atomic<void (*)(U32)> s_pfnSleep{L_CLOCK_Sleep};
+
 }  // namespace
+
+void T_NMEA_vSetSleep(void (*pfnSleep)(U32 u32Ticks)) { s_pfnSleep.store(pfnSleep != nullptr ? pfnSleep : L_CLOCK_Sleep); }
+void T_NMEA_vSleep(U32 u32Ticks) { s_pfnSleep.load()(u32Ticks); }
 
 // ---- Public
 
@@ -784,7 +788,7 @@ void T_NMEA_vStart(void) {
   s_eNmeaTalkerId.store(s_u32Fetch("SNTP", NMEA_TALKER_ID_IN) == NMEA_TALKER_ID_GP ? NMEA_TALKER_ID_GP
                                                                                     : NMEA_TALKER_ID_IN);
   s_u32SystemState.store(s_u32Fetch("CCST", 1));
-  if (INSTRUMENTS_SEAM(T_ETHERNET_bIsAddressReady)()) S().T_NMEA_SetupNetworkInterface();
+  if (INSTRUMENTS_SEAM(T_ETHERNET_bIsAddressReady)()) T_NMEA_SetupNetworkInterface();
   H_DATABASE_bRegisterForDataWithConditions(FCID("CVEW"), M_NMEA, TRUE, FALSE, FALSE);
   H_DATABASE_bUpdateEverythingBoolean(FCID("SCCG"), TRUE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bRegisterForDataWithConditions(FCID("SCCG"), M_NMEA, TRUE, FALSE, FALSE);
@@ -831,7 +835,7 @@ void T_NMEA_vHandleMessage(void* pMessage) {
         H_DATABASE_bUpdateEverythingU32(FCID("SVGD"), s_u32SavedSVGD, P_NORMAL, D_UNKNOWN, GPS_Diagnostic_View,
                                         DB_NEVER_EXPIRES);
       }
-      S().T_NMEA_vUnregisterForNetworkData();
+      T_NMEA_vUnregisterForNetworkData();
       break;
     case CMD_ID_NEW_DATA:
       s_vNewData(static_cast<const MESSAGE_NEW_DATA*>(pMessage));
@@ -845,7 +849,7 @@ void T_NMEA_vHandleMessage(void* pMessage) {
     case CMD_ID_NETWORK_NMEA_MESSAGE: {
       auto* pNetwork = static_cast<NMEA_NETWORK_MESSAGE*>(pMessage);
       if (pNetwork->cpMessage != nullptr) {
-        S().T_NMEA_vParseSentence(pNetwork->cpMessage, s_pPort(PORT_INDEX_NETWORK_GPS));
+        T_NMEA_vParseSentence(pNetwork->cpMessage, s_pPort(PORT_INDEX_NETWORK_GPS));
         H_MEMORY_vFree(pNetwork->cpMessage);
         pNetwork->cpMessage = nullptr;
       }
@@ -858,7 +862,7 @@ void T_NMEA_vHandleMessage(void* pMessage) {
       NMEA_PORT_INFO* pPort = T_NMEA_pPortOfSource(static_cast<GPS_DETECT_MSG*>(pMessage)->eSourceID);
       if (pPort != nullptr) {
         pPort->bSentenceReceived = TRUE;
-        S().T_NMEA_vGPSDetected(pPort);
+        T_NMEA_vGPSDetected(pPort);
       }
       break;
     }
@@ -866,7 +870,7 @@ void T_NMEA_vHandleMessage(void* pMessage) {
       const S32 eView = static_cast<GPS_RATE_MSG*>(pMessage)->eView;
       for (NMEA_PORT_INFO* pPort : s_NMEAPortInfo) {
         if (pPort != nullptr && pPort->ePortType == NMEA_PORT_TYPE_SERIAL && pPort->eGPSType != GPS_TYPE_DISCONNECTED) {
-          S().T_NMEA_vSetupSentences(pPort, static_cast<LAYER_ID>(eView));
+          T_NMEA_vSetupSentences(pPort, static_cast<LAYER_ID>(eView));
         }
       }
       break;
@@ -875,7 +879,7 @@ void T_NMEA_vHandleMessage(void* pMessage) {
       const auto* pReset = static_cast<GPS_RESET_MSG*>(pMessage);
       NMEA_PORT_INFO* pPort = T_NMEA_pPortOfSource(pReset->eSourceID);
       if (pPort != nullptr && pPort->ePortType == NMEA_PORT_TYPE_SERIAL) {
-        S().T_NMEA_vInitializeGPS(pReset->eNMEAReset, pPort);
+        T_NMEA_vInitializeGPS(pReset->eNMEAReset, pPort);
       }
       break;
     }
@@ -887,7 +891,7 @@ void T_NMEA_vHandleMessage(void* pMessage) {
     case CMD_ID_COMPASS_PNR_RATE:
     case CMD_ID_COMPASS_TEST_CMD:
     case CMD_ID_COMPASS_MODE_CMD:
-      S().T_NMEA_vHandleCompassCommand(pGeneric->Cmd, static_cast<COMPASS_MSG*>(pMessage)->s32CompassCmd);
+      T_NMEA_vHandleCompassCommand(pGeneric->Cmd, static_cast<COMPASS_MSG*>(pMessage)->s32CompassCmd);
       break;
     case CMD_ID_BLUETOOTH_REMOTE_TX:
       s_vBluetoothRemote(static_cast<const MSG_BLUETOOTH_REMOTE_GENERIC*>(pMessage));
@@ -897,7 +901,7 @@ void T_NMEA_vHandleMessage(void* pMessage) {
     case CMD_ID_CLIENT_MONITOR_TIMEOUT:
     case CMD_ID_NETWORK_REGISTER_4DATA:
     case CMD_ID_SERVER_MONITOR_TIMEOUT:
-      S().T_NMEA_vHandleNetworkMessage(pMessage);  // the network side disposes of it
+      T_NMEA_vHandleNetworkMessage(pMessage);  // the network side disposes of it
       return;
     default:
       break;
@@ -943,7 +947,7 @@ void T_NMEA_vHandleSemaphore(SEMA sema) {
       break;
     }
     case SEMA_TIMER_NMEA:
-      S().T_NMEA_vHandleTimer(s_aWaitList);
+      T_NMEA_vHandleTimer(s_aWaitList);
       break;
     default:
       break;

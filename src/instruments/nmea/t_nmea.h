@@ -121,6 +121,11 @@ U32 T_NMEA_u32UbloxGPSFreq(void);
 // (and the time noted) when at least 1000 ms passed since the last accepted request.
 BOOLEAN T_NMEA_bInitRequestAllowed(void);
 
+// The pauses of the task (the 100 ms steps of transmit waits, the 10 ms e-fuse polls and
+// pauses after commands); default L_CLOCK_Sleep, null restores it.
+void T_NMEA_vSetSleep(void (*pfnSleep)(U32 u32Ticks));
+void T_NMEA_vSleep(U32 u32Ticks);
+
 // The task's menu texts that other parts of the subsystem share (menu tabs are known by
 // their table).
 namespace nmea_text {

@@ -16,7 +16,6 @@
 #include "unit/startup/t_startup_states.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_receive.h"
-#include "instruments/nmea/t_nmea_seams.h"
 #include "base/menu_priority.h"
 #include "gfx/text/u_wstring.h"
 

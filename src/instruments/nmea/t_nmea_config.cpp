@@ -14,7 +14,7 @@
 #include "gfx/view/u_view.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_receive.h"
-#include "instruments/nmea/t_nmea_seams.h"
+#include "instruments/nmea/t_nmea_net.h"
 
 namespace {
 
@@ -22,8 +22,6 @@ constexpr U8 SERIAL_CHANNEL_EXTERNAL = 2;
 constexpr U32 RUN_STATE_INLINE_TEST = 9;
 
 BOOLEAN s_bStartupAutoModeFix = FALSE;
-
-const T_NMEA_SEAMS& S() { return T_NMEA_Seams(); }
 
 void s_vSend(U8 u8Channel, const void* pData, size_t nSize) {
   INSTRUMENTS_SEAM(U_UART_bTransmitData)(u8Channel, static_cast<const char*>(pData), static_cast<int>(nSize));
@@ -182,7 +180,7 @@ void T_NMEA_vSetupSentences(NMEA_PORT_INFO* pPort, LAYER_ID eView) {
     eRate = NMEA_SENTENCE_RATE_DIAG;
   } else if (eView == IN_LINE_TEST_LAYER) {
     eRate = NMEA_SENTENCE_RATE_TEST;
-  } else if (S().T_NMEA_bDestinationWantsDiag(pPort->eSourceID)) {
+  } else if (T_NMEA_bDestinationWantsDiag(pPort->eSourceID)) {
     eRate = NMEA_SENTENCE_RATE_DIAG;
   }
   const COMPASS_MODE eCompassMode = eRate == NMEA_SENTENCE_RATE_DIAG ? COMPASS_DIAG_MODE : COMPASS_NORMAL_MODE;
@@ -200,7 +198,7 @@ void T_NMEA_vSetupSentences(NMEA_PORT_INFO* pPort, LAYER_ID eView) {
       s_vPostCompassMode(eCompassMode);
       break;
     case GPS_TYPE_UBLOX:
-      S().T_NMEA_vSetupUBloxSentences(pPort);
+      T_NMEA_vSetupUBloxSentences(pPort);
       break;
     default:
       break;
@@ -255,7 +253,7 @@ void T_NMEA_vTransmitUBloxInitialization(NMEA_RESET eReset, NMEA_PORT_INFO* pPor
     s_bStartupAutoModeFix = TRUE;
     T_NMEA_vSleep(100);
   }
-  S().T_NMEA_vSetupSentences(pPort, UNKNOWN_VIEW);
+  T_NMEA_vSetupSentences(pPort, UNKNOWN_VIEW);
   const U8 au8Period = T_NMEA_u32UbloxGPSFreq() == UBLOX_INTERNAL_GPS_10HZ ? 0x64 : 0xC8;
   const U8 au8Rate[] = {au8Period, 0x00, 0x01, 0x00, 0x00, 0x00};
   s_vSendUbx(u8Channel, 0x06, 0x08, au8Rate, sizeof(au8Rate));
@@ -356,7 +354,7 @@ void T_NMEA_vTransmitNavmanInitialization(NMEA_RESET eReset, NMEA_PORT_INFO* pPo
     s_vSendText(u8Channel, acText, sizeof(acText));
     T_NMEA_vSleep(100);
   }
-  S().T_NMEA_vSetupSentences(pPort, UNKNOWN_VIEW);
+  T_NMEA_vSetupSentences(pPort, UNKNOWN_VIEW);
   char acText[40] = "$PSRF103,00,6,00,0*XX";
   s_vSendText(u8Channel, acText, sizeof(acText));
   T_NMEA_vSleep(100);

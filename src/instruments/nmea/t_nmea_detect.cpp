@@ -24,7 +24,7 @@
 #include "instruments/nmea/t_nmea_config.h"
 #include "instruments/nmea/t_nmea_output.h"
 #include "instruments/nmea/t_nmea_receive.h"
-#include "instruments/nmea/t_nmea_seams.h"
+#include "instruments/nmea/t_nmea_diag.h"
 #include "ui/info/t_info_layers.h"
 #include "ui/menu/u_menu.h"
 
@@ -49,8 +49,6 @@ BOOLEAN s_bGPSDetected = FALSE;
 BOOLEAN s_balready_disconnected = TRUE;
 BOOLEAN s_bExternalGPSConnected = FALSE;
 std::atomic<int (*)(void)> s_pfnRandom{rand};
-
-const T_NMEA_SEAMS& S() { return T_NMEA_Seams(); }
 
 bool s_bQuietState(U32 u32State) {
   return u32State == RUN_STATE_POS || u32State == RUN_STATE_PC_CONNECT || u32State == RUN_STATE_INLINE_TEST;
@@ -121,7 +119,7 @@ void s_vSwitchToNmea(NMEA_PORT_INFO* pPort) {
 }
 
 void s_vBaudChange(NMEA_PORT_INFO* pPort) {
-  S().T_NMEA_vChangeBaudRate(pPort->pSerialInfo->nNewBaudRate, pPort);
+  T_NMEA_vChangeBaudRate(pPort->pSerialInfo->nNewBaudRate, pPort);
   pPort->bSentenceReceived = FALSE;
 }
 
@@ -220,7 +218,7 @@ bool s_bSerialTick(NMEA_PORT_INFO* pPort) {
     case NMEA_STATE_IDENT:
       if (pPort->eGPSType >= GPS_TYPE_UBLOX) {
         pPort->nWarmStarts = 0;
-        S().T_NMEA_vInitializeGPS(NMEA_RESET_HOT, pPort);
+        T_NMEA_vInitializeGPS(NMEA_RESET_HOT, pPort);
         s_vEnter(pPort, NMEA_STATE_ONLINE);
       } else if (pPort->nStateTimeout > RETRY_TICKS) {
         T_NMEA_vIdentifyGPS(pPort);
@@ -251,7 +249,7 @@ bool s_bSerialTick(NMEA_PORT_INFO* pPort) {
           s_vReinitialise(pPort);
           return false;
         }
-        S().T_NMEA_vInitializeGPS(NMEA_RESET_HOT, pPort);
+        T_NMEA_vInitializeGPS(NMEA_RESET_HOT, pPort);
       } else if (pPort->nStateTimeout > RETRY_TICKS) {
         s_vSwitchToBinary(pPort);
         pPort->nStateTimeout = 0;
@@ -292,7 +290,7 @@ bool s_bSerialTick(NMEA_PORT_INFO* pPort) {
           s_vReinitialise(pPort);
           return false;
         }
-        S().T_NMEA_vInitializeGPS(NMEA_RESET_HOT, pPort);
+        T_NMEA_vInitializeGPS(NMEA_RESET_HOT, pPort);
       } else if (pPort->eSourceID == ID_INTERNAL_GPS) {
         s_vAcquisitionCountdown(pPort);
       }
@@ -404,7 +402,7 @@ void T_NMEA_vHandleTimer(SEMA* pWaitList) {
       T_NMEA_vSetScanTimedOut(TRUE);
     }
   } else if (--s_nTimeDivider < 1) {
-    S().T_NMEA_vHandleTransmit();
+    T_NMEA_vHandleTransmit();
     s_nTimeDivider = 2;
   }
 }
@@ -440,7 +438,7 @@ void T_NMEA_vHandleScanBaudRate(NMEA_PORT_INFO* pPort, int nMin, int nMax) {
 
 void T_NMEA_vIdentifyGPS(NMEA_PORT_INFO* pPort) {
   if (pPort == nullptr || pPort->pSerialInfo == nullptr || pPort->ePortType != NMEA_PORT_TYPE_SERIAL) return;
-  S().T_NMEA_vSetupUBloxSentences(pPort);
+  T_NMEA_vSetupUBloxSentences(pPort);
   char acTime[24] = "$PUBX,04*XX";
   s_vSendText(pPort, acTime, sizeof(acTime));
   T_NMEA_vSleep(100);
@@ -481,7 +479,7 @@ void T_NMEA_vInitializeGPS(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) {
   if (pPort == nullptr || !T_NMEA_bInitRequestAllowed()) return;
   if (pPort->ePortType != NMEA_PORT_TYPE_SERIAL) return;
   if (pPort->eGPSType == GPS_TYPE_NAVMAN) {
-    S().T_NMEA_vTransmitNavmanInitialization(eReset, pPort);
+    T_NMEA_vTransmitNavmanInitialization(eReset, pPort);
   } else if (pPort->eGPSType == GPS_TYPE_COMPASS) {
     if (!s_balready_disconnected) {
       s_vWrite("GPSC", 0, P_NORMAL, DB_NEVER_EXPIRES);
@@ -489,7 +487,7 @@ void T_NMEA_vInitializeGPS(NMEA_RESET eReset, NMEA_PORT_INFO* pPort) {
       T_NMEA_vCompassLost();
     }
   } else {
-    S().T_NMEA_vTransmitUBloxInitialization(eReset, pPort);
+    T_NMEA_vTransmitUBloxInitialization(eReset, pPort);
   }
 }
 

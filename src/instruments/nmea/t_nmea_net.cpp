@@ -14,7 +14,7 @@
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_compass.h"
 #include "instruments/nmea/t_nmea_detect.h"
-#include "instruments/nmea/t_nmea_seams.h"
+#include "instruments/nmea/t_nmea_config.h"
 #include "net/t_slp_client.h"
 #include "net/t_slp_client_connect.h"
 #include "ui/alarm/u_alarm.h"
@@ -105,7 +105,7 @@ void s_vSetMode(GMSG_INFO* pMsgInfo, BOOLEAN bDiag) {
   if (pClient->gpsSourceID < ID_NETWORK_GPS || pClient->gpsSourceID > ID_EXTERNAL_AIS2) return;
   NMEA_PORT_INFO* pPort = T_NMEA_pPortOfSource(pClient->gpsSourceID);
   if (pPort != nullptr && pPort->ePortType == NMEA_PORT_TYPE_SERIAL) {
-    T_NMEA_Seams().T_NMEA_vSetupSentences(pPort, UNKNOWN_VIEW);
+    T_NMEA_vSetupSentences(pPort, UNKNOWN_VIEW);
   }
 }
 

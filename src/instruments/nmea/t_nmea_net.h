@@ -38,6 +38,20 @@ struct NMEA_CLIENT_DATA_TYPE {
   BOOLEAN bDiagMode;
 };
 
+// Set-up of the network side: the network mailbox and the server monitor, once, when the
+// unit has its address (nothing before; tried again later).
+void T_NMEA_SetupNetworkInterface(void);
+// A sentence to the destinations of a source (those that asked for it).
+BOOLEAN T_NMEA_bSendToNetworkDestinations(char* pSentence, GPS_SOURCE_ID eSourceID);
+// The messages of the network layer (CMD_ID_GMSG_RECEIVE, CMD_ID_GMSG_DISCONNECT,
+// CMD_ID_NETWORK_REGISTER_4DATA, CMD_ID_SERVER_MONITOR_TIMEOUT, CMD_ID_CLIENT_MONITOR_TIMEOUT);
+// the message is disposed of here.
+void T_NMEA_vHandleNetworkMessage(void* pMessage);
+// Leaves another unit's GPS.
+void T_NMEA_vUnregisterForNetworkData(void);
+// Whether a network destination of this source asked for the diagnostic sentence set.
+BOOLEAN T_NMEA_bDestinationWantsDiag(GPS_SOURCE_ID eSourceID);
+
 // The five handlers of the network mailbox.
 BOOLEAN T_NMEA_bHandleNewDataRequest(MBOX Mailbox, GMSG_INFO* pMsgInfo, void* pvParam1, void* pvParam2);
 BOOLEAN T_NMEA_bHandleDataRecieve(MBOX Mailbox, GMSG_INFO* pMsgInfo, void* pvParam1, void* pvParam2);

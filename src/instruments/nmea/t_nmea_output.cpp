@@ -16,7 +16,6 @@
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_parse.h"
 #include "instruments/nmea/t_nmea_receive.h"
-#include "instruments/nmea/t_nmea_seams.h"
 #include "gfx/text/u_wstring.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "instruments/nmea/t_nmea_detect.h"
 #include "instruments/nmea/t_nmea_gps.h"
 #include "instruments/nmea/t_nmea_receive.h"
-#include "instruments/nmea/t_nmea_seams.h"
+#include "instruments/nmea/t_nmea_net.h"
 #include "instruments/nmea/t_nmea_store.h"
 
 namespace {
@@ -489,7 +489,7 @@ void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pPort) {
     return;
   }
   if (pPort->ePortType == NMEA_PORT_TYPE_SERIAL || pPort->ePortType == NMEA_PORT_TYPE_GATEWAY) {
-    T_NMEA_Seams().T_NMEA_bSendToNetworkDestinations(acOriginal, pPort->eSourceID);
+    T_NMEA_bSendToNetworkDestinations(acOriginal, pPort->eSourceID);
   }
   const U32 u32State = T_NMEA_u32SystemState();
   if (u32State == RUN_STATE_PLAYBACK) return;
@@ -547,7 +547,7 @@ void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pPort) {
   } else if (s_bType(pcName, length, "GSA")) {
     s_vGSA(pcCursor, pPort, strcmp(pcName, "GNGSA") == 0);
   } else if (s_bType(pcName, length, "TXT") || strncmp(pcName, "PEMT", 4) == 0) {
-    if (bSerial) T_NMEA_Seams().T_NMEA_vInitializeGPS(NMEA_RESET_HOT, pPort);
+    if (bSerial) T_NMEA_vInitializeGPS(NMEA_RESET_HOT, pPort);
   } else if (strncmp(pcName, "PUBX", 4) == 0) {
     pPort->eGPSType = GPS_TYPE_UBLOX;
     if (bSerial && pPort->eSourceID == ID_INTERNAL_GPS && pPort->pSerialInfo != nullptr) {
@@ -581,5 +581,5 @@ void T_NMEA_vParseSentence(char* pSentence, NMEA_PORT_INFO* pPort) {
     return;  // nothing else is read
   }
   T_NMEA_vSendBatch();
-  T_NMEA_Seams().T_NMEA_vGPSDetected(pPort);
+  T_NMEA_vGPSDetected(pPort);
 }

@@ -13,7 +13,8 @@
 #include "core/service/l_queue.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_parse.h"
-#include "instruments/nmea/t_nmea_seams.h"
+#include "instruments/nmea/t_nmea_detect.h"
+#include "instruments/nmea/t_nmea_net.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void s_vPosLLH(NMEA_PORT_INFO* pPort, const U8* pPayload, U32 u32Length) {
   char acSentence[48];
   snprintf(acSentence, sizeof(acSentence), "$PUBXEPE,%f*", static_cast<double>(fMetres));
   T_NMEA_u8AppendChecksum(acSentence, sizeof(acSentence));
-  T_NMEA_Seams().T_NMEA_bSendToNetworkDestinations(acSentence + 1, pPort->eSourceID);
+  T_NMEA_bSendToNetworkDestinations(acSentence + 1, pPort->eSourceID);
 }
 
 void s_vVelNED(NMEA_PORT_INFO* pPort, const U8* pPayload, U32 u32Length) {
@@ -163,7 +164,7 @@ void s_vUbxFrame(NMEA_PORT_INFO* pPort, RX_PARSE_INFO* pRx) {
     default:
       break;
   }
-  T_NMEA_Seams().T_NMEA_vGPSDetected(pPort);
+  T_NMEA_vGPSDetected(pPort);
   s_vOk(pPort, TRUE);
 }
 
@@ -178,7 +179,7 @@ void s_vSirfFrame(NMEA_PORT_INFO* pPort, RX_PARSE_INFO* pRx) {
   } else {
     T_NMEA_vSendSirfSwitchFrame(pPort);
   }
-  T_NMEA_Seams().T_NMEA_vGPSDetected(pPort);
+  T_NMEA_vGPSDetected(pPort);
   s_vOk(pPort, TRUE);
 }
 
@@ -191,7 +192,7 @@ void s_vSentence(NMEA_PORT_INFO* pPort, RX_PARSE_INFO* pRx, BOOLEAN bChecked) {
   if (bOnlyMark) {
     pPort->bSentenceReceived = TRUE;
   } else {
-    T_NMEA_Seams().T_NMEA_vParseSentence(pRx->sSentence, pPort);
+    T_NMEA_vParseSentence(pRx->sSentence, pPort);
   }
   s_vOk(pPort, bChecked);
 }
