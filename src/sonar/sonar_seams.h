@@ -52,9 +52,6 @@ struct SONAR_SEAMS {
   // The front end's device: a transmit command written, a receive block and the analogue inputs read.
   ssize_t (*HOSTFS_read)(int fd, void* buffer, size_t count);
   ssize_t (*HOSTFS_write)(int fd, const void* buffer, size_t count);
-  // The simulator's return of one descriptor. Still doubled by the imaging tests, which give
-  // it side beams the built-in recording cannot hold; to go once they replay a recording.
-  float (*S_SYNTHSIM_fSynthesizeReturn)(PING_DESCRIPTOR* pReturn);
   // Startup and the network: a transducer on the unit, an address, a server's transducer row.
   BOOLEAN (*T_STARTUP_bIsSonarTransducerDetected)(void);
   BOOLEAN (*T_ETHERNET_bIsAddressReady)(void);

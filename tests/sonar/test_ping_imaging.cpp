@@ -17,6 +17,7 @@
 #include "core/service/options.h"
 #include "sonar/frontend/h_coproc.h"
 #include "sonar/frontend/h_ppi_motor.h"
+#include "sonar/frontend/s_synthsim.h"
 #include "sonar/frontend/s_coproc.h"
 #include "sonar/frontend/s_multi_tx.h"
 #include "sonar/frontend/s_transducer.h"
@@ -75,7 +76,6 @@ SONAR_SEAMS Doubles(void) {
   d.L_CLOCK_Sleep = s_Sleep;
   d.HOSTFS_read = s_Read;
   d.HOSTFS_write = s_Write;
-  d.S_SYNTHSIM_fSynthesizeReturn = s_Synth;
   d.T_STARTUP_bIsSonarTransducerDetected = s_Detected;
   return d;
 }
@@ -100,6 +100,7 @@ class ImagingCycles : public testing::Test {
     H_COPROC_vInitialize();
     T_N_PING_vResetForTest();
     SONAR_vSetSeams(&s_doubles);
+    S_SYNTHSIM_vSetReplaySource(s_Synth);
     H_PPI_MOTOR_vResetForTest();
     s_u32Now = 1000;
     s_aSleeps.clear();
@@ -124,6 +125,7 @@ class ImagingCycles : public testing::Test {
   void TearDown() override {
     Drain();
     Refill();
+    S_SYNTHSIM_vSetReplaySource(nullptr);
     SONAR_vSetSeams(nullptr);
   }
   static void Refill() {

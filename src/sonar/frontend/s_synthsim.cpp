@@ -3,6 +3,7 @@
 #include "sonar/frontend/s_synthsim.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +177,7 @@ U8 s_u8Synthetic[2048];
 constexpr U32 SIM_SAMPLES = 2048;
 
 U32 (*s_pfGetElapsed)(U32*) = L_TIMER_GetElapsed;
+std::atomic<float (*)(PING_DESCRIPTOR*)> s_pfReplay{nullptr};  // set before the ping task runs
 
 void advanceClock() {
   U32 stamp = s_TimeStamp;
@@ -239,6 +241,7 @@ void S_SYNTHSIM_vCloseRecording(void) {
 
 float S_SYNTHSIM_fSynthesizeReturn(PING_DESCRIPTOR* pPing) {
   if (pPing == nullptr) return fSynthesizeReturn(nullptr);
+  if (float (*pfReplay)(PING_DESCRIPTOR*) = s_pfReplay.load()) return pfReplay(pPing);
   H_COPROC_vReadAdcInputs();
   if (pDataControl == nullptr) {
     openFiles();
@@ -260,6 +263,7 @@ float S_SYNTHSIM_fSynthesizeReturn(PING_DESCRIPTOR* pPing) {
 }
 
 U32 S_SYNTHSIM_u32PingCount(void) { return s_u32PingCounter; }
+void S_SYNTHSIM_vSetReplaySource(float (*pfReplay)(PING_DESCRIPTOR*)) { s_pfReplay.store(pfReplay); }
 void S_SYNTHSIM_vSetElapsedSource(U32 (*pfGetElapsed)(U32*)) {
   s_pfGetElapsed = pfGetElapsed != nullptr ? pfGetElapsed : L_TIMER_GetElapsed;
 }

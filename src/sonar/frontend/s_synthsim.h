@@ -35,6 +35,10 @@ void S_SYNTHSIM_vResetClock(void);
 void S_SYNTHSIM_vSetElapsedSource(U32 (*pfGetElapsed)(U32* pu32Stamp));
 // Closes the recording files; the next replay opens them again.
 void S_SYNTHSIM_vCloseRecording(void);
+// The replay seam: a function with the contract of S_SYNTHSIM_fSynthesizeReturn with a
+// descriptor; null restores the recording. Tests whose pings need beams the built-in recording
+// cannot hold give them through it.
+void S_SYNTHSIM_vSetReplaySource(float (*pfReplay)(PING_DESCRIPTOR* pPing));
 
 // A record head in the recording's byte order (big-endian), and back.
 typedef struct {

@@ -163,7 +163,7 @@ void s_vSimulated(PING_DESCRIPTOR** a, U32 n, BOOLEAN bSleeper, BOOLEAN bTxFail)
       continue;
     }
     if (bSleeper && opt_sleeper > 0) SONAR_SEAM(L_CLOCK_Sleep)(static_cast<U32>(opt_sleeper / 1000));
-    SONAR_SEAM(S_SYNTHSIM_fSynthesizeReturn)(a[k]);
+    S_SYNTHSIM_fSynthesizeReturn(a[k]);
     a[k]->u8NoiseLevel = 0;
     a[k]->u8PeakNoiseLevel = 0;
     const U64 d = static_cast<U64>(std::min(a[k]->u32NumberOfSamples, PING_MAX_SAMPLES)) *

@@ -232,7 +232,7 @@ void s_vReceiveAndHandOn(CycleState* st, PING_DESCRIPTOR** a, BOOLEAN bKeepDown)
         continue;
       }
       if (opt_sleeper > 0) SONAR_SEAM(L_CLOCK_Sleep)(static_cast<U32>(opt_sleeper / 1000));
-      SONAR_SEAM(S_SYNTHSIM_fSynthesizeReturn)(a[c]);
+      S_SYNTHSIM_fSynthesizeReturn(a[c]);
       if (s_u32SIOrientation == 1) {
         if (a[c]->Beam == BEAM_SI_LEFT) {
           a[c]->Beam = BEAM_SI_RIGHT;
