@@ -215,11 +215,6 @@ void fFreeChartInfo(U_CHART_GENERIC_ChartInstance_RBTestChartData* inst) {
   inst->queryItems = nullptr;
 }
 
-BOOL fCheckpoint(void) {
-  s_fakes.checkpoints++;
-  return FALSE;
-}
-BOOL fAbort(void) { return s_fakes.bAbort ? TRUE : FALSE; }
 U32 fWexMajor(WexFileH w) { return w->part; }
 U32 fWexMinor(WexFileH w) { return w->version; }
 const char* fWexBuild(WexFileH w) { return w->buildText; }
@@ -335,14 +330,6 @@ TEST_CHART_SOURCE_FAKES& TEST_vInstallChartSourceFakes(void) {
   s_own.U_CHART_GENERIC_u32UpdateRavickEmbeddedData = fUpdate;
   T_CHART_vSetSeams(&s_own);
   return s_fakes;
-}
-
-void TEST_vCountRenderControls(void) {
-  static T_CHART_SEAMS s_own;
-  s_own = T_CHART_Seams();
-  s_own.T_CHART_bCheckpointDetailed = fCheckpoint;
-  s_own.T_CHART_bAbortDetailedRender = fAbort;
-  T_CHART_vSetSeams(&s_own);
 }
 
 ICON* TEST_WexIcon(void) {

@@ -87,13 +87,7 @@ struct TEST_CHART_SOURCE_FAKES {
   S32 lastQueryPixelsPerMMM = 0;
   int lastQueryRadius = 0;
   std::string queryTitle = "Name";  // the first attribute's title of each query item
-  // The render controls when counted (TEST_vCountRenderControls).
-  int checkpoints = 0;
-  bool bAbort = false;
 };
 
 // Installs every fake (the returned record is the one they use until the next call).
 TEST_CHART_SOURCE_FAKES& TEST_vInstallChartSourceFakes(void);
-// Replaces the chart task's checkpoint and abort request in the seams by counting fakes
-// (answering bAbort), keeping the rest of the table.
-void TEST_vCountRenderControls(void);
