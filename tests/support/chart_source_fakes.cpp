@@ -259,23 +259,6 @@ U32 fIndexFromCacheId(const char* id) {
   }
   return 0;
 }
-int s_nPath(const char* p) {
-  if (p == nullptr) return 2;
-  if (std::strncmp(p, "/mnt/mmc0", 9) == 0) return 0;
-  if (std::strncmp(p, "/mnt/mmc1", 9) == 0) return 1;
-  return 2;
-}
-BOOLEAN fHasRavick(void) { return s_fakes.bHasRavickData ? TRUE : FALSE; }
-U32 fPart(const char* p) { return s_fakes.part[s_nPath(p)]; }
-U32 fVersion(const char* p) { return s_fakes.version[s_nPath(p)]; }
-U32 fSoftware(const char* p) { return s_fakes.software[s_nPath(p)]; }
-U32 fCurrentPart(void) { return s_fakes.u32CurrentPart; }
-U32 fInitUpdate(void) { return 0; }
-U32 fUpdate(const char* p) {
-  s_fakes.updates++;
-  s_fakes.lastUpdatePath = p != nullptr ? p : "";
-  return 0;
-}
 
 }  // namespace
 
@@ -321,13 +304,6 @@ TEST_CHART_SOURCE_FAKES& TEST_vInstallChartSourceFakes(void) {
   s_own.U_CHART_GENERIC_u32NumOfLakeGroups = fLakeGroups;
   s_own.U_CHART_GENERIC_vFindClosestLake = fClosestLake;
   s_own.U_CHART_GENERIC_u32IndexFromCacheID = fIndexFromCacheId;
-  s_own.U_CHART_GENERIC_bHasRavickData = fHasRavick;
-  s_own.U_CHART_GENERIC_u32GetRavickDataPartNumber = fPart;
-  s_own.U_CHART_GENERIC_u32GetRavickDataVersionNumber = fVersion;
-  s_own.U_CHART_GENERIC_u32GetRavickDataSoftwareNumber = fSoftware;
-  s_own.U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber = fCurrentPart;
-  s_own.U_CHART_GENERIC_u32InitUpdateMapdata = fInitUpdate;
-  s_own.U_CHART_GENERIC_u32UpdateRavickEmbeddedData = fUpdate;
   T_CHART_vSetSeams(&s_own);
   return s_fakes;
 }
