@@ -20,9 +20,8 @@
 namespace {
 
 struct Calls {
-  int removeMenus = 0, removeQuestion = 0, reloads = 0, establish = 0, notes = 0, registered = 0;
+  int removeMenus = 0, removeQuestion = 0, reloads = 0, editResets = 0, notes = 0, registered = 0;
   std::vector<std::vector<U32>> questions;  // current, new, minor
-  std::vector<BOOLEAN> establishForce;
   std::string note;
   std::vector<std::string> choices;
   std::vector<U32> values;
@@ -34,10 +33,6 @@ void fRemoveMenus(void) { s_calls->removeMenus++; }
 void fQuestion(U32 a, U32 b, U32 c) { s_calls->questions.push_back({a, b, c}); }
 void fRemoveQuestion(void) { s_calls->removeQuestion++; }
 void fReload(U32) { s_calls->reloads++; }
-void fEstablish(BOOLEAN b) {
-  s_calls->establish++;
-  s_calls->establishForce.push_back(b);
-}
 void fNote(DB_TEXT_TABLE t, const char*, BOOLEAN) {
   s_calls->notes++;
   s_calls->note = t[0];
@@ -57,7 +52,8 @@ BOOLEAN fRegister(DB_TEXT_TABLE name, DB_TEXT_TABLE tab, MENU_PRIORITY prio, FOU
 }
 BOOLEAN fIsManual(CS_LAYER_TYPE k) { return s_calls->manual[k] ? TRUE : FALSE; }
 void fResetManual(CS_LAYER_TYPE k) { s_calls->manual[k] = false; }
-void fNothing(void) {}
+// The route editor's reset, which every establishment of the card types asks for.
+void fEditReset(void) { s_calls->editResets++; }
 void fDetail(void) {}
 
 LAYER_ID s_eView;
@@ -80,6 +76,11 @@ U32 U32Item(const char (&id)[5]) {
   H_DATABASE_bFetchU32(FCID(id), &v, nullptr, nullptr);
   return v;
 }
+S32 S32Item(const char (&id)[5]) {
+  S32 v = 0xDEAD;
+  H_DATABASE_bFetchS32(FCID(id), &v, nullptr, nullptr);
+  return v;
+}
 
 class ChartCards : public ::testing::Test {
  protected:
@@ -93,14 +94,13 @@ class ChartCards : public ::testing::Test {
     seams.T_MESSAGEBOX_vRemoveBaseMapUpdate = fRemoveQuestion;
     seams.T_NAV_vSetNavUINote = fNote;
     seams.U_MENU_bRegisterMainSelectorMenu = fRegister;
-    seams.T_NAV_EDIT_vResetState = fNothing;
+    seams.T_NAV_EDIT_vResetState = fEditReset;
     seams.T_NAV_vRegisterChartDetailMenuItem = fDetail;
     TEST_CHART_vApplySeams();
     T_CHART_SEAMS chart = T_CHART_Seams();
     chart.T_CHART_vReloadCharts = fReload;
     chart.T_CHART_SELECT_bIsManual = fIsManual;
     chart.T_CHART_SELECT_vResetManual = fResetManual;
-    chart.T_CHART_vEstablishChartTypesInSlots = fEstablish;
     T_CHART_vSetSeams(&chart);
     HOSTFS_unlink(INTERNAL_BASE_MAP);
   }
@@ -120,12 +120,15 @@ TEST_F(ChartCards, TheBaseMapOfferAtTheRunStateComparesVersionsAnInsertionDoesNo
   WriteBaseMap(card0, 590701, 3, 12);
   T_CHART_vOfferBaseMapUpdate(1);
   EXPECT_TRUE(calls_.questions.empty());
-  // Its insertion, with the matching part number, is offered.
+  // Its insertion, with the matching part number, is offered. The card types are established
+  // again without force: the slot keeps the type it had.
+  s_eSlotType[0] = LK_SHOALCRAFT;
   T_CHART_vHandleChartMaterialItem(FCID("CSD0"), TRUE, FALSE);
   ASSERT_EQ(calls_.questions.size(), 1u);
   EXPECT_EQ(calls_.questions[0], (std::vector<U32>{12000, 12000, 3}));
   EXPECT_EQ(T_CHART_CARDS_u8BaseMapSlot(), 1);
-  EXPECT_EQ(calls_.establishForce, std::vector<BOOLEAN>{FALSE});
+  EXPECT_EQ(calls_.editResets, 1);
+  EXPECT_EQ(S32Item("CSL0"), LK_SHOALCRAFT);
   EXPECT_EQ(calls_.reloads, 1);
   EXPECT_TRUE(s_bSlotLeftInserted);
   // A newer card in slot 1 at the run state is offered; both offers leave slot value 2.
@@ -198,12 +201,15 @@ TEST_F(ChartCards, LayerChoices) {
   EXPECT_EQ(s_u32BaseLayerIndex, 0u);
   EXPECT_EQ(s_pBaseCacheID, nullptr);
   EXPECT_EQ(calls_.reloads, 0);
-  EXPECT_EQ(calls_.establish, 0);
+  EXPECT_EQ(calls_.editResets, 0);
+  EXPECT_EQ(S32Item("CSL0"), 0xDEAD);  // not established
   EXPECT_EQ(s_u32BaseLayerIndexR, 7u);
-  // With a typed card the types are established again (forced) and the charts reloaded.
-  s_eSlotType[0] = 4;
+  // With a typed card the types are established again (forced: the card, which holds no
+  // layer set-up, is examined afresh and its type is unknown) and the charts reloaded.
+  s_eSlotType[0] = LK_SHOALCRAFT;
   T_CHART_vHandleChartMaterialItem(FCID("CLMB"), 0, FALSE);
-  EXPECT_EQ(calls_.establishForce, std::vector<BOOLEAN>{TRUE});
+  EXPECT_EQ(calls_.editResets, 1);
+  EXPECT_EQ(S32Item("CSL0"), LK_UNKNOWN);
   EXPECT_EQ(calls_.reloads, 1);
   // A manual base choice with a cache id is remembered; card type 3 keeps its cache id too.
   fakes_->layers = {{"CACHE001", "2D", "/mnt/mmc0", 3, 0}, {"CACHE002", "ZR1", "/mnt/mmc0", 3, 1}};
