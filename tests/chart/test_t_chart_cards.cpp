@@ -32,7 +32,12 @@ Calls* s_calls = nullptr;
 void fRemoveMenus(void) { s_calls->removeMenus++; }
 void fQuestion(U32 a, U32 b, U32 c) { s_calls->questions.push_back({a, b, c}); }
 void fRemoveQuestion(void) { s_calls->removeQuestion++; }
-void fReload(U32) { s_calls->reloads++; }
+// The navigation's vector-chart reset, which every reload of the charts asks for once.
+void fVectroCardOpen(void) { s_calls->reloads++; }
+// The set-up's wait for the navigation to rebuild the layer list, on a clock of the test's.
+U64 s_u64Now = 0;
+U64 fMillis(void) { return s_u64Now; }
+void fSleep(U32 ms) { s_u64Now += ms; }
 void fNote(DB_TEXT_TABLE t, const char*, BOOLEAN) {
   s_calls->notes++;
   s_calls->note = t[0];
@@ -96,9 +101,11 @@ class ChartCards : public ::testing::Test {
     seams.U_MENU_bRegisterMainSelectorMenu = fRegister;
     seams.T_NAV_EDIT_vResetState = fEditReset;
     seams.T_NAV_vRegisterChartDetailMenuItem = fDetail;
+    seams.T_NAV_VECTRO_vOnShoalcraftCardOpen = fVectroCardOpen;
+    seams.L_CLOCK_qwGetTimeInMillis = fMillis;
+    seams.L_CLOCK_Sleep = fSleep;
     TEST_CHART_vApplySeams();
     T_CHART_SEAMS chart = T_CHART_Seams();
-    chart.T_CHART_vReloadCharts = fReload;
     chart.T_CHART_SELECT_bIsManual = fIsManual;
     chart.T_CHART_SELECT_vResetManual = fResetManual;
     T_CHART_vSetSeams(&chart);
