@@ -248,11 +248,6 @@ U32 fFirstOfType(S32 t) {
   }
   return 0;
 }
-U32 fLakeGroups(void) { return s_fakes.u32LakeGroups; }
-void fClosestLake(U32* b, S32* o) {
-  *b = s_fakes.u32ClosestBase;
-  *o = s_fakes.s32ClosestOverlay;
-}
 U32 fIndexFromCacheId(const char* id) {
   for (U32 i = 0; i < s_fakes.layers.size(); i++) {
     if (std::strncmp(s_fakes.layers[i].cacheId.c_str(), id, 8) == 0) return i;
@@ -301,8 +296,6 @@ TEST_CHART_SOURCE_FAKES& TEST_vInstallChartSourceFakes(void) {
   s_own.U_CHART_GENERIC_eGetCardTypeFromIndex = fCardType;
   s_own.U_CHART_GENERIC_u32GetGroupingOfIndex = fGrouping;
   s_own.U_CHART_GENERIC_u32FirstLayerOfType = fFirstOfType;
-  s_own.U_CHART_GENERIC_u32NumOfLakeGroups = fLakeGroups;
-  s_own.U_CHART_GENERIC_vFindClosestLake = fClosestLake;
   s_own.U_CHART_GENERIC_u32IndexFromCacheID = fIndexFromCacheId;
   T_CHART_vSetSeams(&s_own);
   return s_fakes;

@@ -59,9 +59,6 @@ struct TEST_CHART_LAYER {
 struct TEST_CHART_SOURCE_FAKES {
   std::vector<TEST_CHART_LAYER> layers;
   bool bListLoaded = true;
-  U32 u32LakeGroups = 0;
-  U32 u32ClosestBase = 0;
-  S32 s32ClosestOverlay = -1;
   // What the fakes saw.
   int instancesCreated = 0, instancesDestroyed = 0, heapsSet = 0, heapsReleased = 0;
   U32 u32LastHeapSize = 0;
