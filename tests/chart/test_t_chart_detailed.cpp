@@ -13,6 +13,7 @@
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_detailed.h"
 #include "chart/render/t_chart_layer.h"
+#include "chart/sources/u_chart_generic_layers.h"
 #include "chart/task/t_chart_render.h"
 #include "gfx/raster/g_buffers.h"
 #include "chart/sources/u_chart_cache.h"
@@ -58,11 +59,21 @@ U32 LakeRender(NAV_VIEW_INFO*, BOOLEAN) {
   g_nLakeRenders++;
   return g_u32LakeResult;
 }
-const char* LayerId(U32 i) {
+// The chart source's layer list of four layers: an aerial group's base, two plain "2D" overlays
+// and a satellite layer.
+void WriteLayerList(void) {
   static const char* const ids[] = {"BASE", "2D", "2d", "SAT"};
-  return i < 4 ? ids[i] : nullptr;
+  U_CHART_GENERIC_vResetLayerLists();
+  ASSERT_TRUE(U_CHART_GENERIC_bReserveRecords(4));
+  LAYERLIST* list = U_CHART_GENERIC_pLayerList();
+  for (U32 i = 0; i < 4; i++) {
+    LAYERITEM& r = list->pRecord[i];
+    U_CHART_GENERIC_vCopyText(r.cLayerType, sizeof r.cLayerType, ids[i]);
+    r.u32GroupDisplayType = i == 0 ? 2 : 1;
+  }
+  list->u32NumRecords = 4;
+  list->bIsLoaded = TRUE;
 }
-U32 GroupDisplay(U32 i) { return i == 0 ? 2 : 1; }
 // The object descriptions' set-up, the photos, the chart source's answers and the trace, with
 // the lake-chart source's answer given by pfnShoalcraft.
 void InstallDoubles(BOOLEAN (*pfnShoalcraft)(void)) {
@@ -73,8 +84,6 @@ void InstallDoubles(BOOLEAN (*pfnShoalcraft)(void)) {
   s_own.T_CHART_vDrawAerialPhotos = Photos;
   s_own.U_CHART_GENERIC_bIsChartShoalcraft = pfnShoalcraft;
   s_own.U_CHART_GENERIC_vRenderChart = LakeRender;
-  s_own.U_CHART_GENERIC_pGetLayerID = LayerId;
-  s_own.U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex = GroupDisplay;
   T_CHART_vSetSeams(&s_own);
   T_CHART_DETAILED_vSetTrace(Trace);
 }
@@ -134,6 +143,7 @@ class ChartDetailed : public ::testing::Test {
     T_CHART_DETAILED_vSetTrace(nullptr);
     T_CHART_vSetSeams(nullptr);
     TEST_CHART_vResetSeams();
+    U_CHART_GENERIC_vResetLayerLists();
     T_CHART_vResetForTest();
     T_CHART_LAYER_vResetForTest();
     TEST_CHART_vUninstall();
@@ -339,6 +349,7 @@ TEST_F(ChartDetailed, TheSatelliteOptionOfEachPane) {
   };
   const Case cases[] = {{0, 1, -1, 2}, {0, 1, 4, 1}, {0, 1, 99, 1}, {0, 2, -1, 0},
                         {0, -1, -1, 0}, {3, 1, -1, 0}, {0, 3, -1, 0}};
+  WriteLayerList();
   for (const bool right : {false, true}) {
     for (const Case& c : cases) {
       H_DATABASE_vDeleteEntry(right ? FCID("SCRC") : FCID("SCOC"));
