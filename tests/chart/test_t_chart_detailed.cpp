@@ -3,13 +3,16 @@
 // mail and pause between layers, a chart that goes away, and the small setters.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "board/host/hostfs.h"
 #include "board/util/u_convert.h"
+#include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_detailed.h"
 #include "chart/render/t_chart_layer.h"
@@ -25,6 +28,7 @@
 #include "chart/task/t_chart_cards.h"
 #include "chart/task/t_chart_seams.h"
 #include "support/chart_seams_table.h"
+#include "support/chart_source_fakes.h"
 #include "support/chart_cards.h"
 #include "support/chart_doubles.h"
 #include "support/chart_memory.h"
@@ -42,9 +46,6 @@ constexpr U16 MARKER = 0x1234;
 std::vector<std::string> g_trace;
 std::vector<S32> g_languages;
 S32 g_nPhotoDraws = 0;
-BOOLEAN g_bShoalcraft = FALSE;
-U32 g_u32LakeResult = OK;
-S32 g_nLakeRenders = 0;
 std::vector<std::pair<std::string, U32>> g_layerIds;  // index -> id
 
 void Trace(const char* e, UCHAR code) { g_trace.push_back(std::string(e) + " " + std::to_string(code)); }
@@ -53,12 +54,6 @@ ERRORCODE XpInit(S32 language, RESOURCECONTEXT2*, RESOURCECONTEXT2*, RESOURCECON
   return ENG_SUCCESS;
 }
 void Photos(PLTK_WINDOWINFO*) { g_nPhotoDraws++; }
-BOOLEAN No(void) { return FALSE; }
-BOOLEAN Shoalcraft(void) { return g_bShoalcraft; }
-U32 LakeRender(NAV_VIEW_INFO*, BOOLEAN) {
-  g_nLakeRenders++;
-  return g_u32LakeResult;
-}
 // The chart source's layer list of four layers: an aerial group's base, two plain "2D" overlays
 // and a satellite layer.
 void WriteLayerList(void) {
@@ -74,18 +69,30 @@ void WriteLayerList(void) {
   list->u32NumRecords = 4;
   list->bIsLoaded = TRUE;
 }
-// The object descriptions' set-up, the photos, the chart source's answers and the trace, with
-// the lake-chart source's answer given by pfnShoalcraft.
-void InstallDoubles(BOOLEAN (*pfnShoalcraft)(void)) {
+// The object descriptions' set-up, the photos and the trace.
+void InstallDoubles(void) {
   TEST_CHART_Seams().xp_Init = XpInit;
   TEST_CHART_vApplySeams();
   static T_CHART_SEAMS s_own;
   s_own = T_CHART_Seams();
   s_own.T_CHART_vDrawAerialPhotos = Photos;
-  s_own.U_CHART_GENERIC_bIsChartShoalcraft = pfnShoalcraft;
-  s_own.U_CHART_GENERIC_vRenderChart = LakeRender;
   T_CHART_vSetSeams(&s_own);
   T_CHART_DETAILED_vSetTrace(Trace);
+}
+
+// A lake-chart card, in a folder of the unit, opened as the chart source through the lake-chart
+// library's fakes (which count the library's renders and give its answer).
+TEST_CHART_SOURCE_FAKES* OpenLakeSource(S32 nWidth, S32 nHeight) {
+  TEST_CHART_SOURCE_FAKES& fakes = TEST_vInstallChartSourceFakes();
+  char host[4096];
+  EXPECT_TRUE(HOSTFS_bResolve("/usr/tolvin/lakecard/shoalcft", host, sizeof host));
+  std::error_code error;
+  std::filesystem::create_directories(host, error);
+  fakes.layers = {{"LK000001", "2D", "/usr/tolvin/lakecard", 4, 0}};
+  T_CHART_vInitImagePool();  // the library's heap and image come from the image pool
+  U_CHART_GENERIC_vChartCardOpen(0, nWidth, nHeight);
+  EXPECT_TRUE(U_CHART_GENERIC_bIsChartShoalcraft());
+  return &fakes;
 }
 
 // Depth area over the left half, land area over the bottom right quarter, the coastline and a
@@ -125,10 +132,7 @@ class ChartDetailed : public ::testing::Test {
     g_trace.clear();
     g_languages.clear();
     g_nPhotoDraws = 0;
-    g_bShoalcraft = FALSE;
-    g_u32LakeResult = OK;
-    g_nLakeRenders = 0;
-    InstallDoubles(Shoalcraft);
+    InstallDoubles();
     pixels.assign(static_cast<size_t>(W) * H / 2, static_cast<U32>(MARKER) * 0x10001u);
     G_BUFFERS_pCreateBitmap(W, H, &bitmap, pixels.data());
     nvi = NAV_VIEW_INFO{};
@@ -141,9 +145,13 @@ class ChartDetailed : public ::testing::Test {
   }
   void TearDown() override {
     T_CHART_DETAILED_vSetTrace(nullptr);
+    U_CHART_GENERIC_vResetForTest();  // a lake-chart source is given back through the fakes
     T_CHART_vSetSeams(nullptr);
     TEST_CHART_vResetSeams();
     U_CHART_GENERIC_vResetLayerLists();
+    char host[4096];
+    std::error_code error;
+    if (HOSTFS_bResolve("/usr/tolvin/lakecard", host, sizeof host)) std::filesystem::remove_all(host, error);
     T_CHART_vResetForTest();
     T_CHART_LAYER_vResetForTest();
     TEST_CHART_vUninstall();
@@ -224,7 +232,7 @@ TEST_F(ChartDetailed, PhotoStylesDecideClearingPhotosAndTheInverseMask) {
     if (c.ipen >= 0) B("IPEN", c.ipen == 1);
     H_DATABASE_vDeleteEntry(FCID("SPOT"));
     if (c.spot >= 0) U("SPOT", static_cast<U32>(c.spot));
-    g_bShoalcraft = c.lake ? TRUE : FALSE;
+    TEST_CHART_SOURCE_FAKES* lake = c.lake ? OpenLakeSource(W, H) : nullptr;
     EXPECT_EQ(Render(Layers()), OK);
     const T_CHART_DETAILED_REPORT& r = T_CHART_DETAILED_LastReport();
     EXPECT_EQ(r.bCleared != FALSE, c.cleared);
@@ -237,8 +245,8 @@ TEST_F(ChartDetailed, PhotoStylesDecideClearingPhotosAndTheInverseMask) {
       // The bitmap was kept and the pixels no polygon covered were painted.
       EXPECT_NE(Pixel(50, 50), MARKER);
     }
-    if (c.lake) {
-      EXPECT_EQ(g_nLakeRenders, 1);
+    if (lake != nullptr) {
+      EXPECT_EQ(lake->renders, 1);
     }
   }
 }
@@ -311,11 +319,11 @@ TEST_F(ChartDetailed, AChartThatGoesAwayStopsTheRender) {
 }
 
 TEST_F(ChartDetailed, TheLakeSourceHandsOverTheWholePicture) {
-  g_bShoalcraft = TRUE;
-  g_u32LakeResult = STOPPED;  // drew nothing
+  TEST_CHART_SOURCE_FAKES* lake = OpenLakeSource(W, H);
+  lake->renderAnswer = 4;  // the library fails: the source draws nothing
   EXPECT_EQ(Render(Layers()), STOPPED);
   EXPECT_TRUE(g_trace.empty());
-  g_u32LakeResult = OK;
+  lake->renderAnswer = 0;
   EXPECT_EQ(Render(Layers()), OK);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"grid 92", "progress 92"}));
 }
@@ -440,7 +448,7 @@ class ChartDetailedOnTheDemoCard : public ::testing::Test {
     TEST_CHART_Seams().L_CLOCK_qwGetTimeInMillis = FakeMillis;
     TEST_CHART_vApplySeams();
     g_trace.clear();
-    InstallDoubles(No);
+    InstallDoubles();
     H_DATABASE_bUpdateEverythingU32(FCID("SCSL"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     const std::string card = TEST_ChartCardInsert(0, "demo-render");
     for (const char* name : {"DEMO.NV2", "DEMO.PSG"}) {
