@@ -145,10 +145,6 @@ ERRORCODE BluePages(NAV_VIEW_INFO*) {
   Rec("T_CHART_eRenderBluePageInfo");
   return 0x80000000u;
 }
-U32 CardOpen(U32, U32, U32) {
-  Rec("U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath");
-  return D().u32CardOpen;
-}
 void OverlayInProgress(int) {}
 void LayerType(U32) {}
 CARD_PRESENT CardType(U32) { return NO_CARD_PRESENT; }
@@ -167,7 +163,6 @@ void s_vSetOwnSteps(T_CHART_SEAMS& t) {
   t.T_CHART_vRenderLatLonLines = LatLon;
   t.T_CHART_vRenderChartScale = Scale;
   t.T_CHART_eRenderBluePageInfo = BluePages;
-  t.U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath = CardOpen;
 }
 
 // The neighbours in other areas.
