@@ -11,6 +11,7 @@
 #include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
+#include "board/host/hostfs.h"
 #include "core/store/h_database.h"
 #include "support/chart_seams_table.h"
 #include "support/chart_cards.h"
@@ -19,9 +20,8 @@
 namespace {
 
 struct Calls {
-  int removeMenus = 0, removeQuestion = 0, reloads = 0, establish = 0, notes = 0, registered = 0;
+  int removeMenus = 0, removeQuestion = 0, reloads = 0, editResets = 0, notes = 0, registered = 0;
   std::vector<std::vector<U32>> questions;  // current, new, minor
-  std::vector<BOOLEAN> establishForce;
   std::string note;
   std::vector<std::string> choices;
   std::vector<U32> values;
@@ -32,11 +32,12 @@ Calls* s_calls = nullptr;
 void fRemoveMenus(void) { s_calls->removeMenus++; }
 void fQuestion(U32 a, U32 b, U32 c) { s_calls->questions.push_back({a, b, c}); }
 void fRemoveQuestion(void) { s_calls->removeQuestion++; }
-void fReload(U32) { s_calls->reloads++; }
-void fEstablish(BOOLEAN b) {
-  s_calls->establish++;
-  s_calls->establishForce.push_back(b);
-}
+// The navigation's vector-chart reset, which every reload of the charts asks for once.
+void fVectroCardOpen(void) { s_calls->reloads++; }
+// The set-up's wait for the navigation to rebuild the layer list, on a clock of the test's.
+U64 s_u64Now = 0;
+U64 fMillis(void) { return s_u64Now; }
+void fSleep(U32 ms) { s_u64Now += ms; }
 void fNote(DB_TEXT_TABLE t, const char*, BOOLEAN) {
   s_calls->notes++;
   s_calls->note = t[0];
@@ -56,15 +57,33 @@ BOOLEAN fRegister(DB_TEXT_TABLE name, DB_TEXT_TABLE tab, MENU_PRIORITY prio, FOU
 }
 BOOLEAN fIsManual(CS_LAYER_TYPE k) { return s_calls->manual[k] ? TRUE : FALSE; }
 void fResetManual(CS_LAYER_TYPE k) { s_calls->manual[k] = false; }
-void fNothing(void) {}
+// The route editor's reset, which every establishment of the card types asks for.
+void fEditReset(void) { s_calls->editResets++; }
 void fDetail(void) {}
 
 LAYER_ID s_eView;
 SPLIT_WINDOW_TYPE s_eSplit;
 
+// The unit's own copy of the base map.
+constexpr const char* INTERNAL_BASE_MAP = "/usr/tolvin/yvbmwd.wex";
+
+// A base map (part, version, build: the software number is the build times 1000) on a card
+// folder or as the unit's copy.
+void WriteBaseMap(const std::string& card, U32 u32Part, U32 u32Version, U32 u32Build) {
+  ASSERT_TRUE(TEST_ChartCardWrite(card, "yvbmwd.wex", TEST_WexFileBytes(u32Part, u32Version, u32Build, "")));
+}
+void WriteInternalBaseMap(U32 u32Part, U32 u32Version, U32 u32Build) {
+  ASSERT_TRUE(TEST_ChartWriteUnitFile(INTERNAL_BASE_MAP, TEST_WexFileBytes(u32Part, u32Version, u32Build, "")));
+}
+
 U32 U32Item(const char (&id)[5]) {
   U32 v = 0xDEAD;
   H_DATABASE_bFetchU32(FCID(id), &v, nullptr, nullptr);
+  return v;
+}
+S32 S32Item(const char (&id)[5]) {
+  S32 v = 0xDEAD;
+  H_DATABASE_bFetchS32(FCID(id), &v, nullptr, nullptr);
   return v;
 }
 
@@ -80,17 +99,20 @@ class ChartCards : public ::testing::Test {
     seams.T_MESSAGEBOX_vRemoveBaseMapUpdate = fRemoveQuestion;
     seams.T_NAV_vSetNavUINote = fNote;
     seams.U_MENU_bRegisterMainSelectorMenu = fRegister;
-    seams.T_NAV_EDIT_vResetState = fNothing;
+    seams.T_NAV_EDIT_vResetState = fEditReset;
     seams.T_NAV_vRegisterChartDetailMenuItem = fDetail;
+    seams.T_NAV_VECTRO_vOnShoalcraftCardOpen = fVectroCardOpen;
+    seams.L_CLOCK_qwGetTimeInMillis = fMillis;
+    seams.L_CLOCK_Sleep = fSleep;
     TEST_CHART_vApplySeams();
     T_CHART_SEAMS chart = T_CHART_Seams();
-    chart.T_CHART_vReloadCharts = fReload;
     chart.T_CHART_SELECT_bIsManual = fIsManual;
     chart.T_CHART_SELECT_vResetManual = fResetManual;
-    chart.T_CHART_vEstablishChartTypesInSlots = fEstablish;
     T_CHART_vSetSeams(&chart);
+    HOSTFS_unlink(INTERNAL_BASE_MAP);
   }
   void TearDown() override {
+    HOSTFS_unlink(INTERNAL_BASE_MAP);
     TEST_vChartSetupEnd();
     s_calls = nullptr;
   }
@@ -99,27 +121,26 @@ class ChartCards : public ::testing::Test {
 };
 
 TEST_F(ChartCards, TheBaseMapOfferAtTheRunStateComparesVersionsAnInsertionDoesNot) {
-  // Slot 0's card holds the internal copy's version and software number.
-  fakes_->part[0] = 590701;
-  fakes_->version[0] = 3;
-  fakes_->software[0] = 12;
-  fakes_->version[2] = 3;
-  fakes_->software[2] = 12;
-  fakes_->u32CurrentPart = 590701;
+  // Slot 0's card holds the internal copy's part, version and software number.
+  WriteInternalBaseMap(590701, 3, 12);
+  const std::string card0 = TEST_ChartCardInsert(0, "basemap");
+  WriteBaseMap(card0, 590701, 3, 12);
   T_CHART_vOfferBaseMapUpdate(1);
   EXPECT_TRUE(calls_.questions.empty());
-  // Inserted later with a matching part number it is offered.
-  TEST_ChartCardInsert(0, "basemap");
+  // Its insertion, with the matching part number, is offered. The card types are established
+  // again without force: the slot keeps the type it had.
+  s_eSlotType[0] = LK_SHOALCRAFT;
   T_CHART_vHandleChartMaterialItem(FCID("CSD0"), TRUE, FALSE);
   ASSERT_EQ(calls_.questions.size(), 1u);
-  EXPECT_EQ(calls_.questions[0], (std::vector<U32>{12, 12, 3}));
+  EXPECT_EQ(calls_.questions[0], (std::vector<U32>{12000, 12000, 3}));
   EXPECT_EQ(T_CHART_CARDS_u8BaseMapSlot(), 1);
-  EXPECT_EQ(calls_.establishForce, std::vector<BOOLEAN>{FALSE});
+  EXPECT_EQ(calls_.editResets, 1);
+  EXPECT_EQ(S32Item("CSL0"), LK_SHOALCRAFT);
   EXPECT_EQ(calls_.reloads, 1);
   EXPECT_TRUE(s_bSlotLeftInserted);
   // A newer card in slot 1 at the run state is offered; both offers leave slot value 2.
-  fakes_->part[1] = 590701;
-  fakes_->software[1] = 13;
+  const std::string card1 = TEST_ChartCardInsert(1, "newer");
+  WriteBaseMap(card1, 590701, 0, 13);
   T_CHART_vOfferBaseMapUpdate(2);
   EXPECT_EQ(calls_.questions.size(), 2u);
   EXPECT_EQ(T_CHART_CARDS_u8BaseMapSlot(), 2);
@@ -132,30 +153,36 @@ TEST_F(ChartCards, TheBaseMapOfferAtTheRunStateComparesVersionsAnInsertionDoesNo
 }
 
 TEST_F(ChartCards, APartNumberWithoutACurrentBaseMapIsOffered) {
-  fakes_->part[1] = 590703;
-  fakes_->u32CurrentPart = 0;
-  TEST_ChartCardInsert(1, "first");
+  // No copy on the unit.
+  const std::string card = TEST_ChartCardInsert(1, "first");
+  WriteBaseMap(card, 590703, 0, 0);
   T_CHART_vHandleChartMaterialItem(FCID("CSD1"), TRUE, FALSE);
   EXPECT_EQ(calls_.questions.size(), 1u);
   EXPECT_EQ(T_CHART_CARDS_u8BaseMapSlot(), 2);
   // Another part number without a current one is not.
   T_CHART_CARDS_vResetForTest();
-  fakes_->part[1] = 590704;
+  WriteBaseMap(card, 590704, 0, 0);
   T_CHART_vHandleChartMaterialItem(FCID("CSD1"), TRUE, FALSE);
   EXPECT_EQ(calls_.questions.size(), 1u);
 }
 
 TEST_F(ChartCards, TheBaseMapUpdateRunsFromTheOfferingSlot) {
-  fakes_->part[0] = 590703;
-  TEST_ChartCardInsert(0, "update");
+  // The card in slot 0 offers its base map; the one in slot 1 has another.
+  const std::string card0 = TEST_ChartCardInsert(0, "update");
+  WriteBaseMap(card0, 590703, 4, 21);
+  const std::string card1 = TEST_ChartCardInsert(1, "other");
+  WriteBaseMap(card1, 590703, 5, 22);
   T_CHART_vHandleChartMaterialItem(FCID("CSD0"), TRUE, FALSE);
   ASSERT_EQ(T_CHART_CARDS_u8BaseMapSlot(), 1);
   T_CHART_vHandleChartMaterialItem(FCID("IBMU"), 1, FALSE);
   EXPECT_TRUE(s_bUpdatingBaseMap.load());
-  EXPECT_EQ(fakes_->updates, 0);
+  EXPECT_FALSE(U_CHART_GENERIC_bHasRavickData());  // nothing copied yet
   T_CHART_vHandleChartMaterialItem(FCID("IBMU"), 2, FALSE);
-  EXPECT_EQ(fakes_->updates, 1);
-  EXPECT_EQ(fakes_->lastUpdatePath, "/mnt/mmc0");
+  // Slot 0's base map is now the unit's copy.
+  ASSERT_TRUE(U_CHART_GENERIC_bHasRavickData());
+  EXPECT_EQ(U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber(), 590703u);
+  EXPECT_EQ(U_CHART_GENERIC_u32GetRavickDataVersionNumber("/usr/tolvin"), 4u);
+  EXPECT_EQ(U_CHART_GENERIC_u32GetRavickDataSoftwareNumber("/usr/tolvin"), 21000u);
   EXPECT_EQ(U32Item("IBMU"), 3u);
   EXPECT_FALSE(s_bUpdatingBaseMap.load());
   T_CHART_vHandleChartMaterialItem(FCID("IBMU"), 1, FALSE);
@@ -181,12 +208,15 @@ TEST_F(ChartCards, LayerChoices) {
   EXPECT_EQ(s_u32BaseLayerIndex, 0u);
   EXPECT_EQ(s_pBaseCacheID, nullptr);
   EXPECT_EQ(calls_.reloads, 0);
-  EXPECT_EQ(calls_.establish, 0);
+  EXPECT_EQ(calls_.editResets, 0);
+  EXPECT_EQ(S32Item("CSL0"), 0xDEAD);  // not established
   EXPECT_EQ(s_u32BaseLayerIndexR, 7u);
-  // With a typed card the types are established again (forced) and the charts reloaded.
-  s_eSlotType[0] = 4;
+  // With a typed card the types are established again (forced: the card, which holds no
+  // layer set-up, is examined afresh and its type is unknown) and the charts reloaded.
+  s_eSlotType[0] = LK_SHOALCRAFT;
   T_CHART_vHandleChartMaterialItem(FCID("CLMB"), 0, FALSE);
-  EXPECT_EQ(calls_.establishForce, std::vector<BOOLEAN>{TRUE});
+  EXPECT_EQ(calls_.editResets, 1);
+  EXPECT_EQ(S32Item("CSL0"), LK_UNKNOWN);
   EXPECT_EQ(calls_.reloads, 1);
   // A manual base choice with a cache id is remembered; card type 3 keeps its cache id too.
   fakes_->layers = {{"CACHE001", "2D", "/mnt/mmc0", 3, 0}, {"CACHE002", "ZR1", "/mnt/mmc0", 3, 1}};

@@ -3,16 +3,20 @@
 // mail and pause between layers, a chart that goes away, and the small setters.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "board/host/hostfs.h"
 #include "board/util/u_convert.h"
+#include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_detailed.h"
 #include "chart/render/t_chart_layer.h"
+#include "chart/sources/u_chart_generic_layers.h"
 #include "chart/task/t_chart_render.h"
 #include "gfx/raster/g_buffers.h"
 #include "chart/sources/u_chart_cache.h"
@@ -24,6 +28,7 @@
 #include "chart/task/t_chart_cards.h"
 #include "chart/task/t_chart_seams.h"
 #include "support/chart_seams_table.h"
+#include "support/chart_source_fakes.h"
 #include "support/chart_cards.h"
 #include "support/chart_doubles.h"
 #include "support/chart_memory.h"
@@ -41,9 +46,6 @@ constexpr U16 MARKER = 0x1234;
 std::vector<std::string> g_trace;
 std::vector<S32> g_languages;
 S32 g_nPhotoDraws = 0;
-BOOLEAN g_bShoalcraft = FALSE;
-U32 g_u32LakeResult = OK;
-S32 g_nLakeRenders = 0;
 std::vector<std::pair<std::string, U32>> g_layerIds;  // index -> id
 
 void Trace(const char* e, UCHAR code) { g_trace.push_back(std::string(e) + " " + std::to_string(code)); }
@@ -52,31 +54,45 @@ ERRORCODE XpInit(S32 language, RESOURCECONTEXT2*, RESOURCECONTEXT2*, RESOURCECON
   return ENG_SUCCESS;
 }
 void Photos(PLTK_WINDOWINFO*) { g_nPhotoDraws++; }
-BOOLEAN No(void) { return FALSE; }
-BOOLEAN Shoalcraft(void) { return g_bShoalcraft; }
-U32 LakeRender(NAV_VIEW_INFO*, BOOLEAN) {
-  g_nLakeRenders++;
-  return g_u32LakeResult;
-}
-const char* LayerId(U32 i) {
+// The chart source's layer list of four layers: an aerial group's base, two plain "2D" overlays
+// and a satellite layer.
+void WriteLayerList(void) {
   static const char* const ids[] = {"BASE", "2D", "2d", "SAT"};
-  return i < 4 ? ids[i] : nullptr;
+  U_CHART_GENERIC_vResetLayerLists();
+  ASSERT_TRUE(U_CHART_GENERIC_bReserveRecords(4));
+  LAYERLIST* list = U_CHART_GENERIC_pLayerList();
+  for (U32 i = 0; i < 4; i++) {
+    LAYERITEM& r = list->pRecord[i];
+    U_CHART_GENERIC_vCopyText(r.cLayerType, sizeof r.cLayerType, ids[i]);
+    r.u32GroupDisplayType = i == 0 ? 2 : 1;
+  }
+  list->u32NumRecords = 4;
+  list->bIsLoaded = TRUE;
 }
-U32 GroupDisplay(U32 i) { return i == 0 ? 2 : 1; }
-// The object descriptions' set-up, the photos, the chart source's answers and the trace, with
-// the lake-chart source's answer given by pfnShoalcraft.
-void InstallDoubles(BOOLEAN (*pfnShoalcraft)(void)) {
+// The object descriptions' set-up, the photos and the trace.
+void InstallDoubles(void) {
   TEST_CHART_Seams().xp_Init = XpInit;
   TEST_CHART_vApplySeams();
   static T_CHART_SEAMS s_own;
   s_own = T_CHART_Seams();
   s_own.T_CHART_vDrawAerialPhotos = Photos;
-  s_own.U_CHART_GENERIC_bIsChartShoalcraft = pfnShoalcraft;
-  s_own.U_CHART_GENERIC_vRenderChart = LakeRender;
-  s_own.U_CHART_GENERIC_pGetLayerID = LayerId;
-  s_own.U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex = GroupDisplay;
   T_CHART_vSetSeams(&s_own);
   T_CHART_DETAILED_vSetTrace(Trace);
+}
+
+// A lake-chart card, in a folder of the unit, opened as the chart source through the lake-chart
+// library's fakes (which count the library's renders and give its answer).
+TEST_CHART_SOURCE_FAKES* OpenLakeSource(S32 nWidth, S32 nHeight) {
+  TEST_CHART_SOURCE_FAKES& fakes = TEST_vInstallChartSourceFakes();
+  char host[4096];
+  EXPECT_TRUE(HOSTFS_bResolve("/usr/tolvin/lakecard/shoalcft", host, sizeof host));
+  std::error_code error;
+  std::filesystem::create_directories(host, error);
+  fakes.layers = {{"LK000001", "2D", "/usr/tolvin/lakecard", 4, 0}};
+  T_CHART_vInitImagePool();  // the library's heap and image come from the image pool
+  U_CHART_GENERIC_vChartCardOpen(0, nWidth, nHeight);
+  EXPECT_TRUE(U_CHART_GENERIC_bIsChartShoalcraft());
+  return &fakes;
 }
 
 // Depth area over the left half, land area over the bottom right quarter, the coastline and a
@@ -116,10 +132,7 @@ class ChartDetailed : public ::testing::Test {
     g_trace.clear();
     g_languages.clear();
     g_nPhotoDraws = 0;
-    g_bShoalcraft = FALSE;
-    g_u32LakeResult = OK;
-    g_nLakeRenders = 0;
-    InstallDoubles(Shoalcraft);
+    InstallDoubles();
     pixels.assign(static_cast<size_t>(W) * H / 2, static_cast<U32>(MARKER) * 0x10001u);
     G_BUFFERS_pCreateBitmap(W, H, &bitmap, pixels.data());
     nvi = NAV_VIEW_INFO{};
@@ -132,8 +145,13 @@ class ChartDetailed : public ::testing::Test {
   }
   void TearDown() override {
     T_CHART_DETAILED_vSetTrace(nullptr);
+    U_CHART_GENERIC_vResetForTest();  // a lake-chart source is given back through the fakes
     T_CHART_vSetSeams(nullptr);
     TEST_CHART_vResetSeams();
+    U_CHART_GENERIC_vResetLayerLists();
+    char host[4096];
+    std::error_code error;
+    if (HOSTFS_bResolve("/usr/tolvin/lakecard", host, sizeof host)) std::filesystem::remove_all(host, error);
     T_CHART_vResetForTest();
     T_CHART_LAYER_vResetForTest();
     TEST_CHART_vUninstall();
@@ -214,7 +232,7 @@ TEST_F(ChartDetailed, PhotoStylesDecideClearingPhotosAndTheInverseMask) {
     if (c.ipen >= 0) B("IPEN", c.ipen == 1);
     H_DATABASE_vDeleteEntry(FCID("SPOT"));
     if (c.spot >= 0) U("SPOT", static_cast<U32>(c.spot));
-    g_bShoalcraft = c.lake ? TRUE : FALSE;
+    TEST_CHART_SOURCE_FAKES* lake = c.lake ? OpenLakeSource(W, H) : nullptr;
     EXPECT_EQ(Render(Layers()), OK);
     const T_CHART_DETAILED_REPORT& r = T_CHART_DETAILED_LastReport();
     EXPECT_EQ(r.bCleared != FALSE, c.cleared);
@@ -227,8 +245,8 @@ TEST_F(ChartDetailed, PhotoStylesDecideClearingPhotosAndTheInverseMask) {
       // The bitmap was kept and the pixels no polygon covered were painted.
       EXPECT_NE(Pixel(50, 50), MARKER);
     }
-    if (c.lake) {
-      EXPECT_EQ(g_nLakeRenders, 1);
+    if (lake != nullptr) {
+      EXPECT_EQ(lake->renders, 1);
     }
   }
 }
@@ -301,11 +319,11 @@ TEST_F(ChartDetailed, AChartThatGoesAwayStopsTheRender) {
 }
 
 TEST_F(ChartDetailed, TheLakeSourceHandsOverTheWholePicture) {
-  g_bShoalcraft = TRUE;
-  g_u32LakeResult = STOPPED;  // drew nothing
+  TEST_CHART_SOURCE_FAKES* lake = OpenLakeSource(W, H);
+  lake->renderAnswer = 4;  // the library fails: the source draws nothing
   EXPECT_EQ(Render(Layers()), STOPPED);
   EXPECT_TRUE(g_trace.empty());
-  g_u32LakeResult = OK;
+  lake->renderAnswer = 0;
   EXPECT_EQ(Render(Layers()), OK);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"grid 92", "progress 92"}));
 }
@@ -339,6 +357,7 @@ TEST_F(ChartDetailed, TheSatelliteOptionOfEachPane) {
   };
   const Case cases[] = {{0, 1, -1, 2}, {0, 1, 4, 1}, {0, 1, 99, 1}, {0, 2, -1, 0},
                         {0, -1, -1, 0}, {3, 1, -1, 0}, {0, 3, -1, 0}};
+  WriteLayerList();
   for (const bool right : {false, true}) {
     for (const Case& c : cases) {
       H_DATABASE_vDeleteEntry(right ? FCID("SCRC") : FCID("SCOC"));
@@ -429,7 +448,7 @@ class ChartDetailedOnTheDemoCard : public ::testing::Test {
     TEST_CHART_Seams().L_CLOCK_qwGetTimeInMillis = FakeMillis;
     TEST_CHART_vApplySeams();
     g_trace.clear();
-    InstallDoubles(No);
+    InstallDoubles();
     H_DATABASE_bUpdateEverythingU32(FCID("SCSL"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     const std::string card = TEST_ChartCardInsert(0, "demo-render");
     for (const char* name : {"DEMO.NV2", "DEMO.PSG"}) {

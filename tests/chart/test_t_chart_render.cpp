@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/host/hostfs.h"
 
 #include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
@@ -15,6 +20,7 @@
 #include "gfx/raster/g_pixel.h"
 #include "chart/render/t_chart_pane.h"
 #include "support/chart_doubles.h"
+#include "support/chart_source_fakes.h"
 #include "support/test_bitmap.h"
 #include "support/service_fixture.h"
 
@@ -376,6 +382,26 @@ TEST_F(ChartRender, InAChartPlusChartViewTheMainPaneUsesTheRightPaneLayers) {
   Boat(0, 0);
   // What the images held before: never taken for the composite's suitability.
   for (S32 i = 0; i < CHART_IMAGE_COUNT; i++) T_CHART_pChartImage(i)->nSuitability = -1000000;
+  // The right pane's layers: the base (record 0) and the overlay (record 2) in lake folders of
+  // the unit, through the lake-chart fakes' layer list.
+  TEST_CHART_SOURCE_FAKES& fakes = TEST_vInstallChartSourceFakes();
+  for (const char* folder : {"/usr/tolvin/lakebase/shoalcft", "/usr/tolvin/lakeover/shoalcft"}) {
+    char host[4096];
+    ASSERT_TRUE(HOSTFS_bResolve(folder, host, sizeof host));
+    std::error_code error;
+    std::filesystem::create_directories(host, error);
+  }
+  fakes.layers = {{"BR", "2D", "/usr/tolvin/lakebase", 4, 0},
+                  {"XX", "2D", "/usr/tolvin/lakebase", 4, 0},
+                  {"OR", "ZR3", "/usr/tolvin/lakeover", 4, 1}};
+  // Each half is drawn with its layer open as the chart source's path.
+  std::vector<std::string> openAtDraw;
+  d->onDetailed = [&openAtDraw](MAPCONTEXT2*, RESOURCECONTEXT2*, NAV_VIEW_INFO*, CHART_TYPE) -> ERRORCODE {
+    char path[9] = {};
+    U_CHART_GENERIC_vGetCurrentPathName(path);
+    openAtDraw.emplace_back(path);
+    return 0x80000000u;
+  };
   char base[] = "BR", overlay[] = "OR";
   s_pBaseCacheIDR = base;
   s_pOverlayCacheIDR = overlay;
@@ -392,16 +418,22 @@ TEST_F(ChartRender, InAChartPlusChartViewTheMainPaneUsesTheRightPaneLayers) {
   EXPECT_EQ(composite->SoundmeshTransparency, 100);
   EXPECT_TRUE(composite->bRenderComplete);
   EXPECT_EQ(composite->nSuitability, (14 - 14) - 25);
-  EXPECT_EQ(CHART_DOUBLES_nCalls("U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath"), 2);
+  EXPECT_EQ(openAtDraw, (std::vector<std::string>{"OR", "BR"}));
   // The left pane of the same view uses the main set: no overlay, the source's own path.
   d->eSplit = SPLIT_LEFT_WINDOW;
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_LEFT));
   EXPECT_EQ(d->nDetailed, 3);
-  EXPECT_STREQ(T_CHART_pNewestImage()->PathID, "");  // the vendor charts' path (an untouched image holds "INVALID")
+  // The source's own path: the layer it opened last (an untouched image holds "INVALID").
+  EXPECT_STREQ(T_CHART_pNewestImage()->PathID, "BR");
   EXPECT_EQ(T_CHART_pNewestImage()->SoundmeshTransparency, 0);
   // A second main render finds the composite and draws nothing.
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
   EXPECT_EQ(d->nDetailed, 3);
+  for (const char* folder : {"/usr/tolvin/lakebase", "/usr/tolvin/lakeover"}) {
+    char host[4096];
+    std::error_code error;
+    if (HOSTFS_bResolve(folder, host, sizeof host)) std::filesystem::remove_all(host, error);
+  }
 }
 
 TEST_F(ChartRender, AnOverZoomedMapHasOnePixelsPerMetreEverywhere) {

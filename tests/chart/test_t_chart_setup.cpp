@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/host/hostfs.h"
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_cards.h"
 #include "chart/render/t_chart_images.h"
@@ -336,8 +337,7 @@ TEST_F(ChartSetup, TheSetUpEndsWithTheVendorSourceForACardChart) {
 }
 
 TEST_F(ChartSetup, TheVectorBaseMapWhenChosenOrWhenNothingElseIsThere) {
-  TEST_CHART_SOURCE_FAKES& fakes = TEST_vInstallChartSourceFakes();
-  fakes.bHasRavickData = true;
+  TEST_vInstallChartSourceFakes();
   const std::vector<U8> wex = {'W', 'E', 'X', 'F', 7, 0, 0, 0, 2, 0, 0, 0, 0xE8, 3, 0, 0};
   ASSERT_TRUE(TEST_ChartWriteUnitFile("/usr/tolvin/yvbmwd.wex", wex));
   // No card: the base map.
@@ -353,7 +353,7 @@ TEST_F(ChartSetup, TheVectorBaseMapWhenChosenOrWhenNothingElseIsThere) {
   setup();
   EXPECT_EQ(Item("IPCS"), 4);
   // Without the base-map data "SCSL" 6 keeps the vendor engine.
-  fakes.bHasRavickData = false;
+  ASSERT_EQ(HOSTFS_unlink("/usr/tolvin/yvbmwd.wex"), 0);
   U_CHART_GENERIC_vSetChartSourceVendor();
   setup();
   EXPECT_EQ(Item("IPCS"), 0);

@@ -9,9 +9,11 @@
 #include "board/util/u_convert.h"
 #include "chart/sources/u_chart_generic.h"
 #include "chart/sources/u_chart_generic_lake.h"
+#include "chart/task/t_chart.h"
 #include "core/store/h_database.h"
 #include "engine/nv/nv_math.h"
 #include "support/chart_cards.h"
+#include "support/chart_seams_table.h"
 #include "support/chart_source_fakes.h"
 #include "support/test_bitmap.h"
 
@@ -28,6 +30,14 @@ void SetBool(const char (&id)[5], BOOLEAN v) {
 }
 void SetFloat(const char (&id)[5], float v) {
   H_DATABASE_bUpdateEverythingFloat(FCID(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+}
+
+// How often a render asked whether mail waits in the chart task's mailbox: the first question
+// of a render checkpoint with no stop pending.
+int g_mailboxLooks = 0;
+ERC MailboxLooks(SEMA sema) {
+  if (sema == SEMA_MBOX_CHART) g_mailboxLooks++;
+  return 0;
 }
 
 struct Pane {
@@ -58,7 +68,9 @@ class LakeRender : public ::testing::Test {
   void SetUp() override {
     TEST_vChartSetupStart();
     fakes_ = &TEST_vInstallChartSourceFakes();
-    TEST_vCountRenderControls();
+    TEST_CHART_Seams().L_SEMA_GetWaitingTaskID = MailboxLooks;
+    TEST_CHART_vApplySeams();
+    s_bAbortDetailedRender.store(false);
     U_CONVERT_vInitialiseConversionUtility();
     card_ = TEST_ChartCardInsert(0, "lake");
     ASSERT_TRUE(TEST_ChartCardMakeFolder(card_, "Shoalcft"));
@@ -66,7 +78,10 @@ class LakeRender : public ::testing::Test {
     U_CHART_GENERIC_vChartCardOpen(0, 1350, 768);
     ASSERT_TRUE(U_CHART_GENERIC_bIsChartShoalcraft());
   }
-  void TearDown() override { TEST_vChartSetupEnd(); }
+  void TearDown() override {
+    s_bAbortDetailedRender.store(false);
+    TEST_vChartSetupEnd();
+  }
   // Renders a fresh pane and returns the result.
   U32 render(BOOLEAN bRight = FALSE) {
     pane_ = std::make_unique<Pane>();
@@ -220,19 +235,23 @@ TEST_F(LakeRender, AStoppedOrFailedRenderDrawsNothing) {
     bool bAbort;
     int checkpoints;
   };
-  // 13 answered by the library, the abort callback asked by the fake's render, another error.
+  // 13 answered by the library, the abort callback asked by the fake's render (a stop asked for
+  // by the chart task), another error. A checkpoint either takes the pending stop (the stop is
+  // gone afterwards) or, with none pending, looks at the task's mailbox.
   const Case cases[] = {{13, false, 1}, {0, true, 1}, {4, false, 0}, {12, false, 0}};
   for (const Case& c : cases) {
     fakes_->renderAnswer = c.answer;
-    fakes_->bAbort = c.bAbort;
-    fakes_->checkpoints = 0;
+    s_bAbortDetailedRender.store(c.bAbort);
+    g_mailboxLooks = 0;
     EXPECT_EQ(render(), 0x8100u) << c.answer;
-    EXPECT_EQ(fakes_->checkpoints, c.checkpoints) << c.answer;
+    const int stopsTaken = c.bAbort && !s_bAbortDetailedRender.load() ? 1 : 0;
+    EXPECT_EQ(stopsTaken + g_mailboxLooks, c.checkpoints) << c.answer;
     EXPECT_TRUE(pane_->untouched()) << c.answer;
+    s_bAbortDetailedRender.store(false);
   }
-  fakes_->bAbort = true;
+  s_bAbortDetailedRender.store(true);
   EXPECT_EQ(U_CHART_GENERIC_bAbortCallBack_Shoalcraft(), TRUE);
-  fakes_->bAbort = false;
+  s_bAbortDetailedRender.store(false);
   EXPECT_EQ(U_CHART_GENERIC_bAbortCallBack_Shoalcraft(), FALSE);
 }
 

@@ -141,14 +141,6 @@ BOOLEAN Placement(NAV_VIEW_INFO* pNVI, S32, S32, BOOLEAN* pbOverzoom, BOOLEAN* p
 void Borders(NAV_VIEW_INFO*) { Rec("T_CHART_vRenderMapBorders"); }
 void LatLon(NAV_VIEW_INFO*, BOOLEAN) { Rec("T_CHART_vRenderLatLonLines"); }
 void Scale(NAV_VIEW_INFO*, S32, S32, const FONT_DEF*) { Rec("T_CHART_vRenderChartScale"); }
-ERRORCODE BluePages(NAV_VIEW_INFO*) {
-  Rec("T_CHART_eRenderBluePageInfo");
-  return 0x80000000u;
-}
-U32 CardOpen(U32, U32, U32) {
-  Rec("U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath");
-  return D().u32CardOpen;
-}
 void OverlayInProgress(int) {}
 void LayerType(U32) {}
 CARD_PRESENT CardType(U32) { return NO_CARD_PRESENT; }
@@ -166,8 +158,6 @@ void s_vSetOwnSteps(T_CHART_SEAMS& t) {
   t.T_CHART_vRenderMapBorders = Borders;
   t.T_CHART_vRenderLatLonLines = LatLon;
   t.T_CHART_vRenderChartScale = Scale;
-  t.T_CHART_eRenderBluePageInfo = BluePages;
-  t.U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath = CardOpen;
 }
 
 // The neighbours in other areas.

@@ -44,7 +44,6 @@ struct CHART_DOUBLES {
   // The cached-image placement.
   BOOLEAN bImagePlaced = FALSE, bOverzoom = FALSE, bCovered = FALSE, bComplete = FALSE;
   S32 nPlacements = 0;
-  U32 u32CardOpen = 1;
   std::vector<CHART_RENDER_RECORD> renders;
   std::vector<std::pair<double, double>> liveCentres;
   std::vector<int> declutterScans;

@@ -215,11 +215,6 @@ void fFreeChartInfo(U_CHART_GENERIC_ChartInstance_RBTestChartData* inst) {
   inst->queryItems = nullptr;
 }
 
-BOOL fCheckpoint(void) {
-  s_fakes.checkpoints++;
-  return FALSE;
-}
-BOOL fAbort(void) { return s_fakes.bAbort ? TRUE : FALSE; }
 U32 fWexMajor(WexFileH w) { return w->part; }
 U32 fWexMinor(WexFileH w) { return w->version; }
 const char* fWexBuild(WexFileH w) { return w->buildText; }
@@ -253,32 +248,10 @@ U32 fFirstOfType(S32 t) {
   }
   return 0;
 }
-U32 fLakeGroups(void) { return s_fakes.u32LakeGroups; }
-void fClosestLake(U32* b, S32* o) {
-  *b = s_fakes.u32ClosestBase;
-  *o = s_fakes.s32ClosestOverlay;
-}
 U32 fIndexFromCacheId(const char* id) {
   for (U32 i = 0; i < s_fakes.layers.size(); i++) {
     if (std::strncmp(s_fakes.layers[i].cacheId.c_str(), id, 8) == 0) return i;
   }
-  return 0;
-}
-int s_nPath(const char* p) {
-  if (p == nullptr) return 2;
-  if (std::strncmp(p, "/mnt/mmc0", 9) == 0) return 0;
-  if (std::strncmp(p, "/mnt/mmc1", 9) == 0) return 1;
-  return 2;
-}
-BOOLEAN fHasRavick(void) { return s_fakes.bHasRavickData ? TRUE : FALSE; }
-U32 fPart(const char* p) { return s_fakes.part[s_nPath(p)]; }
-U32 fVersion(const char* p) { return s_fakes.version[s_nPath(p)]; }
-U32 fSoftware(const char* p) { return s_fakes.software[s_nPath(p)]; }
-U32 fCurrentPart(void) { return s_fakes.u32CurrentPart; }
-U32 fInitUpdate(void) { return 0; }
-U32 fUpdate(const char* p) {
-  s_fakes.updates++;
-  s_fakes.lastUpdatePath = p != nullptr ? p : "";
   return 0;
 }
 
@@ -323,26 +296,9 @@ TEST_CHART_SOURCE_FAKES& TEST_vInstallChartSourceFakes(void) {
   s_own.U_CHART_GENERIC_eGetCardTypeFromIndex = fCardType;
   s_own.U_CHART_GENERIC_u32GetGroupingOfIndex = fGrouping;
   s_own.U_CHART_GENERIC_u32FirstLayerOfType = fFirstOfType;
-  s_own.U_CHART_GENERIC_u32NumOfLakeGroups = fLakeGroups;
-  s_own.U_CHART_GENERIC_vFindClosestLake = fClosestLake;
   s_own.U_CHART_GENERIC_u32IndexFromCacheID = fIndexFromCacheId;
-  s_own.U_CHART_GENERIC_bHasRavickData = fHasRavick;
-  s_own.U_CHART_GENERIC_u32GetRavickDataPartNumber = fPart;
-  s_own.U_CHART_GENERIC_u32GetRavickDataVersionNumber = fVersion;
-  s_own.U_CHART_GENERIC_u32GetRavickDataSoftwareNumber = fSoftware;
-  s_own.U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber = fCurrentPart;
-  s_own.U_CHART_GENERIC_u32InitUpdateMapdata = fInitUpdate;
-  s_own.U_CHART_GENERIC_u32UpdateRavickEmbeddedData = fUpdate;
   T_CHART_vSetSeams(&s_own);
   return s_fakes;
-}
-
-void TEST_vCountRenderControls(void) {
-  static T_CHART_SEAMS s_own;
-  s_own = T_CHART_Seams();
-  s_own.T_CHART_bCheckpointDetailed = fCheckpoint;
-  s_own.T_CHART_bAbortDetailedRender = fAbort;
-  T_CHART_vSetSeams(&s_own);
 }
 
 ICON* TEST_WexIcon(void) {

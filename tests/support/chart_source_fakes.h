@@ -8,7 +8,7 @@
 //   render items of a draw (TEST_WexParse); a draw fills the bitmap's lower half with
 //   TEST_WEX_WATER and its upper half with TEST_WEX_LAND, and a query answers two items of three
 //   attributes;
-// - a layer list of records written by the test, and base-map numbers set by the test.
+// - a layer list of records written by the test.
 #pragma once
 
 #include <string>
@@ -59,13 +59,6 @@ struct TEST_CHART_LAYER {
 struct TEST_CHART_SOURCE_FAKES {
   std::vector<TEST_CHART_LAYER> layers;
   bool bListLoaded = true;
-  U32 u32LakeGroups = 0;
-  U32 u32ClosestBase = 0;
-  S32 s32ClosestOverlay = -1;
-  // Base-map numbers by path ("/mnt/mmc0", "/mnt/mmc1", "/usr/tolvin") and the current part.
-  U32 part[3] = {}, version[3] = {}, software[3] = {};
-  U32 u32CurrentPart = 0;
-  bool bHasRavickData = false;
   // What the fakes saw.
   int instancesCreated = 0, instancesDestroyed = 0, heapsSet = 0, heapsReleased = 0;
   U32 u32LastHeapSize = 0;
@@ -73,8 +66,6 @@ struct TEST_CHART_SOURCE_FAKES {
   double lastRadius = 0, lastScale = 0;
   std::vector<std::string> texts;  // returned by the object-text enumeration, in order
   size_t nextText = 0;
-  int updates = 0;
-  std::string lastUpdatePath;
   // The lake-chart render: the library's answer (0 draws the checkerboard) and the card's unit.
   ClError renderAnswer = 0;
   bool bMetric = true;
@@ -87,13 +78,7 @@ struct TEST_CHART_SOURCE_FAKES {
   S32 lastQueryPixelsPerMMM = 0;
   int lastQueryRadius = 0;
   std::string queryTitle = "Name";  // the first attribute's title of each query item
-  // The render controls when counted (TEST_vCountRenderControls).
-  int checkpoints = 0;
-  bool bAbort = false;
 };
 
 // Installs every fake (the returned record is the one they use until the next call).
 TEST_CHART_SOURCE_FAKES& TEST_vInstallChartSourceFakes(void);
-// Replaces the chart task's checkpoint and abort request in the seams by counting fakes
-// (answering bAbort), keeping the rest of the table.
-void TEST_vCountRenderControls(void);
