@@ -13,14 +13,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "board/util/u_shutdown.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/h_tick.h"
-#include "core/service/l_clock.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
-#include "core/service/l_task.h"
 #include "core/service/log_me.h"
 #include "unit/startup/t_startup.h"
 #include "core/net/u_gmsg.h"
@@ -36,7 +33,6 @@
 #include "base/menu_priority.h"
 #include "ui/menu/t_menu_open.h"
 #include "ui/menu/t_menu_services.h"
-#include "ui/dialog/t_messagebox.h"
 #include "gfx/text/u_wstring.h"
 
 TIMER_INFO* s_clkAutoZoom = nullptr;
