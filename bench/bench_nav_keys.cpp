@@ -14,6 +14,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_sema.h"
+#include "nav/nav_seams.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_cursor.h"
 #include "nav/task/t_nav_hotmenu.h"
@@ -44,10 +45,10 @@ void s_init(void) {
   done = true;
   NAV_TICK_FUZZ_vSetUp("bench_nav_keys");
   LS_sync_vInit();
-  T_NAV_SEAMS seams = {};
-  seams.L_SEMA_Signal = s_quiet;
-  seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
-  T_NAV_vSetSeams(&seams);
+  static NAV_SEAMS s_seams = {};
+  s_seams.L_SEMA_Signal = s_quiet;
+  s_seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
+  NAV_vSetSeams(&s_seams);
   T_NAV_vResetState();
   T_NAV_vInit();
   // The full chart view: the cursor's view, not the bird's eye.

@@ -1098,20 +1098,16 @@ int main(int argc, char** argv) {
   LS_sync_vInit();
   H_DATABASE_bUpdateValueU32(FCID("TALR"), ALARM_MBOX, 2);
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, 2);
-  T_NAV_SEAMS seams = {};
-  seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
-  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_vAsk;
-  seams.T_MESSAGEBOX_vRemoveAllMatching = s_vUnask;
-  seams.T_MENU_vRemoveMenus = s_vNoMenus;
-  seams.L_SEMA_Signal = s_Signal;
-  seams.L_TIMER_Start = s_pStartTimer;
-  T_NAV_vSetSeams(&seams);
-  // The navigation dialogs: clicks print, questions queue here, the lake lists are "lakes"'s.
-  // (The option popup's yes/no questions reach s_vAsk through the data manager's.)
+  // The navigation task and dialogs: no interface address, clicks print, questions queue here,
+  // timers start here, the lake lists are "lakes"'s. (The option popup's yes/no questions reach
+  // s_vAsk through the data manager's.)
   static NAV_SEAMS editSeams = {};
+  editSeams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
   editSeams.L_SEMA_Signal = s_Signal;
   editSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_vAsk;
+  editSeams.T_MESSAGEBOX_vRemoveAllMatching = s_vUnask;
   editSeams.T_MENU_vRemoveMenus = s_vNoMenus;
+  editSeams.L_TIMER_Start = s_pStartTimer;
   editSeams.U_CHART_GENERIC_nLakeListGetNumberOfRecords = s_u32LakeCount;
   editSeams.U_CHART_GENERIC_bLakeListIsRecordValid = s_bLakeValid;
   editSeams.U_CHART_GENERIC_pcLakeListGetName = s_pcLakeName;

@@ -7,8 +7,9 @@
 // manager's clicks, keys, layer, questions and menus, the data manager's chart preview, motor
 // commands and memory, the card exchange's waits, recorded-track ids and card folders, the chart task's lake lists and the prediction lakes, the cursor's
 // and the marks' views, chart and motor, the trolling-motor side's motor task, lake-chart contour
-// picks and live-chart sections, the overlays' AIS targets and the 3D chart's frame. Every other
-// call of the area, and every call between its own files, is a plain call.
+// picks and live-chart sections, the overlays' AIS targets and the 3D chart's frame, the
+// navigation task's timers, tabs, network mailbox, process end, clock, views and the motor's route
+// commands. Every other call of the area, and every call between its own files, is a plain call.
 #pragma once
 
 #include "accessories/motor/t_vectro.h"
@@ -18,6 +19,7 @@
 #include "base/types.h"
 #include "board/devices/h_display.h"
 #include "board/host/hostcmd.h"
+#include "board/util/u_shutdown.h"
 #include "board/util/u_file.h"
 #include "chart/render/t_chart_popup.h"
 #include "chart/sources/u_chart_generic.h"
@@ -29,8 +31,12 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_clock.h"
 #include "core/service/l_sema.h"
+#include "core/service/l_task.h"
+#include "core/service/l_timer.h"
+#include "core/service/log_me.h"
 #include "core/store/fs_utils.h"
 #include "gfx/raster/g_buffers.h"
+#include "gfx/view/t_view_list.h"
 #include "gfx/view/u_view.h"
 #include "instruments/nmea/t_nmea_ais.h"
 #include "lakechart/cl_library.h"
@@ -38,6 +44,7 @@
 #include "livemap/u_livemapper.h"
 #include "livemap/u_mapgenerator_render.h"
 #include "livemap/u_socialdatamng.h"
+#include "net/t_ethernet_address.h"
 #include "radar/t_radar_draw.h"
 #include "sonar/history/views/t_n_history_cursor.h"
 #include "terrain/t_chart_3d_frame.h"
@@ -50,6 +57,7 @@
 #include "ui/menu/t_menu.h"
 #include "ui/menu/t_menu_draw.h"
 #include "ui/menu/t_menu_open.h"
+#include "ui/menu/u_menu.h"
 #include "unit/cards/t_mmc.h"
 #include "unit/snapshot/t_view_snapshot.h"
 
@@ -219,6 +227,36 @@ struct NAV_SEAMS {
   BOOLEAN (*T_CHART_3D_bGetCopyOfActiveNVIAndDisplay)(NAV_VIEW_INFO* pNVI, tsDisplay* pDisplay);
   void (*T_CHART_3D_vProjectPoint)(POINT* ppt, S32 nAltitude, POINT* pptOffsetCenterMM, POINT* pptDataOrigin,
                                    tsDisplay* pDisplay);
+  // The navigation task (task/; its clicks, keys, layers, questions, menus closed, go-to and stop
+  // are the members above): its timers and tabs, the network mailbox once the interface has an
+  // address, the flash wipe's end (the task ended, the others shut down, the process ended), the
+  // error and reset of a failed start, the free-running clock (milliseconds), a question box
+  // taken away, the view and split in use, the background layer, the motor's route commands, and
+  // the contour pick's live-chart trace and lake-chart context.
+  TIMER_INFO* (*L_TIMER_Start)(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema);
+  BOOLEAN (*U_MENU_bRegisterTab)(DB_TEXT_TABLE pTabName, TAB_PRIORITY priority, const ICON* pTabIcon,
+                                 MENU_USER_LEVEL userLevel);
+  BOOLEAN (*T_ETHERNET_bIsAddressReady)(void);
+  BOOLEAN (*U_GMSG_bRegisterMailbox)(MBOX Mailbox, RESOURCE ResLock, SEMA Sema, GMSG_MAP_INFO* pMsgMapInfo,
+                                     U16 u16Port);
+  ERC (*L_TASK_Terminate)(TASK id);
+  ERC (*U_SHUTDOWN_vShutdown)(const FOURCHARID* pKeepAlive);
+  void (*lm_exit)(const char* file, int line, int status);
+  void (*ERROR_error)(const char* file, int line, const char* description);
+  void (*U_RESET_vReset)(BOOLEAN bUpload, BOOLEAN bBootROM);
+  S64 (*lm_gettime)(struct timeval* tv);
+  void (*T_MESSAGEBOX_vRemoveAllMatching)(const char* pStatement);
+  LAYER_ID (*U_VIEW_eCurrentView)(void);
+  SPLIT_WINDOW_TYPE (*U_VIEW_eCurrentSplit)(void);
+  void (*T_VIEW_vSetBackgroundLayer)(LAYER_ID layer);
+  void (*U_VECTRO_vSendCommandOneParam)(U32 u32Command, U32 u32Parameter);
+  void (*U_VECTRO_vSkipNextRoutePt)(void);
+  void (*U_VECTRO_vFollowRoute)(U32 u32Route, BOOLEAN bToStart);
+  void (*U_VECTRO_vFollowRouteFromPt)(U32 u32Route, U32 u32Point, BOOLEAN bToStart);
+  void (*U_VECTRO_vReverseRoute)(void);
+  S32 (*U_LIVEMAPPER_s32GetFTCContour)(double dLat, double dLon, float fInterval, S32 s32Mode, S32 s32MinRange);
+  void* (*U_CHART_GENERIC_vQSVPilotInit)(double dLat, double dLon, S32 s32Points, double dSpacing, char* pcText,
+                                         int* pnDepth, int anAzimuth[2], int anDeeper[2], int anUserPicked[2]);
 };
 
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.

@@ -717,8 +717,6 @@ U16 s_linkedWaypoint(const char* name, S32 x, U16 group) {
   return slot;
 }
 
-const char* s_routeName(void) { return "RTE1"; }
-
 // The operations, as the unit's code does them (the data manager's move and delete are one
 // change each, as it makes them).
 void s_opMark(void) {
@@ -738,7 +736,6 @@ void s_opRouteSave(void) {
   r->anWaypoint[1] = temporary;
   r->anWaypoint[2] = s_w1;
   r->anWaypoint[3] = s_w2;
-  g_NavSeams.T_NAV_GROUP_pGetDefaultRouteName = s_routeName;
   T_NAV_vSaveCurrentRoute();
 }
 void s_opGroupMove(void) {
@@ -990,7 +987,6 @@ void s_opRouteSaveWithoutClock(void) {
   r->anWaypoint[0] = s_w1;
   r->anWaypoint[1] = temporary;
   r->anWaypoint[2] = s_w1;
-  g_NavSeams.T_NAV_GROUP_pGetDefaultRouteName = s_routeName;
   T_NAV_vSaveCurrentRoute();
 }
 

@@ -122,6 +122,7 @@ U16 s_u16Waypoint(S32 x, S32 y, const char* name, U8 icon = 0) {
 class NavCursor : public ::testing::Test {
  protected:
   void SetUp() override {
+    TEST_NAV_vResetSeams();  // before the task's doubles, which go into the same table
     NAV_TASK_DOUBLES_vFresh(3);
     NAV_TASK_DOUBLES_vWatchMenus();
     g_v = Views{};
@@ -133,7 +134,6 @@ class NavCursor : public ::testing::Test {
     seams.T_CHART_vReRenderAll = s_vRerender;
     seams.U_NAV_VECTRO_bIsVectroConnectedBefore = s_bMotorBefore;
     seams.T_VECTRO_bRegisterVectroMarkMenu = s_bNoMotorMenu;
-    TEST_NAV_vResetSeams();
     TEST_NAV_vAddSeams(seams);
     T_NAV_GROUP_vResetState();
     boat(X0, Y0);

@@ -34,6 +34,7 @@
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_alarm.h"
 #include "support/nav_group_doubles.h"
+#include "support/nav_seams_table.h"
 #include "support/nav_task_doubles.h"
 #include "support/service_fixture.h"
 
@@ -525,22 +526,24 @@ TEST_F(NavSelect, CardExportFetchedTheMomentTheRequestIsPostedHoldsTheSelection)
       H_MEMORY_vDumpMail(p);
     }
   });
-  const T_NAV_SEAMS saved = g_NavSeams;
+  // The key click waits for the card task's fetch, then goes on to the click in force before.
+  static ERC (*s_before)(SEMA) = nullptr;
   static std::atomic<bool>* s_done = nullptr;
   static bool s_waited = false;
+  s_before = TEST_NAV_Seams().L_SEMA_Signal;
   s_done = &done;
   s_waited = false;
-  T_NAV_SEAMS seams = saved;
-  seams.L_SEMA_Signal = [](SEMA sema) -> ERC {
+  TEST_NAV_Seams().L_SEMA_Signal = [](SEMA sema) -> ERC {
     if (sema == SEMA_KEYCLICK_GOOD && !s_waited) {
       s_waited = true;
       EXPECT_TRUE(TEST_WaitFor("the card task's fetch", [] { return s_done->load(); }, 10000));
     }
-    return 0;
+    return s_before != nullptr ? s_before(sema) : 0;
   };
-  T_NAV_vSetSeams(&seams);
+  TEST_NAV_vApplySeams();
   g_navGroup.askYes();
-  T_NAV_vSetSeams(&saved);
+  TEST_NAV_Seams().L_SEMA_Signal = s_before;
+  TEST_NAV_vApplySeams();
   EXPECT_TRUE(TEST_WaitFor("the card task's fetch", [&] { return done.load(); }));
   stop.store(true);
   card.join();

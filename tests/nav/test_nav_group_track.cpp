@@ -353,8 +353,10 @@ TEST(NavRoveloInUse, ARecordedTrackTheMotorFollowsIsNotEdited) {
   ASSERT_TRUE(T_NAV_VECTRO_bIsRoveloUnderNavigation(3));
   NAV_TASK_DOUBLES_Alarms();
   g_navGroup.calls.clear();
+  g_navTask.calls.clear();
   EXPECT_FALSE(T_NAV_GROUP_bEditRoveloLink(0x4C03));
-  EXPECT_TRUE(g_navGroup.has("sema 101"));
+  // The click goes to the task's doubles, installed last in the area's table.
+  EXPECT_GE(g_navTask.count("sema 101"), 1u);
   EXPECT_EQ(T_NAV_GROUP_pEditWindow(), nullptr);
   bool noted = false;
   for (const std::string& a : NAV_TASK_DOUBLES_Alarms())

@@ -67,8 +67,8 @@ S32 s_s32(const char (&id)[5]) {
 class NavLakes : public ::testing::Test {
  protected:
   void SetUp() override {
+    TEST_NAV_vResetSeams();  // before the task's doubles, which go into the same table
     NAV_TASK_DOUBLES_vFresh(3);
-    TEST_NAV_vResetSeams();
     TEST_NAV_vAddSeams(s_seams());
     T_NAV_EDIT_vResetState();
     NAV_TASK_DOUBLES_vWatchMenus();

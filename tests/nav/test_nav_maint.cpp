@@ -20,6 +20,7 @@
 #include "nav/store/t_nav_twr.h"
 #include "support/child_process.h"
 #include "support/nav_doubles.h"
+#include "support/nav_seams_table.h"
 #include "support/nav_task_doubles.h"
 #include "support/service_fixture.h"
 
@@ -157,7 +158,7 @@ TEST_F(NavMaint, TheBusyNoticeStaysUpWhileTheDataAreDeleted) {
   ASSERT_EQ(g_navTask.questions.size(), 1u);
   ASSERT_TRUE(NAV_TASK_DOUBLES_bAnswer(true));
   g_navTask.onCall = nullptr;
-  EXPECT_EQ(seen, (std::vector<std::string>{"layer 318 with 2", "sleep 1000000 with 2", "unlayer 318 with 0"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"layer 318 with 2", "sleep 1000 with 2", "unlayer 318 with 0"}));
   const auto notice = std::find_if(g_navTask.layers.begin(), g_navTask.layers.end(),
                                    [](const NavTaskLog::Layer& l) { return l.registered && l.layer == NOTE_LAYER; });
   ASSERT_NE(notice, g_navTask.layers.end());
@@ -179,9 +180,8 @@ TEST_F(NavMaint, FormatAsksFirstThenWipesTheFoldersAndEndsWithStatusFive) {
   // "Yes" in a child process whose exit is the real one.
   // "Yes" in a child process whose exit is the real one; the other neighbours stay the doubles.
   const ChildResult r = TEST_RunInChild([] {
-    T_NAV_SEAMS seams = g_NavSeams;
-    seams.lm_exit = lm_exit;
-    T_NAV_vSetSeams(&seams);
+    TEST_NAV_Seams().lm_exit = nullptr;
+    TEST_NAV_vApplySeams();
     NAV_TASK_DOUBLES_bAnswer(true);
     for (const std::string& c : g_navTask.calls) fprintf(stderr, "%s\n", c.c_str());
     fprintf(stderr, "not ended\n");
@@ -205,7 +205,7 @@ TEST_F(NavMaint, FormatAsksFirstThenWipesTheFoldersAndEndsWithStatusFive) {
 
 TEST_F(NavMaint, FormatStepsInOrderKeepingTheViewAndDisplayTasks) {
   ASSERT_TRUE(T_NAV_bWipeFlash());
-  const std::vector<std::string> expected = {"sema 100",        "layer 308", "sleep 1000000", "terminate 8",
+  const std::vector<std::string> expected = {"sema 100",        "layer 308", "sleep 1000",    "terminate 8",
                                              "shutdown TVUE TDSP", "exit 5"};
   std::vector<std::string> seen;
   for (const std::string& c : g_navTask.calls)

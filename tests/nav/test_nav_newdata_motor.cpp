@@ -48,6 +48,7 @@ float s_item(const char (&id)[5]) {
 class NavNewDataMotor : public ::testing::Test {
  protected:
   void SetUp() override {
+    TEST_NAV_vResetSeams();  // before the task's doubles, which go into the same table
     NAV_TASK_DOUBLES_vFresh(3);
     NAV_SEAMS v = {};
     v.GetFTCTrackDepths = [](void*, int* p, int n) -> int {
@@ -65,7 +66,6 @@ class NavNewDataMotor : public ::testing::Test {
     };
     v.T_VECTRO_vSendPatternModeData = [] { s_calls.push_back("pattern"); };
     v.U_VECTRO_vUpdateContourStr = [](const char* t) { s_calls.push_back(std::string("name ") + t); };
-    TEST_NAV_vResetSeams();
     TEST_NAV_vAddSeams(v);
     s_calls.clear();
     s_depths.clear();

@@ -1,11 +1,12 @@
 // Navigating in-process: the current route (starts, appends, arrival, skip, the save question,
 // saving), go-to and its menus, man overboard, saved-route travel and reversal, and the trolling
-// motor's route updates. Neighbours are recorded through T_NAV_SEAMS; menu registrations are
+// motor's route updates. Neighbours are recorded through the area's table; menu registrations are
 // read back from the menu mailbox.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -108,7 +109,6 @@ class NavRoute : public ::testing::Test {
     s_vBoat(X0, Y0);
     H_DATABASE_bUpdateValueU32(FCID("IDTM"), 1772892300, 2);
     s_nCallbacks = 0;
-    g_navTask.defaultRouteName = "RT0001";
   }
   void TearDown() override { NAV_TASK_DOUBLES_Menus(); }
   // Waypoints W0..Wn-1 600 m apart northwards from the boat.
@@ -350,8 +350,9 @@ TEST_F(NavRoute, SavingARouteBuiltByGoToKeepsItsPointsAndNamesItByTheDefault) {
   g_navTask.calls.clear();
   T_NAV_vSaveCurrentRoute();
   EXPECT_EQ(g_navTask.count("sema 100"), 1u);
-  EXPECT_TRUE(s_has(alarms(), "+31 Route RT0001 Saved"));
-  EXPECT_STREQ(std::string(T_NAV_pCurrentRoute()->sName, 20).c_str(), "RT0001");
+  // The default name: the data manager's, of the first free route.
+  EXPECT_TRUE(s_has(alarms(), "+31 Route RT001 Saved"));
+  EXPECT_STREQ(std::string(T_NAV_pCurrentRoute()->sName, 20).c_str(), "RT001");
   U32 n = 0;
   U16 idx[NAV_MAX_ROUTES];
   T_NAV_vGetRoutes(&n, idx);
@@ -370,18 +371,31 @@ TEST_F(NavRoute, SavingWithoutANameOrRoomIsRefusedAsOutOfRouteMemory) {
   const std::vector<U16> p = line(2);
   ASSERT_TRUE(T_NAV_bWaypointToCurrentRoute(p[0]));
   ASSERT_TRUE(T_NAV_bWaypointToCurrentRoute(p[1]));
-  g_navTask.defaultRouteName.clear();
+  // The store filled: the data manager has no name for another route, and the save is refused.
+  U32 filled = 0;
+  while (filled <= NAV_MAX_ROUTES && s_u16Route({p[0], p[1]}, "FULL") != NAV_NO_INDEX) ++filled;
+  ASSERT_GT(filled, 0u);
+  ASSERT_LE(filled, NAV_MAX_ROUTES);
   alarms();
   g_navTask.calls.clear();
   T_NAV_vSaveCurrentRoute();
   EXPECT_EQ(g_navTask.count("sema 101"), 1u);
+  EXPECT_EQ(g_navTask.count("sema 100"), 0u);
   EXPECT_TRUE(s_has(alarms(), "+31 No more routes can be saved. Out of route memory."));
-  g_navTask.defaultRouteName = "RT0009";
-  for (U32 i = 0; i < NAV_MAX_ROUTES; ++i) s_u16Route({p[0], p[1]}, "FULL");
+  U32 n = 0;
+  U16 idx[NAV_MAX_ROUTES];
+  T_NAV_vGetRoutes(&n, idx);
+  ASSERT_EQ(n, filled);
+  // One route freed: the save takes its place, named by its number.
+  ASSERT_TRUE(T_NAV_bDeleteRoute(idx[0], FALSE));
   g_navTask.calls.clear();
   T_NAV_vSaveCurrentRoute();
-  EXPECT_EQ(g_navTask.count("sema 101"), 1u);
-  EXPECT_TRUE(s_has(alarms(), "+31 No more routes can be saved. Out of route memory."));
+  EXPECT_EQ(g_navTask.count("sema 100"), 1u);
+  char saved[40];
+  std::snprintf(saved, sizeof saved, "+31 Route RT%03u Saved", static_cast<unsigned>(idx[0]) + 1);
+  EXPECT_TRUE(s_has(alarms(), saved));
+  T_NAV_vGetRoutes(&n, idx);
+  EXPECT_EQ(n, filled);
 }
 
 TEST_F(NavRoute, EndingClearsTargetRingsAndGridsOnATemporaryPoint) {

@@ -1,6 +1,6 @@
 // The navigation task in-process: bearings and distances, route progress, the current track's
 // recording and journal, the alarms and notes, the boat simulator, settings, GPS detection and
-// the loop's dispatch. Neighbours are recorded through T_NAV_SEAMS; the tick runs directly.
+// the loop's dispatch. Neighbours are recorded through the area's table; the tick runs directly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -877,7 +877,7 @@ TEST_F(NavTask, FlashWipeEndsWithStatusFive) {
   T_NAV_vHandleSemaphore(SEMA_MBOX_NAV);
   EXPECT_EQ(g_navTask.count("terminate 8"), 1u);
   EXPECT_EQ(g_navTask.count("shutdown"), 1u);
-  EXPECT_EQ(g_navTask.count("sleep 1000000"), 1u);
+  EXPECT_EQ(g_navTask.count("sleep 1000"), 1u);  // a second, in ticks
   ASSERT_FALSE(g_navTask.calls.empty());
   EXPECT_EQ(g_navTask.calls.back(), "exit 5");
 }

@@ -22,6 +22,7 @@
 #include "nav/motor/t_nav_ftc.h"
 #include "nav/motor/t_nav_vectro.h"
 #include "support/nav_motor_doubles.h"
+#include "support/nav_seams_table.h"
 
 namespace {
 
@@ -337,7 +338,7 @@ void NAV_MOTOR_FUZZ_vSetUp(const char* pcName) {
   U_CONVERT_vInitialiseConversionUtility();
   HOSTFS_vInit();
   H_DATABASE_bUpdateValueU32(FCID("TALR"), M_ALARM, 2);
-  T_NAV_SEAMS seams = {};
+  NAV_SEAMS seams = {};
   seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
-  T_NAV_vSetSeams(&seams);
+  TEST_NAV_vAddSeams(seams);
 }

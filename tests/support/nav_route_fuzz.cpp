@@ -9,6 +9,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_sema.h"
+#include "nav/nav_seams.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_route.h"
 #include "nav/task/t_nav_travel.h"
@@ -64,17 +65,6 @@ BOOLEAN s_bNoAddress(void) { return FALSE; }
 void s_vAsk(const char*, void (*)(void), void (*)(void), BOOLEAN, U32) {}
 void s_vUnask(const char*) {}
 void s_vNoMenus(void) {}
-// The store's search for a waypoint exactly at a position.
-U16 s_u16FindAt(POINT pt, BOOLEAN bPeers) {
-  for (U32 bank = 0; bank < (bPeers ? 4u : 1u); ++bank)
-    for (U32 slot = 0; slot < NAV_WAYPOINT_SLOTS; ++slot) {
-      const WAYPOINT* w = T_NAV_pGetWaypoint(bank << 12 | slot);
-      if (w != nullptr && w->u8Status >= NAV_KIND_SAVED && w->u8Status <= NAV_KIND_MOB && w->pt.x == pt.x &&
-          w->pt.y == pt.y)
-        return static_cast<U16>(bank << 12 | slot);
-    }
-  return NAV_NO_INDEX;
-}
 
 }  // namespace
 
@@ -85,13 +75,12 @@ void NAV_ROUTE_FUZZ_vSetUp(const char* pcName) {
   // The service layer, a board folder and the alarm mailbox as the tick's harness makes them.
   NAV_TICK_FUZZ_vSetUp(pcName);
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 3, 2);
-  T_NAV_SEAMS seams = {};
-  seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
-  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_vAsk;
-  seams.T_MESSAGEBOX_vRemoveAllMatching = s_vUnask;
-  seams.T_MENU_vRemoveMenus = s_vNoMenus;
-  seams.T_NAV_nFindWaypointAtPosition = s_u16FindAt;
-  T_NAV_vSetSeams(&seams);
+  static NAV_SEAMS s_seams = {};
+  s_seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
+  s_seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_vAsk;
+  s_seams.T_MESSAGEBOX_vRemoveAllMatching = s_vUnask;
+  s_seams.T_MENU_vRemoveMenus = s_vNoMenus;
+  NAV_vSetSeams(&s_seams);
   T_NAV_vInitTracksWaypointsRoutes();
   NAV_ROUTE_FUZZ_vPrepareStore();
 }

@@ -103,7 +103,28 @@
   X(U_NAV_VECTRO_bIsRoveloCloseForVectroNav)                                                                  \
   X(T_NMEA_bScanAisPoints)                                                                                    \
   X(T_CHART_3D_bGetCopyOfActiveNVIAndDisplay)                                                                 \
-  X(T_CHART_3D_vProjectPoint)
+  X(T_CHART_3D_vProjectPoint)                                                                                 \
+  X(L_TIMER_Start)                                                                                            \
+  X(U_MENU_bRegisterTab)                                                                                      \
+  X(T_ETHERNET_bIsAddressReady)                                                                               \
+  X(U_GMSG_bRegisterMailbox)                                                                                  \
+  X(L_TASK_Terminate)                                                                                         \
+  X(U_SHUTDOWN_vShutdown)                                                                                     \
+  X(lm_exit)                                                                                                  \
+  X(ERROR_error)                                                                                              \
+  X(U_RESET_vReset)                                                                                           \
+  X(lm_gettime)                                                                                               \
+  X(T_MESSAGEBOX_vRemoveAllMatching)                                                                          \
+  X(U_VIEW_eCurrentView)                                                                                      \
+  X(U_VIEW_eCurrentSplit)                                                                                     \
+  X(T_VIEW_vSetBackgroundLayer)                                                                               \
+  X(U_VECTRO_vSendCommandOneParam)                                                                            \
+  X(U_VECTRO_vSkipNextRoutePt)                                                                                \
+  X(U_VECTRO_vFollowRoute)                                                                                    \
+  X(U_VECTRO_vFollowRouteFromPt)                                                                              \
+  X(U_VECTRO_vReverseRoute)                                                                                   \
+  X(U_LIVEMAPPER_s32GetFTCContour)                                                                            \
+  X(U_CHART_GENERIC_vQSVPilotInit)
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "nav/store/t_nav_twr.h"
 #include "ui/menu/u_menu.h"
 #include "support/nav_doubles.h"
+#include "support/nav_seams_table.h"
 #include "chart/render/t_chart_pane.h"
 #include "sonar/history/ppi/t_n_history_ppi.h"
 #include "sonar/history/t_n_history_2d.h"
@@ -87,9 +88,11 @@ ERC shutdown(const FOURCHARID* pKeep) {
   return 0;
 }
 void exitFn(const char*, int, int status) { add("exit " + std::to_string(status)); }
-void sleepFn(U32 us) { add("sleep " + std::to_string(us)); }
-U32 millis(void) { return g_navTask.millis; }
+void sleepFn(U32 ticks) { add("sleep " + std::to_string(ticks)); }
+S64 millis(struct timeval*) { return g_navTask.millis; }
 void fatal(const char*, int, const char* text) { add(std::string("fatal ") + text); }
+// The reset after a fatal error: the process goes on (the error is the line above).
+void reset(BOOLEAN, BOOLEAN) {}
 
 void ask(const char* text, void (*no)(void), void (*yes)(void), BOOLEAN, U32) {
   add(std::string("ask ") + (text != nullptr ? text : ""));
@@ -106,23 +109,6 @@ void removeMenus(void) { add("removemenus"); }
 LAYER_ID currentView(void) { return g_navTask.view; }
 SPLIT_WINDOW_TYPE currentSplit(void) { return g_navTask.split; }
 void background(LAYER_ID l) { add("background " + std::to_string(l)); }
-// The store's search for a waypoint at a position, over the banks asked for.
-U16 findAt(POINT pt, BOOLEAN bPeers) {
-  for (U32 bank = 0; bank < (bPeers ? 4u : 1u); ++bank)
-    for (U32 slot = 0; slot < 3000; ++slot) {
-      const U32 index = bank << 12 | slot;
-      WAYPOINT wp = {};
-      T_NAV_vCopyWaypoint(index, &wp);
-      if (wp.u8Status >= NAV_KIND_SAVED && wp.u8Status <= NAV_KIND_MOB && wp.pt.x == pt.x && wp.pt.y == pt.y)
-        return static_cast<U16>(index);
-    }
-  return 0xFFFF;
-}
-const char* routeName(void) { return g_navTask.defaultRouteName.empty() ? nullptr : g_navTask.defaultRouteName.c_str(); }
-BOOLEAN pointList(void (*)(ST_POINT_TYPE_INDEX*), DB_TEXT_TABLE, DB_TEXT_TABLE, BOOLEAN, BOOLEAN, BOOLEAN) {
-  add("pointlist");
-  return TRUE;
-}
 void vcmd(U32 c, U32 p) { add("vectro cmd " + std::to_string(c) + " " + std::to_string(p)); }
 void vskip(void) { add("vectro skip"); }
 void vgoto(U32 s, BOOLEAN h) { add("vectro goto " + std::to_string(s) + " " + std::to_string(h)); }
@@ -155,12 +141,39 @@ void NAV_TASK_DOUBLES_vFresh(U32 u32State) {
   NAV_DOUBLES_vFreshStore(u32State);
   T_NAV_NVRAM_vEraseCurrentTrack();
   g_navTask = NavTaskLog{};
-  static const T_NAV_SEAMS seams = {sema,     timer,     keys,     unkeys,   layer,   unlayer, tab,   ready,
-                                    gmsg,     terminate, shutdown, exitFn,   sleepFn, millis,  fatal,
-                                    ask,      unask,     removeMenus, currentView, currentSplit, background,
-                                    findAt,   routeName, pointList,   vcmd,        vskip,        vgoto,
-                                    vroute,   vroutefrom, vreverse,   vstop,       livemap,      lakepick};
-  T_NAV_vSetSeams(&seams);
+  NAV_SEAMS seams = {};
+  seams.L_SEMA_Signal = sema;
+  seams.L_TIMER_Start = timer;
+  seams.U_KEYBOARD_bRegisterKeys = keys;
+  seams.U_KEYBOARD_bUnregisterKeys = unkeys;
+  seams.U_VIEW_bRegisterLayer = layer;
+  seams.U_VIEW_bUnRegisterLayer = unlayer;
+  seams.U_MENU_bRegisterTab = tab;
+  seams.T_ETHERNET_bIsAddressReady = ready;
+  seams.U_GMSG_bRegisterMailbox = gmsg;
+  seams.L_TASK_Terminate = terminate;
+  seams.U_SHUTDOWN_vShutdown = shutdown;
+  seams.lm_exit = exitFn;
+  seams.L_CLOCK_Sleep = sleepFn;
+  seams.lm_gettime = millis;
+  seams.ERROR_error = fatal;
+  seams.U_RESET_vReset = reset;
+  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = ask;
+  seams.T_MESSAGEBOX_vRemoveAllMatching = unask;
+  seams.T_MENU_vRemoveMenus = removeMenus;
+  seams.U_VIEW_eCurrentView = currentView;
+  seams.U_VIEW_eCurrentSplit = currentSplit;
+  seams.T_VIEW_vSetBackgroundLayer = background;
+  seams.U_VECTRO_vSendCommandOneParam = vcmd;
+  seams.U_VECTRO_vSkipNextRoutePt = vskip;
+  seams.U_VECTRO_vGotoWaypoint = vgoto;
+  seams.U_VECTRO_vFollowRoute = vroute;
+  seams.U_VECTRO_vFollowRouteFromPt = vroutefrom;
+  seams.U_VECTRO_vReverseRoute = vreverse;
+  seams.U_VECTRO_vStopGoto = vstop;
+  seams.U_LIVEMAPPER_s32GetFTCContour = livemap;
+  seams.U_CHART_GENERIC_vQSVPilotInit = lakepick;
+  TEST_NAV_vAddSeams(seams);
   H_DATABASE_bUpdateValueU32(FCID("TALR"), M_ALARM, 2);
   T_NAV_vResetState();
   T_NAV_vInit();

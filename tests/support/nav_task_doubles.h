@@ -1,4 +1,4 @@
-// Recording doubles of the navigation task's neighbours (T_NAV_SEAMS), the alarm mailbox read
+// Recording doubles of the navigation task's neighbours (in the area's one table), the alarm mailbox read
 // back as "+S TEXT" / "-S", and a fresh task on a fresh store.
 #pragma once
 
@@ -13,11 +13,11 @@ struct NavTaskLog {
   std::vector<std::string> calls;  // "sema 100", "timer 1000 1000 80", "keys 16 256 2", "unkeys 16 8",
                                    // "layer 268", "unlayer 268", "tab 4 icon", "gmsg 50816", "terminate 8",
                                    // "shutdown TVUE TDSP" (the tasks kept alive),
-                                   // "exit 5", "sleep 1000000", "fatal TEXT"
+                                   // "exit 5", "sleep 1000" (ticks), "fatal TEXT"
   bool addressReady = false;       // what T_ETHERNET_bIsAddressReady answers
   U32 millis = 0;                  // the service clock the task reads
   // The route, go-to and man-overboard neighbours: "ask TEXT", "unask TEXT", "removemenus",
-  // "background 40", "pointlist", "vectro goto S H", "vectro cmd C P", "vectro skip",
+  // "background 40", "vectro goto S H", "vectro cmd C P", "vectro skip",
   // "vectro route R S", "vectro routefrom R P S", "vectro reverse", "vectro stop",
   // "livemap MODE", "lakepick".
   struct Question {
@@ -26,7 +26,6 @@ struct NavTaskLog {
     void (*pYes)(void);
   };
   std::vector<Question> questions;  // the queued "Confirm:" boxes, oldest first
-  std::string defaultRouteName;     // what the data manager's next route name is ("" = none)
   LAYER_ID view = CHART_VIEW_PRIORITY;
   SPLIT_WINDOW_TYPE split = SPLIT_FULL_WINDOW;
   S32 liveContour = 0;              // what the live chart's trace answers

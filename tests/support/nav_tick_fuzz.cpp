@@ -17,6 +17,7 @@
 #include "core/service/l_sema.h"
 #include "core/service/l_task.h"
 #include "core/service/l_timer.h"
+#include "nav/nav_seams.h"
 #include "nav/task/t_nav.h"
 
 const std::vector<const char*>& NAV_TICK_FUZZ_Items(void) {
@@ -187,7 +188,8 @@ void NAV_TICK_FUZZ_vSetUp(const char* pcName) {
   U_CONVERT_vInitialiseConversionUtility();
   HOSTFS_vInit();
   H_DATABASE_bUpdateValueU32(FCID("TALR"), M_ALARM, 2);
-  T_NAV_SEAMS seams = {};
-  seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
-  T_NAV_vSetSeams(&seams);
+  // The navigation area's table: no interface address (the network mailbox stays unregistered).
+  static NAV_SEAMS s_seams = {};
+  s_seams.T_ETHERNET_bIsAddressReady = s_bNoAddress;
+  NAV_vSetSeams(&s_seams);
 }

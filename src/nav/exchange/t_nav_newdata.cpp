@@ -268,14 +268,14 @@ void s_vViewChanged(bool bView, S32 s32New) {
   const S32 p = eSplit == UNKNOWN_SPLIT ? s_s32Item("CVAS", -1) : eSplit;
   if (T_NAV_bIsMyView(v, p)) {
     if (!s_c.bKeysRegistered) {
-      g_NavSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_ZOOM_IN | KEY_BIT_ZOOM_OUT, KEY_CHANGE, FALSE, FALSE,
+      NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_ZOOM_IN | KEY_BIT_ZOOM_OUT, KEY_CHANGE, FALSE, FALSE,
                                           NOT_CURSOR_KEY, REGISTER_VIEW);
-      g_NavSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_INFO, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
-      g_NavSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_CURSOR, KEY_CHANGE, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
+      NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_INFO, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+      NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_CURSOR, KEY_CHANGE, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
       s_vSet(s_c.bKeysRegistered, TRUE);
     }
   } else if (s_c.bKeysRegistered) {
-    g_NavSeams.U_KEYBOARD_bUnregisterKeys(M_NAV, NAV_VIEW_KEYS);
+    NAV_SEAM(U_KEYBOARD_bUnregisterKeys)(M_NAV, NAV_VIEW_KEYS);
     s_vSet(s_c.bKeysRegistered, FALSE);
   }
   // The pilot-book opener keeps its cursor over the view change it makes itself.
@@ -354,7 +354,7 @@ void s_vPremiumCharts(BOOLEAN bPresent) {
   H_DATABASE_bFetchU32(FCID("SPCO"), &u32Overlay, nullptr, nullptr);
   s_vOverlayTransparency(u32Overlay);
   if (bPresent) {
-    g_NavSeams.U_MENU_bRegisterTab(Rederudi_Tab, REDERUDI_TAB_PRIORITY, nullptr, M_BASIC);
+    NAV_SEAM(U_MENU_bRegisterTab)(Rederudi_Tab, REDERUDI_TAB_PRIORITY, nullptr, M_BASIC);
     U_MENU_bRegisterMainSelectorMenu(Chart_Aerial_Overlay, Rederudi_Tab, MENU_REDERUDI_2D_AERIAL_OVERLAY, FCID("SPCO"),
                                      3, s_aAerial, s_au32Aerial, M_BASIC);
     U_MENU_bRegisterMainSelectorMenu(Rederudi_3D, Rederudi_Tab, MENU_REDERUDI_3D_ENABLED, FCID("SP3E"), 2,
@@ -399,9 +399,9 @@ constexpr S32 CARD_UNKNOWN = -1, CARD_MAPWRIGHT = 3, CARD_BITEPLANNER = 5;
 
 void s_vChartSelectReload(BOOLEAN bRescan) {
   if (s_bMapwrightSetup) {
-    g_NavSeams.U_KEYBOARD_bUnregisterKeys(M_CHART_SELECT, 0xFFFE);
-    g_NavSeams.U_VIEW_bUnRegisterLayer(NAV_CHART_SELECT_LAYER);
-    if (T_CHART_SELECT_bIsLayerListUp()) g_NavSeams.T_MENU_vRemoveMenus();
+    NAV_SEAM(U_KEYBOARD_bUnregisterKeys)(M_CHART_SELECT, 0xFFFE);
+    NAV_SEAM(U_VIEW_bUnRegisterLayer)(NAV_CHART_SELECT_LAYER);
+    if (T_CHART_SELECT_bIsLayerListUp()) NAV_SEAM(T_MENU_vRemoveMenus)();
     T_CHART_SELECT_vCleanUp();
   }
   S32 aType[2] = {CARD_UNKNOWN, CARD_UNKNOWN};
@@ -458,7 +458,7 @@ void s_vChartSelectReload(BOOLEAN bRescan) {
 constexpr LAYER_ID CHART_PLUS_CHART_ICE_VIEW = static_cast<LAYER_ID>(78);
 void s_vBottomType(U32 u32Type) {
   s_vSet(s_c.u32BTType, u32Type);
-  const LAYER_ID eView = g_NavSeams.U_VIEW_eCurrentView();
+  const LAYER_ID eView = NAV_SEAM(U_VIEW_eCurrentView)();
   if ((eView == CHART_PLUS_CHART_VIEW_PRIORITY || eView == CHART_PLUS_CHART_ICE_VIEW) &&
       s_c.bRighPaneBottomLayer)
     T_NAV_SMXMENU_vRightPanePair(u32Type);
@@ -498,7 +498,7 @@ void s_vPilotBook(BOOLEAN bPages) {
     U_VIEW_bRegisterLayerSplit(T_HTML_vDrawHtmlView, CHART_PLUS_PILOT_BOOK_VIEW, USED_BY_NONE, 0, FCID("SVCH"), TRUE,
                                nullptr, nullptr, nullptr, SPLIT_RIGHT_WINDOW, FCID("SZCH"));
     // The readout column over the chart pane, as in the other chart views.
-    g_NavSeams.U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView, INFO_CHART_PILOT_BOOK_LAYER,
+    NAV_SEAM(U_VIEW_bRegisterLayer)(T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView, INFO_CHART_PILOT_BOOK_LAYER,
                                      CHART_PLUS_PILOT_BOOK_VIEW, 0, 0, TRUE, nullptr, nullptr, nullptr);
     return;
   }
@@ -506,7 +506,7 @@ void s_vPilotBook(BOOLEAN bPages) {
   S32 s32View = -1;
   if (H_DATABASE_bFetchS32(FCID("CVEW"), &s32View, nullptr, nullptr) && s32View == CHART_PLUS_PILOT_BOOK_VIEW)
     H_DATABASE_bUpdateValueS32(FCID("CVEW"), CHART_VIEW_PRIORITY, 2);
-  g_NavSeams.U_VIEW_bUnRegisterLayer(INFO_CHART_PILOT_BOOK_LAYER);
+  NAV_SEAM(U_VIEW_bUnRegisterLayer)(INFO_CHART_PILOT_BOOK_LAYER);
   U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_PILOT_BOOK_VIEW, SPLIT_LEFT_WINDOW);
   U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_PILOT_BOOK_VIEW, SPLIT_RIGHT_WINDOW);
 }

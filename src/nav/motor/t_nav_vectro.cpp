@@ -230,7 +230,7 @@ void s_vShowHeadingMenu(void) {
                                               0, 360, 1, TRUE, Set_New_Heading, &Radar_Check_icon_B, M_BASIC);
   U_MENU_ActivateFloatingMenu(Navigate_Rovelo);
   s_bDisplayAPNewHeadingLine = TRUE;
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 // The FTC commands that hand over a track: who owns it once we are done.
@@ -321,7 +321,7 @@ void T_NAV_vUpdateVectroOWT(POINT* ptNewOWT, BOOLEAN bInitStartTime) {
 ROVELO* T_NAV_VECTRO_vGetRecordedRovl(void) { return s_tNavRoveloData.pRovelo; }
 
 U16 T_NAV_VECTRO_u16GetOrCreateWaypointIdAtPos(POINT* ptPosMM) {
-  const U16 found = g_NavSeams.T_NAV_nFindWaypointAtPosition(*ptPosMM, FALSE);
+  const U16 found = T_NAV_nFindWaypointAtPosition(*ptPosMM, FALSE);
   if (found != 0xFFFF) return found;
   WAYPOINT wp;
   std::memset(&wp, 0, sizeof wp);

@@ -374,11 +374,11 @@ void T_NAV_vHandleGoTo_ShowCircle(POINT* pptCircleMM) {
   T_NAV_bInitializeCircleMode(pptCircleMM);
   T_NAV_bUpdateCircleModeRaidus(s_fPlannedRadius(), TRUE, &CircleModePlanning, TRUE);
   if (s_tFTCData.s32FtcType != 3) {
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
   } else {
     s_bInGoToContourMenu = FALSE;
     U_MENU_vClearMenus();
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   }
   U_MENU_bUnregisterFloatingMenu(Circle);
   U_MENU_bRegisterFloatingMenu(Circle, nullptr, T_NAV_vClearContour, FALSE, nullptr);
@@ -396,7 +396,7 @@ void T_NAV_vHandleGoTo_ShowCircle(POINT* pptCircleMM) {
 void T_NAV_vSelectCircleAtCursor(void) {
   POINT pt;
   if (!s_bPoint("ICLN", "ICLT", &pt)) {
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   T_NAV_vHandleGoTo_ShowCircle(&pt);
@@ -405,7 +405,7 @@ void T_NAV_vSelectCircleAtCursor(void) {
 void T_NAV_vSelectCircleAtVessel(void) {
   POINT pt;
   if (!s_bPoint("ILON", "ILAT", &pt)) {
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   T_NAV_vHandleGoTo_ShowCircle(&pt);
@@ -430,14 +430,14 @@ TABLE2 Too_Far = U_WSTRING_ENGLISH_TEXTS("Selected location is too far for Vectr
 bool s_bCircleAtWaypoint(U32 u, bool bCursor) {
   if (u == 0xFFFF || !U_NAV_VECTRO_bIsWaypointCloseForVectroNav(u)) {
     T_NAV_vSetNavUINoteWithTimeout(Too_Far, nullptr, 3, FALSE);
-    if (bCursor) g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    if (bCursor) NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return false;
   }
   if (bCursor) {
     U_MENU_vClearMenus();
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   } else {
-    g_NavSeams.T_MENU_vRemoveMenus();
+    NAV_SEAM(T_MENU_vRemoveMenus)();
   }
   POINT pt = {0, 0};
   T_NAV_vCopyWaypointPoint(u, &pt);
@@ -516,12 +516,12 @@ void T_NAV_vGoToSelectedAction(U32 u32Action, ST_POINT_TYPE_INDEX* ptSelectedInd
   // The motor and the circle take waypoints only.
   if (ptSelectedIndex == nullptr || ptSelectedIndex->nType != TWR_POINT_TYPE_WPT) {
     log_me("Go to: action %u needs a waypoint\n", static_cast<unsigned>(u32Action));
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   const U32 u32Slot = ptSelectedIndex->nIndex;
   if (u32Action == 1) {
-    g_NavSeams.U_VECTRO_vGotoWaypoint(u32Slot, T_NAV_u8GetWaypointIcon(u32Slot) == VECTRO_KEEPFIX_ICON ? TRUE : FALSE);
+    NAV_SEAM(U_VECTRO_vGotoWaypoint)(u32Slot, T_NAV_u8GetWaypointIcon(u32Slot) == VECTRO_KEEPFIX_ICON ? TRUE : FALSE);
     return;
   }
   POINT pt = {0, 0};

@@ -318,18 +318,18 @@ void T_NAV_VECTRO_vStartFTC(int nSide) {
   const BOOLEAN bOk = T_NAV_VECTRO_bFollowContour(s_pContourAddr, nSide, static_cast<float>(d) * fOffset);
   if (!bOk) {
     L_MUTEX_Unlock(RES_QSV_YvIMAGE);
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   s_pContourAddr = nullptr;
   L_MUTEX_Unlock(RES_QSV_YvIMAGE);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   U_MENU_vClearMenus();
   s_tFTCTrack.nOffsetSign = d;
   s_bChartRefreshReqd = FALSE;
   s_tFTCTrack.fCtrOffsetInMeters = fOffset;
   H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
-  g_NavSeams.U_KEYBOARD_bUnregisterKeys(M_NAV, 0x8);
+  NAV_SEAM(U_KEYBOARD_bUnregisterKeys)(M_NAV, 0x8);
   T_NAV_vUpdateCursorWaypoint(0xFFFF);
   T_NAV_vUpdateCursorRovelo(0xFFFF);
   std::memcpy(s_tFTCTrack.achPickText, s_achPickText, sizeof s_tFTCTrack.achPickText);
@@ -533,7 +533,7 @@ void T_NAV_vHandleGoTo_ShowFollowContour(void) {
   L_MUTEX_LockWait(RES_QSV_YvIMAGE);
   if (s_pContourAddr == nullptr && s_tFTCData.s32FtcType != 2 && s_tFTCData.s32FtcType != 3) {
     L_MUTEX_Unlock(RES_QSV_YvIMAGE);
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   s_bInGoToContourMenu = FALSE;
@@ -560,7 +560,7 @@ void T_NAV_vHandleGoTo_ShowFollowContour(void) {
   U_MENU_vClearMenus();
   H_DATABASE_vUnregisterMailbox(FCID("IPFO"), M_NAV);
   H_DATABASE_bUpdateValueFloat(FCID("IPFO"), 0.0f, 2);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   const DB_TEXT_TABLE pTitle = s32LineType == 4   ? Follow_Hardness
                                : s32LineType == 5 ? Follow_Vegetation
                                                   : Follow_The_Contour;

@@ -107,16 +107,16 @@ void s_vAfterMoveCopy(void) {
 void s_vNavigate(BOOLEAN bToStart) {
   const U32 u = s_u32CursorRovelo();
   if (!s_bStored(u)) {
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   T_NAV_vSetRoveloClosest(u);
   if (NAV_SEAM(U_NAV_VECTRO_bIsRoveloCloseForVectroNav)(u)) {
     NAV_SEAM(U_VECTRO_vFollowRovelo)(u, bToStart);
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   } else {
     T_NAV_vSetNavUINoteWithTimeout(Too_Far, nullptr, 3, FALSE);
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
   }
 }
 
@@ -160,10 +160,10 @@ void T_NAV_vUpdateCursorRovelo(U16 nCursorRovelo) {
 }
 
 U16 T_NAV_nNearByCursorRovelo(void) {
-  S32 v = static_cast<S32>(g_NavSeams.U_VIEW_eCurrentView());
-  S32 p = static_cast<S32>(g_NavSeams.U_VIEW_eCurrentSplit());
-  if (v == -3) v = static_cast<S32>(g_NavSeams.U_VIEW_eCurrentView());
-  if (p == -3) p = static_cast<S32>(g_NavSeams.U_VIEW_eCurrentSplit());
+  S32 v = static_cast<S32>(NAV_SEAM(U_VIEW_eCurrentView)());
+  S32 p = static_cast<S32>(NAV_SEAM(U_VIEW_eCurrentSplit)());
+  if (v == -3) v = static_cast<S32>(NAV_SEAM(U_VIEW_eCurrentView)());
+  if (p == -3) p = static_cast<S32>(NAV_SEAM(U_VIEW_eCurrentSplit)());
   if (v == BIRDS_EYE_VIEW_PRIORITY || (v == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY && p == 2)) return 0xFFFF;
   S32 x = 0, y = 0;
   BOOLEAN bx = FALSE, by = FALSE;
@@ -187,11 +187,11 @@ void T_NAV_vEditCursorRovelo(void) {
   if (u == 0xFFFF) return;
   if (T_NAV_VECTRO_bIsRoveloUnderNavigation(u)) {
     T_NAV_vSetNavUINote(In_Use_Edit, nullptr, FALSE);
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   T_NAV_GROUP_vEditSelectedRovelo_Setup(u, FALSE);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 void T_NAV_vDeleteCursorRovelo(void) {
@@ -200,13 +200,13 @@ void T_NAV_vDeleteCursorRovelo(void) {
   if (u != 0xFFFF) {
     if (T_NAV_VECTRO_bIsRoveloUnderNavigation(u)) {
       T_NAV_vSetNavUINote(In_Use_Delete, nullptr, FALSE);
-      g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+      NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     } else {
       NAV_SEAM(U_VECTRO_vDeleteRovelo)(u);
       T_NAV_bDeleteRovelo(u, FALSE);
       T_NAV_GROUP_vDeleteAllInstancesFromGroup(T_NAV_GROUP_DATA_nGetRootGroup(), static_cast<U16>(0x4C00 | u));
       T_NAV_vUpdateCursorRovelo(0xFFFF);
-      g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+      NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
     }
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
@@ -215,11 +215,11 @@ void T_NAV_vDeleteCursorRovelo(void) {
 void T_NAV_vNavigateToStartCursorRovelo(void) { s_vNavigate(TRUE); }
 void T_NAV_vNavigateToEndCursorRovelo(void) { s_vNavigate(FALSE); }
 void T_NAV_vGoToCursorRovelo_NavToStart(void) {
-  g_NavSeams.T_MENU_vRemoveMenus();
+  NAV_SEAM(T_MENU_vRemoveMenus)();
   s_vNavigate(TRUE);
 }
 void T_NAV_vGoToCursorRovelo_NavToEnd(void) {
-  g_NavSeams.T_MENU_vRemoveMenus();
+  NAV_SEAM(T_MENU_vRemoveMenus)();
   s_vNavigate(FALSE);
 }
 

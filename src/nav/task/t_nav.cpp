@@ -2,6 +2,7 @@
 // semaphore, the run system, the factory reset of the navigation settings, the long Go To
 // (man overboard), the flash wipe and the task's network mailbox.
 #include "nav/task/t_nav.h"
+#include "nav/nav_seams.h"
 #include "nav/task/t_nav_chartmenu.h"
 #include "nav/task/t_nav_maint.h"
 #include "nav/exchange/t_nav_newdata.h"
@@ -12,14 +13,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "board/util/u_shutdown.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/h_tick.h"
-#include "core/service/l_clock.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
-#include "core/service/l_task.h"
 #include "core/service/log_me.h"
 #include "unit/startup/t_startup.h"
 #include "core/net/u_gmsg.h"
@@ -35,7 +33,6 @@
 #include "base/menu_priority.h"
 #include "ui/menu/t_menu_open.h"
 #include "ui/menu/t_menu_services.h"
-#include "ui/dialog/t_messagebox.h"
 #include "gfx/text/u_wstring.h"
 
 TIMER_INFO* s_clkAutoZoom = nullptr;
@@ -55,49 +52,6 @@ const SEMA s_aWaitList[] = {SEMA_MBOX_NAV,         SEMA_TIMER_NAV,        SEMA_T
                             SEMA_KEYBOARD_LONG_GOTO, SEMA_GPS_DETECTED,   SEMA_NAVI_AUTOZOOM_RESTORE,
                             SEMA_CURSOR_STOP,      static_cast<SEMA>(0)};
 
-// The service clock (lm_gettime), which tests and navsim set.
-U32 s_u32Millis(void) { return static_cast<U32>(lm_gettime(nullptr)); }
-void s_vSleepMicros(U32 u32Micros) { L_CLOCK_Sleep(u32Micros / 1000); }
-void s_vFatal(const char* file, int line, const char* description) {
-  ERROR_error(file, line, description);
-  U_RESET_vReset(FALSE, FALSE);
-}
-void s_vExit(const char* file, int line, int status) { lm_exit(file, line, status); }
-
-const T_NAV_SEAMS s_realSeams = {L_SEMA_Signal,
-                                 L_TIMER_Start,
-                                 U_KEYBOARD_bRegisterKeys,
-                                 U_KEYBOARD_bUnregisterKeys,
-                                 U_VIEW_bRegisterLayer,
-                                 U_VIEW_bUnRegisterLayer,
-                                 U_MENU_bRegisterTab,
-                                 T_ETHERNET_bIsAddressReady,
-                                 U_GMSG_bRegisterMailbox,
-                                 L_TASK_Terminate,
-                                 U_SHUTDOWN_vShutdown,
-                                 s_vExit,
-                                 s_vSleepMicros,
-                                 s_u32Millis,
-                                 s_vFatal,
-                                 T_MESSAGEBOX_vSetupConfMessageWithTitle,
-                                 T_MESSAGEBOX_vRemoveAllMatching,
-                                 T_MENU_vRemoveMenus,
-                                 U_VIEW_eCurrentView,
-                                 U_VIEW_eCurrentSplit,
-                                 T_VIEW_vSetBackgroundLayer,
-                                 T_NAV_nFindWaypointAtPosition,
-                                 T_NAV_GROUP_pGetDefaultRouteName,
-                                 T_NAV_EDIT_bSelectTWRPointSetup,
-                                 U_VECTRO_vSendCommandOneParam,
-                                 U_VECTRO_vSkipNextRoutePt,
-                                 U_VECTRO_vGotoWaypoint,
-                                 U_VECTRO_vFollowRoute,
-                                 U_VECTRO_vFollowRouteFromPt,
-                                 U_VECTRO_vReverseRoute,
-                                 U_VECTRO_vStopGoto,
-                                 U_LIVEMAPPER_s32GetFTCContour,
-                                 U_CHART_GENERIC_vQSVPilotInit};
-
 void s_vRunSystem(void) {
   U_MENU_bRegisterInfoActionMenu(Chart_Info, Waypoint_Info, MENU_CHART_INFO, T_NAV_vHandleInfo, FALSE, M_BASIC);
   U_MENU_bRegisterInfoActionMenu(View_Snapshot, Waypoint_Info, MENU_SNAPSHOT_INFO, T_NAV_vViewSnapshot, FALSE, M_BASIC);
@@ -111,7 +65,7 @@ void s_vRunSystem(void) {
   T_NAV_NVRAM_vScanCurrentTrack(T_NAV_pGetCurrentTrackPtr());
   L_MUTEX_Unlock(RES_NAV_DATA);
   T_NAV_TWR_vInitialScan();
-  g_NavSeams.L_TIMER_Start(s_pUpdateHideStatusTimer, 500, 5000, SEMA_TIMER_WAYPOINT_TIMER);
+  NAV_SEAM(L_TIMER_Start)(s_pUpdateHideStatusTimer, 500, 5000, SEMA_TIMER_WAYPOINT_TIMER);
   T_NAV_MAINT_vRegisterMenu();
 }
 
@@ -132,52 +86,11 @@ void s_vResetPosition(void) {
 
 }  // namespace
 
-T_NAV_SEAMS g_NavSeams = s_realSeams;
-
-void T_NAV_vSetSeams(const T_NAV_SEAMS* pSeams) {
-  g_NavSeams = s_realSeams;
-  if (pSeams == nullptr) return;
-  const auto keep = [](auto& field, auto value) {
-    if (value != nullptr) field = value;
-  };
-  keep(g_NavSeams.L_SEMA_Signal, pSeams->L_SEMA_Signal);
-  keep(g_NavSeams.L_TIMER_Start, pSeams->L_TIMER_Start);
-  keep(g_NavSeams.U_KEYBOARD_bRegisterKeys, pSeams->U_KEYBOARD_bRegisterKeys);
-  keep(g_NavSeams.U_KEYBOARD_bUnregisterKeys, pSeams->U_KEYBOARD_bUnregisterKeys);
-  keep(g_NavSeams.U_VIEW_bRegisterLayer, pSeams->U_VIEW_bRegisterLayer);
-  keep(g_NavSeams.U_VIEW_bUnRegisterLayer, pSeams->U_VIEW_bUnRegisterLayer);
-  keep(g_NavSeams.U_MENU_bRegisterTab, pSeams->U_MENU_bRegisterTab);
-  keep(g_NavSeams.T_ETHERNET_bIsAddressReady, pSeams->T_ETHERNET_bIsAddressReady);
-  keep(g_NavSeams.U_GMSG_bRegisterMailbox, pSeams->U_GMSG_bRegisterMailbox);
-  keep(g_NavSeams.L_TASK_Terminate, pSeams->L_TASK_Terminate);
-  keep(g_NavSeams.U_SHUTDOWN_vShutdown, pSeams->U_SHUTDOWN_vShutdown);
-  keep(g_NavSeams.lm_exit, pSeams->lm_exit);
-  keep(g_NavSeams.vSleepMicros, pSeams->vSleepMicros);
-  keep(g_NavSeams.u32FreeRunningMillis, pSeams->u32FreeRunningMillis);
-  keep(g_NavSeams.vFatal, pSeams->vFatal);
-  keep(g_NavSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle, pSeams->T_MESSAGEBOX_vSetupConfMessageWithTitle);
-  keep(g_NavSeams.T_MESSAGEBOX_vRemoveAllMatching, pSeams->T_MESSAGEBOX_vRemoveAllMatching);
-  keep(g_NavSeams.T_MENU_vRemoveMenus, pSeams->T_MENU_vRemoveMenus);
-  keep(g_NavSeams.U_VIEW_eCurrentView, pSeams->U_VIEW_eCurrentView);
-  keep(g_NavSeams.U_VIEW_eCurrentSplit, pSeams->U_VIEW_eCurrentSplit);
-  keep(g_NavSeams.T_VIEW_vSetBackgroundLayer, pSeams->T_VIEW_vSetBackgroundLayer);
-  keep(g_NavSeams.T_NAV_nFindWaypointAtPosition, pSeams->T_NAV_nFindWaypointAtPosition);
-  keep(g_NavSeams.T_NAV_GROUP_pGetDefaultRouteName, pSeams->T_NAV_GROUP_pGetDefaultRouteName);
-  keep(g_NavSeams.T_NAV_EDIT_bSelectTWRPointSetup, pSeams->T_NAV_EDIT_bSelectTWRPointSetup);
-  keep(g_NavSeams.U_VECTRO_vSendCommandOneParam, pSeams->U_VECTRO_vSendCommandOneParam);
-  keep(g_NavSeams.U_VECTRO_vSkipNextRoutePt, pSeams->U_VECTRO_vSkipNextRoutePt);
-  keep(g_NavSeams.U_VECTRO_vGotoWaypoint, pSeams->U_VECTRO_vGotoWaypoint);
-  keep(g_NavSeams.U_VECTRO_vFollowRoute, pSeams->U_VECTRO_vFollowRoute);
-  keep(g_NavSeams.U_VECTRO_vFollowRouteFromPt, pSeams->U_VECTRO_vFollowRouteFromPt);
-  keep(g_NavSeams.U_VECTRO_vReverseRoute, pSeams->U_VECTRO_vReverseRoute);
-  keep(g_NavSeams.U_VECTRO_vStopGoto, pSeams->U_VECTRO_vStopGoto);
-  keep(g_NavSeams.U_LIVEMAPPER_s32GetFTCContour, pSeams->U_LIVEMAPPER_s32GetFTCContour);
-  keep(g_NavSeams.U_CHART_GENERIC_vQSVPilotInit, pSeams->U_CHART_GENERIC_vQSVPilotInit);
-}
+U32 T_NAV_u32Millis(void) { return static_cast<U32>(NAV_SEAM(lm_gettime)(nullptr)); }
 
 void T_NAV_vRegisterNetworkMailbox(void) {
-  if (bRegistered || !g_NavSeams.T_ETHERNET_bIsAddressReady()) return;
-  g_NavSeams.U_GMSG_bRegisterMailbox(M_NAV, RES_NAV, SEMA_GMSG_NAV, s_NAV_MsgMapInfo, NAV_NETWORK_PORT);
+  if (bRegistered || !NAV_SEAM(T_ETHERNET_bIsAddressReady)()) return;
+  NAV_SEAM(U_GMSG_bRegisterMailbox)(M_NAV, RES_NAV, SEMA_GMSG_NAV, s_NAV_MsgMapInfo, NAV_NETWORK_PORT);
   T_NAV_SHARE_vStart();
   bRegistered = TRUE;
 }

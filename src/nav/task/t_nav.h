@@ -79,55 +79,8 @@ void T_NAV_TICK_vReset(void);
 // The distance travelled starts afresh at the next tick (a navigation started).
 void T_NAV_TICK_vRestartDistance(void);
 
-struct ST_POINT_TYPE_INDEX;
-// Neighbours of the task (a null entry keeps the real call).
-struct T_NAV_SEAMS {
-  ERC (*L_SEMA_Signal)(SEMA sema);
-  TIMER_INFO* (*L_TIMER_Start)(TIMER_INFO* slot, U32 start, U32 recur, SEMA sema);
-  decltype(&::U_KEYBOARD_bRegisterKeys) U_KEYBOARD_bRegisterKeys;
-  decltype(&::U_KEYBOARD_bUnregisterKeys) U_KEYBOARD_bUnregisterKeys;
-  decltype(&::U_VIEW_bRegisterLayer) U_VIEW_bRegisterLayer;
-  decltype(&::U_VIEW_bUnRegisterLayer) U_VIEW_bUnRegisterLayer;
-  decltype(&::U_MENU_bRegisterTab) U_MENU_bRegisterTab;
-  BOOLEAN (*T_ETHERNET_bIsAddressReady)(void);
-  BOOLEAN (*U_GMSG_bRegisterMailbox)(MBOX Mailbox, RESOURCE ResLock, SEMA Sema, GMSG_MAP_INFO* pMsgMapInfo,
-                                     U16 u16Port);
-  ERC (*L_TASK_Terminate)(TASK id);
-  ERC (*U_SHUTDOWN_vShutdown)(const FOURCHARID* pKeepAlive);
-  void (*lm_exit)(const char* file, int line, int status);
-  void (*vSleepMicros)(U32 u32Micros);
-  U32 (*u32FreeRunningMillis)(void);
-  // ERROR_error followed by U_RESET_vReset.
-  void (*vFatal)(const char* file, int line, const char* description);
-  // The current route, go-to, man overboard and route travel: the "Save Current Route" box, the
-  // menu closing, the view, the waypoint search and default route name of the store and the
-  // data manager, the point list, and the trolling motor's commands.
-  void (*T_MESSAGEBOX_vSetupConfMessageWithTitle)(const char* pStatement, void (*pNo)(void), void (*pYes)(void),
-                                                  BOOLEAN bLeftChoiceAllowed, U32 u32Timer);
-  void (*T_MESSAGEBOX_vRemoveAllMatching)(const char* pStatement);
-  void (*T_MENU_vRemoveMenus)(void);
-  LAYER_ID (*U_VIEW_eCurrentView)(void);
-  SPLIT_WINDOW_TYPE (*U_VIEW_eCurrentSplit)(void);
-  void (*T_VIEW_vSetBackgroundLayer)(LAYER_ID layer);
-  U16 (*T_NAV_nFindWaypointAtPosition)(POINT pt, BOOLEAN bIncludePeers);
-  const char* (*T_NAV_GROUP_pGetDefaultRouteName)(void);
-  BOOLEAN (*T_NAV_EDIT_bSelectTWRPointSetup)(void (*pfnSelected)(ST_POINT_TYPE_INDEX* pSelection), DB_TEXT_TABLE pConfirm,
-                                             DB_TEXT_TABLE pTitle, BOOLEAN bPeers, BOOLEAN bRoveloEnds,
-                                             BOOLEAN bPositionMenu);
-  void (*U_VECTRO_vSendCommandOneParam)(U32 u32Command, U32 u32Parameter);
-  void (*U_VECTRO_vSkipNextRoutePt)(void);
-  void (*U_VECTRO_vGotoWaypoint)(U32 u32Slot, BOOLEAN bHold);
-  void (*U_VECTRO_vFollowRoute)(U32 u32Route, BOOLEAN bToStart);
-  void (*U_VECTRO_vFollowRouteFromPt)(U32 u32Route, U32 u32Point, BOOLEAN bToStart);
-  void (*U_VECTRO_vReverseRoute)(void);
-  void (*U_VECTRO_vStopGoto)(void);
-  // The contour pick: the live chart's trace and the lake chart's pick context.
-  S32 (*U_LIVEMAPPER_s32GetFTCContour)(double dLat, double dLon, float fInterval, S32 s32Mode, S32 s32MinRange);
-  void* (*U_CHART_GENERIC_vQSVPilotInit)(double dLat, double dLon, S32 s32Points, double dSpacing, char* pcText,
-                                         int* pnDepth, int anAzimuth[2], int anDeeper[2], int anUserPicked[2]);
-};
-void T_NAV_vSetSeams(const T_NAV_SEAMS* pSeams);
-extern T_NAV_SEAMS g_NavSeams;
+// The free-running clock in milliseconds (the service clock, which tests and navsim set).
+U32 T_NAV_u32Millis(void);
 
 // The task's network mailbox port (service class 0x1A).
 constexpr U16 NAV_NETWORK_PORT = 50816;

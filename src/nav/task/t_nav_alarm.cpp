@@ -1,5 +1,6 @@
 // Navigation alarms and notes.
 #include "nav/task/t_nav_alarm.h"
+#include "nav/nav_seams.h"
 
 #include <algorithm>
 #include <array>
@@ -440,15 +441,15 @@ void T_NAV_ALARM_vSetNavUIRawNote(char* pcText) { T_NAV_ALARM_vSetNavUIRawNoteWi
 
 void T_NAV_vStartBusy(void) {
   s_bProcessingData = TRUE;
-  g_NavSeams.U_VIEW_bRegisterLayer(T_NAV_vBusyNoticeDisplay, NOTE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
+  NAV_SEAM(U_VIEW_bRegisterLayer)(T_NAV_vBusyNoticeDisplay, NOTE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
                                    nullptr);
   T_VIEW_vRequestExpeditedViewUpdate();
-  g_NavSeams.vSleepMicros(1000000);
+  NAV_SEAM(L_CLOCK_Sleep)(1000);  // a second
 }
 
 void T_NAV_vStopBusy(void) {
   s_bProcessingData = FALSE;
-  g_NavSeams.U_VIEW_bUnRegisterLayer(NOTE_LAYER);
+  NAV_SEAM(U_VIEW_bUnRegisterLayer)(NOTE_LAYER);
 }
 
 void T_NAV_vRefreshBusy(void) {}

@@ -1,4 +1,5 @@
 #include "nav/task/t_nav_chartmenu.h"
+#include "nav/nav_seams.h"
 
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_detailed.h"
@@ -266,11 +267,11 @@ void T_NAV_vRefreshBirdEyesViews(void) {
     U_VIEW_bUnRegisterLayerSplit(CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
   };
   if (s_eCurrentMapSource == CSM_RAVICKBASEMAP) {
-    g_NavSeams.U_VIEW_bUnRegisterLayer(BIRDS_EYE_VIEW_PRIORITY);
+    NAV_SEAM(U_VIEW_bUnRegisterLayer)(BIRDS_EYE_VIEW_PRIORITY);
     removeSplit();
     return;
   }
-  g_NavSeams.U_VIEW_bRegisterLayer(T_CHART_3D_vDrawRederudi, BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVHI"),
+  NAV_SEAM(U_VIEW_bRegisterLayer)(T_CHART_3D_vDrawRederudi, BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVHI"),
                                    TRUE, Playback_Caption, Simulation_Caption, Simulation_Caption);
   if (bRead && bValid && u32Source == CSM_SHOALCRAFT) {
     removeSplit();
@@ -336,7 +337,7 @@ void T_NAV_vUpdateLakeChartLayerMenus(void) {
     U32 u32Menu = 0;
     H_DATABASE_bFetchU32(FCID("CMNU"), &u32Menu, nullptr, nullptr);
     if (u32Menu != QUICK_SETUP_MENU && (u32Menu != MAIN_MENU || T_MENU_aGetActiveMenuTitle() == yv))
-      g_NavSeams.T_MENU_vRemoveMenus();
+      NAV_SEAM(T_MENU_vRemoveMenus)();
     // "Lake List" follows the lake list's entries right after (T_NAV_vRegisterLakeList).
     U_MENU_bUnregisterMainMenuItem(Base_Layer, yv);
     U_MENU_bUnregisterMainMenuItem(Overlay_Options, yv);

@@ -103,7 +103,7 @@ BOOLEAN s_bOnMarkedWaypoint = FALSE;
 BOOLEAN s_bCursorToWaypointMenuCreated = FALSE;
 DB_TEXT_TABLE s_pCursorToWaypointMenuName = nullptr;
 
-void s_vClick(SEMA sema) { g_NavSeams.L_SEMA_Signal(sema); }
+void s_vClick(SEMA sema) { NAV_SEAM(L_SEMA_Signal)(sema); }
 
 BOOLEAN s_bFetchedBool(const char (&id)[5]) {
   BOOLEAN b = FALSE;
@@ -228,8 +228,8 @@ bool s_bFarFromLastSnap(POINT pt, S32 p) {
 
 // The zoom keys' range change.
 void s_vZoom(bool bIn) {
-  const LAYER_ID eView = g_NavSeams.U_VIEW_eCurrentView();
-  const SPLIT_WINDOW_TYPE eSplit = g_NavSeams.U_VIEW_eCurrentSplit();
+  const LAYER_ID eView = NAV_SEAM(U_VIEW_eCurrentView)();
+  const SPLIT_WINDOW_TYPE eSplit = NAV_SEAM(U_VIEW_eCurrentSplit)();
   const bool bLeft = eSplit == SPLIT_LEFT_WINDOW;
   const char* pcItem = "SNCS";
   if (eView == BIRDS_EYE_VIEW_PRIORITY || (eView == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY && bLeft)) {
@@ -366,7 +366,7 @@ void T_NAV_vHandleKeys(MSG_KEY_CHANGE* pMsg) {
   switch (pMsg->key) {
     case KEY_BIT_EXIT: {
       s_bChartSnapEnable = FALSE;
-      const LAYER_ID eView = g_NavSeams.U_VIEW_eCurrentView();
+      const LAYER_ID eView = NAV_SEAM(U_VIEW_eCurrentView)();
       if (eView == BIRDS_EYE_VIEW_PRIORITY || eView == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY) s_vWriteHeading(0.0f);
       if (s_bFetchedBool("ICAC")) {
         T_NAV_vMakeCursorInactive();
@@ -385,13 +385,13 @@ void T_NAV_vHandleKeys(MSG_KEY_CHANGE* pMsg) {
         s_bCursorMoveKeyDown = FALSE;
         s_bChartSnapEnable = TRUE;
         s_lastCursorKeyChange = *pMsg;
-        s_clkChartSnap = g_NavSeams.L_TIMER_Start(s_clkChartSnap, SNAP_TIMER_MS, 0, SEMA_CURSOR_STOP);
+        s_clkChartSnap = NAV_SEAM(L_TIMER_Start)(s_clkChartSnap, SNAP_TIMER_MS, 0, SEMA_CURSOR_STOP);
       }
       break;
     case KEY_BIT_ZOOM_IN:
     case KEY_BIT_ZOOM_OUT:
       if (pMsg->state == KEY_DOWN) {
-        s_u32ZoomKeyDownTime = std::max<U32>(g_NavSeams.u32FreeRunningMillis(), 1);
+        s_u32ZoomKeyDownTime = std::max<U32>(T_NAV_u32Millis(), 1);
       } else {
         H_DATABASE_bUpdateValueBoolean(FCID("KZHD"), FALSE, 2);
         if (s_u32ZoomKeyDownTime != 0) s_vZoom(pMsg->key == KEY_BIT_ZOOM_IN);
@@ -400,10 +400,10 @@ void T_NAV_vHandleKeys(MSG_KEY_CHANGE* pMsg) {
       break;
     case KEY_BIT_MARK:
       if (pMsg->state == KEY_DOWN) {
-        s_MarkKeyDownStartTimer = g_NavSeams.u32FreeRunningMillis();
+        s_MarkKeyDownStartTimer = T_NAV_u32Millis();
         s_bMarkKeyDown = TRUE;
       } else if (pMsg->state == KEY_UP) {
-        const bool bShort = s_bMarkKeyDown && g_NavSeams.u32FreeRunningMillis() - s_MarkKeyDownStartTimer <= MARK_SHORT_PRESS_MS;
+        const bool bShort = s_bMarkKeyDown && T_NAV_u32Millis() - s_MarkKeyDownStartTimer <= MARK_SHORT_PRESS_MS;
         s_bMarkKeyDown = FALSE;
         if (bShort) {
           s_bOnMarkedWaypoint = TRUE;
@@ -449,8 +449,8 @@ void T_NAV_CURSOR_vOnSnapTimer(void) {
 // ---- Moving the cursor
 
 void T_NAV_vHandleCursor(U32 eCursor, U32 nCount, U32 eState) {
-  const LAYER_ID eView = g_NavSeams.U_VIEW_eCurrentView();
-  const SPLIT_WINDOW_TYPE eSplit = g_NavSeams.U_VIEW_eCurrentSplit();
+  const LAYER_ID eView = NAV_SEAM(U_VIEW_eCurrentView)();
+  const SPLIT_WINDOW_TYPE eSplit = NAV_SEAM(U_VIEW_eCurrentSplit)();
   POINT boat = {};
   float fBoatHeading = 0;
   if (!T_NAV_bIsMyView(eView, eSplit) || !s_bBoat(&boat, &fBoatHeading)) {
@@ -574,12 +574,12 @@ void T_NAV_vHandleCursor(U32 eCursor, U32 nCount, U32 eState) {
 void T_NAV_vMakeCursorActive(void) {
   if (s_bFetchedBool("ICAC")) return;
   H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, 2);
-  g_NavSeams.U_KEYBOARD_bRegisterKeys(M_NAV, KEY_BIT_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+  NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
 }
 
 void T_NAV_vMakeCursorInactive(void) {
   H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), FALSE, 2);
-  g_NavSeams.U_KEYBOARD_bUnregisterKeys(M_NAV, KEY_BIT_EXIT);
+  NAV_SEAM(U_KEYBOARD_bUnregisterKeys)(M_NAV, KEY_BIT_EXIT);
   s_vUpdateCursorWaypoint(static_cast<U16>(NAV_NO_INDEX));
   T_NAV_vUpdateCursorRovelo(static_cast<U16>(NAV_NO_INDEX));
 }
@@ -707,7 +707,7 @@ void T_NAV_vSelectWaypointToCursorTo(void) {
 }
 
 void T_NAV_vSelectTWRPointToCursorTo(void) {
-  g_NavSeams.T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vCursorToTWRPoint, FALSE, Select_Point, TRUE, FALSE, FALSE);
+  T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vCursorToTWRPoint, FALSE, Select_Point, TRUE, FALSE, FALSE);
   s_vClick(SEMA_KEYCLICK_GOOD);
 }
 

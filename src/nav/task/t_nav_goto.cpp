@@ -1,6 +1,7 @@
 // Go-to navigation: the Go To key, its floating and info menus, the contour pick at the cursor
 // and the go-to actions.
 #include "nav/task/t_nav_goto.h"
+#include "nav/nav_seams.h"
 
 #include <cstring>
 
@@ -107,7 +108,7 @@ const MENU_FUNCTION s_apfnSlot[5][4] = {
     {T_NAV_vForwardFromPoint4, T_NAV_vReverseFromPoint4, T_NAV_vTravelForwardRoute4, T_NAV_vTravelReverseRoute4},
 };
 
-void s_vClick(SEMA sema) { g_NavSeams.L_SEMA_Signal(sema); }
+void s_vClick(SEMA sema) { NAV_SEAM(L_SEMA_Signal)(sema); }
 
 BOOLEAN s_bFetchedBool(const char (&id)[5]) {
   BOOLEAN b = FALSE;
@@ -133,7 +134,7 @@ void s_vMobNote(void) { T_NAV_vSetNavUINoteWithTimeout(MOB_In_Progress, nullptr,
 // position hold for the position-hold icon), else appended to the current route.
 BOOLEAN s_bGoToWaypoint(U32 u32Index) {
   if (s_bFetchedBool("IPNE")) {
-    g_NavSeams.U_VECTRO_vGotoWaypoint(u32Index, T_NAV_u8GetWaypointIcon(u32Index) == KEEPFIX_ICON ? TRUE : FALSE);
+    NAV_SEAM(U_VECTRO_vGotoWaypoint)(u32Index, T_NAV_u8GetWaypointIcon(u32Index) == KEEPFIX_ICON ? TRUE : FALSE);
     return TRUE;
   }
   return T_NAV_bWaypointToCurrentRoute(u32Index);
@@ -199,7 +200,7 @@ BOOLEAN s_bPickContour(void) {
       s32Mode = 2;
     if (bPoint && s32Mode != 0) {
       s_vClearSelectionsLocked();
-      const S32 s32Found = g_NavSeams.U_LIVEMAPPER_s32GetFTCContour(pos.lat, pos.lon, s_fSMXContourIntervalValue, s32Mode,
+      const S32 s32Found = NAV_SEAM(U_LIVEMAPPER_s32GetFTCContour)(pos.lat, pos.lon, s_fSMXContourIntervalValue, s32Mode,
                                                                     s_s32BTDisplayMinRange);
       if (s32Found == 1) {
         s_CurrentContourLineType = NAV_CONTOUR_LIVE_DEPTH;
@@ -216,7 +217,7 @@ BOOLEAN s_bPickContour(void) {
         T_CHART_vSetVectroPath(acPath);
         if (!s_bLookupPoint(&pos)) break;
         s_vClearSelectionsLocked();
-        s_pContourAddr = g_NavSeams.U_CHART_GENERIC_vQSVPilotInit(pos.lat, pos.lon, 60, 8.0, s_achPickText,
+        s_pContourAddr = NAV_SEAM(U_CHART_GENERIC_vQSVPilotInit)(pos.lat, pos.lon, 60, 8.0, s_achPickText,
                                                                   &s_nPickDepthActual, s_anAzimuthFromStart,
                                                                   s_anDeeperFlag, s_anUserPicked);
         if (s_pContourAddr != nullptr) {
@@ -286,7 +287,7 @@ void s_vKeepfix(U32 u32Index, BOOLEAN bCursor) {
   }
   U_MENU_vClearMenus();
   if (s_bFetchedBool("IPNE"))
-    g_NavSeams.U_VECTRO_vGotoWaypoint(u32Index, bCursor ? TRUE
+    NAV_SEAM(U_VECTRO_vGotoWaypoint)(u32Index, bCursor ? TRUE
                                                          : (T_NAV_u8GetWaypointIcon(u32Index) == KEEPFIX_ICON ? TRUE : FALSE));
   else
     T_NAV_bWaypointToCurrentRoute(u32Index);
@@ -295,7 +296,7 @@ void s_vKeepfix(U32 u32Index, BOOLEAN bCursor) {
 
 void s_vHotGoTo(U32 u32Index) {
   if (s_bFetchedBool("IPNE")) {
-    g_NavSeams.U_VECTRO_vGotoWaypoint(u32Index, T_NAV_u8GetWaypointIcon(u32Index) == KEEPFIX_ICON ? TRUE : FALSE);
+    NAV_SEAM(U_VECTRO_vGotoWaypoint)(u32Index, T_NAV_u8GetWaypointIcon(u32Index) == KEEPFIX_ICON ? TRUE : FALSE);
     s_vClick(SEMA_KEYCLICK_GOOD);
   } else {
     T_NAV_bWaypointToCurrentRoute(u32Index);
@@ -370,8 +371,8 @@ void T_NAV_GOTO_vRegisterInfoMenu(void) {
 // ---- The Go To key
 
 void T_NAV_vHandleGoTo(void) {
-  LAYER_ID eView = g_NavSeams.U_VIEW_eCurrentView();
-  const SPLIT_WINDOW_TYPE eSplit = g_NavSeams.U_VIEW_eCurrentSplit();
+  LAYER_ID eView = NAV_SEAM(U_VIEW_eCurrentView)();
+  const SPLIT_WINDOW_TYPE eSplit = NAV_SEAM(U_VIEW_eCurrentSplit)();
   if (eSplit == SPLIT_REMOTE_WINDOW) eView = VECTRO_REMOTE_VIEW_PRIORITY;
   const BOOLEAN bMotorNav = s_bFetchedBool("IPNE");
   const BOOLEAN bMotorFound = s_bFetchedBool("IPUF");
@@ -548,7 +549,7 @@ void T_NAV_vHandleGoTo_Waypoint(U32 nCursorWaypoint, BOOLEAN bSignalKeyClick) {
 void T_NAV_vGoToWaypointInMenu(void) {
   U32 u32Cursor = NAV_NO_INDEX;
   if (!H_DATABASE_bFetchU32(FCID("ICWP"), &u32Cursor, nullptr, nullptr) || u32Cursor == NAV_NO_INDEX) return;
-  g_NavSeams.T_MENU_vRemoveMenus();
+  NAV_SEAM(T_MENU_vRemoveMenus)();
   T_NAV_vHandleGoTo_Waypoint(u32Cursor, TRUE);
 }
 
@@ -569,7 +570,7 @@ void T_NAV_vHandleGoTo_NavData(void) {
     return;
   }
   if (T_NAV_bWaypointsExist() || (U_NAV_VECTRO_bIsVectroConnectedBefore() && T_NAV_TWR_bRoveloExist())) {
-    g_NavSeams.T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vGoToPoint, FALSE, Select_Point, TRUE, TRUE, TRUE);
+    T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vGoToPoint, FALSE, Select_Point, TRUE, TRUE, TRUE);
     s_vClick(SEMA_KEYCLICK_GOOD);
   } else {
     T_NAV_vSetNavUIError(No_Saved_Waypoints);
@@ -595,7 +596,7 @@ void T_NAV_vGoToPoint(ST_POINT_TYPE_INDEX* ptSelectedIndex) {
       if (!U_NAV_VECTRO_bIsWaypointCloseForVectroNav(u32Index)) {
         T_NAV_vSetNavUINoteWithTimeout(Too_Far, nullptr, 3, FALSE);
       } else {
-        g_NavSeams.U_VECTRO_vGotoWaypoint(u32Index, T_NAV_u8GetWaypointIcon(u32Index) == KEEPFIX_ICON ? TRUE : FALSE);
+        NAV_SEAM(U_VECTRO_vGotoWaypoint)(u32Index, T_NAV_u8GetWaypointIcon(u32Index) == KEEPFIX_ICON ? TRUE : FALSE);
         click = SEMA_KEYCLICK_GOOD;
       }
     } else if (u32Type == 1) {
@@ -607,7 +608,7 @@ void T_NAV_vGoToPoint(ST_POINT_TYPE_INDEX* ptSelectedIndex) {
         click = SEMA_KEYCLICK_GOOD;
       }
     } else if (u32Type == 2) {
-      g_NavSeams.U_VECTRO_vFollowRoute(u32Index, u32RouteStartEnd != 2 ? TRUE : FALSE);
+      NAV_SEAM(U_VECTRO_vFollowRoute)(u32Index, u32RouteStartEnd != 2 ? TRUE : FALSE);
       click = SEMA_KEYCLICK_GOOD;
     }
   } else if (u32Type == 0) {

@@ -3,6 +3,7 @@
 // Mark keys and the once-a-second navigation timer. Tabs, keys and the timer are registered
 // once; every other registration is sent again on each detection.
 #include <atomic>
+#include "nav/nav_seams.h"
 
 #include "core/store/h_database.h"
 #include "core/service/l_sema.h"
@@ -159,15 +160,15 @@ void T_NAV_vHandleGPSDetected(void) {
   T_NAV_ROUTE_vDeclareNavViewHotMenus();
   T_NAV_vUpdateCursorToWaypointMenuRegistration();
   if (!bNavAndChartTabsRegistered) {
-    g_NavSeams.U_MENU_bRegisterTab(Nav_Tab, NAV_TAB_PRIORITY, &Navtab_icon, M_BASIC);
-    g_NavSeams.U_MENU_bRegisterTab(Chart_Tab, CHART_TAB_PRIORITY, &ChartTab_icon, M_BASIC);
+    NAV_SEAM(U_MENU_bRegisterTab)(Nav_Tab, NAV_TAB_PRIORITY, &Navtab_icon, M_BASIC);
+    NAV_SEAM(U_MENU_bRegisterTab)(Chart_Tab, CHART_TAB_PRIORITY, &ChartTab_icon, M_BASIC);
   }
   // The chart's "Map Source" row, which its set-up could not add before the tab was there; sent
   // again at every detection as the other rows are.
   T_CHART_vCallRegisterMapwrightMenuItem();
   if (!bYvCartographTabRegistered) {
     bYvCartographTabRegistered = TRUE;
-    g_NavSeams.U_MENU_bRegisterTab(Yv_Chart_Tab, Yv_CARTOGRAPHY_TAB_PRIORITY, &Skerrymoor_Cartography_icon, M_BASIC);
+    NAV_SEAM(U_MENU_bRegisterTab)(Yv_Chart_Tab, Yv_CARTOGRAPHY_TAB_PRIORITY, &Skerrymoor_Cartography_icon, M_BASIC);
   }
   // The live-chart rows, sent again at every detection as the other rows are.
   T_NAV_SMXMENU_vRegisterLiveChartRows(Yv_Chart_Tab);
@@ -206,8 +207,8 @@ void T_NAV_vHandleGPSDetected(void) {
   // The map offset's action, by the offset stored (none off the chart cards' own source).
   T_NAV_vUpdateMapOffsetMenu();
   // Chart layers: the full-screen chart view and both panes of the chart beside chart view.
-  g_NavSeams.U_VIEW_bUnRegisterLayer(CHART_ICE_VIEW_PRIORITY);
-  g_NavSeams.U_VIEW_bRegisterLayer(T_CHART_vDrawChartView, CHART_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVNA"), TRUE,
+  NAV_SEAM(U_VIEW_bUnRegisterLayer)(CHART_ICE_VIEW_PRIORITY);
+  NAV_SEAM(U_VIEW_bRegisterLayer)(T_CHART_vDrawChartView, CHART_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVNA"), TRUE,
                                    Playback_Caption, Simulation_Caption, Simulation_Caption);
   U_VIEW_bUnRegisterLayerSplit(static_cast<LAYER_ID>(78), SPLIT_LEFT_WINDOW);
   U_VIEW_bUnRegisterLayerSplit(static_cast<LAYER_ID>(78), SPLIT_RIGHT_WINDOW);
@@ -250,7 +251,7 @@ void T_NAV_vHandleGPSDetected(void) {
   s_vRenderer("QETF", IBRF_vRenderDistanceToGoOverEstimatedTimeArrivalFinalInfoBox, WPTend_ETA_DTG);
   s_vRenderer("QCOS", IBRF_vRenderCourseMadeGoodOverSpeedMadeGoodInfoBox, CMG_SMG);
   s_vRenderer("QTOC", IBRF_vRenderCurrentTrackOverCourseMadeGoodInfoBox, TRK_CMG);
-  g_NavSeams.L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_INFOBOX_UPDATE);
   // Sonar combination views.
   BOOLEAN bSensor = FALSE;
   if (H_DATABASE_bFetchBoolean(FCID("ISEN"), &bSensor, nullptr, nullptr) && bSensor) {
@@ -289,22 +290,22 @@ void T_NAV_vHandleGPSDetected(void) {
                               {INFO_CHART_SIDESCAN_LAYER, pfnTrack, CHART_PLUS_SIDESCAN_VIEW_PRIORITY, 0}};
   auto registerLayers = [](const InfoLayer* p, size_t n) {
     for (size_t i = 0; i < n; i++)
-      g_NavSeams.U_VIEW_bRegisterLayer(p[i].pfnDraw, p[i].layer, p[i].view, p[i].u32User, 0, TRUE, nullptr, nullptr,
+      NAV_SEAM(U_VIEW_bRegisterLayer)(p[i].pfnDraw, p[i].layer, p[i].view, p[i].u32User, 0, TRUE, nullptr, nullptr,
                                        nullptr);
   };
   registerLayers(aFirst, 2);
   for (const LAYER_ID eLayer : {INFO_CHART_LAYER, INFO_CHART_2D_LAYER, INFO_CHART_FLASHER_LAYER})
-    g_NavSeams.U_VIEW_bUnRegisterLayer(eLayer);
+    NAV_SEAM(U_VIEW_bUnRegisterLayer)(eLayer);
   registerLayers(aSecond, 6);
-  g_NavSeams.U_VIEW_bUnRegisterLayer(INFO_CHART_CHART_LAYER);
+  NAV_SEAM(U_VIEW_bUnRegisterLayer)(INFO_CHART_CHART_LAYER);
   registerLayers(aThird, 2);
   // Keys and the navigation timer.
   if (!s_bNavKeysRegistered) {
-    g_NavSeams.U_KEYBOARD_bRegisterKeys(M_NAV, 0x100, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_EXCLUSIVE);
-    g_NavSeams.U_KEYBOARD_bRegisterKeys(M_NAV, 0x80, KEY_CHANGE, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_EXCLUSIVE);
+    NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, 0x100, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_EXCLUSIVE);
+    NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, 0x80, KEY_CHANGE, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_EXCLUSIVE);
     s_bNavKeysRegistered = TRUE;
   }
-  if (s_pUpdateTimer == nullptr) s_pUpdateTimer = g_NavSeams.L_TIMER_Start(nullptr, 1000, 1000, SEMA_TIMER_NAV);
+  if (s_pUpdateTimer == nullptr) s_pUpdateTimer = NAV_SEAM(L_TIMER_Start)(nullptr, 1000, 1000, SEMA_TIMER_NAV);
   bNavAndChartTabsRegistered = TRUE;
   log_me("[%d]%s: GPS detected, navigation menus registered", __LINE__, __func__);
 }

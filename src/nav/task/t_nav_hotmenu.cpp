@@ -1,5 +1,6 @@
 // The cursor hot menus.
 #include "nav/task/t_nav_hotmenu.h"
+#include "nav/nav_seams.h"
 
 #include <cstdio>
 
@@ -93,7 +94,7 @@ const MENU_FUNCTION s_apfnTravelled[SLOTS][2] = {
     {T_NAV_vEditCursoredRoute4, T_NAV_vDeleteCursoredRoute4},
 };
 
-void s_vClick(SEMA sema) { g_NavSeams.L_SEMA_Signal(sema); }
+void s_vClick(SEMA sema) { NAV_SEAM(L_SEMA_Signal)(sema); }
 
 FOURCHARID s_idSlot(U32 u32Slot) {
   char ac[8];
@@ -169,7 +170,7 @@ void s_vEditSlot(U32 u32Slot) {
 // The thumbnail beside the cursor waypoint goes: its layer and the preview.
 void s_vRemoveThumbnail(void) {
   if (T_NAV_OVERLAY_pSnapshotPreview() == nullptr) return;
-  g_NavSeams.U_VIEW_bUnRegisterLayer(SNAPSHOT_THUMBNAIL_LAYER);
+  NAV_SEAM(U_VIEW_bUnRegisterLayer)(SNAPSHOT_THUMBNAIL_LAYER);
   T_NAV_OVERLAY_vClearSnapshotPreview();
 }
 

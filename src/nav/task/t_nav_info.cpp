@@ -84,7 +84,7 @@ std::mutex s_mxPicture;
 BITMAP* s_pSnapshotPreviewImage = nullptr;
 std::atomic<bool> s_bSnapshotPreviewImage{false};
 
-void s_vClick(SEMA sema) { g_NavSeams.L_SEMA_Signal(sema); }
+void s_vClick(SEMA sema) { NAV_SEAM(L_SEMA_Signal)(sema); }
 
 BOOLEAN s_bFetchedBool(const char (&id)[5]) {
   BOOLEAN b = FALSE;
@@ -252,7 +252,7 @@ void T_NAV_vViewSnapshot(void) {
     }
     std::memcpy(acName, s_acSnapshotName, sizeof acName);
   }
-  const LAYER_ID eView = g_NavSeams.U_VIEW_eCurrentView();
+  const LAYER_ID eView = NAV_SEAM(U_VIEW_eCurrentView)();
   BITMAP* pImage = nullptr;
   if (!NAV_SEAM(T_VIEW_bRequestSnapshotImage)(&pImage, acName, static_cast<SEMA>(0)) || pImage == nullptr) {
     if (pImage != nullptr) s_vReleaseSnapshotImage(pImage);
@@ -264,7 +264,7 @@ void T_NAV_vViewSnapshot(void) {
     s_pSnapshotPreviewImage = pImage;
   }
   s_bSnapshotPreviewImage = true;
-  g_NavSeams.U_VIEW_bRegisterLayer(T_NAV_vRenderViewSnapshot, SNAPSHOT_PREVIEW_LAYER, eView, 0, 0, TRUE, nullptr,
+  NAV_SEAM(U_VIEW_bRegisterLayer)(T_NAV_vRenderViewSnapshot, SNAPSHOT_PREVIEW_LAYER, eView, 0, 0, TRUE, nullptr,
                                    nullptr, nullptr);
   s_vClick(SEMA_KEYCLICK_GOOD);
 }
@@ -287,7 +287,7 @@ void T_NAV_vRenderViewSnapshot(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psW
 
 void T_NAV_vUnRegisterSnapshotPreviewLayer(void) {
   if (!s_bSnapshotPreviewImage.exchange(false)) return;
-  g_NavSeams.U_VIEW_bUnRegisterLayer(SNAPSHOT_PREVIEW_LAYER);
+  NAV_SEAM(U_VIEW_bUnRegisterLayer)(SNAPSHOT_PREVIEW_LAYER);
   BITMAP* pImage = nullptr;
   {
     // Waits for a draw under way; after this no draw can see the picture.

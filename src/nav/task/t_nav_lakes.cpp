@@ -31,8 +31,8 @@ constexpr S32 CHART_PLUS_CHART_ICE_VIEW = 78;
 
 // The left pane of these views has its own chart range ("SNCL"); every other pane "SNCS".
 bool s_bLeftChartRange(void) {
-  const S32 view = g_NavSeams.U_VIEW_eCurrentView();
-  if (g_NavSeams.U_VIEW_eCurrentSplit() != SPLIT_LEFT_WINDOW) return false;
+  const S32 view = NAV_SEAM(U_VIEW_eCurrentView)();
+  if (NAV_SEAM(U_VIEW_eCurrentSplit)() != SPLIT_LEFT_WINDOW) return false;
   return view == CHART_PLUS_CHART_VIEW_PRIORITY || view == CHART_PLUS_CHART_ICE_VIEW ||
          view == SONAR_PPI_PLUS_CHART_VIEW_PRIORITY || view == CHART_PLUS_2D_PLUS_DAVIDEVUZAV_VIEW_PRIORITY ||
          view == CHART_PLUS_2D_PLUS_SIDESCAN_VIEW_PRIORITY || view == CHART_ON_LEFT_PLUS_SI_DI_ON_RIGHT_VIEW_PRIORITY;
@@ -50,22 +50,22 @@ void T_NAV_vRegisterLakeList(void) {
 
 void T_NAV_vSelectLakeListToCursorTo(void) {
   if (T_NAV_EDIT_bSelectLakeListSetup(T_NAV_vCursorToLakeList, Select_Lake_Cursor)) {
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
     return;
   }
   T_NAV_vSetNavUIError(Lake_List_Empty);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
 }
 
 void T_NAV_vCursorToLakeList(U32 nIndex) {
-  g_NavSeams.T_MENU_vRemoveMenus();
+  NAV_SEAM(T_MENU_vRemoveMenus)();
   POINT boat = {};
   float fHeading = 0;
   POINT lake = {};
   S32 s32Zoom = 0;
   if (!T_NAV_ROUTE_bBoatPosition(&boat) || !H_DATABASE_bFetchFloat(FCID("IHDG"), &fHeading, nullptr, nullptr) ||
       !T_NAV_vCopyLakeListPoint(nIndex, &lake, &s32Zoom)) {
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   S32 s32OffsetX = 0, s32OffsetY = 0;
@@ -89,7 +89,7 @@ void T_NAV_vSelectQBLake(void) {
     acName[sizeof acName - 1] = '\0';
     const S32 s32Index = acName[0] != '\0' ? NAV_SEAM(U_SFS_s32ExistingLakeIndex)(acName, -1) : -1;
     if (s32Index >= 0) {
-      g_NavSeams.T_MENU_vRemoveMenus();
+      NAV_SEAM(T_MENU_vRemoveMenus)();
       NAV_SEAM(T_BITEPLANNER_vSetupBiteplannerMenu)(s32Index);
       return;
     }
@@ -99,14 +99,14 @@ void T_NAV_vSelectQBLake(void) {
 
 void T_NAV_vSelectQBLakeListToCursorTo(void) {
   if (T_NAV_EDIT_bSelectQBLakeListSetup(T_NAV_vCursorToQBLakeList, Select_Lake)) {
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
     return;
   }
   T_NAV_vSetNavUIError(Lake_List_Empty);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
 }
 
 void T_NAV_vCursorToQBLakeList(S32 s32Index) {
-  g_NavSeams.T_MENU_vRemoveMenus();
+  NAV_SEAM(T_MENU_vRemoveMenus)();
   NAV_SEAM(T_BITEPLANNER_vSetupBiteplannerMenu)(s32Index);
 }

@@ -1,5 +1,6 @@
 // The actions on the navigation data as a whole (see the header).
 #include "nav/task/t_nav_maint.h"
+#include "nav/nav_seams.h"
 
 #include <cstring>
 
@@ -84,43 +85,43 @@ bool s_bNavigating(void) {
 }  // namespace
 
 void T_NAV_vWipeNav(void) {
-  g_NavSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(s_pcText(Continue_Nav_Confirm), s_vNo, s_vWipeFlashYes, TRUE, 0);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(s_pcText(Continue_Nav_Confirm), s_vNo, s_vWipeFlashYes, TRUE, 0);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 BOOLEAN T_NAV_bWipeFlash(void) {
   static const FOURCHARID aKeep[] = {FCID("TVUE"), FCID("TDSP"), 0};
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   // The notice must be on the screen before the keyboard task goes and the flash is touched.
-  g_NavSeams.U_VIEW_bRegisterLayer(T_NAV_vBusyFormatNoticeDisplay, CONFIRM_MENU_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+  NAV_SEAM(U_VIEW_bRegisterLayer)(T_NAV_vBusyFormatNoticeDisplay, CONFIRM_MENU_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                                    nullptr, nullptr);
   T_VIEW_vRequestExpeditedViewUpdate();
-  g_NavSeams.vSleepMicros(1000000);
-  g_NavSeams.L_TASK_Terminate(static_cast<TASK>(8));
+  NAV_SEAM(L_CLOCK_Sleep)(1000);  // a second
+  NAV_SEAM(L_TASK_Terminate)(static_cast<TASK>(8));
   T_NAV_NVRAM_vErase();
   T_NAV_NVRAM_vInit();
-  g_NavSeams.U_SHUTDOWN_vShutdown(aKeep);
-  g_NavSeams.lm_exit(__FILE__, __LINE__, 5);
+  NAV_SEAM(U_SHUTDOWN_vShutdown)(aKeep);
+  NAV_SEAM(lm_exit)(__FILE__, __LINE__, 5);
   return TRUE;
 }
 
 void T_NAV_vExportAllNavData(void) {
-  g_NavSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(s_pcText(Chartplotter_save), s_vNo, T_NAV_vDoExportAllNavData,
+  NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(s_pcText(Chartplotter_save), s_vNo, T_NAV_vDoExportAllNavData,
                                                      TRUE, 0);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 void T_NAV_vDoExportAllNavData(void) {
   // Requests made again before this answer do not stay queued.
-  g_NavSeams.T_MESSAGEBOX_vRemoveAllMatching(s_pcText(Chartplotter_save));
+  NAV_SEAM(T_MESSAGEBOX_vRemoveAllMatching)(s_pcText(Chartplotter_save));
   s_vSendToCardTask(CMD_ID_EXPORT_NAV_DATA);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 void T_NAV_vExportSelectNavData(void) {
-  g_NavSeams.T_MESSAGEBOX_vRemoveAllMatching(s_pcText(Chartplotter_save));
+  NAV_SEAM(T_MESSAGEBOX_vRemoveAllMatching)(s_pcText(Chartplotter_save));
   s_vSendToCardTask(CMD_ID_EXPORT_SELECTED_NAV_DATA);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 void T_NAV_vDeleteAllNavData(void) {
@@ -128,12 +129,12 @@ void T_NAV_vDeleteAllNavData(void) {
   s_vResetNameCounters();
   if (s_bNavigating()) {
     T_NAV_vSetNavUINote(Delete_Canceled_By_Nav, nullptr, FALSE);
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
-  g_NavSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(s_pcText(Delete_All_TW), s_vNo, T_NAV_vDoDeleteAllNavData, TRUE,
+  NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(s_pcText(Delete_All_TW), s_vNo, T_NAV_vDoDeleteAllNavData, TRUE,
                                                      0);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 void T_NAV_vDoDeleteAllNavData(void) {
@@ -141,7 +142,7 @@ void T_NAV_vDoDeleteAllNavData(void) {
   T_NAV_vStartBusy();
   T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
   T_NAV_vStopBusy();
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 void T_NAV_MAINT_vRegisterMenu(void) {

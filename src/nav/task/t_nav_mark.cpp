@@ -39,7 +39,7 @@ constexpr U8 KEEPFIX_ICON = 71;
 
 BOOLEAN s_bMarkMenu = FALSE;
 
-void s_vClick(SEMA sema) { g_NavSeams.L_SEMA_Signal(sema); }
+void s_vClick(SEMA sema) { NAV_SEAM(L_SEMA_Signal)(sema); }
 
 BOOLEAN s_bFetchedBool(const char (&id)[5]) {
   BOOLEAN b = FALSE;
@@ -58,7 +58,7 @@ U8 s_u8DefaultIcon(void) {
 // also shuts the data manager, and so would take with it the icon picker the caller opens next.
 void s_vCloseMarkMenu(void) {
   if (!s_bMarkMenu) return;
-  g_NavSeams.T_MENU_vRemoveMenus();
+  NAV_SEAM(T_MENU_vRemoveMenus)();
   U_MENU_bUnregisterFloatingMenu(Mark);
   s_bMarkMenu = FALSE;
 }
@@ -90,7 +90,7 @@ void s_vCopyName(char (&acName)[12], const char* pcName, bool bWide) {
 // Steps 5 to 11 of a mark at a known position and depth.
 void s_vMarkAt(const char* pcName, bool bWideName, U8 u8Icon, POINT pt, U16 u16Depth, bool bCursorMark,
                bool bKeepfixNote) {
-  const U16 u16Existing = g_NavSeams.T_NAV_nFindWaypointAtPosition(pt, FALSE);
+  const U16 u16Existing = T_NAV_nFindWaypointAtPosition(pt, FALSE);
   if (u16Existing != NAV_NO_INDEX) {
     char acName[24] = {};
     L_MUTEX_LockWait(RES_NAV_DATA);
@@ -223,8 +223,8 @@ void T_NAV_vHandleNamedMarkWithIcon(const char* sWaypointName, U8 u8Icon, POINT*
   U16 u16Depth = 0;
   const bool bCursorMark = s_bFetchedBool("ICAC");
   if (bCursorMark) {
-    const S32 eView = static_cast<S32>(g_NavSeams.U_VIEW_eCurrentView());
-    const S32 eSplit = static_cast<S32>(g_NavSeams.U_VIEW_eCurrentSplit());
+    const S32 eView = static_cast<S32>(NAV_SEAM(U_VIEW_eCurrentView)());
+    const S32 eSplit = static_cast<S32>(NAV_SEAM(U_VIEW_eCurrentSplit)());
     const bool bPosition = H_DATABASE_bFetchS32(FCID("ICLN"), &pt.x, nullptr, nullptr) &&
                            H_DATABASE_bFetchS32(FCID("ICLT"), &pt.y, nullptr, nullptr);
     if (T_NAV_bIsMyChartCursorView(eView, eSplit) || NAV_SEAM(T_RADAR_bIsMyRadarView)(eView, eSplit) || NAV_SEAM(T_INFO_bIsMssView)()) {
@@ -273,8 +273,8 @@ BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark, BOOLEAN bVesselPosition) {
   if (ptMark == nullptr) return FALSE;
   BOOLEAN bCursor = FALSE;
   if (!bVesselPosition && H_DATABASE_bFetchBoolean(FCID("ICAC"), &bCursor, nullptr, nullptr) && bCursor) {
-    const S32 eView = static_cast<S32>(g_NavSeams.U_VIEW_eCurrentView());
-    const S32 eSplit = static_cast<S32>(g_NavSeams.U_VIEW_eCurrentSplit());
+    const S32 eView = static_cast<S32>(NAV_SEAM(U_VIEW_eCurrentView)());
+    const S32 eSplit = static_cast<S32>(NAV_SEAM(U_VIEW_eCurrentSplit)());
     POINT pt = {};
     const bool bPosition = H_DATABASE_bFetchS32(FCID("ICLN"), &pt.x, nullptr, nullptr) &&
                            H_DATABASE_bFetchS32(FCID("ICLT"), &pt.y, nullptr, nullptr);

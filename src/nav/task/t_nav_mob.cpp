@@ -1,6 +1,7 @@
 // Man overboard: the waypoint at the boat with its target rings, the navigation back to it, its
 // cancellation, and the long Go To press of the main loop.
 #include "nav/task/t_nav_mob.h"
+#include "nav/nav_seams.h"
 
 #include <cstdio>
 #include <cstring>
@@ -59,7 +60,7 @@ void s_vMarkPoint(U16 u16Slot, BOOLEAN bClickWithoutGrid) {
     H_DATABASE_bUpdateValueU32(FCID("IGWP"), NAV_NO_INDEX, 2);
     T_NAV_ROUTE_vRemoveFromChartViews(g_NAV_Remove_Grid);
   } else if (bClickWithoutGrid) {
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   }
 }
 
@@ -186,7 +187,7 @@ void T_NAV_vCancelMOB(void) {
   }
   if (u32OldInip != 0 || bMotorNav) U_MENU_bUnregisterHotMenuItem(Cancel_MOB_Navigation, USED_BY_ALL, SPLIT_FULL_WINDOW);
   T_NAV_vStopMOB();
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 void T_NAV_vStopMOB(void) {
@@ -216,7 +217,7 @@ void T_NAV_vInitiateMOB(U16 u16MOBIndex) {
     T_NAV_TICK_vRestartDistance();
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
-  g_NavSeams.T_VIEW_vSetBackgroundLayer(CHART_VIEW_PRIORITY);
+  NAV_SEAM(T_VIEW_vSetBackgroundLayer)(CHART_VIEW_PRIORITY);
   T_NAV_vSetNavUINote(MOB_Started, nullptr, FALSE);
 }
 
@@ -232,14 +233,14 @@ void T_NAV_MOB_vLongGoTo(void) {
   s_pEndNavigationComplete = nullptr;
   T_NAV_vEndNavigationNow();
   T_NAV_ROUTE_vStartAutoZoomTimer();
-  if (bMotorNav) g_NavSeams.U_VECTRO_vStopGoto();
+  if (bMotorNav) NAV_SEAM(U_VECTRO_vStopGoto)();
   T_NAV_vCreateMOBWaypoint();
   const BOOLEAN bMade = s_u16MOBWaypoint != NAV_NO_INDEX ? TRUE : FALSE;
   if (bMade) T_NAV_vStartMOBNavigation();
   L_MUTEX_Unlock(RES_NAV_DATA);
   if (!bMade) {
     T_NAV_vSetNavUIError(Out_Of_Waypoint_Memory);
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   // The menus close: the Go To menu that the same key's short press opened would otherwise stay
@@ -249,6 +250,6 @@ void T_NAV_MOB_vLongGoTo(void) {
   if (T_NAV_GROUP_vWindowExist() == 1)
     T_NAV_GROUP_vRefreshDirectory();
   else
-    g_NavSeams.T_VIEW_vSetBackgroundLayer(CHART_VIEW_PRIORITY);
+    NAV_SEAM(T_VIEW_vSetBackgroundLayer)(CHART_VIEW_PRIORITY);
   T_NAV_vSetNavUINote(MOB_Started, nullptr, FALSE);
 }

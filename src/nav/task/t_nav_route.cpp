@@ -3,6 +3,7 @@
 // the question whether to save a changed route, saving the current route as a saved route, and
 // the leg recalculation from the boat.
 #include "nav/task/t_nav_route.h"
+#include "nav/nav_seams.h"
 
 #include <cmath>
 #include <cstring>
@@ -70,7 +71,6 @@ TABLE Clear_Current_Track = U_WSTRING_ENGLISH_TEXTS("Clear Current Track");
 TABLE Save_Current_Track = U_WSTRING_ENGLISH_TEXTS("Save Current Track");
 TABLE Reverse = U_WSTRING_ENGLISH_TEXTS("Reverse");
 
-constexpr U32 QZ_CMD_CLR_ROUTE_CONFIRM = 45;
 constexpr U32 QZ_ROUTE_SAVED = 0x80000;
 constexpr U8 BEGIN_ICON = 23;
 const char* s_pcText(DB_TEXT_TABLE pText) {
@@ -80,7 +80,7 @@ const char* s_pcText(DB_TEXT_TABLE pText) {
   return pc != nullptr ? pc : pText[0];
 }
 
-void s_vClick(SEMA sema) { g_NavSeams.L_SEMA_Signal(sema); }
+void s_vClick(SEMA sema) { NAV_SEAM(L_SEMA_Signal)(sema); }
 
 BOOLEAN s_bFetchedBool(const char (&id)[5]) {
   BOOLEAN b = FALSE;
@@ -141,7 +141,7 @@ void s_vEndWithSaveRule(BOOLEAN bCallerCondition, T_NAV_COMPLETE_FN pComplete) {
   U32 u32State = 0;
   if (T_NAV_pCurrentRoute()->nCount >= 3 && s_bRunState(&u32State) && u32State != STATE_POINT_OF_SALE &&
       bCallerCondition) {
-    g_NavSeams.T_MESSAGEBOX_vSetupConfMessageWithTitle(s_pcText(Save_Current_Route), T_NAV_vEndNavigationOnly,
+    NAV_SEAM(T_MESSAGEBOX_vSetupConfMessageWithTitle)(s_pcText(Save_Current_Route), T_NAV_vEndNavigationOnly,
                                                        T_NAV_vSaveRouteAndEndNavigation, TRUE, 0);
   } else {
     T_NAV_vEndNavigationNow();
@@ -193,7 +193,7 @@ void T_NAV_ROUTE_vInsertRecalculateOrigin(void) {
 }
 
 void T_NAV_ROUTE_vStartAutoZoomTimer(void) {
-  if (s_clkAutoZoom != nullptr) g_NavSeams.L_TIMER_Start(s_clkAutoZoom, 5000, 0, SEMA_NAVI_AUTOZOOM_RESTORE);
+  if (s_clkAutoZoom != nullptr) NAV_SEAM(L_TIMER_Start)(s_clkAutoZoom, 5000, 0, SEMA_NAVI_AUTOZOOM_RESTORE);
 }
 
 void T_NAV_ROUTE_vRemoveFromChartViews(DB_TEXT_TABLE pText) {
@@ -327,7 +327,7 @@ BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U32 nIndex, POINT* ptOrigin) {
   const U16 u16Depth = T_NAV_ROUTE_u16BoatDepth();
 
   L_MUTEX_LockWait(RES_NAV_DATA);
-  U16 u16Origin = g_NavSeams.T_NAV_nFindWaypointAtPosition(origin, TRUE);
+  U16 u16Origin = T_NAV_nFindWaypointAtPosition(origin, TRUE);
   if (u16Origin == NAV_NO_INDEX) {
     WAYPOINT wp = {};
     wp.u8Status = NAV_KIND_TEMPORARY;
@@ -525,7 +525,7 @@ void T_NAV_vSkipNextWaypoint(void) {
   }
   U_MENU_vClearMenus();
   if (s_bFetchedBool("IPNE"))
-    g_NavSeams.U_VECTRO_vSkipNextRoutePt();
+    NAV_SEAM(U_VECTRO_vSkipNextRoutePt)();
   else
     T_NAV_vSkipCurrentRouteWaypoint();
   s_vClick(SEMA_KEYCLICK_GOOD);
@@ -534,7 +534,7 @@ void T_NAV_vSkipNextWaypoint(void) {
 // ---- Ending
 
 void T_NAV_vEndNavigationNow(void) {
-  g_NavSeams.T_MESSAGEBOX_vRemoveAllMatching(s_pcText(Save_Current_Route));
+  NAV_SEAM(T_MESSAGEBOX_vRemoveAllMatching)(s_pcText(Save_Current_Route));
   const BOOLEAN bMotorNav = s_bFetchedBool("IPNE");
   U32 u32OldInip = 0;
   H_DATABASE_bFetchU32(FCID("INIP"), &u32OldInip, nullptr, nullptr);
@@ -636,13 +636,13 @@ void T_NAV_vEndNavigationNow(void) {
 }
 
 void T_NAV_vEndNavigationOnly(void) {
-  if (s_bFetchedBool("IPNE")) g_NavSeams.U_VECTRO_vSendCommandOneParam(QZ_CMD_CLR_ROUTE_CONFIRM, 0);
+  if (s_bFetchedBool("IPNE")) NAV_SEAM(U_VECTRO_vSendCommandOneParam)(QZ_CMD_CLR_ROUTE_CONFIRM, 0);
   T_NAV_vEndNavigationNow();
   s_vClick(SEMA_KEYCLICK_GOOD);
 }
 
 void T_NAV_vSaveRouteAndEndNavigation(void) {
-  if (s_bFetchedBool("IPNE")) g_NavSeams.U_VECTRO_vSendCommandOneParam(QZ_CMD_CLR_ROUTE_CONFIRM, QZ_ROUTE_SAVED);
+  if (s_bFetchedBool("IPNE")) NAV_SEAM(U_VECTRO_vSendCommandOneParam)(QZ_CMD_CLR_ROUTE_CONFIRM, QZ_ROUTE_SAVED);
   T_NAV_vSaveCurrentRoute();
   T_NAV_vEndNavigationNow();
   s_vClick(SEMA_KEYCLICK_GOOD);
@@ -651,7 +651,7 @@ void T_NAV_vSaveRouteAndEndNavigation(void) {
 void T_NAV_vCancelNavigation(void) {
   U32 u32Menu = NO_MENU;
   H_DATABASE_bFetchU32(FCID("CMNU"), &u32Menu, nullptr, nullptr);
-  if (u32Menu != EVIVERE_MENU) g_NavSeams.T_MENU_vRemoveMenus();
+  if (u32Menu != EVIVERE_MENU) NAV_SEAM(T_MENU_vRemoveMenus)();
   s_vEndWithSaveRule(TRUE, nullptr);
   s_bRecalculate = s_bShortenedRoute = s_bInitialTravelBackwards = FALSE;
   s_s32MiddleWPIndex = -1;
@@ -702,7 +702,7 @@ void T_NAV_vSaveCurrentRoute(void) {
     saved.anWaypoint[i - 1] = u16Local;
   }
   if (s_s16UnifiedRouteSave == -1) {
-    const char* pcName = g_NavSeams.T_NAV_GROUP_pGetDefaultRouteName();
+    const char* pcName = T_NAV_GROUP_pGetDefaultRouteName();
     if (pcName == nullptr) {
       T_NAV_NVRAM_vEndChange();
       L_MUTEX_Unlock(RES_NAV_DATA);

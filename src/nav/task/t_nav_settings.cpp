@@ -2,6 +2,7 @@
 // the defaults of the navigation, chart-display and live-chart settings, and the subscriptions
 // of the items whose changes the task handles.
 #include <cmath>
+#include "nav/nav_seams.h"
 
 #include "board/devices/model.h"
 #include "board/util/u_convert.h"
@@ -68,6 +69,12 @@ BOOLEAN s_bMissingOrInvalid(const char (&id)[5]) {
 
 void s_vSubscribe(const char (&id)[5], BOOLEAN bUpdated) {
   H_DATABASE_bRegisterForDataWithConditions(FCID(id), M_NAV, TRUE, FALSE, bUpdated);
+}
+
+// A start that cannot go on: the error logged, the unit reset.
+void s_vFatal(const char* file, int line, const char* description) {
+  NAV_SEAM(ERROR_error)(file, line, description);
+  NAV_SEAM(U_RESET_vReset)(FALSE, FALSE);
 }
 
 }  // namespace
@@ -160,7 +167,7 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForce) {
   T_NAV_EDIT_vReset(P);
   T_NAV_GROUP_vReset(P);
   T_NAV_vEndNavigationNow();
-  if (s_clkAutoZoom != nullptr) g_NavSeams.L_TIMER_Start(s_clkAutoZoom, 5000, 0, SEMA_NAVI_AUTOZOOM_RESTORE);
+  if (s_clkAutoZoom != nullptr) NAV_SEAM(L_TIMER_Start)(s_clkAutoZoom, 5000, 0, SEMA_NAVI_AUTOZOOM_RESTORE);
   s_u16MOBWaypoint = 0xFFFF;
   H_DATABASE_bUpdateValueU32(FCID("IGWP"), 0xFFFF, 2);
   H_DATABASE_bUpdateValueU32(FCID("ITWP"), 0xFFFF, 2);
@@ -239,11 +246,11 @@ void T_NAV_vInit(void) {
   if (s_clkAutoZoom == nullptr) s_clkAutoZoom = L_TIMER_Allocate();
   // TRUE: the write was refused, another writer holds the item.
   if (H_DATABASE_bUpdateEverythingU32(FCID("TNAV"), M_NAV, 2, D_MAILBOX, nullptr, NEVER))
-    g_NavSeams.vFatal(__FILE__, __LINE__, "Somebody else registered the Nav Task Mailbox");
+    s_vFatal(__FILE__, __LINE__, "Somebody else registered the Nav Task Mailbox");
   s_bUpdateHideStatus = TRUE;
   if (s_pUpdateHideStatusTimer == nullptr) s_pUpdateHideStatusTimer = L_TIMER_Allocate();
   if (s_pUpdateHideStatusTimer == nullptr)
-    g_NavSeams.vFatal(__FILE__, __LINE__, "Could allocate waypoint management hide status timer");
+    s_vFatal(__FILE__, __LINE__, "Could allocate waypoint management hide status timer");
   s_vSubscribe("SLNG", TRUE);
   F("IDST", 0.0f, 2, D_DISTANCE);
   S("IETM", 0, 2, D_TIME);

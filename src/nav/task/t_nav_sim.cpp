@@ -2,6 +2,7 @@
 // GPS, moving a boat with a simple rudder model round a 1000 m square, towards the destination
 // while a navigation runs, or along the trolling motor's targets while the motor is simulated.
 #include <cmath>
+#include "nav/nav_seams.h"
 #include <cstring>
 
 #include "board/navmath/datum.h"
@@ -81,7 +82,7 @@ U32 s_u32SimClockMillis = 0;
 void s_vNoteSimClock(U32 u32Clock) {
   s_bSimClockSet = TRUE;
   s_u32SimClock = u32Clock;
-  s_u32SimClockMillis = g_NavSeams.u32FreeRunningMillis();
+  s_u32SimClockMillis = T_NAV_u32Millis();
 }
 
 void s_vPublish(const char (&id)[5], U32 value, DATA_TYPE eType) {
@@ -174,7 +175,7 @@ void T_NAV_vInitSimulation(void) {
   s_BoatDescriptor.CurrentPositionDoubleMM.y = s_ptSimulationStartPoint.y;
   s_ptAbsoluteAimPoint = POINT{s_ptSimulationStartPoint.x, s_ptSimulationStartPoint.y + 1000};
   // The first step measures its time from here.
-  s_TimeStamp = g_NavSeams.u32FreeRunningMillis();
+  s_TimeStamp = T_NAV_u32Millis();
   s_vToDatum(&pos);
 
   static const U32 au32Satellites[9] = {0xA67B4804, 0xA60DBF07, 0xA6472B1C, 0xA873A618, 0xA51B1814,
@@ -201,7 +202,7 @@ void T_NAV_vInitSimulation(void) {
   s_vPublishFloat("ISOG", 0.0f, D_SPEED);
   s_vPublishFloat("IMGV", static_cast<float>(dMagneticVariation(0.0, pos.lat, pos.lon, u32Time)), D_UNKNOWN);
   U32 u32Clock = 1213461000u;
-  if (s_bSimClockSet) u32Clock = s_u32SimClock + (g_NavSeams.u32FreeRunningMillis() - s_u32SimClockMillis) / 1000;
+  if (s_bSimClockSet) u32Clock = s_u32SimClock + (T_NAV_u32Millis() - s_u32SimClockMillis) / 1000;
   s_vPublish("IDTM", u32Clock, D_DATETIME);
   s_vNoteSimClock(u32Clock);
 }
@@ -215,7 +216,7 @@ void T_NAV_vSetBoatSimulationStartPosition(void) {
       // A menu action never restarts the unit: an unknown cursor position is refused.
       log_me("T_NAV_vSetBoatSimulationStartPosition: cursor position unknown");
       T_NAV_vSetNavUINote(Simulation_Position_Note, nullptr, FALSE);
-      g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+      NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
       return;
     }
     H_DATABASE_bUpdateValueS32(FCID("SNLT"), nLat, 2);
@@ -228,11 +229,11 @@ void T_NAV_vSetBoatSimulationStartPosition(void) {
     if (H_DATABASE_bFetchU32(FCID("CCST"), &u32State, nullptr, nullptr) &&
         (u32State == STATE_SIMULATION || u32State == STATE_POINT_OF_SALE))
       T_NAV_vInitSimulation();
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
     return;
   }
   T_NAV_vSetNavUINote(Simulation_Position_Note, nullptr, FALSE);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
 }
 
 void T_NAV_SIM_vStep(S32 nBoatX, S32 nBoatY) {
@@ -324,14 +325,14 @@ void T_NAV_SIM_vStep(S32 nBoatX, S32 nBoatY) {
   }
   const double dError = T_NAV_SIM_dWrapError(dSteer - b.fHeadingDegrees);
   b.fRudderAngle = T_NAV_SIM_fRudderFor(dError, b.fSpeedMetresPerSecond, b.fTurnGain);
-  if (u32Inip != 0 && g_NavSeams.u32FreeRunningMillis() % 20000 < 4000) {
+  if (u32Inip != 0 && T_NAV_u32Millis() % 20000 < 4000) {
     s_u32RudderAdjustmentIndex = (s_u32RudderAdjustmentIndex + 1) % 8;
     b.fRudderAngle += static_cast<float>(s_as32RudderAdjustment[s_u32RudderAdjustmentIndex]);
   }
   // Move.
   BOOLEAN bSmx = FALSE;
   H_DATABASE_bFetchBoolean(FCID("CSMX"), &bSmx, nullptr, nullptr);
-  const U32 u32StepNow = g_NavSeams.u32FreeRunningMillis();
+  const U32 u32StepNow = T_NAV_u32Millis();
   const double dSeconds = static_cast<U32>(u32StepNow - s_TimeStamp) * 0.001;
   s_TimeStamp = u32StepNow;
   const U16 u16Scale = U_NAV_u16ScalingMMPerKm(static_cast<S32>(lrint(
@@ -383,9 +384,9 @@ void T_NAV_SIM_vStep(S32 nBoatX, S32 nBoatY) {
   const LAYER_ID eView = U_VIEW_eCurrentView();
   if (T_NAV_bIsMyChartView(UNKNOWN_VIEW, UNKNOWN_SPLIT) || eView == BIRDS_EYE_VIEW_PRIORITY ||
       eView == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY)
-    g_NavSeams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
   if (T_RADAR_bIsMyRadarView(UNKNOWN_VIEW, UNKNOWN_SPLIT)) {
     T_RADAR_vUpdateCursorPosition();
-    g_NavSeams.L_SEMA_Signal(SEMA_VIEW_UPDATE);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
   }
 }

@@ -213,7 +213,7 @@ void s_vRegisterDataAction(void) {
 
 void s_vSettingUpdated(void) { T_NAV_NEWDATA_vSettingUpdated(); }
 
-void s_vClick(SEMA sema) { g_NavSeams.L_SEMA_Signal(sema); }
+void s_vClick(SEMA sema) { NAV_SEAM(L_SEMA_Signal)(sema); }
 
 void s_vRemoveRightPair(U32 u32Type) {
   const BottomSet& s = s_set(u32Type);
@@ -248,8 +248,8 @@ U32 s_u32BottomType(void) {
 
 // The prediction menu of two cards is closed when their number changes.
 void s_vResetPredictionMenu(void) {
-  g_NavSeams.U_KEYBOARD_bUnregisterKeys(M_BITEPLANNER, 0xFFFE);
-  g_NavSeams.U_VIEW_bUnRegisterLayer(NAV_BITEPLANNER_LAYER);
+  NAV_SEAM(U_KEYBOARD_bUnregisterKeys)(M_BITEPLANNER, 0xFFFE);
+  NAV_SEAM(U_VIEW_bUnRegisterLayer)(NAV_BITEPLANNER_LAYER);
   NAV_SEAM(T_BITEPLANNER_vResetBiteplannerMenuStatus)(0);
 }
 

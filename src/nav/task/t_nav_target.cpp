@@ -1,5 +1,6 @@
 // Target rings and trolling grids around waypoints.
 #include "nav/task/t_nav_target.h"
+#include "nav/nav_seams.h"
 
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -47,7 +48,7 @@ void s_vSet(const MARKER& m, const MARKER& other, U32 nIndex) {
   if (H_DATABASE_bFetchU32(other.id, &u32Other, nullptr, nullptr) && u32Other != NAV_NO_INDEX)
     s_vClear(other);
   else
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 }  // namespace
@@ -66,9 +67,9 @@ void T_NAV_vRemoveGridNow(void) { s_vClear(s_grid()); }
 
 void T_NAV_vRemoveTarget(void) {
   T_NAV_vRemoveTargetNow();
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 void T_NAV_vRemoveGrid(void) {
   T_NAV_vRemoveGridNow();
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }

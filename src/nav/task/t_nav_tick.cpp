@@ -2,6 +2,7 @@
 // in the simulation states, the current track is recorded, drift is measured, the route
 // progress is computed and published, and the alarm logic gets its conditions.
 #include <atomic>
+#include "nav/nav_seams.h"
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
@@ -144,8 +145,8 @@ S32 s_nWrapDx(S64 dx) {
 }
 
 void s_vUnregisterMemoryWarning(void) {
-  g_NavSeams.U_VIEW_bUnRegisterLayer(INFO_TRACKING_MEMORY_WARNING_LAYER);
-  g_NavSeams.U_KEYBOARD_bUnregisterKeys(M_NAV, 0x8);
+  NAV_SEAM(U_VIEW_bUnRegisterLayer)(INFO_TRACKING_MEMORY_WARNING_LAYER);
+  NAV_SEAM(U_KEYBOARD_bUnregisterKeys)(M_NAV, 0x8);
   s_bTrackingMemoryWarningDisplayed = FALSE;
 }
 
@@ -161,9 +162,9 @@ void s_vRecord(POINT boat, U32 u32TickState) {
   if (freeSeconds >= 600) {
     s_bTrackingMemoryWarning = FALSE;
   } else if (!s_bTrackingMemoryWarning) {
-    g_NavSeams.U_VIEW_bRegisterLayer(T_NAV_vTrackMemoryWarning, INFO_TRACKING_MEMORY_WARNING_LAYER, USED_BY_ALL, 0, 0,
+    NAV_SEAM(U_VIEW_bRegisterLayer)(T_NAV_vTrackMemoryWarning, INFO_TRACKING_MEMORY_WARNING_LAYER, USED_BY_ALL, 0, 0,
                                      TRUE, nullptr, nullptr, nullptr);
-    g_NavSeams.U_KEYBOARD_bRegisterKeys(M_NAV, 0x8, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_EXCLUSIVE);
+    NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, 0x8, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_EXCLUSIVE);
     s_bTrackingMemoryWarning = TRUE;
     s_bTrackingMemoryWarningDisplayed = TRUE;
     s_u8TrackingMemoryWarningTime = 0;
@@ -461,7 +462,7 @@ void T_NAV_vHandleUpdateTimer(void) {
   T_NAV_vHandleUpdateNAVUITimer();
   U32 u32Now = 0;
   H_DATABASE_bFetchU32(FCID("IDTM"), &u32Now, nullptr, nullptr);
-  if (s_u32ZoomKeyDownTime != 0 && g_NavSeams.u32FreeRunningMillis() - s_u32ZoomKeyDownTime > 1799) {
+  if (s_u32ZoomKeyDownTime != 0 && T_NAV_u32Millis() - s_u32ZoomKeyDownTime > 1799) {
     H_DATABASE_bUpdateValueBoolean(FCID("KZHD"), TRUE, 2);
     s_u32ZoomKeyDownTime = 0;
   }
@@ -589,32 +590,32 @@ void T_NAV_vStartTrack(void) {
   T_NAV_GPS_vRegisterCurrentTrackMenus(TRUE);
   s_bTrackEnable = TRUE;
   H_DATABASE_bUpdateValueBoolean(FCID("CTRE"), TRUE, 2);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 void T_NAV_vStopTrack(void) {
   s_vClearTrackAndJournal();
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   T_NAV_GPS_vRegisterCurrentTrackMenus(FALSE);
   T_NAV_vSetNavUINote(Track_Cleared, nullptr, FALSE);
   s_bTrackEnable = FALSE;
   H_DATABASE_bUpdateValueBoolean(FCID("CTRE"), FALSE, 2);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 void T_NAV_vClearCurrentTrack(void) {
   s_vClearTrackAndJournal();
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 void T_NAV_vCurrentTrackAppearance(void) {
   T_NAV_EDIT_vCurrentTrackAppearanceSetup();
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 void T_NAV_vTrackDefaults(void) {
   T_NAV_EDIT_vTrackDefaultsSetup();
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 void T_NAV_vSaveCurrentTrack(void) {
@@ -635,7 +636,7 @@ void T_NAV_vSaveCurrentTrack(void) {
   }
   if (u16Track == 0xFFFF) {
     T_NAV_vSetNavUIError(Out_Of_Track_Memory);
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     L_MUTEX_Unlock(RES_NAV_DATA);
     return;
   }
@@ -648,7 +649,7 @@ void T_NAV_vSaveCurrentTrack(void) {
   U_NAV_vClearTrack(&s_CurrentTrack.sHeader);
   T_NAV_NVRAM_vEraseCurrentTrack();
   T_NAV_vSetNavUINote(Track_Saved, acSaved, FALSE);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
 
@@ -658,7 +659,7 @@ void T_NAV_vResetXTE(void) {
   T_NAV_vRecalculate();
   T_NAV_ROUTE_vInsertRecalculateOrigin();
   L_MUTEX_Unlock(RES_NAV_DATA);
-  g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+  NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
 }
 
 void T_NAV_TICK_vDismissMemoryWarning(void) { s_vUnregisterMemoryWarning(); }

@@ -1,5 +1,6 @@
 // Saved-route travel, reversal under way and the trolling motor's route updates.
 #include "nav/task/t_nav_travel.h"
+#include "nav/nav_seams.h"
 
 #include <cstdio>
 #include <cstring>
@@ -103,22 +104,22 @@ void T_NAV_vTravelSavedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse) {
   ROUTE* pRoute = T_NAV_pGetRoute(nIndex);
   if (pRoute == nullptr) {
     L_MUTEX_Unlock(RES_NAV_DATA);
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
   }
   if (s_bMotorNav()) {
     if (pRoute->nCount == 0) {
-      g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+      NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     } else {
-      g_NavSeams.U_VECTRO_vFollowRouteFromPt(nIndex, u32StartAt, bReverse);
+      NAV_SEAM(U_VECTRO_vFollowRouteFromPt)(nIndex, u32StartAt, bReverse);
       H_DATABASE_bUpdateValueS32(FCID("CCRT"), static_cast<S32>(nIndex), 2);
-      g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+      NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
     }
   } else if (!T_NAV_vTravelMemoryRoute(pRoute, u32StartAt, bReverse)) {
     H_DATABASE_bUpdateValueS32(FCID("CCRT"), static_cast<S32>(nIndex), 2);
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_GOOD);
   } else {
-    g_NavSeams.L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    NAV_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
@@ -236,7 +237,7 @@ void T_NAV_vTravelReverse(void) {
 
 void T_NAV_vReverseRoute(void) {
   if (s_bMotorNav()) {
-    g_NavSeams.U_VECTRO_vReverseRoute();
+    NAV_SEAM(U_VECTRO_vReverseRoute)();
     return;
   }
   S32 s32Route = -1;
@@ -300,7 +301,7 @@ BOOLEAN T_NAV_bReverseCurrentRoute(void) {
     old.pt = boat;
     T_NAV_vSaveWaypoint(u16Origin, &old, FALSE, FALSE);
   } else {
-    u16Origin = g_NavSeams.T_NAV_nFindWaypointAtPosition(boat, FALSE);
+    u16Origin = T_NAV_nFindWaypointAtPosition(boat, FALSE);
     if (u16Origin == NAV_NO_INDEX) {
       WAYPOINT wp = {};
       wp.u8Status = NAV_KIND_TEMPORARY;
