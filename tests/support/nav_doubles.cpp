@@ -24,55 +24,53 @@ namespace {
 void s_log(const std::string& text) { g_navSeams.calls.push_back(text); }
 std::string s_n(U32 v) { return std::to_string(v); }
 
-const T_NAV_TWR_SEAMS s_doubles = {
-    [](U32 i, U32, WAYPOINT*) { s_log("add " + s_n(i)); },
-    [](U32 i, U32, WAYPOINT*, int) { s_log("edit " + s_n(i)); },
-    [](U32 i, U32, int) { s_log("delete " + s_n(i)); },
-    [] { s_log("bulk"); },
-    [](U32 i, U32) { s_log("dup " + s_n(i)); },
-    [] { s_log("dupscan"); },
-    [](U32 i) { s_log("decl " + s_n(i)); },
-    [](int) { s_log("declscan"); },
-    [](U32 i) -> U16 {
-      s_log("find " + s_n(i));
-      return g_navSeams.findAnswer;
-    },
-    []() -> const char* { return g_navSeams.defaultName.empty() ? nullptr : g_navSeams.defaultName.c_str(); },
-    []() -> const char* { return nullptr; },
-    [](U16 i) { s_log("visible " + s_n(i)); },
-    [](U16 i) { s_log("highlight " + s_n(i)); },
-    [](U16 i) { s_log("cursor " + s_n(i)); },
-    [] { s_log("lastmenu"); },
-    [] { s_log("target"); },
-    [] { s_log("grid"); },
-    [] { s_log("cursormenu"); },
-    [] {
-      s_log("groups");
-      T_NAV_TWR_vStatisticWaypointStore(TRUE);  // what the tree's start does to the halves
-    },
-    [](const char*, int line) { s_log("grouperror " + std::to_string(line)); },
-    []() -> U16 { return 0xC005; },
-    [](U16 group, U16 link) -> BOOLEAN {
-      s_log("link " + s_n(group) + " " + s_n(link));
-      return TRUE;
-    },
-    [](ROVELO*) { s_log("uid"); },
-    []() -> int { return g_navSeams.randValue++; },
-    // Records in the tests are written in host order: the conversion only notes the call, and
-    // the version conversion copies the record after its header.
-    [](NAV_DATA_STRUCTURE_HEADER* h, U8*) { s_log("tohost " + s_n(h->u8Type)); },
-    [](void*, void* dest, const U8* source) -> S32 {
-      const U8 type = source[0];
-      const size_t size = type == 2 ? 28 : type == 3 ? 128 : type == 1 ? 131072 : 0;
-      std::memcpy(dest, source + 8, size);
-      return static_cast<S32>(size == 131072 ? 0 : size + 8);
-    },
-    [](char* note, U32 seconds) { s_log(std::string("note ") + note + " " + std::to_string(seconds)); },
-    // Waypoint icons of 30 x 30 pixels; the current track and the motor's follow request.
-    [](S32* w, S32* h) { *w = *h = 30; },
-    []() -> TRACK* { return g_navSeams.pCurrentTrack; },
-    [](U16 i) { s_log("follow " + s_n(i)); },
-};
+// The store's real neighbours, with the doubles below in place of those the tests record.
+T_NAV_TWR_SEAMS s_vDoubles(void) {
+  T_NAV_TWR_SEAMS d = *T_NAV_TWR_pDefaultSeams();
+  d.pfnNetworkAddWaypoint = [](U32 i, U32, WAYPOINT*) { s_log("add " + s_n(i)); };
+  d.pfnNetworkEditWaypoint = [](U32 i, U32, WAYPOINT*, int) { s_log("edit " + s_n(i)); };
+  d.pfnNetworkDeleteWaypoint = [](U32 i, U32, int) { s_log("delete " + s_n(i)); };
+  d.pfnNetworkMultiWaypointTransfer = [] { s_log("bulk"); };
+  d.pfnSetDuplicateFlag = [](U32 i, U32) { s_log("dup " + s_n(i)); };
+  d.pfnScanForDuplicates = [] { s_log("dupscan"); };
+  d.pfnDeclutterWaypointsAdd = [](U32 i) { s_log("decl " + s_n(i)); };
+  d.pfnDeclutterWaypointsScan = [](int) { s_log("declscan"); };
+  d.pfnFindWaypoint = [](U32 i) -> U16 {
+    s_log("find " + s_n(i));
+    return g_navSeams.findAnswer;
+  };
+  d.pfnGetDefaultWaypointName = []() -> const char* {
+    return g_navSeams.defaultName.empty() ? nullptr : g_navSeams.defaultName.c_str();
+  };
+  d.pfnGetDefaultWaypointNameForUNICODE = []() -> const char* { return nullptr; };
+  d.pfnSetWaypointVisible = [](U16 i) { s_log("visible " + s_n(i)); };
+  d.pfnSetCurrentHighlight = [](U16 i) { s_log("highlight " + s_n(i)); };
+  d.pfnUpdateCursorWaypoint = [](U16 i) { s_log("cursor " + s_n(i)); };
+  d.pfnUnregisterLastWaypointMenu = [] { s_log("lastmenu"); };
+  d.pfnRemoveTargetNow = [] { s_log("target"); };
+  d.pfnRemoveGridNow = [] { s_log("grid"); };
+  d.pfnUpdateCursorToWaypointMenuRegistration = [] { s_log("cursormenu"); };
+  d.pfnInitGroups = [] {
+    s_log("groups");
+    T_NAV_TWR_vStatisticWaypointStore(TRUE);  // what the tree's start does to the halves
+  };
+  d.pfnDisplayGroupNavDataError = [](const char*, int line) { s_log("grouperror " + std::to_string(line)); };
+  d.pfnGetDefaultGroup = []() -> U16 { return 0xC005; };
+  d.pfnAddLink = [](U16 group, U16 link) -> BOOLEAN {
+    s_log("link " + s_n(group) + " " + s_n(link));
+    return TRUE;
+  };
+  d.pfnGenerateRoveloUID = [](ROVELO*) { s_log("uid"); };
+  d.pfnRawNoteWithTimeout = [](char* note, U32 seconds) {
+    s_log(std::string("note ") + note + " " + std::to_string(seconds));
+  };
+  // Waypoint icons of 30 x 30 pixels; the current track and the motor's follow request.
+  d.pfnGetLargeIconSize = [](S32* w, S32* h) { *w = *h = 30; };
+  d.pfnGetCurrentTrack = []() -> TRACK* { return g_navSeams.pCurrentTrack; };
+  d.pfnFollowBackTrack = [](U16 i) { s_log("follow " + s_n(i)); };
+  return d;
+}
+const T_NAV_TWR_SEAMS s_doubles = s_vDoubles();
 }  // namespace
 
 void NAV_DOUBLES_vFreshStoreWithGroups(U32 u32RunState) {
