@@ -62,6 +62,7 @@
 #include "support/nav_seams_table.h"
 #include "support/nav_task_doubles.h"
 #include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_visible.h"
 #include "support/test_bitmap.h"
 
 namespace {
@@ -631,6 +632,7 @@ TEST_F(NavCursor, CursorToAnAisTargetPlacesTheCursorOnItsPosition) {
 class NavMark : public NavCursor {};
 
 TEST_F(NavMark, ACursorMarkHasNoDepthAndBecomesTheCursorWaypoint) {
+  T_NAV_GROUP_vCheckWaypointInVisibleGroup();  // no visibility marks left from earlier tests
   g_navSeams.defaultName = "WP001";
   cursorAt(X0 + 50, Y0 + 60);
   H_DATABASE_bUpdateValueFloat(FCID("IDEP"), 12.0f, 2);
@@ -646,7 +648,8 @@ TEST_F(NavMark, ACursorMarkHasNoDepthAndBecomesTheCursorWaypoint) {
   EXPECT_EQ(std::string(wp.sName, 5), "WP001");
   EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(slot)), 1u);
   EXPECT_EQ(g_navSeams.count("link 49157 " + std::to_string(slot)), 1u);
-  EXPECT_EQ(g_navSeams.count("visible " + std::to_string(slot)), 1u);
+  EXPECT_TRUE(T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(slot));
+  EXPECT_EQ(g_NavGroup.u16NewMarkedWpUid, slot);
   EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 Waypoint WP001 Created"});
   EXPECT_EQ(clicks(true), 1u);
   // The same place again: the note only.

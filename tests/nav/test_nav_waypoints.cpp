@@ -8,6 +8,8 @@
 #include "board/util/u_convert.h"
 #include "core/store/h_database.h"
 #include "engine/nv/nv_math.h"
+#include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_visible.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 #include "support/nav_doubles.h"
@@ -242,14 +244,22 @@ TEST_F(NavWaypoints, UnnamedAddStaysUnnamedWithoutTheDataManager) {
 }
 
 TEST_F(NavWaypoints, MotorWaypointsAreLinkedUnlessTemporary) {
+  // The data manager's visibility marks cleared (no group tree here: nothing is visible) and no
+  // new waypoint to highlight.
+  T_NAV_GROUP_vResetState();
+  T_NAV_GROUP_vCheckWaypointInVisibleGroup();
   WAYPOINT w = s_wp(NAV_KIND_SAVED, false, "KF1");
   const U16 saved = T_NAV_u16SaveWaypointFromVectro(&w);
-  EXPECT_EQ(g_navSeams.count("visible " + std::to_string(saved)), 1u);
-  EXPECT_EQ(g_navSeams.count("highlight " + std::to_string(saved)), 1u);
+  EXPECT_TRUE(T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(saved));
+  EXPECT_EQ(g_NavGroup.u16NewMarkedWpUid, saved);
   EXPECT_EQ(g_navSeams.count("link " + std::to_string(0xC005) + " " + std::to_string(saved)), 1u);
   w = s_wp(NAV_KIND_TEMPORARY, false, "T");
-  ASSERT_NE(T_NAV_u16SaveWaypointFromVectro(&w), 0xFFFF);
+  const U16 temporary = T_NAV_u16SaveWaypointFromVectro(&w);
+  ASSERT_NE(temporary, 0xFFFF);
   EXPECT_EQ(g_navSeams.count("link"), 1u);
+  EXPECT_FALSE(T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(temporary));
+  EXPECT_EQ(g_NavGroup.u16NewMarkedWpUid, saved);
+  T_NAV_GROUP_vResetState();
 }
 
 TEST_F(NavWaypoints, DistanceFromTheBoat) {

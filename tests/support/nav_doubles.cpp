@@ -43,8 +43,6 @@ T_NAV_TWR_SEAMS s_vDoubles(void) {
     return g_navSeams.defaultName.empty() ? nullptr : g_navSeams.defaultName.c_str();
   };
   d.pfnGetDefaultWaypointNameForUNICODE = []() -> const char* { return nullptr; };
-  d.pfnSetWaypointVisible = [](U16 i) { s_log("visible " + s_n(i)); };
-  d.pfnSetCurrentHighlight = [](U16 i) { s_log("highlight " + s_n(i)); };
   d.pfnUpdateCursorWaypoint = [](U16 i) { s_log("cursor " + s_n(i)); };
   d.pfnUnregisterLastWaypointMenu = [] { s_log("lastmenu"); };
   d.pfnRemoveTargetNow = [] { s_log("target"); };
