@@ -274,7 +274,10 @@ class NavBackTrack : public NavRovelo {
   void SetUp() override {
     NavRovelo::SetUp();
     std::memset(&current, 0, sizeof current);
-    g_navSeams.pCurrentTrack = &current;
+  }
+  void TearDown() override {
+    std::memset(&current, 0, sizeof current);
+    NavRovelo::TearDown();
   }
   // Points northwards from y0, step metres apart.
   void add(S32 y0, S32 step, U32 n, S32 x = 0) {
@@ -290,13 +293,12 @@ class NavBackTrack : public NavRovelo {
     return NAV_NO_INDEX;
   }
   const ROVELO_HEADER& header(U16 slot) { return T_NAV_TWR_pRoveloSlot(slot)->tHeader; }
-  TRACK current;
+  // The navigation task's current track, which the back-track reads.
+  TRACK& current = *T_NAV_pGetCurrentTrackPtr();
 };
 
 TEST_F(NavBackTrack, FromTheNewestPointBackwards) {
-  g_navSeams.pCurrentTrack = nullptr;
-  EXPECT_EQ(make(), NAV_NO_INDEX);
-  g_navSeams.pCurrentTrack = &current;
+  EXPECT_EQ(make(), NAV_NO_INDEX);  // an empty current track
   add(0, 20, 4);
   EXPECT_EQ(make(), NAV_NO_INDEX);
   EXPECT_EQ(g_navSeams.count("follow"), 0u);

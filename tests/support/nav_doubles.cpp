@@ -62,9 +62,8 @@ T_NAV_TWR_SEAMS s_vDoubles(void) {
   d.pfnRawNoteWithTimeout = [](char* note, U32 seconds) {
     s_log(std::string("note ") + note + " " + std::to_string(seconds));
   };
-  // Waypoint icons of 30 x 30 pixels; the current track and the motor's follow request.
+  // Waypoint icons of 30 x 30 pixels; the motor's follow request.
   d.pfnGetLargeIconSize = [](S32* w, S32* h) { *w = *h = 30; };
-  d.pfnGetCurrentTrack = []() -> TRACK* { return g_navSeams.pCurrentTrack; };
   d.pfnFollowBackTrack = [](U16 i) { s_log("follow " + s_n(i)); };
   return d;
 }

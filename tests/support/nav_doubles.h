@@ -12,7 +12,6 @@ struct NavSeamLog {
   std::vector<std::string> calls;  // "add 5", "edit 5", "delete 5", "bulk", "dup 5", "dupscan", "decl 5", "declscan" ...
   U16 findAnswer = 0xFFFF;          // what the data manager's equal-waypoint search answers
   std::string defaultName;          // the data manager's next default name ("" = none)
-  TRACK* pCurrentTrack = nullptr;   // the navigation task's current track (null: none)
   size_t count(const std::string& prefix) const;
 };
 
