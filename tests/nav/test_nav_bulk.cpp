@@ -294,6 +294,7 @@ TEST_F(NavBulk, DeleteAllLeavesTheRebuiltRootOnly) {
   s_vOpenDataManager();
   NAV_TASK_DOUBLES_Menus();
   g_navSeams.calls.clear();
+  g_navShared.calls.clear();
   T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
   EXPECT_EQ(s_files("wpts"), (std::set<std::string>{"0", "1", "2999"}));
   EXPECT_TRUE(s_files("routes").empty());
@@ -305,9 +306,8 @@ TEST_F(NavBulk, DeleteAllLeavesTheRebuiltRootOnly) {
   EXPECT_EQ(swid, 0);
   EXPECT_EQ(siid, 0);
   EXPECT_TRUE(T_NAV_bGetTrackVisibility(0));
-  EXPECT_EQ(g_navSeams.count("delete "), 1u);
-  EXPECT_EQ(g_navSeams.count("delete 0"), 1u);
-  EXPECT_EQ(g_navSeams.count("bulk"), 1u);
+  // The peers are told once, of the whole own table deleted; nothing was held back meanwhile.
+  EXPECT_EQ(g_navShared.calls, std::vector<std::string>{"delete 0 3000"});
   EXPECT_EQ(s_calls, std::vector<std::string>{"motor"});
   EXPECT_TRUE(s_bDataManagerRefreshed());
   EXPECT_EQ(s_routeMenuRemovals(), NAV_VIEWS);

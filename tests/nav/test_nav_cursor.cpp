@@ -144,6 +144,7 @@ class NavCursor : public ::testing::Test {
     H_DATABASE_bUpdateValueS32(FCID("SCOR"), 0, 2);
     g_navTask.calls.clear();
     g_navSeams.calls.clear();
+    g_navShared.calls.clear();
   }
   void TearDown() override {
     TEST_NAV_vResetSeams();
@@ -173,6 +174,7 @@ class NavCursor : public ::testing::Test {
   static void clear() {
     g_navTask.calls.clear();
     g_navSeams.calls.clear();
+    g_navShared.calls.clear();
   }
   static std::vector<std::string> menus() { return NAV_TASK_DOUBLES_Menus(); }
   static size_t countOf(const std::vector<std::string>& v, const std::string& prefix) {
@@ -438,7 +440,7 @@ TEST_F(NavCursor, AMarkKeyHeldOneAndAHalfSecondsDoesNotMark) {
     key(KEY_BIT_MARK, KEY_DOWN);
     g_navTask.millis += held;
     key(KEY_BIT_MARK, KEY_UP);
-    EXPECT_EQ(g_navSeams.count("add "), marks ? 1u : 0u) << held;
+    EXPECT_EQ(g_navShared.count("add "), marks ? 1u : 0u) << held;
   }
 }
 
@@ -637,7 +639,7 @@ TEST_F(NavMark, ACursorMarkHasNoDepthAndBecomesTheCursorWaypoint) {
   cursorAt(X0 + 50, Y0 + 60);
   H_DATABASE_bUpdateValueFloat(FCID("IDEP"), 12.0f, 2);
   T_NAV_vHandleMarkKey();
-  ASSERT_EQ(g_navSeams.count("add "), 1u);
+  ASSERT_EQ(g_navShared.count("add "), 1u);
   const U16 slot = static_cast<U16>(s_u("CLWC"));
   WAYPOINT wp = {};
   T_NAV_vCopyWaypoint(slot, &wp);
@@ -655,7 +657,7 @@ TEST_F(NavMark, ACursorMarkHasNoDepthAndBecomesTheCursorWaypoint) {
   // The same place again: the note only.
   clear();
   T_NAV_vHandleMarkKey();
-  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  EXPECT_EQ(g_navShared.count("add "), 0u);
   EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 Waypoint WP001 already exists at this location"});
   EXPECT_EQ(clicks(true), 1u);
 }
@@ -680,7 +682,7 @@ TEST_F(NavMark, ABoatMarkHoldsItsDepthAtTheU16LimitAndNeedsAFix) {
   EXPECT_FALSE(bValid);
   EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 GPS Fix required for this operation"});
   EXPECT_EQ(clicks(false), 1u);
-  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  EXPECT_EQ(g_navShared.count("add "), 0u);
 }
 
 TEST_F(NavMark, ASonarHistoryMarkTakesTheCursorDepthHeldToTheU16Range) {
@@ -706,7 +708,7 @@ TEST_F(NavMark, ASonarHistoryMarkTakesTheCursorDepthHeldToTheU16Range) {
   H_DATABASE_bUpdateValueBoolean(FCID("ICLV"), FALSE, 2);
   T_NAV_vHandleMark();
   EXPECT_EQ(clicks(false), 1u);
-  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  EXPECT_EQ(g_navShared.count("add "), 0u);
 }
 
 TEST_F(NavMark, ThePlaceOfANewMarkIsAskedBeforeItsIconIsPicked) {
@@ -758,7 +760,7 @@ TEST_F(NavMark, WithAMotorKnownTheMarkKeyOpensTheMarkMenu) {
   EXPECT_EQ(countOf(m, "float+ Mark/Waypoint"), 1u);
   EXPECT_EQ(countOf(m, "float+ Mark/Vessel Position"), 1u);
   EXPECT_EQ(countOf(m, "open Mark"), 1u);
-  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  EXPECT_EQ(g_navShared.count("add "), 0u);
   // "Vessel Position" marks at the boat, without depth because the cursor is active.
   T_NAV_vHandleMarkAtPosition();
   WAYPOINT wp = {};
@@ -770,7 +772,7 @@ TEST_F(NavMark, WithAMotorKnownTheMarkKeyOpensTheMarkMenu) {
   boat(X0 + 1000, Y0);
   clear();
   T_NAV_vHandleMarkKey();
-  EXPECT_EQ(g_navSeams.count("add "), 1u);
+  EXPECT_EQ(g_navShared.count("add "), 1u);
 }
 
 TEST_F(NavMark, PickingTheIconFirstAndTheSweepViewRule) {
@@ -779,7 +781,7 @@ TEST_F(NavMark, PickingTheIconFirstAndTheSweepViewRule) {
   // The data manager's icon picker is open, for a mark at the place asked for first.
   ASSERT_NE(g_NavGroup.pPopupWindow, nullptr);
   EXPECT_TRUE(g_NavGroup.pPopupWindow->bActive);
-  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  EXPECT_EQ(g_navShared.count("add "), 0u);
   T_NAV_GROUP_vResetState();
   H_DATABASE_bUpdateValueBoolean(FCID("STOS"), FALSE, 2);
   g_v.mss = true;
@@ -787,10 +789,10 @@ TEST_F(NavMark, PickingTheIconFirstAndTheSweepViewRule) {
   H_DATABASE_bUpdateValueBoolean(FCID("SNIM"), FALSE, 2);
   T_NAV_vHandleMark();
   EXPECT_EQ(clicks(false), 1u);
-  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  EXPECT_EQ(g_navShared.count("add "), 0u);
   H_DATABASE_bUpdateValueBoolean(FCID("SNIM"), TRUE, 2);
   T_NAV_vHandleMark();
-  EXPECT_EQ(g_navSeams.count("add "), 1u);
+  EXPECT_EQ(g_navShared.count("add "), 1u);
 }
 
 TEST_F(NavMark, ANamedMarkWithThePositionHoldIconReportsAKeepfix) {

@@ -152,9 +152,10 @@ TEST_F(NavWaypoints, OverwriteMakesTemporarySavedAndKeepsManOverboard) {
 TEST_F(NavWaypoints, DeletingATemporaryWaypointAnswersFalse) {
   const U16 temp = s_add(NAV_KIND_TEMPORARY, false);
   g_navSeams.calls.clear();
+  g_navShared.calls.clear();
   EXPECT_FALSE(T_NAV_bDeleteWaypoint(temp, FALSE));
   EXPECT_EQ(T_NAV_pGetWaypoint(temp)->u8Status, NAV_KIND_FREE);
-  EXPECT_EQ(g_navSeams.count("delete " + std::to_string(temp)), 1u);
+  EXPECT_EQ(g_navShared.count("delete " + std::to_string(temp)), 1u);
   const U16 saved = s_add(NAV_KIND_SAVED, false);
   ASSERT_TRUE(navgen::Exists(s_path(saved)));
   EXPECT_TRUE(T_NAV_bDeleteWaypoint(saved, FALSE));
@@ -184,7 +185,7 @@ TEST_F(NavWaypoints, BulkModeRefreshesOnceAtTheEnd) {
   T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
   EXPECT_EQ(g_navSeams.count("dupscan"), 1u);
   EXPECT_EQ(g_navSeams.count("declscan"), 1u);
-  EXPECT_EQ(g_navSeams.count("bulk"), 1u);
+  EXPECT_EQ(g_navShared.count("bulk"), 1u);
   s_add(NAV_KIND_TEMPORARY, false);  // outside bulk mode an add refreshes its own slot
   EXPECT_EQ(g_navSeams.count("dup 100"), 1u);
   EXPECT_EQ(g_navSeams.count("decl 100"), 1u);

@@ -4,15 +4,20 @@
 #include <filesystem>
 #include <mutex>
 
+#include <arpa/inet.h>
+
 #include "board/host/hostfs.h"
 #include "core/store/fs_utils.h"
 #include "core/store/h_database.h"
+#include "nav/exchange/t_nav_network.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "support/service_fixture.h"
 
 NavSeamLog g_navSeams;
+NavSeamLog g_navShared;
 
 size_t NavSeamLog::count(const std::string& prefix) const {
   size_t n = 0;
@@ -27,10 +32,6 @@ std::string s_n(U32 v) { return std::to_string(v); }
 // The store's real neighbours, with the doubles below in place of those the tests record.
 T_NAV_TWR_SEAMS s_vDoubles(void) {
   T_NAV_TWR_SEAMS d = *T_NAV_TWR_pDefaultSeams();
-  d.pfnNetworkAddWaypoint = [](U32 i, U32, WAYPOINT*) { s_log("add " + s_n(i)); };
-  d.pfnNetworkEditWaypoint = [](U32 i, U32, WAYPOINT*, int) { s_log("edit " + s_n(i)); };
-  d.pfnNetworkDeleteWaypoint = [](U32 i, U32, int) { s_log("delete " + s_n(i)); };
-  d.pfnNetworkMultiWaypointTransfer = [] { s_log("bulk"); };
   d.pfnSetDuplicateFlag = [](U32 i, U32) { s_log("dup " + s_n(i)); };
   d.pfnScanForDuplicates = [] { s_log("dupscan"); };
   d.pfnDeclutterWaypointsAdd = [](U32 i) { s_log("decl " + s_n(i)); };
@@ -68,7 +69,37 @@ T_NAV_TWR_SEAMS s_vDoubles(void) {
   return d;
 }
 const T_NAV_TWR_SEAMS s_doubles = s_vDoubles();
+
+// The interface's address the peer tables read when they start (a loopback address, which no
+// test sends to).
+BOOLEAN s_bOwnAddress(void* pAddress, const char*) {
+  const U32 address = htonl(0x7F000002);
+  std::memcpy(pAddress, &address, sizeof address);
+  return TRUE;
+}
+
+// What the peer tables pass on to the sharing protocol.
+void s_vShared(U32, U16 u16Index, U16 u16Count, WAYPOINT*, NAV_NETWORK_OP eOp) {
+  if (eOp == NAV_NETWORK_OP_EDIT && u16Index == 0 && u16Count == NAV_WAYPOINT_SLOTS) {
+    g_navShared.calls.push_back("bulk");
+    return;
+  }
+  const char* op = eOp == NAV_NETWORK_OP_ADD ? "add " : eOp == NAV_NETWORK_OP_EDIT ? "edit " : "delete ";
+  g_navShared.calls.push_back(op + s_n(u16Index) + (u16Count == 1 ? "" : " " + s_n(u16Count)));
+}
 }  // namespace
+
+void NAV_DOUBLES_vShareChanges(void) {
+  // The address is read at the start alone: the table in force before is put back after it.
+  T_NAV_NETWORK_vReset();
+  const NAV_SEAMS* pBefore = NAV_pSeams();
+  NAV_SEAMS address{};
+  address.GSOCKET_bGetLocalAddress = s_bOwnAddress;
+  NAV_vSetSeams(&address);
+  T_NAV_NETWORK_bInit(s_vShared);
+  NAV_vSetSeams(pBefore);
+  g_navShared = NavSeamLog();
+}
 
 void NAV_DOUBLES_vFreshStoreWithGroups(U32 u32RunState) {
   static T_NAV_TWR_SEAMS withGroups = s_doubles;
@@ -92,6 +123,7 @@ void NAV_DOUBLES_vRestart(void) {
 void NAV_DOUBLES_vInstall(void) {
   g_navSeams = NavSeamLog();
   T_NAV_TWR_vSetSeams(&s_doubles);
+  NAV_DOUBLES_vShareChanges();
 }
 
 void NAV_DOUBLES_vInitProcess(void) {
