@@ -17,6 +17,7 @@
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/manager/t_nav_group.h"
 #include "support/nav_doubles.h"
+#include "nav/task/t_nav_cursor.h"
 #include "support/nav_seams_table.h"
 #include "support/nav_task_doubles.h"
 #include "support/navgen.h"
@@ -405,11 +406,18 @@ TEST_F(NavBulk, DeletingARecordedTrackAndTheCollectorsUseOfIt) {
     U32 index;
     BOOLEAN expected;
   };
+  NAV_SEAMS motor{};
+  motor.U_NAV_VECTRO_bIsVectroConnectedBefore = [] { return BOOLEAN{TRUE}; };
+  TEST_NAV_vAddSeams(motor);
   for (const Case& c : {Case{3, TRUE}, Case{3, FALSE}, Case{7, FALSE}, Case{50, FALSE}}) {
-    g_navSeams.calls.clear();
+    // The "Cursor To" hot menu is refreshed in every case: taken away before, it is back after
+    // (a recorded track is left and the motor was known before).
+    T_NAV_vUnregister_CursorTo_Waypoint_Menu();
     EXPECT_EQ(T_NAV_bDeleteRovelo(c.index, FALSE), c.expected) << c.index;
-    EXPECT_EQ(g_navSeams.count("cursormenu"), 1u) << c.index;  // refreshed in every case
+    EXPECT_TRUE(T_NAV_bCursorToWaypointMenuCreated()) << c.index;
   }
+  T_NAV_vUnregister_CursorTo_Waypoint_Menu();
+  TEST_NAV_vDropSeams(motor);
   EXPECT_EQ(T_NAV_TWR_pRoveloSlot(3)->tHeader.nCount, 0u);
   EXPECT_EQ(std::string(T_NAV_TWR_pRoveloSlot(3)->tHeader.sName), "RT3");  // the rest of the header stays
   EXPECT_EQ(s_files("rovelos"), (std::set<std::string>{"4"}));

@@ -265,7 +265,7 @@ TEST_F(NavCursor, AReleaseNearAWaypointSnapsAndTheNextFourRepeatsHold) {
   T_NAV_vHandleCursor(CURSOR_UP, 1, KEY_UP);
   EXPECT_EQ(s_s("ICLN"), X0 + 7);
   EXPECT_EQ(s_s("ICLT"), Y0 + 3);
-  EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(wp)), 1u);
+  EXPECT_EQ(s_u("ICWP"), wp);  // the cursor waypoint
   EXPECT_EQ(s_u("ICIT"), 0xFFFFu) << "no recorded track under the cursor";
   EXPECT_EQ(clicks(false), 0u);
   // The hot menus write the cursor waypoint; with it, the held key stays four repeats.
@@ -296,7 +296,7 @@ TEST_F(NavCursor, ARecordedTrackEndWinsOverAWaypoint) {
   EXPECT_EQ(s_s("ICLN"), X0 - 3);
   EXPECT_EQ(s_s("ICLT"), Y0 + 4);
   EXPECT_EQ(s_u("ICIT"), 4u);
-  EXPECT_EQ(g_navSeams.count("cursor 65535"), 1u);
+  EXPECT_EQ(s_u("ICWP"), 0xFFFFu);  // no cursor waypoint
 }
 
 TEST_F(NavCursor, TheCursorWrapsAcrossTheAntimeridianAndStopsAtTheNorthLimit) {
@@ -350,7 +350,6 @@ TEST_F(NavCursor, AChartWithoutAScaleRefusesTheKeyAndMovesNothing) {
     EXPECT_FALSE(s_b("ICAC"));
     EXPECT_EQ(s_s("ICLT"), 0x7EADBEEF);
     EXPECT_NE(s_u("ICWP"), wp) << "no snap search";
-    EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(wp)), 0u);
   }
 }
 
@@ -389,7 +388,7 @@ TEST_F(NavCursor, ExitMakesTheCursorInactiveOrClicksBad) {
   key(KEY_BIT_EXIT, KEY_DOWN);
   EXPECT_FALSE(s_b("ICAC"));
   EXPECT_EQ(g_navTask.count("unkeys 16 8"), 1u);
-  EXPECT_EQ(g_navSeams.count("cursor 65535"), 1u);
+  EXPECT_EQ(s_u("ICWP"), 0xFFFFu);  // no cursor waypoint
   EXPECT_EQ(clicks(true), 1u);
   key(KEY_BIT_EXIT, KEY_DOWN);
   EXPECT_EQ(clicks(false), 1u);
@@ -578,7 +577,7 @@ TEST_F(NavCursor, CursorToAWaypointPlacesTheCursorOnItWithTheBoatsHeading) {
   EXPECT_EQ(s_s("ICLN"), X0 + 300);
   EXPECT_EQ(s_s("ICLT"), Y0 + 400);
   EXPECT_FLOAT_EQ(s_f("ICHD"), 10.0f);
-  EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(wp)), 1u);
+  EXPECT_EQ(s_u("ICWP"), wp);
   EXPECT_EQ(clicks(true), 1u);
   T_NAV_vCursorToWaypoint(2999);  // no waypoint there
   EXPECT_EQ(clicks(false), 1u);
@@ -648,7 +647,7 @@ TEST_F(NavMark, ACursorMarkHasNoDepthAndBecomesTheCursorWaypoint) {
   EXPECT_EQ(wp.pt.x, X0 + 50);
   EXPECT_EQ(wp.pt.y, Y0 + 60);
   EXPECT_EQ(std::string(wp.sName, 5), "WP001");
-  EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(slot)), 1u);
+  EXPECT_EQ(s_u("ICWP"), slot);
   EXPECT_EQ(g_navSeams.count("link 49157 " + std::to_string(slot)), 1u);
   EXPECT_TRUE(T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(slot));
   EXPECT_EQ(g_NavGroup.u16NewMarkedWpUid, slot);
@@ -672,7 +671,7 @@ TEST_F(NavMark, ABoatMarkHoldsItsDepthAtTheU16LimitAndNeedsAFix) {
   EXPECT_EQ(wp.u8Icon, 0x0B);
   EXPECT_EQ(wp.pt.x, X0);
   EXPECT_EQ(wp.pt.y, Y0);
-  EXPECT_EQ(g_navSeams.count("cursor "), 0u);
+  EXPECT_EQ(s_u("ICWP"), 0xDEADBEEFu);  // a boat mark leaves the cursor waypoint alone
   clear();
   NAV_TASK_DOUBLES_Alarms();
   H_DATABASE_vDeleteEntry(FCID("ILON"));
@@ -953,6 +952,7 @@ TEST_F(NavHotMenu, APeersWaypointOffersTheMotorChoicesByItsIcon) {
     ASSERT_GE(T_NAV_TWR_nAddNetworkWaypoint(5, &wp, 1), 0);
     const U16 index = static_cast<U16>(1 << 12 | 5);
     ASSERT_FALSE(T_NAV_TWR_bIsLocalWaypoint(index));
+    s_hotLists();  // the add's own menu refresh ("Cursor To Waypoint") set aside
     T_NAV_vUpdateCursorWaypoint(index);
     const std::vector<std::string> h = only(s_hotLists(), "hot+");
     ASSERT_EQ(h.size(), 1u) << c.icon;

@@ -168,13 +168,17 @@ TEST_F(NavWaypoints, DeletionClearsWhatNamesTheSlot) {
   H_DATABASE_bUpdateValueU32(FCID("ICWP"), cursor, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("ITWP"), rings, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("IGWP"), rings, P_NORMAL);
-  g_navSeams.calls.clear();
+  auto item = [](FOURCHARID id) {
+    U32 u = 0xDEADBEEF;
+    H_DATABASE_bFetchU32(id, &u, nullptr, nullptr);
+    return u;
+  };
   T_NAV_bDeleteWaypoint(cursor, FALSE);
-  EXPECT_EQ(g_navSeams.count("cursor 65535"), 1u);
-  EXPECT_EQ(g_navSeams.count("target"), 0u);
+  EXPECT_EQ(item(FCID("ICWP")), 0xFFFFu);  // the cursor waypoint cleared
+  EXPECT_EQ(item(FCID("ITWP")), rings);    // the rings stay
   T_NAV_bDeleteWaypoint(rings, FALSE);
-  EXPECT_EQ(g_navSeams.count("target"), 1u);
-  EXPECT_EQ(g_navSeams.count("grid"), 0u);
+  EXPECT_EQ(item(FCID("ITWP")), 0xFFFFu);  // the rings removed
+  EXPECT_EQ(item(FCID("IGWP")), rings);    // the grid of the same waypoint stays
 }
 
 TEST_F(NavWaypoints, BulkModeRefreshesOnceAtTheEnd) {

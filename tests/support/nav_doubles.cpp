@@ -44,11 +44,6 @@ T_NAV_TWR_SEAMS s_vDoubles(void) {
     return g_navSeams.defaultName.empty() ? nullptr : g_navSeams.defaultName.c_str();
   };
   d.pfnGetDefaultWaypointNameForUNICODE = []() -> const char* { return nullptr; };
-  d.pfnUpdateCursorWaypoint = [](U16 i) { s_log("cursor " + s_n(i)); };
-  d.pfnUnregisterLastWaypointMenu = [] { s_log("lastmenu"); };
-  d.pfnRemoveTargetNow = [] { s_log("target"); };
-  d.pfnRemoveGridNow = [] { s_log("grid"); };
-  d.pfnUpdateCursorToWaypointMenuRegistration = [] { s_log("cursormenu"); };
   d.pfnInitGroups = [] {
     s_log("groups");
     T_NAV_TWR_vStatisticWaypointStore(TRUE);  // what the tree's start does to the halves
