@@ -12,6 +12,7 @@
 #include "nav/manager/t_nav_group_visible.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_scan.h"
 #include "support/nav_doubles.h"
 #include "support/navgen.h"
 
@@ -182,17 +183,41 @@ TEST_F(NavWaypoints, DeletionClearsWhatNamesTheSlot) {
 }
 
 TEST_F(NavWaypoints, BulkModeRefreshesOnceAtTheEnd) {
+  // On one spot, "V" and "W" by turns: each slot from 2 on equals the one two below it (a
+  // duplicate), and slots 0 and 1 overlap in the declutter tables (level 20).
+  H_DATABASE_bUpdateValueS32(FCID("SNCS"), 20, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID("SNCL"), 20, P_NORMAL);
+  T_NAV_TWR_vInitialScan();
+  const S32* right = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
+  const S32* left = T_NAV_TWR_pGetDeclutterWaypointTable(TRUE);
   T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
-  for (int i = 0; i < 100; i++) ASSERT_NE(s_add(NAV_KIND_TEMPORARY, false), 0xFFFF);
-  EXPECT_EQ(g_navSeams.count("dup"), 0u);
-  EXPECT_EQ(g_navSeams.count("decl"), 0u);
+  for (int i = 0; i < 100; i++) ASSERT_EQ(s_add(NAV_KIND_TEMPORARY, false, i % 2 == 0 ? "V" : "W"), i);
+  // Bulk mode: neither table has seen the adds.
+  for (U32 i = 2; i < 100; i++) ASSERT_FALSE(T_NAV_TWR_bIsDuplicateWaypoint(i)) << i;
+  EXPECT_NE(right[0], NAV_DECLUTTER_OVERLAP);
+  EXPECT_NE(left[1], NAV_DECLUTTER_OVERLAP);
   T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
-  EXPECT_EQ(g_navSeams.count("dupscan"), 1u);
-  EXPECT_EQ(g_navSeams.count("declscan"), 1u);
+  // The end: both tables scanned once over everything.
+  for (U32 i = 2; i < 100; i++) {
+    ASSERT_TRUE(T_NAV_TWR_bIsDuplicateWaypoint(i)) << i;
+    EXPECT_EQ(T_NAV_TWR_nGetDuplicateWaypointIndex(i), i - 2) << i;  // the equal slot before it
+  }
+  EXPECT_EQ(right[0], NAV_DECLUTTER_OVERLAP);
+  EXPECT_EQ(left[1], NAV_DECLUTTER_OVERLAP);
   EXPECT_EQ(g_navShared.count("bulk"), 1u);
-  s_add(NAV_KIND_TEMPORARY, false);  // outside bulk mode an add refreshes its own slot
-  EXPECT_EQ(g_navSeams.count("dup 100"), 1u);
-  EXPECT_EQ(g_navSeams.count("decl 100"), 1u);
+  // Outside bulk mode an add refreshes its own slot: a "V" is a duplicate at once, an "X" on
+  // the same spot overlaps at once.
+  ASSERT_EQ(s_add(NAV_KIND_TEMPORARY, false, "V"), 100);
+  EXPECT_TRUE(T_NAV_TWR_bIsDuplicateWaypoint(100));
+  const U32 equal = T_NAV_TWR_nGetDuplicateWaypointIndex(100);  // an equal "V" below it
+  EXPECT_LT(equal, 100u);
+  EXPECT_EQ(std::string(T_NAV_pGetWaypoint(equal)->sName), "V");
+  ASSERT_EQ(s_add(NAV_KIND_TEMPORARY, false, "X"), 101);
+  EXPECT_FALSE(T_NAV_TWR_bIsDuplicateWaypoint(101));
+  EXPECT_EQ(right[101], NAV_DECLUTTER_OVERLAP);
+  EXPECT_EQ(left[101], NAV_DECLUTTER_OVERLAP);
+  H_DATABASE_vDeleteEntry(FCID("SNCS"));
+  H_DATABASE_vDeleteEntry(FCID("SNCL"));
 }
 
 TEST_F(NavWaypoints, NameCounters) {

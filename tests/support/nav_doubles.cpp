@@ -32,10 +32,6 @@ std::string s_n(U32 v) { return std::to_string(v); }
 // The store's real neighbours, with the doubles below in place of those the tests record.
 T_NAV_TWR_SEAMS s_vDoubles(void) {
   T_NAV_TWR_SEAMS d = *T_NAV_TWR_pDefaultSeams();
-  d.pfnSetDuplicateFlag = [](U32 i, U32) { s_log("dup " + s_n(i)); };
-  d.pfnScanForDuplicates = [] { s_log("dupscan"); };
-  d.pfnDeclutterWaypointsAdd = [](U32 i) { s_log("decl " + s_n(i)); };
-  d.pfnDeclutterWaypointsScan = [](int) { s_log("declscan"); };
   d.pfnFindWaypoint = [](U32 i) -> U16 {
     s_log("find " + s_n(i));
     return g_navSeams.findAnswer;
@@ -48,7 +44,6 @@ T_NAV_TWR_SEAMS s_vDoubles(void) {
     s_log("groups");
     T_NAV_TWR_vStatisticWaypointStore(TRUE);  // what the tree's start does to the halves
   };
-  d.pfnDisplayGroupNavDataError = [](const char*, int line) { s_log("grouperror " + std::to_string(line)); };
   d.pfnGetDefaultGroup = []() -> U16 { return 0xC005; };
   d.pfnAddLink = [](U16 group, U16 link) -> BOOLEAN {
     s_log("link " + s_n(group) + " " + s_n(link));
