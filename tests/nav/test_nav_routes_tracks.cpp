@@ -75,9 +75,10 @@ TEST_F(NavRoutes, PeerPointsBecomeLocal) {
   EXPECT_STREQ(T_NAV_pGetWaypoint(copy)->sName, "PEER");
   EXPECT_EQ(T_NAV_pGetRoute(3)->anWaypoint[1], copy);
   EXPECT_EQ(navgen::ReadFile(s_routeFile(3)).size(), 136u);
-  // An equal local waypoint is reused.
-  g_navSeams.findAnswer = local;
-  ROUTE again = s_route({static_cast<U16>(peerIndex)});
+  // A peer's waypoint equal to a local one: the local one is reused.
+  WAYPOINT same = *T_NAV_pGetWaypoint(local);
+  ASSERT_EQ(T_NAV_TWR_nAddNetworkWaypoint(6, &same, 1), 0x1006);
+  ROUTE again = s_route({0x1006});
   ASSERT_TRUE(T_NAV_bSaveRoute(4, &again, FALSE));
   EXPECT_EQ(again.anWaypoint[0], local);
 }

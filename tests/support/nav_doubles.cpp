@@ -32,10 +32,6 @@ std::string s_n(U32 v) { return std::to_string(v); }
 // The store's real neighbours, with the doubles below in place of those the tests record.
 T_NAV_TWR_SEAMS s_vDoubles(void) {
   T_NAV_TWR_SEAMS d = *T_NAV_TWR_pDefaultSeams();
-  d.pfnFindWaypoint = [](U32 i) -> U16 {
-    s_log("find " + s_n(i));
-    return g_navSeams.findAnswer;
-  };
   d.pfnGetDefaultWaypointName = []() -> const char* {
     return g_navSeams.defaultName.empty() ? nullptr : g_navSeams.defaultName.c_str();
   };

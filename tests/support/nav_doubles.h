@@ -10,7 +10,6 @@
 
 struct NavSeamLog {
   std::vector<std::string> calls;  // "dup 5", "dupscan", "decl 5", "declscan" ...
-  U16 findAnswer = 0xFFFF;          // what the data manager's equal-waypoint search answers
   std::string defaultName;          // the data manager's next default name ("" = none)
   size_t count(const std::string& prefix) const;
 };
