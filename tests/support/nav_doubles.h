@@ -9,7 +9,7 @@
 #include "board/navmath/nav_records.h"
 
 struct NavSeamLog {
-  std::vector<std::string> calls;  // "dup 5", "dupscan", "decl 5", "declscan" ...
+  std::vector<std::string> calls;  // "groups", "link 49157 5", "uid", "note TEXT 2", "follow 0"
   std::string defaultName;          // the data manager's next default name ("" = none)
   size_t count(const std::string& prefix) const;
 };
