@@ -17,6 +17,7 @@
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/manager/t_nav_group.h"
 #include "support/nav_doubles.h"
+#include "nav/task/t_nav_cursor.h"
 #include "support/nav_seams_table.h"
 #include "support/nav_task_doubles.h"
 #include "support/navgen.h"
@@ -294,6 +295,7 @@ TEST_F(NavBulk, DeleteAllLeavesTheRebuiltRootOnly) {
   s_vOpenDataManager();
   NAV_TASK_DOUBLES_Menus();
   g_navSeams.calls.clear();
+  g_navShared.calls.clear();
   T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
   EXPECT_EQ(s_files("wpts"), (std::set<std::string>{"0", "1", "2999"}));
   EXPECT_TRUE(s_files("routes").empty());
@@ -305,9 +307,8 @@ TEST_F(NavBulk, DeleteAllLeavesTheRebuiltRootOnly) {
   EXPECT_EQ(swid, 0);
   EXPECT_EQ(siid, 0);
   EXPECT_TRUE(T_NAV_bGetTrackVisibility(0));
-  EXPECT_EQ(g_navSeams.count("delete "), 1u);
-  EXPECT_EQ(g_navSeams.count("delete 0"), 1u);
-  EXPECT_EQ(g_navSeams.count("bulk"), 1u);
+  // The peers are told once, of the whole own table deleted; nothing was held back meanwhile.
+  EXPECT_EQ(g_navShared.calls, std::vector<std::string>{"delete 0 3000"});
   EXPECT_EQ(s_calls, std::vector<std::string>{"motor"});
   EXPECT_TRUE(s_bDataManagerRefreshed());
   EXPECT_EQ(s_routeMenuRemovals(), NAV_VIEWS);
@@ -405,11 +406,18 @@ TEST_F(NavBulk, DeletingARecordedTrackAndTheCollectorsUseOfIt) {
     U32 index;
     BOOLEAN expected;
   };
+  NAV_SEAMS motor{};
+  motor.U_NAV_VECTRO_bIsVectroConnectedBefore = [] { return BOOLEAN{TRUE}; };
+  TEST_NAV_vAddSeams(motor);
   for (const Case& c : {Case{3, TRUE}, Case{3, FALSE}, Case{7, FALSE}, Case{50, FALSE}}) {
-    g_navSeams.calls.clear();
+    // The "Cursor To" hot menu is refreshed in every case: taken away before, it is back after
+    // (a recorded track is left and the motor was known before).
+    T_NAV_vUnregister_CursorTo_Waypoint_Menu();
     EXPECT_EQ(T_NAV_bDeleteRovelo(c.index, FALSE), c.expected) << c.index;
-    EXPECT_EQ(g_navSeams.count("cursormenu"), 1u) << c.index;  // refreshed in every case
+    EXPECT_TRUE(T_NAV_bCursorToWaypointMenuCreated()) << c.index;
   }
+  T_NAV_vUnregister_CursorTo_Waypoint_Menu();
+  TEST_NAV_vDropSeams(motor);
   EXPECT_EQ(T_NAV_TWR_pRoveloSlot(3)->tHeader.nCount, 0u);
   EXPECT_EQ(std::string(T_NAV_TWR_pRoveloSlot(3)->tHeader.sName), "RT3");  // the rest of the header stays
   EXPECT_EQ(s_files("rovelos"), (std::set<std::string>{"4"}));

@@ -62,6 +62,7 @@
 #include "support/nav_seams_table.h"
 #include "support/nav_task_doubles.h"
 #include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_visible.h"
 #include "support/test_bitmap.h"
 
 namespace {
@@ -143,6 +144,7 @@ class NavCursor : public ::testing::Test {
     H_DATABASE_bUpdateValueS32(FCID("SCOR"), 0, 2);
     g_navTask.calls.clear();
     g_navSeams.calls.clear();
+    g_navShared.calls.clear();
   }
   void TearDown() override {
     TEST_NAV_vResetSeams();
@@ -172,6 +174,7 @@ class NavCursor : public ::testing::Test {
   static void clear() {
     g_navTask.calls.clear();
     g_navSeams.calls.clear();
+    g_navShared.calls.clear();
   }
   static std::vector<std::string> menus() { return NAV_TASK_DOUBLES_Menus(); }
   static size_t countOf(const std::vector<std::string>& v, const std::string& prefix) {
@@ -262,7 +265,7 @@ TEST_F(NavCursor, AReleaseNearAWaypointSnapsAndTheNextFourRepeatsHold) {
   T_NAV_vHandleCursor(CURSOR_UP, 1, KEY_UP);
   EXPECT_EQ(s_s("ICLN"), X0 + 7);
   EXPECT_EQ(s_s("ICLT"), Y0 + 3);
-  EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(wp)), 1u);
+  EXPECT_EQ(s_u("ICWP"), wp);  // the cursor waypoint
   EXPECT_EQ(s_u("ICIT"), 0xFFFFu) << "no recorded track under the cursor";
   EXPECT_EQ(clicks(false), 0u);
   // The hot menus write the cursor waypoint; with it, the held key stays four repeats.
@@ -293,7 +296,7 @@ TEST_F(NavCursor, ARecordedTrackEndWinsOverAWaypoint) {
   EXPECT_EQ(s_s("ICLN"), X0 - 3);
   EXPECT_EQ(s_s("ICLT"), Y0 + 4);
   EXPECT_EQ(s_u("ICIT"), 4u);
-  EXPECT_EQ(g_navSeams.count("cursor 65535"), 1u);
+  EXPECT_EQ(s_u("ICWP"), 0xFFFFu);  // no cursor waypoint
 }
 
 TEST_F(NavCursor, TheCursorWrapsAcrossTheAntimeridianAndStopsAtTheNorthLimit) {
@@ -347,7 +350,6 @@ TEST_F(NavCursor, AChartWithoutAScaleRefusesTheKeyAndMovesNothing) {
     EXPECT_FALSE(s_b("ICAC"));
     EXPECT_EQ(s_s("ICLT"), 0x7EADBEEF);
     EXPECT_NE(s_u("ICWP"), wp) << "no snap search";
-    EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(wp)), 0u);
   }
 }
 
@@ -386,7 +388,7 @@ TEST_F(NavCursor, ExitMakesTheCursorInactiveOrClicksBad) {
   key(KEY_BIT_EXIT, KEY_DOWN);
   EXPECT_FALSE(s_b("ICAC"));
   EXPECT_EQ(g_navTask.count("unkeys 16 8"), 1u);
-  EXPECT_EQ(g_navSeams.count("cursor 65535"), 1u);
+  EXPECT_EQ(s_u("ICWP"), 0xFFFFu);  // no cursor waypoint
   EXPECT_EQ(clicks(true), 1u);
   key(KEY_BIT_EXIT, KEY_DOWN);
   EXPECT_EQ(clicks(false), 1u);
@@ -437,7 +439,7 @@ TEST_F(NavCursor, AMarkKeyHeldOneAndAHalfSecondsDoesNotMark) {
     key(KEY_BIT_MARK, KEY_DOWN);
     g_navTask.millis += held;
     key(KEY_BIT_MARK, KEY_UP);
-    EXPECT_EQ(g_navSeams.count("add "), marks ? 1u : 0u) << held;
+    EXPECT_EQ(g_navShared.count("add "), marks ? 1u : 0u) << held;
   }
 }
 
@@ -575,7 +577,7 @@ TEST_F(NavCursor, CursorToAWaypointPlacesTheCursorOnItWithTheBoatsHeading) {
   EXPECT_EQ(s_s("ICLN"), X0 + 300);
   EXPECT_EQ(s_s("ICLT"), Y0 + 400);
   EXPECT_FLOAT_EQ(s_f("ICHD"), 10.0f);
-  EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(wp)), 1u);
+  EXPECT_EQ(s_u("ICWP"), wp);
   EXPECT_EQ(clicks(true), 1u);
   T_NAV_vCursorToWaypoint(2999);  // no waypoint there
   EXPECT_EQ(clicks(false), 1u);
@@ -631,11 +633,12 @@ TEST_F(NavCursor, CursorToAnAisTargetPlacesTheCursorOnItsPosition) {
 class NavMark : public NavCursor {};
 
 TEST_F(NavMark, ACursorMarkHasNoDepthAndBecomesTheCursorWaypoint) {
+  T_NAV_GROUP_vCheckWaypointInVisibleGroup();  // no visibility marks left from earlier tests
   g_navSeams.defaultName = "WP001";
   cursorAt(X0 + 50, Y0 + 60);
   H_DATABASE_bUpdateValueFloat(FCID("IDEP"), 12.0f, 2);
   T_NAV_vHandleMarkKey();
-  ASSERT_EQ(g_navSeams.count("add "), 1u);
+  ASSERT_EQ(g_navShared.count("add "), 1u);
   const U16 slot = static_cast<U16>(s_u("CLWC"));
   WAYPOINT wp = {};
   T_NAV_vCopyWaypoint(slot, &wp);
@@ -644,15 +647,16 @@ TEST_F(NavMark, ACursorMarkHasNoDepthAndBecomesTheCursorWaypoint) {
   EXPECT_EQ(wp.pt.x, X0 + 50);
   EXPECT_EQ(wp.pt.y, Y0 + 60);
   EXPECT_EQ(std::string(wp.sName, 5), "WP001");
-  EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(slot)), 1u);
+  EXPECT_EQ(s_u("ICWP"), slot);
   EXPECT_EQ(g_navSeams.count("link 49157 " + std::to_string(slot)), 1u);
-  EXPECT_EQ(g_navSeams.count("visible " + std::to_string(slot)), 1u);
+  EXPECT_TRUE(T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(slot));
+  EXPECT_EQ(g_NavGroup.u16NewMarkedWpUid, slot);
   EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 Waypoint WP001 Created"});
   EXPECT_EQ(clicks(true), 1u);
   // The same place again: the note only.
   clear();
   T_NAV_vHandleMarkKey();
-  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  EXPECT_EQ(g_navShared.count("add "), 0u);
   EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 Waypoint WP001 already exists at this location"});
   EXPECT_EQ(clicks(true), 1u);
 }
@@ -667,7 +671,7 @@ TEST_F(NavMark, ABoatMarkHoldsItsDepthAtTheU16LimitAndNeedsAFix) {
   EXPECT_EQ(wp.u8Icon, 0x0B);
   EXPECT_EQ(wp.pt.x, X0);
   EXPECT_EQ(wp.pt.y, Y0);
-  EXPECT_EQ(g_navSeams.count("cursor "), 0u);
+  EXPECT_EQ(s_u("ICWP"), 0xDEADBEEFu);  // a boat mark leaves the cursor waypoint alone
   clear();
   NAV_TASK_DOUBLES_Alarms();
   H_DATABASE_vDeleteEntry(FCID("ILON"));
@@ -677,7 +681,7 @@ TEST_F(NavMark, ABoatMarkHoldsItsDepthAtTheU16LimitAndNeedsAFix) {
   EXPECT_FALSE(bValid);
   EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 GPS Fix required for this operation"});
   EXPECT_EQ(clicks(false), 1u);
-  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  EXPECT_EQ(g_navShared.count("add "), 0u);
 }
 
 TEST_F(NavMark, ASonarHistoryMarkTakesTheCursorDepthHeldToTheU16Range) {
@@ -703,7 +707,7 @@ TEST_F(NavMark, ASonarHistoryMarkTakesTheCursorDepthHeldToTheU16Range) {
   H_DATABASE_bUpdateValueBoolean(FCID("ICLV"), FALSE, 2);
   T_NAV_vHandleMark();
   EXPECT_EQ(clicks(false), 1u);
-  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  EXPECT_EQ(g_navShared.count("add "), 0u);
 }
 
 TEST_F(NavMark, ThePlaceOfANewMarkIsAskedBeforeItsIconIsPicked) {
@@ -755,7 +759,7 @@ TEST_F(NavMark, WithAMotorKnownTheMarkKeyOpensTheMarkMenu) {
   EXPECT_EQ(countOf(m, "float+ Mark/Waypoint"), 1u);
   EXPECT_EQ(countOf(m, "float+ Mark/Vessel Position"), 1u);
   EXPECT_EQ(countOf(m, "open Mark"), 1u);
-  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  EXPECT_EQ(g_navShared.count("add "), 0u);
   // "Vessel Position" marks at the boat, without depth because the cursor is active.
   T_NAV_vHandleMarkAtPosition();
   WAYPOINT wp = {};
@@ -767,7 +771,7 @@ TEST_F(NavMark, WithAMotorKnownTheMarkKeyOpensTheMarkMenu) {
   boat(X0 + 1000, Y0);
   clear();
   T_NAV_vHandleMarkKey();
-  EXPECT_EQ(g_navSeams.count("add "), 1u);
+  EXPECT_EQ(g_navShared.count("add "), 1u);
 }
 
 TEST_F(NavMark, PickingTheIconFirstAndTheSweepViewRule) {
@@ -776,7 +780,7 @@ TEST_F(NavMark, PickingTheIconFirstAndTheSweepViewRule) {
   // The data manager's icon picker is open, for a mark at the place asked for first.
   ASSERT_NE(g_NavGroup.pPopupWindow, nullptr);
   EXPECT_TRUE(g_NavGroup.pPopupWindow->bActive);
-  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  EXPECT_EQ(g_navShared.count("add "), 0u);
   T_NAV_GROUP_vResetState();
   H_DATABASE_bUpdateValueBoolean(FCID("STOS"), FALSE, 2);
   g_v.mss = true;
@@ -784,10 +788,10 @@ TEST_F(NavMark, PickingTheIconFirstAndTheSweepViewRule) {
   H_DATABASE_bUpdateValueBoolean(FCID("SNIM"), FALSE, 2);
   T_NAV_vHandleMark();
   EXPECT_EQ(clicks(false), 1u);
-  EXPECT_EQ(g_navSeams.count("add "), 0u);
+  EXPECT_EQ(g_navShared.count("add "), 0u);
   H_DATABASE_bUpdateValueBoolean(FCID("SNIM"), TRUE, 2);
   T_NAV_vHandleMark();
-  EXPECT_EQ(g_navSeams.count("add "), 1u);
+  EXPECT_EQ(g_navShared.count("add "), 1u);
 }
 
 TEST_F(NavMark, ANamedMarkWithThePositionHoldIconReportsAKeepfix) {
@@ -948,6 +952,7 @@ TEST_F(NavHotMenu, APeersWaypointOffersTheMotorChoicesByItsIcon) {
     ASSERT_GE(T_NAV_TWR_nAddNetworkWaypoint(5, &wp, 1), 0);
     const U16 index = static_cast<U16>(1 << 12 | 5);
     ASSERT_FALSE(T_NAV_TWR_bIsLocalWaypoint(index));
+    s_hotLists();  // the add's own menu refresh ("Cursor To Waypoint") set aside
     T_NAV_vUpdateCursorWaypoint(index);
     const std::vector<std::string> h = only(s_hotLists(), "hot+");
     ASSERT_EQ(h.size(), 1u) << c.icon;

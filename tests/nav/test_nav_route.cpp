@@ -318,7 +318,7 @@ TEST_F(NavRoute, SkippingAnEarlierPointRemovesItAndTheLastPointEndsTheNavigation
   g_navTask.calls.clear();
   T_NAV_vSkipNextWaypoint();
   EXPECT_EQ(s_wp(t).u8Status, NAV_KIND_FREE);  // temporary: deleted
-  EXPECT_EQ(g_navSeams.count("cursor 65535"), 1u);
+  EXPECT_EQ(s_u("ICWP"), 0xFFFFu);  // it was the cursor waypoint: cleared
   EXPECT_EQ(s_route().size(), 3u);
   EXPECT_EQ(s_u("INIP"), 1u);
   EXPECT_EQ(s_u("IDWP"), p[0]);
@@ -566,7 +566,7 @@ TEST_F(NavRoute, GoToPositionOnOpenWaterMakesATemporaryCursorWaypoint) {
   EXPECT_EQ(wp.u8Status, NAV_KIND_TEMPORARY);
   EXPECT_EQ(wp.sName[0], '\0');
   EXPECT_EQ(wp.pt.y, Y0 + 2000);
-  EXPECT_EQ(g_navSeams.count("cursor " + std::to_string(r[1])), 1u);
+  EXPECT_EQ(s_u("ICWP"), r[1]);
   EXPECT_EQ(g_navTask.count("sema 100"), 1u);
   // With the motor's navigation the motor is asked instead; the position-hold icon holds.
   SetUp();

@@ -1,9 +1,13 @@
 // The route store and the saved-track store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/store/h_database.h"
+#include "nav/store/t_nav_data.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 #include "support/nav_doubles.h"
@@ -71,9 +75,10 @@ TEST_F(NavRoutes, PeerPointsBecomeLocal) {
   EXPECT_STREQ(T_NAV_pGetWaypoint(copy)->sName, "PEER");
   EXPECT_EQ(T_NAV_pGetRoute(3)->anWaypoint[1], copy);
   EXPECT_EQ(navgen::ReadFile(s_routeFile(3)).size(), 136u);
-  // An equal local waypoint is reused.
-  g_navSeams.findAnswer = local;
-  ROUTE again = s_route({static_cast<U16>(peerIndex)});
+  // A peer's waypoint equal to a local one: the local one is reused.
+  WAYPOINT same = *T_NAV_pGetWaypoint(local);
+  ASSERT_EQ(T_NAV_TWR_nAddNetworkWaypoint(6, &same, 1), 0x1006);
+  ROUTE again = s_route({0x1006});
   ASSERT_TRUE(T_NAV_bSaveRoute(4, &again, FALSE));
   EXPECT_EQ(again.anWaypoint[0], local);
 }
@@ -158,10 +163,16 @@ TEST_F(NavTracks, RandomColoursAndSettingBits) {
   H_DATABASE_bUpdateValueU32(FCID("SNRC"), 16, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("SNDS"), 3, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("SNDV"), 0, P_NORMAL);
-  g_navSeams.randValue = 10;
+  // The colour of each new track is the C library's next random number modulo 15: the numbers
+  // a seed gives are drawn first, then the same seed is given to the adds.
+  std::srand(10);
+  std::vector<U32> colours;
+  for (U32 i = 0; i < 50; i++) colours.push_back(static_cast<U32>(std::rand()) % 15);
+  ASSERT_NE(std::count(colours.begin(), colours.end(), colours[0]), 50) << "the seed draws more than one colour";
+  std::srand(10);
   for (U32 i = 0; i < 50; i++) {
     ASSERT_EQ(T_NAV_nAddTrack(&s_track, 1, nullptr, FALSE), i);
-    EXPECT_EQ(T_NAV_nGetTrackColor(i), (10 + i) % 15) << i;
+    EXPECT_EQ(T_NAV_nGetTrackColor(i), colours[i]) << i;
   }
   // Track 8: "SNS2" bits 0-3; track 49: "SNS7" bits 4-7 and "SNV2" bit 17.
   EXPECT_EQ(item("SNS2") & 0xF, 3u);
@@ -201,9 +212,12 @@ TEST_F(NavTracks, LongNamesKeepNineteenCharacters) {
 TEST_F(NavTracks, RecordsFromThePcLink) {
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
   T_NAV_vSetTrackVisibility(2, FALSE);
-  auto send = [](U8 type, U16 index, const Bytes& record) {
+  // Records as the link sends them: header and record in exchange (big-endian) order; a record
+  // stored without its conversion would land at a byte-swapped index with byte-swapped fields.
+  auto send = [](U8 type, U16 index, const Bytes& record, bool exchangeOrder = true) {
     Bytes b = {type, 3, 0, 0, static_cast<U8>(index), static_cast<U8>(index >> 8), 0, 0};
     b.insert(b.end(), record.begin(), record.end());
+    if (exchangeOrder) T_NAV_DATA_vHostToBigEndian(b.data());
     T_NAV_vConvertAndSaveItem(b.data(), static_cast<U32>(b.size()));
   };
   send(2, 5, navgen::Waypoint(1, 9, 0, 4, 1, 2, "PC"));
@@ -220,12 +234,19 @@ TEST_F(NavTracks, RecordsFromThePcLink) {
   EXPECT_STREQ(T_NAV_pGetTrackHeader(2)->sName, "PCT");
   EXPECT_EQ(navgen::ReadFile(NAV_DOUBLES_Root() + "/tracks/2").size(), 131080u);
   EXPECT_TRUE(T_NAV_bGetTrackVisibility(2));
-  EXPECT_EQ(g_navSeams.count("tohost"), 4u);  // the route of index 50 is converted too
-  // With the real neighbours in place of the doubles' converter nothing is stored.
-  T_NAV_TWR_vSetSeams(nullptr);
-  send(2, 6, navgen::Waypoint(1, 9, 0, 4, 1, 2, "NONE"));
+  // The fields arrived converted: the waypoint's position and date, the route's point and date,
+  // the track's count and date.
+  EXPECT_EQ(T_NAV_pGetWaypoint(5)->pt.x, 1);
+  EXPECT_EQ(T_NAV_pGetWaypoint(5)->pt.y, 2);
+  EXPECT_EQ(T_NAV_pGetWaypoint(5)->u32DateTime, 4u);
+  EXPECT_EQ(T_NAV_pGetRoute(7)->nCount, 1u);
+  EXPECT_EQ(T_NAV_pGetRoute(7)->anWaypoint[0], 5);
+  EXPECT_EQ(T_NAV_pGetRoute(7)->u32DateTime, 3u);
+  EXPECT_EQ(T_NAV_pGetTrackHeader(2)->u16Count, 2u);
+  EXPECT_EQ(T_NAV_pGetTrackHeader(2)->u32DateTime, 6u);
+  // A record left in host order is not taken as the slot it names.
+  send(2, 6, navgen::Waypoint(1, 9, 0, 4, 1, 2, "NONE"), false);
   EXPECT_EQ(T_NAV_pGetWaypoint(6)->u8Status, NAV_KIND_FREE);
-  NAV_DOUBLES_vInstall();
 }
 
 }  // namespace

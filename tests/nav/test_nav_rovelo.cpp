@@ -11,7 +11,9 @@
 #include "core/store/h_database.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_rovelo.h"
+#include "nav/task/t_nav_cursor.h"
 #include "support/nav_doubles.h"
+#include "support/nav_seams_table.h"
 #include "support/navgen.h"
 
 namespace {
@@ -50,11 +52,21 @@ class NavRovelo : public ::testing::Test {
 
 TEST_F(NavRovelo, AddsTakeTheLowestFreeSlot) {
   S32& maxUsed = *T_NAV_TWR_pState()->pnMaxUsedRoveloIndex;
+  // With a motor known before, each add refreshes the "Cursor To" hot menu: taken away before
+  // each, it is back after it.
+  NAV_SEAMS motor{};
+  motor.U_NAV_VECTRO_bIsVectroConnectedBefore = [] { return BOOLEAN{TRUE}; };
+  TEST_NAV_vAddSeams(motor);
   ROVELO a = s_track("A", 5, {{1, 2}});
+  T_NAV_vUnregister_CursorTo_Waypoint_Menu();
   EXPECT_EQ(T_NAV_u16RoveloAdd(&a), 0);
+  EXPECT_TRUE(T_NAV_bCursorToWaypointMenuCreated());
+  T_NAV_vUnregister_CursorTo_Waypoint_Menu();
   EXPECT_EQ(T_NAV_u16RoveloAdd(&a), 1);
+  EXPECT_TRUE(T_NAV_bCursorToWaypointMenuCreated());
+  T_NAV_vUnregister_CursorTo_Waypoint_Menu();
+  TEST_NAV_vDropSeams(motor);
   EXPECT_EQ(maxUsed, 2);
-  EXPECT_EQ(g_navSeams.count("cursormenu"), 2u);
   // A date of 0 is taken from "IDTM"; a given date stays.
   H_DATABASE_bUpdateValueU32(FCID("IDTM"), 777, P_NORMAL);
   ROVELO undated = s_track("U", 0, {{3, 4}});
@@ -274,7 +286,10 @@ class NavBackTrack : public NavRovelo {
   void SetUp() override {
     NavRovelo::SetUp();
     std::memset(&current, 0, sizeof current);
-    g_navSeams.pCurrentTrack = &current;
+  }
+  void TearDown() override {
+    std::memset(&current, 0, sizeof current);
+    NavRovelo::TearDown();
   }
   // Points northwards from y0, step metres apart.
   void add(S32 y0, S32 step, U32 n, S32 x = 0) {
@@ -290,13 +305,12 @@ class NavBackTrack : public NavRovelo {
     return NAV_NO_INDEX;
   }
   const ROVELO_HEADER& header(U16 slot) { return T_NAV_TWR_pRoveloSlot(slot)->tHeader; }
-  TRACK current;
+  // The navigation task's current track, which the back-track reads.
+  TRACK& current = *T_NAV_pGetCurrentTrackPtr();
 };
 
 TEST_F(NavBackTrack, FromTheNewestPointBackwards) {
-  g_navSeams.pCurrentTrack = nullptr;
-  EXPECT_EQ(make(), NAV_NO_INDEX);
-  g_navSeams.pCurrentTrack = &current;
+  EXPECT_EQ(make(), NAV_NO_INDEX);  // an empty current track
   add(0, 20, 4);
   EXPECT_EQ(make(), NAV_NO_INDEX);
   EXPECT_EQ(g_navSeams.count("follow"), 0u);

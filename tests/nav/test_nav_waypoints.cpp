@@ -8,8 +8,11 @@
 #include "board/util/u_convert.h"
 #include "core/store/h_database.h"
 #include "engine/nv/nv_math.h"
+#include "nav/manager/t_nav_group.h"
+#include "nav/manager/t_nav_group_visible.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_scan.h"
 #include "support/nav_doubles.h"
 #include "support/navgen.h"
 
@@ -150,9 +153,10 @@ TEST_F(NavWaypoints, OverwriteMakesTemporarySavedAndKeepsManOverboard) {
 TEST_F(NavWaypoints, DeletingATemporaryWaypointAnswersFalse) {
   const U16 temp = s_add(NAV_KIND_TEMPORARY, false);
   g_navSeams.calls.clear();
+  g_navShared.calls.clear();
   EXPECT_FALSE(T_NAV_bDeleteWaypoint(temp, FALSE));
   EXPECT_EQ(T_NAV_pGetWaypoint(temp)->u8Status, NAV_KIND_FREE);
-  EXPECT_EQ(g_navSeams.count("delete " + std::to_string(temp)), 1u);
+  EXPECT_EQ(g_navShared.count("delete " + std::to_string(temp)), 1u);
   const U16 saved = s_add(NAV_KIND_SAVED, false);
   ASSERT_TRUE(navgen::Exists(s_path(saved)));
   EXPECT_TRUE(T_NAV_bDeleteWaypoint(saved, FALSE));
@@ -165,27 +169,55 @@ TEST_F(NavWaypoints, DeletionClearsWhatNamesTheSlot) {
   H_DATABASE_bUpdateValueU32(FCID("ICWP"), cursor, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("ITWP"), rings, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("IGWP"), rings, P_NORMAL);
-  g_navSeams.calls.clear();
+  auto item = [](FOURCHARID id) {
+    U32 u = 0xDEADBEEF;
+    H_DATABASE_bFetchU32(id, &u, nullptr, nullptr);
+    return u;
+  };
   T_NAV_bDeleteWaypoint(cursor, FALSE);
-  EXPECT_EQ(g_navSeams.count("cursor 65535"), 1u);
-  EXPECT_EQ(g_navSeams.count("target"), 0u);
+  EXPECT_EQ(item(FCID("ICWP")), 0xFFFFu);  // the cursor waypoint cleared
+  EXPECT_EQ(item(FCID("ITWP")), rings);    // the rings stay
   T_NAV_bDeleteWaypoint(rings, FALSE);
-  EXPECT_EQ(g_navSeams.count("target"), 1u);
-  EXPECT_EQ(g_navSeams.count("grid"), 0u);
+  EXPECT_EQ(item(FCID("ITWP")), 0xFFFFu);  // the rings removed
+  EXPECT_EQ(item(FCID("IGWP")), rings);    // the grid of the same waypoint stays
 }
 
 TEST_F(NavWaypoints, BulkModeRefreshesOnceAtTheEnd) {
+  // On one spot, "V" and "W" by turns: each slot from 2 on equals the one two below it (a
+  // duplicate), and slots 0 and 1 overlap in the declutter tables (level 20).
+  H_DATABASE_bUpdateValueS32(FCID("SNCS"), 20, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(FCID("SNCL"), 20, P_NORMAL);
+  T_NAV_TWR_vInitialScan();
+  const S32* right = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
+  const S32* left = T_NAV_TWR_pGetDeclutterWaypointTable(TRUE);
   T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
-  for (int i = 0; i < 100; i++) ASSERT_NE(s_add(NAV_KIND_TEMPORARY, false), 0xFFFF);
-  EXPECT_EQ(g_navSeams.count("dup"), 0u);
-  EXPECT_EQ(g_navSeams.count("decl"), 0u);
+  for (int i = 0; i < 100; i++) ASSERT_EQ(s_add(NAV_KIND_TEMPORARY, false, i % 2 == 0 ? "V" : "W"), i);
+  // Bulk mode: neither table has seen the adds.
+  for (U32 i = 2; i < 100; i++) ASSERT_FALSE(T_NAV_TWR_bIsDuplicateWaypoint(i)) << i;
+  EXPECT_NE(right[0], NAV_DECLUTTER_OVERLAP);
+  EXPECT_NE(left[1], NAV_DECLUTTER_OVERLAP);
   T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
-  EXPECT_EQ(g_navSeams.count("dupscan"), 1u);
-  EXPECT_EQ(g_navSeams.count("declscan"), 1u);
-  EXPECT_EQ(g_navSeams.count("bulk"), 1u);
-  s_add(NAV_KIND_TEMPORARY, false);  // outside bulk mode an add refreshes its own slot
-  EXPECT_EQ(g_navSeams.count("dup 100"), 1u);
-  EXPECT_EQ(g_navSeams.count("decl 100"), 1u);
+  // The end: both tables scanned once over everything.
+  for (U32 i = 2; i < 100; i++) {
+    ASSERT_TRUE(T_NAV_TWR_bIsDuplicateWaypoint(i)) << i;
+    EXPECT_EQ(T_NAV_TWR_nGetDuplicateWaypointIndex(i), i - 2) << i;  // the equal slot before it
+  }
+  EXPECT_EQ(right[0], NAV_DECLUTTER_OVERLAP);
+  EXPECT_EQ(left[1], NAV_DECLUTTER_OVERLAP);
+  EXPECT_EQ(g_navShared.count("bulk"), 1u);
+  // Outside bulk mode an add refreshes its own slot: a "V" is a duplicate at once, an "X" on
+  // the same spot overlaps at once.
+  ASSERT_EQ(s_add(NAV_KIND_TEMPORARY, false, "V"), 100);
+  EXPECT_TRUE(T_NAV_TWR_bIsDuplicateWaypoint(100));
+  const U32 equal = T_NAV_TWR_nGetDuplicateWaypointIndex(100);  // an equal "V" below it
+  EXPECT_LT(equal, 100u);
+  EXPECT_EQ(std::string(T_NAV_pGetWaypoint(equal)->sName), "V");
+  ASSERT_EQ(s_add(NAV_KIND_TEMPORARY, false, "X"), 101);
+  EXPECT_FALSE(T_NAV_TWR_bIsDuplicateWaypoint(101));
+  EXPECT_EQ(right[101], NAV_DECLUTTER_OVERLAP);
+  EXPECT_EQ(left[101], NAV_DECLUTTER_OVERLAP);
+  H_DATABASE_vDeleteEntry(FCID("SNCS"));
+  H_DATABASE_vDeleteEntry(FCID("SNCL"));
 }
 
 TEST_F(NavWaypoints, NameCounters) {
@@ -242,14 +274,22 @@ TEST_F(NavWaypoints, UnnamedAddStaysUnnamedWithoutTheDataManager) {
 }
 
 TEST_F(NavWaypoints, MotorWaypointsAreLinkedUnlessTemporary) {
+  // The data manager's visibility marks cleared (no group tree here: nothing is visible) and no
+  // new waypoint to highlight.
+  T_NAV_GROUP_vResetState();
+  T_NAV_GROUP_vCheckWaypointInVisibleGroup();
   WAYPOINT w = s_wp(NAV_KIND_SAVED, false, "KF1");
   const U16 saved = T_NAV_u16SaveWaypointFromVectro(&w);
-  EXPECT_EQ(g_navSeams.count("visible " + std::to_string(saved)), 1u);
-  EXPECT_EQ(g_navSeams.count("highlight " + std::to_string(saved)), 1u);
+  EXPECT_TRUE(T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(saved));
+  EXPECT_EQ(g_NavGroup.u16NewMarkedWpUid, saved);
   EXPECT_EQ(g_navSeams.count("link " + std::to_string(0xC005) + " " + std::to_string(saved)), 1u);
   w = s_wp(NAV_KIND_TEMPORARY, false, "T");
-  ASSERT_NE(T_NAV_u16SaveWaypointFromVectro(&w), 0xFFFF);
+  const U16 temporary = T_NAV_u16SaveWaypointFromVectro(&w);
+  ASSERT_NE(temporary, 0xFFFF);
   EXPECT_EQ(g_navSeams.count("link"), 1u);
+  EXPECT_FALSE(T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(temporary));
+  EXPECT_EQ(g_NavGroup.u16NewMarkedWpUid, saved);
+  T_NAV_GROUP_vResetState();
 }
 
 TEST_F(NavWaypoints, DistanceFromTheBoat) {

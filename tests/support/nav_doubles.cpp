@@ -4,15 +4,20 @@
 #include <filesystem>
 #include <mutex>
 
+#include <arpa/inet.h>
+
 #include "board/host/hostfs.h"
 #include "core/store/fs_utils.h"
 #include "core/store/h_database.h"
+#include "nav/exchange/t_nav_network.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "support/service_fixture.h"
 
 NavSeamLog g_navSeams;
+NavSeamLog g_navShared;
 
 size_t NavSeamLog::count(const std::string& prefix) const {
   size_t n = 0;
@@ -24,56 +29,63 @@ namespace {
 void s_log(const std::string& text) { g_navSeams.calls.push_back(text); }
 std::string s_n(U32 v) { return std::to_string(v); }
 
-const T_NAV_TWR_SEAMS s_doubles = {
-    [](U32 i, U32, WAYPOINT*) { s_log("add " + s_n(i)); },
-    [](U32 i, U32, WAYPOINT*, int) { s_log("edit " + s_n(i)); },
-    [](U32 i, U32, int) { s_log("delete " + s_n(i)); },
-    [] { s_log("bulk"); },
-    [](U32 i, U32) { s_log("dup " + s_n(i)); },
-    [] { s_log("dupscan"); },
-    [](U32 i) { s_log("decl " + s_n(i)); },
-    [](int) { s_log("declscan"); },
-    [](U32 i) -> U16 {
-      s_log("find " + s_n(i));
-      return g_navSeams.findAnswer;
-    },
-    []() -> const char* { return g_navSeams.defaultName.empty() ? nullptr : g_navSeams.defaultName.c_str(); },
-    []() -> const char* { return nullptr; },
-    [](U16 i) { s_log("visible " + s_n(i)); },
-    [](U16 i) { s_log("highlight " + s_n(i)); },
-    [](U16 i) { s_log("cursor " + s_n(i)); },
-    [] { s_log("lastmenu"); },
-    [] { s_log("target"); },
-    [] { s_log("grid"); },
-    [] { s_log("cursormenu"); },
-    [] {
-      s_log("groups");
-      T_NAV_TWR_vStatisticWaypointStore(TRUE);  // what the tree's start does to the halves
-    },
-    [](const char*, int line) { s_log("grouperror " + std::to_string(line)); },
-    []() -> U16 { return 0xC005; },
-    [](U16 group, U16 link) -> BOOLEAN {
-      s_log("link " + s_n(group) + " " + s_n(link));
-      return TRUE;
-    },
-    [](ROVELO*) { s_log("uid"); },
-    []() -> int { return g_navSeams.randValue++; },
-    // Records in the tests are written in host order: the conversion only notes the call, and
-    // the version conversion copies the record after its header.
-    [](NAV_DATA_STRUCTURE_HEADER* h, U8*) { s_log("tohost " + s_n(h->u8Type)); },
-    [](void*, void* dest, const U8* source) -> S32 {
-      const U8 type = source[0];
-      const size_t size = type == 2 ? 28 : type == 3 ? 128 : type == 1 ? 131072 : 0;
-      std::memcpy(dest, source + 8, size);
-      return static_cast<S32>(size == 131072 ? 0 : size + 8);
-    },
-    [](char* note, U32 seconds) { s_log(std::string("note ") + note + " " + std::to_string(seconds)); },
-    // Waypoint icons of 30 x 30 pixels; the current track and the motor's follow request.
-    [](S32* w, S32* h) { *w = *h = 30; },
-    []() -> TRACK* { return g_navSeams.pCurrentTrack; },
-    [](U16 i) { s_log("follow " + s_n(i)); },
-};
+// The store's real neighbours, with the doubles below in place of those the tests record.
+T_NAV_TWR_SEAMS s_vDoubles(void) {
+  T_NAV_TWR_SEAMS d = *T_NAV_TWR_pDefaultSeams();
+  d.pfnGetDefaultWaypointName = []() -> const char* {
+    return g_navSeams.defaultName.empty() ? nullptr : g_navSeams.defaultName.c_str();
+  };
+  d.pfnGetDefaultWaypointNameForUNICODE = []() -> const char* { return nullptr; };
+  d.pfnInitGroups = [] {
+    s_log("groups");
+    T_NAV_TWR_vStatisticWaypointStore(TRUE);  // what the tree's start does to the halves
+  };
+  d.pfnGetDefaultGroup = []() -> U16 { return 0xC005; };
+  d.pfnAddLink = [](U16 group, U16 link) -> BOOLEAN {
+    s_log("link " + s_n(group) + " " + s_n(link));
+    return TRUE;
+  };
+  d.pfnGenerateRoveloUID = [](ROVELO*) { s_log("uid"); };
+  d.pfnRawNoteWithTimeout = [](char* note, U32 seconds) {
+    s_log(std::string("note ") + note + " " + std::to_string(seconds));
+  };
+  // Waypoint icons of 30 x 30 pixels; the motor's follow request.
+  d.pfnGetLargeIconSize = [](S32* w, S32* h) { *w = *h = 30; };
+  d.pfnFollowBackTrack = [](U16 i) { s_log("follow " + s_n(i)); };
+  return d;
+}
+const T_NAV_TWR_SEAMS s_doubles = s_vDoubles();
+
+// The interface's address the peer tables read when they start (a loopback address, which no
+// test sends to).
+BOOLEAN s_bOwnAddress(void* pAddress, const char*) {
+  const U32 address = htonl(0x7F000002);
+  std::memcpy(pAddress, &address, sizeof address);
+  return TRUE;
+}
+
+// What the peer tables pass on to the sharing protocol.
+void s_vShared(U32, U16 u16Index, U16 u16Count, WAYPOINT*, NAV_NETWORK_OP eOp) {
+  if (eOp == NAV_NETWORK_OP_EDIT && u16Index == 0 && u16Count == NAV_WAYPOINT_SLOTS) {
+    g_navShared.calls.push_back("bulk");
+    return;
+  }
+  const char* op = eOp == NAV_NETWORK_OP_ADD ? "add " : eOp == NAV_NETWORK_OP_EDIT ? "edit " : "delete ";
+  g_navShared.calls.push_back(op + s_n(u16Index) + (u16Count == 1 ? "" : " " + s_n(u16Count)));
+}
 }  // namespace
+
+void NAV_DOUBLES_vShareChanges(void) {
+  // The address is read at the start alone: the table in force before is put back after it.
+  T_NAV_NETWORK_vReset();
+  const NAV_SEAMS* pBefore = NAV_pSeams();
+  NAV_SEAMS address{};
+  address.GSOCKET_bGetLocalAddress = s_bOwnAddress;
+  NAV_vSetSeams(&address);
+  T_NAV_NETWORK_bInit(s_vShared);
+  NAV_vSetSeams(pBefore);
+  g_navShared = NavSeamLog();
+}
 
 void NAV_DOUBLES_vFreshStoreWithGroups(U32 u32RunState) {
   static T_NAV_TWR_SEAMS withGroups = s_doubles;
@@ -97,6 +109,7 @@ void NAV_DOUBLES_vRestart(void) {
 void NAV_DOUBLES_vInstall(void) {
   g_navSeams = NavSeamLog();
   T_NAV_TWR_vSetSeams(&s_doubles);
+  NAV_DOUBLES_vShareChanges();
 }
 
 void NAV_DOUBLES_vInitProcess(void) {

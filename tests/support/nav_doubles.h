@@ -9,15 +9,20 @@
 #include "board/navmath/nav_records.h"
 
 struct NavSeamLog {
-  std::vector<std::string> calls;  // "add 5", "edit 5", "delete 5", "bulk", "dup 5", "dupscan", "decl 5", "declscan" ...
-  U16 findAnswer = 0xFFFF;          // what the data manager's equal-waypoint search answers
+  std::vector<std::string> calls;  // "groups", "link 49157 5", "uid", "note TEXT 2", "follow 0"
   std::string defaultName;          // the data manager's next default name ("" = none)
-  int randValue = 0;                // the next random number (incremented after each use)
-  TRACK* pCurrentTrack = nullptr;   // the navigation task's current track (null: none)
   size_t count(const std::string& prefix) const;
 };
 
 extern NavSeamLog g_navSeams;
+// The store's changes of the own waypoints as the real peer tables pass them to the sharing
+// protocol: "add 5", "edit 5", "delete 5" (one slot), "delete 0 3000" (the first slot and the
+// count of a range), "bulk" (the whole own table sent after a bulk change held notices back).
+extern NavSeamLog g_navShared;
+
+// The peer tables started on a loopback address, passing their notifications to g_navShared
+// (emptied); the installation below does this.
+void NAV_DOUBLES_vShareChanges(void);
 
 // Installs the recording doubles (and empties the log).
 void NAV_DOUBLES_vInstall(void);
