@@ -40,6 +40,7 @@
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_rovelo.h"
+#include "support/nav_store_fuzz.h"
 
 namespace {
 
@@ -50,26 +51,12 @@ constexpr U16 RECORD_SLOT = 2;
 void (*s_pNo)(void) = nullptr;
 void (*s_pYes)(void) = nullptr;
 
-ERC s_signal(SEMA) { return 0; }
-BOOLEAN s_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
-BOOLEAN s_unkeys(MBOX, U32) { return TRUE; }
-BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE) {
-  return TRUE;
-}
-BOOLEAN s_unlayer(LAYER_ID) { return TRUE; }
-void s_menu(ACTIVE_MENU) {}
-void s_popup(BOOLEAN) {}
-void s_chart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
 // A question waits here for its answer.
 void s_ask(const char*, void (*pNo)(void), void (*pYes)(void), BOOLEAN, U32) {
   s_pNo = pNo;
   s_pYes = pYes;
 }
-BOOLEAN s_false(void) { return FALSE; }
 // The motor's commands: no motor task reads them here.
-void s_motorGoto(U32, BOOLEAN) {}
-void s_motorFollow(U32, BOOLEAN) {}
-void s_motorRecord(BOOLEAN) {}
 
 const U32 s_aKeys[] = {KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_CURSOR, KEY_BIT_EXIT,
                        KEY_BIT_INFO,   KEY_BIT_MARK,   KEY_BIT_ZOOM_IN, KEY_BIT_GOTO};
@@ -100,21 +87,8 @@ void s_vStartOnce(void) {
   G_TRUETYPE_bInit();
   G_BUFFERS_pCreateBitmap(1024, 600, &s_frame, s_pixels.data());
   static NAV_SEAMS seams{};
-  seams.L_SEMA_Signal = s_signal;
-  seams.U_KEYBOARD_bRegisterKeys = s_keys;
-  seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
-  seams.U_VIEW_bRegisterLayer = s_layer;
-  seams.U_VIEW_bUnRegisterLayer = s_unlayer;
-  seams.T_MENU_vUpdateActivateMenu = s_menu;
-  seams.T_CHART_vEnableChartInPopupWindow = s_popup;
-  seams.T_CHART_vDrawChartInPopupWindow = s_chart;
+  TEST_NavFuzzQuietNeighbours(&seams);
   seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_ask;
-  seams.U_NAV_VECTRO_bIsVectroConnectedBefore = s_false;
-  seams.U_NAV_VECTRO_bIsVectroNavigationEnabled = s_false;
-  seams.T_VECTRO_bIsRoveloRecordActive = s_false;
-  seams.U_VECTRO_vGotoWaypoint = s_motorGoto;
-  seams.U_VECTRO_vFollowRovelo = s_motorFollow;
-  seams.U_VECTRO_vRecord = s_motorRecord;
   NAV_vSetSeams(&seams);
 }
 

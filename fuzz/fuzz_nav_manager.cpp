@@ -30,22 +30,7 @@ namespace {
 constexpr size_t MAX_KEYS = 96;
 
 // The neighbours do nothing: no task, keyboard, view or chart runs here.
-ERC s_signal(SEMA) { return 0; }
-BOOLEAN s_keys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
-BOOLEAN s_unkeys(MBOX, U32) { return TRUE; }
-BOOLEAN s_layer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE, DB_TEXT_TABLE) {
-  return TRUE;
-}
-BOOLEAN s_unlayer(LAYER_ID) { return TRUE; }
-void s_menu(ACTIVE_MENU) {}
-void s_popup(BOOLEAN) {}
-void s_chart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
-void s_ask(const char*, void (*)(void), void (*)(void), BOOLEAN, U32) {}
-BOOLEAN s_false(void) { return FALSE; }
 // The motor's commands: no motor task reads them here.
-void s_motorGoto(U32, BOOLEAN) {}
-void s_motorFollow(U32, BOOLEAN) {}
-void s_motorRecord(BOOLEAN) {}
 // The motor export owns the two lists it is handed.
 void s_motorExport(U16, U16* pW, U16, U16* pR) {
   std::free(pW);
@@ -67,21 +52,7 @@ void s_vStartOnce(void) {
   G_TRUETYPE_bInit();
   G_BUFFERS_pCreateBitmap(1024, 600, &s_frame, s_pixels.data());
   static NAV_SEAMS seams{};
-  seams.L_SEMA_Signal = s_signal;
-  seams.U_KEYBOARD_bRegisterKeys = s_keys;
-  seams.U_KEYBOARD_bUnregisterKeys = s_unkeys;
-  seams.U_VIEW_bRegisterLayer = s_layer;
-  seams.U_VIEW_bUnRegisterLayer = s_unlayer;
-  seams.T_MENU_vUpdateActivateMenu = s_menu;
-  seams.T_CHART_vEnableChartInPopupWindow = s_popup;
-  seams.T_CHART_vDrawChartInPopupWindow = s_chart;
-  seams.T_MESSAGEBOX_vSetupConfMessageWithTitle = s_ask;
-  seams.U_NAV_VECTRO_bIsVectroConnectedBefore = s_false;
-  seams.U_NAV_VECTRO_bIsVectroNavigationEnabled = s_false;
-  seams.T_VECTRO_bIsRoveloRecordActive = s_false;
-  seams.U_VECTRO_vGotoWaypoint = s_motorGoto;
-  seams.U_VECTRO_vFollowRovelo = s_motorFollow;
-  seams.U_VECTRO_vRecord = s_motorRecord;
+  TEST_NavFuzzQuietNeighbours(&seams);
   seams.U_VECTRO_vExportToVectro = s_motorExport;
   NAV_vSetSeams(&seams);
 }

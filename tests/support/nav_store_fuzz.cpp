@@ -76,3 +76,40 @@ void TEST_NavFuzzStartStore(const char* pcTarget) {
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
   T_NAV_vInitTracksWaypointsRoutes();
 }
+
+namespace {
+ERC s_quietSignal(SEMA) { return 0; }
+BOOLEAN s_quietKeys(MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) { return TRUE; }
+BOOLEAN s_quietUnkeys(MBOX, U32) { return TRUE; }
+BOOLEAN s_quietLayer(DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE, DB_TEXT_TABLE,
+                     DB_TEXT_TABLE) {
+  return TRUE;
+}
+BOOLEAN s_quietUnlayer(LAYER_ID) { return TRUE; }
+void s_quietMenu(ACTIVE_MENU) {}
+void s_quietPopup(BOOLEAN) {}
+void s_quietChart(BITMAP*, WINDOW_SPECIFICATION*, POINT*, U16*) {}
+void s_quietAsk(const char*, void (*)(void), void (*)(void), BOOLEAN, U32) {}
+BOOLEAN s_quietFalse(void) { return FALSE; }
+void s_quietGoto(U32, BOOLEAN) {}
+void s_quietFollow(U32, BOOLEAN) {}
+void s_quietRecord(BOOLEAN) {}
+}  // namespace
+
+void TEST_NavFuzzQuietNeighbours(NAV_SEAMS* pSeams) {
+  pSeams->L_SEMA_Signal = s_quietSignal;
+  pSeams->U_KEYBOARD_bRegisterKeys = s_quietKeys;
+  pSeams->U_KEYBOARD_bUnregisterKeys = s_quietUnkeys;
+  pSeams->U_VIEW_bRegisterLayer = s_quietLayer;
+  pSeams->U_VIEW_bUnRegisterLayer = s_quietUnlayer;
+  pSeams->T_MENU_vUpdateActivateMenu = s_quietMenu;
+  pSeams->T_CHART_vEnableChartInPopupWindow = s_quietPopup;
+  pSeams->T_CHART_vDrawChartInPopupWindow = s_quietChart;
+  pSeams->T_MESSAGEBOX_vSetupConfMessageWithTitle = s_quietAsk;
+  pSeams->U_NAV_VECTRO_bIsVectroConnectedBefore = s_quietFalse;
+  pSeams->U_NAV_VECTRO_bIsVectroNavigationEnabled = s_quietFalse;
+  pSeams->T_VECTRO_bIsRoveloRecordActive = s_quietFalse;
+  pSeams->U_VECTRO_vGotoWaypoint = s_quietGoto;
+  pSeams->U_VECTRO_vFollowRovelo = s_quietFollow;
+  pSeams->U_VECTRO_vRecord = s_quietRecord;
+}

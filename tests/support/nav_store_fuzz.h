@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/types.h"
+#include "nav/nav_seams.h"
 
 struct NAV_FUZZ_STORE {
   U32 u32Routes = 0;
@@ -31,3 +32,9 @@ void TEST_NavFuzzLoadStore(const NAV_FUZZ_STORE& store);
 // exit) as TOLVIN_BOARD, the services, the data store and the unit conversions, point of sale
 // ("CCST" 6: nothing is written to or deleted from flash) and an empty navigation store.
 void TEST_NavFuzzStartStore(const char* pcTarget);
+
+// The navigation area's neighbours quiet for the data manager's targets: signals, keys, view
+// layers, the menus and the chart popup do nothing; the motor is neither connected nor navigating
+// nor recording and takes no command; a question is never answered (a target that answers sets
+// its own). Fills those members of *pSeams; a target sets what it needs otherwise after it.
+void TEST_NavFuzzQuietNeighbours(NAV_SEAMS* pSeams);
