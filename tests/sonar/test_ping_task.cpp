@@ -810,7 +810,7 @@ TEST_F(PingTask, SwitchingKindsToTheLocalTransducer) {
   EXPECT_TRUE(T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_2D));
   EXPECT_TRUE(T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_DI));
   EXPECT_FALSE(T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_SI)) << "transducer 15 has no side beams";
-  EXPECT_EQ(s_u32LocalPingMask, 3u);
+  EXPECT_EQ(s_u32LocalPingMask.load(), 3u);
   U32 v = 0;
   H_DATABASE_bFetchU32(FCID("YST2"), &v, nullptr, nullptr);
   EXPECT_EQ(v, 15u);
@@ -962,7 +962,7 @@ TEST_F(PingTask, PlainSettingsTakeTheirValues) {
       {"SCLL", 30, [] { return s_ChirpSettings.u32LowFreqLowLimit; }, 30},
       {"YBMT", 1, [] { return static_cast<U32>(s_bPodIsBowMounted); }, 1},
       {"YBMT", 255, [] { return static_cast<U32>(s_bPodIsBowMounted); }, 1},
-      {"ECPM", 2, [] { return s_u32ClientPingMask; }, 2},
+      {"ECPM", 2, [] { return s_u32ClientPingMask.load(); }, 2},
   };
   for (const auto& c : cases) {
     MESSAGE_NEW_DATA m = Notice(FCID(*reinterpret_cast<const char(*)[5]>(c.id)), c.value);
@@ -1100,7 +1100,7 @@ TEST_F(PingTask, DownLookingKindFromASideLookingOnlyTransducer) {
   Set("SSTS", row);
   s_u32LocalPingMask = 0;
   EXPECT_TRUE(T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_DI));
-  EXPECT_EQ(s_u32LocalPingMask, 2u);
+  EXPECT_EQ(s_u32LocalPingMask.load(), 2u);
   EXPECT_EQ(ItemU32(FCID("YST2")), row);
 }
 
@@ -1112,8 +1112,8 @@ TEST_F(PingTask, AKindTheTransducerLacksChangesNothing) {
   Set("ENPM", 4);
   U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_CONNECTED, SONAR_SOURCE_SI);
   EXPECT_FALSE(T_N_PING_vSwitchToLocalSonar(SONAR_SOURCE_SI));
-  EXPECT_EQ(s_u32LocalPingMask, 1u);
-  EXPECT_EQ(s_u32NetworkPingMask, 4u);
+  EXPECT_EQ(s_u32LocalPingMask.load(), 1u);
+  EXPECT_EQ(s_u32NetworkPingMask.load(), 4u);
   EXPECT_EQ(ItemU32(FCID("ELPM")), 1u);
   EXPECT_EQ(ItemU32(FCID("ENPM")), 4u);
   EXPECT_EQ(ItemU32(FCID("YST3")), 0xDEADBEEFu) << "not written";
@@ -1186,9 +1186,9 @@ TEST_F(PingTask, AConnectedKindGivenItsOwnAddressPingsLocallyAgain) {
   U_PING_vSetNetworkClientState(NETWORK_CLIENT_STATE_CONNECTED, SONAR_SOURCE_2D);
   T_N_PING_vUpdateSonarSource(0x07ABCDEF, SONAR_SOURCE_2D);
   EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_2D), NETWORK_CLIENT_STATE_LOCAL);
-  EXPECT_EQ(s_u32NetworkPingMask, 0u);
+  EXPECT_EQ(s_u32NetworkPingMask.load(), 0u);
   EXPECT_EQ(ItemU32(FCID("ENPM")), 0u);
-  EXPECT_EQ(s_u32LocalPingMask, 1u) << "the element selection has the 2D bit";
+  EXPECT_EQ(s_u32LocalPingMask.load(), 1u) << "the element selection has the 2D bit";
   EXPECT_EQ(ItemU32(FCID("YST1")), 15u);
   EXPECT_EQ(T_N_PING_u32SonarSourceMAC(SONAR_SOURCE_2D), 0x00ABCDEFu);
   // Another unit's address for a local kind: disconnected, local bit gone.
@@ -1212,9 +1212,9 @@ TEST_F(PingTask, SwitchingAKindToANetworkUnit) {
   s_u32LocalPingMask = 3;
   Set("ELPM", 3);
   T_N_PING_vSwitchToNetworkSonar(SONAR_SOURCE_DI, 26, 0x55123456);
-  EXPECT_EQ(s_u32LocalPingMask, 1u);
+  EXPECT_EQ(s_u32LocalPingMask.load(), 1u);
   EXPECT_EQ(ItemU32(FCID("ELPM")), 1u);
-  EXPECT_EQ(s_u32NetworkPingMask, 2u);
+  EXPECT_EQ(s_u32NetworkPingMask.load(), 2u);
   EXPECT_EQ(ItemU32(FCID("ENPM")), 2u);
   EXPECT_EQ(ItemU32(FCID("YST2")), 26u);
   EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_DI), NETWORK_CLIENT_STATE_DISCONNECTED);
@@ -1236,8 +1236,8 @@ TEST_F(PingTask, AServersFirstAnswerConnectsTheKind) {
   EXPECT_EQ(s_aTransducerAsks, (std::vector<U32>{SONAR_SOURCE_SI}));
   EXPECT_EQ(ItemU32(FCID("YST3")), 26u);
   EXPECT_EQ(U_PING_eGetNetworkClientState(SONAR_SOURCE_SI), NETWORK_CLIENT_STATE_CONNECTED);
-  EXPECT_EQ(s_u32NetworkPingMask, 4u);
-  EXPECT_EQ(s_u32LocalPingMask, 0u);
+  EXPECT_EQ(s_u32NetworkPingMask.load(), 4u);
+  EXPECT_EQ(s_u32LocalPingMask.load(), 0u);
   void* p = L_MBOX_Receive(M_SLPCLIENT);
   ASSERT_NE(p, nullptr);
   const auto* pConnect = static_cast<NETWORK_SERVER_CONNECT_MESSAGE*>(p);

@@ -2,6 +2,8 @@
 // read and write these in the ping task's thread (setters of other tasks write single words).
 #pragma once
 
+#include <atomic>
+
 #include "core/store/h_database.h"
 #include "unit/startup/t_startup.h"
 #include "base/types.h"
@@ -13,9 +15,11 @@ extern BOOLEAN s_bBurnInMode;
 extern BOOLEAN s_bSonarEnabled;
 extern volatile BOOLEAN s_bInStandByMode;
 extern volatile BOOLEAN s_bSystemPausePinging;
-extern U32 s_u32LocalPingMask;
-extern U32 s_u32ClientPingMask;
-extern U32 s_u32NetworkPingMask;
+// The sources pinged: written by the ping task, read by the views' and other tasks' questions
+// (T_N_PING_u32GetSourcesSelectedByLocal and the like), so read and written whole.
+extern std::atomic<U32> s_u32LocalPingMask;
+extern std::atomic<U32> s_u32ClientPingMask;
+extern std::atomic<U32> s_u32NetworkPingMask;
 extern U32 s_db_TransducerSelect;
 extern U32 s_u32MSSState;
 extern U32 s_u32SweepMode;

@@ -29,10 +29,11 @@ U32 s_u32SonarSourceMAC[4] = {NO_SOURCE, NO_SOURCE, NO_SOURCE, NO_SOURCE};
 
 const FOURCHARID s_aYst[4] = {FCID("YST1"), FCID("YST2"), FCID("YST3"), FCID("YST4")};
 
-void s_vWriteMask(const char (&id)[5], U32* pMask, U32 bit, BOOLEAN bSet) {
-  const U32 next = bSet ? (*pMask | bit) : (*pMask & ~bit);
-  if (next == *pMask) return;
-  *pMask = next;
+void s_vWriteMask(const char (&id)[5], std::atomic<U32>* pMask, U32 bit, BOOLEAN bSet) {
+  const U32 now = pMask->load();
+  const U32 next = bSet ? (now | bit) : (now & ~bit);
+  if (next == now) return;
+  pMask->store(next);
   H_DATABASE_bUpdateValueU32(FCID(id), next, P_NORMAL);
 }
 
