@@ -32,60 +32,6 @@
 
 namespace {
 
-struct UartRequest {
-  CMD_ID cmd;
-  U8 channel;
-  U32 value;  // trigger character, baud rate or the 4800 flag
-  SEMA sema;
-  bool operator==(const UartRequest&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const UartRequest& r) {
-  return os << "{" << r.cmd << ", " << int(r.channel) << ", " << r.value << ", " << r.sema << "}";
-}
-
-// Stands in for the UART task: takes its requests, notes them and acknowledges each, so that a
-// sender waiting for the rate change goes on.
-class UartStandIn {
- public:
-  UartStandIn() : thread_([this] { Run(); }) {}
-  ~UartStandIn() {
-    stop_ = true;
-    thread_.join();
-  }
-  std::vector<UartRequest> Take() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return std::exchange(requests_, {});
-  }
-
- private:
-  void Run() {
-    while (!stop_) {
-      void* m = L_MBOX_ReceiveWaitTicks(M_COM1A, 20);
-      if (m == nullptr) continue;
-      const auto* g = static_cast<GENERIC_MESSAGE*>(m);
-      if (g->Cmd == CMD_ID_CAPTURE_CHANNEL) {
-        const auto* c = static_cast<MSG_CAPTURE_CHANNEL*>(m);
-        Note({g->Cmd, c->uart, c->byteMatchCharacter, c->semaphore});
-      } else if (g->Cmd == CMD_ID_CHANGE_BAUD_RATE) {
-        const auto* c = static_cast<MSG_CHANGE_BAUD_RATE*>(m);
-        Note({g->Cmd, c->uart, c->baud_rate, 0});
-      } else if (g->Cmd == CMD_ID_DISCONNECT) {
-        const auto* c = static_cast<MSG_DISCONNECT*>(m);
-        Note({g->Cmd, c->channel, c->flag, 0});
-      }
-      H_MEMORY_vDumpMail(m);
-    }
-  }
-  void Note(const UartRequest& r) {
-    std::lock_guard<std::mutex> guard(lock_);
-    requests_.push_back(r);
-  }
-  std::mutex lock_;
-  std::vector<UartRequest> requests_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 class NmeaTask : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -28,61 +28,6 @@
 
 namespace {
 
-struct UartRequest {
-  CMD_ID cmd;
-  U8 channel;
-  U32 value;
-  bool operator==(const UartRequest&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const UartRequest& r) {
-  return os << "{" << r.cmd << ", " << int(r.channel) << ", " << r.value << "}";
-}
-
-// Stands in for the UART task: takes its requests, notes them and acknowledges each, so that a
-// sender waiting for the rate change goes on.
-class UartStandIn {
- public:
-  UartStandIn() : thread_([this] { Run(); }) {}
-  ~UartStandIn() {
-    stop_ = true;
-    thread_.join();
-  }
-  std::vector<UartRequest> Take() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return std::exchange(requests_, {});
-  }
-
- private:
-  void Run() {
-    while (!stop_) {
-      void* m = L_MBOX_ReceiveWaitTicks(M_COM1A, 20);
-      if (m == nullptr) continue;
-      const auto* g = static_cast<GENERIC_MESSAGE*>(m);
-      UartRequest r{g->Cmd, 0, 0};
-      if (g->Cmd == CMD_ID_USER_TEST) {
-        H_MEMORY_vDumpMail(m);  // a marker of the test
-        continue;
-      }
-      if (g->Cmd == CMD_ID_CHANGE_BAUD_RATE) {
-        r.channel = static_cast<MSG_CHANGE_BAUD_RATE*>(m)->uart;
-        r.value = static_cast<MSG_CHANGE_BAUD_RATE*>(m)->baud_rate;
-      } else if (g->Cmd == CMD_ID_DISCONNECT) {
-        r.channel = static_cast<MSG_DISCONNECT*>(m)->channel;
-        r.value = static_cast<MSG_DISCONNECT*>(m)->flag;
-      }
-      {
-        std::lock_guard<std::mutex> guard(lock_);
-        requests_.push_back(r);
-      }
-      H_MEMORY_vDumpMail(m);
-    }
-  }
-  std::mutex lock_;
-  std::vector<UartRequest> requests_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 std::vector<int> s_randomScript;
 size_t s_randomNext = 0;
 int ScriptedRandom() { return s_randomScript.empty() ? 0 : s_randomScript[s_randomNext++ % s_randomScript.size()]; }

@@ -166,15 +166,7 @@ class NavItems : public ::testing::Test {
   // How many pixels the reference draws (over the background), and how many of them the picture
   // shows in another colour.
   std::pair<int, int> Compare(const std::vector<U32>& ref) const {
-    const auto* r = reinterpret_cast<const U16*>(ref.data());
-    const auto* p = reinterpret_cast<const U16*>(store.data());
-    int drawn = 0, wrong = 0;
-    for (int i = 0; i < W * H; i++)
-      if (r[i] != static_cast<U16>(BACKGROUND)) {
-        drawn++;
-        wrong += p[i] != r[i];
-      }
-    return {drawn, wrong};
+    return TEST_ComparePixels(ref, store, static_cast<COLOR>(BACKGROUND));
   }
   // Pixels of a colour from column x0 on.
   int CountFrom(S32 x0, U16 c) const {

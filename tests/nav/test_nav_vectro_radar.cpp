@@ -118,15 +118,7 @@ class NavOverlay : public ::testing::Test {
   };
   // How many pixels the reference draws, and how many of them the picture shows otherwise.
   std::pair<int, int> Compare(const Reference& ref) const {
-    const auto* r = reinterpret_cast<const U16*>(ref.store.data());
-    const auto* p = reinterpret_cast<const U16*>(store.data());
-    int drawn = 0, wrong = 0;
-    for (int i = 0; i < W * H; i++)
-      if (r[i] != static_cast<U16>(BACKGROUND)) {
-        drawn++;
-        wrong += p[i] != r[i];
-      }
-    return {drawn, wrong};
+    return TEST_ComparePixels(ref.store, store, static_cast<COLOR>(BACKGROUND));
   }
   // Pixels other than the background.
   int Drawn() const {

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
+#include "board/devices/u_uart.h"
 #include "core/gen/service_tables.h"
 #include "core/net/gmsg.h"
 #include "core/service/h_memory.h"
 #include "core/store/h_database.h"
+#include "core/service/l_mbox.h"
 #include "core/service/l_queue.h"
 #include "instruments/nmea/t_nmea_net.h"
 #include "instruments/serial/t_uart.h"
@@ -228,4 +231,44 @@ void NMEA_DOUBLES_vRemove(void) {
   INSTRUMENTS_vSetSeams(nullptr);
   T_NMEA_vResetNetwork();
   T_NMEA_vSetSleep(nullptr);
+}
+
+std::ostream& operator<<(std::ostream& os, const UartRequest& r) {
+  return os << "{" << r.cmd << ", " << int(r.channel) << ", " << r.value << ", " << r.sema << "}";
+}
+
+UartStandIn::UartStandIn() : thread_([this] { Run(); }) {}
+
+UartStandIn::~UartStandIn() {
+  stop_ = true;
+  thread_.join();
+}
+
+std::vector<UartRequest> UartStandIn::Take() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return std::exchange(requests_, {});
+}
+
+void UartStandIn::Run() {
+  while (!stop_) {
+    void* m = L_MBOX_ReceiveWaitTicks(M_COM1A, 20);
+    if (m == nullptr) continue;
+    const auto* g = static_cast<GENERIC_MESSAGE*>(m);
+    if (g->Cmd != CMD_ID_USER_TEST) {
+      UartRequest r{g->Cmd, 0, 0};
+      if (g->Cmd == CMD_ID_CAPTURE_CHANNEL) {
+        const auto* c = static_cast<MSG_CAPTURE_CHANNEL*>(m);
+        r = {g->Cmd, c->uart, c->byteMatchCharacter, c->semaphore};
+      } else if (g->Cmd == CMD_ID_CHANGE_BAUD_RATE) {
+        const auto* c = static_cast<MSG_CHANGE_BAUD_RATE*>(m);
+        r = {g->Cmd, c->uart, c->baud_rate};
+      } else if (g->Cmd == CMD_ID_DISCONNECT) {
+        const auto* c = static_cast<MSG_DISCONNECT*>(m);
+        r = {g->Cmd, c->channel, c->flag};
+      }
+      std::lock_guard<std::mutex> guard(lock_);
+      requests_.push_back(r);
+    }
+    H_MEMORY_vDumpMail(m);
+  }
 }

@@ -4,10 +4,13 @@
 // gives the real ones back.
 #pragma once
 
+#include <atomic>
 #include <initializer_list>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "instruments/instruments_seams.h"
@@ -68,3 +71,34 @@ void NMEA_DOUBLES_vMarkUnheard(NMEA_PORT_INFO* pPort);
 bool NMEA_DOUBLES_bHeard(const NMEA_PORT_INFO* pPort);
 // The area table the doubles installed; a test may set more members of it (in force at once).
 INSTRUMENTS_SEAMS& NMEA_DOUBLES_Seams(void);
+
+// One request the NMEA task sent the UART task (M_COM1A): its command, channel and value (the
+// trigger character of a capture, the baud rate of a rate change, the 4800 flag of a release) and
+// a capture's semaphore.
+struct UartRequest {
+  CMD_ID cmd;
+  U8 channel;
+  U32 value;
+  SEMA sema = 0;
+  bool operator==(const UartRequest&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const UartRequest& r);
+
+// Stands in for the UART task: takes its requests, notes every one but a test's marker
+// (CMD_ID_USER_TEST) and gives each back, so that a sender waiting for the rate change goes on.
+class UartStandIn {
+ public:
+  UartStandIn();
+  ~UartStandIn();
+  UartStandIn(const UartStandIn&) = delete;
+  UartStandIn& operator=(const UartStandIn&) = delete;
+  // The requests noted since the last call.
+  std::vector<UartRequest> Take();
+
+ private:
+  void Run();
+  std::mutex lock_;
+  std::vector<UartRequest> requests_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};

@@ -1,6 +1,7 @@
 // The frame layout the drawing library expects, for bitmaps the tests draw into.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "base/g_types.h"
@@ -19,3 +20,9 @@ struct TestScreenSurface {
   std::vector<U32> store;
   BITMAP bmp{};
 };
+
+// A reference picture (drawn alone over a plain background) against a picture over the same
+// store layout: how many pixels the reference draws, and how many of them the picture shows in
+// another colour.
+std::pair<int, int> TEST_ComparePixels(const std::vector<U32>& reference, const std::vector<U32>& picture,
+                                       COLOR background);
