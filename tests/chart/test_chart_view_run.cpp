@@ -108,11 +108,13 @@ TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
       case VIEWS: {
         Target& t = targets[target];
         // The view chosen as the view keys choose it, by writing "CVEW" (again after 10 s unseen);
-        // the item is asked for every 500 ms until it holds the view.
+        // the item is asked for every 500 ms, also while the view is snapped: until the view the
+        // unit was switched off in has registered, the unit's start may still step from the view
+        // chosen here to it, and the view is then chosen again.
         const std::map<std::string, long long> items = TEST_LastItems(board);
+        if (Clock::now() - asked > std::chrono::milliseconds(500) && WriteControl(board, "item CVEW\n"))
+          asked = Clock::now();
         if (items.count("CVEW") == 0 || items.at("CVEW") != t.view) {
-          if (Clock::now() - asked > std::chrono::milliseconds(500) && WriteControl(board, "item CVEW\n"))
-            asked = Clock::now();
           if (taps == 0 || Clock::now() - since > std::chrono::seconds(10)) {
             if (taps++ > 6 || !WriteControl(board, "item set CVEW " + std::to_string(t.view) + "\n")) {
               phase = DONE;
@@ -149,7 +151,12 @@ TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
   ChildResult r = TEST_RunProgramUntil({TEST_UnitBinary()}, env, feed, 0, 300000);
   ASSERT_FALSE(r.timedOut) << r.out.substr(r.out.size() > 20000 ? r.out.size() - 20000 : 0);
   EXPECT_EQ(phase, DONE);
-  for (const Target& t : targets) EXPECT_TRUE(t.shown) << t.name << " (view " << t.view << ")";
+  // On a failure, the unit's own view changes with it.
+  std::string viewChanges;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("CVEW") != std::string::npos) viewChanges += line + "\n";
+  for (const Target& t : targets) EXPECT_TRUE(t.shown) << t.name << " (view " << t.view << ")\n" << viewChanges;
 }
 
 // The unit driven step by step: each step waits for its condition on the unit's log or item log
