@@ -28,13 +28,13 @@
 #include "gfx/view/t_view.h"
 #include "gfx/view/t_view_frame.h"
 #include "gfx/view/t_view_list.h"
-#include "gfx/view/t_view_services.h"
+#include "gfx/gfx_seams.h"
 
 #include "bench_check.h"
 
 namespace {
 
-T_VIEW_SEAMS s_quiet;
+GFX_SEAMS s_quiet;
 std::chrono::steady_clock::time_point s_requested;
 
 void s_vSetUp() {
@@ -46,7 +46,7 @@ void s_vSetUp() {
     MBOX_Init();
     TIMER_Init();
     TASK_Init();
-    s_quiet = T_VIEW_seamsProduct();
+    s_quiet = GFX_seamsProduct();
     // The neighbours not built yet would log on every frame.
     s_quiet.GUI_OnTick = []() {};
     s_quiet.GUI_vSetRedrawStaticPart = []() {};
@@ -62,7 +62,7 @@ void s_vSetUp() {
                                                MENU_USER_LEVEL, LAYER_ID, SPLIT_WINDOW_TYPE) -> BOOLEAN {
       return TRUE;
     };
-    T_VIEW_vSetSeams(&s_quiet);
+    GFX_vSetSeams(&s_quiet);
     setenv("TOLVIN_VSYNC_HZ", "0", 1);
     FB_DEVICE_vReadSettings();
     FB_DEVICE_vReset();

@@ -13,7 +13,7 @@ namespace {
 
 TEST_VIEW_RECORD s_record;
 std::atomic<S64> s_s64ClockMs{10000};
-T_VIEW_SEAMS s_doubles;
+GFX_SEAMS s_doubles;
 
 S64 s_s64Clock(void) { return s_s64ClockMs.load(); }
 
@@ -49,7 +49,7 @@ void TEST_vAdvanceViewClock(S64 s64Ms) { s_s64ClockMs += s64Ms; }
 
 void TEST_vInstallViewDoubles(void) {
   s_record = TEST_VIEW_RECORD{};
-  s_doubles = T_VIEW_seamsProduct();
+  s_doubles = GFX_seamsProduct();
   s_doubles.U_MENU_bRegisterMainSelectorMenu = [](DB_TEXT_TABLE name, DB_TEXT_TABLE tab, MENU_PRIORITY priority,
                                                   FOURCHARID id, U32 n, const DB_TEXT_TABLE* list, const U32* values,
                                                   MENU_USER_LEVEL level) -> BOOLEAN {
@@ -137,13 +137,13 @@ void TEST_vInstallViewDoubles(void) {
     return 0;
   };
   s_doubles.L_CLOCK_qwGetTimeInMillis = []() -> U64 { return static_cast<U64>(s_s64ClockMs.load()); };
-  T_VIEW_vSetSeams(&s_doubles);
+  GFX_vSetSeams(&s_doubles);
   s_s64ClockMs = 10000;
   L_CLOCK_vSetRawSource(s_s64Clock);
 }
 
 void TEST_vRemoveViewDoubles(void) {
-  T_VIEW_vSetSeams(nullptr);
+  GFX_vSetSeams(nullptr);
   L_CLOCK_vSetRawSource(nullptr);
 }
 

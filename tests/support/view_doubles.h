@@ -1,4 +1,4 @@
-// Recording doubles of the view task's neighbours (its T_VIEW_SEAMS table), a fake clock and
+// Recording doubles of the view task's neighbours (its GFX_SEAMS table), a fake clock and
 // the display set-up, for the tests of the layer list, frame composition and the view task.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 #include "core/service/l_timer.h"
 #include "base/types.h"
-#include "gfx/view/t_view_services.h"
+#include "gfx/gfx_seams.h"
 
 struct TEST_VIEW_TIMER_CALL {
   bool bStart;  // false: a stop

@@ -14,7 +14,7 @@
 #include "gfx/view/t_view_list.h"
 #include "unit/snapshot/t_view_review.h"
 #include "unit/unit_seams.h"
-#include "gfx/view/t_view_services.h"
+#include "gfx/gfx_seams.h"
 #include "support/service_fixture.h"
 #include "ui/alarm/t_alarm.h"
 #include "ui/info/t_info_format.h"
@@ -197,9 +197,9 @@ void s_vNoSonarMenu(void) {}
 void s_vNoSonarValue(U32) {}
 
 TEST_F(TextTables, ReviewViewSonarTextsReadWholeInEveryLanguage) {
-  T_VIEW_SEAMS seams = T_VIEW_seamsProduct();
+  GFX_SEAMS seams = GFX_seamsProduct();
   seams.U_MENU_bUnregisterMainMenuItem = s_bRecordRemoval;
-  T_VIEW_vSetSeams(&seams);
+  GFX_vSetSeams(&seams);
   const UNIT_SEAMS review = [] {
     UNIT_SEAMS s{};
     s.S_TRANSDUCER_vUpdateChirpFreqMenu = s_vNoSonarMenu;
@@ -211,7 +211,7 @@ TEST_F(TextTables, ReviewViewSonarTextsReadWholeInEveryLanguage) {
   s_removedItems.clear();
   T_VIEW_vSetupPlaybackSonar(0x43000000);
   UNIT_vSetSeams(nullptr);
-  T_VIEW_vSetSeams(nullptr);
+  GFX_vSetSeams(nullptr);
 
   const std::vector<const char*> english = {"Imaging Display Frequency", "Imaging CHIRP Display Frequency",
                                             "SI Display Frequency",      "SI CHIRP Display Frequency",

@@ -15,7 +15,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "gfx/view/t_view_list.h"
-#include "gfx/view/t_view_services.h"
+#include "gfx/gfx_seams.h"
 #include "unit/startup/main_start.h"
 #include "support/service_fixture.h"
 #include "ui/menu/menu_texts.h"
@@ -347,7 +347,7 @@ class MenuClient : public ::testing::Test {
 // unit's calls for the view task hand the menu that table (else every view row was dropped).
 TEST_F(MenuClient, TheViewTasksRowsReachTheTabsTheStartUpRegistered) {
   Publish();
-  const T_VIEW_SEAMS& seams = T_VIEW_seamsProduct();
+  const GFX_SEAMS& seams = GFX_seamsProduct();
   const struct {
     DB_TEXT_TABLE view, menu;
   } tabs[] = {{view_text::Views, menu_text::Views},

@@ -16,7 +16,7 @@
 #include "core/store/run_state.h"
 #include "gfx/view/t_view_frame.h"
 #include "gfx/view/t_view_list.h"
-#include "gfx/view/t_view_services.h"
+#include "gfx/gfx_seams.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ int s_nLanguage(void) {
 
 void s_vStartBannerTimer(void) {
   if (s_pBannerTimer == nullptr) s_pBannerTimer = L_TIMER_Allocate();
-  T_VIEW_CALL(L_TIMER_Start)(s_pBannerTimer, BANNER_TICK_MS, BANNER_TICK_MS, SEMA_TIMER_SIM_MSG);
+  GFX_SEAM(L_TIMER_Start)(s_pBannerTimer, BANNER_TICK_MS, BANNER_TICK_MS, SEMA_TIMER_SIM_MSG);
   s_u32BannerTicks = 0;
 }
 
@@ -77,7 +77,7 @@ void s_vStartModeBanner(void) {
 
 void s_vStartRecordingBanner(void) {
   if (s_pBannerTimer != nullptr) {
-    T_VIEW_CALL(L_TIMER_Stop)(s_pBannerTimer);
+    GFX_SEAM(L_TIMER_Stop)(s_pBannerTimer);
     U_VIEW_bUnRegisterLayer(SIMULATION_MESSAGE_LAYER);
     s_eBanner = BANNER_NONE;
     s_bDisplaySimMessage = FALSE;
@@ -92,7 +92,7 @@ void s_vStartRecordingBanner(void) {
 }
 
 void s_vStopBanner(BOOLEAN bRestartMode) {
-  if (s_pBannerTimer != nullptr) T_VIEW_CALL(L_TIMER_Stop)(s_pBannerTimer);
+  if (s_pBannerTimer != nullptr) GFX_SEAM(L_TIMER_Stop)(s_pBannerTimer);
   U_VIEW_bUnRegisterLayer(SIMULATION_MESSAGE_LAYER);
   s_eBanner = BANNER_NONE;
   s_bDisplaySimMessage = FALSE;
@@ -185,16 +185,16 @@ void s_vCurrentView(LAYER_ID layer) {
   T_VIEW_pWindowSpec()->currentLayer = layer;
   T_VIEW_vRequestExpeditedViewUpdate();
   if (layer == CAPTURE_REVIEW_VIEW_PRIORITY && !s_bCursorRegistered) {
-    T_VIEW_CALL(U_KEYBOARD_bRegisterKeys)(M_VIEW, KEY_BIT_CURSOR, KEY_DOWN, TRUE, FALSE, CURSOR_4, REGISTER_VIEW);
+    GFX_SEAM(U_KEYBOARD_bRegisterKeys)(M_VIEW, KEY_BIT_CURSOR, KEY_DOWN, TRUE, FALSE, CURSOR_4, REGISTER_VIEW);
     s_bCursorRegistered = TRUE;
   } else if (layer != CAPTURE_REVIEW_VIEW_PRIORITY && s_bCursorRegistered) {
-    T_VIEW_CALL(U_KEYBOARD_bUnregisterKeys)(M_VIEW, KEY_BIT_CURSOR);
+    GFX_SEAM(U_KEYBOARD_bUnregisterKeys)(M_VIEW, KEY_BIT_CURSOR);
     s_bCursorRegistered = FALSE;
   }
 }
 
 void s_vNewData(MESSAGE_NEW_DATA* pMessage) {
-  T_VIEW_CALL(GUI_vHandleNewData)(pMessage);
+  GFX_SEAM(GUI_vHandleNewData)(pMessage);
   const FOURCHARID id = pMessage->FourCharId;
   const DB_DATA_TYPE value = pMessage->dbValue;
   if (id == FCID("CVEW")) {
@@ -209,11 +209,11 @@ void s_vNewData(MESSAGE_NEW_DATA* pMessage) {
     if (bConnected != s_bGatewaySeen) {
       s_bGatewaySeen = bConnected;
       if (bConnected) {
-        T_VIEW_CALL(GUI_vRegisterGatewayMenus)();
-        T_VIEW_CALL(GUI_vRegisterNMEA2KUnits)();
+        GFX_SEAM(GUI_vRegisterGatewayMenus)();
+        GFX_SEAM(GUI_vRegisterNMEA2KUnits)();
       } else {
-        T_VIEW_CALL(GUI_vUnRegisterGatewayMenus)();
-        T_VIEW_CALL(GUI_vUnRegisterNMEA2KUnits)();
+        GFX_SEAM(GUI_vUnRegisterGatewayMenus)();
+        GFX_SEAM(GUI_vUnRegisterNMEA2KUnits)();
       }
     }
   } else if (id == FCID("CSD0") || id == FCID("CSD1")) {
@@ -240,7 +240,7 @@ void s_vNewData(MESSAGE_NEW_DATA* pMessage) {
 void s_vRunSystem(void) {
   if (!s_bRunStarted) {
     s_bRunStarted = TRUE;
-    T_VIEW_CALL(GUI_bRunStart)();
+    GFX_SEAM(GUI_bRunStart)();
     BOOLEAN bSuperUser = FALSE;
     if (H_DATABASE_bFetchBoolean(FCID("SMSU"), &bSuperUser, nullptr, nullptr) && bSuperUser) {
       BOOLEAN bEnabled = TRUE;
@@ -250,7 +250,7 @@ void s_vRunSystem(void) {
         s_bSimPlaybackMsgEnabled = TRUE;
         H_DATABASE_bUpdateEverythingBoolean(FCID("SMSG"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
       }
-      T_VIEW_CALL(U_MENU_bRegisterMainSelectorMenu)(view_text::Simulation_Playback_Messages, view_text::Setup,
+      GFX_SEAM(U_MENU_bRegisterMainSelectorMenu)(view_text::Simulation_Playback_Messages, view_text::Setup,
                                                     MENU_SIM_MSG_MODE, FCID("SMSG"), 2, s_aOffOn, s_au32OffOn,
                                                     M_BASIC);
       s_vSubscribe(FCID("SMSG"));
@@ -273,10 +273,10 @@ void s_vRunSystem(void) {
                                       view_text::Snapshot_and_Recording_View, DB_NEVER_EXPIRES);
   U_VIEW_bRegisterLayer(T_VIEW_vDrawCaptureReviewView, CAPTURE_REVIEW_VIEW_PRIORITY, USED_BY_NONE, 0, FCID("SVCR"),
                         TRUE, view_text::Playback, view_text::Simulation, view_text::Simulation);
-  T_VIEW_CALL(U_MENU_bRegisterMainSelectorMenu)(view_text::Screen_Snapshot_Waypoint, view_text::Accessories,
+  GFX_SEAM(U_MENU_bRegisterMainSelectorMenu)(view_text::Screen_Snapshot_Waypoint, view_text::Accessories,
                                                 MENU_SCREEN_CAPTURE, FCID("SCSC"), 2, s_aOffOn, s_au32CaptureOffOn,
                                                 M_BASIC);
-  T_VIEW_CALL(U_MENU_bRegisterEvivereMenu)(CAPTURE_REVIEW_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
+  GFX_SEAM(U_MENU_bRegisterEvivereMenu)(CAPTURE_REVIEW_VIEW_PRIORITY, SPLIT_FULL_WINDOW);
 }
 
 void s_vResetPosition(void) {
@@ -286,7 +286,7 @@ void s_vResetPosition(void) {
   const BOOLEAN bInlineTest =
       H_DATABASE_bFetchU32(FCID("CCST"), &u32State, nullptr, nullptr) && u32State == STATE_INLINE_TEST;
   if (!bInlineTest) T_VIEW_vRestoreDisplayDefaults();
-  T_VIEW_CALL(GUI_vRestoreSlotsDefault)();
+  GFX_SEAM(GUI_vRestoreSlotsDefault)();
 }
 
 void s_vKey(const MSG_KEY_CHANGE* pMessage) {
@@ -399,8 +399,8 @@ void T_VIEW_vStart(void) {
     ERROR_error(__FILE__, __LINE__, "Somebody else registered the View Task Maibox");
     U_RESET_vReset(FALSE, FALSE);
   }
-  T_VIEW_CALL(NMEA2kSource_bInit)();
-  T_VIEW_CALL(GUI_bStart)();
+  GFX_SEAM(NMEA2kSource_bInit)();
+  GFX_SEAM(GUI_bStart)();
   T_VIEW_vFrameInit();
 }
 
@@ -449,7 +449,7 @@ BOOLEAN s_bRecordingText(char* pcText, size_t n) {
   if (T_VIEW_pFindDisplayedLayer(T_VIEW_pWindowSpec()->currentLayer) == nullptr) return FALSE;
   if (s_bShowRoveloRecMsg) {
     char acText[28] = {};
-    T_VIEW_CALL(T_VECTRO_vGetActiveStr)(acText);
+    GFX_SEAM(T_VECTRO_vGetActiveStr)(acText);
     acText[sizeof(acText) - 1] = '\0';
     snprintf(pcText, n, "%s", acText);
     return TRUE;
@@ -466,13 +466,13 @@ BOOLEAN s_bRecordingText(char* pcText, size_t n) {
 void T_VIEW_vDrawSimMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   if (!s_bDisplaySimMessage.load()) return;
   const char* pText = s_pcModeText();
-  if (pText != nullptr) T_VIEW_CALL(U_DIALOG_vDrawNotificationBox)(pBitmap, pText);
+  if (pText != nullptr) GFX_SEAM(U_DIALOG_vDrawNotificationBox)(pBitmap, pText);
 }
 
 void T_VIEW_vDrawRecordingMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   if (!s_bDisplaySimMessage.load()) return;
   char acText[BANNER_TEXT_SIZE];
-  if (s_bRecordingText(acText, sizeof acText)) T_VIEW_CALL(U_DIALOG_vDrawNotificationBox)(pBitmap, acText);
+  if (s_bRecordingText(acText, sizeof acText)) GFX_SEAM(U_DIALOG_vDrawNotificationBox)(pBitmap, acText);
 }
 
 BOOLEAN T_VIEW_bBannerText(char* pcText, U32 u32Size) {

@@ -15,7 +15,7 @@
 #include "gfx/image/g_image32.h"
 #include "gfx/raster/g_line.h"
 #include "gfx/icons_generated.h"
-#include "gfx/view/t_view_services.h"
+#include "gfx/gfx_seams.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ COLOR s_color(U32 u32Entry) { return gCOLOR_pcolColorTable[u32Entry]; }
 
 // X0 and R of the split geometry.
 S32 s_s32X0(void) {
-  return s_eDataBoxOption == DATA_BOXES_ON ? static_cast<S32>(T_VIEW_CALL(T_INFO_u32XOrigin)()) : 0;
+  return s_eDataBoxOption == DATA_BOXES_ON ? static_cast<S32>(GFX_SEAM(T_INFO_u32XOrigin)()) : 0;
 }
 S32 s_s32RemoteWidth(void) { return s_bVectroRemote.load() ? VIEW_REMOTE_PANEL_WIDTH : 0; }
 
@@ -63,15 +63,15 @@ S32 s_s32SplitY(S32 s32Height, S32 s32Percent) {
 }
 
 void s_vStartViewTimer(U32 u32Ms) {
-  T_VIEW_CALL(L_TIMER_Start)(s_pViewUpdateTimer, u32Ms, 0, SEMA_TIMER_VIEW_UPDATE);
+  GFX_SEAM(L_TIMER_Start)(s_pViewUpdateTimer, u32Ms, 0, SEMA_TIMER_VIEW_UPDATE);
   s_bViewUpdateTimerArmed = TRUE;
 }
 void s_vStopViewTimer(void) {
-  if (s_bViewUpdateTimerArmed) T_VIEW_CALL(L_TIMER_Stop)(s_pViewUpdateTimer);
+  if (s_bViewUpdateTimerArmed) GFX_SEAM(L_TIMER_Stop)(s_pViewUpdateTimer);
   s_bViewUpdateTimerArmed = FALSE;
 }
 void s_vRestartStopwatch(void) {
-  s_u64LastUpdateMs = T_VIEW_CALL(L_CLOCK_qwGetTimeInMillis)();
+  s_u64LastUpdateMs = GFX_SEAM(L_CLOCK_qwGetTimeInMillis)();
   s_bLastUpdateSet = TRUE;
 }
 
@@ -97,7 +97,7 @@ void s_vCallLayer(BITMAP* pBitmap, const LAYER_ITEM* pItem) {
 void s_vPaneArrow(BITMAP* pBitmap, const LAYER_ITEM* pView) {
   const WINDOW_LOCATION& pane = s_windowSpec.drawWindow;
   S32 s32Below = 66;
-  if (T_VIEW_CALL(T_N_HISTORY_bInSideImageView)()) {
+  if (GFX_SEAM(T_N_HISTORY_bInSideImageView)()) {
     s32Below = 81;
   } else if (pView->layer == SONAR_2D_PLUS_FLASHER_ICE_PRIORITY || pView->layer == SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY ||
              pView->layer == CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY) {
@@ -111,7 +111,7 @@ void s_vPaneArrow(BITMAP* pBitmap, const LAYER_ITEM* pView) {
       break;
     case SPLIT_RIGHT_WINDOW:
       if (pView->bHorizontalSplit) {
-        anchor.x = std::max<S32>(pane.s32ClipLeft, static_cast<S32>(T_VIEW_CALL(T_INFO_u32XOrigin)())) + 14;
+        anchor.x = std::max<S32>(pane.s32ClipLeft, static_cast<S32>(GFX_SEAM(T_INFO_u32XOrigin)())) + 14;
       } else {
         anchor.x = pane.s32ClipLeft + 14;
       }
@@ -127,7 +127,7 @@ void s_vPaneArrow(BITMAP* pBitmap, const LAYER_ITEM* pView) {
 
 void s_vMarkPane(BITMAP* pBitmap, const LAYER_ITEM* pView, U32 u32Menu) {
   const BOOLEAN bActive = s_windowSpec.drawWindowType == s_windowSpec.activeWindow;
-  if (u32Menu == MENU_HOT_OPEN && T_VIEW_CALL(T_MENU_u32GetHotMenuView)() != VIRTUAL_DISPLAY_VIEW_LAYER) {
+  if (u32Menu == MENU_HOT_OPEN && GFX_SEAM(T_MENU_u32GetHotMenuView)() != VIRTUAL_DISPLAY_VIEW_LAYER) {
     const WINDOW_LOCATION& pane = s_windowSpec.drawWindow;
     if (!bActive) {
       POINT anchor = {pane.s32ClipLeft, pane.s32ClipBottom};
@@ -148,7 +148,7 @@ void s_vSplitLine(BITMAP* pBitmap, const LAYER_ITEM* pView) {
                                      COLOR_SPLIT_EDGE};
   if (pView->bHorizontalSplit) {
     const S32 y = s_s32SplitY(pBitmap->pixels_high, pView->s32SplitPercentage);
-    const S32 x0 = static_cast<S32>(T_VIEW_CALL(T_INFO_u32XOrigin)());
+    const S32 x0 = static_cast<S32>(GFX_SEAM(T_INFO_u32XOrigin)());
     for (S32 i = 0; i < 5; ++i) s_vLine(pBitmap, au32Entries[i], x0, y - 2 + i, pBitmap->s32ClipRight, y - 2 + i);
   } else {
     const S32 x = s_s32SplitX(pBitmap->pixels_wide, pView->s32SplitPercentage);
@@ -226,7 +226,7 @@ void T_VIEW_vRequestExpeditedViewUpdate(void) {
 void T_VIEW_vHandleViewUpdateRequest(void) {
   if (s_pu16Frozen.load() != nullptr) return;
   if (s_eExpeditedViewUpdateState.load() == EVU_REQUESTED) {
-    T_VIEW_CALL(GUI_vSetRedrawStaticPart)();
+    GFX_SEAM(GUI_vSetRedrawStaticPart)();
     s_eExpeditedViewUpdateState = EVU_IN_PROGRESS;
     s_vRestartStopwatch();
     s_vStopViewTimer();
@@ -241,7 +241,7 @@ void T_VIEW_vHandleViewUpdateRequest(void) {
     return;
   }
   if (s_bViewUpdateTimerArmed) return;
-  const U64 u64Now = T_VIEW_CALL(L_CLOCK_qwGetTimeInMillis)();
+  const U64 u64Now = GFX_SEAM(L_CLOCK_qwGetTimeInMillis)();
   const U64 u64Elapsed = s_bLastUpdateSet ? u64Now - s_u64LastUpdateMs : VIEW_FRAME_INTERVAL_MS;
   if (u64Elapsed < VIEW_FRAME_INTERVAL_MS) {
     s_vStartViewTimer(static_cast<U32>(VIEW_FRAME_INTERVAL_MS - u64Elapsed));
@@ -275,7 +275,7 @@ void T_VIEW_vHandleViewUpdateTimer(void) {
 }
 
 void T_VIEW_vHandleRefreshDisplay(void) {
-  T_VIEW_CALL(GUI_OnTick)();
+  GFX_SEAM(GUI_OnTick)();
   s_s32RefreshesSinceLastRequest.fetch_add(1);
   U32* pu32Page = H_DISPLAY_pu32GetDisplayBuffer();
   if (pu32Page == nullptr) return;
@@ -361,7 +361,7 @@ S32 T_VIEW_s32SplitViewRightWidth(S32 s32ViewWidth, S32 s32PositionPercent) {
 }
 S32 T_VIEW_s32SplitViewClipLeft(S32 s32ViewWidth, S32 s32PositionPercent, SPLIT_WINDOW_TYPE eSplit) {
   if (eSplit == SPLIT_RIGHT_WINDOW) return s_s32SplitX(s32ViewWidth, s32PositionPercent) + 3;
-  return static_cast<S32>(T_VIEW_CALL(T_INFO_u32XOrigin)());
+  return static_cast<S32>(GFX_SEAM(T_INFO_u32XOrigin)());
 }
 S32 T_VIEW_s32SplitViewClipRight(S32 s32ViewWidth, S32 s32PositionPercent, SPLIT_WINDOW_TYPE eSplit) {
   if (eSplit == SPLIT_LEFT_WINDOW) return s_s32SplitX(s32ViewWidth, s32PositionPercent) - 3;

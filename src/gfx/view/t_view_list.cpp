@@ -12,7 +12,7 @@
 #include "core/service/log_me.h"
 #include "core/store/h_language.h"
 #include "gfx/view/t_view_frame.h"
-#include "gfx/view/t_view_services.h"
+#include "gfx/gfx_seams.h"
 #include "gfx/text/u_wstring.h"
 
 #define VIEW_ENGLISH_TEXT(text) U_WSTRING_ENGLISH_TEXTS(text)
@@ -105,21 +105,21 @@ void s_vSetNextPointers(LAYER_ITEM* pPrimary, LAYER_ITEM* pNext) {
 
 void s_vRegisterSplitControls(const LAYER_ITEM* pItem) {
   const BOOLEAN bStacked = pItem->bHorizontalSplit;
-  T_VIEW_CALL(U_MENU_bRegisterEvivereMenu)(pItem->layer, pItem->eSplit);
-  T_VIEW_CALL(U_MENU_bRegisterHotSelectorMenu)(view_text::Active_Pane, nullptr, MENU_SELECT_ACTIVE_SIDE, FCID("CVAS"), 2,
+  GFX_SEAM(U_MENU_bRegisterEvivereMenu)(pItem->layer, pItem->eSplit);
+  GFX_SEAM(U_MENU_bRegisterHotSelectorMenu)(view_text::Active_Pane, nullptr, MENU_SELECT_ACTIVE_SIDE, FCID("CVAS"), 2,
                                                bStacked ? s_aUpperLower : s_aLeftRight, s_au32LeftRight, M_BASIC,
                                                pItem->layer, pItem->eSplit);
-  T_VIEW_CALL(U_MENU_bRegisterHotSliderMenu)(view_text::Split_Position, nullptr, MENU_SET_SPLIT_LOCATION,
+  GFX_SEAM(U_MENU_bRegisterHotSliderMenu)(view_text::Split_Position, nullptr, MENU_SET_SPLIT_LOCATION,
                                              pItem->fcidSplitControl, s_aSplitLimits,
                                              bStacked ? view_text::Upper : view_text::Left,
                                              bStacked ? view_text::Lower : view_text::Right, nullptr, M_BASIC,
                                              pItem->layer, pItem->eSplit);
-  if (pItem->eSplit == SPLIT_REMOTE_WINDOW) T_VIEW_CALL(T_VECTRO_REMOTE_vResetSplitControls)();
+  if (pItem->eSplit == SPLIT_REMOTE_WINDOW) GFX_SEAM(T_VECTRO_REMOTE_vResetSplitControls)();
 }
 
 void s_vUnregisterSplitControls(LAYER_ID layer, SPLIT_WINDOW_TYPE eSplit) {
-  T_VIEW_CALL(U_MENU_bUnregisterHotMenuItem)(view_text::Split_Position, layer, eSplit);
-  T_VIEW_CALL(U_MENU_bUnregisterHotMenuItem)(view_text::Active_Pane, layer, eSplit);
+  GFX_SEAM(U_MENU_bUnregisterHotMenuItem)(view_text::Split_Position, layer, eSplit);
+  GFX_SEAM(U_MENU_bUnregisterHotMenuItem)(view_text::Active_Pane, layer, eSplit);
 }
 
 // A new primary item: its display item and split-control item.
@@ -136,10 +136,10 @@ void s_vAttachItems(LAYER_ITEM* pItem) {
       pItem->pString = attributes.ppcText;
     }
     if (pItem->pString != nullptr) {
-      T_VIEW_CALL(U_MENU_bRegisterMainSelectorMenu)(pItem->pString, view_text::Views,
+      GFX_SEAM(U_MENU_bRegisterMainSelectorMenu)(pItem->pString, view_text::Views,
                                                     static_cast<MENU_PRIORITY>(pItem->layer), pItem->fcidDisplay, 2,
                                                     s_aHiddenVisible, s_au32HiddenVisible, M_BASIC);
-      T_VIEW_CALL(GUI_vSetViewRegisteration)(pItem->layer, TRUE);
+      GFX_SEAM(GUI_vSetViewRegisteration)(pItem->layer, TRUE);
     } else {
       char acId[5];
       H_DATABASE_pcIdText(pItem->fcidDisplay, acId);
@@ -270,8 +270,8 @@ BOOLEAN T_VIEW_bHandleUnregisterLayer(MSG_UNREGISTER_LAYER* pMessage) {
       s_vSetNextPointers(pPrevious, pReplacement);
     }
     if (pPrimary->pSplit == nullptr && pPrimary->fcidDisplay != 0 && pPrimary->pString != nullptr) {
-      T_VIEW_CALL(U_MENU_bUnregisterMainMenuItem)(pPrimary->pString, view_text::Views);
-      T_VIEW_CALL(GUI_vSetViewRegisteration)(pPrimary->layer, FALSE);
+      GFX_SEAM(U_MENU_bUnregisterMainMenuItem)(pPrimary->pString, view_text::Views);
+      GFX_SEAM(GUI_vSetViewRegisteration)(pPrimary->layer, FALSE);
     }
   } else {
     for (LAYER_ITEM* p = pPrimary; p->pSplit != nullptr; p = p->pSplit) {
@@ -447,13 +447,13 @@ LAYER_ID T_VIEW_GetSelectableView(const char* selectableView) {
 void T_VIEW_vResetSplitControls(LAYER_ID eView, BOOLEAN bSplit, FOURCHARID) {
   const BOOLEAN bRemote = T_VIEW_bIsVectroVirtualRemoteView();
   auto selector = [](LAYER_ID view, SPLIT_WINDOW_TYPE pane, U32 count, const DB_TEXT_TABLE* texts, const U32* values) {
-    T_VIEW_CALL(U_MENU_bRegisterHotSelectorMenu)(view_text::Active_Pane, nullptr, MENU_SELECT_ACTIVE_SIDE,
+    GFX_SEAM(U_MENU_bRegisterHotSelectorMenu)(view_text::Active_Pane, nullptr, MENU_SELECT_ACTIVE_SIDE,
                                                  FCID("CVAS"), count, texts, values, M_BASIC, view, pane);
   };
   if (bSplit) {
-    T_VIEW_CALL(U_MENU_bUnregisterHotMenuItem)(view_text::Active_Pane, eView, SPLIT_RIGHT_WINDOW);
-    T_VIEW_CALL(U_MENU_bUnregisterHotMenuItem)(view_text::Active_Pane, eView, SPLIT_LEFT_WINDOW);
-    T_VIEW_CALL(U_MENU_bUnregisterHotMenuItem)(view_text::Active_Pane, VECTRO_REMOTE_VIEW_PRIORITY,
+    GFX_SEAM(U_MENU_bUnregisterHotMenuItem)(view_text::Active_Pane, eView, SPLIT_RIGHT_WINDOW);
+    GFX_SEAM(U_MENU_bUnregisterHotMenuItem)(view_text::Active_Pane, eView, SPLIT_LEFT_WINDOW);
+    GFX_SEAM(U_MENU_bUnregisterHotMenuItem)(view_text::Active_Pane, VECTRO_REMOTE_VIEW_PRIORITY,
                                                SPLIT_REMOTE_WINDOW);
     if (!bRemote) {
       selector(eView, SPLIT_RIGHT_WINDOW, 2, s_aLeftRight, s_au32LeftRight);
@@ -464,7 +464,7 @@ void T_VIEW_vResetSplitControls(LAYER_ID eView, BOOLEAN bSplit, FOURCHARID) {
       selector(VECTRO_REMOTE_VIEW_PRIORITY, SPLIT_REMOTE_WINDOW, 3, s_aLeftMiddleRight, s_au32LeftMiddleRight);
     }
   } else {
-    T_VIEW_CALL(U_MENU_bUnregisterHotMenuItem)(view_text::Active_Pane, eView, SPLIT_FULL_WINDOW);
+    GFX_SEAM(U_MENU_bUnregisterHotMenuItem)(view_text::Active_Pane, eView, SPLIT_FULL_WINDOW);
     s_vUnregisterSplitControls(VECTRO_REMOTE_VIEW_PRIORITY, SPLIT_REMOTE_WINDOW);
     if (bRemote) {
       selector(eView, SPLIT_FULL_WINDOW, 2, s_aLeftRight, s_au32FullRemote);

@@ -1,8 +1,8 @@
-// The view task's table of the calls above it, filled from the unit's floor, which sees them all.
+// gfx's table of the calls above it (gfx/gfx_seams.h), filled from the unit's floor, which sees them all.
 #include <atomic>
 
 #include "gfx/view/t_view_list.h"
-#include "gfx/view/t_view_services.h"
+#include "gfx/gfx_seams.h"
 #include "ui/dialog/u_dialog.h"
 #include "ui/info/t_info.h"
 #include "ui/info/t_info_box.h"
@@ -33,7 +33,7 @@ BOOLEAN s_bUnregisterMainMenuItem(DB_TEXT_TABLE pMenuName, DB_TEXT_TABLE pTabNam
   return U_MENU_bUnregisterMainMenuItem(pMenuName, s_pMenuTab(pTabName));
 }
 
-const T_VIEW_SEAMS s_product = {
+const GFX_SEAMS s_product = {
     s_bRegisterMainSelectorMenu,
     s_bUnregisterMainMenuItem,
     U_MENU_bRegisterEvivereMenu,
@@ -65,10 +65,10 @@ const T_VIEW_SEAMS s_product = {
     L_CLOCK_qwGetTimeInMillis,
 };
 
-std::atomic<const T_VIEW_SEAMS*> s_pSeams{&s_product};
+std::atomic<const GFX_SEAMS*> s_pSeams{&s_product};
 
 }  // namespace
 
-const T_VIEW_SEAMS& T_VIEW_seamsProduct(void) { return s_product; }
-void T_VIEW_vSetSeams(const T_VIEW_SEAMS* pSeams) { s_pSeams = pSeams != nullptr ? pSeams : &s_product; }
-const T_VIEW_SEAMS& T_VIEW_seams(void) { return *s_pSeams.load(); }
+const GFX_SEAMS& GFX_seamsProduct(void) { return s_product; }
+void GFX_vSetSeams(const GFX_SEAMS* pSeams) { s_pSeams = pSeams != nullptr ? pSeams : &s_product; }
+const GFX_SEAMS& GFX_seams(void) { return *s_pSeams.load(); }

@@ -32,7 +32,7 @@
 #include "gfx/text/g_truetype.h"
 #include "gfx/icons_generated.h"
 #include "gfx/view/t_view_frame.h"
-#include "gfx/view/t_view_services.h"
+#include "gfx/gfx_seams.h"
 #include "unit/snapshot/t_view_snapshot.h"
 #include "ui/info/t_info_format.h"
 #include "ui/menu/t_menu_open.h"
@@ -244,7 +244,7 @@ void s_vClearFigures(void) {
 }
 
 void s_vUnregisterItems(SR_VIEW_STATE state, THUMBNAIL_TYPE type) {
-  auto unreg = [](DB_TEXT_TABLE t, LAYER_ID v) { T_VIEW_CALL(U_MENU_bUnregisterHotMenuItem)(t, v, SPLIT_FULL_WINDOW); };
+  auto unreg = [](DB_TEXT_TABLE t, LAYER_ID v) { GFX_SEAM(U_MENU_bUnregisterHotMenuItem)(t, v, SPLIT_FULL_WINDOW); };
   switch (state) {
     case SR_VIEW_THUMBNAILS:
     case SR_VIEW_FULLIMAGE:
@@ -296,7 +296,7 @@ void s_vBuildMenu(void) {
   const THUMBNAIL_TYPE type = s_eViewedType.load();
   if (s_bMenuBuilt && s_eMenuState == s_eState && s_eMenuType == type) {
     if (s_eState == SR_VIEW_PLAYBACK && s_eMenuKind != s_eMenuKindBuilt) {
-      T_VIEW_CALL(U_MENU_bUnregisterHotMenuItem)(s_txtPlaybackSpeed, USED_BY_ALL, SPLIT_FULL_WINDOW);
+      GFX_SEAM(U_MENU_bUnregisterHotMenuItem)(s_txtPlaybackSpeed, USED_BY_ALL, SPLIT_FULL_WINDOW);
       s_vRegisterSpeed();
     }
     return;
@@ -1304,7 +1304,7 @@ void T_VIEW_vSetupPlaybackSonar(U32 B) {
   }
   for (DB_TEXT_TABLE item : {s_txtImagingFreq, s_txtImagingChirpFreq, s_txtSiFreq, s_txtSiChirpFreq, s_txtDiFreq,
                              s_txtDiChirpFreq}) {
-    T_VIEW_CALL(U_MENU_bUnregisterMainMenuItem)(item, s_txtSonar);
+    GFX_SEAM(U_MENU_bUnregisterMainMenuItem)(item, s_txtSonar);
   }
   H_DATABASE_bFetchBoolean(FCID("YCIE"), &s_bDownLooking, nullptr, nullptr);
   s_downItem = s_u32Fetch(FCID("YDIF"));

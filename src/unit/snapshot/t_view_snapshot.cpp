@@ -18,7 +18,7 @@
 #include "gfx/raster/g_buffers.h"
 #include "gfx/view/t_view_frame.h"
 #include "unit/snapshot/t_view_review.h"
-#include "gfx/view/t_view_services.h"
+#include "gfx/gfx_seams.h"
 #include "unit/unit_seams.h"
 
 namespace {
@@ -72,7 +72,7 @@ void s_vFreeze(void) {
   s_pFrozenBitmap = pBitmap;
   T_VIEW_vSetFrozenScreen(reinterpret_cast<const U16*>(pBitmap->pBuffer));
   if (s_pFrozenTimer == nullptr) s_pFrozenTimer = L_TIMER_Allocate();
-  T_VIEW_CALL(L_TIMER_Start)(s_pFrozenTimer, SNAPSHOT_FROZEN_PERIOD_MS, SNAPSHOT_FROZEN_PERIOD_MS,
+  GFX_SEAM(L_TIMER_Start)(s_pFrozenTimer, SNAPSHOT_FROZEN_PERIOD_MS, SNAPSHOT_FROZEN_PERIOD_MS,
                              SEMA_TIMER_VIEW_UPDATE);
   s_bOkToCapture = FALSE;
   L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
@@ -123,7 +123,7 @@ void T_VIEW_vHandleSnapshotKey(const MSG_KEY_CHANGE* pMessage) {
 }
 
 void T_VIEW_vReleaseSnapshotBitmap(void) {
-  if (s_pFrozenTimer != nullptr) T_VIEW_CALL(L_TIMER_Stop)(s_pFrozenTimer);
+  if (s_pFrozenTimer != nullptr) GFX_SEAM(L_TIMER_Stop)(s_pFrozenTimer);
   T_VIEW_vSetFrozenScreen(nullptr);
   if (s_pFrozenBitmap != nullptr) {
     G_BUFFERS_vFreeFullScreenBitmap(s_pFrozenBitmap);
