@@ -3,7 +3,8 @@
 one table of its outward calls that tests replace (a `struct <AREA>_SEAMS` in the area's face
 file src/<area>/<area>_seams.h).
 
-  - at most one `*_SEAMS` table per top-level folder of src/;
+  - at most one `*_SEAMS` table per top-level folder of src/, named `<AREA>_SEAMS` and declared in
+    src/<area>/<area>_seams.h;
   - every member of a table is named as the function it stands for, and that function is
     defined in ANOTHER area (a call inside one area is a plain call).
 
@@ -85,6 +86,9 @@ def check(root):
         if area in UNMERGED:
             continue
         for path, name, members in entries:
+            want = f'{area.upper()}_SEAMS'
+            if name != want or path != f'{area}/{area}_seams.h':
+                errors.append(f'src/{path}: {name}: the area\'s table is {want} in src/{area}/{area}_seams.h')
             for member in members:
                 areas = defined.get(member, set())
                 if not areas:

@@ -160,6 +160,16 @@ case('a decltype member pointing into its own area', {
     'src/chart/c.cpp': 'int T_CHART_nScale(void) {\n  return 1;\n}\n',
     'src/chart/chart_seams.h': 'struct CHART_SEAMS {\n  decltype(&::T_CHART_nScale) T_CHART_nScale;\n};\n',
 }, 1, ['CHART_SEAMS.T_CHART_nScale points into its own area chart'], script='seams.py')
+case('an area\'s one table named after one of its modules', {
+    'src/nav/n.cpp': NAV_FN,
+    'src/gfx/view/t_view_services.h': 'struct T_VIEW_SEAMS {\n  void (*T_NAV_vDraw)(int n);\n};\n',
+}, 1, ["src/gfx/view/t_view_services.h: T_VIEW_SEAMS: the area's table is GFX_SEAMS in src/gfx/gfx_seams.h"],
+     script='seams.py')
+case('an area\'s one table outside its face file', {
+    'src/nav/n.cpp': NAV_FN,
+    'src/chart/task/chart_seams.h': CHART_TABLE,
+}, 1, ["src/chart/task/chart_seams.h: CHART_SEAMS: the area's table is CHART_SEAMS in src/chart/chart_seams.h"],
+     script='seams.py')
 case('a member that names no function', {
     'src/chart/chart_seams.h': 'struct CHART_SEAMS {\n  unsigned (*u32Now)(void);\n};\n',
 }, 1, ['CHART_SEAMS.u32Now names no function'], script='seams.py')
