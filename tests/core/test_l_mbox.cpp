@@ -115,10 +115,13 @@ TEST_F(Mbox, DumpMailFreesOrAcknowledges) {
 }
 
 TEST_F(Mbox, SendWaitTicksTimesOutAndTheLateAnswerFreesTheMessage) {
-  // The receiver answers after 200 ms.
+  // The receiver answers once the sender's wait has run out (however late a loaded machine
+  // lets the sender start waiting).
+  static std::atomic<bool> s_bSenderGaveUp;
+  s_bSenderGaveUp = false;
   ASSERT_EQ(TEST_StartTask(TASK_SLPTESTTASK, [] {
               void* msg = L_MBOX_ReceiveWait(M_XID);
-              L_CLOCK_Sleep(200);
+              TEST_WaitFor([] { return s_bSenderGaveUp.load(); });
               H_MEMORY_vDumpMail(msg);
             }),
             0);
@@ -128,6 +131,7 @@ TEST_F(Mbox, SendWaitTicksTimesOutAndTheLateAnswerFreesTheMessage) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(L_MBOX_SendWaitTicks(M_XID, msg, NORMAL_PRIORITY, SEMA_XID_COMPLETE, 100), -lsTIMEOUT);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  s_bSenderGaveUp = true;
   // The late acknowledgement frees the abandoned message and leaves the semaphore signalled.
   ASSERT_TRUE(TEST_WaitFor([&] { return H_MEMORY_s32PoolAvailable(pool) == taken + 1; }));
   EXPECT_EQ(L_SEMA_GetWaitingTaskID(SEMA_XID_COMPLETE), -lsSEMA_DONE);
