@@ -12,6 +12,7 @@
 #include "chart/info/chartinfo_verb.h"
 #include "accessories/host/vectro_verb.h"
 #include "livemap/livemap_verb.h"
+#include "gfx/view/view_verb.h"
 #include "nav/host/navmgr_verb.h"
 #include "net/host/net_ctl.h"
 #include "net/t_ethernet_menu.h"
@@ -63,6 +64,7 @@ void HOST_vStartBoard(void) {
   SD_SLOTS_vStart();
   KEYPAD_DEV_vStart();
   ITEM_VERB_vStart();
+  VIEW_VERB_vStart();
   MEM_VERB_vStart();
   NET_CTL_vStart();
   AIS_CTL_vStart();

@@ -117,7 +117,7 @@ TEST(BtRemoteRun, TheRemotesKeysWorkTheUnitInANormalRun) {
     return TEST_WaitFor("2D view held", [&] {
       if (unit.Item("CVEW").u32 == 21) return ++held >= 20;  // about 2 s of polls without a change
       held = 0;
-      if (tries++ % 5 == 0) unit.Control("item set CVEW 21");
+      if (tries++ % 5 == 0) unit.Control("view 21");
       return false;
     }, 90000);
   };

@@ -193,7 +193,7 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
   // The "Accessory Test" view: "Vectro Controls" off in the sonar view first, then the view shown
   // by its switch and chosen by its item (153).
   const std::string kShowAccessories =
-      "item set SO01 0\nitem set SVAC 1\nitem set CVEW 153\nawait item CVEW = 153 30000\n";
+      "item set SO01 0\nitem set SVAC 1\nview 153\nawait item CVEW = 153 30000\n";
   const std::string start = TEST_SimulatorStartScript();
   const std::string runState = "await log 300000 run state 4\n";
   const size_t split = start.find(runState);
@@ -306,7 +306,7 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
                "await item IPSL = 65535 10000\n"
                "await item IPPT = " + seven + " 10000\n"
                "item IPSL\n"
-               "item set CVEW 21\n"
+               "view 21\n"
                "item set SO01 21\n"
                "await item CVAS = 5 10000\n"
                "item CVAS\n";

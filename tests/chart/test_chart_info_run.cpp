@@ -136,15 +136,15 @@ TEST(ChartInfoRun, InfoAtTheCursorOpensTheChartInfoBoxAndExitClosesIt) {
              log.find("T_NAV_vHandleGPSDetected: GPS detected") == std::string::npos)
            return false;
          viewChosen = std::chrono::steady_clock::now();
-         return write("item set CVEW 40\n");
+         return write("view 40\n");
        }},
-      // The chart view is chosen by writing "CVEW" as the view keys do (VIEW taps race the view
-      // task's own replacements of a missing view at the start), again after 10 s unseen.
+      // The chart view is chosen with the "view" verb, as the hot menu chooses one (VIEW taps race
+      // the view task's own replacements of a missing view at the start), again after 10 s unseen.
       {"chart view", [&](const std::string&) {
          const auto items = TEST_LastItems(board);
          if (items.count("CVEW") != 0 && items.at("CVEW") == 40) return true;
          query("item CVEW\n");
-         if (std::chrono::steady_clock::now() - viewChosen > std::chrono::seconds(10) && write("item set CVEW 40\n"))
+         if (std::chrono::steady_clock::now() - viewChosen > std::chrono::seconds(10) && write("view 40\n"))
            viewChosen = std::chrono::steady_clock::now();
          return false;
        }},

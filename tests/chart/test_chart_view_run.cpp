@@ -2,8 +2,8 @@
 // whose pane shows the chart rendered in the background around the simulated boat (the
 // mainland above its shore, water below, the island between its parallels), in the full view
 // and in both panes of the chart beside chart view; between them the bird's-eye view shows the
-// perspective chart under its sky band. Each view is chosen by writing "CVEW" as the view keys
-// do, and snapshots are taken until one shows it. Without a card the same view shows the
+// perspective chart under its sky band. Each view is chosen with the "view" verb, as the hot
+// menu chooses one, and snapshots are taken until one shows it. Without a card the same view shows the
 // built-in base map, and INFO at the cursor its buoy.
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ bool WriteControl(const std::string& board, const std::string& text) {
 TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
   const std::string board = TEST_FreshBoard("-chartview");
   using Clock = std::chrono::steady_clock;
-  // Each view is chosen by writing "CVEW", waiting until the item holds it; then snapshots are
+  // Each view is chosen with the "view" verb, waiting until "CVEW" holds it; then snapshots are
   // taken one at a time (each once the one before is written) until one shows what the view
   // must show, for at most 60 s in that view.
   struct Target {
@@ -107,16 +107,15 @@ TEST(ChartViewRun, TheChartViewShowsTheRenderedChartAroundTheBoat) {
         return false;
       case VIEWS: {
         Target& t = targets[target];
-        // The view chosen as the view keys choose it, by writing "CVEW" (again after 10 s unseen);
-        // the item is asked for every 500 ms, also while the view is snapped: until the view the
-        // unit was switched off in has registered, the unit's start may still step from the view
-        // chosen here to it, and the view is then chosen again.
+        // The view chosen as the hot menu chooses one, with the "view" verb (again after 10 s
+        // unseen); "CVEW" is asked for every 500 ms, also while the view is snapped: should the
+        // unit step away from it (a view whose layer went away is replaced), it is chosen again.
         const std::map<std::string, long long> items = TEST_LastItems(board);
         if (Clock::now() - asked > std::chrono::milliseconds(500) && WriteControl(board, "item CVEW\n"))
           asked = Clock::now();
         if (items.count("CVEW") == 0 || items.at("CVEW") != t.view) {
           if (taps == 0 || Clock::now() - since > std::chrono::seconds(10)) {
-            if (taps++ > 6 || !WriteControl(board, "item set CVEW " + std::to_string(t.view) + "\n")) {
+            if (taps++ > 6 || !WriteControl(board, "view " + std::to_string(t.view) + "\n")) {
               phase = DONE;
               WriteControl(board, "term\n");
               return false;
@@ -187,13 +186,13 @@ TEST(ChartViewRun, TheZoomKeysZoomAndTheCursorKeysPanTheChartView) {
        }},
       {"card", [](const std::string& log, auto&) { return log.find("update CSL0 0, CSL1 -1") != std::string::npos; },
        "", [](auto&) { return std::string(); }},
-      // The chart view chosen by writing "CVEW" as the view keys do (again after 10 s unseen), and
-      // its first frame drawn; a view change of the unit's own start after it chooses it again.
+      // The chart view chosen with the "view" verb, as the hot menu chooses one (again after 10 s
+      // unseen), and its first frame drawn; a view change of the unit's own start after it chooses it again.
       {"first frame", [&](const std::string&, const auto& items) {
          const bool shown = items.count("CVEW") != 0 && items.at("CVEW") == 40;
          if (!shown) {
            if ((taps == 0 || std::chrono::steady_clock::now() - tapped > std::chrono::seconds(10)) && taps < 12 &&
-               WriteControl(board, "item set CVEW 40\n")) {
+               WriteControl(board, "view 40\n")) {
              taps++;
              tapped = std::chrono::steady_clock::now();
            }
@@ -309,11 +308,11 @@ TEST(ChartViewRun, WithoutACardTheRealBaseMapIsShownAndInfoOpensAtTheCursor) {
            if (log.find(t) == std::string::npos) return false;
          return true;
        }, "", [](auto&) { return TEST_SimulatorStartScript(); }},
-      // The chart view chosen by writing "CVEW" (again after 10 s unseen), and its first frame.
+      // The chart view chosen with the "view" verb (again after 10 s unseen), and its first frame.
       {"chart view", [&](const std::string&, const auto& items) {
          if (items.count("CVEW") == 0 || items.at("CVEW") != 40) {
            if ((taps == 0 || std::chrono::steady_clock::now() - tapped > std::chrono::seconds(10)) && taps < 12 &&
-               WriteControl(board, "item set CVEW 40\n")) {
+               WriteControl(board, "view 40\n")) {
              taps++;
              tapped = std::chrono::steady_clock::now();
            }

@@ -98,7 +98,7 @@ void InfoAtTheStation(const Station& st) {
          if (log.find("update CSL0 0, CSL1 -1") == std::string::npos || log.find("run state 4") == std::string::npos ||
              log.find("T_NAV_vHandleGPSDetected: GPS detected") == std::string::npos)
            return false;
-         return write("item set CVEW 40\n");
+         return write("view 40\n");
        }},
       {"chart view", [&](const std::string&) {
          const auto items = TEST_LastItems(board);
@@ -106,7 +106,7 @@ void InfoAtTheStation(const Station& st) {
            // The start may still put its own view (53 on a fresh board, once the sonar views
            // register) in place of the one chosen: the chart view is chosen again until it holds.
            const bool replaced = items.count("CVEW") != 0 && items.at("CVEW") != 40;
-           query(replaced ? "item set CVEW 40\nitem CVEW ICPM\n" : "item CVEW ICPM\n");
+           query(replaced ? "view 40\nitem CVEW ICPM\n" : "item CVEW ICPM\n");
            return false;
          }
          return write("key tap RIGHT\n");

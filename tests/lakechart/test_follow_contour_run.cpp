@@ -135,7 +135,7 @@ TEST(FollowContourRun, GoToFollowTheContourOnTheDemoLakePaintsTheChoiceAndHandsT
                            // The chart views exist once the GPS is detected (the navigation task
                            // registers them then); a view named before that is not there, and the
                            // view task puts the next one up in its place.
-                           "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\nitem set CVEW 40\n"
+                           "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\nview 40\n"
                            "await item CVEW = 40 60000"));
   ASSERT_TRUE(TEST_WaitFor("the chart view", [&] { return run.U32("CVEW") == 40; }, 300000)) << run.unit.output();
   ASSERT_TRUE(TEST_WaitFor("navigation allowed", [&] { return run.U32("IPNE") == 1; }, 120000)) << run.unit.output();

@@ -53,7 +53,7 @@ TEST(LakeRun, TheChartViewShowsTheDemoLake) {
         // nothing in slot 1, and the chart views registered.
         if (log.find("CSL0 5, CSL1 -1") != std::string::npos &&
             log.find("GPS detected, navigation menus registered") != std::string::npos &&
-            TEST_WriteControl(board, "item set CVEW 40\n")) {
+            TEST_WriteControl(board, "view 40\n")) {
           phase = SNAPS;
           since = Clock::now();
         }

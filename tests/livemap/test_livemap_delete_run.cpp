@@ -91,7 +91,7 @@ TEST(LivemapDeleteRun, TheChartPaneDeletesTheRawSoundingsAroundTheCursor) {
   ASSERT_TRUE(TEST_WaitFor("the start view", [&] { return unit.Item("CVEW", kPhaseMs).u32 == 53; }, kPhaseMs))
       << unit.Tail();
   ASSERT_TRUE(TEST_WaitFor("the chart view", [&] {
-    unit.Control("item set CVEW 40");
+    unit.Control("view 40");
     const TestItem view = unit.Item("CVEW", kPhaseMs);
     return view.valid && view.u32 == 40;
   }, kPhaseMs)) << TEST_Ending(unit.Result());

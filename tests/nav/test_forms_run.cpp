@@ -164,7 +164,7 @@ TEST(FormsRun, WaypointSettingsFromTheMenusMakeMarkAskForTheIcon) {
           phase = CHART;
           steps = 0;
           chosen = Clock::now();
-          return "item set CVEW 40\nitem CVEW\n";
+          return "view 40\nitem CVEW\n";
         }
         if (++steps > 40) return fail("the menus never closed");
         return "key tap EXIT\nmenu dump " + dump + "\n";
@@ -183,7 +183,7 @@ TEST(FormsRun, WaypointSettingsFromTheMenusMakeMarkAskForTheIcon) {
         if (Clock::now() - chosen < std::chrono::seconds(3)) return "";
         if (++steps > 80) return fail("the chart view never held");
         chosen = Clock::now();
-        return chart ? "item CVEW\n" : "item set CVEW 40\nitem CVEW\n";
+        return chart ? "item CVEW\n" : "view 40\nitem CVEW\n";
       }
       case MARKING: {
         // MARK, and "Waypoint" from the Mark menu that the simulator's motor gives it.

@@ -251,10 +251,10 @@ TEST(NavManagerSelectRun, ExportToTheCardRouteInformationHideAGroupAndRecordedTr
   ASSERT_TRUE(unit->Control("await log 120000 T_NAV_vHandleGPSDetected: GPS detected\nsd insert 0 " + card));
   ASSERT_TRUE(TEST_WaitFor("the card", [&] { return unit->Item("CSD0").u32 == 1; }, 120000)) << unit->Tail();
 
-  // The full chart view first ("CVEW" written until it holds): "Cursor To" then changes no view,
+  // The full chart view first (chosen with the "view" verb until "CVEW" holds it): "Cursor To" then changes no view,
   // which would drop the cursor.
   ASSERT_TRUE(TEST_WaitFor("the chart view", [&] {
-    unit->Control("item set CVEW 40");
+    unit->Control("view 40");
     return TEST_WaitFor([&] { return unit->Item("CVEW").u32 == 40; }, 3000);
   }, 60000)) << unit->Tail();
   // The manager: the Nav tab's "Waypoints, Routes, Tracks", RIGHT until "CMNU" is 13.

@@ -97,14 +97,14 @@ TEST(OverlayRun, TheChartViewShowsTheBoatAndTheNorthUpBox) {
         return false;
       case VIEWS: {
         Target& t = targets[target];
-        // The view is chosen by writing "CVEW" as the view keys do (VIEW taps race the view
-        // task's own replacements of a missing view at the start), again after 10 s unseen.
+        // The view is chosen with the "view" verb, as the hot menu chooses one (VIEW taps race the
+        // view task's own replacements of a missing view at the start), again after 10 s unseen.
         const std::vector<long long> views = TEST_ItemValues(TEST_ReadFile(board + "/host/items.log"), "CVEW");
         if (views.empty() || views.back() != t.view) {
           if (Clock::now() - asked > std::chrono::milliseconds(500) && WriteControl(board, "item CVEW\n"))
             asked = Clock::now();
           if (sends == 0 || Clock::now() - since > std::chrono::seconds(10)) {
-            if (sends++ > 8 || !WriteControl(board, "item set CVEW " + std::to_string(t.view) + "\n")) {
+            if (sends++ > 8 || !WriteControl(board, "view " + std::to_string(t.view) + "\n")) {
               phase = DONE;
               WriteControl(board, "term\n");
               return false;

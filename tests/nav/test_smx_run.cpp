@@ -109,7 +109,7 @@ TEST(SmxRun, TheChartViewShowsTheLiveChartAndItsColourBar) {
   auto view = [&](U32 v) {
     Clock::time_point sent{}, asked{};
     return TEST_WaitFor("view " + std::to_string(v), [&] {
-      if (due(&sent, std::chrono::seconds(10))) unit->Control("item set CVEW " + std::to_string(v));
+      if (due(&sent, std::chrono::seconds(10))) unit->Control("view " + std::to_string(v));
       if (!due(&asked, std::chrono::milliseconds(500))) return false;
       const TestItem i = unit->Item("CVEW", 5000);
       return i.valid && i.u32 == v;

@@ -158,12 +158,12 @@ TEST(WaypointRun, AMarkIsDrawnAtItsPlaceInTheChartViewAndTheBirdsEyeViewShowsThe
     if (Clock::now() - asked > std::chrono::milliseconds(500) && WriteControl(board, "item " + ids + "\n"))
       asked = Clock::now();
   };
-  // A view chosen by writing "CVEW" as the view keys do, again after 10 s unseen.
+  // A view chosen with the "view" verb, as the hot menu chooses one, again after 10 s unseen.
   const auto choose = [&](long long view, const std::map<std::string, long long>& items) {
     if (items.count("CVEW") != 0 && items.at("CVEW") == view) return true;
     query("CVEW");
     if (sends == 0 || Clock::now() - since > std::chrono::seconds(10)) {
-      if (sends++ > 8 || !WriteControl(board, "item set CVEW " + std::to_string(view) + "\n"))
+      if (sends++ > 8 || !WriteControl(board, "view " + std::to_string(view) + "\n"))
         fail("view " + std::to_string(view) + " not chosen");
       since = Clock::now();
     }

@@ -37,7 +37,7 @@ TEST(PilotBookRun, TheCardsPagesBesideTheChartFollowALinkAndGoHome) {
         // browser takes the keys and the pane shows the page's background (0x3A08).
         return TEST_SimulatorStartScript() + "sd insert 0 " + card + "\nawait item IPPB = 1 120000\n" +
                "await log 120000 " + index + "\nitem set SVCH 1\nawait item SVCH = 1 30000\n" +
-               "item set CVEW 50\nawait item CVEW = 50 30000\nitem set CVAS 3\nawait log 30000 pilot book: keys taken\n"
+               "view 50\nawait item CVEW = 50 30000\nitem set CVAS 3\nawait log 30000 pilot book: keys taken\n"
                "await pixel 768 300 0x3A08 60000\nsnap " + snap + "\n"
                "key tap RIGHT\nkey tap GOTO\n"
                "await log 30000 pilot book: showing file:///mnt/mmc0/vendor/charts/pb/1.pbp\n"

@@ -85,7 +85,7 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
         // view task's own replacement of a view at the start).
         if (TEST_ReadFile(board + "/host/items.log").find("IRDR") == std::string::npos) return "";
         stage = 2;
-        return "item set CVEW 160\nawait item CVEW = 160 60000\nitem CVEW\n";
+        return "view 160\nawait item CVEW = 160 60000\nitem CVEW\n";
       case 2:
         if (!snapFile.empty()) {
           const TestPng snap = TEST_ReadPng(snapFile);
@@ -105,7 +105,7 @@ TEST(RadarSimRun, TheRadarViewShowsTheRecordedTurn) {
         }
         snapFile = board + "/host/radar-" + std::to_string(++snaps) + ".png";
         // Chosen again now and then, should the start have put another view up meanwhile.
-        return (snaps % 50 == 0 ? "item set CVEW 160\n" : "") + std::string("snap ") + snapFile + "\n";
+        return (snaps % 50 == 0 ? "view 160\n" : "") + std::string("snap ") + snapFile + "\n";
       case 7: {
         // A note of the start (the linked motor's) may take the first UP: UP again while "ICAC"
         // stays 0 for 3 s, at most five times. Then a marker at the cursor with INFO, the cursor

@@ -103,7 +103,7 @@ std::string s_recordingBoard(const std::string& board, bool bBuiltIn) {
   if (f == nullptr) return "";
   const std::string text = TEST_SimulatorScript() + "await log 120000 T_NAV_vHandleGPSDetected: GPS detected\n" +
                            "sd insert 0 " + card + "\nawait item CSD0 = 1 60000\n" +
-                           "item set CVEW 155\nawait item CVEW = 155 60000\n";
+                           "view 155\nawait item CVEW = 155 60000\n";
   fwrite(text.data(), 1, text.size(), f);
   fclose(f);
   return script;
@@ -117,7 +117,7 @@ bool s_holdReview(TestUnit& unit) {
   bool seen = false;
   return TEST_WaitFor([&] {
     if (unit.Item("CVEW").u32 != 155) {
-      unit.Control("item set CVEW 155");
+      unit.Control("view 155");
       seen = false;
       return false;
     }

@@ -200,13 +200,13 @@ TEST_F(RecordRun, RecordOnTheCardThenPlayItBack) {
   bool recording = false;
   for (int attempt = 0; attempt < 4 && !recording; attempt++) {
     ASSERT_TRUE(closeMenu()) << items();
-    // The review view chosen by writing "CVEW" as the view keys do, again until it has held for
-    // 3 s.
+    // The review view chosen with the "view" verb, as the hot menu chooses one, again until it
+    // has held for 3 s.
     auto heldSince = std::chrono::steady_clock::now();
     bool held = false;
     const bool review = TEST_WaitFor([&] {
       if (!waitItem("CVEW", 155, 1000)) {
-        s_bControl(board_, "item set CVEW 155");
+        s_bControl(board_, "view 155");
         held = false;
         return false;
       }

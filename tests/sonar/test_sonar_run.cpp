@@ -66,7 +66,7 @@ U32 LeftmostBottom(const TestPng& png) {
 }
 
 // Runs the unit on a board (its settings already written, or none) with the recording, brings
-// the full-screen 2D view by writing "CVEW", takes two snapshots 1.5 s apart (view2d_a.png,
+// the full-screen 2D view with the "view" verb, takes two snapshots 1.5 s apart (view2d_a.png,
 // view2d_b.png in the board), logs the items of itemLine, and ends it. TRUE when the view shown
 // was 21.
 bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult* pResult) {
@@ -84,15 +84,15 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
                                {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script, "TOLVIN_SONAR_PACE=none"}, 240000);
   });
   // Host lines written to the FIFO run once the script is done (the quick-setup exit); view 21
-  // chosen by writing "CVEW" as the view keys do, again until the view shown is 21 (the unit's
-  // own start may still choose a view of its own meanwhile).
+  // chosen with the "view" verb, as the hot menu chooses one, again until the view shown is 21
+  // (the view task replaces a view whose layer is not registered yet at the start).
   EXPECT_TRUE(TEST_WaitFor([&] { return std::filesystem::exists(board + "/host/ctl"); }, 180000));
   // Chosen again until it holds: on a loaded machine the start registers the sonar views well
   // after the FIFO opens, and its start view (53 on a fresh board) then takes the place of 21.
   bool in2D = false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
   for (size_t tap = 1; !in2D && std::chrono::steady_clock::now() < until; tap++) {
-    TEST_WriteControl(board, "item set CVEW 21");
+    TEST_WriteControl(board, "view 21");
     TEST_WriteControl(board, "wait 1500");
     TEST_WriteControl(board, "item CVEW");
     TEST_WaitFor([&] { return Occurrences(TEST_ReadFile(board + "/host/items.log"), "CVEW") >= tap; }, 90000);
@@ -113,7 +113,7 @@ bool RunIn2D(const std::string& board, const std::string& itemLine, ChildResult*
     TEST_WaitFor([&] { return Occurrences(TEST_ReadFile(board + "/host/items.log"), "CVEW") > asked; }, 30000);
     double view = 0;
     if (!Newest(TEST_ReadFile(board + "/host/items.log"), "CVEW", &view) || view != 21.0) {
-      TEST_WriteControl(board, "item set CVEW 21");
+      TEST_WriteControl(board, "view 21");
       return false;
     }
     const std::string shot = board + "/view2d_try" + std::to_string(k++) + ".png";

@@ -79,7 +79,7 @@ TestItem TEST_MarkInChartView(TestUnit& unit, TestMenuWalk& walk) {
   const bool chart = TEST_WaitFor(
       [&] {
         if (unit.Item("CVEW", 5000).u32 == 40) return true;
-        unit.Control("item set CVEW 40");
+        unit.Control("view 40");
         return false;
       },
       120000);

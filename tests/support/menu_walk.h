@@ -39,8 +39,8 @@ class TestMenuWalk {
 };
 
 // A normal run with a position and the base map: once the start is done ("SQCD") and the boat has
-// a position ("ILAT"), chart view 40 chosen by writing "CVEW" as the view keys do (again while
-// another view stands), the menus closed, and MARK: the waypoint it saves at the boat, the last
+// a position ("ILAT"), chart view 40 chosen with the "view" verb, as the hot menu chooses one
+// (again while another view stands), the menus closed, and MARK: the waypoint it saves at the boat, the last
 // one created ("CLWC"; not valid when a step did not come within minutes).
 TestItem TEST_MarkInChartView(TestUnit& unit, TestMenuWalk& walk);
 

@@ -95,12 +95,12 @@ TEST(Chart3DRun, TheBirdsEyeViewDrawsTheCardsTerrain) {
     return ask;
   };
   const auto items = [&] { return TEST_ReadFile(board + "/host/items.log"); };
-  // The view chosen by writing "CVEW" as the view keys do, again while it is not shown (the view
-  // task replaces a view whose layer is not registered yet at the start).
+  // The view chosen with the "view" verb, as the hot menu chooses one, again while it is not
+  // shown (the view task replaces a view whose layer is not registered yet at the start).
   const auto view = [&](long long v, const std::string& also) -> std::string {
     const std::vector<long long> views = TEST_ItemValues(items(), "CVEW");
     const bool shown = !views.empty() && views.back() == v;
-    return every(shown ? "item CVEW " + also + "\n" : "item set CVEW " + std::to_string(v) + "\nitem CVEW " + also + "\n");
+    return every(shown ? "item CVEW " + also + "\n" : "view " + std::to_string(v) + "\nitem CVEW " + also + "\n");
   };
   // A snapshot, then another once the last is whole; done(picture) says when to stop. The last
   // one is kept as name.png for a look.

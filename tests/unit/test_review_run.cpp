@@ -126,8 +126,8 @@ TestPng s_snapReview(const std::string& suffix, uint32_t language, std::string* 
   int n = 0;
   // Lines sent to the FIFO run once the script has ended. The card brings the review view; when
   // the views the unit settles on after its start came later and took its place, it is chosen
-  // again by writing "CVEW" as the view keys do (once a view has shown for 8 s without the review
-  // view's arrows).
+  // again with the "view" verb, as the hot menu chooses one (once a view has shown for 8 s
+  // without the review view's arrows).
   using Clock = std::chrono::steady_clock;
   Clock::time_point acted = Clock::now();
   TEST_WaitFor("the review view with all its rows", [&] {
@@ -139,7 +139,7 @@ TestPng s_snapReview(const std::string& suffix, uint32_t language, std::string* 
     const std::string missing = s_sReviewMissing(png);
     if (missing.empty()) return true;
     if (missing.find("the arrow") != std::string::npos && Clock::now() - acted > std::chrono::seconds(8) &&
-        unit.Control("item set CVEW 155")) {
+        unit.Control("view 155")) {
       acted = Clock::now();
     }
     return false;

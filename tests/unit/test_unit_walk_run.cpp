@@ -160,7 +160,7 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
   walk.PressUntil("EXIT", "active\tnone", 3);
 
   // INFO on the chart: the chart view, the cursor, the information window, closed again.
-  ASSERT_EQ(walk.After("item set CVEW 40\nawait item CVEW = 40 " + std::to_string(kStepMs), "CVEW"), 40u) << report();
+  ASSERT_EQ(walk.After("view 40\nawait item CVEW = 40 " + std::to_string(kStepMs), "CVEW"), 40u) << report();
   ASSERT_EQ(walk.After("key tap RIGHT\nawait item ICAC = 1 " + std::to_string(kStepMs), "ICAC"), 1u) << report();
   unit.Control("key tap INFO");
   const std::string info = board + "/chartinfo.txt";
@@ -177,7 +177,7 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
   }, 2 * kStepMs)) << report();
 
   // A recording from the review view's hot menu: started, 15 s long, stopped, then played.
-  ASSERT_EQ(walk.After("item set CVEW 155\nawait item CVEW = 155 " + std::to_string(kStepMs), "CVEW"), 155u)
+  ASSERT_EQ(walk.After("view 155\nawait item CVEW = 155 " + std::to_string(kStepMs), "CVEW"), 155u)
       << report();
   walk.Active();
   ASSERT_TRUE(walk.PressUntil("MENU", "active\thot\t155/", 3)) << report();

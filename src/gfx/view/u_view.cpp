@@ -104,6 +104,17 @@ BOOLEAN U_VIEW_bUnRegisterLayerSplit(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation
   return s_bSendRemoval(layer, eLocation);
 }
 
+BOOLEAN U_VIEW_bChooseView(LAYER_ID layer) {
+  MBOX mailbox = 0;
+  if (!s_bViewMailbox(&mailbox)) return FALSE;
+  auto* pMessage = static_cast<MSG_LAYER_FROM_HOT*>(s_pvMessage(sizeof(MSG_LAYER_FROM_HOT)));
+  if (pMessage == nullptr) return FALSE;
+  pMessage->header.Cmd = CMD_ID_SET_VIEW;
+  pMessage->layer = layer;
+  L_MBOX_Send(mailbox, pMessage, NORMAL_PRIORITY, 0);
+  return TRUE;
+}
+
 LAYER_ID U_VIEW_eCurrentView(void) {
   S32 s32View = 0;
   if (!H_DATABASE_bFetchS32(FCID("CVEW"), &s32View, nullptr, nullptr)) return NO_VIEW_PRIORITY;

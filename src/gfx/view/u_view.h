@@ -93,6 +93,11 @@ BOOLEAN U_VIEW_bRegisterLayerSplitHorizontal(DRAW_FUNCTION* pfnDraw, LAYER_ID la
 BOOLEAN U_VIEW_bUnRegisterLayer(LAYER_ID layer);
 BOOLEAN U_VIEW_bUnRegisterLayerSplit(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation);
 
+// Post a view chosen as the hot menu chooses one (CMD_ID_SET_VIEW): the view task shows it and
+// the start's wait for the view the unit was switched off in ends. FALSE (nothing sent) while
+// the view task's mailbox item is missing or invalid, or (the menu task) without a free block.
+BOOLEAN U_VIEW_bChooseView(LAYER_ID layer);
+
 // "CVEW" and "CVAS"; -2 when the item cannot be fetched.
 LAYER_ID U_VIEW_eCurrentView(void);
 SPLIT_WINDOW_TYPE U_VIEW_eCurrentSplit(void);
