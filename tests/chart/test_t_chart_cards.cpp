@@ -198,9 +198,9 @@ TEST_F(ChartCards, LayerChoices) {
   EXPECT_EQ(U32Item("CLMB"), 0u);
   EXPECT_EQ(U32Item("CLGB"), 0u);
   EXPECT_EQ(s_s32OverlayLayerIndexR, -1);
-  // "CLMB" on a record without a cache id and no typed card: the index and a null id, no
-  // reload, the right pane keeps its base.
-  fakes_->layers = {{"", "2D", "/mnt/mmc0", 4, 0}};
+  // "CLMB" on a record whose layer folder is not on the card (no cache id to give) and no typed
+  // card: the index and a null id, no reload, the right pane keeps its base.
+  TEST_vChartLayerList({{"0AA", "2D", "/mnt/mmc0/gone", 4, 0}});
   const std::string card = TEST_ChartCardInsert(0, "lake");
   ASSERT_TRUE(TEST_ChartCardMakeFolder(card, "shoalcft"));
   s_u32BaseLayerIndexR = 7;
@@ -219,10 +219,10 @@ TEST_F(ChartCards, LayerChoices) {
   EXPECT_EQ(S32Item("CSL0"), LK_UNKNOWN);
   EXPECT_EQ(calls_.reloads, 1);
   // A manual base choice with a cache id is remembered; card type 3 keeps its cache id too.
-  fakes_->layers = {{"CACHE001", "2D", "/mnt/mmc0", 3, 0}, {"CACHE002", "ZR1", "/mnt/mmc0", 3, 1}};
+  TEST_vChartLayerList({{"0AA", "2D", "/mnt/mmc0", 3, 0}, {"0AB", "ZR1", "/mnt/mmc0", 3, 1}});
   calls_.manual[Base] = true;
   T_CHART_vHandleChartMaterialItem(FCID("CLMB"), 1, FALSE);
-  EXPECT_STREQ(s_pBaseCacheID, "CACHE002");
+  EXPECT_STREQ(s_pBaseCacheID, "0AB");
   EXPECT_EQ(s_pBaseCacheIDR, s_pBaseCacheID);
   EXPECT_EQ(U32Item("SCB1"), 1u);
   EXPECT_EQ(U32Item("SCB2"), 3u);
@@ -233,7 +233,7 @@ TEST_F(ChartCards, LayerChoices) {
   // An overlay, then none.
   calls_.manual[Overlay] = true;
   T_CHART_vHandleChartMaterialItem(FCID("CLMO"), 0, FALSE);
-  EXPECT_STREQ(s_pOverlayCacheID, "CACHE001");
+  EXPECT_STREQ(s_pOverlayCacheID, "0AA");
   EXPECT_EQ(U32Item("SCO1"), 0u);
   calls_.manual[Overlay] = true;
   T_CHART_vHandleChartMaterialItem(FCID("CLMO"), static_cast<U32>(-1), FALSE);
@@ -277,8 +277,9 @@ TEST_F(ChartCards, TheMapSourceSelectorFollowsTheCards) {
 }
 
 TEST_F(ChartCards, ContourFollowingPaths) {
-  fakes_->layers = {{"BASE0001", "2d", "/mnt/mmc0", 3, 0}, {"OVER0002", "ZR3", "/mnt/mmc0", 3, 1},
-                    {"SAT00003", "SAT", "/mnt/mmc0", 3, 2}};
+  const std::string card = TEST_ChartCardInsert(0, "layers");
+  ASSERT_TRUE(TEST_ChartCardMakeFolder(card, "shoalcft"));
+  TEST_vChartLayerList({{"0AA", "2d", "/mnt/mmc0", 3, 0}, {"0AB", "ZR3", "/mnt/mmc0", 3, 1}, {"0AC", "SAT", "/mnt/mmc0", 3, 2}});
   struct Case {
     U32 base;
     S32 overlay;
@@ -286,9 +287,9 @@ TEST_F(ChartCards, ContourFollowingPaths) {
     const char* first;
     const char* second;
   } cases[] = {
-      {0, 1, 2, "BASE0001", "OVER0002"}, {0, 2, 1, "BASE0001", "SAT00003"}, {2, 1, 1, "OVER0002", "OVER0002"},
-      {2, 2, 0, "SAT00003", "SAT00003"}, {0, -1, 1, "BASE0001", ""},        {2, -1, 0, "SAT00003", ""},
-      {9, 1, 1, "OVER0002", "OVER0002"}, {9, -1, 0, "", ""},
+      {0, 1, 2, "0AA", "0AB"}, {0, 2, 1, "0AA", "0AC"}, {2, 1, 1, "0AB", "0AB"},
+      {2, 2, 0, "0AC", "0AC"}, {0, -1, 1, "0AA", ""},  {2, -1, 0, "0AC", ""},
+      {9, 1, 1, "0AB", "0AB"}, {9, -1, 0, "", ""},
   };
   for (const Case& c : cases) {
     char first[8], second[8];
@@ -307,10 +308,10 @@ TEST_F(ChartCards, ContourFollowingPaths) {
     int count;
     const char* second;
   } panes[] = {
-      {static_cast<LAYER_ID>(CHART_PLUS_CHART_VIEW_46), SPLIT_RIGHT_WINDOW, 2, "OVER0002"},
-      {static_cast<LAYER_ID>(CHART_PLUS_CHART_ICE_VIEW_78), SPLIT_RIGHT_WINDOW, 2, "OVER0002"},
-      {static_cast<LAYER_ID>(CHART_PLUS_CHART_VIEW_46), SPLIT_LEFT_WINDOW, 1, "SAT00003"},
-      {static_cast<LAYER_ID>(40), SPLIT_RIGHT_WINDOW, 1, "SAT00003"},
+      {static_cast<LAYER_ID>(CHART_PLUS_CHART_VIEW_46), SPLIT_RIGHT_WINDOW, 2, "0AB"},
+      {static_cast<LAYER_ID>(CHART_PLUS_CHART_ICE_VIEW_78), SPLIT_RIGHT_WINDOW, 2, "0AB"},
+      {static_cast<LAYER_ID>(CHART_PLUS_CHART_VIEW_46), SPLIT_LEFT_WINDOW, 1, "0AC"},
+      {static_cast<LAYER_ID>(40), SPLIT_RIGHT_WINDOW, 1, "0AC"},
   };
   for (const Pane& p : panes) {
     s_eView = p.eView;
@@ -321,8 +322,9 @@ TEST_F(ChartCards, ContourFollowingPaths) {
     char paths[2][8];
     std::memset(paths, 'x', sizeof paths);
     EXPECT_EQ(T_CHART_nGetFTCPaths(paths), p.count) << p.eView << " " << p.eSplit;
-    EXPECT_EQ(std::string(paths[0], 8), "BASE0001") << p.eView << " " << p.eSplit;
-    EXPECT_EQ(std::string(paths[1], 8), p.second) << p.eView << " " << p.eSplit;
+    // Each path is its cache id filled up with zeros to eight characters.
+    EXPECT_EQ(std::string(paths[0], 8), std::string("0AA").append(5, '\0')) << p.eView << " " << p.eSplit;
+    EXPECT_EQ(std::string(paths[1], 8), std::string(p.second).append(5, '\0')) << p.eView << " " << p.eSplit;
   }
   // The navigation task's pick reads the same two 8-character paths.
   char nav[2][8] = {};

@@ -88,7 +88,7 @@ TEST_CHART_SOURCE_FAKES* OpenLakeSource(S32 nWidth, S32 nHeight) {
   EXPECT_TRUE(HOSTFS_bResolve("/usr/tolvin/lakecard/shoalcft", host, sizeof host));
   std::error_code error;
   std::filesystem::create_directories(host, error);
-  fakes.layers = {{"LK000001", "2D", "/usr/tolvin/lakecard", 4, 0}};
+  TEST_vChartLayerList({{"0AA", "2D", "/usr/tolvin/lakecard", 4, 0}});
   T_CHART_vInitImagePool();  // the library's heap and image come from the image pool
   U_CHART_GENERIC_vChartCardOpen(0, nWidth, nHeight);
   EXPECT_TRUE(U_CHART_GENERIC_bIsChartShoalcraft());

@@ -383,17 +383,17 @@ TEST_F(ChartRender, InAChartPlusChartViewTheMainPaneUsesTheRightPaneLayers) {
   // What the images held before: never taken for the composite's suitability.
   for (S32 i = 0; i < CHART_IMAGE_COUNT; i++) T_CHART_pChartImage(i)->nSuitability = -1000000;
   // The right pane's layers: the base (record 0) and the overlay (record 2) in lake folders of
-  // the unit, through the lake-chart fakes' layer list.
-  TEST_CHART_SOURCE_FAKES& fakes = TEST_vInstallChartSourceFakes();
+  // the unit, in the chart source's layer list.
+  TEST_vInstallChartSourceFakes();
   for (const char* folder : {"/usr/tolvin/lakebase/shoalcft", "/usr/tolvin/lakeover/shoalcft"}) {
     char host[4096];
     ASSERT_TRUE(HOSTFS_bResolve(folder, host, sizeof host));
     std::error_code error;
     std::filesystem::create_directories(host, error);
   }
-  fakes.layers = {{"BR", "2D", "/usr/tolvin/lakebase", 4, 0},
-                  {"XX", "2D", "/usr/tolvin/lakebase", 4, 0},
-                  {"OR", "ZR3", "/usr/tolvin/lakeover", 4, 1}};
+  TEST_vChartLayerList({{"BR", "2D", "/usr/tolvin/lakebase", 4, 0},
+                        {"XX", "2D", "/usr/tolvin/lakebase", 4, 0},
+                        {"OR", "ZR3", "/usr/tolvin/lakeover", 4, 1}});
   // Each half is drawn with its layer open as the chart source's path.
   std::vector<std::string> openAtDraw;
   d->onDetailed = [&openAtDraw](MAPCONTEXT2*, RESOURCECONTEXT2*, NAV_VIEW_INFO*, CHART_TYPE) -> ERRORCODE {
@@ -429,6 +429,7 @@ TEST_F(ChartRender, InAChartPlusChartViewTheMainPaneUsesTheRightPaneLayers) {
   // A second main render finds the composite and draws nothing.
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
   EXPECT_EQ(d->nDetailed, 3);
+  TEST_vChartLayerListReset();
   for (const char* folder : {"/usr/tolvin/lakebase", "/usr/tolvin/lakeover"}) {
     char host[4096];
     std::error_code error;

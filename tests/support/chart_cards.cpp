@@ -13,6 +13,7 @@
 #include "support/chart_seams_table.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
+#include "chart/sources/u_chart_generic_layers.h"
 #include "core/store/h_database.h"
 #include "support/card_doubles.h"
 #include "support/chart_writer.h"
@@ -103,6 +104,7 @@ void TEST_vChartSetupEnd(void) {
   HOSTFS_vResetMounts();
   // The fakes' instances and files are given back through the fakes.
   U_CHART_GENERIC_vResetForTest();
+  U_CHART_GENERIC_vResetLayerLists();
   T_CHART_vSetSeams(nullptr);
   TEST_CHART_vResetSeams();
   T_CHART_vResetForTest();
