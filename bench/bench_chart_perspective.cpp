@@ -204,7 +204,9 @@ void BM_PhotoPassAndBlend(benchmark::State& state) {
     const S32 x = 1000000 - 675 + (i % 10) * 135, y = 2000000 - 384 + (i / 10) * 77;
     photos.push_back(TEST_PHOTO{x, y, x + 135, y + 77, 512, 512, 30, 0, "P" + std::to_string(i) + ".JPG"});
   }
-  TEST_CHART_vSetChart(5, TEST_PhotoFile(photos));
+  const S32 nPhotoFile = TEST_PHOTO_nOpenPhotoFile();  // chart 0's photo file
+  BENCH_vRequire(nPhotoFile >= 0, "the chart cache gave chart 0 no photo file");
+  TEST_CHART_vSetChart(nPhotoFile, TEST_PhotoFile(photos));
   MAPCONTEXT2 map{};
   map.sMapView.sLeftBottomInMM = POINT{1000000 - 675, 2000000 - 384};
   map.sMapView.sRightTopInMM = POINT{1000000 + 675, 2000000 + 384};
@@ -220,6 +222,7 @@ void BM_PhotoPassAndBlend(benchmark::State& state) {
     benchmark::DoNotOptimize(f.image.data());
   }
   state.counters["photos_read"] = T_CHART_PHOTO_LastReport().nPhotosRead;
+  U_CHART_CACHE_vCloseAllChartFiles();
   TEST_PHOTO_vUninstall();
 }
 BENCHMARK(BM_PhotoPassAndBlend)->Unit(benchmark::kMillisecond);
