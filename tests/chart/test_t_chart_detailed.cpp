@@ -26,7 +26,6 @@
 #include "core/service/l_mbox.h"
 #include "gfx/raster/color.h"
 #include "chart/task/t_chart_cards.h"
-#include "chart/task/t_chart_seams.h"
 #include "support/chart_seams_table.h"
 #include "support/chart_source_fakes.h"
 #include "support/chart_cards.h"
@@ -45,7 +44,6 @@ constexpr U16 MARKER = 0x1234;
 
 std::vector<std::string> g_trace;
 std::vector<S32> g_languages;
-S32 g_nPhotoDraws = 0;
 std::vector<std::pair<std::string, U32>> g_layerIds;  // index -> id
 
 void Trace(const char* e, UCHAR code) { g_trace.push_back(std::string(e) + " " + std::to_string(code)); }
@@ -53,7 +51,6 @@ ERRORCODE XpInit(S32 language, RESOURCECONTEXT2*, RESOURCECONTEXT2*, RESOURCECON
   g_languages.push_back(language);
   return ENG_SUCCESS;
 }
-void Photos(PLTK_WINDOWINFO*) { g_nPhotoDraws++; }
 // The chart source's layer list of four layers: an aerial group's base, two plain "2D" overlays
 // and a satellite layer.
 void WriteLayerList(void) {
@@ -69,15 +66,15 @@ void WriteLayerList(void) {
   list->u32NumRecords = 4;
   list->bIsLoaded = TRUE;
 }
-// The object descriptions' set-up, the photos and the trace.
+// The object descriptions' set-up and the trace.
 void InstallDoubles(void) {
   TEST_CHART_Seams().xp_Init = XpInit;
   TEST_CHART_vApplySeams();
-  static T_CHART_SEAMS s_own;
-  s_own = T_CHART_Seams();
-  s_own.T_CHART_vDrawAerialPhotos = Photos;
-  T_CHART_vSetSeams(&s_own);
   T_CHART_DETAILED_vSetTrace(Trace);
+}
+// How often the walk's callbacks drew the aerial photos (traced as it draws them).
+S32 PhotoDraws(void) {
+  return static_cast<S32>(std::count_if(g_trace.begin(), g_trace.end(), [](const std::string& e) { return e.rfind("photos ", 0) == 0; }));
 }
 
 // A lake-chart card, in a folder of the unit, opened as the chart source through the lake-chart
@@ -131,7 +128,6 @@ class ChartDetailed : public ::testing::Test {
     while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
     g_trace.clear();
     g_languages.clear();
-    g_nPhotoDraws = 0;
     InstallDoubles();
     pixels.assign(static_cast<size_t>(W) * H / 2, static_cast<U32>(MARKER) * 0x10001u);
     G_BUFFERS_pCreateBitmap(W, H, &bitmap, pixels.data());
@@ -146,7 +142,6 @@ class ChartDetailed : public ::testing::Test {
   void TearDown() override {
     T_CHART_DETAILED_vSetTrace(nullptr);
     U_CHART_GENERIC_vResetForTest();  // a lake-chart source is given back through the fakes
-    T_CHART_vSetSeams(nullptr);
     TEST_CHART_vResetSeams();
     U_CHART_GENERIC_vResetLayerLists();
     char host[4096];
@@ -238,7 +233,7 @@ TEST_F(ChartDetailed, PhotoStylesDecideClearingPhotosAndTheInverseMask) {
     EXPECT_EQ(r.bCleared != FALSE, c.cleared);
     EXPECT_EQ(r.bPhotos != FALSE, c.photos);
     EXPECT_EQ(r.bInverseMask != FALSE, c.mask);
-    EXPECT_EQ(g_nPhotoDraws, c.photos ? 1 : 0);
+    EXPECT_EQ(PhotoDraws(), c.photos ? 1 : 0);
     if (c.mask) {
       // Photos at the depth area, the fill at the coastline, the grid there too, the notice next.
       EXPECT_EQ(g_trace, (std::vector<std::string>{"photos 38", "fill 61", "grid 61", "progress 37"}));
@@ -467,7 +462,6 @@ class ChartDetailedOnTheDemoCard : public ::testing::Test {
   }
   void TearDown() override {
     T_CHART_DETAILED_vSetTrace(nullptr);
-    T_CHART_vSetSeams(nullptr);
     TEST_CHART_vResetSeams();
     TEST_vChartSetupEnd();
   }
