@@ -169,11 +169,20 @@ class ChartDetailed : public ::testing::Test {
   static void S(const char (&id)[5], S32 v) {
     H_DATABASE_bUpdateEverythingS32(FCID(id), v, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
   }
+  // Pixels of the lat/lon grid in the pane.
+  S32 GridPixels(void) const { return decorations.Count(&bitmap, 0, 0, W - 1, H - 1).grid; }
+  // The pane's scale and centre those of the test maps (100 m a pixel from the origin), under
+  // which lat/lon lines at the scale's step cross the pane.
+  void ViewOfTheMap(void) {
+    nvi.nPixelsPerMMM = (1 << 20) / 100;
+    nvi.ptCenterMM = POINT{W * 50, H * 50};
+  }
   U16 Pixel(S32 x, S32 y) const {  // y up
     const S32 row = H - 1 - y;
     return static_cast<U16>(pixels[static_cast<size_t>(row) * (W / 2) + x / 2] >> ((x & 1) * 16));
   }
   CHART_DOUBLES* d = nullptr;
+  CHART_DECORATION_COLOURS decorations;  // the engine set-up leaves its entries as they are
   std::vector<U32> pixels;
   BITMAP bitmap{};
   NAV_VIEW_INFO nvi{};
@@ -182,18 +191,20 @@ class ChartDetailed : public ::testing::Test {
 
 TEST_F(ChartDetailed, TheGridComesBeforeTheCoastlineAndTheProgressNoticeAtTheNextLayer) {
   B("SCLG", true);
+  ViewOfTheMap();
   EXPECT_EQ(Render(Layers()), OK);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"grid 61", "progress 37"}));
-  EXPECT_EQ(CHART_DOUBLES_nCalls("T_CHART_vRenderLatLonLines"), 1);
+  EXPECT_GT(GridPixels(), 0);
   // The bitmap was cleared to the chart background before the walk.
   EXPECT_EQ(Pixel(50, 50), gCOLOR_pcolColorTable[100]);
 }
 
 TEST_F(ChartDetailed, AChartWithOnlyAreasGetsGridAndNoticeFromTheClosingCalls) {
   B("SCLG", false);
+  ViewOfTheMap();  // a grid would show
   EXPECT_EQ(Render(Layers(false)), OK);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"grid 92", "progress 92"}));
-  EXPECT_EQ(CHART_DOUBLES_nCalls("T_CHART_vRenderLatLonLines"), 0);
+  EXPECT_EQ(GridPixels(), 0);
 }
 
 TEST_F(ChartDetailed, PhotoStylesDecideClearingPhotosAndTheInverseMask) {

@@ -302,6 +302,7 @@ TEST_F(ChartPane, WhichStateTextsAPaneShows) {
 }
 
 TEST_F(ChartPane, ScalesFromItemsOutsideTheTablesAreHeldInside) {
+  const CHART_DECORATION_COLOURS decorations;
   d->bImagePlaced = FALSE;
   // Scale 7: lat/lon lines and "No Chart", no chart read.
   S("SNCS", 7);
@@ -309,7 +310,7 @@ TEST_F(ChartPane, ScalesFromItemsOutsideTheTablesAreHeldInside) {
   EXPECT_EQ(Texts(r), (std::vector<std::string>{"-", "No Chart", "-"}));
   EXPECT_EQ(r.eState, SBS_COMPLETE);
   EXPECT_EQ(d->nFast, 0);
-  EXPECT_GE(CHART_DOUBLES_nCalls("T_CHART_vRenderLatLonLines"), 1);
+  EXPECT_GT(decorations.Count(&screen, 0, 0, 1023, 599).grid, 0);
   EXPECT_EQ(r.nvi.nPixelsPerMMM, 1 << 25);
   // Scales no table has: the pane is drawn, pixels per metre stay within their type.
   for (S32 scale : {-5, 0, 33, 1000, INT32_MAX, INT32_MIN}) {

@@ -21,6 +21,7 @@
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_pixel.h"
 #include "gfx/text/g_truetype.h"
+#include "nav/overlay/t_nav_overlay.h"
 #include "support/chart_seams_table.h"
 #include "support/chart_doubles.h"
 #include "support/service_fixture.h"
@@ -39,6 +40,14 @@ void TwrSelected(NAV_VIEW_INFO*, U16* pList) {
     if (pList[i] == 0xFFFF) break;
   }
   g_twrLists.push_back(v);
+}
+
+// The navigation's scale-bar table, and for a scale it has no bar for (the "No Chart" scale 7) a
+// bar of 10 m, so that every frame's scale bar shows.
+SCALE_BAR_LENGTHS g_tenMetres{"10", nullptr, nullptr, nullptr, 10};
+SCALE_BAR_LENGTHS* ScaleBars(S32 nChartScale) {
+  SCALE_BAR_LENGTHS* p = T_NAV_pGetScaleBarLengths(nChartScale);
+  return p != nullptr ? p : &g_tenMetres;
 }
 
 class ChartPopup : public ::testing::Test {
@@ -109,17 +118,24 @@ class ChartPopup : public ::testing::Test {
     return v;
   }
   COLOR Pixel(S32 x, S32 y) { return G_PIXEL_colorGetPhysicalPixel(&screen, x, 599 - y); }
+  // The neighbours' calls recorded since the last look.
   std::vector<std::string> Calls() {
     std::vector<std::string> v = d->calls;
     d->calls.clear();
     return v;
   }
+  // The decorations a frame draws in the window.
+  CHART_DECORATION_PIXELS Decorations(T_CHART_POPUP_REPORT* pReport = nullptr) {
+    decorations.vNextFrame();
+    const T_CHART_POPUP_REPORT r = Popup();
+    if (pReport != nullptr) *pReport = r;
+    return decorations.Count(&screen, 200, 599 - 399, 599, 599 - 100);
+  }
+  CHART_DECORATION_COLOURS decorations;
   CHART_DOUBLES* d = nullptr;
   std::vector<U32> store;
   BITMAP screen{};
 };
-
-using Names = std::vector<std::string>;
 
 TEST_F(ChartPopup, TheWindowsCentreAndHalfWidthsAreTheMargins) {
   struct Case {
@@ -223,46 +239,74 @@ TEST_F(ChartPopup, SwitchingOffMakesTheNextChartPaneFrameRebuildFromThePool) {
 
 TEST_F(ChartPopup, WithoutAnImageTheFastMapChoices) {
   d->bImagePlaced = FALSE;
+  TEST_CHART_Seams().T_NAV_pGetScaleBarLengths = ScaleBars;
+  TEST_CHART_vApplySeams();
   // Scale 7: lat/lon lines only, at the scale's own pixels per metre.
   S("INCN", 7);
-  T_CHART_POPUP_REPORT r = Popup();
-  EXPECT_EQ(Calls(), (Names{"T_CHART_vRenderLatLonLines", "T_CHART_vRenderChartScale"}));
+  U("SCMB", 2);  // the borders of every chart's maps shown
+  T_CHART_POPUP_REPORT r{};
+  CHART_DECORATION_PIXELS px = Decorations(&r);
+  EXPECT_GT(px.grid, 0);
+  EXPECT_EQ(px.borders, 0);
+  EXPECT_GT(px.scale, 0);
+  EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(r.nvi.nPixelsPerMMM, 1 << 25);
   EXPECT_EQ(d->nFast, 0);
   EXPECT_TRUE(r.bNoChart);
   EXPECT_EQ(ICPM(), 1 << 25);
 
-  // No chart where the popup looks: lat/lon lines and map borders.
+  // No chart where the popup looks: lat/lon lines and map borders (the border of a chart whose
+  // map begins 1 km east of the centre).
   T_CHART_POPUP_vResetForTest();
   T_CHART_PANE_vInvalidateSaved();
   S("INCN", 16);
-  r = Popup();
-  EXPECT_EQ(Calls(), (Names{"T_CHART_vRenderLatLonLines", "T_CHART_vRenderMapBorders", "T_CHART_vRenderChartScale"}));
+  {
+    CHART_TEST_TABLES east;
+    east.nAddChart({CHART_TEST_MAP{2001000, 0, 4096000, 2048000, 16}});
+    east.vPublish();
+    px = Decorations(&r);
+  }
+  EXPECT_GT(px.grid, 0);
+  EXPECT_GT(px.borders, 0);
+  EXPECT_GT(px.scale, 0);
+  EXPECT_TRUE(Calls().empty());
   EXPECT_TRUE(r.bNoChart);
   EXPECT_EQ(r.eState, SBS_COMPLETE);
 
-  // A chart there: a fresh fast map, no map borders, and the chart task woken by mail.
+  // A chart there: a fresh fast map, no map borders (its map ends 1 km east of the centre), and
+  // the chart task woken by mail.
   CHART_TEST_TABLES tables;
-  tables.nAddChart({CHART_TEST_MAP{0, 0, 4096000, 2048000, 16}});
+  tables.nAddChart({CHART_TEST_MAP{0, 0, 2001000, 2048000, 16}});
   tables.vPublish();
   T_CHART_PANE_vInvalidateSaved();
-  r = Popup();
+  px = Decorations(&r);
   EXPECT_EQ(d->nFast, 1);
-  EXPECT_EQ(Calls(), (Names{"T_CHART_vRenderChartScale"}));
+  EXPECT_EQ(px.grid, 0);
+  EXPECT_EQ(px.borders, 0);
+  EXPECT_GT(px.scale, 0);
+  EXPECT_TRUE(Calls().empty());
   EXPECT_FALSE(r.bNoChart);
   EXPECT_EQ(r.eState, SBS_FAST_COMPLETE);
   void* pMail = L_MBOX_Receive(M_CHART);
   ASSERT_NE(pMail, nullptr);
   EXPECT_EQ(static_cast<GENERIC_MESSAGE*>(pMail)->Cmd, CMD_ID_CHART_WAKE_UP);
   H_MEMORY_vDumpMail(pMail);
-  // A fast map still running continues from the saved copy on the next frame.
+  // A fast map still running continues from the saved copy on the next frame; each frame draws
+  // the scale bar again over the copy, and nothing else.
   d->eFast = 0x8100u;
   T_CHART_PANE_vInvalidateSaved();
-  EXPECT_EQ(Popup().eState, SBS_FAST_IN_PROGRESS);
+  px = Decorations(&r);
+  EXPECT_EQ(r.eState, SBS_FAST_IN_PROGRESS);
+  EXPECT_EQ(px.grid + px.borders, 0);
+  EXPECT_GT(px.scale, 0);
+  EXPECT_TRUE(Calls().empty());
   d->eFast = 0x80000000u;
-  EXPECT_EQ(Popup().eState, SBS_FAST_COMPLETE);
+  px = Decorations(&r);
+  EXPECT_EQ(r.eState, SBS_FAST_COMPLETE);
+  EXPECT_EQ(px.grid + px.borders, 0);
+  EXPECT_GT(px.scale, 0);
+  EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(d->nFast, 3);
-  EXPECT_EQ(Calls(), (Names{"T_CHART_vRenderChartScale", "T_CHART_vRenderChartScale"}));
 }
 
 TEST_F(ChartPopup, ThePopupsOwnImageIsFoundByTheNextTick) {

@@ -15,6 +15,8 @@
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
 #include "core/service/l_sema.h"
+#include "engine/gr/gr_context.h"
+#include "gfx/raster/color.h"
 #include "gfx/raster/g_pixel.h"
 #include "board/host/hostfs.h"
 #include "support/chart_memory.h"
@@ -138,9 +140,6 @@ BOOLEAN Placement(NAV_VIEW_INFO* pNVI, S32, S32, BOOLEAN* pbOverzoom, BOOLEAN* p
   *pbComplete = D().bComplete;
   return D().bImagePlaced;
 }
-void Borders(NAV_VIEW_INFO*) { Rec("T_CHART_vRenderMapBorders"); }
-void LatLon(NAV_VIEW_INFO*, BOOLEAN) { Rec("T_CHART_vRenderLatLonLines"); }
-void Scale(NAV_VIEW_INFO*, S32, S32, const FONT_DEF*) { Rec("T_CHART_vRenderChartScale"); }
 void OverlayInProgress(int) {}
 void LayerType(U32) {}
 CARD_PRESENT CardType(U32) { return NO_CARD_PRESENT; }
@@ -155,9 +154,6 @@ void s_vSetOwnSteps(T_CHART_SEAMS& t) {
   t.T_CHART_eRenderDetailedMap = Detailed;
   t.T_CHART_eRenderFastMap = Fast;
   t.T_CHART_bRenderingAvailable = Placement;
-  t.T_CHART_vRenderMapBorders = Borders;
-  t.T_CHART_vRenderLatLonLines = LatLon;
-  t.T_CHART_vRenderChartScale = Scale;
 }
 
 // The neighbours in other areas.
@@ -247,6 +243,53 @@ void CHART_DOUBLES_vOpenChartFiles(const std::vector<CHART_FILETYPE>& types) {
       std::abort();
     }
   }
+}
+
+namespace {
+
+constexpr U32 ENGINE_FIRST = 148;
+// Table entries: the grid's engine entries 16, 17, 18, the borders' 24, the scale bar's 104, 105.
+constexpr U32 DECORATION_ENTRIES[6] = {ENGINE_FIRST + 16, ENGINE_FIRST + 17, ENGINE_FIRST + 18, ENGINE_FIRST + 24, 104, 105};
+constexpr COLOR DECORATION_COLOURS[6] = {0x1357, 0x2468, 0x369B, 0x4A5D, 0x6B7E, 0x7C8F};
+
+}  // namespace
+
+CHART_DECORATION_COLOURS::CHART_DECORATION_COLOURS() {
+  for (int i = 0; i < 6; i++) m_saved[i] = COLOR_colEntry(DECORATION_ENTRIES[i]);
+  vApply();
+  gr_SetColorPalette(&gCOLOR_pcolColorTable[ENGINE_FIRST], 256 - ENGINE_FIRST);
+}
+
+CHART_DECORATION_COLOURS::~CHART_DECORATION_COLOURS() {
+  for (int i = 0; i < 6; i++) COLOR_vSetColorTableSection(DECORATION_ENTRIES[i], 1, &m_saved[i]);
+}
+
+void CHART_DECORATION_COLOURS::vApply(void) {
+  // Each frame moves every colour on by 0x20 (a step of green), never onto another one's.
+  for (int i = 0; i < 6; i++) {
+    m_colours[i] = static_cast<COLOR>(DECORATION_COLOURS[i] + 0x20 * (m_u32Frame % 16));
+    COLOR_vSetColorTableSection(DECORATION_ENTRIES[i], 1, &m_colours[i]);
+  }
+}
+
+void CHART_DECORATION_COLOURS::vNextFrame(void) {
+  m_u32Frame++;
+  vApply();
+}
+
+CHART_DECORATION_PIXELS CHART_DECORATION_COLOURS::Count(const BITMAP* pBitmap, S32 left, S32 top, S32 right,
+                                                        S32 bottom) const {
+  CHART_DECORATION_PIXELS n;
+  for (S32 y = top; y <= bottom; y++) {
+    for (S32 x = left; x <= right; x++) {
+      const COLOR c = G_PIXEL_colorGetPhysicalPixel(pBitmap, x, y);
+      const long i = std::find(std::begin(m_colours), std::end(m_colours), c) - std::begin(m_colours);
+      if (i < 3) n.grid++;
+      else if (i == 3) n.borders++;
+      else if (i < 6) n.scale++;
+    }
+  }
+  return n;
 }
 
 S32 CHART_TEST_TABLES::nAddChart(const std::vector<CHART_TEST_MAP>& maps, BOOLEAN bRemovable,

@@ -1,6 +1,7 @@
 // Recording doubles of the chart task's neighbours in other areas (through the area's table) and of
-// its own render and set-up steps, with a fake millisecond clock, and helpers that build chart tables by hand (map directories with their headers, best
-// scales, select types and removable flags) the way the chart set-up fills them.
+// its own render and set-up steps, with a fake millisecond clock, helpers that build chart tables by hand (map directories with their headers, best
+// scales, select types and removable flags) the way the chart set-up fills them, and colours that
+// make the chart decorations recognisable in a picture.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include "chart/task/t_chart_seams.h"
 #include "chart/task/t_chart_types.h"
 #include "engine/ch2/ch2_directory.h"
+#include "gfx/raster/g_buffers.h"
 
 struct CHART_RENDER_RECORD {
   CHART_TYPE eChartType;
@@ -63,6 +65,30 @@ S32 CHART_DOUBLES_nSignals(SEMA sema);
 // closed first), as the set-up does for the charts it finds; what the charts read comes from the
 // chart reader's hooks.
 void CHART_DOUBLES_vOpenChartFiles(const std::vector<CHART_FILETYPE>& types);
+
+// The chart decorations' colours made recognisable while an object lives: the engine palette
+// installed as the platform installs it (from entry 148), and the lat/lon grid's three engine
+// entries, the map borders' engine entry and the scale bar's two line entries given colours no
+// other drawing of the chart tests uses. The entries are put back at the end.
+struct CHART_DECORATION_PIXELS {
+  S32 grid = 0, borders = 0, scale = 0;
+};
+class CHART_DECORATION_COLOURS {
+ public:
+  CHART_DECORATION_COLOURS();
+  ~CHART_DECORATION_COLOURS();
+  // New colours for the next frame: pixels a frame copies from an earlier picture keep the
+  // colours they were drawn in, so the counts below are of what is drawn after this call.
+  void vNextFrame(void);
+  // The pixels of each decoration in the rectangle of the bitmap (physical rows, ends included).
+  CHART_DECORATION_PIXELS Count(const BITMAP* pBitmap, S32 left, S32 top, S32 right, S32 bottom) const;
+
+ private:
+  void vApply(void);
+  COLOR m_saved[6] = {};
+  COLOR m_colours[6] = {};
+  U32 m_u32Frame = 0;
+};
 
 // Hand-made chart tables: one chart id with its maps. Header fields not given are those of a
 // plain map (device id = chart id, grid 1024 x 1024 absolute pixels x 2^14, over-zoom 14).
