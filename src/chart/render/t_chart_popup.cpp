@@ -169,7 +169,7 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
     if (bImage && bCovered && !((e == SBS_PARTIAL_PLUS_FAST_IN_PROGRESS || e == SBS_PARTIAL_PLUS_FAST_COMPLETE) && !bComplete)) {
       s_bNoChart = FALSE;
       s_bOverzoom = bOverzoom;
-      seams.T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
+      T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
       s_vWakeChartTask();
       state.eSavedBitmapState = SBS_COMPLETE;
     } else if (bImage && !bCovered && (e == SBS_NONE || e == SBS_FAST_COMPLETE || e == SBS_PARTIAL_PLUS_FAST_COMPLETE)) {
@@ -196,12 +196,12 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
           L_SEMA_Signal(SEMA_VIEW_UPDATE);
         }
       }
-      seams.T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
+      T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
     }
     if (bFreshFast) {
       if (!s_bChartsAvailable.load() || nScale <= 7) {
         nvi.nPixelsPerMMM = s_nPowerPpm(nScale);
-        seams.T_CHART_vRenderLatLonLines(&nvi, FALSE);
+        T_CHART_vRenderLatLonLines(&nvi, FALSE);
         s_bNoChart = TRUE;
         state.eSavedBitmapState = SBS_COMPLETE;
       } else if (T_CHART_bTryLockChartDataShared()) {
@@ -219,7 +219,7 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
           nvi.nPixelsPerMMM = T_CHART_nPixelsPerMMMOfMap(&s_FastMapContext);
           BOOLEAN bGrid = FALSE;
           if (H_DATABASE_bFetchBoolean(FCID("SCLG"), &bGrid, nullptr, nullptr) && bGrid) {
-            seams.T_CHART_vRenderLatLonLines(&nvi, TRUE);
+            T_CHART_vRenderLatLonLines(&nvi, TRUE);
           }
           const ERRORCODE eFast = seams.T_CHART_eRenderFastMap(&s_FastMapContext, &nvi, FALSE);
           if (eFast == 0x80000000u) {
@@ -234,8 +234,8 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
           s_bOverzoom = s_FastMapContext.sChartView.iScaling < 0 ? TRUE : FALSE;
         } else {
           nvi.nPixelsPerMMM = s_nPowerPpm(nScale);
-          seams.T_CHART_vRenderLatLonLines(&nvi, FALSE);
-          seams.T_CHART_vRenderMapBorders(&nvi);
+          T_CHART_vRenderLatLonLines(&nvi, FALSE);
+          T_CHART_vRenderMapBorders(&nvi);
           s_bNoChart = TRUE;
           s_vWakeChartTask();
           state.eSavedBitmapState = SBS_COMPLETE;
@@ -245,7 +245,7 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
         // A reload holds the chart data: try again next frame.
         L_SEMA_Signal(SEMA_VIEW_UPDATE);
       }
-      seams.T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
+      T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
     }
     T_CHART_PANE_vCopySavedRect(&pane, w.s32ClipLeft, w.s32ClipBottom, w.s32ClipRight, w.s32ClipTop, TRUE);
     s_NVI = nvi;
