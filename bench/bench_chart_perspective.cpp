@@ -241,8 +241,9 @@ BENCHMARK(BM_MemcpyOfAPhotoPicture)->Unit(benchmark::kMillisecond);
 
 void BM_PopupFramePlacingAnImage(benchmark::State& state) {
   Fixture& f = F();
-  CHART_DOUBLES& d = CHART_DOUBLES_vInstall();
-  d.bImagePlaced = d.bCovered = d.bComplete = TRUE;
+  CHART_DOUBLES_vInstall();
+  // The background render's finished picture of the popup's place at its scale.
+  CHART_DOUBLES_pPoolPicture(CHART_POOL_PICTURE{POINT{1000000, 2000000}, 16});
   H_DATABASE_bUpdateEverythingS32(FCID("INCN"), 16, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingU32(FCID("SCOR"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingU32(FCID("IPFI"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);

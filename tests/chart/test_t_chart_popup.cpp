@@ -19,6 +19,7 @@
 #include "core/gen/service_tables.h"
 #include "core/service/l_mbox.h"
 #include "gfx/raster/color.h"
+#include "gfx/raster/g_bmp.h"
 #include "gfx/raster/g_pixel.h"
 #include "gfx/text/g_truetype.h"
 #include "nav/overlay/t_nav_overlay.h"
@@ -31,6 +32,7 @@ namespace {
 
 constexpr COLOR CHART = 0x0841;  // entry 100
 constexpr COLOR OUTSIDE = 0x5555;
+constexpr COLOR IMAGE = 0x2D6B, IMAGE_AGAIN = 0x4A69;  // pool pictures
 
 std::vector<std::vector<U16>> g_twrLists;
 void TwrSelected(NAV_VIEW_INFO*, U16* pList) {
@@ -78,9 +80,8 @@ class ChartPopup : public ::testing::Test {
     S("ILON", 2000000);
     F("IHDG", 0.0f);
     s_bChartsAvailable = true;
-    d->bImagePlaced = TRUE;
-    d->bCovered = TRUE;
-    d->bComplete = TRUE;
+    // The background render's finished picture of the popup's place at its scale.
+    pPicture = Picture(16);
     while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
     T_CHART_vEnableChartInPopupWindow(TRUE);
   }
@@ -118,6 +119,10 @@ class ChartPopup : public ::testing::Test {
     return v;
   }
   COLOR Pixel(S32 x, S32 y) { return G_PIXEL_colorGetPhysicalPixel(&screen, x, 599 - y); }
+  // A finished picture of (2000000, 1000000) in the image pool, covering the window.
+  static CHART_IMAGE* Picture(S32 scale) {
+    return CHART_DOUBLES_pPoolPicture(CHART_POOL_PICTURE{POINT{2000000, 1000000}, scale});
+  }
   // The neighbours' calls recorded since the last look.
   std::vector<std::string> Calls() {
     std::vector<std::string> v = d->calls;
@@ -133,6 +138,7 @@ class ChartPopup : public ::testing::Test {
   }
   CHART_DECORATION_COLOURS decorations;
   CHART_DOUBLES* d = nullptr;
+  CHART_IMAGE* pPicture = nullptr;
   std::vector<U32> store;
   BITMAP screen{};
 };
@@ -164,12 +170,14 @@ TEST_F(ChartPopup, ItemsGoToTheOverlayWithTheCallersListAndICPMIsWrittenEveryFra
   EXPECT_EQ(first.eState, SBS_COMPLETE);
   EXPECT_FALSE(first.bFastPath);
   EXPECT_EQ(ICPM(), 1 << 16);  // the placed image's scale 16
-  // The fast path without news still writes it.
+  EXPECT_EQ(Pixel(500, 350), IMAGE);
+  // The fast path without news still writes it; the picture is not placed again.
+  G_BMP_vSet(pPicture->pBitmap, IMAGE_AGAIN);
   H_DATABASE_vDeleteEntry(FCID("ICPM"));
   const T_CHART_POPUP_REPORT second = Popup(2000000, 1000000, {5, 0xFFFF});
   EXPECT_TRUE(second.bFastPath);
   EXPECT_EQ(ICPM(), 1 << 16);
-  EXPECT_EQ(d->nPlacements, 1);
+  EXPECT_EQ(Pixel(500, 350), IMAGE);
   ASSERT_EQ(g_twrLists.size(), 2u);
   EXPECT_EQ(g_twrLists[0], (std::vector<U16>{12, 4, 9, 0xFFFF}));
   EXPECT_EQ(g_twrLists[1], (std::vector<U16>{5, 0xFFFF}));
@@ -217,6 +225,7 @@ TEST_F(ChartPopup, SwitchingOffMakesTheNextChartPaneFrameRebuildFromThePool) {
   spec.currentLayer = static_cast<LAYER_ID>(40);
   spec.activeWindow = spec.drawWindowType = SPLIT_FULL_WINDOW;
   spec.drawWindow = WINDOW_LOCATION{0, 599, 1023, 0};
+  CHART_IMAGE* pPane = Picture(14);  // the chart pane's scale
   T_CHART_vEnableChartInPopupWindow(FALSE);
   T_CHART_vDrawChartView(&screen, &spec);
   T_CHART_vDrawChartView(&screen, &spec);
@@ -230,15 +239,15 @@ TEST_F(ChartPopup, SwitchingOffMakesTheNextChartPaneFrameRebuildFromThePool) {
   EXPECT_TRUE(s_stateMain.bInvalidateSavedBitmap.load());
   EXPECT_TRUE(s_stateLeft.bInvalidateSavedBitmap.load());
   EXPECT_TRUE(s_bInvalidateChartImages.load());
-  const S32 placements = d->nPlacements;
+  G_BMP_vSet(pPane->pBitmap, IMAGE_AGAIN);
   T_CHART_vDrawChartView(&screen, &spec);
   ASSERT_TRUE(T_CHART_PANE_bLastDraw(FALSE, &pane));
   EXPECT_FALSE(pane.bFastPath);
-  EXPECT_EQ(d->nPlacements, placements + 1);
+  EXPECT_EQ(Pixel(700, 450), IMAGE_AGAIN);  // the picture placed again
 }
 
 TEST_F(ChartPopup, WithoutAnImageTheFastMapChoices) {
-  d->bImagePlaced = FALSE;
+  T_CHART_vResetImagePool();
   TEST_CHART_Seams().T_NAV_pGetScaleBarLengths = ScaleBars;
   TEST_CHART_vApplySeams();
   // Scale 7: lat/lon lines only, at the scale's own pixels per metre.
@@ -310,6 +319,7 @@ TEST_F(ChartPopup, WithoutAnImageTheFastMapChoices) {
 }
 
 TEST_F(ChartPopup, ThePopupsOwnImageIsFoundByTheNextTick) {
+  T_CHART_vResetImagePool();  // no picture of the place yet
   CHART_TEST_TABLES tables;
   tables.nAddChart({CHART_TEST_MAP{0, 0, 4096000, 2048000, 16}});
   tables.vPublish();

@@ -456,7 +456,8 @@ TEST_F(ChartRender, AnOverZoomedMapHasOnePixelsPerMetreEverywhere) {
   EXPECT_TRUE(T_CHART_bBackgroundRender(12, CHART_TYPE_POPUP));
   EXPECT_EQ(T_CHART_pNewestImage()->nPixelsPerMMM, expected);
   s_bHasChartInPopupWindow = false;
-  // The pane's fresh fast map of the same view.
+  // The pane's fresh fast map of the same view, before any picture of it is in the pool.
+  T_CHART_vResetImagePool();
   S("SNCS", 12);
   U("IPFI", 1);
   std::vector<U32> store(1024 * 600 / 2);

@@ -10,13 +10,17 @@
 #include <memory>
 #include <string>
 
+#include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
+#include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "engine/gr/gr_context.h"
 #include "gfx/raster/color.h"
+#include "gfx/raster/g_bmp.h"
 #include "gfx/raster/g_pixel.h"
 #include "board/host/hostfs.h"
 #include "support/chart_memory.h"
@@ -128,18 +132,6 @@ ERRORCODE Fast(MAPCONTEXT2*, NAV_VIEW_INFO*, BOOLEAN) {
   D().nFast++;
   return D().eFast;
 }
-// A placed image brings its pixels per metre: those of the pane's scale.
-BOOLEAN Placement(NAV_VIEW_INFO* pNVI, S32, S32, BOOLEAN* pbOverzoom, BOOLEAN* pbCovered, BOOLEAN* pbComplete, BOOLEAN,
-                  BOOLEAN) {
-  D().nPlacements++;
-  if (D().bImagePlaced && pNVI != nullptr && pNVI->nChartScale >= 1 && pNVI->nChartScale <= 32) {
-    pNVI->nPixelsPerMMM = static_cast<S32>(std::min<S64>(S64{1} << (32 - pNVI->nChartScale), INT32_MAX));
-  }
-  *pbOverzoom = D().bOverzoom;
-  *pbCovered = D().bCovered;
-  *pbComplete = D().bComplete;
-  return D().bImagePlaced;
-}
 void OverlayInProgress(int) {}
 void LayerType(U32) {}
 CARD_PRESENT CardType(U32) { return NO_CARD_PRESENT; }
@@ -153,7 +145,6 @@ T_CHART_SEAMS s_ownSteps{};
 void s_vSetOwnSteps(T_CHART_SEAMS& t) {
   t.T_CHART_eRenderDetailedMap = Detailed;
   t.T_CHART_eRenderFastMap = Fast;
-  t.T_CHART_bRenderingAvailable = Placement;
 }
 
 // The neighbours in other areas.
@@ -223,6 +214,42 @@ S32 CHART_DOUBLES_nCalls(const char* name) {
   S32 n = 0;
   for (const std::string& c : D().calls) n += c == name ? 1 : 0;
   return n;
+}
+
+CHART_IMAGE* CHART_DOUBLES_pPoolPicture(const CHART_POOL_PICTURE& picture) {
+  CHART_IMAGE* p = T_CHART_pTakeChartImage();
+  if (p == nullptr) {
+    std::fprintf(stderr, "chart doubles: the image pool is not set up\n");
+    std::abort();
+  }
+  L_MUTEX_LockWait(RES_CHART_IMAGES);
+  std::memset(&p->MapContext, 0, sizeof p->MapContext);
+  MAPHEADER2& h = p->MapContext.sMapHeader;
+  h.slRightInMercatorMeters = 1000000;
+  h.slTopInMercatorMeters = 1000000;
+  h.slResolutionX = 1000000;
+  h.slResolutionY = 1000000;
+  p->MapContext.sChartView.iScaling = picture.bOverzoom ? -1 : 0;
+  gr_ResetRotationContext(&p->RotContext);
+  p->ptCenterRel = picture.centreMM;
+  p->nChartScale = picture.nScale;
+  p->nChartRotation = picture.nRotation;
+  p->nPixelsPerMMM = picture.nScale >= 1 && picture.nScale <= 32
+                         ? static_cast<S32>(std::min<S64>(S64{1} << (32 - picture.nScale), INT32_MAX))
+                         : 1;
+  p->nSuitability = 0;
+  p->bRenderComplete = picture.bComplete;
+  p->bChartView = TRUE;
+  char acPath[9] = {};
+  U_CHART_GENERIC_vGetCurrentPathName(acPath);
+  std::memcpy(p->PathID, acPath, sizeof p->PathID);
+  p->SoundmeshTransparency = 0;
+  p->Chart_Type = static_cast<U8>(picture.eType);
+  p->s32SfsSequenceNo = 0;
+  p->dRavickScaleAdjustment = 1.0;
+  G_BMP_vSet(p->pBitmap, picture.colour);
+  L_MUTEX_Unlock(RES_CHART_IMAGES);
+  return p;
 }
 
 void CHART_DOUBLES_vOpenChartFiles(const std::vector<CHART_FILETYPE>& types) {

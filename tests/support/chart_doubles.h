@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chart/chart_seams.h"
+#include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_seams.h"
 #include "chart/task/t_chart_types.h"
 #include "engine/ch2/ch2_directory.h"
@@ -43,9 +44,6 @@ struct CHART_DOUBLES {
   S32 nDetailed = 0;
   ERRORCODE eFast = 0x80000000u;
   S32 nFast = 0;
-  // The cached-image placement.
-  BOOLEAN bImagePlaced = FALSE, bOverzoom = FALSE, bCovered = FALSE, bComplete = FALSE;
-  S32 nPlacements = 0;
   std::vector<CHART_RENDER_RECORD> renders;
   std::vector<std::pair<double, double>> liveCentres;
   std::vector<int> declutterScans;
@@ -60,6 +58,22 @@ void CHART_DOUBLES_vUninstall(void);
 S32 CHART_DOUBLES_nCalls(const char* name);
 // How often a semaphore was signalled (the chart set-up ends with SEMA_CHART3D_SETUP).
 S32 CHART_DOUBLES_nSignals(SEMA sema);
+
+// A finished picture put into the chart image pool as the background render leaves one: the
+// image's centre pixel shows centreMM, its map holds one pixel per metre, its pixels per 2^20 m
+// are those of the scale (2^(32 - scale)), its path is the chart source's current one and every
+// pixel has the colour. bOverzoom marks its map view over-zoomed. The pool must be set up
+// (T_CHART_vInitImagePool); the image is the pool's newest.
+struct CHART_POOL_PICTURE {
+  POINT centreMM;
+  S32 nScale;
+  CHART_TYPE eType = CHART_TYPE_MAIN;
+  COLOR colour = 0x2D6B;
+  BOOLEAN bComplete = TRUE;
+  BOOLEAN bOverzoom = FALSE;
+  S32 nRotation = 0;
+};
+CHART_IMAGE* CHART_DOUBLES_pPoolPicture(const CHART_POOL_PICTURE& picture);
 
 // Opens a chart file of each type in the chart cache, chart id = position (the cache's files
 // closed first), as the set-up does for the charts it finds; what the charts read comes from the

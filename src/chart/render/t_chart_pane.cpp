@@ -9,6 +9,7 @@
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_decorations.h"
 #include "chart/render/t_chart_images.h"
+#include "chart/render/t_chart_placement.h"
 #include "chart/task/t_chart_orientation.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/chart_seams.h"
@@ -428,7 +429,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
     state.bBitmapUpdateAvailable.store(false);
     BOOLEAN bOverzoom = FALSE, bCovered = FALSE, bComplete = FALSE;
     const BOOLEAN bHasOffset = bVesselOffset ? TRUE : (bCursor ? TRUE : FALSE);
-    const BOOLEAN bImage = seams.T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &bOverzoom, &bCovered,
+    const BOOLEAN bImage = T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &bOverzoom, &bCovered,
                                                              &bComplete, bHasOffset, bLeft ? TRUE : FALSE);
     bool bFreshFast = false;
     bool bContinueFast = false;

@@ -6,6 +6,7 @@
 
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_images.h"
+#include "chart/render/t_chart_placement.h"
 #include "chart/task/t_chart_orientation.h"
 #include "chart/render/t_chart_pane.h"
 #include "chart/task/t_chart_render.h"
@@ -162,7 +163,7 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
   } else {
     state.bBitmapUpdateAvailable.store(false);
     BOOLEAN bOverzoom = FALSE, bCovered = FALSE, bComplete = FALSE;
-    const BOOLEAN bImage = seams.T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &bOverzoom, &bCovered,
+    const BOOLEAN bImage = T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &bOverzoom, &bCovered,
                                                              &bComplete, FALSE, FALSE);
     const RENDERING_STATE e = state.eSavedBitmapState;
     bool bFreshFast = false;
