@@ -17,6 +17,7 @@
 #include "gfx/raster/g_pixel.h"
 #include "gfx/text/g_truetype.h"
 #include "support/chart_doubles.h"
+#include "support/chart_memory.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
 
@@ -320,14 +321,26 @@ TEST_F(ChartPane, WhichStateTextsAPaneShows) {
 TEST_F(ChartPane, ScalesFromItemsOutsideTheTablesAreHeldInside) {
   const CHART_DECORATION_COLOURS decorations;
   T_CHART_vResetImagePool();
-  // Scale 7: lat/lon lines and "No Chart", no chart read.
+  // Scale 7: lat/lon lines and "No Chart"; the chart at the place is not read.
   S("SNCS", 7);
-  T_CHART_PANE_REPORT r = Draw();
-  EXPECT_EQ(Texts(r), (std::vector<std::string>{"-", "No Chart", "-"}));
-  EXPECT_EQ(r.eState, SBS_COMPLETE);
-  EXPECT_EQ(d->nFast, 0);
-  EXPECT_GT(decorations.Count(&screen, 0, 0, 1023, 599).grid, 0);
-  EXPECT_EQ(r.nvi.nPixelsPerMMM, 1 << 25);
+  T_CHART_PANE_REPORT r{};
+  {
+    CHART_TEST_TABLES tables;
+    tables.nAddChart({CHART_TEST_MAP{0, 0, 4096000, 2048000, 14}});
+    tables.vPublish();
+    const U64 reads = TEST_CHART_u64Reads();
+    r = Draw();
+    EXPECT_EQ(TEST_CHART_u64Reads(), reads);
+    EXPECT_EQ(Texts(r), (std::vector<std::string>{"-", "No Chart", "-"}));
+    EXPECT_EQ(r.eState, SBS_COMPLETE);
+    EXPECT_GT(decorations.Count(&screen, 0, 0, 1023, 599).grid, 0);
+    EXPECT_EQ(r.nvi.nPixelsPerMMM, 1 << 25);
+    // The same pane at scale 14 with no picture in the pool reads it for its fast map.
+    T_CHART_PANE_vResetForTest();
+    S("SNCS", 14);
+    Draw();
+    EXPECT_GT(TEST_CHART_u64Reads(), reads);
+  }
   // Scales no table has: the pane is drawn, pixels per metre stay within their type.
   for (S32 scale : {-5, 0, 33, 1000, INT32_MAX, INT32_MIN}) {
     T_CHART_PANE_vResetForTest();

@@ -25,6 +25,8 @@
 #include "nav/overlay/t_nav_overlay.h"
 #include "support/chart_seams_table.h"
 #include "support/chart_doubles.h"
+#include "support/chart_memory.h"
+#include "support/chart_portrayal_fixture.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
 
@@ -52,6 +54,26 @@ SCALE_BAR_LENGTHS* ScaleBars(S32 nChartScale) {
   return p != nullptr ? p : &g_tenMetres;
 }
 
+// The service clock of the doubles, which jumps past the fast map's slice at every reading while
+// asked to.
+bool g_bClockJumps = false;
+U64 JumpingClock(void) {
+  CHART_DOUBLES& d = CHART_DOUBLES_Get();
+  if (g_bClockJumps) d.u32Millis += 1000;
+  return d.u32Millis;
+}
+
+// The coastline the fast map walks: many short chains around grid (1018, 500) of the map
+// {0, 0, 2001000, 2048000} (1024 grid units each way), where the popup looks; its layer list is
+// written into chart 0 and the map's header told where it starts.
+void ServeCoastline(MAPHEADER2* pMap) {
+  TEST_PlLayer coast(61);
+  TEST_PlFeature f{24, 29, 0x0F};
+  for (S32 i = 0; i < 300; i++) f.rings.push_back({{1014 + i % 8, 495 + i % 10}, {1015 + i % 8, 495 + i % 10}});
+  coast.features.push_back(f);
+  pMap->ulAddrOfTheFirstMapLayerRec = TEST_PL_WriteMap({coast}).ulAddrOfTheFirstMapLayerRec;
+}
+
 class ChartPopup : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,6 +89,7 @@ class ChartPopup : public ::testing::Test {
     seams.T_NAV_vDrawChartTwrSelected = TwrSelected;
     TEST_CHART_vApplySeams();
     g_twrLists.clear();
+    g_bClockJumps = false;
     COLOR_vSetColorTableSection(100, 1, &CHART);
     store.assign(1024 * 600 / 2, 0);
     TEST_vBitmapOver(&screen, &store, 1024, 600);
@@ -250,17 +273,26 @@ TEST_F(ChartPopup, WithoutAnImageTheFastMapChoices) {
   T_CHART_vResetImagePool();
   TEST_CHART_Seams().T_NAV_pGetScaleBarLengths = ScaleBars;
   TEST_CHART_vApplySeams();
-  // Scale 7: lat/lon lines only, at the scale's own pixels per metre.
+  // Scale 7: lat/lon lines only, at the scale's own pixels per metre; a chart with a coastline
+  // where the popup looks is not read.
   S("INCN", 7);
   U("SCMB", 2);  // the borders of every chart's maps shown
   T_CHART_POPUP_REPORT r{};
-  CHART_DECORATION_PIXELS px = Decorations(&r);
+  CHART_DECORATION_PIXELS px;
+  {
+    CHART_TEST_TABLES there;
+    there.nAddChart({CHART_TEST_MAP{0, 0, 2001000, 2048000, 16}});
+    there.vPublish();
+    ServeCoastline(&s_MapDirectory[0]->sMapHeader[0]);
+    const U64 reads = TEST_CHART_u64Reads();
+    px = Decorations(&r);
+    EXPECT_EQ(TEST_CHART_u64Reads(), reads);
+  }
   EXPECT_GT(px.grid, 0);
   EXPECT_EQ(px.borders, 0);
   EXPECT_GT(px.scale, 0);
   EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(r.nvi.nPixelsPerMMM, 1 << 25);
-  EXPECT_EQ(d->nFast, 0);
   EXPECT_TRUE(r.bNoChart);
   EXPECT_EQ(ICPM(), 1 << 25);
 
@@ -282,14 +314,16 @@ TEST_F(ChartPopup, WithoutAnImageTheFastMapChoices) {
   EXPECT_TRUE(r.bNoChart);
   EXPECT_EQ(r.eState, SBS_COMPLETE);
 
-  // A chart there: a fresh fast map, no map borders (its map ends 1 km east of the centre), and
-  // the chart task woken by mail.
+  // A chart there: a fresh fast map (which reads the chart's coastline), no map borders (its map
+  // ends 1 km east of the centre), and the chart task woken by mail.
   CHART_TEST_TABLES tables;
   tables.nAddChart({CHART_TEST_MAP{0, 0, 2001000, 2048000, 16}});
   tables.vPublish();
+  ServeCoastline(&s_MapDirectory[0]->sMapHeader[0]);
   T_CHART_PANE_vInvalidateSaved();
+  U64 reads = TEST_CHART_u64Reads();
   px = Decorations(&r);
-  EXPECT_EQ(d->nFast, 1);
+  EXPECT_GT(TEST_CHART_u64Reads(), reads);
   EXPECT_EQ(px.grid, 0);
   EXPECT_EQ(px.borders, 0);
   EXPECT_GT(px.scale, 0);
@@ -300,22 +334,27 @@ TEST_F(ChartPopup, WithoutAnImageTheFastMapChoices) {
   ASSERT_NE(pMail, nullptr);
   EXPECT_EQ(static_cast<GENERIC_MESSAGE*>(pMail)->Cmd, CMD_ID_CHART_WAKE_UP);
   H_MEMORY_vDumpMail(pMail);
-  // A fast map still running continues from the saved copy on the next frame; each frame draws
-  // the scale bar again over the copy, and nothing else.
-  d->eFast = 0x8100u;
+  // A fast map still running (its slice ran out on the clock) continues from the saved copy on
+  // the next frame; each frame draws the scale bar again over the copy, and nothing else.
+  TEST_CHART_Seams().L_CLOCK_qwGetTimeInMillis = JumpingClock;
+  TEST_CHART_vApplySeams();
+  g_bClockJumps = true;
   T_CHART_PANE_vInvalidateSaved();
+  reads = TEST_CHART_u64Reads();
   px = Decorations(&r);
+  EXPECT_GT(TEST_CHART_u64Reads(), reads);
   EXPECT_EQ(r.eState, SBS_FAST_IN_PROGRESS);
   EXPECT_EQ(px.grid + px.borders, 0);
   EXPECT_GT(px.scale, 0);
   EXPECT_TRUE(Calls().empty());
-  d->eFast = 0x80000000u;
+  g_bClockJumps = false;
+  reads = TEST_CHART_u64Reads();
   px = Decorations(&r);
+  EXPECT_GT(TEST_CHART_u64Reads(), reads);  // the walk went on to its end
   EXPECT_EQ(r.eState, SBS_FAST_COMPLETE);
   EXPECT_EQ(px.grid + px.borders, 0);
   EXPECT_GT(px.scale, 0);
   EXPECT_TRUE(Calls().empty());
-  EXPECT_EQ(d->nFast, 3);
 }
 
 TEST_F(ChartPopup, ThePopupsOwnImageIsFoundByTheNextTick) {

@@ -20,6 +20,7 @@
 #include "gfx/raster/g_pixel.h"
 #include "chart/render/t_chart_pane.h"
 #include "support/chart_doubles.h"
+#include "support/chart_memory.h"
 #include "support/chart_source_fakes.h"
 #include "support/test_bitmap.h"
 #include "support/service_fixture.h"
@@ -467,10 +468,12 @@ TEST_F(ChartRender, AnOverZoomedMapHasOnePixelsPerMetreEverywhere) {
   spec.currentLayer = static_cast<LAYER_ID>(40);
   spec.activeWindow = spec.drawWindowType = SPLIT_FULL_WINDOW;
   spec.drawWindow = WINDOW_LOCATION{0, 599, 1023, 0};
+  const U64 reads = TEST_CHART_u64Reads();
   T_CHART_vDrawChartView(&screen, &spec);
   T_CHART_PANE_REPORT report{};
   ASSERT_TRUE(T_CHART_PANE_bLastDraw(FALSE, &report));
-  EXPECT_EQ(d->nFast, 1);
+  EXPECT_GT(TEST_CHART_u64Reads(), reads);  // the fast map read the chart
+  EXPECT_EQ(report.eState, SBS_FAST_COMPLETE);
   EXPECT_EQ(report.nvi.nPixelsPerMMM, expected);
 }
 

@@ -128,10 +128,6 @@ ERRORCODE Detailed(MAPCONTEXT2* m, RESOURCECONTEXT2* r, NAV_VIEW_INFO* n, CHART_
   if (D().onDetailed) return D().onDetailed(m, r, n, t);
   return D().eDetailed;
 }
-ERRORCODE Fast(MAPCONTEXT2*, NAV_VIEW_INFO*, BOOLEAN) {
-  D().nFast++;
-  return D().eFast;
-}
 void OverlayInProgress(int) {}
 void LayerType(U32) {}
 CARD_PRESENT CardType(U32) { return NO_CARD_PRESENT; }
@@ -144,7 +140,6 @@ void RenderDone(CHART_TYPE t, ERRORCODE e, BOOLEAN c, S32 s, U32) {
 T_CHART_SEAMS s_ownSteps{};
 void s_vSetOwnSteps(T_CHART_SEAMS& t) {
   t.T_CHART_eRenderDetailedMap = Detailed;
-  t.T_CHART_eRenderFastMap = Fast;
 }
 
 // The neighbours in other areas.

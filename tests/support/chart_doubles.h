@@ -42,8 +42,6 @@ struct CHART_DOUBLES {
   ERRORCODE eDetailed = 0x80000000u;
   std::function<ERRORCODE(MAPCONTEXT2*, RESOURCECONTEXT2*, NAV_VIEW_INFO*, CHART_TYPE)> onDetailed;
   S32 nDetailed = 0;
-  ERRORCODE eFast = 0x80000000u;
-  S32 nFast = 0;
   std::vector<CHART_RENDER_RECORD> renders;
   std::vector<std::pair<double, double>> liveCentres;
   std::vector<int> declutterScans;

@@ -8,12 +8,12 @@
 #include "board/devices/h_region.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_decorations.h"
+#include "chart/render/t_chart_fastmap.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/render/t_chart_placement.h"
 #include "chart/task/t_chart_orientation.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/chart_seams.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_generic.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -216,7 +216,6 @@ void T_CHART_PANE_vKeepOrForgetSaved(CHART_BITMAP_STATE* pState, NAV_VIEW_INFO* 
 }
 
 void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   const S32 eLayer = psWindowSpec->currentLayer;
   const bool bLeft = s_bIsSplitChartView(eLayer) && psWindowSpec->drawWindowType == SPLIT_LEFT_WINDOW;
   CHART_BITMAP_STATE& state = bLeft ? s_stateLeft : s_stateMain;
@@ -483,7 +482,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
     }
     if (bContinueFast) {
       if (T_CHART_bTryLockChartDataShared()) {
-        const ERRORCODE e = seams.T_CHART_eRenderFastMap(&s_aFastMapContext[bLeft ? 1 : 0], &nvi, TRUE);
+        const ERRORCODE e = T_CHART_eRenderFastMap(&s_aFastMapContext[bLeft ? 1 : 0], &nvi, TRUE);
         T_CHART_vUnlockChartDataShared();
         if (e == 0x80000000u) {
           T_CHART_vRenderMapBorders(&nvi);
@@ -524,7 +523,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
           if (nvi.bOldEyes && bVendor) ppm *= 2;
           nvi.nPixelsPerMMM = static_cast<S32>(std::min<S64>(ppm, INT32_MAX));
           if (s_bFetchBool("SCLG")) T_CHART_vRenderLatLonLines(&nvi, TRUE);
-          const ERRORCODE eFast = seams.T_CHART_eRenderFastMap(&s_aFastMapContext[bLeft ? 1 : 0], &nvi, FALSE);
+          const ERRORCODE eFast = T_CHART_eRenderFastMap(&s_aFastMapContext[bLeft ? 1 : 0], &nvi, FALSE);
           if (eFast == 0x80000000u) {
             T_CHART_vRenderMapBorders(&nvi);
             s_vWakeChartTask();

@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "chart/task/t_chart.h"
+#include "chart/render/t_chart_fastmap.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/render/t_chart_placement.h"
 #include "chart/task/t_chart_orientation.h"
 #include "chart/render/t_chart_pane.h"
 #include "chart/task/t_chart_render.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/chart_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -83,7 +83,6 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
   if (!s_bHasChartInPopupWindow.load() || pScreen == nullptr || psWindowSpec == nullptr || pChartCenterPosition == nullptr) {
     return;
   }
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   CHART_BITMAP_STATE& state = s_stateMain;
   s_ChartInPopupWindowCenterMM = *pChartCenterPosition;
   const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
@@ -187,7 +186,7 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
       if (e == SBS_FAST_IN_PROGRESS || e == SBS_PARTIAL_PLUS_FAST_IN_PROGRESS) {
         ERRORCODE eFast = 0;
         if (T_CHART_bTryLockChartDataShared()) {
-          eFast = seams.T_CHART_eRenderFastMap(&s_FastMapContext, &nvi, TRUE);
+          eFast = T_CHART_eRenderFastMap(&s_FastMapContext, &nvi, TRUE);
           T_CHART_vUnlockChartDataShared();
         }
         if (eFast == 0x80000000u) {
@@ -222,7 +221,7 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
           if (H_DATABASE_bFetchBoolean(FCID("SCLG"), &bGrid, nullptr, nullptr) && bGrid) {
             T_CHART_vRenderLatLonLines(&nvi, TRUE);
           }
-          const ERRORCODE eFast = seams.T_CHART_eRenderFastMap(&s_FastMapContext, &nvi, FALSE);
+          const ERRORCODE eFast = T_CHART_eRenderFastMap(&s_FastMapContext, &nvi, FALSE);
           if (eFast == 0x80000000u) {
             s_vWakeChartTask();
             s_vPostWakeUp();

@@ -5,7 +5,6 @@ namespace {
 
 const T_CHART_SEAMS s_real = {
     T_CHART_eRenderDetailedMap,
-    T_CHART_eRenderFastMap,
 };
 T_CHART_SEAMS s_seams = s_real;
 
@@ -18,7 +17,6 @@ void T_CHART_vSetSeams(const T_CHART_SEAMS* pSeams) {
   }
 #define KEEP(name) s_seams.name = pSeams->name != nullptr ? pSeams->name : s_real.name
   KEEP(T_CHART_eRenderDetailedMap);
-  KEEP(T_CHART_eRenderFastMap);
 #undef KEEP
 }
 

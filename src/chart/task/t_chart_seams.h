@@ -1,13 +1,11 @@
-// The chart task's own renders that the task tests still replace: the detailed and fast map
-// renders. Calls into other areas go through the area's table (chart/chart_seams.h).
+// The chart task's own render that the task tests still replace: the detailed map render.
+// Calls into other areas go through the area's table (chart/chart_seams.h).
 #pragma once
 
 #include "chart/render/t_chart_detailed.h"
-#include "chart/render/t_chart_fastmap.h"
 
 struct T_CHART_SEAMS {
   decltype(&::T_CHART_eRenderDetailedMap) T_CHART_eRenderDetailedMap;
-  decltype(&::T_CHART_eRenderFastMap) T_CHART_eRenderFastMap;
 };
 
 // Replaces the table; a null entry keeps the real call, a null table restores every one.
