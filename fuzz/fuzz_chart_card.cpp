@@ -24,7 +24,6 @@
 #include "chart/render/t_chart_highway.h"
 #include "chart/render/t_chart_highway_land.h"
 #include "chart/render/t_chart_photos.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/task/t_chart_setup.h"

@@ -43,6 +43,8 @@ constexpr S32 W = 64, H = 64;
 constexpr U16 MARKER = 0x1234;
 
 std::vector<std::string> g_trace;
+std::vector<S32> g_imageScales;        // the render's image as each pass starts
+std::vector<BOOLEAN> g_imageComplete;
 std::vector<S32> g_languages;
 std::vector<std::pair<std::string, U32>> g_layerIds;  // index -> id
 
@@ -420,18 +422,30 @@ TEST_F(ChartDetailed, TheProgressNoticeGivesTheImageItsScale) {
   U("SCOR", 0);
   s_bChartsAvailable = true;
   T_CHART_vInitImagePool();
-  S32 seenScale = -1;
-  BOOLEAN seenComplete = TRUE;
-  d->onDetailed = [&](MAPCONTEXT2* m, RESOURCECONTEXT2* r, NAV_VIEW_INFO* n, CHART_TYPE t) {
-    EXPECT_EQ(T_CHART_pRenderImage()->nChartScale, CHART_IMAGE_NO_SCALE);
-    const ERRORCODE e = T_CHART_eRenderDetailedMap(m, r, n, t);
-    seenScale = T_CHART_pRenderImage()->nChartScale;
-    seenComplete = T_CHART_pRenderImage()->bRenderComplete;
-    return e;
-  };
+  // The render's image read as the walk's callbacks start each pass: before the progress notice
+  // and right after it.
+  std::vector<S32> scales;
+  std::vector<BOOLEAN> complete;
+  T_CHART_DETAILED_vSetTrace([](const char* e, UCHAR code) {
+    Trace(e, code);
+    CHART_IMAGE* p = T_CHART_pRenderImage();
+    g_imageScales.push_back(p != nullptr ? p->nChartScale : -1);
+    g_imageComplete.push_back(p != nullptr ? p->bRenderComplete : TRUE);
+  });
+  g_imageScales.clear();
+  g_imageComplete.clear();
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
-  EXPECT_EQ(seenScale, 14);
-  EXPECT_FALSE(seenComplete);
+  T_CHART_DETAILED_vSetTrace(Trace);
+  scales = g_imageScales;
+  complete = g_imageComplete;
+  // At the grid pass the image had no scale yet; the progress notice gave it 14 (traced as it
+  // starts, so its own entry still shows none) and the picture was not yet complete.
+  ASSERT_EQ(scales.size(), 2u);
+  EXPECT_EQ(scales[0], CHART_IMAGE_NO_SCALE);
+  EXPECT_FALSE(complete[0]);
+  EXPECT_FALSE(complete[1]);
+  ASSERT_NE(T_CHART_pNewestImage(), nullptr);
+  EXPECT_EQ(T_CHART_pNewestImage()->nChartScale, 14);
   ASSERT_EQ(d->renders.size(), 1u);
   EXPECT_TRUE(d->renders[0].bComplete);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"grid 92", "progress 92"}));

@@ -243,7 +243,7 @@ TEST_F(Photos, WithoutAPhotoFileNothingIsRead) {
 // aerial-photo card enabled and the land-and-water style the photo is read and blended into the
 // rendered image (in both styles); with the style hidden nothing is read.
 TEST_F(Photos, TheDetailedRenderBlendsThePhotosOfItsChart) {
-  CHART_DOUBLES& d = CHART_DOUBLES_vInstall();
+  CHART_DOUBLES_vInstall();
   T_CHART_vResetForTest();
   struct Case {
     U32 style;
@@ -275,10 +275,18 @@ TEST_F(Photos, TheDetailedRenderBlendsThePhotosOfItsChart) {
     s_nBorderPixelsBottom = s_nBorderPixelsTop = 300;
     T_CHART_vInitImagePool();
     U_CHART_GENERIC_vSetChartSourceVendor();
-    d.onDetailed = [](MAPCONTEXT2* m, RESOURCECONTEXT2* r, NAV_VIEW_INFO* n, CHART_TYPE t) {
-      m->sMapView.fRange = 1.0f;  // the hand-made map headers give the view no range
-      return T_CHART_eRenderDetailedMap(m, r, n, t);
-    };
+    // The map's smallest field gives the render's view a range of one (the photo's zoom levels
+    // are read against it): the range of a field of one, as the chart choice works it out, is
+    // taken back.
+    MAPHEADER2& header = s_MapDirectory[0]->sMapHeader[0];
+    header.fMinField = 1.0f;
+    MAPCONTEXT2 probe;
+    T_CHART_vInitializeMapContext(&probe, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
+    const POINT origin{0, 0};
+    POINT rel{};
+    ASSERT_EQ(T_CHART_eChooseView(CHART_FILETYPE_NV2, 14, &origin, &probe, &rel, 6, nullptr, nullptr, FALSE), 0x80000000u);
+    ASSERT_GT(probe.sMapView.fRange, 0.0f);
+    header.fMinField = 1.0f / probe.sMapView.fRange;
     ASSERT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
     CHART_IMAGE* pImage = T_CHART_pNewestImage();
     ASSERT_NE(pImage, nullptr);

@@ -366,10 +366,10 @@ TEST_F(ChartPopup, ThePopupsOwnImageIsFoundByTheNextTick) {
   s_nBorderPixelsBottom = s_nBorderPixelsTop = 150;
   s_ChartInPopupWindowCenterMM = POINT{2000000, 1000000};
   ASSERT_TRUE(T_CHART_bBackgroundRender(16, CHART_TYPE_POPUP));
-  ASSERT_EQ(d->nDetailed, 1);
+  ASSERT_EQ(CHART_DOUBLES_nPicturesDrawn(), 1);
   // The next tick keeps the complete popup image instead of drawing it again.
   T_CHART_bBackgroundRender(16, CHART_TYPE_POPUP);
-  EXPECT_EQ(d->nDetailed, 1);
+  EXPECT_EQ(CHART_DOUBLES_nPicturesDrawn(), 1);
   BOOLEAN bCovered = FALSE;
   char path[9] = {};
   U_CHART_GENERIC_vGetCurrentPathName(path);

@@ -14,7 +14,6 @@
 #include "chart/render/t_chart_images.h"
 #include "core/gen/service_tables.h"
 #include "chart/task/t_chart_readb.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/task/t_chart_setup.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"

@@ -23,7 +23,6 @@
 
 #include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
-#include "chart/task/t_chart_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "engine/ais_pool.h"
@@ -485,7 +484,6 @@ TEST_F(NavCursor, GoToAtTheCursorPicksALakeContourOnlyOnAContourLayer) {
   TEST_vChartLayerListReset();
   std::filesystem::remove_all(std::filesystem::path(lake).parent_path(), error);
   U_CHART_GENERIC_vResetForTest();
-  T_CHART_vSetSeams(nullptr);
   TEST_CHART_vResetSeams();
   T_CHART_vResetForTest();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "chart/render/t_chart_detailed.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_render.h"
@@ -123,10 +124,13 @@ void LiveCentre(double lat, double lon) {
   std::lock_guard<std::mutex> guard(D().lock);
   D().liveCentres.emplace_back(lat, lon);
 }
-ERRORCODE Detailed(MAPCONTEXT2* m, RESOURCECONTEXT2* r, NAV_VIEW_INFO* n, CHART_TYPE t) {
-  D().nDetailed++;
-  if (D().onDetailed) return D().onDetailed(m, r, n, t);
-  return D().eDetailed;
+// The detailed render's trace: recorded, then told to the test.
+void Trace(const char* pcEvent, UCHAR code) {
+  {
+    std::lock_guard<std::mutex> guard(D().lock);
+    D().detailedTrace.push_back(std::string(pcEvent) + " " + std::to_string(code));
+  }
+  if (D().onTrace) D().onTrace(pcEvent, code);
 }
 void OverlayInProgress(int) {}
 void LayerType(U32) {}
@@ -134,12 +138,6 @@ CARD_PRESENT CardType(U32) { return NO_CARD_PRESENT; }
 void RenderDone(CHART_TYPE t, ERRORCODE e, BOOLEAN c, S32 s, U32) {
   std::lock_guard<std::mutex> guard(D().lock);
   D().renders.push_back({t, e, c, s});
-}
-
-// The chart task's own steps the doubles stand in for (the others as they are).
-T_CHART_SEAMS s_ownSteps{};
-void s_vSetOwnSteps(T_CHART_SEAMS& t) {
-  t.T_CHART_eRenderDetailedMap = Detailed;
 }
 
 // The neighbours in other areas.
@@ -181,9 +179,7 @@ CHART_DOUBLES& CHART_DOUBLES_vInstall(void) {
   U_CHART_GENERIC_vSetChartSourceVendor();
   // The test's thread sets up and renders as the chart task does: it reads chart files.
   U_CHART_CACHE_vRegisterReaderThread();
-  s_ownSteps = T_CHART_Seams();
-  s_vSetOwnSteps(s_ownSteps);
-  T_CHART_vSetSeams(&s_ownSteps);
+  T_CHART_DETAILED_vSetTrace(Trace);
   s_vSetNeighbours(TEST_CHART_Seams());
   TEST_CHART_vApplySeams();
   T_CHART_vSetRenderObserver(RenderDone);
@@ -194,14 +190,21 @@ CHART_DOUBLES& CHART_DOUBLES_Get(void) { return D(); }
 
 void CHART_DOUBLES_vUninstall(void) {
   T_CHART_vSetRenderObserver(nullptr);
+  T_CHART_DETAILED_vSetTrace(nullptr);
   TEST_CHART_vResetSeams();
-  T_CHART_vSetSeams(nullptr);
 }
 
 S32 CHART_DOUBLES_nSignals(SEMA sema) {
   std::lock_guard<std::mutex> guard(D().lock);
   auto it = D().signals.find(static_cast<S32>(sema));
   return it != D().signals.end() ? it->second : 0;
+}
+
+S32 CHART_DOUBLES_nPicturesDrawn(void) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  S32 n = 0;
+  for (const std::string& e : D().detailedTrace) n += e.rfind("progress ", 0) == 0 ? 1 : 0;
+  return n;
 }
 
 S32 CHART_DOUBLES_nCalls(const char* name) {

@@ -1,5 +1,5 @@
-// Recording doubles of the chart task's neighbours in other areas (through the area's table) and of
-// its own render and set-up steps, with a fake millisecond clock, helpers that build chart tables by hand (map directories with their headers, best
+// Recording doubles of the chart task's neighbours in other areas (through the area's table), the
+// detailed render's trace, a fake millisecond clock, helpers that build chart tables by hand (map directories with their headers, best
 // scales, select types and removable flags) the way the chart set-up fills them, and colours that
 // make the chart decorations recognisable in a picture.
 #pragma once
@@ -13,10 +13,12 @@
 
 #include "chart/chart_seams.h"
 #include "chart/render/t_chart_images.h"
-#include "chart/task/t_chart_seams.h"
+#include "chart/task/t_chart_render.h"
 #include "chart/task/t_chart_types.h"
 #include "engine/ch2/ch2_directory.h"
 #include "gfx/raster/g_buffers.h"
+#include "support/chart_portrayal_fixture.h"
+#include "support/chart_render.h"
 
 struct CHART_RENDER_RECORD {
   CHART_TYPE eChartType;
@@ -38,15 +40,19 @@ struct CHART_DOUBLES {
   std::vector<std::string> navErrors;   // English texts of the navigation errors shown
   S32 nClearErrors = 0;
   S32 nOverlays = 0;
-  // The detailed render: its answer, or a function that runs in its place.
-  ERRORCODE eDetailed = 0x80000000u;
-  std::function<ERRORCODE(MAPCONTEXT2*, RESOURCECONTEXT2*, NAV_VIEW_INFO*, CHART_TYPE)> onDetailed;
-  S32 nDetailed = 0;
+  // The detailed render's trace (event and layer code, "progress 37"), and a function told with
+  // each event while the render runs (it may read the render's view and image).
+  std::vector<std::string> detailedTrace;
+  std::function<void(const char* pcEvent, UCHAR layerCode)> onTrace;
   std::vector<CHART_RENDER_RECORD> renders;
   std::vector<std::pair<double, double>> liveCentres;
   std::vector<int> declutterScans;
   std::map<U32, POINT> waypoints;  // positions of waypoint slots
 };
+
+// Pictures the detailed render drew to the end of its callback chain since the doubles were
+// installed (each gives one progress notice in its trace).
+S32 CHART_DOUBLES_nPicturesDrawn(void);
 
 // Installs the doubles (fresh records) and returns them.
 CHART_DOUBLES& CHART_DOUBLES_vInstall(void);
@@ -110,6 +116,19 @@ struct CHART_TEST_MAP {
   S32 resolutionX = 1024 << 14;
   S32 resolutionY = 1024 << 14;
 };
+// Layers for the first map of a chart of 2,048,000 m square around the origin (1024 grid units
+// each way) seen at the origin (grid unit 512, 512): a contour line first, then a depth area and
+// a land area over the view.
+inline std::vector<TEST_PlLayer> CHART_TEST_ContourThenAreas(void) {
+  TEST_PlLayer contour(37);
+  contour.features.push_back(TEST_PlFeature{24, 43, 0x0F, {}, {{{500, 512}, {524, 512}}}});
+  TEST_PlLayer depth(38);
+  depth.features.push_back(TEST_PlFeature{32, 41, 0x0F, {}, {TEST_PL_Square(500, 500, 524, 524)}});
+  TEST_PlLayer land(62);
+  land.features.push_back(TEST_PlFeature{32, 74, 0x0F, {}, {TEST_PL_Square(510, 500, 524, 510)}});
+  return {contour, depth, land};
+}
+
 class CHART_TEST_TABLES {
  public:
   // Adds chart id nChartId (the next one when -1) with its maps; returns the chart id.
@@ -120,6 +139,26 @@ class CHART_TEST_TABLES {
   // (CHART_DOUBLES_vOpenChartFiles; not when the test has opened the charts' files itself) and
   // serves each as a few bytes whose layer walk ends at once.
   void vPublish(bool bOpenChartFiles = true);
+  // After vPublish: chart 0 served with these layers (grid units of its first map, which is
+  // pointed at them), for renders that walk layers (tests linking the portrayal fixture). The
+  // map's smallest field is set so that a view of its centre at the scale has the range 16 (zoom
+  // level 4, within the layers' features' levels 0 to 15); the engine is set up as the platform
+  // sets it up (palette, fonts, symbols) for the portrayal of the layers.
+  void vServeLayers(const std::vector<TEST_PlLayer>& layers, S32 nScale = 14) {
+    TEST_RENDER_vSetupEngine();
+    MAPHEADER2& h = m_charts.at(0)->headers.at(0);
+    h.ulAddrOfTheFirstMapLayerRec = TEST_PL_WriteMap(layers).ulAddrOfTheFirstMapLayerRec;
+    h.fMinField = 1.0f;
+    MAPCONTEXT2 probe;
+    T_CHART_vInitializeMapContext(&probe, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
+    const POINT centre{static_cast<PIXEL>((S64{h.slLeftInMercatorMeters} + h.slRightInMercatorMeters) / 2),
+                       static_cast<PIXEL>((S64{h.slBottomInMercatorMeters} + h.slTopInMercatorMeters) / 2)};
+    POINT rel{};
+    if (T_CHART_eChooseView(CHART_FILETYPE_NV2, nScale, &centre, &probe, &rel, 6, nullptr, nullptr, FALSE) == 0x80000000u &&
+        probe.sMapView.fRange > 0) {
+      h.fMinField = 16.0f / probe.sMapView.fRange;
+    }
+  }
   ~CHART_TEST_TABLES();
 
  private:

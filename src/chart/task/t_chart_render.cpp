@@ -11,7 +11,7 @@
 #include "chart/task/t_chart_orientation.h"
 #include "chart/render/t_chart_pane.h"
 #include "chart/chart_seams.h"
-#include "chart/task/t_chart_seams.h"
+#include "chart/render/t_chart_detailed.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
 #include "core/gen/service_tables.h"
@@ -374,7 +374,6 @@ void T_CHART_vBlendImages(BITMAP* pDest, const BITMAP* pOverlay, const BITMAP* p
 }
 
 BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   const LAYER_ID eView = CHART_SEAM(U_VIEW_eCurrentView)();
   BOOLEAN bOldEyes = FALSE;
   H_DATABASE_bFetchBoolean(FCID("SCOE"), &bOldEyes, nullptr, nullptr);
@@ -583,7 +582,7 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
         s_pChartImage = pImage;
         RESOURCECONTEXT2* pResources = s_pFindResourceContext(pImage->MapContext.sMapHeader.iChartDeviceId);
         if (pResources != nullptr) {
-          e = seams.T_CHART_eRenderDetailedMap(&pImage->MapContext, pResources, &nvi, eChartType);
+          e = T_CHART_eRenderDetailedMap(&pImage->MapContext, pResources, &nvi, eChartType);
           if (e == ENG_SUCCESS) {
             T_CHART_vRenderMapBorders(&nvi);
             L_MUTEX_LockWait(RES_CHART_IMAGES);
