@@ -423,9 +423,7 @@ TEST_F(ChartDetailed, TheProgressNoticeGivesTheImageItsScale) {
   s_bChartsAvailable = true;
   T_CHART_vInitImagePool();
   // The render's image read as the walk's callbacks start each pass: before the progress notice
-  // and right after it.
-  std::vector<S32> scales;
-  std::vector<BOOLEAN> complete;
+  // no scale yet, and the picture not complete while the render runs.
   T_CHART_DETAILED_vSetTrace([](const char* e, UCHAR code) {
     Trace(e, code);
     CHART_IMAGE* p = T_CHART_pRenderImage();
@@ -435,20 +433,38 @@ TEST_F(ChartDetailed, TheProgressNoticeGivesTheImageItsScale) {
   g_imageScales.clear();
   g_imageComplete.clear();
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
-  T_CHART_DETAILED_vSetTrace(Trace);
-  scales = g_imageScales;
-  complete = g_imageComplete;
-  // At the grid pass the image had no scale yet; the progress notice gave it 14 (traced as it
-  // starts, so its own entry still shows none) and the picture was not yet complete.
-  ASSERT_EQ(scales.size(), 2u);
-  EXPECT_EQ(scales[0], CHART_IMAGE_NO_SCALE);
-  EXPECT_FALSE(complete[0]);
-  EXPECT_FALSE(complete[1]);
+  ASSERT_EQ(g_imageScales.size(), 2u);
+  EXPECT_EQ(g_imageScales[0], CHART_IMAGE_NO_SCALE);
+  EXPECT_FALSE(g_imageComplete[0]);
+  EXPECT_FALSE(g_imageComplete[1]);
   ASSERT_NE(T_CHART_pNewestImage(), nullptr);
   EXPECT_EQ(T_CHART_pNewestImage()->nChartScale, 14);
   ASSERT_EQ(d->renders.size(), 1u);
   EXPECT_TRUE(d->renders[0].bComplete);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"grid 92", "progress 92"}));
+  // On a chart whose layers are walked (a contour line first), the view task's pause after the
+  // next layer finds the image with the scale the progress notice gave it, still not complete.
+  T_CHART_vResetImagePool();
+  tables.vServeLayers(CHART_TEST_ContourThenAreas());
+  S32 seenScale = -1;
+  BOOLEAN seenComplete = TRUE;
+  d->waitingTaskId[SEMA_CHART_SLEEP] = -5;
+  d->ercWait = 0;
+  d->onWait = [&] {
+    CHART_IMAGE* p = T_CHART_pRenderImage();
+    if (p == nullptr || seenScale != -1) return;
+    seenScale = p->nChartScale;
+    seenComplete = p->bRenderComplete;
+  };
+  g_trace.clear();
+  EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
+  d->onWait = nullptr;
+  d->waitingTaskId.clear();
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"grid 37", "progress 37"}));
+  EXPECT_EQ(seenScale, 14);
+  EXPECT_FALSE(seenComplete);
+  ASSERT_EQ(d->renders.size(), 2u);
+  EXPECT_TRUE(d->renders[1].bComplete);
 }
 
 // On the demonstration card, set up as the unit does: the ports-and-services walk over its

@@ -74,6 +74,7 @@ ERC Signal(SEMA sema) {
   return L_SEMA_Signal(sema);
 }
 ERC WaitTicks(SEMA, U32 ticks) {
+  if (D().onWait) D().onWait();
   std::lock_guard<std::mutex> guard(D().lock);
   D().waitTicks.push_back(ticks);
   return D().ercWait;

@@ -32,6 +32,7 @@ struct CHART_DOUBLES {
   U32 u32Millis = 1000;                 // the fake clock; L_CLOCK_Sleep moves it on
   std::vector<U32> waitTicks;           // L_SEMA_WaitTicks requests
   ERC ercWait = 0;                      // its answer (0 signalled, -1 time-out)
+  std::function<void()> onWait;         // told with each such request, before it is answered
   std::map<S32, ERC> waitingTaskId;     // L_SEMA_GetWaitingTaskID answers by semaphore (-4 else)
   std::map<S32, S32> signals;           // L_SEMA_Signal requests by semaphore (each one signalled)
   S32 eView = 40;
