@@ -204,7 +204,9 @@ void BM_PhotoPassAndBlend(benchmark::State& state) {
     const S32 x = 1000000 - 675 + (i % 10) * 135, y = 2000000 - 384 + (i / 10) * 77;
     photos.push_back(TEST_PHOTO{x, y, x + 135, y + 77, 512, 512, 30, 0, "P" + std::to_string(i) + ".JPG"});
   }
-  TEST_CHART_vSetChart(5, TEST_PhotoFile(photos));
+  const S32 nPhotoFile = TEST_PHOTO_nOpenPhotoFile();  // chart 0's photo file
+  BENCH_vRequire(nPhotoFile >= 0, "the chart cache gave chart 0 no photo file");
+  TEST_CHART_vSetChart(nPhotoFile, TEST_PhotoFile(photos));
   MAPCONTEXT2 map{};
   map.sMapView.sLeftBottomInMM = POINT{1000000 - 675, 2000000 - 384};
   map.sMapView.sRightTopInMM = POINT{1000000 + 675, 2000000 + 384};
@@ -220,6 +222,7 @@ void BM_PhotoPassAndBlend(benchmark::State& state) {
     benchmark::DoNotOptimize(f.image.data());
   }
   state.counters["photos_read"] = T_CHART_PHOTO_LastReport().nPhotosRead;
+  U_CHART_CACHE_vCloseAllChartFiles();
   TEST_PHOTO_vUninstall();
 }
 BENCHMARK(BM_PhotoPassAndBlend)->Unit(benchmark::kMillisecond);
@@ -238,8 +241,9 @@ BENCHMARK(BM_MemcpyOfAPhotoPicture)->Unit(benchmark::kMillisecond);
 
 void BM_PopupFramePlacingAnImage(benchmark::State& state) {
   Fixture& f = F();
-  CHART_DOUBLES& d = CHART_DOUBLES_vInstall();
-  d.bImagePlaced = d.bCovered = d.bComplete = TRUE;
+  CHART_DOUBLES_vInstall();
+  // The background render's finished picture of the popup's place at its scale.
+  CHART_DOUBLES_pPoolPicture(CHART_POOL_PICTURE{POINT{1000000, 2000000}, 16});
   H_DATABASE_bUpdateEverythingS32(FCID("INCN"), 16, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingU32(FCID("SCOR"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingU32(FCID("IPFI"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);

@@ -105,8 +105,8 @@ void PaneSetUp(void) {
   H_DATABASE_bUpdateEverythingS32(FCID("ILON"), 0, 2, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingFloat(FCID("IHDG"), 0.0f, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   s_bChartsAvailable = true;
-  CHART_DOUBLES& d = CHART_DOUBLES_Get();
-  d.bImagePlaced = d.bCovered = d.bComplete = TRUE;
+  // The background render's finished picture of the boat's place at the pane's scale.
+  CHART_DOUBLES_pPoolPicture(CHART_POOL_PICTURE{POINT{0, 0}, 14});
 }
 
 WINDOW_SPECIFICATION FullPane(void) {

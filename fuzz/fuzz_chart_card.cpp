@@ -24,7 +24,6 @@
 #include "chart/render/t_chart_highway.h"
 #include "chart/render/t_chart_highway_land.h"
 #include "chart/render/t_chart_photos.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/task/t_chart_setup.h"
@@ -212,16 +211,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     photos.push_back(TEST_PHOTO{x, y, x + static_cast<S16>(word(2)), y + static_cast<S16>(word(3)), word(4) & 0xFFFF,
                                 word(5) & 0xFFFF, 30, 0, "F" + std::to_string(photos.size()) + ".JPG"});
   }
+  // The photo file: chart 0's in the chart cache (the card's charts closed), served from memory.
   TEST_CHART_vInstall();
   TEST_CHART_vSetFileRule([](const char*) -> BOOL { return 1; });
-  TEST_CHART_vSetChart(5, TEST_PhotoFile(photos));
+  TEST_CHART_vSetChart(TEST_PHOTO_nOpenPhotoFile(), TEST_PhotoFile(photos));
   TEST_PHOTO_vInstall();
   s_vView(&nvi, &bitmap, centreRel);
   nvi.ptCenterMM = nvi.ptOffsetCenterMM = centre;
   nvi.nPixelsPerMMM = T_CHART_nPixelsPerMMMOfMap(&context);
   if (context.sMapView.fRange <= 0) context.sMapView.fRange = 1.0f;
+  context.sMapHeader.iChartDeviceId = 0;
   T_CHART_vDrawAerialPhotosInto(&bitmap, &context, &nvi);
   TEST_PHOTO_vUninstall();
   TEST_CHART_vUninstall();
+  U_CHART_CACHE_vCloseAllChartFiles();
   return 0;
 }

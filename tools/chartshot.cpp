@@ -29,7 +29,8 @@
 // prints "basemap RESULT progress PERCENT" (status 1 when the update failed). --flash DIR copies
 // the files and folders of DIR into the board's "/usr/tolvin/" first. --fake-libraries installs the test
 // fakes of the lake-chart and vector-tile libraries, with one chart-select layer per slot whose
-// card holds "Shoalcft" (cache id "LK00000<slot>").
+// card holds "Shoalcft" in the chart source's layer list (cache id "<slot>AA", as the set-up gives
+// a slot's first layer).
 //
 // --view 44 draws the bird's-eye view through the 3D chart's layer callback ("SNBS" 18 unless
 // given with --item) and prints "highway IBCX x IBCY y IBEO e IBPM ppm IBCR right"; --view 47
@@ -521,7 +522,8 @@ bool s_bCopyFlash(const char* folder) {
 
 // The libraries' fakes, and a lake-chart layer for every card holding "Shoalcft".
 void s_vInstallFakes(const char* const card[2]) {
-  TEST_CHART_SOURCE_FAKES& fakes = TEST_vInstallChartSourceFakes();
+  TEST_vInstallChartSourceFakes();
+  std::vector<TEST_CHART_LAYER> layers;
   for (U32 slot = 0; slot < 2; slot++) {
     if (card[slot] == nullptr) continue;
     std::error_code ec;
@@ -532,10 +534,11 @@ void s_vInstallFakes(const char* const card[2]) {
       bLake = bLake || (name == "shoalcft" && e.is_directory());
     }
     if (bLake) {
-      fakes.layers.push_back(TEST_CHART_LAYER{"LK00000" + std::to_string(slot), "2D", "/mnt/mmc" + std::to_string(slot), 4,
-                                              static_cast<U32>(fakes.layers.size())});
+      layers.push_back(TEST_CHART_LAYER{std::to_string(slot) + "AA", "2D", "/mnt/mmc" + std::to_string(slot), 4,
+                                        static_cast<U32>(layers.size())});
     }
   }
+  TEST_vChartLayerList(layers);
 }
 
 }  // namespace

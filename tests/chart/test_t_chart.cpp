@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "board/devices/model.h"
@@ -20,6 +21,7 @@
 #include "unit/startup/main_start.h"
 #include "gfx/raster/color.h"
 #include "support/chart_doubles.h"
+#include "support/chart_seams_table.h"
 #include "support/service_fixture.h"
 
 namespace {
@@ -415,22 +417,28 @@ TEST_F(ChartTask, AReloadAskedForAtTheCheckpointWaitsForTheRender) {
   S("ILON", 0);
   F("IHDG", 0);
   U("SCOR", 0);
-  S32 setupsDuringRender = -1;
-  MAPDIRECTORY2* pDirDuringRender = nullptr;
-  d->onDetailed = [&](MAPCONTEXT2* pMap, RESOURCECONTEXT2* pResources, NAV_VIEW_INFO*, CHART_TYPE) {
-    Item("CSL0", 3);
-    d->waitingTaskId[SEMA_MBOX_CHART] = -5;
-    const BOOL stop = T_CHART_bCheckpointDetailed();
-    d->waitingTaskId.clear();
-    // Still inside the render: nothing was released.
-    setupsDuringRender = CHART_DOUBLES_nSignals(SEMA_CHART3D_SETUP);
-    pDirDuringRender = s_MapDirectory[0];
-    EXPECT_EQ(pResources->iChartDeviceId, pMap->sMapHeader.iChartDeviceId);
-    return stop ? static_cast<ERRORCODE>(0x8100u) : OK;
+  // The chart's layers are walked; the object descriptions' set-up (the engine's) is told the
+  // resources of the chart whose map is drawn.
+  tables.vServeLayers(CHART_TEST_ContourThenAreas());
+  static RESOURCECONTEXT2* s_pResources = nullptr;
+  s_pResources = nullptr;
+  TEST_CHART_Seams().xp_Init = [](S32, RESOURCECONTEXT2* pRes, RESOURCECONTEXT2*, RESOURCECONTEXT2*, U32) -> ERRORCODE {
+    s_pResources = pRes;
+    return ENG_SUCCESS;
   };
+  TEST_CHART_vApplySeams();
+  // The slot type is in the mailbox, which the render's checkpoints see waiting after a layer.
+  Item("CSL0", 3);
+  d->waitingTaskId[SEMA_MBOX_CHART] = -5;
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
-  EXPECT_EQ(setupsDuringRender, 0);
-  EXPECT_NE(pDirDuringRender, nullptr);
+  d->waitingTaskId.clear();
+  // The render has returned and nothing was released yet.
+  EXPECT_EQ(CHART_DOUBLES_nSignals(SEMA_CHART3D_SETUP), 0);
+  EXPECT_NE(s_MapDirectory[0], nullptr);
+  ASSERT_NE(s_pResources, nullptr);
+  EXPECT_EQ(s_pResources, s_pResourceContext[0]);
+  ASSERT_NE(T_CHART_pNewestImage(), nullptr);
+  EXPECT_EQ(s_pResources->iChartDeviceId, T_CHART_pNewestImage()->MapContext.sMapHeader.iChartDeviceId);
   ASSERT_EQ(d->renders.size(), 1u);
   EXPECT_EQ(d->renders[0].eResult, 0x8100u);
   EXPECT_EQ(s_eSlotType[0], 3);
@@ -455,23 +463,23 @@ TEST_F(ChartTask, AReloadFromAnotherThreadWaitsForTheRendersCheckpoint) {
   S("ILON", 0);
   F("IHDG", 0);
   U("SCOR", 0);
+  tables.vServeLayers(CHART_TEST_ContourThenAreas());
   std::atomic<bool> rendering{false};
   std::atomic<int> reloadsSeenInsideRender{0};
-  std::atomic<int> checkpoints{0};
+  std::atomic<bool> stopAsked{false};
   // The set-up has run once it announced itself to the 3D chart.
   auto reloadDone = [] { return CHART_DOUBLES_nSignals(SEMA_CHART3D_SETUP) > 0; };
-  d->onDetailed = [&](MAPCONTEXT2* pMap, RESOURCECONTEXT2*, NAV_VIEW_INFO*, CHART_TYPE) {
+  // At the render's progress notice (its first layer drawn) it waits, bounded by a deadline, for
+  // the stop the reload asks for; the depth area's checkpoint comes after that.
+  d->onTrace = [&](const char* pcEvent, UCHAR) {
+    if (std::strcmp(pcEvent, "progress") != 0) return;
     rendering = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    // Layers until the checkpoint says stop (bounded by a deadline).
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (reloadDone()) reloadsSeenInsideRender++;
-      if (pMap->sMapHeader.iChartDeviceId != 0) reloadsSeenInsideRender++;
-      checkpoints++;
-      if (T_CHART_bCheckpointDetailed()) return static_cast<ERRORCODE>(0x8100u);
-      std::this_thread::yield();
-    }
-    return OK;
+    while (!T_CHART_bAbortDetailedRender() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    stopAsked = T_CHART_bAbortDetailedRender() != 0;
+    if (reloadDone()) reloadsSeenInsideRender++;
+    CHART_IMAGE* p = T_CHART_pRenderImage();
+    if (p == nullptr || p->MapContext.sMapHeader.iChartDeviceId != 0) reloadsSeenInsideRender++;
   };
   std::thread navigation([&] {
     U_CHART_CACHE_vRegisterReaderThread();  // the navigation task reads chart files too
@@ -483,7 +491,7 @@ TEST_F(ChartTask, AReloadFromAnotherThreadWaitsForTheRendersCheckpoint) {
   navigation.join();
   EXPECT_TRUE(reloadDone());
   EXPECT_EQ(reloadsSeenInsideRender.load(), 0);
-  EXPECT_GE(checkpoints.load(), 1);
+  EXPECT_TRUE(stopAsked.load());
   ASSERT_EQ(d->renders.size(), 1u);
   EXPECT_EQ(d->renders[0].eResult, 0x8100u);
   EXPECT_EQ(s_MapDirectory[0], nullptr);

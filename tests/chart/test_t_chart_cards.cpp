@@ -8,7 +8,7 @@
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_cards.h"
 #include "chart/task/t_chart_readb.h"
-#include "chart/task/t_chart_seams.h"
+#include "chart/task/t_chart_select.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
 #include "board/host/hostfs.h"
@@ -25,7 +25,6 @@ struct Calls {
   std::string note;
   std::vector<std::string> choices;
   std::vector<U32> values;
-  bool manual[3] = {};
 };
 Calls* s_calls = nullptr;
 
@@ -55,8 +54,6 @@ BOOLEAN fRegister(DB_TEXT_TABLE name, DB_TEXT_TABLE tab, MENU_PRIORITY prio, FOU
   for (U32 i = 0; i < n; i++) s_calls->choices.emplace_back(texts[i][0]);
   return TRUE;
 }
-BOOLEAN fIsManual(CS_LAYER_TYPE k) { return s_calls->manual[k] ? TRUE : FALSE; }
-void fResetManual(CS_LAYER_TYPE k) { s_calls->manual[k] = false; }
 // The route editor's reset, which every establishment of the card types asks for.
 void fEditReset(void) { s_calls->editResets++; }
 void fDetail(void) {}
@@ -81,6 +78,36 @@ U32 U32Item(const char (&id)[5]) {
   H_DATABASE_bFetchU32(FCID(id), &v, nullptr, nullptr);
   return v;
 }
+// A key of the chart-select menu.
+void MenuKey(U32 key, CURSOR_POSITION cursor) {
+  MSG_KEY_CHANGE k{};
+  k.header.Cmd = CMD_ID_KEY_CHANGE;
+  k.key = key;
+  k.state = KEY_DOWN;
+  k.cursor = cursor;
+  T_CHART_SELECT_vHandleKeys(&k);
+}
+// The user's choice in the chart-select menu (the base menu or the main pane's overlay menu,
+// opened afresh), which the menu marks as manual: the cursor walks down to the lake row (rows
+// count from 1; the overlay menu's row 1 is its OFF row) and right, and for a lake from the first
+// of its layers right again.
+void MenuChoice(bool bBase, S32 s32LakeRow) {
+  T_CHART_SELECT_vResetForTest();
+  if (bBase) {
+    T_CHART_SELECT_vSetupMenuBase();
+  } else {
+    T_CHART_SELECT_vSetupMenuOverlayMain();
+  }
+  for (int i = 0; i < 20 && T_CHART_SELECT_View().s32LakeCursor != s32LakeRow; i++) MenuKey(KEY_BIT_CURSOR, CURSOR_SOUTH);
+  ASSERT_EQ(T_CHART_SELECT_View().s32LakeCursor, s32LakeRow);
+  MenuKey(KEY_BIT_CURSOR, CURSOR_EAST);
+  if (T_CHART_SELECT_View().bLayersReady) {
+    for (int i = 0; i < 20 && T_CHART_SELECT_View().s32LayerCursor != 0; i++) MenuKey(KEY_BIT_CURSOR, CURSOR_NORTH);
+    ASSERT_EQ(T_CHART_SELECT_View().s32LayerCursor, 0);
+    MenuKey(KEY_BIT_CURSOR, CURSOR_EAST);
+  }
+}
+
 S32 S32Item(const char (&id)[5]) {
   S32 v = 0xDEAD;
   H_DATABASE_bFetchS32(FCID(id), &v, nullptr, nullptr);
@@ -105,13 +132,11 @@ class ChartCards : public ::testing::Test {
     seams.L_CLOCK_qwGetTimeInMillis = fMillis;
     seams.L_CLOCK_Sleep = fSleep;
     TEST_CHART_vApplySeams();
-    T_CHART_SEAMS chart = T_CHART_Seams();
-    chart.T_CHART_SELECT_bIsManual = fIsManual;
-    chart.T_CHART_SELECT_vResetManual = fResetManual;
-    T_CHART_vSetSeams(&chart);
+    T_CHART_SELECT_vResetForTest();
     HOSTFS_unlink(INTERNAL_BASE_MAP);
   }
   void TearDown() override {
+    T_CHART_SELECT_vResetForTest();
     HOSTFS_unlink(INTERNAL_BASE_MAP);
     TEST_vChartSetupEnd();
     s_calls = nullptr;
@@ -198,9 +223,9 @@ TEST_F(ChartCards, LayerChoices) {
   EXPECT_EQ(U32Item("CLMB"), 0u);
   EXPECT_EQ(U32Item("CLGB"), 0u);
   EXPECT_EQ(s_s32OverlayLayerIndexR, -1);
-  // "CLMB" on a record without a cache id and no typed card: the index and a null id, no
-  // reload, the right pane keeps its base.
-  fakes_->layers = {{"", "2D", "/mnt/mmc0", 4, 0}};
+  // "CLMB" on a record whose layer folder is not on the card (no cache id to give) and no typed
+  // card: the index and a null id, no reload, the right pane keeps its base.
+  TEST_vChartLayerList({{"0AA", "2D", "/mnt/mmc0/gone", 4, 0}});
   const std::string card = TEST_ChartCardInsert(0, "lake");
   ASSERT_TRUE(TEST_ChartCardMakeFolder(card, "shoalcft"));
   s_u32BaseLayerIndexR = 7;
@@ -219,27 +244,35 @@ TEST_F(ChartCards, LayerChoices) {
   EXPECT_EQ(S32Item("CSL0"), LK_UNKNOWN);
   EXPECT_EQ(calls_.reloads, 1);
   // A manual base choice with a cache id is remembered; card type 3 keeps its cache id too.
-  fakes_->layers = {{"CACHE001", "2D", "/mnt/mmc0", 3, 0}, {"CACHE002", "ZR1", "/mnt/mmc0", 3, 1}};
-  calls_.manual[Base] = true;
+  TEST_vChartLayerList({{"0AA", "2D", "/mnt/mmc0", 3, 0}, {"0AB", "ZR1", "/mnt/mmc0", 3, 1}});
+  MenuChoice(true, 2);
+  ASSERT_EQ(U32Item("CLMB"), 1u);
+  ASSERT_TRUE(T_CHART_SELECT_bIsManual(Base));
   T_CHART_vHandleChartMaterialItem(FCID("CLMB"), 1, FALSE);
-  EXPECT_STREQ(s_pBaseCacheID, "CACHE002");
+  EXPECT_STREQ(s_pBaseCacheID, "0AB");
   EXPECT_EQ(s_pBaseCacheIDR, s_pBaseCacheID);
   EXPECT_EQ(U32Item("SCB1"), 1u);
   EXPECT_EQ(U32Item("SCB2"), 3u);
   void* saved = nullptr;
   H_DATABASE_bFetchVoidPointer(FCID("SCB3"), &saved, nullptr, nullptr);
   EXPECT_EQ(saved, s_pBaseCacheID);
-  EXPECT_FALSE(calls_.manual[Base]);
+  EXPECT_FALSE(T_CHART_SELECT_bIsManual(Base));
   // An overlay, then none.
-  calls_.manual[Overlay] = true;
+  MenuChoice(false, 2);
+  ASSERT_EQ(S32Item("CLMO"), 0);
+  ASSERT_TRUE(T_CHART_SELECT_bIsManual(Overlay));
   T_CHART_vHandleChartMaterialItem(FCID("CLMO"), 0, FALSE);
-  EXPECT_STREQ(s_pOverlayCacheID, "CACHE001");
+  EXPECT_STREQ(s_pOverlayCacheID, "0AA");
   EXPECT_EQ(U32Item("SCO1"), 0u);
-  calls_.manual[Overlay] = true;
+  EXPECT_FALSE(T_CHART_SELECT_bIsManual(Overlay));
+  MenuChoice(false, 1);
+  ASSERT_EQ(S32Item("CLMO"), -1);
+  ASSERT_TRUE(T_CHART_SELECT_bIsManual(Overlay));
   T_CHART_vHandleChartMaterialItem(FCID("CLMO"), static_cast<U32>(-1), FALSE);
   EXPECT_EQ(s_pOverlayCacheID, nullptr);
   EXPECT_EQ(static_cast<S32>(U32Item("SCO1")), -1);
   EXPECT_EQ(static_cast<S32>(U32Item("SCO2")), -1);
+  EXPECT_FALSE(T_CHART_SELECT_bIsManual(Overlay));
 }
 
 TEST_F(ChartCards, TheMapSourceSelectorFollowsTheCards) {
@@ -277,8 +310,9 @@ TEST_F(ChartCards, TheMapSourceSelectorFollowsTheCards) {
 }
 
 TEST_F(ChartCards, ContourFollowingPaths) {
-  fakes_->layers = {{"BASE0001", "2d", "/mnt/mmc0", 3, 0}, {"OVER0002", "ZR3", "/mnt/mmc0", 3, 1},
-                    {"SAT00003", "SAT", "/mnt/mmc0", 3, 2}};
+  const std::string card = TEST_ChartCardInsert(0, "layers");
+  ASSERT_TRUE(TEST_ChartCardMakeFolder(card, "shoalcft"));
+  TEST_vChartLayerList({{"0AA", "2d", "/mnt/mmc0", 3, 0}, {"0AB", "ZR3", "/mnt/mmc0", 3, 1}, {"0AC", "SAT", "/mnt/mmc0", 3, 2}});
   struct Case {
     U32 base;
     S32 overlay;
@@ -286,9 +320,9 @@ TEST_F(ChartCards, ContourFollowingPaths) {
     const char* first;
     const char* second;
   } cases[] = {
-      {0, 1, 2, "BASE0001", "OVER0002"}, {0, 2, 1, "BASE0001", "SAT00003"}, {2, 1, 1, "OVER0002", "OVER0002"},
-      {2, 2, 0, "SAT00003", "SAT00003"}, {0, -1, 1, "BASE0001", ""},        {2, -1, 0, "SAT00003", ""},
-      {9, 1, 1, "OVER0002", "OVER0002"}, {9, -1, 0, "", ""},
+      {0, 1, 2, "0AA", "0AB"}, {0, 2, 1, "0AA", "0AC"}, {2, 1, 1, "0AB", "0AB"},
+      {2, 2, 0, "0AC", "0AC"}, {0, -1, 1, "0AA", ""},  {2, -1, 0, "0AC", ""},
+      {9, 1, 1, "0AB", "0AB"}, {9, -1, 0, "", ""},
   };
   for (const Case& c : cases) {
     char first[8], second[8];
@@ -307,10 +341,10 @@ TEST_F(ChartCards, ContourFollowingPaths) {
     int count;
     const char* second;
   } panes[] = {
-      {static_cast<LAYER_ID>(CHART_PLUS_CHART_VIEW_46), SPLIT_RIGHT_WINDOW, 2, "OVER0002"},
-      {static_cast<LAYER_ID>(CHART_PLUS_CHART_ICE_VIEW_78), SPLIT_RIGHT_WINDOW, 2, "OVER0002"},
-      {static_cast<LAYER_ID>(CHART_PLUS_CHART_VIEW_46), SPLIT_LEFT_WINDOW, 1, "SAT00003"},
-      {static_cast<LAYER_ID>(40), SPLIT_RIGHT_WINDOW, 1, "SAT00003"},
+      {static_cast<LAYER_ID>(CHART_PLUS_CHART_VIEW_46), SPLIT_RIGHT_WINDOW, 2, "0AB"},
+      {static_cast<LAYER_ID>(CHART_PLUS_CHART_ICE_VIEW_78), SPLIT_RIGHT_WINDOW, 2, "0AB"},
+      {static_cast<LAYER_ID>(CHART_PLUS_CHART_VIEW_46), SPLIT_LEFT_WINDOW, 1, "0AC"},
+      {static_cast<LAYER_ID>(40), SPLIT_RIGHT_WINDOW, 1, "0AC"},
   };
   for (const Pane& p : panes) {
     s_eView = p.eView;
@@ -321,8 +355,9 @@ TEST_F(ChartCards, ContourFollowingPaths) {
     char paths[2][8];
     std::memset(paths, 'x', sizeof paths);
     EXPECT_EQ(T_CHART_nGetFTCPaths(paths), p.count) << p.eView << " " << p.eSplit;
-    EXPECT_EQ(std::string(paths[0], 8), "BASE0001") << p.eView << " " << p.eSplit;
-    EXPECT_EQ(std::string(paths[1], 8), p.second) << p.eView << " " << p.eSplit;
+    // Each path is its cache id filled up with zeros to eight characters.
+    EXPECT_EQ(std::string(paths[0], 8), std::string("0AA").append(5, '\0')) << p.eView << " " << p.eSplit;
+    EXPECT_EQ(std::string(paths[1], 8), std::string(p.second).append(5, '\0')) << p.eView << " " << p.eSplit;
   }
   // The navigation task's pick reads the same two 8-character paths.
   char nav[2][8] = {};

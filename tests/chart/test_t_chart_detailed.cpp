@@ -26,7 +26,6 @@
 #include "core/service/l_mbox.h"
 #include "gfx/raster/color.h"
 #include "chart/task/t_chart_cards.h"
-#include "chart/task/t_chart_seams.h"
 #include "support/chart_seams_table.h"
 #include "support/chart_source_fakes.h"
 #include "support/chart_cards.h"
@@ -44,8 +43,9 @@ constexpr S32 W = 64, H = 64;
 constexpr U16 MARKER = 0x1234;
 
 std::vector<std::string> g_trace;
+std::vector<S32> g_imageScales;        // the render's image as each pass starts
+std::vector<BOOLEAN> g_imageComplete;
 std::vector<S32> g_languages;
-S32 g_nPhotoDraws = 0;
 std::vector<std::pair<std::string, U32>> g_layerIds;  // index -> id
 
 void Trace(const char* e, UCHAR code) { g_trace.push_back(std::string(e) + " " + std::to_string(code)); }
@@ -53,7 +53,6 @@ ERRORCODE XpInit(S32 language, RESOURCECONTEXT2*, RESOURCECONTEXT2*, RESOURCECON
   g_languages.push_back(language);
   return ENG_SUCCESS;
 }
-void Photos(PLTK_WINDOWINFO*) { g_nPhotoDraws++; }
 // The chart source's layer list of four layers: an aerial group's base, two plain "2D" overlays
 // and a satellite layer.
 void WriteLayerList(void) {
@@ -69,15 +68,15 @@ void WriteLayerList(void) {
   list->u32NumRecords = 4;
   list->bIsLoaded = TRUE;
 }
-// The object descriptions' set-up, the photos and the trace.
+// The object descriptions' set-up and the trace.
 void InstallDoubles(void) {
   TEST_CHART_Seams().xp_Init = XpInit;
   TEST_CHART_vApplySeams();
-  static T_CHART_SEAMS s_own;
-  s_own = T_CHART_Seams();
-  s_own.T_CHART_vDrawAerialPhotos = Photos;
-  T_CHART_vSetSeams(&s_own);
   T_CHART_DETAILED_vSetTrace(Trace);
+}
+// How often the walk's callbacks drew the aerial photos (traced as it draws them).
+S32 PhotoDraws(void) {
+  return static_cast<S32>(std::count_if(g_trace.begin(), g_trace.end(), [](const std::string& e) { return e.rfind("photos ", 0) == 0; }));
 }
 
 // A lake-chart card, in a folder of the unit, opened as the chart source through the lake-chart
@@ -88,7 +87,7 @@ TEST_CHART_SOURCE_FAKES* OpenLakeSource(S32 nWidth, S32 nHeight) {
   EXPECT_TRUE(HOSTFS_bResolve("/usr/tolvin/lakecard/shoalcft", host, sizeof host));
   std::error_code error;
   std::filesystem::create_directories(host, error);
-  fakes.layers = {{"LK000001", "2D", "/usr/tolvin/lakecard", 4, 0}};
+  TEST_vChartLayerList({{"0AA", "2D", "/usr/tolvin/lakecard", 4, 0}});
   T_CHART_vInitImagePool();  // the library's heap and image come from the image pool
   U_CHART_GENERIC_vChartCardOpen(0, nWidth, nHeight);
   EXPECT_TRUE(U_CHART_GENERIC_bIsChartShoalcraft());
@@ -131,7 +130,6 @@ class ChartDetailed : public ::testing::Test {
     while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
     g_trace.clear();
     g_languages.clear();
-    g_nPhotoDraws = 0;
     InstallDoubles();
     pixels.assign(static_cast<size_t>(W) * H / 2, static_cast<U32>(MARKER) * 0x10001u);
     G_BUFFERS_pCreateBitmap(W, H, &bitmap, pixels.data());
@@ -146,7 +144,6 @@ class ChartDetailed : public ::testing::Test {
   void TearDown() override {
     T_CHART_DETAILED_vSetTrace(nullptr);
     U_CHART_GENERIC_vResetForTest();  // a lake-chart source is given back through the fakes
-    T_CHART_vSetSeams(nullptr);
     TEST_CHART_vResetSeams();
     U_CHART_GENERIC_vResetLayerLists();
     char host[4096];
@@ -174,11 +171,20 @@ class ChartDetailed : public ::testing::Test {
   static void S(const char (&id)[5], S32 v) {
     H_DATABASE_bUpdateEverythingS32(FCID(id), v, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
   }
+  // Pixels of the lat/lon grid in the pane.
+  S32 GridPixels(void) const { return decorations.Count(&bitmap, 0, 0, W - 1, H - 1).grid; }
+  // The pane's scale and centre those of the test maps (100 m a pixel from the origin), under
+  // which lat/lon lines at the scale's step cross the pane.
+  void ViewOfTheMap(void) {
+    nvi.nPixelsPerMMM = (1 << 20) / 100;
+    nvi.ptCenterMM = POINT{W * 50, H * 50};
+  }
   U16 Pixel(S32 x, S32 y) const {  // y up
     const S32 row = H - 1 - y;
     return static_cast<U16>(pixels[static_cast<size_t>(row) * (W / 2) + x / 2] >> ((x & 1) * 16));
   }
   CHART_DOUBLES* d = nullptr;
+  CHART_DECORATION_COLOURS decorations;  // the engine set-up leaves its entries as they are
   std::vector<U32> pixels;
   BITMAP bitmap{};
   NAV_VIEW_INFO nvi{};
@@ -187,18 +193,20 @@ class ChartDetailed : public ::testing::Test {
 
 TEST_F(ChartDetailed, TheGridComesBeforeTheCoastlineAndTheProgressNoticeAtTheNextLayer) {
   B("SCLG", true);
+  ViewOfTheMap();
   EXPECT_EQ(Render(Layers()), OK);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"grid 61", "progress 37"}));
-  EXPECT_EQ(CHART_DOUBLES_nCalls("T_CHART_vRenderLatLonLines"), 1);
+  EXPECT_GT(GridPixels(), 0);
   // The bitmap was cleared to the chart background before the walk.
   EXPECT_EQ(Pixel(50, 50), gCOLOR_pcolColorTable[100]);
 }
 
 TEST_F(ChartDetailed, AChartWithOnlyAreasGetsGridAndNoticeFromTheClosingCalls) {
   B("SCLG", false);
+  ViewOfTheMap();  // a grid would show
   EXPECT_EQ(Render(Layers(false)), OK);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"grid 92", "progress 92"}));
-  EXPECT_EQ(CHART_DOUBLES_nCalls("T_CHART_vRenderLatLonLines"), 0);
+  EXPECT_EQ(GridPixels(), 0);
 }
 
 TEST_F(ChartDetailed, PhotoStylesDecideClearingPhotosAndTheInverseMask) {
@@ -238,7 +246,7 @@ TEST_F(ChartDetailed, PhotoStylesDecideClearingPhotosAndTheInverseMask) {
     EXPECT_EQ(r.bCleared != FALSE, c.cleared);
     EXPECT_EQ(r.bPhotos != FALSE, c.photos);
     EXPECT_EQ(r.bInverseMask != FALSE, c.mask);
-    EXPECT_EQ(g_nPhotoDraws, c.photos ? 1 : 0);
+    EXPECT_EQ(PhotoDraws(), c.photos ? 1 : 0);
     if (c.mask) {
       // Photos at the depth area, the fill at the coastline, the grid there too, the notice next.
       EXPECT_EQ(g_trace, (std::vector<std::string>{"photos 38", "fill 61", "grid 61", "progress 37"}));
@@ -414,21 +422,49 @@ TEST_F(ChartDetailed, TheProgressNoticeGivesTheImageItsScale) {
   U("SCOR", 0);
   s_bChartsAvailable = true;
   T_CHART_vInitImagePool();
-  S32 seenScale = -1;
-  BOOLEAN seenComplete = TRUE;
-  d->onDetailed = [&](MAPCONTEXT2* m, RESOURCECONTEXT2* r, NAV_VIEW_INFO* n, CHART_TYPE t) {
-    EXPECT_EQ(T_CHART_pRenderImage()->nChartScale, CHART_IMAGE_NO_SCALE);
-    const ERRORCODE e = T_CHART_eRenderDetailedMap(m, r, n, t);
-    seenScale = T_CHART_pRenderImage()->nChartScale;
-    seenComplete = T_CHART_pRenderImage()->bRenderComplete;
-    return e;
-  };
+  // The render's image read as the walk's callbacks start each pass: before the progress notice
+  // no scale yet, and the picture not complete while the render runs.
+  T_CHART_DETAILED_vSetTrace([](const char* e, UCHAR code) {
+    Trace(e, code);
+    CHART_IMAGE* p = T_CHART_pRenderImage();
+    g_imageScales.push_back(p != nullptr ? p->nChartScale : -1);
+    g_imageComplete.push_back(p != nullptr ? p->bRenderComplete : TRUE);
+  });
+  g_imageScales.clear();
+  g_imageComplete.clear();
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
-  EXPECT_EQ(seenScale, 14);
-  EXPECT_FALSE(seenComplete);
+  ASSERT_EQ(g_imageScales.size(), 2u);
+  EXPECT_EQ(g_imageScales[0], CHART_IMAGE_NO_SCALE);
+  EXPECT_FALSE(g_imageComplete[0]);
+  EXPECT_FALSE(g_imageComplete[1]);
+  ASSERT_NE(T_CHART_pNewestImage(), nullptr);
+  EXPECT_EQ(T_CHART_pNewestImage()->nChartScale, 14);
   ASSERT_EQ(d->renders.size(), 1u);
   EXPECT_TRUE(d->renders[0].bComplete);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"grid 92", "progress 92"}));
+  // On a chart whose layers are walked (a contour line first), the view task's pause after the
+  // next layer finds the image with the scale the progress notice gave it, still not complete.
+  T_CHART_vResetImagePool();
+  tables.vServeLayers(CHART_TEST_ContourThenAreas());
+  S32 seenScale = -1;
+  BOOLEAN seenComplete = TRUE;
+  d->waitingTaskId[SEMA_CHART_SLEEP] = -5;
+  d->ercWait = 0;
+  d->onWait = [&] {
+    CHART_IMAGE* p = T_CHART_pRenderImage();
+    if (p == nullptr || seenScale != -1) return;
+    seenScale = p->nChartScale;
+    seenComplete = p->bRenderComplete;
+  };
+  g_trace.clear();
+  EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
+  d->onWait = nullptr;
+  d->waitingTaskId.clear();
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"grid 37", "progress 37"}));
+  EXPECT_EQ(seenScale, 14);
+  EXPECT_FALSE(seenComplete);
+  ASSERT_EQ(d->renders.size(), 2u);
+  EXPECT_TRUE(d->renders[1].bComplete);
 }
 
 // On the demonstration card, set up as the unit does: the ports-and-services walk over its
@@ -467,7 +503,6 @@ class ChartDetailedOnTheDemoCard : public ::testing::Test {
   }
   void TearDown() override {
     T_CHART_DETAILED_vSetTrace(nullptr);
-    T_CHART_vSetSeams(nullptr);
     TEST_CHART_vResetSeams();
     TEST_vChartSetupEnd();
   }

@@ -1079,7 +1079,7 @@ TEST_F(ChartInfo, AFullWindowDuringLakeTextsStillEndsTheEnumerationAndTheRetriev
   struct SourceEnd {
     ~SourceEnd() { TEST_vChartSetupEnd(); }
   } end;
-  TEST_CHART_SOURCE_FAKES& fakes = TEST_vInstallChartSourceFakes();
+  TEST_vInstallChartSourceFakes();
   CHART_SEAMS& chart = TEST_CHART_Seams();
   chart.ClBeginEnumObjectsText = LakeBegin;
   chart.ClEnumNextObjectText = LakeNext;
@@ -1087,7 +1087,7 @@ TEST_F(ChartInfo, AFullWindowDuringLakeTextsStillEndsTheEnumerationAndTheRetriev
   TEST_CHART_vApplySeams();
   const std::string card = TEST_ChartCardInsert(0, "lake");
   ASSERT_TRUE(TEST_ChartCardMakeFolder(card, "Shoalcft"));
-  fakes.layers = {{"LK000001", "2D", "/mnt/mmc0", 4, 0}};
+  TEST_vChartLayerList({{"0AA", "2D", "/mnt/mmc0", 4, 0}});
   U_CHART_GENERIC_vChartCardOpen(0, 1350, 768);
   ASSERT_TRUE(U_CHART_GENERIC_bIsChartShoalcraft());
   U32Item("SCSL", 0);

@@ -12,10 +12,12 @@
 #include "core/store/h_database.h"
 #include "unit/startup/main_start.h"
 #include "gfx/raster/color.h"
+#include "gfx/raster/g_bmp.h"
 #include "gfx/text/g_fonts.h"
 #include "gfx/raster/g_pixel.h"
 #include "gfx/text/g_truetype.h"
 #include "support/chart_doubles.h"
+#include "support/chart_memory.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
 
@@ -24,6 +26,7 @@ namespace {
 constexpr double MPH_PER_MPS = 2.2369362920544025;
 constexpr COLOR BOX = 0x1234;     // what entry 238 holds in these tests
 constexpr COLOR CHART = 0x0841;   // entry 100
+constexpr COLOR IMAGE = 0x2D6B, IMAGE_AGAIN = 0x4A69;  // pool pictures
 
 class ChartPane : public ::testing::Test {
  protected:
@@ -34,6 +37,7 @@ class ChartPane : public ::testing::Test {
     ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
     d = &CHART_DOUBLES_vInstall();
     T_CHART_vResetForTest();
+    T_CHART_vInitImagePool();
     COLOR_vSetColorTableSection(238, 1, &BOX);
     COLOR_vSetColorTableSection(100, 1, &CHART);
     store.assign(1024 * 600 / 2, 0);
@@ -46,9 +50,8 @@ class ChartPane : public ::testing::Test {
     S("ILON", 2000000);
     F("IHDG", 0.0f);
     s_bChartsAvailable = true;
-    d->bImagePlaced = TRUE;
-    d->bCovered = TRUE;
-    d->bComplete = TRUE;
+    // The background render's finished picture of the boat's place at the pane's scale.
+    pPicture = Picture(14);
   }
   void TearDown() override {
     T_CHART_vResetForTest();
@@ -84,12 +87,21 @@ class ChartPane : public ::testing::Test {
     return report;
   }
   COLOR Pixel(S32 x, S32 y) { return G_PIXEL_colorGetPhysicalPixel(&screen, x, 599 - y); }
+  // A finished picture of the boat's place in the image pool, covering the pane.
+  static CHART_IMAGE* Picture(S32 scale, CHART_TYPE type = CHART_TYPE_MAIN, BOOLEAN bOverzoom = FALSE) {
+    CHART_POOL_PICTURE picture{POINT{2000000, 1000000}, scale, type};
+    picture.bOverzoom = bOverzoom;
+    return CHART_DOUBLES_pPoolPicture(picture);
+  }
+  // The picture's pixels get another colour: a frame that places it again shows that one.
+  void Repaint(COLOR c) { G_BMP_vSet(pPicture->pBitmap, c); }
   static std::vector<std::string> Texts(const T_CHART_PANE_REPORT& r) {
     std::vector<std::string> v;
     for (const char* p : r.apcTexts) v.emplace_back(p != nullptr ? p : "-");
     return v;
   }
   CHART_DOUBLES* d = nullptr;
+  CHART_IMAGE* pPicture = nullptr;
   std::vector<U32> store;
   BITMAP screen{};
 };
@@ -150,13 +162,15 @@ TEST_F(ChartPane, APaneIsClippedToItsWindowWithinThePage) {
 TEST_F(ChartPane, TheSavedCopySurvivesFourDegreesButNotFive) {
   U("SCOR", 1);  // heading up
   Draw();
-  EXPECT_EQ(d->nPlacements, 1);
+  EXPECT_EQ(Pixel(700, 450), IMAGE);
+  // The pool picture changes: only a frame that places it again shows the change.
+  Repaint(IMAGE_AGAIN);
   F("IHDG", 4.0f);
   EXPECT_TRUE(Draw().bFastPath);
-  EXPECT_EQ(d->nPlacements, 1);
+  EXPECT_EQ(Pixel(700, 450), IMAGE);
   F("IHDG", 5.0f);
   EXPECT_FALSE(Draw().bFastPath);
-  EXPECT_EQ(d->nPlacements, 2);
+  EXPECT_EQ(Pixel(700, 450), IMAGE_AGAIN);
 }
 
 TEST_F(ChartPane, TheSavedCopySurvivesHalfAPixelOfMovement) {
@@ -170,6 +184,7 @@ TEST_F(ChartPane, TheSavedCopySurvivesHalfAPixelOfMovement) {
   const Case cases[] = {{13, 0, true}, {13, 1, false}, {12, 0, false}, {14, 1, true}, {14, 2, false}};
   for (const Case& c : cases) {
     T_CHART_PANE_vResetForTest();
+    Picture(c.scale);
     S("SNCS", c.scale);
     S("ILON", 2000000);
     Draw();
@@ -235,14 +250,17 @@ TEST_F(ChartPane, WithoutOrientationThePaneIsOneBoxWithoutTexts) {
 }
 
 TEST_F(ChartPane, AFrameWithoutNewsIsACopyOfThePanesColumns) {
-  // The left pane of a sonar + chart view.
+  // The left pane of a sonar + chart view, with its own picture.
+  pPicture = Picture(14, CHART_TYPE_LEFT);
   Draw(56, SPLIT_LEFT_WINDOW, 0, 511, SPLIT_LEFT_WINDOW);
+  EXPECT_EQ(Pixel(300, 450), IMAGE);
+  Repaint(IMAGE_AGAIN);
   const std::vector<U32> first = store;
   G_PIXEL_vPut(&screen, 100, 100, 0xABCD);  // inside the pane
   G_PIXEL_vPut(&screen, 700, 100, 0xABCD);  // in the other pane
   const T_CHART_PANE_REPORT r = Draw(56, SPLIT_LEFT_WINDOW, 0, 511, SPLIT_LEFT_WINDOW);
   EXPECT_TRUE(r.bFastPath);
-  EXPECT_EQ(d->nPlacements, 1);
+  EXPECT_EQ(Pixel(300, 450), IMAGE);  // not placed again
   EXPECT_NE(Pixel(100, 100), 0xABCD);
   EXPECT_EQ(Pixel(700, 100), 0xABCD);
   G_PIXEL_vPut(&screen, 700, 100, Pixel(701, 100));
@@ -250,7 +268,7 @@ TEST_F(ChartPane, AFrameWithoutNewsIsACopyOfThePanesColumns) {
   // News from the chart task: the image is placed again.
   T_CHART_PANE_vSetUpdateAvailable();
   EXPECT_FALSE(Draw(56, SPLIT_LEFT_WINDOW, 0, 511, SPLIT_LEFT_WINDOW).bFastPath);
-  EXPECT_EQ(d->nPlacements, 2);
+  EXPECT_EQ(Pixel(300, 450), IMAGE_AGAIN);
 }
 
 TEST_F(ChartPane, StateTextsTakeLinesFromTheTop) {
@@ -281,18 +299,17 @@ TEST_F(ChartPane, StateTextsTakeLinesFromTheTop) {
 
 TEST_F(ChartPane, WhichStateTextsAPaneShows) {
   // A Vendor source with no chart at the place: "No Chart"; with a map offset also its text.
-  d->bImagePlaced = FALSE;
+  T_CHART_vResetImagePool();
   S("SCON", 1000);
   S("SCOT", 0);
   EXPECT_EQ(Texts(Draw()), (std::vector<std::string>{"Map Offset Active", "No Chart", "-"}));
   // A covering over-zoomed image alone: "Overzoom" only.
   H_DATABASE_vDeleteEntry(FCID("SCON"));
-  d->bImagePlaced = TRUE;
-  d->bOverzoom = TRUE;
+  Picture(14, CHART_TYPE_MAIN, TRUE);
   EXPECT_EQ(Texts(Draw()), (std::vector<std::string>{"-", "-", "Overzoom"}));
   // Another source without an image: the pane is loading, at 2^(32 - scale) pixels per 2^20 m.
   T_CHART_PANE_vResetForTest();
-  d->bImagePlaced = FALSE;
+  T_CHART_vResetImagePool();
   U_CHART_GENERIC_vResetForTest();  // the base-map source, not the vendor charts
   S("SNCS", 17);
   const T_CHART_PANE_REPORT r = Draw();
@@ -302,15 +319,28 @@ TEST_F(ChartPane, WhichStateTextsAPaneShows) {
 }
 
 TEST_F(ChartPane, ScalesFromItemsOutsideTheTablesAreHeldInside) {
-  d->bImagePlaced = FALSE;
-  // Scale 7: lat/lon lines and "No Chart", no chart read.
+  const CHART_DECORATION_COLOURS decorations;
+  T_CHART_vResetImagePool();
+  // Scale 7: lat/lon lines and "No Chart"; the chart at the place is not read.
   S("SNCS", 7);
-  T_CHART_PANE_REPORT r = Draw();
-  EXPECT_EQ(Texts(r), (std::vector<std::string>{"-", "No Chart", "-"}));
-  EXPECT_EQ(r.eState, SBS_COMPLETE);
-  EXPECT_EQ(d->nFast, 0);
-  EXPECT_GE(CHART_DOUBLES_nCalls("T_CHART_vRenderLatLonLines"), 1);
-  EXPECT_EQ(r.nvi.nPixelsPerMMM, 1 << 25);
+  T_CHART_PANE_REPORT r{};
+  {
+    CHART_TEST_TABLES tables;
+    tables.nAddChart({CHART_TEST_MAP{0, 0, 4096000, 2048000, 14}});
+    tables.vPublish();
+    const U64 reads = TEST_CHART_u64Reads();
+    r = Draw();
+    EXPECT_EQ(TEST_CHART_u64Reads(), reads);
+    EXPECT_EQ(Texts(r), (std::vector<std::string>{"-", "No Chart", "-"}));
+    EXPECT_EQ(r.eState, SBS_COMPLETE);
+    EXPECT_GT(decorations.Count(&screen, 0, 0, 1023, 599).grid, 0);
+    EXPECT_EQ(r.nvi.nPixelsPerMMM, 1 << 25);
+    // The same pane at scale 14 with no picture in the pool reads it for its fast map.
+    T_CHART_PANE_vResetForTest();
+    S("SNCS", 14);
+    Draw();
+    EXPECT_GT(TEST_CHART_u64Reads(), reads);
+  }
   // Scales no table has: the pane is drawn, pixels per metre stay within their type.
   for (S32 scale : {-5, 0, 33, 1000, INT32_MAX, INT32_MIN}) {
     T_CHART_PANE_vResetForTest();

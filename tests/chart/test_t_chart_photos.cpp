@@ -1,5 +1,6 @@
 // The aerial photo overlay over a 1350 x 768 test image at one metre per pixel, with aerial-photo
-// files written by hand-made photo lists, the image reader and rotation doubles.
+// files written by hand-made photo lists (the chart's photo file open in the chart cache), the
+// image reader and rotation doubles.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -37,6 +38,7 @@ class Photos : public ::testing::Test {
     TEST_CHART_vSetFileRule([](const char*) -> BOOL { return 1; });
     U_CHART_CACHE_vRegisterReaderThread();
     f = &TEST_PHOTO_vInstall();
+    ASSERT_EQ(TEST_PHOTO_nOpenPhotoFile(), TEST_PHOTO_AP_CHART_ID);
     COLOR_vSetColorTableSection(151, 1, &UNCOVERED);
     store.assign(1350 * 768 / 2, static_cast<U32>(CHART) * 0x10001u);
     TEST_vBitmapOver(&image, &store, 1350, 768);
@@ -47,6 +49,7 @@ class Photos : public ::testing::Test {
     H_DATABASE_bUpdateEverythingU32(FCID("SCOR"), 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
   void TearDown() override {
+    U_CHART_CACHE_vCloseAllChartFiles();
     TEST_PHOTO_vUninstall();
     TEST_CHART_vUninstall();
   }
@@ -61,7 +64,7 @@ class Photos : public ::testing::Test {
     if (v < 0) H_DATABASE_vDeleteEntry(FCID("SPOT"));
     else H_DATABASE_bUpdateEverythingU32(FCID("SPOT"), static_cast<U32>(v), P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   }
-  void Serve(const std::vector<TEST_PHOTO>& photos) { TEST_CHART_vSetChart(5, TEST_PhotoFile(photos)); }
+  void Serve(const std::vector<TEST_PHOTO>& photos) { TEST_CHART_vSetChart(TEST_PHOTO_AP_CHART_ID, TEST_PhotoFile(photos)); }
   // A photo of 1 pixel per metre around (CX + dx, CY + dy), at every zoom level.
   static TEST_PHOTO Around(S32 dx, S32 dy, const std::string& name, S32 half = 20) {
     return TEST_PHOTO{CX + dx - half, CY + dy - half, CX + dx + half, CY + dy + half, static_cast<U32>(2 * half),
@@ -214,8 +217,8 @@ TEST_F(Photos, PhotosWithoutExtentOrNameAreSkippedAndTheOthersDrawn) {
          TEST_PHOTO{CX, CY - 20, CX, CY + 20, 40, 40, 30, 0, "FLAT.JPG"},
          TEST_PHOTO{CX + 50, CY + 20, CX + 90, CY - 20, 40, 40, 30, 0, "UPSIDE.JPG"},
          TEST_PHOTO{CX + 100, CY - 20, CX + 140, CY + 20, 0, 40, 30, 0, "DARK.JPG"},
-         Around(200, 0, "NONAME.JPG"), Around(300, 0, "GOOD2.JPG")});
-  f->unnamed = {"NONAME.JPG"};
+         // A name too long for a path on the card.
+         Around(200, 0, std::string(100, 'N') + ".JPG"), Around(300, 0, "GOOD2.JPG")});
   Spot(0);
   Draw();
   ASSERT_EQ(f->reads.size(), 2u);
@@ -227,7 +230,8 @@ TEST_F(Photos, PhotosWithoutExtentOrNameAreSkippedAndTheOthersDrawn) {
 }
 
 TEST_F(Photos, WithoutAPhotoFileNothingIsRead) {
-  f->nApChartId = -1;
+  // The chart's file alone in the cache: the photos served where its photo file would be.
+  ASSERT_EQ(TEST_PHOTO_nOpenPhotoFile(false), -1);
   Serve({Around(0, 0, "C.JPG")});
   Spot(0);
   Draw();
@@ -239,7 +243,7 @@ TEST_F(Photos, WithoutAPhotoFileNothingIsRead) {
 // aerial-photo card enabled and the land-and-water style the photo is read and blended into the
 // rendered image (in both styles); with the style hidden nothing is read.
 TEST_F(Photos, TheDetailedRenderBlendsThePhotosOfItsChart) {
-  CHART_DOUBLES& d = CHART_DOUBLES_vInstall();
+  CHART_DOUBLES_vInstall();
   T_CHART_vResetForTest();
   struct Case {
     U32 style;
@@ -252,7 +256,8 @@ TEST_F(Photos, TheDetailedRenderBlendsThePhotosOfItsChart) {
     while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
     CHART_TEST_TABLES tables;
     tables.nAddChart({CHART_TEST_MAP{-1024000, -1024000, 1024000, 1024000, 14}});
-    tables.vPublish();
+    tables.vPublish(false);
+    ASSERT_EQ(TEST_PHOTO_nOpenPhotoFile(), TEST_PHOTO_AP_CHART_ID);  // the chart's file and its photo file
     Serve({TEST_PHOTO{-200000, -200000, 200000, 200000, 400, 400, 30, 0, "CENTRE.JPG"}});
     TEST_CHART_vSetFileRule([](const char*) -> BOOL { return 1; });
     f->reads.clear();
@@ -270,10 +275,18 @@ TEST_F(Photos, TheDetailedRenderBlendsThePhotosOfItsChart) {
     s_nBorderPixelsBottom = s_nBorderPixelsTop = 300;
     T_CHART_vInitImagePool();
     U_CHART_GENERIC_vSetChartSourceVendor();
-    d.onDetailed = [](MAPCONTEXT2* m, RESOURCECONTEXT2* r, NAV_VIEW_INFO* n, CHART_TYPE t) {
-      m->sMapView.fRange = 1.0f;  // the hand-made map headers give the view no range
-      return T_CHART_eRenderDetailedMap(m, r, n, t);
-    };
+    // The map's smallest field gives the render's view a range of one (the photo's zoom levels
+    // are read against it): the range of a field of one, as the chart choice works it out, is
+    // taken back.
+    MAPHEADER2& header = s_MapDirectory[0]->sMapHeader[0];
+    header.fMinField = 1.0f;
+    MAPCONTEXT2 probe;
+    T_CHART_vInitializeMapContext(&probe, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
+    const POINT origin{0, 0};
+    POINT rel{};
+    ASSERT_EQ(T_CHART_eChooseView(CHART_FILETYPE_NV2, 14, &origin, &probe, &rel, 6, nullptr, nullptr, FALSE), 0x80000000u);
+    ASSERT_GT(probe.sMapView.fRange, 0.0f);
+    header.fMinField = 1.0f / probe.sMapView.fRange;
     ASSERT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
     CHART_IMAGE* pImage = T_CHART_pNewestImage();
     ASSERT_NE(pImage, nullptr);

@@ -19,10 +19,14 @@
 #include "core/gen/service_tables.h"
 #include "core/service/l_mbox.h"
 #include "gfx/raster/color.h"
+#include "gfx/raster/g_bmp.h"
 #include "gfx/raster/g_pixel.h"
 #include "gfx/text/g_truetype.h"
+#include "nav/overlay/t_nav_overlay.h"
 #include "support/chart_seams_table.h"
 #include "support/chart_doubles.h"
+#include "support/chart_memory.h"
+#include "support/chart_portrayal_fixture.h"
 #include "support/service_fixture.h"
 #include "support/test_bitmap.h"
 
@@ -30,6 +34,7 @@ namespace {
 
 constexpr COLOR CHART = 0x0841;  // entry 100
 constexpr COLOR OUTSIDE = 0x5555;
+constexpr COLOR IMAGE = 0x2D6B, IMAGE_AGAIN = 0x4A69;  // pool pictures
 
 std::vector<std::vector<U16>> g_twrLists;
 void TwrSelected(NAV_VIEW_INFO*, U16* pList) {
@@ -39,6 +44,34 @@ void TwrSelected(NAV_VIEW_INFO*, U16* pList) {
     if (pList[i] == 0xFFFF) break;
   }
   g_twrLists.push_back(v);
+}
+
+// The navigation's scale-bar table, and for a scale it has no bar for (the "No Chart" scale 7) a
+// bar of 10 m, so that every frame's scale bar shows.
+SCALE_BAR_LENGTHS g_tenMetres{"10", nullptr, nullptr, nullptr, 10};
+SCALE_BAR_LENGTHS* ScaleBars(S32 nChartScale) {
+  SCALE_BAR_LENGTHS* p = T_NAV_pGetScaleBarLengths(nChartScale);
+  return p != nullptr ? p : &g_tenMetres;
+}
+
+// The service clock of the doubles, which jumps past the fast map's slice at every reading while
+// asked to.
+bool g_bClockJumps = false;
+U64 JumpingClock(void) {
+  CHART_DOUBLES& d = CHART_DOUBLES_Get();
+  if (g_bClockJumps) d.u32Millis += 1000;
+  return d.u32Millis;
+}
+
+// The coastline the fast map walks: many short chains around grid (1018, 500) of the map
+// {0, 0, 2001000, 2048000} (1024 grid units each way), where the popup looks; its layer list is
+// written into chart 0 and the map's header told where it starts.
+void ServeCoastline(MAPHEADER2* pMap) {
+  TEST_PlLayer coast(61);
+  TEST_PlFeature f{24, 29, 0x0F};
+  for (S32 i = 0; i < 300; i++) f.rings.push_back({{1014 + i % 8, 495 + i % 10}, {1015 + i % 8, 495 + i % 10}});
+  coast.features.push_back(f);
+  pMap->ulAddrOfTheFirstMapLayerRec = TEST_PL_WriteMap({coast}).ulAddrOfTheFirstMapLayerRec;
 }
 
 class ChartPopup : public ::testing::Test {
@@ -56,6 +89,7 @@ class ChartPopup : public ::testing::Test {
     seams.T_NAV_vDrawChartTwrSelected = TwrSelected;
     TEST_CHART_vApplySeams();
     g_twrLists.clear();
+    g_bClockJumps = false;
     COLOR_vSetColorTableSection(100, 1, &CHART);
     store.assign(1024 * 600 / 2, 0);
     TEST_vBitmapOver(&screen, &store, 1024, 600);
@@ -69,9 +103,8 @@ class ChartPopup : public ::testing::Test {
     S("ILON", 2000000);
     F("IHDG", 0.0f);
     s_bChartsAvailable = true;
-    d->bImagePlaced = TRUE;
-    d->bCovered = TRUE;
-    d->bComplete = TRUE;
+    // The background render's finished picture of the popup's place at its scale.
+    pPicture = Picture(16);
     while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
     T_CHART_vEnableChartInPopupWindow(TRUE);
   }
@@ -109,17 +142,29 @@ class ChartPopup : public ::testing::Test {
     return v;
   }
   COLOR Pixel(S32 x, S32 y) { return G_PIXEL_colorGetPhysicalPixel(&screen, x, 599 - y); }
+  // A finished picture of (2000000, 1000000) in the image pool, covering the window.
+  static CHART_IMAGE* Picture(S32 scale) {
+    return CHART_DOUBLES_pPoolPicture(CHART_POOL_PICTURE{POINT{2000000, 1000000}, scale});
+  }
+  // The neighbours' calls recorded since the last look.
   std::vector<std::string> Calls() {
     std::vector<std::string> v = d->calls;
     d->calls.clear();
     return v;
   }
+  // The decorations a frame draws in the window.
+  CHART_DECORATION_PIXELS Decorations(T_CHART_POPUP_REPORT* pReport = nullptr) {
+    decorations.vNextFrame();
+    const T_CHART_POPUP_REPORT r = Popup();
+    if (pReport != nullptr) *pReport = r;
+    return decorations.Count(&screen, 200, 599 - 399, 599, 599 - 100);
+  }
+  CHART_DECORATION_COLOURS decorations;
   CHART_DOUBLES* d = nullptr;
+  CHART_IMAGE* pPicture = nullptr;
   std::vector<U32> store;
   BITMAP screen{};
 };
-
-using Names = std::vector<std::string>;
 
 TEST_F(ChartPopup, TheWindowsCentreAndHalfWidthsAreTheMargins) {
   struct Case {
@@ -148,12 +193,14 @@ TEST_F(ChartPopup, ItemsGoToTheOverlayWithTheCallersListAndICPMIsWrittenEveryFra
   EXPECT_EQ(first.eState, SBS_COMPLETE);
   EXPECT_FALSE(first.bFastPath);
   EXPECT_EQ(ICPM(), 1 << 16);  // the placed image's scale 16
-  // The fast path without news still writes it.
+  EXPECT_EQ(Pixel(500, 350), IMAGE);
+  // The fast path without news still writes it; the picture is not placed again.
+  G_BMP_vSet(pPicture->pBitmap, IMAGE_AGAIN);
   H_DATABASE_vDeleteEntry(FCID("ICPM"));
   const T_CHART_POPUP_REPORT second = Popup(2000000, 1000000, {5, 0xFFFF});
   EXPECT_TRUE(second.bFastPath);
   EXPECT_EQ(ICPM(), 1 << 16);
-  EXPECT_EQ(d->nPlacements, 1);
+  EXPECT_EQ(Pixel(500, 350), IMAGE);
   ASSERT_EQ(g_twrLists.size(), 2u);
   EXPECT_EQ(g_twrLists[0], (std::vector<U16>{12, 4, 9, 0xFFFF}));
   EXPECT_EQ(g_twrLists[1], (std::vector<U16>{5, 0xFFFF}));
@@ -201,6 +248,7 @@ TEST_F(ChartPopup, SwitchingOffMakesTheNextChartPaneFrameRebuildFromThePool) {
   spec.currentLayer = static_cast<LAYER_ID>(40);
   spec.activeWindow = spec.drawWindowType = SPLIT_FULL_WINDOW;
   spec.drawWindow = WINDOW_LOCATION{0, 599, 1023, 0};
+  CHART_IMAGE* pPane = Picture(14);  // the chart pane's scale
   T_CHART_vEnableChartInPopupWindow(FALSE);
   T_CHART_vDrawChartView(&screen, &spec);
   T_CHART_vDrawChartView(&screen, &spec);
@@ -214,58 +262,103 @@ TEST_F(ChartPopup, SwitchingOffMakesTheNextChartPaneFrameRebuildFromThePool) {
   EXPECT_TRUE(s_stateMain.bInvalidateSavedBitmap.load());
   EXPECT_TRUE(s_stateLeft.bInvalidateSavedBitmap.load());
   EXPECT_TRUE(s_bInvalidateChartImages.load());
-  const S32 placements = d->nPlacements;
+  G_BMP_vSet(pPane->pBitmap, IMAGE_AGAIN);
   T_CHART_vDrawChartView(&screen, &spec);
   ASSERT_TRUE(T_CHART_PANE_bLastDraw(FALSE, &pane));
   EXPECT_FALSE(pane.bFastPath);
-  EXPECT_EQ(d->nPlacements, placements + 1);
+  EXPECT_EQ(Pixel(700, 450), IMAGE_AGAIN);  // the picture placed again
 }
 
 TEST_F(ChartPopup, WithoutAnImageTheFastMapChoices) {
-  d->bImagePlaced = FALSE;
-  // Scale 7: lat/lon lines only, at the scale's own pixels per metre.
+  T_CHART_vResetImagePool();
+  TEST_CHART_Seams().T_NAV_pGetScaleBarLengths = ScaleBars;
+  TEST_CHART_vApplySeams();
+  // Scale 7: lat/lon lines only, at the scale's own pixels per metre; a chart with a coastline
+  // where the popup looks is not read.
   S("INCN", 7);
-  T_CHART_POPUP_REPORT r = Popup();
-  EXPECT_EQ(Calls(), (Names{"T_CHART_vRenderLatLonLines", "T_CHART_vRenderChartScale"}));
+  U("SCMB", 2);  // the borders of every chart's maps shown
+  T_CHART_POPUP_REPORT r{};
+  CHART_DECORATION_PIXELS px;
+  {
+    CHART_TEST_TABLES there;
+    there.nAddChart({CHART_TEST_MAP{0, 0, 2001000, 2048000, 16}});
+    there.vPublish();
+    ServeCoastline(&s_MapDirectory[0]->sMapHeader[0]);
+    const U64 reads = TEST_CHART_u64Reads();
+    px = Decorations(&r);
+    EXPECT_EQ(TEST_CHART_u64Reads(), reads);
+  }
+  EXPECT_GT(px.grid, 0);
+  EXPECT_EQ(px.borders, 0);
+  EXPECT_GT(px.scale, 0);
+  EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(r.nvi.nPixelsPerMMM, 1 << 25);
-  EXPECT_EQ(d->nFast, 0);
   EXPECT_TRUE(r.bNoChart);
   EXPECT_EQ(ICPM(), 1 << 25);
 
-  // No chart where the popup looks: lat/lon lines and map borders.
+  // No chart where the popup looks: lat/lon lines and map borders (the border of a chart whose
+  // map begins 1 km east of the centre).
   T_CHART_POPUP_vResetForTest();
   T_CHART_PANE_vInvalidateSaved();
   S("INCN", 16);
-  r = Popup();
-  EXPECT_EQ(Calls(), (Names{"T_CHART_vRenderLatLonLines", "T_CHART_vRenderMapBorders", "T_CHART_vRenderChartScale"}));
+  {
+    CHART_TEST_TABLES east;
+    east.nAddChart({CHART_TEST_MAP{2001000, 0, 4096000, 2048000, 16}});
+    east.vPublish();
+    px = Decorations(&r);
+  }
+  EXPECT_GT(px.grid, 0);
+  EXPECT_GT(px.borders, 0);
+  EXPECT_GT(px.scale, 0);
+  EXPECT_TRUE(Calls().empty());
   EXPECT_TRUE(r.bNoChart);
   EXPECT_EQ(r.eState, SBS_COMPLETE);
 
-  // A chart there: a fresh fast map, no map borders, and the chart task woken by mail.
+  // A chart there: a fresh fast map (which reads the chart's coastline), no map borders (its map
+  // ends 1 km east of the centre), and the chart task woken by mail.
   CHART_TEST_TABLES tables;
-  tables.nAddChart({CHART_TEST_MAP{0, 0, 4096000, 2048000, 16}});
+  tables.nAddChart({CHART_TEST_MAP{0, 0, 2001000, 2048000, 16}});
   tables.vPublish();
+  ServeCoastline(&s_MapDirectory[0]->sMapHeader[0]);
   T_CHART_PANE_vInvalidateSaved();
-  r = Popup();
-  EXPECT_EQ(d->nFast, 1);
-  EXPECT_EQ(Calls(), (Names{"T_CHART_vRenderChartScale"}));
+  U64 reads = TEST_CHART_u64Reads();
+  px = Decorations(&r);
+  EXPECT_GT(TEST_CHART_u64Reads(), reads);
+  EXPECT_EQ(px.grid, 0);
+  EXPECT_EQ(px.borders, 0);
+  EXPECT_GT(px.scale, 0);
+  EXPECT_TRUE(Calls().empty());
   EXPECT_FALSE(r.bNoChart);
   EXPECT_EQ(r.eState, SBS_FAST_COMPLETE);
   void* pMail = L_MBOX_Receive(M_CHART);
   ASSERT_NE(pMail, nullptr);
   EXPECT_EQ(static_cast<GENERIC_MESSAGE*>(pMail)->Cmd, CMD_ID_CHART_WAKE_UP);
   H_MEMORY_vDumpMail(pMail);
-  // A fast map still running continues from the saved copy on the next frame.
-  d->eFast = 0x8100u;
+  // A fast map still running (its slice ran out on the clock) continues from the saved copy on
+  // the next frame; each frame draws the scale bar again over the copy, and nothing else.
+  TEST_CHART_Seams().L_CLOCK_qwGetTimeInMillis = JumpingClock;
+  TEST_CHART_vApplySeams();
+  g_bClockJumps = true;
   T_CHART_PANE_vInvalidateSaved();
-  EXPECT_EQ(Popup().eState, SBS_FAST_IN_PROGRESS);
-  d->eFast = 0x80000000u;
-  EXPECT_EQ(Popup().eState, SBS_FAST_COMPLETE);
-  EXPECT_EQ(d->nFast, 3);
-  EXPECT_EQ(Calls(), (Names{"T_CHART_vRenderChartScale", "T_CHART_vRenderChartScale"}));
+  reads = TEST_CHART_u64Reads();
+  px = Decorations(&r);
+  EXPECT_GT(TEST_CHART_u64Reads(), reads);
+  EXPECT_EQ(r.eState, SBS_FAST_IN_PROGRESS);
+  EXPECT_EQ(px.grid + px.borders, 0);
+  EXPECT_GT(px.scale, 0);
+  EXPECT_TRUE(Calls().empty());
+  g_bClockJumps = false;
+  reads = TEST_CHART_u64Reads();
+  px = Decorations(&r);
+  EXPECT_GT(TEST_CHART_u64Reads(), reads);  // the walk went on to its end
+  EXPECT_EQ(r.eState, SBS_FAST_COMPLETE);
+  EXPECT_EQ(px.grid + px.borders, 0);
+  EXPECT_GT(px.scale, 0);
+  EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(ChartPopup, ThePopupsOwnImageIsFoundByTheNextTick) {
+  T_CHART_vResetImagePool();  // no picture of the place yet
   CHART_TEST_TABLES tables;
   tables.nAddChart({CHART_TEST_MAP{0, 0, 4096000, 2048000, 16}});
   tables.vPublish();
@@ -273,10 +366,10 @@ TEST_F(ChartPopup, ThePopupsOwnImageIsFoundByTheNextTick) {
   s_nBorderPixelsBottom = s_nBorderPixelsTop = 150;
   s_ChartInPopupWindowCenterMM = POINT{2000000, 1000000};
   ASSERT_TRUE(T_CHART_bBackgroundRender(16, CHART_TYPE_POPUP));
-  ASSERT_EQ(d->nDetailed, 1);
+  ASSERT_EQ(CHART_DOUBLES_nPicturesDrawn(), 1);
   // The next tick keeps the complete popup image instead of drawing it again.
   T_CHART_bBackgroundRender(16, CHART_TYPE_POPUP);
-  EXPECT_EQ(d->nDetailed, 1);
+  EXPECT_EQ(CHART_DOUBLES_nPicturesDrawn(), 1);
   BOOLEAN bCovered = FALSE;
   char path[9] = {};
   U_CHART_GENERIC_vGetCurrentPathName(path);

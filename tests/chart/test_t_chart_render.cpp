@@ -20,6 +20,7 @@
 #include "gfx/raster/g_pixel.h"
 #include "chart/render/t_chart_pane.h"
 #include "support/chart_doubles.h"
+#include "support/chart_memory.h"
 #include "support/chart_source_fakes.h"
 #include "support/test_bitmap.h"
 #include "support/service_fixture.h"
@@ -222,7 +223,7 @@ TEST_F(ChartRender, WithoutChartsTheImageGoesBack) {
   EXPECT_EQ(d->renders[0].eResult, NO_CHART);
   EXPECT_FALSE(d->renders[0].bComplete);
   EXPECT_EQ(ImagesInUse(), 0);
-  EXPECT_EQ(d->nDetailed, 0);
+  EXPECT_EQ(CHART_DOUBLES_nPicturesDrawn(), 0);
 }
 
 TEST_F(ChartRender, MissingInputsTakeNoImage) {
@@ -271,14 +272,15 @@ TEST_F(ChartRender, TheMapOffsetWrapsEastWestAndClampsNorthSouth) {
   Boat(20000000, 15400000);
   S("SCON", 100000);
   S("SCOT", 100000);
+  // The view the detailed render draws, read while it runs.
   POINT offsetCentre{}, centre{};
-  d->onDetailed = [&](MAPCONTEXT2*, RESOURCECONTEXT2*, NAV_VIEW_INFO* n, CHART_TYPE) {
-    offsetCentre = n->ptOffsetCenterMM;
-    centre = n->ptCenterMM;
-    return OK;
+  d->onTrace = [&](const char* pcEvent, UCHAR) {
+    if (std::strcmp(pcEvent, "progress") != 0 || T_CHART_pRenderView() == nullptr) return;
+    offsetCentre = T_CHART_pRenderView()->ptOffsetCenterMM;
+    centre = T_CHART_pRenderView()->ptCenterMM;
   };
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
-  ASSERT_EQ(d->nDetailed, 1);
+  ASSERT_EQ(CHART_DOUBLES_nPicturesDrawn(), 1);
   EXPECT_EQ(offsetCentre.x, 20100000 - 40076600);
   EXPECT_EQ(offsetCentre.y, 15433198);
   EXPECT_EQ(centre.x, 20000000);
@@ -291,7 +293,7 @@ TEST_F(ChartRender, TheMapOffsetWrapsEastWestAndClampsNorthSouth) {
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
   ASSERT_EQ(d->renders.size(), 1u);
   EXPECT_EQ(d->renders[0].eResult, NO_CHART);  // the far south has no chart
-  EXPECT_EQ(d->nDetailed, 1);
+  EXPECT_EQ(CHART_DOUBLES_nPicturesDrawn(), 1);
   // The helper itself, at its edges.
   EXPECT_EQ(T_CHART_ptWrapClamp(20038300, 0).x, 20038300);
   EXPECT_EQ(T_CHART_ptWrapClamp(20038301, 0).x, 20038301 - 40076600);
@@ -314,7 +316,7 @@ TEST_F(ChartRender, AnExistingImageWithinFiveDegreesIsKept) {
     // The rotation is compared with the first image's (0 degrees) until a new one is drawn.
     F("IHDG", s.heading);
     EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
-    EXPECT_EQ(d->nDetailed, s.renders) << "heading " << s.heading;
+    EXPECT_EQ(CHART_DOUBLES_nPicturesDrawn(), s.renders) << "heading " << s.heading;
   }
 }
 
@@ -323,16 +325,18 @@ TEST_F(ChartRender, APartialImageOfAStoppedRenderIsKeptForItsPlace) {
   tables.nAddChart({Around(14)});
   tables.vPublish();
   Boat(0, 0);
-  d->onDetailed = [](MAPCONTEXT2*, RESOURCECONTEXT2*, NAV_VIEW_INFO*, CHART_TYPE) {
-    // The first layer is drawn (the progress step sets the scale), then the pause times out.
-    L_MUTEX_LockWait(RES_CHART_IMAGES);
-    T_CHART_pRenderImage()->nChartScale = 14;
-    L_MUTEX_Unlock(RES_CHART_IMAGES);
-    return static_cast<ERRORCODE>(0x8100u);
-  };
+  // The first layer (a contour line) is drawn and its progress notice gives the image its scale;
+  // after the next one the view task's pause times out.
+  tables.vServeLayers(CHART_TEST_ContourThenAreas());
+  d->waitingTaskId[SEMA_CHART_SLEEP] = -5;
+  d->ercWait = -1;
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
+  EXPECT_EQ(CHART_DOUBLES_nPicturesDrawn(), 1);
+  ASSERT_NE(T_CHART_pNewestImage(), nullptr);
+  EXPECT_EQ(T_CHART_pNewestImage()->nChartScale, 14);
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
-  EXPECT_EQ(d->nDetailed, 1);
+  EXPECT_EQ(CHART_DOUBLES_nPicturesDrawn(), 1);
+  EXPECT_EQ(d->waitTicks.size(), 1u);  // the second tick drew nothing
   ASSERT_NE(T_CHART_pNewestImage(), nullptr);
   EXPECT_FALSE(T_CHART_pNewestImage()->bRenderComplete);
   ASSERT_EQ(d->renders.size(), 1u);
@@ -344,16 +348,22 @@ TEST_F(ChartRender, AStopLeftOverFromBeforeTheRenderDoesNotStopIt) {
   tables.nAddChart({Around(14)});
   tables.vPublish();
   Boat(0, 0);
-  BOOL stopped = TRUE;
-  d->onDetailed = [&](MAPCONTEXT2*, RESOURCECONTEXT2*, NAV_VIEW_INFO*, CHART_TYPE) {
-    stopped = T_CHART_bCheckpointDetailed();
-    return stopped ? static_cast<ERRORCODE>(0x8100u) : OK;
-  };
+  // The depth area's feature is drawn with the render's checkpoint asked after it.
+  tables.vServeLayers(CHART_TEST_ContourThenAreas());
   s_bAbortDetailedRender = true;  // asked for while no render ran
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
-  EXPECT_FALSE(stopped);
   ASSERT_EQ(d->renders.size(), 1u);
+  EXPECT_EQ(d->renders[0].eResult, OK);
   EXPECT_TRUE(d->renders[0].bComplete);
+  // One asked for while the render runs (at its progress notice) stops it at that checkpoint.
+  T_CHART_vResetImagePool();
+  d->onTrace = [](const char* pcEvent, UCHAR) {
+    if (std::strcmp(pcEvent, "progress") == 0) s_bAbortDetailedRender = true;
+  };
+  EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
+  ASSERT_EQ(d->renders.size(), 2u);
+  EXPECT_EQ(d->renders[1].eResult, 0x8100u);
+  EXPECT_FALSE(d->renders[1].bComplete);
 }
 
 TEST_F(ChartRender, EnteringTheFullChartViewEmptiesThePool) {
@@ -364,15 +374,15 @@ TEST_F(ChartRender, EnteringTheFullChartViewEmptiesThePool) {
   d->eView = 52;  // chart on the right of a sonar view
   d->eSplit = SPLIT_RIGHT_WINDOW;
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
-  EXPECT_EQ(d->nDetailed, 1);
+  EXPECT_EQ(CHART_DOUBLES_nPicturesDrawn(), 1);
   d->eView = 40;  // the full chart view: the pool is emptied, the image drawn again
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
-  EXPECT_EQ(d->nDetailed, 2);
+  EXPECT_EQ(CHART_DOUBLES_nPicturesDrawn(), 2);
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
-  EXPECT_EQ(d->nDetailed, 2);
+  EXPECT_EQ(CHART_DOUBLES_nPicturesDrawn(), 2);
   d->eView = 52;  // back: the image is kept
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
-  EXPECT_EQ(d->nDetailed, 2);
+  EXPECT_EQ(CHART_DOUBLES_nPicturesDrawn(), 2);
 }
 
 TEST_F(ChartRender, InAChartPlusChartViewTheMainPaneUsesTheRightPaneLayers) {
@@ -383,24 +393,25 @@ TEST_F(ChartRender, InAChartPlusChartViewTheMainPaneUsesTheRightPaneLayers) {
   // What the images held before: never taken for the composite's suitability.
   for (S32 i = 0; i < CHART_IMAGE_COUNT; i++) T_CHART_pChartImage(i)->nSuitability = -1000000;
   // The right pane's layers: the base (record 0) and the overlay (record 2) in lake folders of
-  // the unit, through the lake-chart fakes' layer list.
-  TEST_CHART_SOURCE_FAKES& fakes = TEST_vInstallChartSourceFakes();
+  // the unit, in the chart source's layer list.
+  TEST_vInstallChartSourceFakes();
   for (const char* folder : {"/usr/tolvin/lakebase/shoalcft", "/usr/tolvin/lakeover/shoalcft"}) {
     char host[4096];
     ASSERT_TRUE(HOSTFS_bResolve(folder, host, sizeof host));
     std::error_code error;
     std::filesystem::create_directories(host, error);
   }
-  fakes.layers = {{"BR", "2D", "/usr/tolvin/lakebase", 4, 0},
-                  {"XX", "2D", "/usr/tolvin/lakebase", 4, 0},
-                  {"OR", "ZR3", "/usr/tolvin/lakeover", 4, 1}};
-  // Each half is drawn with its layer open as the chart source's path.
+  TEST_vChartLayerList({{"BR", "2D", "/usr/tolvin/lakebase", 4, 0},
+                        {"XX", "2D", "/usr/tolvin/lakebase", 4, 0},
+                        {"OR", "ZR3", "/usr/tolvin/lakeover", 4, 1}});
+  // Each half is drawn with its layer open as the chart source's path (read at the render's
+  // progress notice).
   std::vector<std::string> openAtDraw;
-  d->onDetailed = [&openAtDraw](MAPCONTEXT2*, RESOURCECONTEXT2*, NAV_VIEW_INFO*, CHART_TYPE) -> ERRORCODE {
+  d->onTrace = [&openAtDraw](const char* pcEvent, UCHAR) {
+    if (std::strcmp(pcEvent, "progress") != 0) return;
     char path[9] = {};
     U_CHART_GENERIC_vGetCurrentPathName(path);
     openAtDraw.emplace_back(path);
-    return 0x80000000u;
   };
   char base[] = "BR", overlay[] = "OR";
   s_pBaseCacheIDR = base;
@@ -411,7 +422,7 @@ TEST_F(ChartRender, InAChartPlusChartViewTheMainPaneUsesTheRightPaneLayers) {
   d->eSplit = SPLIT_RIGHT_WINDOW;
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
   // Overlay-only, base-only and the composite.
-  EXPECT_EQ(d->nDetailed, 2);
+  EXPECT_EQ(CHART_DOUBLES_nPicturesDrawn(), 2);
   CHART_IMAGE* composite = T_CHART_pNewestImage();
   ASSERT_NE(composite, nullptr);
   EXPECT_STREQ(composite->PathID, "BRORO");
@@ -422,13 +433,14 @@ TEST_F(ChartRender, InAChartPlusChartViewTheMainPaneUsesTheRightPaneLayers) {
   // The left pane of the same view uses the main set: no overlay, the source's own path.
   d->eSplit = SPLIT_LEFT_WINDOW;
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_LEFT));
-  EXPECT_EQ(d->nDetailed, 3);
+  EXPECT_EQ(CHART_DOUBLES_nPicturesDrawn(), 3);
   // The source's own path: the layer it opened last (an untouched image holds "INVALID").
   EXPECT_STREQ(T_CHART_pNewestImage()->PathID, "BR");
   EXPECT_EQ(T_CHART_pNewestImage()->SoundmeshTransparency, 0);
   // A second main render finds the composite and draws nothing.
   EXPECT_TRUE(T_CHART_bBackgroundRender(14, CHART_TYPE_MAIN));
-  EXPECT_EQ(d->nDetailed, 3);
+  EXPECT_EQ(CHART_DOUBLES_nPicturesDrawn(), 3);
+  TEST_vChartLayerListReset();
   for (const char* folder : {"/usr/tolvin/lakebase", "/usr/tolvin/lakeover"}) {
     char host[4096];
     std::error_code error;
@@ -455,7 +467,8 @@ TEST_F(ChartRender, AnOverZoomedMapHasOnePixelsPerMetreEverywhere) {
   EXPECT_TRUE(T_CHART_bBackgroundRender(12, CHART_TYPE_POPUP));
   EXPECT_EQ(T_CHART_pNewestImage()->nPixelsPerMMM, expected);
   s_bHasChartInPopupWindow = false;
-  // The pane's fresh fast map of the same view.
+  // The pane's fresh fast map of the same view, before any picture of it is in the pool.
+  T_CHART_vResetImagePool();
   S("SNCS", 12);
   U("IPFI", 1);
   std::vector<U32> store(1024 * 600 / 2);
@@ -465,10 +478,12 @@ TEST_F(ChartRender, AnOverZoomedMapHasOnePixelsPerMetreEverywhere) {
   spec.currentLayer = static_cast<LAYER_ID>(40);
   spec.activeWindow = spec.drawWindowType = SPLIT_FULL_WINDOW;
   spec.drawWindow = WINDOW_LOCATION{0, 599, 1023, 0};
+  const U64 reads = TEST_CHART_u64Reads();
   T_CHART_vDrawChartView(&screen, &spec);
   T_CHART_PANE_REPORT report{};
   ASSERT_TRUE(T_CHART_PANE_bLastDraw(FALSE, &report));
-  EXPECT_EQ(d->nFast, 1);
+  EXPECT_GT(TEST_CHART_u64Reads(), reads);  // the fast map read the chart
+  EXPECT_EQ(report.eState, SBS_FAST_COMPLETE);
   EXPECT_EQ(report.nvi.nPixelsPerMMM, expected);
 }
 

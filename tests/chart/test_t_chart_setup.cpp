@@ -14,7 +14,6 @@
 #include "chart/render/t_chart_images.h"
 #include "core/gen/service_tables.h"
 #include "chart/task/t_chart_readb.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/task/t_chart_setup.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
@@ -389,11 +388,11 @@ TEST_F(ChartSetup, AChartThatEscapesOnEveryReadIsDroppedAndTheOthersAreSetUp) {
 }
 
 TEST_F(ChartSetup, SavedLayersAreRestoredOnlyWhenTheirCacheIdsMatch) {
-  TEST_CHART_SOURCE_FAKES& fakes = TEST_vInstallChartSourceFakes();
+  TEST_vInstallChartSourceFakes();
   const std::string card = TEST_ChartCardInsert(0, "lakes");
   ASSERT_TRUE(TEST_ChartCardWriteText(card, "Shoalcft/setup.bin", "x"));
   ASSERT_TRUE(TEST_ChartCardMakeFolder(card, "shoalcft"));
-  fakes.layers = {{"L0", "ZR1", "/mnt/mmc0", 4, 0}, {"L1", "2D", "/mnt/mmc0", 4, 1}, {"L2", "2D", "/mnt/mmc0", 4, 2}};
+  TEST_vChartLayerList({{"L0", "ZR1", "/mnt/mmc0", 4, 0}, {"L1", "2D", "/mnt/mmc0", 4, 1}, {"L2", "2D", "/mnt/mmc0", 4, 2}});
   T_CHART_vEstablishChartTypesInSlots(FALSE);
   ASSERT_EQ(Item("CSL0"), 4);
   H_DATABASE_bUpdateValueBoolean(FCID("CSLR"), FALSE, P_NORMAL);
@@ -418,7 +417,7 @@ TEST_F(ChartSetup, SavedLayersAreRestoredOnlyWhenTheirCacheIdsMatch) {
   EXPECT_EQ(Item("CLGO"), 2);
   EXPECT_EQ(Item("CLRO"), -1);
   // Without layer records the saved layers are not looked at.
-  fakes.layers.clear();
+  TEST_vChartLayerList({});
   s_u32BaseLayerIndex = 0;
   s_s32OverlayLayerIndex = -1;
   setup();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ class ChartSource : public ::testing::Test {
     fakes_ = &TEST_vInstallChartSourceFakes();
     card_ = TEST_ChartCardInsert(0, "lake");
     ASSERT_TRUE(TEST_ChartCardMakeFolder(card_, "Shoalcft"));
-    fakes_->layers = {{"LK000001", "2D", "/mnt/mmc0", 4, 0}, {"LK000002", "ZR3", "/mnt/mmc1", 4, 1}};
+    TEST_vChartLayerList(layers_);
   }
   void TearDown() override { TEST_vChartSetupEnd(); }
   void openWex(void) {
@@ -49,8 +50,15 @@ class ChartSource : public ::testing::Test {
     U_CHART_GENERIC_vChartCardOpenRavick(0);
   }
   TEST_CHART_SOURCE_FAKES* fakes_ = nullptr;
+  std::vector<TEST_CHART_LAYER> layers_ = {{"0AA", "2D", "/mnt/mmc0", 4, 0}, {"1AA", "ZR3", "/mnt/mmc1", 4, 1}};
   std::string card_;
 };
+
+std::string PathName(void) {
+  char path[8];
+  U_CHART_GENERIC_vGetCurrentPathName(path);
+  return std::string(path, strnlen(path, sizeof path));
+}
 
 TEST_F(ChartSource, ClosingInVendorModeChangesNothing) {
   U_CHART_GENERIC_vSetChartSourceVendor();
@@ -84,9 +92,7 @@ TEST_F(ChartSource, OpeningALakeChartClosesTheBaseMapAndRaisesTheScale) {
   EXPECT_EQ(Item("SNCS"), 9);
   EXPECT_EQ(fakes_->u32LastHeapSize, 7257600u);
   EXPECT_EQ(U_CHART_GENERIC_u32HeapSize(1350, 768), 7257600u);
-  char path[8];
-  U_CHART_GENERIC_vGetCurrentPathName(path);
-  EXPECT_EQ(std::string(path, 8), "LK000001");
+  EXPECT_EQ(PathName(), "0AA");
   U_CHART_GENERIC_vChartCardOpen(0, 1350, 768);  // at 9 the scale stays
   EXPECT_EQ(Item("SNCS"), 9);
   EXPECT_EQ(fakes_->instancesDestroyed, 1);
@@ -98,7 +104,8 @@ TEST_F(ChartSource, OpeningALakeChartClosesTheBaseMapAndRaisesTheScale) {
 }
 
 TEST_F(ChartSource, AFailedInstanceLeavesTheModeTheCloseLeft) {
-  fakes_->layers[0].cardPath = "/mnt/mmc0/elsewhere";
+  layers_[0].cardPath = "/mnt/mmc0/elsewhere";
+  TEST_vChartLayerList(layers_);
   ASSERT_TRUE(TEST_ChartCardMakeFolder(card_, "elsewhere/shoalcft"));
   U_CHART_GENERIC_vSetChartSourceVendor();
   // The fake refuses a folder without "shoalcft" below the path it is given: make it refuse.
@@ -252,10 +259,8 @@ TEST_F(ChartSource, TheFolderSwitchNeedsALoadedListAndTheLayerFolder) {
   ASSERT_TRUE(TEST_ChartCardMakeFolder(other, "SHOALCFT"));
   EXPECT_TRUE(U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath(1, 1350, 768));
   EXPECT_EQ(fakes_->lastPath, "/mnt/mmc1");
-  char path[8];
-  U_CHART_GENERIC_vGetCurrentPathName(path);
-  EXPECT_EQ(std::string(path, 8), "LK000002");
-  fakes_->bListLoaded = false;
+  EXPECT_EQ(PathName(), "1AA");
+  TEST_vChartLayerListLoaded(false);
   EXPECT_FALSE(U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath(0, 1350, 768));
 }
 

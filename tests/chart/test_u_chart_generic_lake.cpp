@@ -74,7 +74,7 @@ class LakeRender : public ::testing::Test {
     U_CONVERT_vInitialiseConversionUtility();
     card_ = TEST_ChartCardInsert(0, "lake");
     ASSERT_TRUE(TEST_ChartCardMakeFolder(card_, "Shoalcft"));
-    fakes_->layers = {{"LK000001", "2D", "/mnt/mmc0", 4, 0}, {"LK000002", "ZR3", "/mnt/mmc1", 4, 1}};
+    TEST_vChartLayerList({{"0AA", "2D", "/mnt/mmc0", 4, 0}, {"1AA", "ZR3", "/mnt/mmc1", 4, 1}});
     U_CHART_GENERIC_vChartCardOpen(0, 1350, 768);
     ASSERT_TRUE(U_CHART_GENERIC_bIsChartShoalcraft());
   }
@@ -215,14 +215,14 @@ TEST_F(LakeRender, AnOverlayWhoseFolderIsGoneDrawsNothing) {
   };
   for (const Case& c : cases) {
     SetS32("CLMO", c.clmo);
-    fakes_->bListLoaded = c.bListLoaded;
+    TEST_vChartLayerListLoaded(c.bListLoaded);
     const int before = fakes_->renders;
     EXPECT_EQ(render(), 0x8100u) << c.what;
     EXPECT_EQ(fakes_->renders, before) << c.what;
     EXPECT_TRUE(pane_->untouched()) << c.what;
   }
   // The folder of the open layer removed from the card.
-  fakes_->bListLoaded = true;
+  TEST_vChartLayerListLoaded(true);
   SetS32("CLMO", 0);
   TEST_ChartCardRemove(0);
   EXPECT_EQ(render(), 0x8100u);

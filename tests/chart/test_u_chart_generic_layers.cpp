@@ -526,11 +526,19 @@ TEST_F(ChartSelect, ASecondCardLayerWithoutItsLayerTypeLineIsSkipped) {
 
 class LakeList : public ChartSelect {
  protected:
-  // The lake-chart library as the chart source (through the fake library; the lake list reads the
-  // real layer list whatever the seams).
-  void LakeChartSource(const char* pcFolder = "/mnt/mmc1") {
-    TEST_vInstallChartSourceFakes().layers = {{"1AA", "2D", pcFolder, LK_SHOALCRAFT, 2}};
-    U_CHART_GENERIC_vChartCardOpen(0, 64, 64);
+  void SetUp() override {
+    ChartSelect::SetUp();
+    TEST_vInstallChartSourceFakes();
+  }
+  // The lake-chart library as the chart source (through the fake library), opened on the layer
+  // of the set-up's list that lies in the folder.
+  void LakeChartSource(const std::string& folder = "/mnt/mmc1/") {
+    U32 index = U_CHART_GENERIC_u32NumOfRecords();
+    for (U32 i = 0; i < U_CHART_GENERIC_u32NumOfRecords(); i++) {
+      if (U_CHART_GENERIC_pGetCardPath(i) == folder) index = i;
+    }
+    ASSERT_LT(index, U_CHART_GENERIC_u32NumOfRecords()) << folder;
+    U_CHART_GENERIC_vChartCardOpen(index, 64, 64);
     ASSERT_EQ(U_CHART_GENERIC_eGetChartSourceMode(), static_cast<U32>(CSM_SHOALCRAFT));
   }
 };
@@ -583,7 +591,7 @@ TEST_F(LakeList, AGroupWithoutAListLeavesTheNextGroupsListed) {
                                       "HEADER\n" + TEST_LakeChartLakeLine("Beta Lake", "Cass", 46.5, -94.5, 800, 600, 0, "-") +
                                           std::string(300, ' ') + "tail\n"));
   Setup(true, false);
-  LakeChartSource("/mnt/mmc0/beta");
+  LakeChartSource("/mnt/mmc0/beta/");
   U_CHART_GENERIC_bLoadSFLakeList();
   ASSERT_EQ(U_CHART_GENERIC_nLakeListGetNumberOfRecords(0), 1u);
   EXPECT_EQ(Text(U_CHART_GENERIC_pcLakeListGetName(0, 0)), "Beta Lake");

@@ -23,7 +23,6 @@
 
 #include "chart/sources/u_chart_generic.h"
 #include "chart/task/t_chart.h"
-#include "chart/task/t_chart_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "engine/ais_pool.h"
@@ -462,7 +461,11 @@ TEST_F(NavCursor, GoToWithTheFloatingMenuOpenGoesToTheCursor) {
 // Go To at the cursor asks the chart task for its contour-following paths and tries the lake-chart
 // pick only when a shown layer suits contour following ("ZR..." or "2D").
 TEST_F(NavCursor, GoToAtTheCursorPicksALakeContourOnlyOnAContourLayer) {
-  TEST_CHART_SOURCE_FAKES& fakes = TEST_vInstallChartSourceFakes();
+  TEST_vInstallChartSourceFakes();
+  char lake[4096];
+  ASSERT_TRUE(HOSTFS_bResolve("/usr/tolvin/lakecard/shoalcft", lake, sizeof lake));
+  std::error_code error;
+  std::filesystem::create_directories(lake, error);
   H_DATABASE_bUpdateValueBoolean(FCID("SCCL"), TRUE, 2);
   H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), TRUE, 2);
   cursorAt(X0 + 500, Y0 + 500);
@@ -471,15 +474,16 @@ TEST_F(NavCursor, GoToAtTheCursorPicksALakeContourOnlyOnAContourLayer) {
     size_t picks;
   } cases[] = {{"ZR12", 1}, {"2d", 1}, {"SAT", 0}};
   for (const Case& c : cases) {
-    fakes.layers = {{"LAKE0001", c.layerId, "/mnt/mmc0", 3, 0}};
+    TEST_vChartLayerList({{"0AA", c.layerId, "/usr/tolvin/lakecard", 3, 0}});
     s_u32BaseLayerIndex = 0;
     s_s32OverlayLayerIndex = -1;
     clear();
     T_NAV_vHandleGoTo();
     EXPECT_EQ(g_navTask.count("lakepick"), c.picks) << c.layerId;
   }
+  TEST_vChartLayerListReset();
+  std::filesystem::remove_all(std::filesystem::path(lake).parent_path(), error);
   U_CHART_GENERIC_vResetForTest();
-  T_CHART_vSetSeams(nullptr);
   TEST_CHART_vResetSeams();
   T_CHART_vResetForTest();
 }

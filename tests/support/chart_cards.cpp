@@ -9,10 +9,10 @@
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_cards.h"
 #include "chart/render/t_chart_images.h"
-#include "chart/task/t_chart_seams.h"
 #include "support/chart_seams_table.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
+#include "chart/sources/u_chart_generic_layers.h"
 #include "core/store/h_database.h"
 #include "support/card_doubles.h"
 #include "support/chart_writer.h"
@@ -89,7 +89,6 @@ void TEST_vChartSetupStart(void) {
   U_CHART_CACHE_vInit();
   U_CHART_GENERIC_vResetForTest();
   T_CHART_CARDS_vResetForTest();
-  T_CHART_vSetSeams(nullptr);
   TEST_CHART_vResetSeams();
   U_CHART_CACHE_vRegisterReaderThread();
   std::error_code error;
@@ -103,7 +102,7 @@ void TEST_vChartSetupEnd(void) {
   HOSTFS_vResetMounts();
   // The fakes' instances and files are given back through the fakes.
   U_CHART_GENERIC_vResetForTest();
-  T_CHART_vSetSeams(nullptr);
+  U_CHART_GENERIC_vResetLayerLists();
   TEST_CHART_vResetSeams();
   T_CHART_vResetForTest();
 }

@@ -10,11 +10,18 @@
 #include <memory>
 #include <string>
 
+#include "chart/render/t_chart_detailed.h"
+#include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
+#include "core/gen/service_tables.h"
+#include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
+#include "engine/gr/gr_context.h"
+#include "gfx/raster/color.h"
+#include "gfx/raster/g_bmp.h"
 #include "gfx/raster/g_pixel.h"
 #include "board/host/hostfs.h"
 #include "support/chart_memory.h"
@@ -67,6 +74,7 @@ ERC Signal(SEMA sema) {
   return L_SEMA_Signal(sema);
 }
 ERC WaitTicks(SEMA, U32 ticks) {
+  if (D().onWait) D().onWait();
   std::lock_guard<std::mutex> guard(D().lock);
   D().waitTicks.push_back(ticks);
   return D().ercWait;
@@ -117,47 +125,20 @@ void LiveCentre(double lat, double lon) {
   std::lock_guard<std::mutex> guard(D().lock);
   D().liveCentres.emplace_back(lat, lon);
 }
-ERRORCODE Detailed(MAPCONTEXT2* m, RESOURCECONTEXT2* r, NAV_VIEW_INFO* n, CHART_TYPE t) {
-  D().nDetailed++;
-  if (D().onDetailed) return D().onDetailed(m, r, n, t);
-  return D().eDetailed;
-}
-ERRORCODE Fast(MAPCONTEXT2*, NAV_VIEW_INFO*, BOOLEAN) {
-  D().nFast++;
-  return D().eFast;
-}
-// A placed image brings its pixels per metre: those of the pane's scale.
-BOOLEAN Placement(NAV_VIEW_INFO* pNVI, S32, S32, BOOLEAN* pbOverzoom, BOOLEAN* pbCovered, BOOLEAN* pbComplete, BOOLEAN,
-                  BOOLEAN) {
-  D().nPlacements++;
-  if (D().bImagePlaced && pNVI != nullptr && pNVI->nChartScale >= 1 && pNVI->nChartScale <= 32) {
-    pNVI->nPixelsPerMMM = static_cast<S32>(std::min<S64>(S64{1} << (32 - pNVI->nChartScale), INT32_MAX));
+// The detailed render's trace: recorded, then told to the test.
+void Trace(const char* pcEvent, UCHAR code) {
+  {
+    std::lock_guard<std::mutex> guard(D().lock);
+    D().detailedTrace.push_back(std::string(pcEvent) + " " + std::to_string(code));
   }
-  *pbOverzoom = D().bOverzoom;
-  *pbCovered = D().bCovered;
-  *pbComplete = D().bComplete;
-  return D().bImagePlaced;
+  if (D().onTrace) D().onTrace(pcEvent, code);
 }
-void Borders(NAV_VIEW_INFO*) { Rec("T_CHART_vRenderMapBorders"); }
-void LatLon(NAV_VIEW_INFO*, BOOLEAN) { Rec("T_CHART_vRenderLatLonLines"); }
-void Scale(NAV_VIEW_INFO*, S32, S32, const FONT_DEF*) { Rec("T_CHART_vRenderChartScale"); }
 void OverlayInProgress(int) {}
 void LayerType(U32) {}
 CARD_PRESENT CardType(U32) { return NO_CARD_PRESENT; }
 void RenderDone(CHART_TYPE t, ERRORCODE e, BOOLEAN c, S32 s, U32) {
   std::lock_guard<std::mutex> guard(D().lock);
   D().renders.push_back({t, e, c, s});
-}
-
-// The chart task's own steps the doubles stand in for (the others as they are).
-T_CHART_SEAMS s_ownSteps{};
-void s_vSetOwnSteps(T_CHART_SEAMS& t) {
-  t.T_CHART_eRenderDetailedMap = Detailed;
-  t.T_CHART_eRenderFastMap = Fast;
-  t.T_CHART_bRenderingAvailable = Placement;
-  t.T_CHART_vRenderMapBorders = Borders;
-  t.T_CHART_vRenderLatLonLines = LatLon;
-  t.T_CHART_vRenderChartScale = Scale;
 }
 
 // The neighbours in other areas.
@@ -199,9 +180,7 @@ CHART_DOUBLES& CHART_DOUBLES_vInstall(void) {
   U_CHART_GENERIC_vSetChartSourceVendor();
   // The test's thread sets up and renders as the chart task does: it reads chart files.
   U_CHART_CACHE_vRegisterReaderThread();
-  s_ownSteps = T_CHART_Seams();
-  s_vSetOwnSteps(s_ownSteps);
-  T_CHART_vSetSeams(&s_ownSteps);
+  T_CHART_DETAILED_vSetTrace(Trace);
   s_vSetNeighbours(TEST_CHART_Seams());
   TEST_CHART_vApplySeams();
   T_CHART_vSetRenderObserver(RenderDone);
@@ -212,8 +191,8 @@ CHART_DOUBLES& CHART_DOUBLES_Get(void) { return D(); }
 
 void CHART_DOUBLES_vUninstall(void) {
   T_CHART_vSetRenderObserver(nullptr);
+  T_CHART_DETAILED_vSetTrace(nullptr);
   TEST_CHART_vResetSeams();
-  T_CHART_vSetSeams(nullptr);
 }
 
 S32 CHART_DOUBLES_nSignals(SEMA sema) {
@@ -222,11 +201,54 @@ S32 CHART_DOUBLES_nSignals(SEMA sema) {
   return it != D().signals.end() ? it->second : 0;
 }
 
+S32 CHART_DOUBLES_nPicturesDrawn(void) {
+  std::lock_guard<std::mutex> guard(D().lock);
+  S32 n = 0;
+  for (const std::string& e : D().detailedTrace) n += e.rfind("progress ", 0) == 0 ? 1 : 0;
+  return n;
+}
+
 S32 CHART_DOUBLES_nCalls(const char* name) {
   std::lock_guard<std::mutex> guard(D().lock);
   S32 n = 0;
   for (const std::string& c : D().calls) n += c == name ? 1 : 0;
   return n;
+}
+
+CHART_IMAGE* CHART_DOUBLES_pPoolPicture(const CHART_POOL_PICTURE& picture) {
+  CHART_IMAGE* p = T_CHART_pTakeChartImage();
+  if (p == nullptr) {
+    std::fprintf(stderr, "chart doubles: the image pool is not set up\n");
+    std::abort();
+  }
+  L_MUTEX_LockWait(RES_CHART_IMAGES);
+  std::memset(&p->MapContext, 0, sizeof p->MapContext);
+  MAPHEADER2& h = p->MapContext.sMapHeader;
+  h.slRightInMercatorMeters = 1000000;
+  h.slTopInMercatorMeters = 1000000;
+  h.slResolutionX = 1000000;
+  h.slResolutionY = 1000000;
+  p->MapContext.sChartView.iScaling = picture.bOverzoom ? -1 : 0;
+  gr_ResetRotationContext(&p->RotContext);
+  p->ptCenterRel = picture.centreMM;
+  p->nChartScale = picture.nScale;
+  p->nChartRotation = picture.nRotation;
+  p->nPixelsPerMMM = picture.nScale >= 1 && picture.nScale <= 32
+                         ? static_cast<S32>(std::min<S64>(S64{1} << (32 - picture.nScale), INT32_MAX))
+                         : 1;
+  p->nSuitability = 0;
+  p->bRenderComplete = picture.bComplete;
+  p->bChartView = TRUE;
+  char acPath[9] = {};
+  U_CHART_GENERIC_vGetCurrentPathName(acPath);
+  std::memcpy(p->PathID, acPath, sizeof p->PathID);
+  p->SoundmeshTransparency = 0;
+  p->Chart_Type = static_cast<U8>(picture.eType);
+  p->s32SfsSequenceNo = 0;
+  p->dRavickScaleAdjustment = 1.0;
+  G_BMP_vSet(p->pBitmap, picture.colour);
+  L_MUTEX_Unlock(RES_CHART_IMAGES);
+  return p;
 }
 
 void CHART_DOUBLES_vOpenChartFiles(const std::vector<CHART_FILETYPE>& types) {
@@ -247,6 +269,53 @@ void CHART_DOUBLES_vOpenChartFiles(const std::vector<CHART_FILETYPE>& types) {
       std::abort();
     }
   }
+}
+
+namespace {
+
+constexpr U32 ENGINE_FIRST = 148;
+// Table entries: the grid's engine entries 16, 17, 18, the borders' 24, the scale bar's 104, 105.
+constexpr U32 DECORATION_ENTRIES[6] = {ENGINE_FIRST + 16, ENGINE_FIRST + 17, ENGINE_FIRST + 18, ENGINE_FIRST + 24, 104, 105};
+constexpr COLOR DECORATION_COLOURS[6] = {0x1357, 0x2468, 0x369B, 0x4A5D, 0x6B7E, 0x7C8F};
+
+}  // namespace
+
+CHART_DECORATION_COLOURS::CHART_DECORATION_COLOURS() {
+  for (int i = 0; i < 6; i++) m_saved[i] = COLOR_colEntry(DECORATION_ENTRIES[i]);
+  vApply();
+  gr_SetColorPalette(&gCOLOR_pcolColorTable[ENGINE_FIRST], 256 - ENGINE_FIRST);
+}
+
+CHART_DECORATION_COLOURS::~CHART_DECORATION_COLOURS() {
+  for (int i = 0; i < 6; i++) COLOR_vSetColorTableSection(DECORATION_ENTRIES[i], 1, &m_saved[i]);
+}
+
+void CHART_DECORATION_COLOURS::vApply(void) {
+  // Each frame moves every colour on by 0x20 (a step of green), never onto another one's.
+  for (int i = 0; i < 6; i++) {
+    m_colours[i] = static_cast<COLOR>(DECORATION_COLOURS[i] + 0x20 * (m_u32Frame % 16));
+    COLOR_vSetColorTableSection(DECORATION_ENTRIES[i], 1, &m_colours[i]);
+  }
+}
+
+void CHART_DECORATION_COLOURS::vNextFrame(void) {
+  m_u32Frame++;
+  vApply();
+}
+
+CHART_DECORATION_PIXELS CHART_DECORATION_COLOURS::Count(const BITMAP* pBitmap, S32 left, S32 top, S32 right,
+                                                        S32 bottom) const {
+  CHART_DECORATION_PIXELS n;
+  for (S32 y = top; y <= bottom; y++) {
+    for (S32 x = left; x <= right; x++) {
+      const COLOR c = G_PIXEL_colorGetPhysicalPixel(pBitmap, x, y);
+      const long i = std::find(std::begin(m_colours), std::end(m_colours), c) - std::begin(m_colours);
+      if (i < 3) n.grid++;
+      else if (i == 3) n.borders++;
+      else if (i < 6) n.scale++;
+    }
+  }
+  return n;
 }
 
 S32 CHART_TEST_TABLES::nAddChart(const std::vector<CHART_TEST_MAP>& maps, BOOLEAN bRemovable,

@@ -2,10 +2,13 @@
 #include "support/chart_photo_fakes.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
-#include "core/service/h_memory.h"
-#include "chart/task/t_chart_seams.h"
+#include "board/host/hostfs.h"
+#include "chart/sources/u_chart_cache.h"
 #include "support/chart_seams_table.h"
 #include "support/chart_writer.h"
 
@@ -39,33 +42,29 @@ void Rotate(const IIT_IMAGE* pSource, IIT_IMAGE* pTarget, S32 sx, S32 sy, S32 tx
   }
 }
 
-S32 ApId(S32) { return s_pFakes->nApChartId; }
-
-char* Compose(S32, const char* pcName) {
-  if (s_pFakes->unnamed.count(pcName) != 0) return nullptr;
-  const std::string path = std::string("/mnt/mmc0/VENDOR/CHARTS/TOPDOWN/") + pcName;
-  char* p = static_cast<char*>(H_MEMORY_pvMalloc(static_cast<U32>(path.size() + 1)));
-  if (p != nullptr) std::memcpy(p, path.c_str(), path.size() + 1);
-  return p;
-}
-
 void Tiles(CHART_3D_TILE_BOX* pBoxes, S32* pn) {
   *pn = static_cast<S32>(std::min<size_t>(s_pFakes->tiles.size(), CHART_3D_MAX_TILES));
   for (S32 i = 0; i < *pn; i++) pBoxes[i] = s_pFakes->tiles[static_cast<size_t>(i)];
 }
 
-// The doubles in the chart area's table and the chart task's own steps, or the real calls again.
+// The doubles in the chart area's table, or the real calls again.
 void s_vSetDoubles(bool bOn) {
   CHART_SEAMS& seams = TEST_CHART_Seams();
   seams.iitReadImage = bOn ? Read : nullptr;
   seams.itlRotateImage = bOn ? Rotate : nullptr;
   seams.T_CHART_3D_vGetTilesInCurrentDataset = bOn ? Tiles : nullptr;
   TEST_CHART_vApplySeams();
-  static T_CHART_SEAMS s_own;
-  s_own = T_CHART_Seams();
-  s_own.U_CHART_CACHE_s32GetAPChartId = bOn ? ApId : U_CHART_CACHE_s32GetAPChartId;
-  s_own.U_CHART_CACHE_pComposeAerialPhotoName = bOn ? Compose : U_CHART_CACHE_pComposeAerialPhotoName;
-  T_CHART_vSetSeams(&s_own);
+}
+
+// A few bytes at a unit path (the chart reader's hooks serve what the chart holds).
+bool s_bWrite(const std::string& path) {
+  char host[4096];
+  if (!HOSTFS_bResolve(path.c_str(), host, sizeof host)) return false;
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(host).parent_path(), error);
+  std::ofstream out(host, std::ios::binary | std::ios::trunc);
+  out << std::string(64, '\0');
+  return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -88,6 +87,22 @@ COLOR TEST_PhotoColour(const std::string& name) {
   U32 h = 2166136261u;
   for (unsigned char c : name) h = (h ^ c) * 16777619u;
   return static_cast<COLOR>((h & 0xFFFE) | 1);
+}
+
+S32 TEST_PHOTO_nOpenPhotoFile(bool bPhotos) {
+  U_CHART_CACHE_vCloseAllChartFiles();
+  const struct {
+    const char* path;
+    CHART_FILETYPE eType;
+  } files[] = {{"/mnt/mmc0/VENDOR/CHARTS/PHOTOS.NV2", CHART_FILETYPE_NV2}, {"/mnt/mmc0/VENDOR/CHARTS/PHOTOS.AP", CHART_FILETYPE_AP}};
+  for (U32 i = 0; i < (bPhotos ? 2u : 1u); i++) {
+    if (!s_bWrite(files[i].path) || U_CHART_CACHE_u32OpenChartFile(DEVICE_MMC, files[i].path, files[i].eType) != i) {
+      std::fprintf(stderr, "photo fakes: %s not opened as chart id %u\n", files[i].path, static_cast<unsigned>(i));
+      std::abort();
+    }
+  }
+  U_CHART_CACHE_bSetupRederudiCharts();
+  return U_CHART_CACHE_s32GetAPChartId(0);
 }
 
 TEST_PHOTO_FAKES& TEST_PHOTO_vInstall(void) {

@@ -1,7 +1,7 @@
 // Doubles for the aerial photo overlay and the perspective view: aerial-photo files written
 // from a list of photos, an image reader that fills each target rectangle with a colour made
 // from the file name and records both rectangles, a rotation that copies the centre of the
-// square, the photo file of a chart and the composition of photo paths, and a 3D tile list.
+// square, and a 3D tile list; and a chart with its aerial-photo file open in the chart cache.
 #pragma once
 
 #include <set>
@@ -28,8 +28,6 @@ struct TEST_PHOTO_READ {
   S32 targetWidth, targetHeight;
 };
 struct TEST_PHOTO_FAKES {
-  S32 nApChartId = 5;                   // the photo file of every chart (-1 none)
-  std::set<std::string> unnamed;        // photos whose path does not compose
   std::vector<TEST_PHOTO_READ> reads;
   S32 nRotations = 0;
   double dAngle = 0;
@@ -38,3 +36,12 @@ struct TEST_PHOTO_FAKES {
 // Installs the doubles (fresh records) and returns them.
 TEST_PHOTO_FAKES& TEST_PHOTO_vInstall(void);
 void TEST_PHOTO_vUninstall(void);
+
+// The chart id of the aerial-photo file TEST_PHOTO_nOpenPhotoFile opens; the chart reader's hooks
+// serve its photo list (TEST_CHART_vSetChart).
+constexpr S32 TEST_PHOTO_AP_CHART_ID = 1;
+// Opens in the chart cache (its files closed first) a chart file of card slot 0 as chart id 0
+// and, with bPhotos, its aerial-photo file beside it ("PHOTOS.NV2", "PHOTOS.AP" in
+// VENDOR/CHARTS, written for the purpose), linked as the chart set-up links them. Returns the
+// photo file the cache gives chart 0: TEST_PHOTO_AP_CHART_ID, or -1 without bPhotos.
+S32 TEST_PHOTO_nOpenPhotoFile(bool bPhotos = true);

@@ -1,8 +1,8 @@
-// Fakes of the lake-chart and vector-tile libraries and of the chart-select layer list.
-#include "chart/task/t_chart_seams.h"
+// Fakes of the lake-chart and vector-tile libraries, and the chart-select layer list a test writes.
 #include "support/chart_seams_table.h"
 #include "support/chart_source_fakes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/host/hostfs.h"
+#include "chart/sources/u_chart_generic_layers.h"
 #include "core/store/fs_utils.h"
 
 struct cl_instance_tag {
@@ -219,42 +220,6 @@ U32 fWexMajor(WexFileH w) { return w->part; }
 U32 fWexMinor(WexFileH w) { return w->version; }
 const char* fWexBuild(WexFileH w) { return w->buildText; }
 
-const TEST_CHART_LAYER* s_pLayer(U32 i) { return i < s_fakes.layers.size() ? &s_fakes.layers[i] : nullptr; }
-U32 fNumRecords(void) { return static_cast<U32>(s_fakes.layers.size()); }
-BOOLEAN fListLoaded(void) { return s_fakes.bListLoaded ? TRUE : FALSE; }
-char* fCacheId(U32 i) {
-  const TEST_CHART_LAYER* l = s_pLayer(i);
-  return l != nullptr && !l->cacheId.empty() ? const_cast<char*>(l->cacheId.c_str()) : nullptr;
-}
-const char* fLayerId(U32 i) {
-  const TEST_CHART_LAYER* l = s_pLayer(i);
-  return l != nullptr ? l->layerId.c_str() : nullptr;
-}
-const char* fCardPath(U32 i) {
-  const TEST_CHART_LAYER* l = s_pLayer(i);
-  return l != nullptr ? l->cardPath.c_str() : nullptr;
-}
-S32 fCardType(U32 i) {
-  const TEST_CHART_LAYER* l = s_pLayer(i);
-  return l != nullptr ? l->eCardType : -1;
-}
-U32 fGrouping(U32 i) {
-  const TEST_CHART_LAYER* l = s_pLayer(i);
-  return l != nullptr ? l->u32Grouping : 0;
-}
-U32 fFirstOfType(S32 t) {
-  for (U32 i = 0; i < s_fakes.layers.size(); i++) {
-    if (s_fakes.layers[i].eCardType == t) return i;
-  }
-  return 0;
-}
-U32 fIndexFromCacheId(const char* id) {
-  for (U32 i = 0; i < s_fakes.layers.size(); i++) {
-    if (std::strncmp(s_fakes.layers[i].cacheId.c_str(), id, 8) == 0) return i;
-  }
-  return 0;
-}
-
 }  // namespace
 
 TEST_CHART_SOURCE_FAKES& TEST_vInstallChartSourceFakes(void) {
@@ -286,20 +251,43 @@ TEST_CHART_SOURCE_FAKES& TEST_vInstallChartSourceFakes(void) {
   TEST_CHART_Seams().WexFile_ChartInfo = fChartInfo;
   TEST_CHART_Seams().WexFile_FreeChartInfo = fFreeChartInfo;
   TEST_CHART_vApplySeams();
-  static T_CHART_SEAMS s_own;
-  s_own = T_CHART_Seams();
-  s_own.U_CHART_GENERIC_u32NumOfRecords = fNumRecords;
-  s_own.U_CHART_GENERIC_bIsListLoaded = fListLoaded;
-  s_own.U_CHART_GENERIC_pGetChartCacheID = fCacheId;
-  s_own.U_CHART_GENERIC_pGetLayerID = fLayerId;
-  s_own.U_CHART_GENERIC_pGetCardPath = fCardPath;
-  s_own.U_CHART_GENERIC_eGetCardTypeFromIndex = fCardType;
-  s_own.U_CHART_GENERIC_u32GetGroupingOfIndex = fGrouping;
-  s_own.U_CHART_GENERIC_u32FirstLayerOfType = fFirstOfType;
-  s_own.U_CHART_GENERIC_u32IndexFromCacheID = fIndexFromCacheId;
-  T_CHART_vSetSeams(&s_own);
+  TEST_vChartLayerList({});
   return s_fakes;
 }
+
+void TEST_vChartLayerList(const std::vector<TEST_CHART_LAYER>& layers) {
+  U_CHART_GENERIC_vResetLayerLists();
+  const U32 n = static_cast<U32>(layers.size());
+  if (n > 0 && !U_CHART_GENERIC_bReserveRecords(n)) {
+    std::fprintf(stderr, "chart source fakes: no room for %u layer records\n", static_cast<unsigned>(n));
+    std::abort();
+  }
+  LAYERLIST* list = U_CHART_GENERIC_pLayerList();
+  U32 groups = 0;
+  for (U32 i = 0; i < n; i++) {
+    const TEST_CHART_LAYER& l = layers[i];
+    LAYERITEM& r = list->pRecord[i];
+    r = LAYERITEM{};
+    if (l.cacheId.size() >= sizeof r.cCacheID || l.cardPath.size() >= sizeof r.cPath) {
+      std::fprintf(stderr, "chart source fakes: layer %u does not fit a record\n", static_cast<unsigned>(i));
+      std::abort();
+    }
+    U_CHART_GENERIC_vCopyText(r.cCacheID, sizeof r.cCacheID, l.cacheId.c_str());
+    U_CHART_GENERIC_vCopyText(r.cLayerType, sizeof r.cLayerType, l.layerId.c_str());
+    U_CHART_GENERIC_vCopyText(r.cPath, sizeof r.cPath, l.cardPath.c_str());
+    r.eCardType = l.eCardType;
+    r.u32Grouping = l.u32Grouping;
+    r.u32GroupDisplayType = 1;
+    groups = std::max(groups, l.u32Grouping + 1);
+  }
+  list->u32NumRecords = n;
+  list->u32NumGroups = groups;
+  list->bIsLoaded = TRUE;
+}
+
+void TEST_vChartLayerListLoaded(bool bLoaded) { U_CHART_GENERIC_pLayerList()->bIsLoaded = bLoaded ? TRUE : FALSE; }
+
+void TEST_vChartLayerListReset(void) { U_CHART_GENERIC_vResetLayerLists(); }
 
 ICON* TEST_WexIcon(void) {
   // Form 1: two pixels a byte, rows from the top; colour index 4 throughout.

@@ -1,5 +1,5 @@
-// Recognisable fakes of the two chart libraries (in the chart area's table of neighbours) and of
-// the chart-select layer list (in the chart task's table of its own steps):
+// Recognisable fakes of the two chart libraries (in the chart area's table of neighbours), and the
+// chart source's own layer list filled with records written by the test:
 // - a lake-chart library that opens any folder holding "shoalcft", names its card "FAKECARD",
 //   has a 256-entry grey palette and renders a checkerboard of indices (answering 13 when the
 //   abort callback says so); its object texts and calls are recorded;
@@ -8,7 +8,7 @@
 //   render items of a draw (TEST_WexParse); a draw fills the bitmap's lower half with
 //   TEST_WEX_WATER and its upper half with TEST_WEX_LAND, and a query answers two items of three
 //   attributes;
-// - a layer list of records written by the test.
+// - the chart-select layer list holding the records a test writes (TEST_vChartLayerList).
 #pragma once
 
 #include <string>
@@ -49,7 +49,7 @@ ICON* TEST_WexIcon(void);
 std::vector<U8> TEST_WexFileBytes(U32 u32Part, U32 u32Version, U32 u32Build, const std::string& description);
 
 struct TEST_CHART_LAYER {
-  std::string cacheId;   // "" : none
+  std::string cacheId;   // at most three characters, as the set-up gives them ("0AA")
   std::string layerId;
   std::string cardPath;  // "/mnt/mmc0" ...
   S32 eCardType = 4;
@@ -57,8 +57,6 @@ struct TEST_CHART_LAYER {
 };
 
 struct TEST_CHART_SOURCE_FAKES {
-  std::vector<TEST_CHART_LAYER> layers;
-  bool bListLoaded = true;
   // What the fakes saw.
   int instancesCreated = 0, instancesDestroyed = 0, heapsSet = 0, heapsReleased = 0;
   U32 u32LastHeapSize = 0;
@@ -82,3 +80,13 @@ struct TEST_CHART_SOURCE_FAKES {
 
 // Installs every fake (the returned record is the one they use until the next call).
 TEST_CHART_SOURCE_FAKES& TEST_vInstallChartSourceFakes(void);
+
+// The chart source's layer list as the set-up leaves it once it has scanned the cards: one record
+// per layer (cache id, layer type, the folder of its card, card type and grouping), the groups
+// counted, the list loaded. A record's layer is there when "<cardPath>/shoalcft" is. The install
+// above leaves the list loaded and empty.
+void TEST_vChartLayerList(const std::vector<TEST_CHART_LAYER>& layers);
+// Marks the list loaded or not (not: a set-up rebuilding it).
+void TEST_vChartLayerListLoaded(bool bLoaded);
+// The list empty and not loaded, as at the unit's start.
+void TEST_vChartLayerListReset(void);

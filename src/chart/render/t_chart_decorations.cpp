@@ -11,8 +11,8 @@
 #include "board/navmath/u_nav_highway.h"
 #include "chart/chart_seams.h"
 #include "chart/task/t_chart.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
+#include "chart/sources/u_chart_generic.h"
 #include "core/store/h_language.h"
 #include "engine/ch2/ch2_read.h"
 #include "engine/gr/gr_fonts.h"
@@ -128,14 +128,13 @@ BOOLEAN T_CHART_bRenderLatLonPair(NAV_VIEW_INFO* pNVI, S32 nLimitsMM, U32 Datum,
 }
 
 void T_CHART_vRenderLatLonLines(NAV_VIEW_INFO* pNVI, BOOLEAN bHasCartography) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   const S32 nSide = pNVI->pBitmap != nullptr ? std::max(pNVI->pBitmap->pixels_wide, pNVI->pBitmap->pixels_high)
                                              : std::max(pNVI->GrContext.pixdim.pw, pNVI->GrContext.pixdim.ph);
   // A view without pixels per metre (a map of no resolution) gets no grid.
   const S32 limit = T_CHART_nDecorationLimit(pNVI, nSide);
   if (limit <= 0) return;
   POSITION centre{};
-  if (nv_MeterToDegr(&pNVI->ptCenterMM, &centre) != 0x80000000u || seams.U_CHART_GENERIC_bIsPOSMode()) return;
+  if (nv_MeterToDegr(&pNVI->ptCenterMM, &centre) != 0x80000000u || U_CHART_GENERIC_bIsPOSMode()) return;
   const double s = T_CHART_dGridStep(pNVI->nChartScale, bHasCartography);
   U32 u32Datum = 0;
   double lat = centre.lat, lon = centre.lon;
@@ -165,9 +164,8 @@ void T_CHART_vRenderLatLonLines(NAV_VIEW_INFO* pNVI, BOOLEAN bHasCartography) {
 }
 
 void T_CHART_vRenderMapBorders(NAV_VIEW_INFO* pNVI) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   U32 u32Mode = 0;
-  if (!seams.U_CHART_GENERIC_bIsChartVendor() || !H_DATABASE_bFetchU32(FCID("SCMB"), &u32Mode, nullptr, nullptr) ||
+  if (!U_CHART_GENERIC_bIsChartVendor() || !H_DATABASE_bFetchU32(FCID("SCMB"), &u32Mode, nullptr, nullptr) ||
       (u32Mode != 1 && u32Mode != 2)) {
     return;
   }
@@ -187,7 +185,7 @@ void T_CHART_vRenderMapBorders(NAV_VIEW_INFO* pNVI) {
   for (S32 i = 0; i < n; i++) {
     const MAPDIRECTORY2* pDir = s_MapDirectory[i];
     if (pDir == nullptr || pDir->sMapHeader == nullptr ||
-        seams.U_CHART_CACHE_eGetChartFileType(i) != CHART_FILETYPE_NV2) {
+        U_CHART_CACHE_eGetChartFileType(i) != CHART_FILETYPE_NV2) {
       continue;
     }
     const U32 eType = s_eMapwrightFileType[i];
@@ -314,8 +312,7 @@ S32 T_CHART_nOverlayRight(S32 nMinY, S32 nMaxY) {
 }
 
 void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition, const FONT_DEF* pFont) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
-  if (seams.U_CHART_GENERIC_bIsPOSMode() || pNVI->pBitmap == nullptr) return;
+  if (U_CHART_GENERIC_bIsPOSMode() || pNVI->pBitmap == nullptr) return;
   T_CHART_SCALE_BAR_BOX g{};
   if (!T_CHART_bScaleBarGeometry(pNVI, nXPosition, nYPosition, pFont, &g)) return;
   const S32 n = g.n, y0 = g.y0, x = g.x;

@@ -14,9 +14,10 @@
 #include "chart/render/t_chart_pane.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/chart_seams.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
+#include "chart/render/t_chart_photos.h"
+#include "chart/sources/u_chart_generic_layers.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
@@ -151,7 +152,7 @@ U32 T_CHART_u32PhotoTransparency(void) {
   if (!H_DATABASE_bFetchU32(FCID("SPOT"), &t, nullptr, nullptr)) t = 60;
   BOOLEAN bEnabled = FALSE;
   if (!H_DATABASE_bFetchBoolean(FCID("IPEN"), &bEnabled, nullptr, nullptr) || !bEnabled ||
-      T_CHART_Seams().U_CHART_GENERIC_bIsChartShoalcraft()) {
+      U_CHART_GENERIC_bIsChartShoalcraft()) {
     t = 100;
   }
   return t;
@@ -163,7 +164,7 @@ void T_CHART_vLayerCodeCallbackDrawAerialPhotos(PLTK_WINDOWINFO* info, UCHAR cod
                      (eStyle == REDERUDI_OVERLAY_LAND_AND_WATER && !s_bIsArea(code));
   if (!bFire) return;
   s_vTrace("photos", code);
-  T_CHART_Seams().T_CHART_vDrawAerialPhotos(info);
+  T_CHART_vDrawAerialPhotos(info);
   info->LayerCodeCallback = eStyle == REDERUDI_OVERLAY_LAND ? T_CHART_vLayerCodeCallbackFillUnfilledAreas
                                                              : T_CHART_vLayerCodeCallbackLatLonLines;
   info->LayerCodeCallback(info, code);
@@ -187,7 +188,7 @@ void T_CHART_vLayerCodeCallbackLatLonLines(PLTK_WINDOWINFO* info, UCHAR code) {
   BOOLEAN bGrid = FALSE;
   NAV_VIEW_INFO* pNVI = s_pRenderNVI;
   if (H_DATABASE_bFetchBoolean(FCID("SCLG"), &bGrid, nullptr, nullptr) && bGrid && pNVI != nullptr) {
-    T_CHART_Seams().T_CHART_vRenderLatLonLines(pNVI, TRUE);
+    T_CHART_vRenderLatLonLines(pNVI, TRUE);
   }
   info->LayerCodeCallback = T_CHART_vLayerCodeCallbackHidden;
   info->LayerCodeCallback(info, code);
@@ -313,14 +314,14 @@ ERRORCODE T_CHART_eRenderDetailedMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2*
     info.LayerCodeCallback = bPhotos ? T_CHART_vLayerCodeCallbackDrawAerialPhotos : T_CHART_vLayerCodeCallbackLatLonLines;
 
     const S32 eView = CHART_SEAM(U_VIEW_eCurrentView)();
-    if (T_CHART_Seams().U_CHART_GENERIC_bIsChartRavick()) {
+    if (U_CHART_GENERIC_bIsChartRavick()) {
       L_MUTEX_LockWait(RES_QSV_YvIMAGE);
-      T_CHART_Seams().U_CHART_GENERIC_vRenderChart(
+      U_CHART_GENERIC_vRenderChart(
           pNVI, eView == CHART_PLUS_CHART_VIEW_46 && eChartType == CHART_TYPE_MAIN ? TRUE : FALSE);
       L_MUTEX_Unlock(RES_QSV_YvIMAGE);
-    } else if (T_CHART_Seams().U_CHART_GENERIC_bIsChartShoalcraft() || T_CHART_Seams().U_CHART_GENERIC_bIsPOSMode()) {
+    } else if (U_CHART_GENERIC_bIsChartShoalcraft() || U_CHART_GENERIC_bIsPOSMode()) {
       L_MUTEX_LockWait(RES_QSV_YvIMAGE);
-      const U32 u32Result = T_CHART_Seams().U_CHART_GENERIC_vRenderChart(
+      const U32 u32Result = U_CHART_GENERIC_vRenderChart(
           pNVI, (eView == CHART_PLUS_CHART_VIEW_46 || eView == CHART_PLUS_CHART_ICE_VIEW_78) &&
                         eChartType == CHART_TYPE_MAIN
                     ? TRUE
@@ -352,10 +353,10 @@ ERRORCODE T_CHART_eRenderDetailedMap(MAPCONTEXT2* pMapContext, RESOURCECONTEXT2*
 }
 
 void T_CHART_vSetSatelliteLayer(U32 u32Base, S32 s32Overlay, BOOLEAN bRight) {
-  if (T_CHART_Seams().U_CHART_GENERIC_pGetLayerID(u32Base) == nullptr) return;
+  if (U_CHART_GENERIC_pGetLayerID(u32Base) == nullptr) return;
   U32 u32Option = 0;
-  const char* pcOverlay = s32Overlay >= 0 ? T_CHART_Seams().U_CHART_GENERIC_pGetLayerID(static_cast<U32>(s32Overlay)) : nullptr;
-  if (T_CHART_Seams().U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex(u32Base) == 2 && s32Overlay != -1 && pcOverlay != nullptr &&
+  const char* pcOverlay = s32Overlay >= 0 ? U_CHART_GENERIC_pGetLayerID(static_cast<U32>(s32Overlay)) : nullptr;
+  if (U_CHART_GENERIC_u32GetGroupDisplayIDFromIndex(u32Base) == 2 && s32Overlay != -1 && pcOverlay != nullptr &&
       std::strcmp(pcOverlay, "2D") == 0) {
     S32 nColours = 0;
     const bool bRead = H_DATABASE_bFetchS32(bRight ? FCID("SCRC") : FCID("SCOC"), &nColours, nullptr, nullptr);

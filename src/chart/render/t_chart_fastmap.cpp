@@ -6,8 +6,8 @@
 #include "board/navmath/u_nav_geometry.h"
 #include "board/navmath/u_nav_highway.h"
 #include "chart/chart_seams.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
+#include "chart/sources/u_chart_generic.h"
 #include "engine/ch2/ch2_read.h"
 #include "engine/gr/gr_lines.h"
 #include "engine/pl/pl_frame.h"
@@ -103,7 +103,6 @@ void T_CHART_FASTMAP_vResetForTest(void) {
 }
 
 ERRORCODE T_CHART_eRenderFastMap(MAPCONTEXT2* pMapContext, NAV_VIEW_INFO* pNVI, BOOLEAN bContinue) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   // A chart that goes away ends the map: the caller draws what it has.
   (void)U_CHART_CACHE_pJumpBuffer();
   T_CHART_FASTMAP_WALK* w = s_pWalkFor(pMapContext);
@@ -113,7 +112,7 @@ ERRORCODE T_CHART_eRenderFastMap(MAPCONTEXT2* pMapContext, NAV_VIEW_INFO* pNVI, 
   try {
     const U32 u32Start = static_cast<U32>(CHART_SEAM(L_CLOCK_qwGetTimeInMillis)());
     const S32 L = std::max(pMapContext->sVideoSize.iWidth, pMapContext->sVideoSize.iHeight) + 16;
-    const BOOLEAN bDouble = pNVI->bOldEyes && seams.U_CHART_GENERIC_bIsChartVendor() ? TRUE : FALSE;
+    const BOOLEAN bDouble = pNVI->bOldEyes && U_CHART_GENERIC_bIsChartVendor() ? TRUE : FALSE;
     GR_CONTEXT* gc = &pNVI->GrContext;
     ERRORCODE e = ENG_SUCCESS;
     bool bNewFeature = !bContinue;

@@ -11,7 +11,6 @@
 #include "chart/render/t_chart_images.h"
 #include "chart/render/t_chart_pane.h"
 #include "chart/task/t_chart_render.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/chart_seams.h"
 #include "core/store/h_database.h"
 #include "engine/gr/gr_lines.h"

@@ -6,7 +6,7 @@
 #include "board/devices/h_region.h"
 #include "board/navmath/u_nav_geometry.h"
 #include "chart/task/t_chart_render.h"
-#include "chart/task/t_chart_seams.h"
+#include "chart/sources/u_chart_generic.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
 #include "core/service/log_me.h"
@@ -200,10 +200,9 @@ CHART_IMAGE* T_CHART_pGetChartImage(const POINT* pptCenterMM, S32 nChartRotation
                                     POINT* pptCenterRel, BOOLEAN* pbCovered, BOOLEAN bHasOffset,
                                     const char* ChartPathString, U8 ChartTransparency, CHART_TYPE Chart_Type,
                                     BOOLEAN bOldEyes) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
-  const U32 eSource = seams.U_CHART_GENERIC_eGetChartSourceMode();
-  const BOOLEAN bVendor = seams.U_CHART_GENERIC_bIsChartVendor();
-  const double dLakeAdjust = eSource == CSM_SHOALCRAFT ? seams.U_CHART_GENERIC_fScaleAdjustment(nullptr) : 1.0;
+  const U32 eSource = U_CHART_GENERIC_eGetChartSourceMode();
+  const BOOLEAN bVendor = U_CHART_GENERIC_bIsChartVendor();
+  const double dLakeAdjust = eSource == CSM_SHOALCRAFT ? U_CHART_GENERIC_fScaleAdjustment(nullptr) : 1.0;
   const S64 L = s_nBorderPixelsLeft.load(), R = s_nBorderPixelsRight.load();
   const S64 B = s_nBorderPixelsBottom.load(), T = s_nBorderPixelsTop.load();
   const CHART_TYPE eWanted = Chart_Type == CHART_TYPE_POPUP ? CHART_TYPE_MAIN : Chart_Type;

@@ -8,11 +8,13 @@
 #include "board/devices/h_region.h"
 #include "chart/task/t_chart.h"
 #include "chart/render/t_chart_decorations.h"
+#include "chart/render/t_chart_fastmap.h"
 #include "chart/render/t_chart_images.h"
+#include "chart/render/t_chart_placement.h"
 #include "chart/task/t_chart_orientation.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/chart_seams.h"
-#include "chart/task/t_chart_seams.h"
+#include "chart/sources/u_chart_generic.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -214,7 +216,6 @@ void T_CHART_PANE_vKeepOrForgetSaved(CHART_BITMAP_STATE* pState, NAV_VIEW_INFO* 
 }
 
 void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   const S32 eLayer = psWindowSpec->currentLayer;
   const bool bLeft = s_bIsSplitChartView(eLayer) && psWindowSpec->drawWindowType == SPLIT_LEFT_WINDOW;
   CHART_BITMAP_STATE& state = bLeft ? s_stateLeft : s_stateMain;
@@ -398,14 +399,14 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
   // The saved copy survives small turns and sub-pixel moves.
   T_CHART_PANE_vKeepOrForgetSaved(&state, &nvi, &s_NVI, nRotation, nScale);
 
-  const BOOLEAN bVendor = seams.U_CHART_GENERIC_bIsChartVendor();
+  const BOOLEAN bVendor = U_CHART_GENERIC_bIsChartVendor();
   bool bLoading = false;
   const FONT_DEF* pFont = s_pFont();
   // The scale bar stands at the pane's left edge, clear of the notification bar along the
   // bottom of the screen (one line, 34 rows) and of the readouts beside it.
   const S32 nScaleX = w.s32ClipLeft + 10, nScaleFloor = w.s32ClipBottom + T_CHART_SCALE_BAR_FLOOR;
   auto drawScale = [&] {
-    seams.T_CHART_vRenderChartScale(&nvi, nScaleX, T_CHART_nScaleBarCentreAbove(&nvi, nScaleFloor, pFont), pFont);
+    T_CHART_vRenderChartScale(&nvi, nScaleX, T_CHART_nScaleBarCentreAbove(&nvi, nScaleFloor, pFont), pFont);
   };
 
   // News: a newly drawn image, or the live-chart overlay.
@@ -427,7 +428,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
     state.bBitmapUpdateAvailable.store(false);
     BOOLEAN bOverzoom = FALSE, bCovered = FALSE, bComplete = FALSE;
     const BOOLEAN bHasOffset = bVesselOffset ? TRUE : (bCursor ? TRUE : FALSE);
-    const BOOLEAN bImage = seams.T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &bOverzoom, &bCovered,
+    const BOOLEAN bImage = T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &bOverzoom, &bCovered,
                                                              &bComplete, bHasOffset, bLeft ? TRUE : FALSE);
     bool bFreshFast = false;
     bool bContinueFast = false;
@@ -481,10 +482,10 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
     }
     if (bContinueFast) {
       if (T_CHART_bTryLockChartDataShared()) {
-        const ERRORCODE e = seams.T_CHART_eRenderFastMap(&s_aFastMapContext[bLeft ? 1 : 0], &nvi, TRUE);
+        const ERRORCODE e = T_CHART_eRenderFastMap(&s_aFastMapContext[bLeft ? 1 : 0], &nvi, TRUE);
         T_CHART_vUnlockChartDataShared();
         if (e == 0x80000000u) {
-          seams.T_CHART_vRenderMapBorders(&nvi);
+          T_CHART_vRenderMapBorders(&nvi);
           s_vWakeChartTask();
           state.eSavedBitmapState = state.eSavedBitmapState == SBS_FAST_IN_PROGRESS ? SBS_FAST_COMPLETE
                                                                                     : SBS_PARTIAL_PLUS_FAST_COMPLETE;
@@ -504,7 +505,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
       };
       if (!s_bChartsAvailable.load() || nScale < 8) {
         nvi.nPixelsPerMMM = powerPpm();
-        seams.T_CHART_vRenderLatLonLines(&nvi, FALSE);
+        T_CHART_vRenderLatLonLines(&nvi, FALSE);
         s_bNoChart = TRUE;
         state.eSavedBitmapState = SBS_COMPLETE;
       } else if (T_CHART_bTryLockChartDataShared()) {
@@ -521,10 +522,10 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
           S64 ppm = T_CHART_nPixelsPerMMMOfMap(&s_aFastMapContext[bLeft ? 1 : 0]);
           if (nvi.bOldEyes && bVendor) ppm *= 2;
           nvi.nPixelsPerMMM = static_cast<S32>(std::min<S64>(ppm, INT32_MAX));
-          if (s_bFetchBool("SCLG")) seams.T_CHART_vRenderLatLonLines(&nvi, TRUE);
-          const ERRORCODE eFast = seams.T_CHART_eRenderFastMap(&s_aFastMapContext[bLeft ? 1 : 0], &nvi, FALSE);
+          if (s_bFetchBool("SCLG")) T_CHART_vRenderLatLonLines(&nvi, TRUE);
+          const ERRORCODE eFast = T_CHART_eRenderFastMap(&s_aFastMapContext[bLeft ? 1 : 0], &nvi, FALSE);
           if (eFast == 0x80000000u) {
-            seams.T_CHART_vRenderMapBorders(&nvi);
+            T_CHART_vRenderMapBorders(&nvi);
             s_vWakeChartTask();
             s_vPostWakeUp();
             state.eSavedBitmapState = state.eSavedBitmapState == SBS_FAST_IN_PROGRESS ? SBS_FAST_COMPLETE
@@ -536,8 +537,8 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
           s_bOverzoom = s_aFastMapContext[bLeft ? 1 : 0].sChartView.iScaling < 0 ? TRUE : FALSE;
         } else {
           nvi.nPixelsPerMMM = powerPpm();
-          seams.T_CHART_vRenderLatLonLines(&nvi, FALSE);
-          seams.T_CHART_vRenderMapBorders(&nvi);
+          T_CHART_vRenderLatLonLines(&nvi, FALSE);
+          T_CHART_vRenderMapBorders(&nvi);
           s_bNoChart = TRUE;
           s_vWakeChartTask();
           state.eSavedBitmapState = SBS_COMPLETE;
@@ -562,7 +563,7 @@ void T_CHART_vDrawChartView(BITMAP* pScreen, WINDOW_SPECIFICATION* psWindowSpec)
   const char* const* p1 = bMapOffset ? Map_Offset_Active : nullptr;
   const char* const* p2 = (!s_bChartsAvailable.load() || bLoading) ? Loading_Charts : s_bNoChart ? No_Chart : nullptr;
   const char* const* p3 =
-      s_bOverzoom && bVendor && !seams.U_CHART_GENERIC_bIsPOSMode() ? Overzoom : nullptr;
+      s_bOverzoom && bVendor && !U_CHART_GENERIC_bIsPOSMode() ? Overzoom : nullptr;
   T_CHART_vDrawUpperRightStrings(&pane, psWindowSpec, width, p1, p2, p3);
   s_vRecordTexts(&report, p1, p2, p3);
 

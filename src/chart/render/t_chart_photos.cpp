@@ -10,7 +10,7 @@
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/chart_seams.h"
-#include "chart/task/t_chart_seams.h"
+#include "chart/sources/u_chart_cache.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -96,7 +96,7 @@ bool s_bReadPhoto(const AP_TOPDOWN_INFO& photo, S32 nApChartId, const NAV_VIEW_I
   char acName[sizeof photo.ucFilePath + 1];
   std::memcpy(acName, photo.ucFilePath, sizeof photo.ucFilePath);
   acName[sizeof photo.ucFilePath] = '\0';
-  char* pcPath = T_CHART_Seams().U_CHART_CACHE_pComposeAerialPhotoName(nApChartId, acName);
+  char* pcPath = U_CHART_CACHE_pComposeAerialPhotoName(nApChartId, acName);
   if (pcPath == nullptr) return false;
   IIT_IMAGE image{reinterpret_cast<U8*>(t.pPixels), t.width, t.height, 2, static_cast<U32>(t.width) * static_cast<U32>(t.height) * 2};
   const IIT_RECT source{static_cast<S32>(sl), static_cast<S32>(st), static_cast<S32>(sw), static_cast<S32>(sh)};
@@ -138,7 +138,7 @@ void T_CHART_vDrawAerialPhotos(PLTK_WINDOWINFO*) {
 void T_CHART_vDrawAerialPhotosInto(BITMAP* pImage, const MAPCONTEXT2* pMap, const NAV_VIEW_INFO* pNVI) {
   s_report = T_CHART_PHOTO_REPORT{};
   if (pImage == nullptr || pImage->pBuffer == nullptr || pMap == nullptr || pNVI == nullptr) return;
-  const S32 nAp = T_CHART_Seams().U_CHART_CACHE_s32GetAPChartId(pMap->sMapHeader.iChartDeviceId);
+  const S32 nAp = U_CHART_CACHE_s32GetAPChartId(pMap->sMapHeader.iChartDeviceId);
   if (nAp < 0) return;
   if (pImage->pixels_wide != T_CHART_PHOTO_WIDTH || pImage->pixels_high != T_CHART_PHOTO_HEIGHT ||
       pImage->__u32PixelWidthOfBuffer != static_cast<U32>(T_CHART_PHOTO_WIDTH)) {

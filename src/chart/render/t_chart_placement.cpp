@@ -8,7 +8,7 @@
 #include "board/devices/h_region.h"
 #include "chart/task/t_chart.h"
 #include "chart/chart_seams.h"
-#include "chart/task/t_chart_seams.h"
+#include "chart/sources/u_chart_generic.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
 #include "core/store/h_database.h"
@@ -109,7 +109,6 @@ namespace {
 
 BOOLEAN s_bRenderingAvailable(NAV_VIEW_INFO* pNVI, S32 nClipLeft, S32 nClipBottom, BOOLEAN* pbOverzoom,
                               BOOLEAN* pbCovered, BOOLEAN* pbComplete, BOOLEAN bHasOffset, BOOLEAN nLeftPane) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   if (!s_bChartsAvailable.load()) return FALSE;
   s_report = T_CHART_PLACEMENT_REPORT{};
   s_report.nCopySide = -1;
@@ -118,7 +117,7 @@ BOOLEAN s_bRenderingAvailable(NAV_VIEW_INFO* pNVI, S32 nClipLeft, S32 nClipBotto
 
   // The path id of the side's layer choice.
   char acPath[9] = {};
-  seams.U_CHART_GENERIC_vGetCurrentPathName(acPath);
+  U_CHART_GENERIC_vGetCurrentPathName(acPath);
   acPath[8] = '\0';
   const bool bRightChoice = bBeside && !nLeftPane;
   const S32 s32Overlay = bRightChoice ? s_s32OverlayLayerIndexR : s_s32OverlayLayerIndex;

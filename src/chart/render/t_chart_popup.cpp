@@ -5,11 +5,12 @@
 #include <cmath>
 
 #include "chart/task/t_chart.h"
+#include "chart/render/t_chart_fastmap.h"
 #include "chart/render/t_chart_images.h"
+#include "chart/render/t_chart_placement.h"
 #include "chart/task/t_chart_orientation.h"
 #include "chart/render/t_chart_pane.h"
 #include "chart/task/t_chart_render.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/chart_seams.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -82,7 +83,6 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
   if (!s_bHasChartInPopupWindow.load() || pScreen == nullptr || psWindowSpec == nullptr || pChartCenterPosition == nullptr) {
     return;
   }
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   CHART_BITMAP_STATE& state = s_stateMain;
   s_ChartInPopupWindowCenterMM = *pChartCenterPosition;
   const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
@@ -162,14 +162,14 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
   } else {
     state.bBitmapUpdateAvailable.store(false);
     BOOLEAN bOverzoom = FALSE, bCovered = FALSE, bComplete = FALSE;
-    const BOOLEAN bImage = seams.T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &bOverzoom, &bCovered,
+    const BOOLEAN bImage = T_CHART_bRenderingAvailable(&nvi, w.s32ClipLeft, w.s32ClipBottom, &bOverzoom, &bCovered,
                                                              &bComplete, FALSE, FALSE);
     const RENDERING_STATE e = state.eSavedBitmapState;
     bool bFreshFast = false;
     if (bImage && bCovered && !((e == SBS_PARTIAL_PLUS_FAST_IN_PROGRESS || e == SBS_PARTIAL_PLUS_FAST_COMPLETE) && !bComplete)) {
       s_bNoChart = FALSE;
       s_bOverzoom = bOverzoom;
-      seams.T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
+      T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
       s_vWakeChartTask();
       state.eSavedBitmapState = SBS_COMPLETE;
     } else if (bImage && !bCovered && (e == SBS_NONE || e == SBS_FAST_COMPLETE || e == SBS_PARTIAL_PLUS_FAST_COMPLETE)) {
@@ -186,7 +186,7 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
       if (e == SBS_FAST_IN_PROGRESS || e == SBS_PARTIAL_PLUS_FAST_IN_PROGRESS) {
         ERRORCODE eFast = 0;
         if (T_CHART_bTryLockChartDataShared()) {
-          eFast = seams.T_CHART_eRenderFastMap(&s_FastMapContext, &nvi, TRUE);
+          eFast = T_CHART_eRenderFastMap(&s_FastMapContext, &nvi, TRUE);
           T_CHART_vUnlockChartDataShared();
         }
         if (eFast == 0x80000000u) {
@@ -196,12 +196,12 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
           L_SEMA_Signal(SEMA_VIEW_UPDATE);
         }
       }
-      seams.T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
+      T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
     }
     if (bFreshFast) {
       if (!s_bChartsAvailable.load() || nScale <= 7) {
         nvi.nPixelsPerMMM = s_nPowerPpm(nScale);
-        seams.T_CHART_vRenderLatLonLines(&nvi, FALSE);
+        T_CHART_vRenderLatLonLines(&nvi, FALSE);
         s_bNoChart = TRUE;
         state.eSavedBitmapState = SBS_COMPLETE;
       } else if (T_CHART_bTryLockChartDataShared()) {
@@ -219,9 +219,9 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
           nvi.nPixelsPerMMM = T_CHART_nPixelsPerMMMOfMap(&s_FastMapContext);
           BOOLEAN bGrid = FALSE;
           if (H_DATABASE_bFetchBoolean(FCID("SCLG"), &bGrid, nullptr, nullptr) && bGrid) {
-            seams.T_CHART_vRenderLatLonLines(&nvi, TRUE);
+            T_CHART_vRenderLatLonLines(&nvi, TRUE);
           }
-          const ERRORCODE eFast = seams.T_CHART_eRenderFastMap(&s_FastMapContext, &nvi, FALSE);
+          const ERRORCODE eFast = T_CHART_eRenderFastMap(&s_FastMapContext, &nvi, FALSE);
           if (eFast == 0x80000000u) {
             s_vWakeChartTask();
             s_vPostWakeUp();
@@ -234,8 +234,8 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
           s_bOverzoom = s_FastMapContext.sChartView.iScaling < 0 ? TRUE : FALSE;
         } else {
           nvi.nPixelsPerMMM = s_nPowerPpm(nScale);
-          seams.T_CHART_vRenderLatLonLines(&nvi, FALSE);
-          seams.T_CHART_vRenderMapBorders(&nvi);
+          T_CHART_vRenderLatLonLines(&nvi, FALSE);
+          T_CHART_vRenderMapBorders(&nvi);
           s_bNoChart = TRUE;
           s_vWakeChartTask();
           state.eSavedBitmapState = SBS_COMPLETE;
@@ -245,7 +245,7 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
         // A reload holds the chart data: try again next frame.
         L_SEMA_Signal(SEMA_VIEW_UPDATE);
       }
-      seams.T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
+      T_CHART_vRenderChartScale(&nvi, nScaleX, nScaleY, pFont);
     }
     T_CHART_PANE_vCopySavedRect(&pane, w.s32ClipLeft, w.s32ClipBottom, w.s32ClipRight, w.s32ClipTop, TRUE);
     s_NVI = nvi;

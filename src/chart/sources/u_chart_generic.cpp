@@ -15,7 +15,6 @@
 #include "chart/sources/u_chart_generic_select.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/chart_seams.h"
-#include "chart/task/t_chart_seams.h"
 #include "core/store/fs_utils.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -78,8 +77,8 @@ bool s_bFolderExists(const char* path) { return FS_GetFileAttributes(path) == FS
 
 // "<card path>/shoalcft" of a layer exists.
 bool s_bLayerFolder(S32 nIndex, char* folder, size_t size) {
-  if (nIndex < 0 || !T_CHART_Seams().U_CHART_GENERIC_bIsListLoaded()) return false;
-  const char* card = T_CHART_Seams().U_CHART_GENERIC_pGetCardPath(static_cast<U32>(nIndex));
+  if (nIndex < 0 || !U_CHART_GENERIC_bIsListLoaded()) return false;
+  const char* card = U_CHART_GENERIC_pGetCardPath(static_cast<U32>(nIndex));
   if (card == nullptr) return false;
   const int n = std::snprintf(folder, size, "%s/shoalcft", card);
   if (n < 0 || static_cast<size_t>(n) >= size) return false;
@@ -224,9 +223,9 @@ void U_CHART_GENERIC_vChartCardOpen(U32 u32LayerIndex, U32 nMapX, U32 nMapY) {
     sf.pucSFHeap = s_pucHeap;
     sf.nSFHeapSize = u32Heap;
     CHART_SEAM(ClSetHeap)(s_pucHeap, u32Heap);
-    const char* cacheId = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(u32LayerIndex);
+    const char* cacheId = U_CHART_GENERIC_pGetChartCacheID(u32LayerIndex);
     std::snprintf(s_ChartPath, sizeof s_ChartPath, "%.8s", cacheId != nullptr ? cacheId : "");
-    const char* card = T_CHART_Seams().U_CHART_GENERIC_pGetCardPath(u32LayerIndex);
+    const char* card = U_CHART_GENERIC_pGetCardPath(u32LayerIndex);
     sf.pSFInstance = CHART_SEAM(ClCreateInstance)(card, nMapX * nMapY);
     if (sf.pSFInstance == nullptr) {
       void* heap = nullptr;
@@ -295,11 +294,11 @@ U32 U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath(U32 u32Index, U32 u32Wi
   L_MUTEX_LockWait(RES_QSV_YvIMAGE);
   {
     GenericLock lock;
-    const char* card = T_CHART_Seams().U_CHART_GENERIC_pGetCardPath(u32Index);
+    const char* card = U_CHART_GENERIC_pGetCardPath(u32Index);
     if (s_ChartInstance_Shoalcraft.pSFInstance != nullptr) {
       CHART_SEAM(ClCreatePath)(s_ChartInstance_Shoalcraft.pSFInstance, card, u32Width * u32Height);
     }
-    const char* cacheId = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(u32Index);
+    const char* cacheId = U_CHART_GENERIC_pGetChartCacheID(u32Index);
     std::snprintf(s_ChartPath, sizeof s_ChartPath, "%.8s", cacheId != nullptr ? cacheId : "");
   }
   L_MUTEX_Unlock(RES_QSV_YvIMAGE);
@@ -324,10 +323,10 @@ U32 U_CHART_GENERIC_vRenderChart(NAV_VIEW_INFO* pNVI, BOOLEAN bRight) {
     return 0x80000000u;
   }
   const U32 mode = s_ChartInstanceType.load();
-  if (mode == CSM_RAVICKBASEMAP) return T_CHART_Seams().U_CHART_GENERIC_vRenderChart_RvTestChartData(pNVI);
+  if (mode == CSM_RAVICKBASEMAP) return U_CHART_GENERIC_vRenderChart_RvTestChartData(pNVI);
   if (mode == CSM_SHOALCRAFT && s_ChartInstance_Shoalcraft.pSFInstance != nullptr) {
-    const U32 result = T_CHART_Seams().U_CHART_GENERIC_vRenderChart_Shoalcraft(pNVI, bRight);
-    if (s_ChartInstanceType.load() == CSM_RAVICKBASEMAP) return T_CHART_Seams().U_CHART_GENERIC_vRenderChart_RvTestChartData(pNVI);
+    const U32 result = U_CHART_GENERIC_vRenderChart_Shoalcraft(pNVI, bRight);
+    if (s_ChartInstanceType.load() == CSM_RAVICKBASEMAP) return U_CHART_GENERIC_vRenderChart_RvTestChartData(pNVI);
     return result;
   }
   return 0x8100u;

@@ -1,6 +1,5 @@
 // The lake-chart render.
 #include "chart/chart_seams.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_generic_lake.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "board/util/u_convert.h"
 #include "board/navmath/u_nav_geometry.h"
 #include "chart/sources/u_chart_generic.h"
+#include "chart/task/t_chart_render.h"
 #include "core/store/fs_utils.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -82,15 +82,15 @@ BOOLEAN U_CHART_GENERIC_bShoalcraftParams(const NAV_VIEW_INFO* pNVI, BOOLEAN bRi
   const S32 nOverlay = s_s32Setting(FCID("CLMO"), -1);
   bool bOverlay = false;
   if (nOverlay >= 0) {
-    if (!T_CHART_Seams().U_CHART_GENERIC_bIsListLoaded() || static_cast<U32>(nOverlay) >= T_CHART_Seams().U_CHART_GENERIC_u32NumOfRecords()) return FALSE;
-    const char* card = T_CHART_Seams().U_CHART_GENERIC_pGetCardPath(static_cast<U32>(nOverlay));
+    if (!U_CHART_GENERIC_bIsListLoaded() || static_cast<U32>(nOverlay) >= U_CHART_GENERIC_u32NumOfRecords()) return FALSE;
+    const char* card = U_CHART_GENERIC_pGetCardPath(static_cast<U32>(nOverlay));
     char folder[300];
     if (card == nullptr) return FALSE;
     const int n = std::snprintf(folder, sizeof folder, "%s/shoalcft", card);
     if (n < 0 || static_cast<size_t>(n) >= sizeof folder || FS_GetFileAttributes(folder) != FS_ATTR_DIRECTORY) {
       return FALSE;
     }
-    const char* id = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(nOverlay));
+    const char* id = U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(nOverlay));
     bOverlay = id != nullptr && pcChartPath != nullptr && std::strncmp(id, pcChartPath, 8) == 0;
   }
   const LAKE_SETTINGS& s = !bOverlay ? BASE : bRight ? OVERLAY_RIGHT : OVERLAY;
@@ -129,7 +129,7 @@ BOOLEAN U_CHART_GENERIC_bShoalcraftParams(const NAV_VIEW_INFO* pNVI, BOOLEAN bRi
 }
 
 BOOLEAN U_CHART_GENERIC_bAbortCallBack_Shoalcraft(void) {
-  return T_CHART_Seams().T_CHART_bAbortDetailedRender() ? TRUE : FALSE;
+  return T_CHART_bAbortDetailedRender() ? TRUE : FALSE;
 }
 
 U32 U_CHART_GENERIC_vRenderChart_Shoalcraft(NAV_VIEW_INFO* pNVI, BOOLEAN bRight) {
@@ -152,7 +152,7 @@ U32 U_CHART_GENERIC_vRenderChart_Shoalcraft(NAV_VIEW_INFO* pNVI, BOOLEAN bRight)
     r.pBitmap->iHeight = pNVI->pBitmap->pixels_high;
     const ClError e = CHART_SEAM(ClRenderChart)(r.pSFInstance, &p, r.pBitmap, U_CHART_GENERIC_bAbortCallBack_Shoalcraft, 0);
     if (e != clError_Success) {
-      if (e == clError_ChartRenderAbort) T_CHART_Seams().T_CHART_bCheckpointDetailed();
+      if (e == clError_ChartRenderAbort) T_CHART_bCheckpointDetailed();
       result = 0x8100u;
     } else if (r.pPalette == nullptr) {
       result = 0x8100u;

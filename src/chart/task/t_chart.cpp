@@ -16,7 +16,13 @@
 #include "chart/render/t_chart_pane.h"
 #include "chart/task/t_chart_render.h"
 #include "chart/chart_seams.h"
-#include "chart/task/t_chart_seams.h"
+#include "chart/render/t_chart_detailed.h"
+#include "chart/render/t_chart_layer.h"
+#include "chart/sources/u_chart_cache.h"
+#include "chart/sources/u_chart_generic.h"
+#include "chart/sources/u_chart_generic_basemap.h"
+#include "chart/task/t_chart_cards.h"
+#include "chart/task/t_chart_setup.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
@@ -88,10 +94,9 @@ void s_vSubscribe(const char (&id)[5], BOOLEAN bChanged = TRUE, BOOLEAN bInvalid
 
 // The full reload with the chart data held exclusively.
 void s_vReloadLocked(U32 nLanguage) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   H_DATABASE_bUpdateValueBoolean(FCID("IPEN"), FALSE, P_NORMAL);
   s_bChartsAvailable.store(false);
-  seams.U_CHART_CACHE_vCloseAllChartFiles();
+  U_CHART_CACHE_vCloseAllChartFiles();
   s_nNumCharts.store(0);
   for (S32 i = 0; i < CHART_MAX_CHARTS; i++) {
     s_MapDirectory[i] = nullptr;
@@ -101,9 +106,9 @@ void s_vReloadLocked(U32 nLanguage) {
     g_pBluePagesTable2[i] = nullptr;
   }
   CHART_SEAM(T_NAV_VECTRO_vOnShoalcraftCardOpen)();
-  seams.U_CHART_GENERIC_vChartCardClose();
+  U_CHART_GENERIC_vChartCardClose();
   T_CHART_vRestoreImageBuffer();
-  seams.T_CHART_vSetupCharts(nLanguage);
+  T_CHART_vSetupCharts(nLanguage);
   s_bChartsAvailable.store(true);
 }
 
@@ -140,7 +145,6 @@ void s_vStartAutoZoomTimer(void) {
 }
 
 void s_vHandleItem(const MESSAGE_NEW_DATA* pData, BOOLEAN bInRender) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   const FOURCHARID id = pData->FourCharId;
   const U32 u32 = pData->dbValue.u32Val;
   const S32 s32 = pData->dbValue.s32Val;
@@ -148,7 +152,7 @@ void s_vHandleItem(const MESSAGE_NEW_DATA* pData, BOOLEAN bInRender) {
   H_DATABASE_pcIdText(id, acText);
   if (acText[0] == 'J' && acText[1] == 'L' && acText[2] >= '0' && acText[2] <= '3' && acText[3] >= '0' &&
       acText[3] <= '9' && (acText[2] - '0') * 10 + (acText[3] - '0') <= 31) {
-    seams.T_CHART_LAYER_vProcessLayerChange(id, static_cast<BOOLEAN>(u32 & 0xFF));
+    T_CHART_LAYER_vProcessLayerChange(id, static_cast<BOOLEAN>(u32 & 0xFF));
     CHART_SEAM(T_NAV_vRegisterChartDetailMenuItem)();
     s_vRedraw(bInRender, true);
     return;
@@ -169,7 +173,7 @@ void s_vHandleItem(const MESSAGE_NEW_DATA* pData, BOOLEAN bInRender) {
       s_vRedraw(bInRender, true);
       break;
     case FCID("SCDL"):
-      seams.T_CHART_LAYER_vSetupCustomChartLayerMenu(u32 == 4 ? TRUE : FALSE);
+      T_CHART_LAYER_vSetupCustomChartLayerMenu(u32 == 4 ? TRUE : FALSE);
       s_vRedraw(bInRender, true);
       break;
     case FCID("SCLG"): case FCID("SCMB"): case FCID("SCOE"): case FCID("SCSS"): case FCID("SCSD"):
@@ -197,13 +201,13 @@ void s_vHandleItem(const MESSAGE_NEW_DATA* pData, BOOLEAN bInRender) {
     case FCID("SCOC"):
       log_me("[%d]%s: SCOC %d, U_CHART_GENERIC_pGetLayerID(%d) %s", __LINE__, __func__, static_cast<int>(s32),
              static_cast<int>(s_u32BaseLayerIndex), "-");
-      seams.T_CHART_vSetSatelliteLayer(s_u32BaseLayerIndex, s_s32OverlayLayerIndex, FALSE);
+      T_CHART_vSetSatelliteLayer(s_u32BaseLayerIndex, s_s32OverlayLayerIndex, FALSE);
       H_DATABASE_bUpdateValueS32(FCID("SCDC"), s32 == -1 ? 0 : s32, P_NORMAL);
       s_vRedraw(bInRender, true);
       break;
     case FCID("SCRC"):
       log_me("[%d]%s: SCRC %d", __LINE__, __func__, static_cast<int>(s32));
-      seams.T_CHART_vSetSatelliteLayer(s_u32BaseLayerIndexR, s_s32OverlayLayerIndexR, TRUE);
+      T_CHART_vSetSatelliteLayer(s_u32BaseLayerIndexR, s_s32OverlayLayerIndexR, TRUE);
       s_vRedraw(bInRender, true);
       break;
     case FCID("SPCO"):
@@ -303,7 +307,7 @@ void s_vHandleItem(const MESSAGE_NEW_DATA* pData, BOOLEAN bInRender) {
       // 1 (question shown) and 2 (update running) hold the background render; 0 and 3 (update
       // done) let it go on. The update itself belongs to the chart material steps.
       s_bUpdatingBaseMap.store(u32 != 0 && u32 != 3);
-      if (u32 == 2) seams.T_CHART_vHandleChartMaterialItem(id, u32, bInRender);
+      if (u32 == 2) T_CHART_vHandleChartMaterialItem(id, u32, bInRender);
       break;
     case FCID("CSD0"): case FCID("CSD1"): case FCID("CLMB"): case FCID("CLMO"): case FCID("CLRO"):
       // Card changes and layer choices may reload the charts: never under a render in progress.
@@ -312,7 +316,7 @@ void s_vHandleItem(const MESSAGE_NEW_DATA* pData, BOOLEAN bInRender) {
         s_bReloadPending.store(true);
         s_u32PendingLanguage.store(static_cast<U32>(nCurrentLanguage()));
       }
-      seams.T_CHART_vHandleChartMaterialItem(id, u32, bInRender);
+      T_CHART_vHandleChartMaterialItem(id, u32, bInRender);
       break;
     default:
       break;
@@ -320,7 +324,6 @@ void s_vHandleItem(const MESSAGE_NEW_DATA* pData, BOOLEAN bInRender) {
 }
 
 void s_vRunSystem(void) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   s_vSubscribe("CSD0");
   s_vSubscribe("CSD1");
   s_vSubscribe("SPOT");
@@ -332,14 +335,14 @@ void s_vRunSystem(void) {
     const BOOLEAN bIn = e == MMC_CARD_PRESENT || e == SD_CARD_PRESENT || e == HCSD_CARD_PRESENT || e == CHART_CARD_PRESENT;
     (slot == 0 ? s_bSlotLeftInserted : s_bSlotRightInserted) = bIn;
   }
-  seams.U_CHART_GENERIC_u32InitRavickLibrary();
-  seams.T_CHART_vEstablishChartTypesInSlots(FALSE);
+  U_CHART_GENERIC_u32InitRavickLibrary();
+  T_CHART_vEstablishChartTypesInSlots(FALSE);
   {
     std::unique_lock<std::shared_mutex> lock(s_chartDataLock);
     s_vReloadLocked(static_cast<U32>(nCurrentLanguage()));
   }
-  seams.T_CHART_vOfferBaseMapUpdate(1);
-  seams.T_CHART_vOfferBaseMapUpdate(2);
+  T_CHART_vOfferBaseMapUpdate(1);
+  T_CHART_vOfferBaseMapUpdate(2);
   if (s_pRenderTimer == nullptr) s_pRenderTimer = L_TIMER_Allocate();
   if (s_pRenderTimer == nullptr) {
     ERROR_error(__FILE__, __LINE__, "No Timers");
@@ -405,7 +408,7 @@ void T_CHART_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
   H_DATABASE_bUpdateEverythingU32(FCID("CALT"), 0, p, D_UNKNOWN, nullptr, never);
   H_DATABASE_bUpdateEverythingU32(FCID("CLMB"), s_u32BaseLayerIndex, p, D_UNKNOWN, nullptr, never);
   H_DATABASE_bUpdateEverythingS32(FCID("CLMO"), s_s32OverlayLayerIndex, p, D_SIGNED32, nullptr, never);
-  T_CHART_Seams().T_CHART_LAYER_vSetupDatabaseItems(bForceFactoryDefaults);
+  T_CHART_LAYER_vSetupDatabaseItems(bForceFactoryDefaults);
   H_DATABASE_bUpdateEverythingU32(FCID("SCSL"), 0, p, D_UNKNOWN, nullptr, never);
   H_DATABASE_bUpdateEverythingBoolean(FCID("CLMR"), FALSE, P_NORMAL, D_UNKNOWN, nullptr, never);
 }
@@ -428,7 +431,7 @@ void T_CHART_vStart(void) {
     H_DATABASE_bRegisterForDataWithConditions(fcid, M_CHART, TRUE, FALSE, FALSE);
   }
   s_vSubscribe("IPCG", TRUE, TRUE, TRUE);
-  T_CHART_Seams().T_CHART_LAYER_vRegisterForDatabaseItems(M_CHART);
+  T_CHART_LAYER_vRegisterForDatabaseItems(M_CHART);
   s_bCorvale = U_MOVINAND_eGetMovinandState(0) == static_cast<MOVINAND_STATE>(5) ? TRUE : FALSE;
   s_vSubscribe("SPAL");
   // The map colours exist only in the chart palettes: without "SPAL" the day palettes are loaded.
@@ -483,7 +486,6 @@ void T_CHART_vHandleMail(BOOLEAN bDetailedRenderInProgress) {
 }
 
 void T_CHART_vHandleSema(SEMA sema) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   if (sema == SEMA_MBOX_CHART) {
     T_CHART_vHandleMail(FALSE);
   } else if (sema == SEMA_CHART_REDRAW) {
@@ -509,7 +511,7 @@ void T_CHART_vHandleSema(SEMA sema) {
     U32 u32Layers = 0, u32Detail = 0;
     H_DATABASE_bFetchU32(FCID("SLAY"), &u32Layers, nullptr, nullptr);
     if (H_DATABASE_bFetchU32(FCID("SCDL"), &u32Detail, nullptr, nullptr) && u32Detail == 4) {
-      seams.T_CHART_LAYER_vProcessLayerChange(FCID("JL00"), static_cast<BOOLEAN>(u32Layers & 1));
+      T_CHART_LAYER_vProcessLayerChange(FCID("JL00"), static_cast<BOOLEAN>(u32Layers & 1));
     }
     T_CHART_vResetImagePool();
     s_bChartDeclutterEnable.store(false);
@@ -612,7 +614,6 @@ BOOLEAN T_CHART_bGetMapDirectory(MAPDIRECTORY2** pMapDirectory, int nChartId) {
 
 BOOLEAN T_CHART_bGetCurrentMapContext(CHART_FILETYPE eChartFileType, const POINT* pptCenterMM,
                                       MAPCONTEXT2* pMapContext, RESOURCECONTEXT2** ppResourceContext) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   T_CHART_vInitializeMapContext(pMapContext, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
   const LAYER_ID eView = CHART_SEAM(U_VIEW_eCurrentView)();
   const FOURCHARID fcid =
@@ -623,7 +624,7 @@ BOOLEAN T_CHART_bGetCurrentMapContext(CHART_FILETYPE eChartFileType, const POINT
   H_DATABASE_bFetchBoolean(FCID("SCOE"), &bOldEyes, nullptr, nullptr);
   T_CHART_vLockChartDataShared();
   const ERRORCODE e = T_CHART_eChooseView(eChartFileType, nScale, pptCenterMM, pMapContext, nullptr,
-                                          seams.U_CHART_GENERIC_bIsChartVendor() ? 6 : 24, nullptr, nullptr, bOldEyes);
+                                          U_CHART_GENERIC_bIsChartVendor() ? 6 : 24, nullptr, nullptr, bOldEyes);
   if (e != 0x80000000u) {
     T_CHART_vUnlockChartDataShared();
     return FALSE;

@@ -10,9 +10,9 @@
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_readb.h"
 #include "chart/chart_seams.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/task/t_chart_setup.h"
 #include "chart/sources/u_chart_generic.h"
+#include "chart/render/t_chart_detailed.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_clock.h"
 #include "core/service/log_me.h"
@@ -47,13 +47,13 @@ U32 s_u32Language(void) { return static_cast<U32>(nCurrentLanguage()); }
 // A chosen layer proved unusable: the card types again from the cards, and a full reload.
 void s_vReestablish(void) {
   if (!s_bTypesPresent()) return;
-  T_CHART_Seams().T_CHART_vEstablishChartTypesInSlots(TRUE);
-  T_CHART_Seams().T_CHART_vReloadCharts(s_u32Language());
+  T_CHART_vEstablishChartTypesInSlots(TRUE);
+  T_CHART_vReloadCharts(s_u32Language());
 }
 
 void s_vWriteSaved(const char (&indexId)[5], const char (&typeId)[5], const char (&cacheId)[5], S32 s32Index,
                    char* pcCacheId) {
-  const S32 eType = s32Index >= 0 ? T_CHART_Seams().U_CHART_GENERIC_eGetCardTypeFromIndex(static_cast<U32>(s32Index)) : -1;
+  const S32 eType = s32Index >= 0 ? U_CHART_GENERIC_eGetCardTypeFromIndex(static_cast<U32>(s32Index)) : -1;
   H_DATABASE_bUpdateEverythingS32(FCID(indexId), s32Index, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
   H_DATABASE_bUpdateEverythingS32(FCID(typeId), eType, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
   if (eType == 3 || s32Index < 0) {
@@ -69,7 +69,7 @@ void s_vResetBase(void) {
 
 void s_vBaseLayer(U32 u32Index) {
   s_u32BaseLayerIndex = u32Index;
-  const U32 n = T_CHART_Seams().U_CHART_GENERIC_u32NumOfRecords();
+  const U32 n = U_CHART_GENERIC_u32NumOfRecords();
   log_me("[%d]%s: base layer index %d, U_CHART_GENERIC_u32NumOfRecords() = %d", __LINE__, __func__,
          static_cast<int>(u32Index), static_cast<int>(n));
   if (n == 0 || u32Index >= n) {
@@ -79,21 +79,21 @@ void s_vBaseLayer(U32 u32Index) {
       s_vReestablish();
       return;
     }
-    s_pBaseCacheID = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(u32Index);
+    s_pBaseCacheID = U_CHART_GENERIC_pGetChartCacheID(u32Index);
     if (s_pBaseCacheID == nullptr) {
       s_vReestablish();
       return;
     }
     log_me("[%d]%s: base layer index %d, cache ID %.8s", __LINE__, __func__, static_cast<int>(u32Index), s_pBaseCacheID.load());
-    if (T_CHART_Seams().T_CHART_SELECT_bIsManual(Base)) {
+    if (T_CHART_SELECT_bIsManual(Base)) {
       s_vWriteSaved("SCB1", "SCB2", "SCB3", static_cast<S32>(u32Index), s_pBaseCacheID);
-      T_CHART_Seams().T_CHART_SELECT_vResetManual(Base);
+      T_CHART_SELECT_vResetManual(Base);
     }
   }
   s_u32BaseLayerIndexR = s_u32BaseLayerIndex.load();
   s_pBaseCacheIDR = s_pBaseCacheID.load();
-  T_CHART_Seams().T_CHART_vSetSatelliteLayer(s_u32BaseLayerIndex, s_s32OverlayLayerIndex, FALSE);
-  T_CHART_Seams().T_CHART_vSetSatelliteLayer(s_u32BaseLayerIndex, s_s32OverlayLayerIndexR, TRUE);
+  T_CHART_vSetSatelliteLayer(s_u32BaseLayerIndex, s_s32OverlayLayerIndex, FALSE);
+  T_CHART_vSetSatelliteLayer(s_u32BaseLayerIndex, s_s32OverlayLayerIndexR, TRUE);
 }
 
 // "CLMO" (main pane) and "CLRO" (right pane).
@@ -104,7 +104,7 @@ void s_vOverlayLayer(S32 s32Value, bool bRight) {
   const CS_LAYER_TYPE eKind = bRight ? OverlayR : Overlay;
   overlay = s32Value;
   if (!bRight) log_me("[%d]%s: overlay layer index %d", __LINE__, __func__, static_cast<int>(s32Value));
-  const U32 n = T_CHART_Seams().U_CHART_GENERIC_u32NumOfRecords();
+  const U32 n = U_CHART_GENERIC_u32NumOfRecords();
   if (s32Value == -1) {
     if (bRight) log_me("[%d]%s: overlay layer index (evivere) %d", __LINE__, __func__, static_cast<int>(s32Value));
     if (n == 0 || base >= n) {
@@ -114,17 +114,17 @@ void s_vOverlayLayer(S32 s32Value, bool bRight) {
       return;
     }
     cacheId = nullptr;
-    if (T_CHART_Seams().T_CHART_SELECT_bIsManual(eKind)) {
+    if (T_CHART_SELECT_bIsManual(eKind)) {
       log_me("[%d%s: set %s to -1", __LINE__, __func__, bRight ? "SO1R" : "SCO1");
       if (bRight) {
         s_vWriteSaved("SO1R", "SO2R", "SO3R", -1, nullptr);
       } else {
         s_vWriteSaved("SCO1", "SCO2", "SCO3", -1, nullptr);
       }
-      T_CHART_Seams().T_CHART_SELECT_vResetManual(eKind);
+      T_CHART_SELECT_vResetManual(eKind);
     }
   } else {
-    cacheId = s32Value >= 0 ? T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(s32Value)) : nullptr;
+    cacheId = s32Value >= 0 ? U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(s32Value)) : nullptr;
     if (cacheId == nullptr) {
       overlay = -1;
       s_vReestablish();
@@ -132,22 +132,22 @@ void s_vOverlayLayer(S32 s32Value, bool bRight) {
     }
     log_me(bRight ? "[%d]%s: overlay layer index (evivere) %d, cache ID %.8s" : "[%d]%s: overlay layer index %d, cache ID %.8s",
            __LINE__, __func__, static_cast<int>(s32Value), cacheId.load());
-    if (T_CHART_Seams().T_CHART_SELECT_bIsManual(eKind)) {
+    if (T_CHART_SELECT_bIsManual(eKind)) {
       if (bRight) {
         s_vWriteSaved("SO1R", "SO2R", "SO3R", s32Value, cacheId);
       } else {
         s_vWriteSaved("SCO1", "SCO2", "SCO3", s32Value, cacheId);
       }
       s_vWriteSaved("SCB1", "SCB2", "SCB3", static_cast<S32>(s_u32BaseLayerIndex), s_pBaseCacheID);
-      T_CHART_Seams().T_CHART_SELECT_vResetManual(eKind);
+      T_CHART_SELECT_vResetManual(eKind);
     }
   }
-  T_CHART_Seams().T_CHART_vSetSatelliteLayer(base, overlay, bRight ? TRUE : FALSE);
+  T_CHART_vSetSatelliteLayer(base, overlay, bRight ? TRUE : FALSE);
 }
 
 void s_vOffer(U8 u8SlotValue, U32 u32Software, U32 u32Version) {
   CHART_SEAM(T_MENU_vRemoveMenus)();
-  CHART_SEAM(T_MESSAGEBOX_vSetupUpdateBaseMapDialog)(T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataSoftwareNumber(s_pcInternal), u32Software, u32Version);
+  CHART_SEAM(T_MESSAGEBOX_vSetupUpdateBaseMapDialog)(U_CHART_GENERIC_u32GetRavickDataSoftwareNumber(s_pcInternal), u32Software, u32Version);
   s_u8BaseMapSlot = u8SlotValue;
 }
 
@@ -155,10 +155,10 @@ void s_vCardChange(U32 u32Slot, BOOLEAN bInserted, BOOLEAN bInRender) {
   BOOLEAN& bFlag = u32Slot == 0 ? s_bSlotLeftInserted : s_bSlotRightInserted;
   if (bInserted) {
     const char* mount = s_apcMount[u32Slot];
-    const U32 p = T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataPartNumber(mount);
-    const U32 pCur = T_CHART_Seams().U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber();
+    const U32 p = U_CHART_GENERIC_u32GetRavickDataPartNumber(mount);
+    const U32 pCur = U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber();
     if (((p == pCur && pCur != 0) || (pCur == 0 && p == BASE_MAP_PART_WITHOUT_CURRENT)) && !s_bBasemapUpdatePopuped) {
-      s_vOffer(static_cast<U8>(u32Slot + 1), T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataSoftwareNumber(mount), T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataVersionNumber(mount));
+      s_vOffer(static_cast<U8>(u32Slot + 1), U_CHART_GENERIC_u32GetRavickDataSoftwareNumber(mount), U_CHART_GENERIC_u32GetRavickDataVersionNumber(mount));
     }
     bFlag = TRUE;
   } else {
@@ -168,8 +168,8 @@ void s_vCardChange(U32 u32Slot, BOOLEAN bInserted, BOOLEAN bInRender) {
       s_u8BaseMapSlot = 0;
     }
   }
-  T_CHART_Seams().T_CHART_vEstablishChartTypesInSlots(FALSE);
-  T_CHART_Seams().T_CHART_vReloadCharts(s_u32Language());
+  T_CHART_vEstablishChartTypesInSlots(FALSE);
+  T_CHART_vReloadCharts(s_u32Language());
   if (bInRender) s_bAbortDetailedRender.store(true);
   CHART_SEAM(T_NAV_vRegisterChartDetailMenuItem)();
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
@@ -183,15 +183,15 @@ void s_vBaseMapUpdate(U32 u32Value) {
   }
   s_bUpdatingBaseMap.store(true);
   if (u32Value != 2) return;
-  T_CHART_Seams().U_CHART_GENERIC_u32InitUpdateMapdata();
-  if (s_u8BaseMapSlot == 1 || s_u8BaseMapSlot == 2) T_CHART_Seams().U_CHART_GENERIC_u32UpdateRavickEmbeddedData(s_apcMount[s_u8BaseMapSlot - 1]);
+  U_CHART_GENERIC_u32InitUpdateMapdata();
+  if (s_u8BaseMapSlot == 1 || s_u8BaseMapSlot == 2) U_CHART_GENERIC_u32UpdateRavickEmbeddedData(s_apcMount[s_u8BaseMapSlot - 1]);
   H_DATABASE_bUpdateEverythingU32(FCID("IBMU"), 3, P_NORMAL, D_UNKNOWN, nullptr, 0xFFFFFFFFu);
   s_bUpdatingBaseMap.store(false);
 }
 
 // A layer suits contour following when its layer id begins with "ZR" or is "2D".
 bool s_bSuitsContours(U32 u32Index) {
-  const char* id = T_CHART_Seams().U_CHART_GENERIC_pGetLayerID(u32Index);
+  const char* id = U_CHART_GENERIC_pGetLayerID(u32Index);
   return id != nullptr && (strncasecmp(id, "ZR", 2) == 0 || strcasecmp(id, "2D") == 0);
 }
 
@@ -217,12 +217,12 @@ void T_CHART_vHandleChartMaterialItem(FOURCHARID fcid, U32 u32Value, BOOLEAN bDe
 void T_CHART_vOfferBaseMapUpdate(U8 u8SlotValue) {
   if (u8SlotValue != 1 && u8SlotValue != 2) return;
   const char* mount = s_apcMount[u8SlotValue - 1];
-  const U32 p = T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataPartNumber(mount);
-  const U32 v = T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataVersionNumber(mount);
-  const U32 s = T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataSoftwareNumber(mount);
-  const U32 pCur = T_CHART_Seams().U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber();
-  const U32 vi = T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataVersionNumber(s_pcInternal);
-  const U32 si = T_CHART_Seams().U_CHART_GENERIC_u32GetRavickDataSoftwareNumber(s_pcInternal);
+  const U32 p = U_CHART_GENERIC_u32GetRavickDataPartNumber(mount);
+  const U32 v = U_CHART_GENERIC_u32GetRavickDataVersionNumber(mount);
+  const U32 s = U_CHART_GENERIC_u32GetRavickDataSoftwareNumber(mount);
+  const U32 pCur = U_CHART_GENERIC_u32GetCurrentRavickDataPartNumber();
+  const U32 vi = U_CHART_GENERIC_u32GetRavickDataVersionNumber(s_pcInternal);
+  const U32 si = U_CHART_GENERIC_u32GetRavickDataSoftwareNumber(s_pcInternal);
   if (s != 0 && (p == pCur || (p == BASE_MAP_PART_WITHOUT_CURRENT && pCur == 0)) && !(v == vi && s == si)) {
     CHART_SEAM(T_MENU_vRemoveMenus)();
     CHART_SEAM(T_MESSAGEBOX_vSetupUpdateBaseMapDialog)(si, s, v);
@@ -276,9 +276,9 @@ void T_CHART_vCallRegisterMapwrightMenuItem(void) { T_CHART_vRegisterMapwrightMe
 int T_CHART_vPrioritizeFTCPaths(U32 u32Base, S32 s32Overlay, char FirstPath[8], char SecondPath[8]) {
   std::memset(FirstPath, 0, 8);
   std::memset(SecondPath, 0, 8);
-  const char* base = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(u32Base);
+  const char* base = U_CHART_GENERIC_pGetChartCacheID(u32Base);
   if (base != nullptr) std::strncpy(FirstPath, base, 8);
-  const char* overlay = s32Overlay >= 0 ? T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(s32Overlay)) : nullptr;
+  const char* overlay = s32Overlay >= 0 ? U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(s32Overlay)) : nullptr;
   if (overlay != nullptr) std::strncpy(SecondPath, overlay, 8);
   const bool bBase = FirstPath[0] != '\0', bOverlay = SecondPath[0] != '\0';
   const bool bBaseSuits = bBase && s_bSuitsContours(u32Base);
@@ -307,7 +307,7 @@ void T_CHART_vSetVectroPath(const char* pcPathID) {
   char current[8];
   U_CHART_GENERIC_vGetCurrentPathName(current);
   if (std::strncmp(current, pcPathID, 8) == 0) return;
-  U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath(T_CHART_Seams().U_CHART_GENERIC_u32IndexFromCacheID(pcPathID),
+  U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath(U_CHART_GENERIC_u32IndexFromCacheID(pcPathID),
                                                      CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
 }
 

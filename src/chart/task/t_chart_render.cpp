@@ -11,7 +11,9 @@
 #include "chart/task/t_chart_orientation.h"
 #include "chart/render/t_chart_pane.h"
 #include "chart/chart_seams.h"
-#include "chart/task/t_chart_seams.h"
+#include "chart/render/t_chart_detailed.h"
+#include "chart/sources/u_chart_cache.h"
+#include "chart/sources/u_chart_generic.h"
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
@@ -55,7 +57,7 @@ S64 s_s64WrapEastWest(S64 d) {
   return d;
 }
 
-S32 s_nAllowedOverzoom(void) { return T_CHART_Seams().U_CHART_GENERIC_bIsChartVendor() ? 6 : 24; }
+S32 s_nAllowedOverzoom(void) { return U_CHART_GENERIC_bIsChartVendor() ? 6 : 24; }
 
 // The view of one render prepared on a taken image.
 void s_vPrepareView(NAV_VIEW_INFO* pNVI, CHART_IMAGE* pImage) {
@@ -74,13 +76,12 @@ void s_vPrepareView(NAV_VIEW_INFO* pNVI, CHART_IMAGE* pImage) {
 // Step 15's pixels per metre and centres; with bFull the weak-eyes doubling and the vector
 // base-map rule apply (the composite uses only the lake-chart adjustment).
 void s_vSetUpImage(NAV_VIEW_INFO* pNVI, CHART_IMAGE* pImage, const POINT& mapOffset, bool bFull, S32 nChartScale) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
-  const U32 eSource = seams.U_CHART_GENERIC_eGetChartSourceMode();
-  const BOOLEAN bVendor = seams.U_CHART_GENERIC_bIsChartVendor();
+  const U32 eSource = U_CHART_GENERIC_eGetChartSourceMode();
+  const BOOLEAN bVendor = U_CHART_GENERIC_bIsChartVendor();
   double dPpm = T_CHART_nPixelsPerMMMOfMap(&pImage->MapContext);
   pImage->dRavickScaleAdjustment = 1.0;
   if (bFull && pNVI->bOldEyes && bVendor) dPpm *= 2;
-  if (eSource == CSM_SHOALCRAFT) dPpm *= seams.U_CHART_GENERIC_fScaleAdjustment(pNVI);
+  if (eSource == CSM_SHOALCRAFT) dPpm *= U_CHART_GENERIC_fScaleAdjustment(pNVI);
   if (bFull && eSource == CSM_RAVICKBASEMAP) {
     const double dPow = std::ldexp(1.0, 32 - std::clamp(nChartScale, 0, 32));
     pImage->dRavickScaleAdjustment = dPpm > 0 ? dPow / dPpm : 1.0;
@@ -162,12 +163,11 @@ void T_CHART_vInitializeMapContext(MAPCONTEXT2* pMapContext, S32 nSizeX, S32 nSi
 ERRORCODE T_CHART_eChooseView(CHART_FILETYPE eChartFileType, S32 nChartScale, const POINT* pptCenterMM,
                               MAPCONTEXT2* pMapContext, POINT* pptCenterRel, S32 nAllowedOverzoomLevels,
                               S32* pnSuitability, BOOLEAN* pbCovered, BOOLEAN bOldEyes) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   const S32 nCharts = std::min<S32>(s_nNumCharts.load(), CHART_MAX_CHARTS);
   if (nCharts < 1) return NO_CHART_QUALIFIES;
   const S64 s = nChartScale;
-  const BOOLEAN bVendor = seams.U_CHART_GENERIC_bIsChartVendor();
-  const U32 eSource = seams.U_CHART_GENERIC_eGetChartSourceMode();
+  const BOOLEAN bVendor = U_CHART_GENERIC_bIsChartVendor();
+  const U32 eSource = U_CHART_GENERIC_eGetChartSourceMode();
   const U32 eMapwright = s_Mapwright.load();
   const S64 cx = pptCenterMM->x, cy = pptCenterMM->y;
   const S64 mL = s_nBorderPixelsLeft.load(), mR = s_nBorderPixelsRight.load();
@@ -183,7 +183,7 @@ ERRORCODE T_CHART_eChooseView(CHART_FILETYPE eChartFileType, S32 nChartScale, co
     MAPDIRECTORY2* pDir = s_MapDirectory[i];
     const SINT* pBest = s_nBestChartScale[i];
     if (pDir == nullptr || pBest == nullptr || pDir->sMapHeader == nullptr) continue;
-    if (seams.U_CHART_CACHE_eGetChartFileType(i) != eChartFileType) continue;
+    if (U_CHART_CACHE_eGetChartFileType(i) != eChartFileType) continue;
     if (bVendor && eChartFileType == CHART_FILETYPE_NV2) {
       const CHART_SELECT_FILE_TYPE eType = s_eMapwrightFileType[i];
       if (eMapwright == CHART_SELECT_AUTO) {
@@ -374,7 +374,6 @@ void T_CHART_vBlendImages(BITMAP* pDest, const BITMAP* pOverlay, const BITMAP* p
 }
 
 BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
-  const T_CHART_SEAMS& seams = T_CHART_Seams();
   const LAYER_ID eView = CHART_SEAM(U_VIEW_eCurrentView)();
   BOOLEAN bOldEyes = FALSE;
   H_DATABASE_bFetchBoolean(FCID("SCOE"), &bOldEyes, nullptr, nullptr);
@@ -453,7 +452,7 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
   }
   s_ePrevView = eView;
   char PathString[9] = {};
-  seams.U_CHART_GENERIC_vGetCurrentPathName(PathString);
+  U_CHART_GENERIC_vGetCurrentPathName(PathString);
   CHART_SEAM(SetOverlayInProgressSF)(0);
 
   const bool bRightSet = eChartType == CHART_TYPE_MAIN && (eView == CHART_PLUS_CHART_VIEW_46 || eView == CHART_PLUS_CHART_ICE_VIEW_78);
@@ -543,7 +542,7 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
         std::memset(PathString, 0, sizeof PathString);
         if (pcId != nullptr) std::strncpy(PathString, pcId, 8);
         const U32 u32Index = bOverlayHalf ? static_cast<U32>(s32Overlay) : u32Base;
-        if (seams.U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath(u32Index, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT) == 0) {
+        if (U_CHART_GENERIC_vChartCardOpen_ShoalcraftDualMMCPath(u32Index, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT) == 0) {
           s_bDetailedRenderingInProgress.store(false);
           L_MUTEX_Unlock(RES_QSV_YvIMAGE);
           T_CHART_vReturnUnusedChartImage(pImage);
@@ -583,9 +582,9 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
         s_pChartImage = pImage;
         RESOURCECONTEXT2* pResources = s_pFindResourceContext(pImage->MapContext.sMapHeader.iChartDeviceId);
         if (pResources != nullptr) {
-          e = seams.T_CHART_eRenderDetailedMap(&pImage->MapContext, pResources, &nvi, eChartType);
+          e = T_CHART_eRenderDetailedMap(&pImage->MapContext, pResources, &nvi, eChartType);
           if (e == ENG_SUCCESS) {
-            seams.T_CHART_vRenderMapBorders(&nvi);
+            T_CHART_vRenderMapBorders(&nvi);
             L_MUTEX_LockWait(RES_CHART_IMAGES);
             pImage->bRenderComplete = TRUE;
             pImage->s32SfsSequenceNo = 0;
@@ -594,8 +593,8 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
             L_MUTEX_Unlock(RES_CHART_IMAGES);
             bComplete = TRUE;
             s_vImageNews();
-            if (seams.U_CHART_GENERIC_bIsChartVendor()) {
-              seams.T_CHART_eRenderBluePageInfo(&nvi);
+            if (U_CHART_GENERIC_bIsChartVendor()) {
+              T_CHART_eRenderBluePageInfo(&nvi);
               s_vImageNews();
             }
           }

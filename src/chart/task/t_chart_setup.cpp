@@ -13,9 +13,9 @@
 #include "chart/render/t_chart_images.h"
 #include "chart/task/t_chart_readb.h"
 #include "chart/chart_seams.h"
-#include "chart/task/t_chart_seams.h"
 #include "chart/sources/u_chart_cache.h"
 #include "chart/sources/u_chart_generic.h"
+#include "chart/render/t_chart_detailed.h"
 #include "core/store/fs_utils.h"
 #include "core/store/h_database.h"
 #include "core/service/l_task.h"
@@ -106,11 +106,11 @@ bool s_bSavedLayer(const char (&indexId)[5], const char (&typeId)[5], const char
   if (index < 0 || static_cast<U32>(index) >= nRecords) return false;
   H_DATABASE_bFetchS32(FCID(typeId), &type, nullptr, nullptr);
   log_me("[%d]%s: saved %s card type = %d", __LINE__, __func__, label, static_cast<int>(type));
-  if (T_CHART_Seams().U_CHART_GENERIC_eGetCardTypeFromIndex(static_cast<U32>(index)) != type) return false;
+  if (U_CHART_GENERIC_eGetCardTypeFromIndex(static_cast<U32>(index)) != type) return false;
   void* saved = nullptr;
   bValid = FALSE;
   if (!H_DATABASE_bFetchVoidPointer(FCID(cacheId), &saved, &bValid, nullptr) || !bValid || saved == nullptr) return false;
-  const char* record = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(index));
+  const char* record = U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(index));
   log_me("[%d]%s: saved %s cache ID %.8s", __LINE__, __func__, cacheLabel, static_cast<const char*>(saved));
   if (record == nullptr || std::strncmp(record, static_cast<const char*>(saved), 8) != 0) return false;
   *ps32Index = index;
@@ -124,8 +124,8 @@ void s_vPublishOverlays(void) {
     s_pOverlayCacheID = nullptr;
     s_vWriteS32("CLGO", -1);
   } else {
-    s_pOverlayCacheID = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(s_s32OverlayLayerIndex));
-    s_vWriteS32("CLGO", static_cast<S32>(T_CHART_Seams().U_CHART_GENERIC_u32GetGroupingOfIndex(static_cast<U32>(s_s32OverlayLayerIndex))));
+    s_pOverlayCacheID = U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(s_s32OverlayLayerIndex));
+    s_vWriteS32("CLGO", static_cast<S32>(U_CHART_GENERIC_u32GetGroupingOfIndex(static_cast<U32>(s_s32OverlayLayerIndex))));
   }
   s_vWriteS32("CLMO", s_s32OverlayLayerIndex);
   if (s_s32OverlayLayerIndexR < 0) {
@@ -133,8 +133,8 @@ void s_vPublishOverlays(void) {
     s_pOverlayCacheIDR = nullptr;
     s_vWriteS32("CLGR", -1);
   } else {
-    s_pOverlayCacheIDR = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(s_s32OverlayLayerIndexR));
-    s_vWriteS32("CLGR", static_cast<S32>(T_CHART_Seams().U_CHART_GENERIC_u32GetGroupingOfIndex(static_cast<U32>(s_s32OverlayLayerIndexR))));
+    s_pOverlayCacheIDR = U_CHART_GENERIC_pGetChartCacheID(static_cast<U32>(s_s32OverlayLayerIndexR));
+    s_vWriteS32("CLGR", static_cast<S32>(U_CHART_GENERIC_u32GetGroupingOfIndex(static_cast<U32>(s_s32OverlayLayerIndexR))));
   }
   s_vWriteS32("CLRO", s_s32OverlayLayerIndexR);
 }
@@ -143,18 +143,18 @@ void s_vPublishOverlays(void) {
 void s_vClosestLake(void) {
   U32 base = s_u32BaseLayerIndex;
   S32 overlay = s_s32OverlayLayerIndex;
-  T_CHART_Seams().U_CHART_GENERIC_vFindClosestLake(&base, &overlay);
+  U_CHART_GENERIC_vFindClosestLake(&base, &overlay);
   s_u32BaseLayerIndex = s_u32BaseLayerIndexR = base;
   s_s32OverlayLayerIndex = s_s32OverlayLayerIndexR = overlay;
-  T_CHART_Seams().T_CHART_vSetSatelliteLayer(base, overlay, FALSE);
-  T_CHART_Seams().T_CHART_vSetSatelliteLayer(base, overlay, TRUE);
+  T_CHART_vSetSatelliteLayer(base, overlay, FALSE);
+  T_CHART_vSetSatelliteLayer(base, overlay, TRUE);
 }
 
 // Step 4: the lake-chart source.
 void s_vLakeChartSource(bool bSaved) {
   if (s_Mapwright.load() != CHART_SELECT_AUTO) {
     U_CHART_GENERIC_vChartCardClose();
-    T_CHART_Seams().T_CHART_vResetLayerIndices();
+    T_CHART_vResetLayerIndices();
     log_me("VOD VOD - 3. Close SF Instance\n");
     // A manual choice names a vendor card, the internal chart or the base map, never a lake
     // card: opening the lake-chart source again would put the lake card's picture in its place
@@ -164,7 +164,7 @@ void s_vLakeChartSource(bool bSaved) {
   const S32 t0 = s_eSlotType[0], t1 = s_eSlotType[1];
   const bool b0 = t0 > 0, b1 = t1 > 0;
   if (!b0 && !b1) return;
-  const U32 nRecords = T_CHART_Seams().U_CHART_GENERIC_u32NumOfRecords();
+  const U32 nRecords = U_CHART_GENERIC_u32NumOfRecords();
   bool bAuto = false;
   if (b0 && b1) {
     bool bValid = false;
@@ -176,20 +176,20 @@ void s_vLakeChartSource(bool bSaved) {
     }
     const S32 t = t0 > t1 ? t0 : t1;
     if (!bSaved) {
-      if (t == LK_MAPWRIGHT && T_CHART_Seams().U_CHART_GENERIC_u32NumOfLakeGroups() > 0) {
+      if (t == LK_MAPWRIGHT && U_CHART_GENERIC_u32NumOfLakeGroups() > 0) {
         s_vClosestLake();
         bAuto = true;
       } else if (t0 != t1) {
         // The larger type decides; equal types keep the current base.
-        const U32 first = T_CHART_Seams().U_CHART_GENERIC_u32FirstLayerOfType(t);
+        const U32 first = U_CHART_GENERIC_u32FirstLayerOfType(t);
         s_u32BaseLayerIndex = s_u32BaseLayerIndexR = first;
         if (t == LK_SHOALCRAFT_PLUS) {
           s_s32OverlayLayerIndex = static_cast<S32>(first);
           s_u32BaseLayerIndex = s_u32BaseLayerIndexR = first + 1;
-          s_pOverlayCacheID = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(first);
+          s_pOverlayCacheID = U_CHART_GENERIC_pGetChartCacheID(first);
           s_vWriteS32("CLMO", s_s32OverlayLayerIndex);
-          s_vWriteS32("CLGO", static_cast<S32>(T_CHART_Seams().U_CHART_GENERIC_u32GetGroupingOfIndex(first)));
-          T_CHART_Seams().T_CHART_vSetSatelliteLayer(s_u32BaseLayerIndex, s_s32OverlayLayerIndex, FALSE);
+          s_vWriteS32("CLGO", static_cast<S32>(U_CHART_GENERIC_u32GetGroupingOfIndex(first)));
+          T_CHART_vSetSatelliteLayer(s_u32BaseLayerIndex, s_s32OverlayLayerIndex, FALSE);
         }
       }
     }
@@ -199,15 +199,15 @@ void s_vLakeChartSource(bool bSaved) {
     const U32 clmb = s_u32Item("CLMB");
     const U32 clmo = s_u32Item("CLMO");
     const U32 clro = s_u32Item("CLRO");
-    if (clmb >= nRecords || clmo >= nRecords || clro >= nRecords) T_CHART_Seams().T_CHART_vResetLayerIndices();
+    if (clmb >= nRecords || clmo >= nRecords || clro >= nRecords) T_CHART_vResetLayerIndices();
     if (!bSaved) {
-      if ((t0 == LK_MAPWRIGHT || t1 == LK_MAPWRIGHT) && T_CHART_Seams().U_CHART_GENERIC_u32NumOfLakeGroups() > 0) {
+      if ((t0 == LK_MAPWRIGHT || t1 == LK_MAPWRIGHT) && U_CHART_GENERIC_u32NumOfLakeGroups() > 0) {
         s_vClosestLake();
         bAuto = true;
       } else if (t0 == LK_SHOALCRAFT_PLUS || t1 == LK_SHOALCRAFT_PLUS) {
         s_u32BaseLayerIndex = s_u32BaseLayerIndexR = 1;
         s_s32OverlayLayerIndex = 0;
-        T_CHART_Seams().T_CHART_vSetSatelliteLayer(1, 0, FALSE);
+        T_CHART_vSetSatelliteLayer(1, 0, FALSE);
         bAuto = true;
       }
     }
@@ -215,15 +215,15 @@ void s_vLakeChartSource(bool bSaved) {
            static_cast<int>(s_u32BaseLayerIndex), bAuto ? 1 : 0);
   }
   s_vWriteU32("CLMB", s_u32BaseLayerIndex);
-  s_vWriteU32("CLGB", T_CHART_Seams().U_CHART_GENERIC_u32GetGroupingOfIndex(s_u32BaseLayerIndex));
+  s_vWriteU32("CLGB", U_CHART_GENERIC_u32GetGroupingOfIndex(s_u32BaseLayerIndex));
   U_CHART_GENERIC_vChartCardOpen(s_u32BaseLayerIndex, CHART_IMAGE_WIDTH, CHART_IMAGE_HEIGHT);
-  s_pBaseCacheID = s_pBaseCacheIDR = T_CHART_Seams().U_CHART_GENERIC_pGetChartCacheID(s_u32BaseLayerIndex);
+  s_pBaseCacheID = s_pBaseCacheIDR = U_CHART_GENERIC_pGetChartCacheID(s_u32BaseLayerIndex);
   if (bSaved || bAuto) s_vPublishOverlays();
 }
 
 // Step 3: the saved layer choice (TRUE when the saved base was restored).
 bool s_bRestoreSavedLayers(void) {
-  const U32 nRecords = T_CHART_Seams().U_CHART_GENERIC_u32NumOfRecords();
+  const U32 nRecords = U_CHART_GENERIC_u32NumOfRecords();
   if (nRecords == 0) return false;
   log_me("[%d]%s: DONE, U_CHART_GENERIC_u32NumOfRecords %d", __LINE__, __func__, static_cast<int>(nRecords));
   S32 base = -1;
@@ -324,7 +324,7 @@ void s_vAfterEscape(void) {
   s_vClearTables();
   s_nNumCharts.store(0);
   U_CHART_GENERIC_vChartCardClose();
-  T_CHART_Seams().T_CHART_vResetLayerIndices();
+  T_CHART_vResetLayerIndices();
   T_CHART_vRestoreImageBuffer();
 }
 
@@ -413,7 +413,7 @@ void T_CHART_vSetupCharts(U32 nLanguage) {
   }
 
   const U32 mapwright = s_Mapwright.load();
-  if ((T_CHART_Seams().U_CHART_GENERIC_bHasRavickData() && mapwright == CHART_SELECT_RAVICK_BASEMAP) ||
+  if ((U_CHART_GENERIC_bHasRavickData() && mapwright == CHART_SELECT_RAVICK_BASEMAP) ||
       (mapwright == CHART_SELECT_AUTO && !U_CHART_GENERIC_bIsChartShoalcraft() &&
        !T_CHART_READB_bHasVendorChartFromSdCard())) {
     U_CHART_GENERIC_vChartCardOpenRavick(s_u32BaseLayerIndex);
