@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "jp2/tier1/jp2_band.h"
@@ -95,6 +96,25 @@ template <int R, bool CAUSAL>
   s_set(south + column, 0x01);    // the south-east neighbour's north-west
 }
 
+// Hides from the compiler where the walk's cell pointer came from, so that the pointers derived
+// from it (coefficient, neighbours) are computed from it in each column rather than carried as
+// pointers of their own, which the passes have too few registers for (they were kept in memory,
+// a load and a store each on every column).
+[[gnu::always_inline]] inline void s_opaque(U16*& cell) { asm("" : "+r"(cell)); }
+
+// The coefficient of the sample whose state is at a given address: the coefficient grid has
+// the state grid's layout in words twice as wide, so its address is twice the state's plus a
+// constant of the code-block (one register for the walks instead of both grids' starts).
+struct s_CoefficientOf {
+  std::uintptr_t bias;
+
+  s_CoefficientOf(const U16* states, U32* coefficients)
+      : bias(reinterpret_cast<std::uintptr_t>(coefficients) - 2 * reinterpret_cast<std::uintptr_t>(states)) {}
+  [[gnu::always_inline]] U32* operator()(const U16* cell) const {
+    return reinterpret_cast<U32*>(2 * reinterpret_cast<std::uintptr_t>(cell) + bias);
+  }
+};
+
 // Everything a pass needs of its context, in locals.
 struct s_Pass {
   const U8* zc;
@@ -148,14 +168,16 @@ template <bool CAUSAL>
   s_Arithmetic coder(decoder);
   s_Pass pass(context);
   U16* const states = context->states;
-  U32* const coefficients = context->coefficients;
+  const s_CoefficientOf coefficientOf(states, context->coefficients);
   U16* const end = s_walkEnd(context);
   for (U16* cell = states; cell != end; cell += JP2_EBCOT_CELL_SAMPLES) {
-    U32* c = coefficients + (cell - states);
+    s_opaque(cell);
     U64 column = s_column(cell);
     // Run-length mode: four samples of the code-block without a significant neighbour.
+    // (The coefficient pointer is taken only where a sample is coded.)
     if ((column & s_four(JP2_EBCOT_NEIGHBOURS | JP2_EBCOT_OUTSIDE)) == 0) {
       if (!coder.Decide(JP2_MQ_CONTEXT_RUN)) continue;
+      U32* c = coefficientOf(cell);
       U32 row = coder.Decide(JP2_MQ_CONTEXT_UNIFORM) << 1;
       row |= coder.Decide(JP2_MQ_CONTEXT_UNIFORM);
       switch (row) {
@@ -190,6 +212,7 @@ template <bool CAUSAL>
       std::memcpy(cell, &column, sizeof column);
       continue;
     }
+    U32* c = coefficientOf(cell);
     s_cleanupRow<0, CAUSAL>(cell, c, coder, pass);
     s_cleanupRow<1, CAUSAL>(cell + 1, c + 1, coder, pass);
     s_cleanupRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
@@ -219,10 +242,11 @@ template <bool CAUSAL, typename Coder>
 [[gnu::always_inline]] inline void s_significancePass(const JP2_EBCOT_Pass_Context* context, Coder& coder) {
   s_Pass pass(context);
   U16* const states = context->states;
-  U32* const coefficients = context->coefficients;
+  const s_CoefficientOf coefficientOf(states, context->coefficients);
   U16* const end = s_walkEnd(context);
   for (U16* cell = states; cell != end; cell += JP2_EBCOT_CELL_SAMPLES) {
-    U32* c = coefficients + (cell - states);
+    s_opaque(cell);
+    U32* c = coefficientOf(cell);
     U64 column = s_column(cell);
     // Nothing to code unless some sample has a significant neighbour while neither
     // significant itself nor outside: a sample's significance or outside mark clears its
@@ -258,10 +282,11 @@ void s_refinementPass(const JP2_EBCOT_Pass_Context* context, Coder& coder, S32 p
   U32 bit = 1u << plane;
   U32 half = context->half;
   U16* const states = context->states;
-  U32* const coefficients = context->coefficients;
+  const s_CoefficientOf coefficientOf(states, context->coefficients);
   U16* const end = s_walkEnd(context);
   for (U16* cell = states; cell != end; cell += JP2_EBCOT_CELL_SAMPLES) {
-    U32* c = coefficients + (cell - states);
+    s_opaque(cell);
+    U32* c = coefficientOf(cell);
     // Only samples significant and not coded in this bit-plane's significance pass: the
     // visited mark one bit below the significance bit is lifted onto it and taken away.
     U64 column = s_column(cell);
@@ -351,10 +376,11 @@ JP2_X86_64_V3_VERSIONS void s_refinementPassArithmetic(const JP2_EBCOT_Pass_Cont
   s_RefineContexts k{coder.contexts[s_CONTEXT_REFINE_FIRST_ALONE], coder.contexts[s_CONTEXT_REFINE_FIRST],
                      coder.contexts[s_CONTEXT_REFINE_AGAIN]};
   U16* const states = context->states;
-  U32* const coefficients = context->coefficients;
+  const s_CoefficientOf coefficientOf(states, context->coefficients);
   U16* const end = s_walkEnd(context);
   for (U16* cell = states; cell != end; cell += JP2_EBCOT_CELL_SAMPLES) {
-    U32* c = coefficients + (cell - states);
+    s_opaque(cell);
+    U32* c = coefficientOf(cell);
     U64 column = s_column(cell);
     if (((column & s_four(JP2_EBCOT_SIGNIFICANT)) & ~(column << 1)) == 0) continue;
     s_refineRowArithmetic(cell, c, coder, k, bit, half);
