@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board/devices/dd_sd.h"
+#include "board/host/areas/chart_host.h"
 #include "chart/task/t_chart_types.h"
 #include "core/service/l_clock.h"
 #include "core/service/l_sema.h"
@@ -15,8 +16,6 @@
 #include "engine/tide/tc.h"
 #include "engine/xp/xp.h"
 #include "gfx/view/u_view.h"
-#include <sys/sendfile.h>
-
 #include "lakechart/cl_library.h"
 #include "fishing/sfs_overlay.h"
 #include "fishing/sfs_search.h"
@@ -152,7 +151,7 @@ struct CHART_SEAMS {
   decltype(&::WexFile_ChartInfo) WexFile_ChartInfo;
   decltype(&::WexFile_FreeChartInfo) WexFile_FreeChartInfo;
   // The copy of the base-map update's files.
-  ssize_t (*sendfile)(int nOut, int nIn, off_t* pOffset, size_t uCount);
+  decltype(&::CHARTHOST_sSendFile) CHARTHOST_sSendFile;
   // The chart engine's ports tables: the sites drawn on the chart.
   decltype(&::bp_SetSiteFilters) bp_SetSiteFilters;
   decltype(&::bp_GetSiteQualifier) bp_GetSiteQualifier;

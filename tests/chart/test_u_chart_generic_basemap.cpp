@@ -621,7 +621,7 @@ class BasemapUpdate : public Basemap {
     s_progressAtCalls.clear();
   }
   void useSendfile(ssize_t (*fn)(int, int, off_t*, size_t)) {
-    TEST_CHART_Seams().sendfile = fn;
+    TEST_CHART_Seams().CHARTHOST_sSendFile = fn;
     TEST_CHART_vApplySeams();
   }
   void unit(const std::string& name, const std::string& bytes) {

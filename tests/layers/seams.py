@@ -20,7 +20,7 @@ import sys
 
 # Areas whose tables are not yet merged into one, and how many they hold today.
 UNMERGED = {
-    'chart': 2, 'nav': 2,
+    'nav': 2,
 }
 
 TABLE = re.compile(r'^\s*(?:typedef\s+)?struct\s+(?:tag_)?([A-Z][A-Z0-9_]*_SEAMS)\s*\{', re.M)

@@ -434,7 +434,7 @@ COPY_RESULT s_eCopyFile(const std::string& from, const std::string& to, std::str
   bool bOk = true;
   while (bOk && offset < st.st_size) {
     const size_t chunk = static_cast<size_t>(std::min<off_t>(st.st_size - offset, 1 << 30));
-    const ssize_t n = CHART_SEAM(sendfile)(out, in, &offset, chunk);
+    const ssize_t n = CHART_SEAM(CHARTHOST_sSendFile)(out, in, &offset, chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *pWhy = from + (n == 0 ? ": ended early" : std::string(": ") + std::strerror(errno));
