@@ -634,7 +634,7 @@ class NavMark : public NavCursor {};
 
 TEST_F(NavMark, ACursorMarkHasNoDepthAndBecomesTheCursorWaypoint) {
   T_NAV_GROUP_vCheckWaypointInVisibleGroup();  // no visibility marks left from earlier tests
-  g_navSeams.defaultName = "WP001";
+  H_DATABASE_vDeleteEntry(FCID("SWID"));  // the data manager's names count from WP001
   cursorAt(X0 + 50, Y0 + 60);
   H_DATABASE_bUpdateValueFloat(FCID("IDEP"), 12.0f, 2);
   T_NAV_vHandleMarkKey();

@@ -265,12 +265,15 @@ TEST_F(NavWaypoints, NameCopyStaysInsideTheBuffer) {
   EXPECT_STREQ(full, "LONGNAME123");
 }
 
-TEST_F(NavWaypoints, UnnamedAddStaysUnnamedWithoutTheDataManager) {
-  const U16 unnamed = s_add(NAV_KIND_SAVED, false, "");
-  EXPECT_EQ(T_NAV_pGetWaypoint(unnamed)->sName[0], 0);
-  g_navSeams.defaultName = "WP007";
+TEST_F(NavWaypoints, UnnamedAddsTakeTheDataManagersDefaultNames) {
+  // The counter starts absent: the first unnamed add is "WP001".
+  const U16 first = s_add(NAV_KIND_SAVED, false, "");
+  EXPECT_STREQ(T_NAV_pGetWaypoint(first)->sName, "WP001");
+  H_DATABASE_bUpdateValueS32(FCID("SWID"), 6, P_NORMAL);
   const U16 named = s_add(NAV_KIND_SAVED, false, "");
   EXPECT_STREQ(T_NAV_pGetWaypoint(named)->sName, "WP007");
+  const U16 kept = s_add(NAV_KIND_SAVED, false, "OWN");
+  EXPECT_STREQ(T_NAV_pGetWaypoint(kept)->sName, "OWN") << "a named add keeps its name";
 }
 
 TEST_F(NavWaypoints, MotorWaypointsAreLinkedUnlessTemporary) {

@@ -10,6 +10,7 @@
 #include "core/store/fs_utils.h"
 #include "core/store/h_database.h"
 #include "nav/exchange/t_nav_network.h"
+#include "nav/manager/t_nav_group.h"
 #include "nav/nav_seams.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_group_data.h"
@@ -32,10 +33,6 @@ std::string s_n(U32 v) { return std::to_string(v); }
 // The store's real neighbours, with the doubles below in place of those the tests record.
 T_NAV_TWR_SEAMS s_vDoubles(void) {
   T_NAV_TWR_SEAMS d = *T_NAV_TWR_pDefaultSeams();
-  d.pfnGetDefaultWaypointName = []() -> const char* {
-    return g_navSeams.defaultName.empty() ? nullptr : g_navSeams.defaultName.c_str();
-  };
-  d.pfnGetDefaultWaypointNameForUNICODE = []() -> const char* { return nullptr; };
   d.pfnInitGroups = [] {
     s_log("groups");
     T_NAV_TWR_vStatisticWaypointStore(TRUE);  // what the tree's start does to the halves
@@ -46,11 +43,7 @@ T_NAV_TWR_SEAMS s_vDoubles(void) {
     return TRUE;
   };
   d.pfnGenerateRoveloUID = [](ROVELO*) { s_log("uid"); };
-  d.pfnRawNoteWithTimeout = [](char* note, U32 seconds) {
-    s_log(std::string("note ") + note + " " + std::to_string(seconds));
-  };
-  // Waypoint icons of 30 x 30 pixels; the motor's follow request.
-  d.pfnGetLargeIconSize = [](S32* w, S32* h) { *w = *h = 30; };
+  // The motor's follow request.
   d.pfnFollowBackTrack = [](U16 i) { s_log("follow " + s_n(i)); };
   return d;
 }
@@ -120,6 +113,15 @@ void NAV_DOUBLES_vInitProcess(void) {
     HOSTFS_vInit();
   });
 }
+
+std::string NAV_DOUBLES_Note(U32* pu32Seconds) {
+  const POPUP_ALARMWINDOW* note = g_NavGroup.pPopupAlarmWindow;
+  if (note == nullptr || !note->window.bActive || note->pStrMessage == nullptr) return "";
+  if (pu32Seconds != nullptr) *pu32Seconds = note->nUINoteCountdown;
+  return note->pStrMessage;
+}
+
+void NAV_DOUBLES_vClearNote(void) { T_NAV_GROUP_vExitAlarmMessage(); }
 
 std::string NAV_DOUBLES_Root(void) { return std::string(HOSTFS_pcBoardRoot()) + "/usr/tolvin"; }
 

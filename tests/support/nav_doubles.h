@@ -9,8 +9,7 @@
 #include "board/navmath/nav_records.h"
 
 struct NavSeamLog {
-  std::vector<std::string> calls;  // "groups", "link 49157 5", "uid", "note TEXT 2", "follow 0"
-  std::string defaultName;          // the data manager's next default name ("" = none)
+  std::vector<std::string> calls;  // "groups", "link 49157 5", "uid", "follow 0"
   size_t count(const std::string& prefix) const;
 };
 
@@ -40,5 +39,9 @@ U16 NAV_DOUBLES_u16NewGroup(U16 u16Parent, const char* name, bool bNotShared = f
                             bool* pbLinked = nullptr);
 // The start-up load again on the same board, with the seams in place.
 void NAV_DOUBLES_vRestart(void);
+// The data manager's note on screen as 8-bit text ("" when none is up) and its seconds.
+std::string NAV_DOUBLES_Note(U32* pu32Seconds = nullptr);
+// Takes the data manager's note down.
+void NAV_DOUBLES_vClearNote(void);
 // The navigation root on the host.
 std::string NAV_DOUBLES_Root(void);
