@@ -82,7 +82,8 @@ std::vector<Pt> s_points(TRACK* t) {
   return out;
 }
 
-// Starts the store as the unit does and reads back what it holds.
+// Starts the store as the unit does and reads back what it holds (the waypoints; the group
+// tree's slots are the start's to place: it links every waypoint that no group reaches).
 State s_load(void) {
   T_NAV_vInitTracksWaypointsRoutes();
   std::memset(&s_current, 0, sizeof s_current);
@@ -90,7 +91,7 @@ State s_load(void) {
   State s;
   for (U16 i = 0; i < 3000; i++) {
     const WAYPOINT* w = T_NAV_pGetWaypoint(i);
-    if (w->u8Status == NAV_KIND_FREE) continue;
+    if (w->u8Status == NAV_KIND_FREE || NAV_bIsGroupKind(w->u8Status)) continue;
     Bytes b(28);
     NAV_vWaypointToBytes(w, b.data());
     s.wpts[i] = b;
@@ -173,9 +174,11 @@ WAYPOINT s_randomWaypoint(std::mt19937& rng) {
   s_say("R");
   static TRACK saved;
   for (int op = 0;; op++) {
-    std::vector<U16> used;
-    for (U16 i = 0; i < 3000; i++)
-      if (T_NAV_pGetWaypoint(i)->u8Status != NAV_KIND_FREE) used.push_back(i);
+    std::vector<U16> used;  // the waypoints (not the group tree's slots)
+    for (U16 i = 0; i < 3000; i++) {
+      const U8 kind = T_NAV_pGetWaypoint(i)->u8Status;
+      if (kind != NAV_KIND_FREE && !NAV_bIsGroupKind(kind)) used.push_back(i);
+    }
     const unsigned pick = rng() % 100;
     if (pick < 25 || used.empty()) {
       if (used.size() >= 80) continue;
@@ -194,7 +197,10 @@ WAYPOINT s_randomWaypoint(std::mt19937& rng) {
       T_NAV_vSaveWaypoint(slot, &w, FALSE, FALSE);
       s_say("A");
     } else if (pick < 50) {
+      // A waypoint of no saved route: the start drops the routes whose points are gone (a route
+      // in the group tree must name stored waypoints), which the model does not follow.
       const U16 slot = used[rng() % used.size()];
+      if (T_NAV_bWaypointUsedInSavedRoute(slot)) continue;
       s_say("B wdel " + std::to_string(slot));
       T_NAV_bDeleteWaypoint(slot, FALSE);
       s_say("A");

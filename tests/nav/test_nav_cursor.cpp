@@ -648,7 +648,7 @@ TEST_F(NavMark, ACursorMarkHasNoDepthAndBecomesTheCursorWaypoint) {
   EXPECT_EQ(wp.pt.y, Y0 + 60);
   EXPECT_EQ(std::string(wp.sName, 5), "WP001");
   EXPECT_EQ(s_u("ICWP"), slot);
-  EXPECT_EQ(g_navSeams.count("link 49157 " + std::to_string(slot)), 1u);
+  EXPECT_EQ(NAV_DOUBLES_nInGroup(slot), 1u);  // in the default group once
   EXPECT_TRUE(T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(slot));
   EXPECT_EQ(g_NavGroup.u16NewMarkedWpUid, slot);
   EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 Waypoint WP001 Created"});

@@ -553,8 +553,11 @@ TEST_F(NavGroupUnit, RootForLoadingLoadAndReload) {
   EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyGroup(old));
   EXPECT_TRUE(T_NAV_GROUP_DATA_bIsGroupNavDataIntegralEX(nullptr, fresh));
 
-  // A store without groups: a root alone is made for loading; slot 0 holds no root to load.
+  // A store without groups (the fresh store's root header, body and not-shared body freed): a
+  // root alone is made for loading; slot 0 holds no root to load.
   NAV_DOUBLES_vFreshStore();
+  for (U16 link : {0xC000, 0xC001, 0xCFFF}) T_NAV_vFreeGroupSlot(link);
+  ASSERT_EQ(T_NAV_TWR_nGetGroupTotalCount(), 0);
   EXPECT_FALSE(T_NAV_GROUP_DATA_bLoadRootGroup());
   ASSERT_TRUE(T_NAV_GROUP_DATA_bCreateRootGroupForLoading());
   const U16 made = T_NAV_GROUP_DATA_nGetRootGroup();

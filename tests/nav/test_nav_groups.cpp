@@ -136,8 +136,13 @@ TEST_F(NavGroups, SeparatorSlotIsNeverReturned) {
   T_NAV_TWR_vSetSeparators(1498, 2999, 1499);
   EXPECT_EQ(T_NAV_nAllocGroupSlot(FALSE), 0xFFFF);
   EXPECT_EQ(s_bank()[1499].u8Status, NAV_KIND_FREE);
-  // With the separator off, a shared allocation never takes slot 0 and a not-shared one never 2999.
+  // With the separator off, a shared allocation never takes slot 0 and a not-shared one never
+  // 2999: the root group's header, body and not-shared body freed, both are the first free slots.
   NAV_DOUBLES_vFreshStore(3);
+  for (U16 link : {0xC000, 0xC001, 0xCFFF}) T_NAV_vFreeGroupSlot(link);
+  ASSERT_EQ(s_bank()[0].u8Status, NAV_KIND_FREE);
+  ASSERT_EQ(s_bank()[1].u8Status, NAV_KIND_FREE);
+  ASSERT_EQ(s_bank()[2999].u8Status, NAV_KIND_FREE);
   T_NAV_TWR_bDisableShareLockSeperator(TRUE);
   EXPECT_EQ(T_NAV_nAllocGroupSlot(FALSE), 0xFFFF);
   EXPECT_EQ(T_NAV_nAllocGroupSlot(TRUE), 0xFFFF);

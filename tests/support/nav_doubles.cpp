@@ -1,5 +1,6 @@
 #include "support/nav_doubles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -33,15 +34,6 @@ std::string s_n(U32 v) { return std::to_string(v); }
 // The store's real neighbours, with the doubles below in place of those the tests record.
 T_NAV_TWR_SEAMS s_vDoubles(void) {
   T_NAV_TWR_SEAMS d = *T_NAV_TWR_pDefaultSeams();
-  d.pfnInitGroups = [] {
-    s_log("groups");
-    T_NAV_TWR_vStatisticWaypointStore(TRUE);  // what the tree's start does to the halves
-  };
-  d.pfnGetDefaultGroup = []() -> U16 { return 0xC005; };
-  d.pfnAddLink = [](U16 group, U16 link) -> BOOLEAN {
-    s_log("link " + s_n(group) + " " + s_n(link));
-    return TRUE;
-  };
   d.pfnGenerateRoveloUID = [](ROVELO*) { s_log("uid"); };
   // The motor's follow request.
   d.pfnFollowBackTrack = [](U16 i) { s_log("follow " + s_n(i)); };
@@ -80,19 +72,7 @@ void NAV_DOUBLES_vShareChanges(void) {
   g_navShared = NavSeamLog();
 }
 
-void NAV_DOUBLES_vFreshStoreWithGroups(U32 u32RunState) {
-  static T_NAV_TWR_SEAMS withGroups = s_doubles;
-  withGroups.pfnInitGroups = T_NAV_GROUP_DATA_vInitGroups;
-  withGroups.pfnGetDefaultGroup = T_NAV_GROUP_DATA_nGetDefaultGroup;
-  withGroups.pfnAddLink = T_NAV_GROUP_DATA_bAddLink;
-  for (FOURCHARID id : {FCID("SNDG"), FCID("SUID"), FCID("SMDL"), FCID("SENU"), FCID("CGRP"), FCID("IPUF")}) {
-    H_DATABASE_vDeleteEntry(id);
-  }
-  NAV_DOUBLES_vFreshStore(u32RunState);
-  T_NAV_TWR_vSetSeams(&withGroups);
-  T_NAV_vInitTracksWaypointsRoutes();
-  g_navSeams.calls.clear();
-}
+void NAV_DOUBLES_vFreshStoreWithGroups(U32 u32RunState) { NAV_DOUBLES_vFreshStore(u32RunState); }
 
 void NAV_DOUBLES_vRestart(void) {
   T_NAV_vInitTracksWaypointsRoutes();
@@ -112,6 +92,18 @@ void NAV_DOUBLES_vInitProcess(void) {
     H_DATABASE_vInit();
     HOSTFS_vInit();
   });
+}
+
+std::vector<U16> NAV_DOUBLES_Children(U16 u16Group) {
+  if (u16Group == NAV_NO_INDEX) u16Group = T_NAV_GROUP_DATA_nGetDefaultGroup();
+  std::vector<U16> list(NAV_WAYPOINT_SLOTS, NAV_NO_INDEX);
+  list.resize(T_NAV_GROUP_DATA_nGetGroupChildList(u16Group, 0, list.data(), static_cast<U32>(list.size())));
+  return list;
+}
+
+size_t NAV_DOUBLES_nInGroup(U16 u16Link, U16 u16Group) {
+  const std::vector<U16> list = NAV_DOUBLES_Children(u16Group);
+  return static_cast<size_t>(std::count(list.begin(), list.end(), u16Link));
 }
 
 std::string NAV_DOUBLES_Note(U32* pu32Seconds) {
@@ -135,7 +127,8 @@ void NAV_DOUBLES_vFreshStore(U32 u32RunState) {
     std::filesystem::remove_all(NAV_DOUBLES_Root() + "/" + dir);
   }
   for (FOURCHARID id : {FCID("CCST"), FCID("SWID"), FCID("CLWC"), FCID("ICWP"), FCID("ITWP"), FCID("IGWP"), FCID("CLRT"),
-                        FCID("IDTM"), FCID("SNTV"), FCID("SNV2"), FCID("SNDS"), FCID("SNRC"), FCID("SNDV"), FCID("SLNG")}) {
+                        FCID("IDTM"), FCID("SNTV"), FCID("SNV2"), FCID("SNDS"), FCID("SNRC"), FCID("SNDV"), FCID("SLNG"),
+                        FCID("SNDG"), FCID("SUID"), FCID("SMDL"), FCID("SENU"), FCID("CGRP"), FCID("IPUF")}) {
     H_DATABASE_vDeleteEntry(id);
   }
   for (char c = '1'; c <= '8'; c++) {
