@@ -595,9 +595,6 @@ TEST_F(NavManager, MarkHighlightsTheNewWaypointAndGoToNavigatesAndCloses) {
   H_DATABASE_bUpdateValueS32(FCID("ILON"), boat.x, 2);
   H_DATABASE_bUpdateValueS32(FCID("ILAT"), boat.y, 2);
   H_DATABASE_vDeleteEntry(FCID("SWID"));
-  T_NAV_TWR_SEAMS store = *T_NAV_TWR_pSeams();
-  store.pfnSetCurrentHighlight = T_NAV_GROUP_vSetCurrentHighlight;
-  T_NAV_TWR_vSetSeams(&store);
   T_NAV_vResetState();
   g.InputState = STATE_OPTIONS_MENU;
   s_press(KEY_BIT_MARK);

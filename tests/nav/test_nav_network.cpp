@@ -68,13 +68,6 @@ class NavNetwork : public ::testing::Test {
   void SetUp() override {
     NAV_DOUBLES_vFreshStore();
     // The store tells the real peer tables of its changes.
-    static T_NAV_TWR_SEAMS seams;
-    seams = *T_NAV_TWR_pSeams();
-    seams.pfnNetworkAddWaypoint = T_NAV_NETWORK_vAddWaypoint;
-    seams.pfnNetworkEditWaypoint = T_NAV_NETWORK_vEditWaypoint;
-    seams.pfnNetworkDeleteWaypoint = T_NAV_NETWORK_vDeleteWaypoint;
-    seams.pfnNetworkMultiWaypointTransfer = T_NAV_NETWORK_vMultiWaypointTransfer;
-    T_NAV_TWR_vSetSeams(&seams);
     T_NAV_NETWORK_vReset();
     TEST_NAV_vAddSeams(s_addressSeams(s_ownAddress));
     TEST_NAV_vAddSeams(s_signalSeams());

@@ -111,14 +111,7 @@ TEST_F(NavScan, DuplicatesFlagTheLaterOfTwoEqualSlots) {
 }
 
 TEST_F(NavScan, StoreAddsAndDeletesReachTheTables) {
-  // With the real tables behind the store's seams an add flags the new slot at once and a
-  // delete's full rescan clears it.
-  T_NAV_TWR_SEAMS seams = *T_NAV_TWR_pSeams();
-  seams.pfnSetDuplicateFlag = T_NAV_TWR_vSetDuplicateFlag;
-  seams.pfnScanForDuplicates = T_NAV_TWR_vScanForDuplicates;
-  seams.pfnDeclutterWaypointsAdd = T_NAV_TWR_vDeclutterWaypointsAdd;
-  seams.pfnDeclutterWaypointsScan = T_NAV_TWR_vDeclutterWaypointsScan;
-  T_NAV_TWR_vSetSeams(&seams);
+  // An add flags the new slot in the tables at once and a delete's full rescan clears it.
   WAYPOINT a = s_wp(0, 0, "A"), b = s_wp(0, 0, "A"), c = s_wp(1000, 0, "C");
   const U16 first = T_NAV_u16WaypointAdd(&a, TRUE, FALSE);
   const U16 second = T_NAV_u16WaypointAdd(&b, TRUE, FALSE);

@@ -166,13 +166,6 @@ class NavShare : public ::testing::Test {
  protected:
   void SetUp() override {
     NAV_DOUBLES_vFreshStore();
-    static T_NAV_TWR_SEAMS seams;
-    seams = *T_NAV_TWR_pSeams();
-    seams.pfnNetworkAddWaypoint = T_NAV_NETWORK_vAddWaypoint;
-    seams.pfnNetworkEditWaypoint = T_NAV_NETWORK_vEditWaypoint;
-    seams.pfnNetworkDeleteWaypoint = T_NAV_NETWORK_vDeleteWaypoint;
-    seams.pfnNetworkMultiWaypointTransfer = T_NAV_NETWORK_vMultiWaypointTransfer;
-    T_NAV_TWR_vSetSeams(&seams);
     T_NAV_NETWORK_vReset();
     TEST_NAV_vAddSeams(kShare);
     T_NAV_SHARE_vReset();

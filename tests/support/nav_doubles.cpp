@@ -13,6 +13,7 @@
 #include "nav/exchange/t_nav_network.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/nav_seams.h"
+#include "support/nav_seams_table.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
@@ -31,15 +32,14 @@ namespace {
 void s_log(const std::string& text) { g_navSeams.calls.push_back(text); }
 std::string s_n(U32 v) { return std::to_string(v); }
 
-// The store's real neighbours, with the doubles below in place of those the tests record.
-T_NAV_TWR_SEAMS s_vDoubles(void) {
-  T_NAV_TWR_SEAMS d = *T_NAV_TWR_pDefaultSeams();
-  d.pfnGenerateRoveloUID = [](ROVELO*) { s_log("uid"); };
-  // The motor's follow request.
-  d.pfnFollowBackTrack = [](U16 i) { s_log("follow " + s_n(i)); };
+// The trolling motor's calls of the store, which the tests record: a recorded track's unique id
+// and the follow request of a back-track.
+NAV_SEAMS s_vMotor(void) {
+  NAV_SEAMS d{};
+  d.U_VECTRO_COMMON_vGenerateRoveloUID = [](ROVELO*) { s_log("uid"); };
+  d.U_VECTRO_vFollowBackTrack = [](U16 i) { s_log("follow " + s_n(i)); };
   return d;
 }
-const T_NAV_TWR_SEAMS s_doubles = s_vDoubles();
 
 // The interface's address the peer tables read when they start (a loopback address, which no
 // test sends to).
@@ -81,7 +81,13 @@ void NAV_DOUBLES_vRestart(void) {
 
 void NAV_DOUBLES_vInstall(void) {
   g_navSeams = NavSeamLog();
-  T_NAV_TWR_vSetSeams(&s_doubles);
+  // Into the test's table; a table of a fixture in force (a copy of it, as the card doubles make)
+  // stays.
+  NAV_SEAMS& seams = TEST_NAV_Seams();
+  const NAV_SEAMS motor = s_vMotor();
+  seams.U_VECTRO_COMMON_vGenerateRoveloUID = motor.U_VECTRO_COMMON_vGenerateRoveloUID;
+  seams.U_VECTRO_vFollowBackTrack = motor.U_VECTRO_vFollowBackTrack;
+  if (NAV_pSeams() == nullptr || NAV_pSeams() == &seams) TEST_NAV_vApplySeams();
   NAV_DOUBLES_vShareChanges();
 }
 

@@ -1,5 +1,5 @@
-// Recording doubles of the navigation store's neighbours (T_NAV_TWR_SEAMS) and a fresh store on
-// the test's board folder.
+// Recording doubles of the navigation store's calls of the trolling motor (in the navigation
+// area's table) and a fresh store on the test's board folder.
 #pragma once
 
 #include <string>
