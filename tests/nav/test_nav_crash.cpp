@@ -197,10 +197,7 @@ WAYPOINT s_randomWaypoint(std::mt19937& rng) {
       T_NAV_vSaveWaypoint(slot, &w, FALSE, FALSE);
       s_say("A");
     } else if (pick < 50) {
-      // A waypoint of no saved route: the start drops the routes whose points are gone (a route
-      // in the group tree must name stored waypoints), which the model does not follow.
       const U16 slot = used[rng() % used.size()];
-      if (T_NAV_bWaypointUsedInSavedRoute(slot)) continue;
       s_say("B wdel " + std::to_string(slot));
       T_NAV_bDeleteWaypoint(slot, FALSE);
       s_say("A");
@@ -276,6 +273,18 @@ std::vector<Op> s_parse(const std::string& text, bool* pbStopped) {
     }
   }
   return ops;
+}
+
+// What the next start leaves of the routes: a route naming a slot that holds no waypoint is
+// deleted (only stored waypoints are route points).
+void s_vSweepRoutes(State& s) {
+  for (auto it = s.routes.begin(); it != s.routes.end();) {
+    const Bytes& b = it->second;
+    const U32 count = (b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24) & 0x3FFFFFFFu;
+    bool named = count <= 50;
+    for (U32 p = 0; named && p < count; p++) named = s.wpts.count(static_cast<U16>(b[28 + 2 * p] | b[29 + 2 * p] << 8)) != 0;
+    it = named ? std::next(it) : s.routes.erase(it);
+  }
 }
 
 // The state after one more operation (for adds: at the given slot).
@@ -376,6 +385,8 @@ TEST(NavCrash, EveryAcknowledgedChangeSurvivesAKill) {
     const bool journalOk = loaded.journal == journalA || (inFlight != nullptr && loaded.journal == journalB);
     EXPECT_TRUE(journalOk) << "round " << round << ": journal " << loaded.journal.size() << " points, expected "
                            << journalA.size();
+    const State acked = expected;  // the routes as saved, before the start looks at their points
+    s_vSweepRoutes(expected);
     // Saved tracks: acknowledged adds are compared by their slots being used.
     for (auto& [index, header] : expected.tracks) {
       if (header.empty() && loaded.tracks.count(index)) header = loaded.tracks[index];
@@ -396,15 +407,23 @@ TEST(NavCrash, EveryAcknowledgedChangeSurvivesAKill) {
     compare("track", expected.tracks, loaded.tracks);
     if (!differences.empty()) {
       ASSERT_NE(inFlight, nullptr) << "round " << round << ": " << differences[0] << " lost with nothing in flight";
-      ASSERT_EQ(differences.size(), 1u) << "round " << round << ": " << differences[0] << ", " << differences[1];
-      const int index = std::stoi(differences[0].substr(differences[0].find(' ') + 1));
-      State withOp = expected;
       if (inFlight->kind == "tadd") {
+        ASSERT_EQ(differences.size(), 1u) << "round " << round << ": " << differences[0] << ", " << differences[1];
+        const int index = std::stoi(differences[0].substr(differences[0].find(' ') + 1));
         EXPECT_EQ(differences[0].rfind("track ", 0), 0u) << "round " << round;
         EXPECT_EQ(expected.tracks.count(static_cast<U16>(index)), 0u) << "round " << round;
       } else {
+        // The whole state with the operation in flight: an add at the differing slot of its kind;
+        // a waypoint deleted or added takes or gives back the routes naming its slot.
+        int index = -1;
+        const std::string kind = inFlight->kind == "wadd" ? "wpt " : "route ";
+        for (const std::string& d : differences)
+          if (d.rfind(kind, 0) == 0) index = std::stoi(d.substr(kind.size()));
+        State withOp = acked;
+        withOp.tracks = expected.tracks;  // the added tracks' headers as loaded
         s_apply(withOp, *inFlight, index);
-        EXPECT_TRUE(withOp.wpts == loaded.wpts && withOp.routes == loaded.routes)
+        s_vSweepRoutes(withOp);
+        EXPECT_TRUE(withOp.wpts == loaded.wpts && withOp.routes == loaded.routes && withOp.tracks == loaded.tracks)
             << "round " << round << ": " << differences[0] << " is not the operation in flight (" << inFlight->kind << ")";
       }
     }
