@@ -52,9 +52,6 @@ void s_init(void) {
   HOSTFS_vInit();
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
   T_NAV_vInitTracksWaypointsRoutes();
-  static T_NAV_TWR_SEAMS seams = *T_NAV_TWR_pDefaultSeams();
-  seams.pfnGetLargeIconSize = [](S32* w, S32* h) { *w = *h = 30; };
-  T_NAV_TWR_vSetSeams(&seams);
   H_DATABASE_bUpdateValueS32(FCID("SNCS"), 20, P_NORMAL);
   H_DATABASE_bUpdateValueS32(FCID("SNCL"), 20, P_NORMAL);
   H_DATABASE_bUpdateValueS32(FCID("ILAT"), 5000000, P_NORMAL);

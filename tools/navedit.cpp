@@ -94,7 +94,8 @@ namespace {
 // The answers; the unit's log, which goes to standard output, is sent to standard error.
 FILE* s_out = stdout;
 
-TRACK s_current;
+// The current track: the navigation task's, which back-tracks read.
+TRACK& s_current = *T_NAV_pGetCurrentTrackPtr();
 TRACK s_built;
 
 struct Options {
@@ -733,10 +734,6 @@ int main(int argc, char** argv) {
   HOSTFS_vInit();
   LS_sync_vInit();
   if (state >= 0) H_DATABASE_bUpdateValueU32(FCID("CCST"), static_cast<U32>(state), P_NORMAL);
-  // The current track of back-tracks is the tool's own.
-  static T_NAV_TWR_SEAMS seams = *T_NAV_TWR_pDefaultSeams();
-  seams.pfnGetCurrentTrack = []() -> TRACK* { return &s_current; };
-  T_NAV_TWR_vSetSeams(&seams);
   // The exchange answers its questions "Yes"; no screen, keys or waits. Its notes are the
   // navigation task's, printed after each command.
   static NAV_SEAMS exchange = {};

@@ -9,7 +9,8 @@
 // and the marks' views, chart and motor, the trolling-motor side's motor task, lake-chart contour
 // picks and live-chart sections, the overlays' AIS targets and the 3D chart's frame, the
 // navigation task's timers, tabs, network mailbox, process end, clock, views and the motor's route
-// commands. Every other call of the area, and every call between its own files, is a plain call.
+// commands, the store's recorded-track ids and the motor's back-track follow. Every other call of
+// the area, and every call between its own files, is a plain call.
 #pragma once
 
 #include "accessories/motor/t_vectro.h"
@@ -257,6 +258,9 @@ struct NAV_SEAMS {
   S32 (*U_LIVEMAPPER_s32GetFTCContour)(double dLat, double dLon, float fInterval, S32 s32Mode, S32 s32MinRange);
   void* (*U_CHART_GENERIC_vQSVPilotInit)(double dLat, double dLon, S32 s32Points, double dSpacing, char* pcText,
                                          int* pnDepth, int anAzimuth[2], int anDeeper[2], int anUserPicked[2]);
+  // The navigation store (store/; a recorded track's unique id is the member above): the motor
+  // told to follow a back-track just made.
+  void (*U_VECTRO_vFollowBackTrack)(U16 u16RoveloIndex);
 };
 
 // Replaces the table (tests); nullptr, or a null member, means the real neighbour.

@@ -29,15 +29,6 @@ namespace {
 using navgen::Bytes;
 namespace fs = std::filesystem;
 
-void s_realNeighbours(void) {
-  static T_NAV_TWR_SEAMS seams;
-  seams = *T_NAV_TWR_pSeams();
-  seams.pfnBigEndianToHost = T_NAV_DATA_vBigEndianToHost;
-  seams.pfnConvertRecord = T_NAV_DATA_nConvertRecord;
-  seams.pfnFindWaypoint = T_NAV_GROUP_u16FindWaypoint;
-  T_NAV_TWR_vSetSeams(&seams);
-}
-
 WAYPOINT s_wp(const std::string& name, S32 x, U8 kind = NAV_KIND_SAVED) {
   WAYPOINT w = {};
   w.u8Status = kind;
@@ -124,7 +115,6 @@ class NavCard : public ::testing::Test {
  protected:
   void SetUp() override {
     NAV_DOUBLES_vFreshStoreWithGroups();
-    s_realNeighbours();
     NAV_CARD_vInstallDoubles();
     H_DATABASE_vDeleteEntry(FCID("CBMI"));
     H_DATABASE_vDeleteEntry(FCID("SEND"));
@@ -137,10 +127,7 @@ class NavCard : public ::testing::Test {
     NAV_CARD_vRemoveDoubles();
   }
   // The unit's store emptied and loaded again: another board.
-  void FreshBoard() {
-    NAV_DOUBLES_vFreshStoreWithGroups();
-    s_realNeighbours();
-  }
+  void FreshBoard() { NAV_DOUBLES_vFreshStoreWithGroups(); }
   Bytes File(const std::string& name) { return navgen::ReadFile(folder + "/" + name); }
   std::string card, folder;
 };

@@ -82,7 +82,8 @@ std::vector<Pt> s_points(TRACK* t) {
   return out;
 }
 
-// Starts the store as the unit does and reads back what it holds.
+// Starts the store as the unit does and reads back what it holds (the waypoints; the group
+// tree's slots are the start's to place: it links every waypoint that no group reaches).
 State s_load(void) {
   T_NAV_vInitTracksWaypointsRoutes();
   std::memset(&s_current, 0, sizeof s_current);
@@ -90,7 +91,7 @@ State s_load(void) {
   State s;
   for (U16 i = 0; i < 3000; i++) {
     const WAYPOINT* w = T_NAV_pGetWaypoint(i);
-    if (w->u8Status == NAV_KIND_FREE) continue;
+    if (w->u8Status == NAV_KIND_FREE || NAV_bIsGroupKind(w->u8Status)) continue;
     Bytes b(28);
     NAV_vWaypointToBytes(w, b.data());
     s.wpts[i] = b;
@@ -173,9 +174,11 @@ WAYPOINT s_randomWaypoint(std::mt19937& rng) {
   s_say("R");
   static TRACK saved;
   for (int op = 0;; op++) {
-    std::vector<U16> used;
-    for (U16 i = 0; i < 3000; i++)
-      if (T_NAV_pGetWaypoint(i)->u8Status != NAV_KIND_FREE) used.push_back(i);
+    std::vector<U16> used;  // the waypoints (not the group tree's slots)
+    for (U16 i = 0; i < 3000; i++) {
+      const U8 kind = T_NAV_pGetWaypoint(i)->u8Status;
+      if (kind != NAV_KIND_FREE && !NAV_bIsGroupKind(kind)) used.push_back(i);
+    }
     const unsigned pick = rng() % 100;
     if (pick < 25 || used.empty()) {
       if (used.size() >= 80) continue;
@@ -270,6 +273,18 @@ std::vector<Op> s_parse(const std::string& text, bool* pbStopped) {
     }
   }
   return ops;
+}
+
+// What the next start leaves of the routes: a route naming a slot that holds no waypoint is
+// deleted (only stored waypoints are route points).
+void s_vSweepRoutes(State& s) {
+  for (auto it = s.routes.begin(); it != s.routes.end();) {
+    const Bytes& b = it->second;
+    const U32 count = (b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24) & 0x3FFFFFFFu;
+    bool named = count <= 50;
+    for (U32 p = 0; named && p < count; p++) named = s.wpts.count(static_cast<U16>(b[28 + 2 * p] | b[29 + 2 * p] << 8)) != 0;
+    it = named ? std::next(it) : s.routes.erase(it);
+  }
 }
 
 // The state after one more operation (for adds: at the given slot).
@@ -370,6 +385,8 @@ TEST(NavCrash, EveryAcknowledgedChangeSurvivesAKill) {
     const bool journalOk = loaded.journal == journalA || (inFlight != nullptr && loaded.journal == journalB);
     EXPECT_TRUE(journalOk) << "round " << round << ": journal " << loaded.journal.size() << " points, expected "
                            << journalA.size();
+    const State acked = expected;  // the routes as saved, before the start looks at their points
+    s_vSweepRoutes(expected);
     // Saved tracks: acknowledged adds are compared by their slots being used.
     for (auto& [index, header] : expected.tracks) {
       if (header.empty() && loaded.tracks.count(index)) header = loaded.tracks[index];
@@ -390,15 +407,23 @@ TEST(NavCrash, EveryAcknowledgedChangeSurvivesAKill) {
     compare("track", expected.tracks, loaded.tracks);
     if (!differences.empty()) {
       ASSERT_NE(inFlight, nullptr) << "round " << round << ": " << differences[0] << " lost with nothing in flight";
-      ASSERT_EQ(differences.size(), 1u) << "round " << round << ": " << differences[0] << ", " << differences[1];
-      const int index = std::stoi(differences[0].substr(differences[0].find(' ') + 1));
-      State withOp = expected;
       if (inFlight->kind == "tadd") {
+        ASSERT_EQ(differences.size(), 1u) << "round " << round << ": " << differences[0] << ", " << differences[1];
+        const int index = std::stoi(differences[0].substr(differences[0].find(' ') + 1));
         EXPECT_EQ(differences[0].rfind("track ", 0), 0u) << "round " << round;
         EXPECT_EQ(expected.tracks.count(static_cast<U16>(index)), 0u) << "round " << round;
       } else {
+        // The whole state with the operation in flight: an add at the differing slot of its kind;
+        // a waypoint deleted or added takes or gives back the routes naming its slot.
+        int index = -1;
+        const std::string kind = inFlight->kind == "wadd" ? "wpt " : "route ";
+        for (const std::string& d : differences)
+          if (d.rfind(kind, 0) == 0) index = std::stoi(d.substr(kind.size()));
+        State withOp = acked;
+        withOp.tracks = expected.tracks;  // the added tracks' headers as loaded
         s_apply(withOp, *inFlight, index);
-        EXPECT_TRUE(withOp.wpts == loaded.wpts && withOp.routes == loaded.routes)
+        s_vSweepRoutes(withOp);
+        EXPECT_TRUE(withOp.wpts == loaded.wpts && withOp.routes == loaded.routes && withOp.tracks == loaded.tracks)
             << "round " << round << ": " << differences[0] << " is not the operation in flight (" << inFlight->kind << ")";
       }
     }

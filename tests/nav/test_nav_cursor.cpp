@@ -638,7 +638,7 @@ class NavMark : public NavCursor {};
 
 TEST_F(NavMark, ACursorMarkHasNoDepthAndBecomesTheCursorWaypoint) {
   T_NAV_GROUP_vCheckWaypointInVisibleGroup();  // no visibility marks left from earlier tests
-  g_navSeams.defaultName = "WP001";
+  H_DATABASE_vDeleteEntry(FCID("SWID"));  // the data manager's names count from WP001
   cursorAt(X0 + 50, Y0 + 60);
   H_DATABASE_bUpdateValueFloat(FCID("IDEP"), 12.0f, 2);
   T_NAV_vHandleMarkKey();
@@ -652,7 +652,7 @@ TEST_F(NavMark, ACursorMarkHasNoDepthAndBecomesTheCursorWaypoint) {
   EXPECT_EQ(wp.pt.y, Y0 + 60);
   EXPECT_EQ(std::string(wp.sName, 5), "WP001");
   EXPECT_EQ(s_u("ICWP"), slot);
-  EXPECT_EQ(g_navSeams.count("link 49157 " + std::to_string(slot)), 1u);
+  EXPECT_EQ(NAV_DOUBLES_nInGroup(slot), 1u);  // in the default group once
   EXPECT_TRUE(T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(slot));
   EXPECT_EQ(g_NavGroup.u16NewMarkedWpUid, slot);
   EXPECT_EQ(NAV_TASK_DOUBLES_Alarms(), std::vector<std::string>{"+31 Waypoint WP001 Created"});
@@ -1045,12 +1045,6 @@ class NavThumbnail : public NavHotMenu {
     T_MMC_vResetThumbnailList();
     NavHotMenu::TearDown();
   }
-  // The cursor functions' own calls of the cursor-waypoint update reach the hot menus.
-  static void realCursorWaypoint() {
-    T_NAV_TWR_SEAMS seams = *T_NAV_TWR_pSeams();
-    seams.pfnUpdateCursorWaypoint = T_NAV_vUpdateCursorWaypoint;
-    T_NAV_TWR_vSetSeams(&seams);
-  }
   static long removals() {
     const std::string unlayer = "unlayer " + std::to_string(SNAPSHOT_THUMBNAIL_LAYER);
     return std::count(g_navTask.calls.begin(), g_navTask.calls.end(), unlayer);
@@ -1124,7 +1118,6 @@ TEST_F(NavThumbnail, TheSnapshotAtTheCursorWaypointIsArmedAndTakenAway) {
 // waypoint) or onto a plain point leaves the waypoint with the snapshot: its thumbnail goes with
 // its layer, and the cursor items name only what the cursor rests on now.
 TEST_F(NavThumbnail, TheCursorPutElsewhereTakesTheThumbnailAway) {
-  realCursorWaypoint();
   constexpr U32 TRACK = 2;
   ROVELO* rovelo = T_NAV_TWR_pRoveloSlot(TRACK);
   ASSERT_NE(rovelo, nullptr);
@@ -1176,7 +1169,6 @@ TEST_F(NavThumbnail, TheCursorPutElsewhereTakesTheThumbnailAway) {
 // The hot menu's "Waypoint" item acts on the cursor waypoint: once the cursor is put on
 // anything but that waypoint, the item goes and its "Delete" can no longer reach the waypoint.
 TEST_F(NavThumbnail, TheHotMenusDeleteNeverReachesAWaypointTheCursorLeft) {
-  realCursorWaypoint();
   ais_DeviceInfo vessel = s_vessel();
   struct Case {
     const char* name;
@@ -1210,7 +1202,6 @@ TEST_F(NavThumbnail, TheHotMenusDeleteNeverReachesAWaypointTheCursorLeft) {
 // RES_NAV_DATA before RES_AIS_DATA, so leaving the cursor waypoint must not wait for RES_NAV_DATA:
 // with another task holding it the cursor still moves and leaves the waypoint.
 TEST_F(NavThumbnail, AnAisTargetTakesTheCursorOffItsWaypointWithoutTheNavigationLock) {
-  realCursorWaypoint();
   T_NAV_vCursorToWaypoint(with);
   ASSERT_EQ(s_u("ICWP"), with);
   ais_DeviceInfo vessel = s_vessel();
@@ -1241,7 +1232,6 @@ TEST_F(NavThumbnail, AnAisTargetTakesTheCursorOffItsWaypointWithoutTheNavigation
 // snap reach, and when the timer runs after the last release the cursor waypoint and its
 // thumbnail are gone.
 TEST_F(NavThumbnail, TheCursorMovedOffByTheKeysLeavesTheWaypointWhenTheSnapTimerRuns) {
-  realCursorWaypoint();
   // One pixel a metre: the snap reaches 10 m.
   const auto timer = [] { T_NAV_vHandleSemaphore(SEMA_CURSOR_STOP); };
   const auto tap = [] {

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include "core/store/h_database.h"
+#include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_rovelo.h"
 #include "support/child_process.h"
 #include "support/nav_doubles.h"
 #include "support/navgen.h"
@@ -47,9 +49,10 @@ TEST_F(NavFlash, SavesOutOfRangeWriteNothing) {
   WAYPOINT w = s_wp("X");
   ROUTE r = {};
   r.nCount = 1;
+  const size_t groups = s_entries("wpts");  // the root group's header and bodies
   T_NAV_NVRAM_vSaveWaypoint(&w, 3000, TRUE);
   T_NAV_NVRAM_vSaveRoute(&r, 50, TRUE);
-  EXPECT_EQ(s_entries("wpts"), 0u);
+  EXPECT_EQ(s_entries("wpts"), groups);
   EXPECT_EQ(s_entries("routes"), 0u);
 }
 
@@ -151,6 +154,14 @@ TEST_F(NavFlash, LoadTrackGivesTheEmptyTrackForBadFiles) {
 }
 
 TEST_F(NavFlash, StartUpMendsRoutesAndRecordedTrackNames) {
+  // Recorded track 4 in the root group, as every recorded track of a unit is (the start deletes
+  // one that no group reaches); its file then replaced by the record to mend.
+  ROVELO seed = {};
+  seed.tHeader.nCount = 1;
+  seed.tHeader.u32DateTime = 5;
+  std::strcpy(seed.tHeader.sName, "SEED");
+  ASSERT_TRUE(T_NAV_bSaveRovelo(4, &seed, TRUE));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), 0x4C04));
   navgen::WriteFile(s_path("routes/1"), navgen::File(147984, 3, 3, 1, navgen::Route(0, false, false, 77, "DATED", {})));
   navgen::WriteFile(s_path("routes/2"), navgen::File(147984, 3, 3, 2, navgen::Route(0, false, false, 0, "BARE", {})));
   navgen::WriteFile(s_path("rovelos/4"),

@@ -3,8 +3,10 @@
 // "Set As Default" refused inside a route.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -144,6 +146,57 @@ TEST_F(NavActions, SetAsDefaultOnlyForGroupsAndNewRoveloKeepsTheManagerOpen) {
   T_NAV_GROUP_vNewRovelo(0);
   EXPECT_TRUE(g_navGroup.has("motor record 1"));
   EXPECT_TRUE(open());
+}
+
+// A note keeps the text it was shown with: the caller's buffer is overwritten (or gone) once
+// the call returns, and a text longer than the note is cut and terminated in the language's form.
+TEST_F(NavActions, ANoteKeepsItsOwnCopyOfTheText) {
+  struct Case {
+    const char* what;
+    int language;
+    std::string text;      // as shown (bytes; 16-bit texts big-endian)
+    std::string expected;  // what the note holds, terminator included
+  };
+  const std::string longText(300, 'L');
+  const std::string wide = std::string("\0A\0B\x30\x42", 6);
+  std::string longWide;
+  for (int i = 0; i < 150; i++) longWide += std::string("\x30\x42", 2);
+  const Case cases[] = {
+      {"short", LANGUAGE_ENGLISH, "Waypoint W2 added", std::string("Waypoint W2 added\0", 18)},
+      {"cut", LANGUAGE_ENGLISH, longText, longText.substr(0, NAV_GROUP_NOTE_BYTES - 1) + std::string(1, '\0')},
+      {"16-bit", LANGUAGE_JAPANESE, wide, wide + std::string(2, '\0')},
+      {"16-bit cut", LANGUAGE_JAPANESE, longWide, longWide.substr(0, NAV_GROUP_NOTE_BYTES - 2) + std::string(2, '\0')},
+  };
+  for (const Case& c : cases) {
+    H_DATABASE_bUpdateValueU32(FCID("SLNG"), static_cast<U32>(c.language), 2);
+    U_WSTRING_vUpdateCurrentLanguage();
+    std::vector<char> buffer(c.text.begin(), c.text.end());
+    buffer.insert(buffer.end(), {0, 0});
+    T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(buffer.data(), 2);
+    std::fill(buffer.begin(), buffer.end(), 'X');  // the caller's buffer used for something else
+    const POPUP_ALARMWINDOW* note = g_NavGroup.pPopupAlarmWindow;
+    ASSERT_NE(note, nullptr) << c.what;
+    ASSERT_NE(note->pStrMessage, nullptr) << c.what;
+    EXPECT_NE(note->pStrMessage, buffer.data()) << c.what;
+    EXPECT_EQ(std::string(note->pStrMessage, c.expected.size()), c.expected) << c.what;
+    EXPECT_EQ(note->nUINoteCountdown, 2u) << c.what;
+    // Shown again from its own text, the note is unchanged.
+    T_NAV_GROUP_vSetNavUIRawNoteLeftWithTimeout(const_cast<char*>(note->pStrMessage), 3);
+    const POPUP_ALARMWINDOW* again = g_NavGroup.pPopupAlarmWindow;
+    ASSERT_NE(again, nullptr) << c.what;
+    EXPECT_EQ(std::string(again->pStrMessage, c.expected.size()), c.expected) << c.what;
+    EXPECT_EQ(again->nUINoteCountdown, 3u) << c.what;
+    T_NAV_GROUP_vSetNavUIRawNoteLeftWithTimeout(g_NavGroup.pPopupAlarmWindow->acText, 4);
+    EXPECT_EQ(std::string(g_NavGroup.pPopupAlarmWindow->pStrMessage, c.expected.size()), c.expected) << c.what;
+    T_NAV_GROUP_vExitAlarmMessage();
+  }
+  H_DATABASE_bUpdateValueU32(FCID("SLNG"), LANGUAGE_ENGLISH, 2);
+  U_WSTRING_vUpdateCurrentLanguage();
+  // No text: a note without one (nothing drawn).
+  T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(nullptr, 2);
+  ASSERT_NE(g_NavGroup.pPopupAlarmWindow, nullptr);
+  EXPECT_EQ(g_NavGroup.pPopupAlarmWindow->pStrMessage, nullptr);
+  T_NAV_GROUP_vExitAlarmMessage();
 }
 
 }  // namespace

@@ -553,8 +553,11 @@ TEST_F(NavGroupUnit, RootForLoadingLoadAndReload) {
   EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyGroup(old));
   EXPECT_TRUE(T_NAV_GROUP_DATA_bIsGroupNavDataIntegralEX(nullptr, fresh));
 
-  // A store without groups: a root alone is made for loading; slot 0 holds no root to load.
+  // A store without groups (the fresh store's root header, body and not-shared body freed): a
+  // root alone is made for loading; slot 0 holds no root to load.
   NAV_DOUBLES_vFreshStore();
+  for (U16 link : {0xC000, 0xC001, 0xCFFF}) T_NAV_vFreeGroupSlot(link);
+  ASSERT_EQ(T_NAV_TWR_nGetGroupTotalCount(), 0);
   EXPECT_FALSE(T_NAV_GROUP_DATA_bLoadRootGroup());
   ASSERT_TRUE(T_NAV_GROUP_DATA_bCreateRootGroupForLoading());
   const U16 made = T_NAV_GROUP_DATA_nGetRootGroup();
@@ -606,16 +609,20 @@ TEST_F(NavGroupUnit, RouteFilledPointByPoint) {
       {3000, FALSE, 2, 2},  // past the bank
       {2500, FALSE, 2, 2},  // an empty slot
   };
-  g_navSeams.calls.clear();
   for (const auto& s : steps) {
+    NAV_DOUBLES_vClearNote();
     EXPECT_EQ(T_NAV_GROUP_DATA_bRouteAddLinkOnline(link, s.waypoint, 1, &place, &last), s.expect) << s.waypoint;
+    // A waypoint past the bank is refused with a note of two seconds; nothing else shows one.
+    U32 seconds = 0;
+    EXPECT_EQ(NAV_DOUBLES_Note(&seconds), s.waypoint >= NAV_WAYPOINT_SLOTS ? "CANNOT ADD this data!" : "") << s.waypoint;
+    EXPECT_EQ(seconds, s.waypoint >= NAV_WAYPOINT_SLOTS ? 2u : 0u) << s.waypoint;
     EXPECT_EQ(place, s.place) << s.waypoint;
     EXPECT_EQ(T_NAV_pGetRoute(ri)->nCount, s.count) << s.waypoint;
   }
   EXPECT_EQ(last, lb);
   EXPECT_EQ(T_NAV_pGetRoute(ri)->anWaypoint[0], la);
   EXPECT_EQ(T_NAV_pGetRoute(ri)->anWaypoint[1], lb);
-  EXPECT_EQ(g_navSeams.count("note CANNOT ADD this data! 2"), 1u);
+  NAV_DOUBLES_vClearNote();
   place = 50;  // past the route's places
   EXPECT_FALSE(T_NAV_GROUP_DATA_bRouteAddLinkOnline(link, la, 0, &place, &last));
 }

@@ -136,8 +136,13 @@ TEST_F(NavGroups, SeparatorSlotIsNeverReturned) {
   T_NAV_TWR_vSetSeparators(1498, 2999, 1499);
   EXPECT_EQ(T_NAV_nAllocGroupSlot(FALSE), 0xFFFF);
   EXPECT_EQ(s_bank()[1499].u8Status, NAV_KIND_FREE);
-  // With the separator off, a shared allocation never takes slot 0 and a not-shared one never 2999.
+  // With the separator off, a shared allocation never takes slot 0 and a not-shared one never
+  // 2999: the root group's header, body and not-shared body freed, both are the first free slots.
   NAV_DOUBLES_vFreshStore(3);
+  for (U16 link : {0xC000, 0xC001, 0xCFFF}) T_NAV_vFreeGroupSlot(link);
+  ASSERT_EQ(s_bank()[0].u8Status, NAV_KIND_FREE);
+  ASSERT_EQ(s_bank()[1].u8Status, NAV_KIND_FREE);
+  ASSERT_EQ(s_bank()[2999].u8Status, NAV_KIND_FREE);
   T_NAV_TWR_bDisableShareLockSeperator(TRUE);
   EXPECT_EQ(T_NAV_nAllocGroupSlot(FALSE), 0xFFFF);
   EXPECT_EQ(T_NAV_nAllocGroupSlot(TRUE), 0xFFFF);
@@ -163,12 +168,18 @@ TEST_F(NavGroups, SetGroupSlotRefusesASelfLinkAndWritesTheShareLockSlot) {
   const U16 link = T_NAV_nAllocGroupSlot(FALSE);
   GROUP_SLOT slot;
   NAV_vGroupBodyFromBytes(s_bodyBytes(0x11, link, {2}).data(), &slot.body);
+  NAV_DOUBLES_vClearNote();
   EXPECT_FALSE(T_NAV_bSetGroupSlot(link, &slot));
   EXPECT_EQ(s_bank()[link & 0xFFF].u8Status, NAV_KIND_GROUP_RESERVED);
-  ASSERT_FALSE(g_navSeams.calls.empty());
-  EXPECT_EQ(g_navSeams.calls.back(), "note Set Group Slot ERR: SLOT LINK ITSELF !!! 2");
+  U32 seconds = 0;
+  EXPECT_EQ(NAV_DOUBLES_Note(&seconds), "Set Group Slot ERR: SLOT LINK ITSELF !!!");
+  EXPECT_EQ(seconds, 2u);
+  NAV_DOUBLES_vClearNote();
   EXPECT_FALSE(T_NAV_bSetGroupSlot(0x4005, &slot));
-  EXPECT_EQ(g_navSeams.calls.back(), "note Set Group Slot ERR: SLOT INDEX INVALID !!! 2");
+  seconds = 0;
+  EXPECT_EQ(NAV_DOUBLES_Note(&seconds), "Set Group Slot ERR: SLOT INDEX INVALID !!!");
+  EXPECT_EQ(seconds, 2u);
+  NAV_DOUBLES_vClearNote();
   NAV_vGroupBodyFromBytes(s_bodyBytes(0x91, 0xFFFF, {0x0BB0}).data(), &slot.body);
   EXPECT_TRUE(T_NAV_bSetGroupSlot(0xCFFF, &slot));
   EXPECT_EQ(s_body(0xCFFF).u16Item[0], 0x0BB0);

@@ -589,21 +589,18 @@ TEST_F(NavManager, MarkHighlightsTheNewWaypointAndGoToNavigatesAndCloses) {
   ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, grp));
   T_NAV_GROUP_vSetup();
   H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, 2);
-  // The boat's fix; the mark's waypoint is named "W12" (listed last of the waypoints) and the store
-  // tells the manager of it.
+  // The boat's fix; the mark's waypoint takes the data manager's first default name "WP001"
+  // (listed last of the waypoints) and the store tells the manager of it.
   const POINT boat = {700, 800};
   H_DATABASE_bUpdateValueS32(FCID("ILON"), boat.x, 2);
   H_DATABASE_bUpdateValueS32(FCID("ILAT"), boat.y, 2);
-  g_navSeams.defaultName = "W12";
-  T_NAV_TWR_SEAMS store = *T_NAV_TWR_pSeams();
-  store.pfnSetCurrentHighlight = T_NAV_GROUP_vSetCurrentHighlight;
-  T_NAV_TWR_vSetSeams(&store);
+  H_DATABASE_vDeleteEntry(FCID("SWID"));
   T_NAV_vResetState();
   g.InputState = STATE_OPTIONS_MENU;
   s_press(KEY_BIT_MARK);
   U16 made = 0xFFFF;
   for (U16 i = 0; i < NAV_WAYPOINT_SLOTS; i++)
-    if (T_NAV_TWR_pBank0()[i].u8Status == NAV_KIND_SAVED && std::string(T_NAV_TWR_pBank0()[i].sName) == "W12") made = i;
+    if (T_NAV_TWR_pBank0()[i].u8Status == NAV_KIND_SAVED && std::string(T_NAV_TWR_pBank0()[i].sName) == "WP001") made = i;
   ASSERT_NE(made, 0xFFFF) << "the mark made a waypoint";
   EXPECT_EQ(T_NAV_TWR_pBank0()[made].pt.x, boat.x);
   EXPECT_EQ(T_NAV_TWR_pBank0()[made].pt.y, boat.y);

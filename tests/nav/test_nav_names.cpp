@@ -155,10 +155,6 @@ TEST_F(NavNames, TheWaypointNumberFollowsTheHighestStoredName) {
 
 TEST_F(NavNames, AnUnnamedAddGetsTheDefaultName) {
   s_set(FCID("SWID"), 0);
-  T_NAV_TWR_SEAMS seams = *T_NAV_TWR_pSeams();  // the store's doubles with the real names
-  seams.pfnGetDefaultWaypointName = T_NAV_GROUP_pGetDefaultWaypointName;
-  seams.pfnGetDefaultWaypointNameForUNICODE = T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE;
-  T_NAV_TWR_vSetSeams(&seams);
   const U16 a = s_addWp("", FALSE);
   const U16 b = s_addWp("", FALSE);
   ASSERT_NE(a, NAV_NO_INDEX);
@@ -213,12 +209,6 @@ namespace {
 // never repeats a number the import may have taken.
 TEST(NavNamesCard, ACardImportOfGroupsAdvancesTheGroupCounter) {
   NAV_GROUP_DOUBLES_vFresh();
-  static T_NAV_TWR_SEAMS seams;
-  seams = *T_NAV_TWR_pSeams();
-  seams.pfnBigEndianToHost = T_NAV_DATA_vBigEndianToHost;
-  seams.pfnConvertRecord = T_NAV_DATA_nConvertRecord;
-  seams.pfnFindWaypoint = T_NAV_GROUP_u16FindWaypoint;
-  T_NAV_TWR_vSetSeams(&seams);
   NAV_CARD_vInstallDoubles();  // the group counter is the real one
   H_DATABASE_vDeleteEntry(FCID("CBMI"));
   H_DATABASE_vDeleteEntry(FCID("SEND"));

@@ -68,13 +68,6 @@ class NavNetwork : public ::testing::Test {
   void SetUp() override {
     NAV_DOUBLES_vFreshStore();
     // The store tells the real peer tables of its changes.
-    static T_NAV_TWR_SEAMS seams;
-    seams = *T_NAV_TWR_pSeams();
-    seams.pfnNetworkAddWaypoint = T_NAV_NETWORK_vAddWaypoint;
-    seams.pfnNetworkEditWaypoint = T_NAV_NETWORK_vEditWaypoint;
-    seams.pfnNetworkDeleteWaypoint = T_NAV_NETWORK_vDeleteWaypoint;
-    seams.pfnNetworkMultiWaypointTransfer = T_NAV_NETWORK_vMultiWaypointTransfer;
-    T_NAV_TWR_vSetSeams(&seams);
     T_NAV_NETWORK_vReset();
     TEST_NAV_vAddSeams(s_addressSeams(s_ownAddress));
     TEST_NAV_vAddSeams(s_signalSeams());
@@ -160,8 +153,9 @@ TEST_F(NavNetwork, SlicesStoreDeleteAndLeaveByKind) {
   EXPECT_EQ(s_refreshes.size(), 2u);
   EXPECT_FALSE(T_NAV_TWR_bGetMultiWaypointFlag());
   // A slice for the own address changes nothing of bank 0.
+  const std::vector<WAYPOINT> own(T_NAV_TWR_pBank0(), T_NAV_TWR_pBank0() + NAV_WAYPOINT_SLOTS);
   EXPECT_TRUE(T_NAV_NETWORK_bSetWaypointData(0, 0, 1, add, NAV_NETWORK_OP_ADD));
-  EXPECT_EQ(T_NAV_TWR_pBank0()[0].u8Status, 0);
+  EXPECT_EQ(std::memcmp(own.data(), T_NAV_TWR_pBank0(), sizeof(WAYPOINT) * NAV_WAYPOINT_SLOTS), 0);
 }
 
 TEST_F(NavNetwork, SlicesAndFetchesBeyondTheTableAreRefused) {

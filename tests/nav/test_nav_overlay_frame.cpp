@@ -325,6 +325,8 @@ TEST_F(NavOverlayFrameOrder, TheStepsComeInTheirOrder) {
   T_NAV_pGetRoute(1)->nCount = 2;
   T_NAV_pGetRoute(1)->bHide = 1;
   T_NAV_pGetRoute(2)->nCount = 2;
+  T_NAV_pGetRoute(2)->anWaypoint[0] = a;  // its points stored waypoints (slot 0 is the root group's)
+  T_NAV_pGetRoute(2)->anWaypoint[1] = b;
   H_DATABASE_bUpdateValueS32(FCID("CCRT"), 2, 2);
   H_DATABASE_bUpdateValueU32(FCID("ICWP"), a, 2);
   // Target rings and grid on A; the route being travelled from A to B with its alarm limits.

@@ -17,14 +17,6 @@ namespace {
 
 using Bytes = std::vector<U8>;
 
-void s_realConverters(void) {
-  static T_NAV_TWR_SEAMS seams;
-  seams = *T_NAV_TWR_pSeams();
-  seams.pfnBigEndianToHost = T_NAV_DATA_vBigEndianToHost;
-  seams.pfnConvertRecord = T_NAV_DATA_nConvertRecord;
-  T_NAV_TWR_vSetSeams(&seams);
-}
-
 WAYPOINT s_wp(const char* name, U8 icon = 3, bool hide = false) {
   WAYPOINT w = {};
   w.u8Status = NAV_KIND_SAVED;
@@ -88,7 +80,6 @@ class NavPcLink : public ::testing::Test {
  protected:
   void SetUp() override {
     NAV_DOUBLES_vFreshStoreWithGroups();
-    s_realConverters();
   }
   void TearDown() override {
     T_NAV_DATA_vFillBufferEnd();

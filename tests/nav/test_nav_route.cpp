@@ -559,12 +559,13 @@ TEST_F(NavRoute, GoToPositionOnOpenWaterMakesATemporaryCursorWaypoint) {
   H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, 2);
   H_DATABASE_bUpdateValueS32(FCID("ICLT"), Y0 + 2000, 2);
   H_DATABASE_bUpdateValueS32(FCID("ICLN"), X0 + 10, 2);
+  H_DATABASE_vDeleteEntry(FCID("SWID"));  // the data manager's names count from WP001
   T_NAV_vHandleGoTo_GoToCursorPosition();
   const std::vector<U16> r = s_route();
   ASSERT_EQ(r.size(), 2u);
   const WAYPOINT wp = s_wp(r[1]);
   EXPECT_EQ(wp.u8Status, NAV_KIND_TEMPORARY);
-  EXPECT_EQ(wp.sName[0], '\0');
+  EXPECT_STREQ(wp.sName, "WP001") << "named by the data manager as every unnamed add";
   EXPECT_EQ(wp.pt.y, Y0 + 2000);
   EXPECT_EQ(s_u("ICWP"), r[1]);
   EXPECT_EQ(g_navTask.count("sema 100"), 1u);

@@ -43,11 +43,14 @@ class NavRoutes : public ::testing::Test {
 };
 
 TEST_F(NavRoutes, NextSharedRouteMovesTheSeparator) {
+  // Ten shared routes of their own names over waypoint 2 (above the root group's header and body).
+  navgen::WriteFile(NAV_DOUBLES_Root() + "/wpts/2", navgen::File(147984, 2, 3, 2, navgen::Waypoint(1, 1, 0, 5, 0, 0, "P")));
   for (U16 i = 0; i < 10; i++) {
-    navgen::WriteFile(s_routeFile(i), navgen::File(147984, 3, 3, i, navgen::Route(1, false, false, 7, "S", {0})));
+    navgen::WriteFile(s_routeFile(i),
+                      navgen::File(147984, 3, 3, i, navgen::Route(1, false, false, 7, "S" + std::to_string(i), {2})));
   }
   T_NAV_vInitTracksWaypointsRoutes();
-  ROUTE r = s_route({0});
+  ROUTE r = s_route({2});
   EXPECT_EQ(T_NAV_nAddRoute(&r), 10);
   S16 maxShare = 0, minLock = 0, sep = 0;
   T_NAV_TWR_vGetRouteSeparators(&maxShare, &minLock, &sep);
@@ -56,7 +59,7 @@ TEST_F(NavRoutes, NextSharedRouteMovesTheSeparator) {
   U32 clrt = 0;
   ASSERT_TRUE(H_DATABASE_bFetchU32(FCID("CLRT"), &clrt, nullptr, nullptr));
   EXPECT_EQ(clrt, 10u);
-  ROUTE notShared = s_route({0}, 1, true);
+  ROUTE notShared = s_route({2}, 1, true);
   EXPECT_EQ(T_NAV_nAddRoute(&notShared), 49);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/store/h_database.h"
+#include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/task/t_nav_cursor.h"
@@ -96,12 +97,12 @@ TEST_F(NavRovelo, SavesFromTheMotorAndFromCopies) {
   EXPECT_EQ(T_NAV_u16SaveRoveloFromVectro(&r), 0);
   EXPECT_EQ(r.tHeader.u32Style, 1u);
   EXPECT_EQ(r.tHeader.u32Color, 23u);
-  EXPECT_EQ(g_navSeams.count("link 49157 19456"), 1u);  // default group 0xC005, link 0x4C00
+  EXPECT_EQ(NAV_DOUBLES_nInGroup(0x4C00), 1u);  // in the default group once
   ROVELO copy = s_track("C", 5, {{1, 2}});
   copy.tHeader.u32Color = 3;
   EXPECT_EQ(T_NAV_u16SaveRoveloFromCopyMove(&copy), 1);
   EXPECT_EQ(T_NAV_TWR_pRoveloSlot(1)->tHeader.u32Color, 3u);
-  EXPECT_EQ(g_navSeams.count("link 49157 19457"), 1u);
+  EXPECT_EQ(NAV_DOUBLES_nInGroup(0x4C01), 1u);
   ROUTE route = {};
   route.u32DateTime = 4;
   const U16 n = T_NAV_u16SaveRouteFromVectro(&route);
@@ -109,7 +110,7 @@ TEST_F(NavRovelo, SavesFromTheMotorAndFromCopies) {
   U32 clrt = 0xFFFF;
   H_DATABASE_bFetchU32(FCID("CLRT"), &clrt, nullptr, nullptr);
   EXPECT_EQ(clrt, n);
-  EXPECT_EQ(g_navSeams.count("link 49157 " + std::to_string(0x8800 + n)), 1u);
+  EXPECT_EQ(NAV_DOUBLES_nInGroup(static_cast<U16>(0x8800 + n)), 1u);
   // Overwriting a slot: counted once, written when it has points; slot 50 refused.
   EXPECT_TRUE(T_NAV_bSaveRovelo(7, &r, FALSE));
   EXPECT_TRUE(s_exists(7));
@@ -310,6 +311,7 @@ class NavBackTrack : public NavRovelo {
 };
 
 TEST_F(NavBackTrack, FromTheNewestPointBackwards) {
+  H_DATABASE_bUpdateValueU32(FCID("IDTM"), 777, P_NORMAL);  // dated: the default group takes it
   EXPECT_EQ(make(), NAV_NO_INDEX);  // an empty current track
   add(0, 20, 4);
   EXPECT_EQ(make(), NAV_NO_INDEX);
@@ -332,7 +334,7 @@ TEST_F(NavBackTrack, FromTheNewestPointBackwards) {
   EXPECT_EQ(r.tHeader.ptUpperRight.y, 80);
   EXPECT_NEAR(r.tHeader.u32TotalLengthFt, 262, 2);  // 80 m
   EXPECT_EQ(g_navSeams.count("uid"), 1u);
-  EXPECT_EQ(g_navSeams.count("link 49157 19456"), 1u);
+  EXPECT_EQ(NAV_DOUBLES_nInGroup(0x4C00), 1u);  // in the default group once
   EXPECT_EQ(g_navSeams.count("follow 0"), 1u);
   EXPECT_TRUE(s_exists(0));
   // The counter goes on; after a delete-all (which writes 0) it starts again at RV0001.

@@ -111,14 +111,7 @@ TEST_F(NavScan, DuplicatesFlagTheLaterOfTwoEqualSlots) {
 }
 
 TEST_F(NavScan, StoreAddsAndDeletesReachTheTables) {
-  // With the real tables behind the store's seams an add flags the new slot at once and a
-  // delete's full rescan clears it.
-  T_NAV_TWR_SEAMS seams = *T_NAV_TWR_pSeams();
-  seams.pfnSetDuplicateFlag = T_NAV_TWR_vSetDuplicateFlag;
-  seams.pfnScanForDuplicates = T_NAV_TWR_vScanForDuplicates;
-  seams.pfnDeclutterWaypointsAdd = T_NAV_TWR_vDeclutterWaypointsAdd;
-  seams.pfnDeclutterWaypointsScan = T_NAV_TWR_vDeclutterWaypointsScan;
-  T_NAV_TWR_vSetSeams(&seams);
+  // An add flags the new slot in the tables at once and a delete's full rescan clears it.
   WAYPOINT a = s_wp(0, 0, "A"), b = s_wp(0, 0, "A"), c = s_wp(1000, 0, "C");
   const U16 first = T_NAV_u16WaypointAdd(&a, TRUE, FALSE);
   const U16 second = T_NAV_u16WaypointAdd(&b, TRUE, FALSE);
@@ -132,14 +125,21 @@ TEST_F(NavScan, StoreAddsAndDeletesReachTheTables) {
   EXPECT_EQ(right(second), -1);  // no longer a duplicate: it declutters against the third
 }
 
-TEST_F(NavScan, DeclutterAtLevel20WithIconsOf30) {
-  // Level 20: 4096 units of 2^-20 pixels per metre, 256 m a pixel, a window of 262,144 m;
-  // icons of 30 x 30 give limits of 45 pixels.
+TEST_F(NavScan, DeclutterAtLevel20WithTheLargeIcons) {
+  // Level 20: 4096 units of 2^-20 pixels per metre, 256 m a pixel, a window of 262,144 m; the
+  // limits are one and a half of the first large waypoint icon's width and height in pixels.
+  S32 width = 0, height = 0;
+  T_NAV_TWR_vGetLargeIconSize(&width, &height);
+  ASSERT_GT(width, 0);
+  ASSERT_GT(height, 0);
+  const S32 across = static_cast<S32>(width * 1.5), down = static_cast<S32>(height * 1.5);
+  ASSERT_LT(across + 33, 1000) << "the positions below stay within the window";
+  const S32 apart = (across + 33) * 256;  // the same row, a clear gap between the icons
   s_put(0, 0, s_wp(0, 0, "A"));
-  s_put(0, 1, s_wp(11000, 100, "B"));  // 43 pixels right: overlapping icons
+  s_put(0, 1, s_wp((across - 2) * 256, 100, "B"));  // two pixels within the limit: overlapping icons
   s_put(0, 2, s_wp(5000000, 5000000, "ALONE"));
   s_put(0, 3, s_wp(200000, 500000, "LEFT"));
-  s_put(0, 4, s_wp(220000, 500000, "RIGHT"));  // 20,000 m right: 78 pixels, the same row
+  s_put(0, 4, s_wp(200000 + apart, 500000, "RIGHT"));
   s_put(0, 5, s_wp(0, 0, "UNDATED", 0));
   s_put(1, 0, s_wp(20038000, -3000000, "EAST"));
   s_put(1, 1, s_wp(-20038000, -3000000, "WEST"));  // 600 m across the 180th meridian
@@ -149,7 +149,7 @@ TEST_F(NavScan, DeclutterAtLevel20WithIconsOf30) {
   EXPECT_EQ(right(0), -1);
   EXPECT_EQ(right(1), -1);
   EXPECT_EQ(right(2), NAV_DECLUTTER_FREE);
-  EXPECT_EQ(right(3), 20000);
+  EXPECT_EQ(right(3), apart);
   EXPECT_EQ(right(4), NAV_DECLUTTER_FREE);
   EXPECT_EQ(right(5), NAV_DECLUTTER_FREE);  // a date of 0 takes no part
   EXPECT_EQ(right(s_index(1, 0)), -1);
@@ -158,18 +158,19 @@ TEST_F(NavScan, DeclutterAtLevel20WithIconsOf30) {
   EXPECT_EQ(right(s_index(2, 1)), NAV_DECLUTTER_FREE);
   for (U32 i : {0u, 1u, 2u, 3u, 4u, 5u}) EXPECT_EQ(left(i), right(i)) << i;
 
-  // A row apart (46 pixels above) the icons do not meet and there is no room to take.
+  // A row apart (one pixel past the height's limit above) the icons do not meet and there is no
+  // room to take.
   s_put(0, 6, s_wp(300000, -2000000, "LOW"));
-  s_put(0, 7, s_wp(301000, -2000000 + 46 * 256, "HIGH"));
+  s_put(0, 7, s_wp(301000, -2000000 + (down + 1) * 256, "HIGH"));
   // A duplicate of RIGHT on the same spot is left out as source and as partner.
-  s_put(0, 8, s_wp(220000, 500000, "RIGHT"));
+  s_put(0, 8, s_wp(200000 + apart, 500000, "RIGHT"));
   T_NAV_TWR_vInitialScan();
   EXPECT_EQ(right(6), NAV_DECLUTTER_FREE);
   EXPECT_EQ(right(7), NAV_DECLUTTER_FREE);
   ASSERT_TRUE(T_NAV_TWR_bIsDuplicateWaypoint(8));
   EXPECT_EQ(right(4), NAV_DECLUTTER_FREE);
   EXPECT_EQ(right(8), NAV_DECLUTTER_FREE);
-  EXPECT_EQ(right(3), 20000);
+  EXPECT_EQ(right(3), apart);
 
   // B removed. The left pane at level 10 (a window of 256 m) is rebuilt alone: the main table
   // still shows the overlap, until it is rebuilt too.
@@ -177,14 +178,14 @@ TEST_F(NavScan, DeclutterAtLevel20WithIconsOf30) {
   H_DATABASE_bUpdateValueS32(FCID("SNCL"), 10, P_NORMAL);
   T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE_LEFT);
   EXPECT_EQ(left(0), NAV_DECLUTTER_FREE);
-  EXPECT_EQ(left(3), NAV_DECLUTTER_FREE);  // 20,000 m lies beyond the window
+  EXPECT_EQ(left(3), NAV_DECLUTTER_FREE);  // RIGHT lies beyond the window
   EXPECT_EQ(right(0), -1);
   T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE_RIGHT);
   EXPECT_EQ(right(0), NAV_DECLUTTER_FREE);
-  EXPECT_EQ(right(3), 20000);
+  EXPECT_EQ(right(3), apart);
   // Switched off, a rescan changes nothing; an add still updates its own slot.
   T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(TRUE);
-  s_put(0, 1, s_wp(11000, 100, "B"));
+  s_put(0, 1, s_wp((across - 2) * 256, 100, "B"));
   T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE_BOTH);
   EXPECT_EQ(right(0), NAV_DECLUTTER_FREE);
   T_NAV_TWR_vDeclutterWaypointsAdd(1);

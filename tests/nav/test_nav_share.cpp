@@ -17,6 +17,7 @@
 #include "nav/exchange/t_nav_network.h"
 #include "nav/exchange/t_nav_share.h"
 #include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_group.h"
 #include "net/t_slp_client.h"
 #include "support/gmsg_testing.h"
 #include "support/nav_doubles.h"
@@ -165,13 +166,6 @@ class NavShare : public ::testing::Test {
  protected:
   void SetUp() override {
     NAV_DOUBLES_vFreshStore();
-    static T_NAV_TWR_SEAMS seams;
-    seams = *T_NAV_TWR_pSeams();
-    seams.pfnNetworkAddWaypoint = T_NAV_NETWORK_vAddWaypoint;
-    seams.pfnNetworkEditWaypoint = T_NAV_NETWORK_vEditWaypoint;
-    seams.pfnNetworkDeleteWaypoint = T_NAV_NETWORK_vDeleteWaypoint;
-    seams.pfnNetworkMultiWaypointTransfer = T_NAV_NETWORK_vMultiWaypointTransfer;
-    T_NAV_TWR_vSetSeams(&seams);
     T_NAV_NETWORK_vReset();
     TEST_NAV_vAddSeams(kShare);
     T_NAV_SHARE_vReset();
@@ -247,13 +241,18 @@ TEST_F(NavShare, RegistrationsByFlagSharingAndPeerKnowledge) {
       {"flag 7 registers", true, false, 7, 0x1A0000, true, true, 1},
       {"sharing off", false, true, 1, 0x1A0001, false, false, 0},
       {"unregister", true, true, 0, 0x1A0001, false, false, 0},
-      // Accepted without a waypoint to send: no slice, and the counter-registration still goes.
+      // Accepted with nothing to send (no waypoint, the root group's slots freed): no slice, and
+      // the counter-registration still goes.
       {"no waypoints", true, false, 1, 0x1A0000, false, true, 1, false},
   };
   for (const Case& c : cases) {
     SetUp();
     if (c.waypoints) {
       ASSERT_NE(s_addWaypoint("ONE"), NAV_NO_INDEX);
+    } else {
+      for (U16 link : {0xC000, 0xC001, 0xCFFF}) T_NAV_vFreeGroupSlot(link);
+      ASSERT_EQ(T_NAV_TWR_nGetGroupTotalCount(), 0) << c.name;
+      T_NAV_TWR_vSetMaxUsedWaypointIndex(0, 0);  // the high mark of an empty bank
     }
     if (c.knownPeer) {
       ASSERT_EQ(T_NAV_NETWORK_nAddPeer(kPeer), 1);

@@ -92,13 +92,6 @@ class NavShareLoopback : public ::testing::Test {
   void SetUp() override {
     NAV_DOUBLES_vFreshStore();
     TEST_GMSG_vStartTasks(false);
-    static T_NAV_TWR_SEAMS seams;
-    seams = *T_NAV_TWR_pSeams();
-    seams.pfnNetworkAddWaypoint = T_NAV_NETWORK_vAddWaypoint;
-    seams.pfnNetworkEditWaypoint = T_NAV_NETWORK_vEditWaypoint;
-    seams.pfnNetworkDeleteWaypoint = T_NAV_NETWORK_vDeleteWaypoint;
-    seams.pfnNetworkMultiWaypointTransfer = T_NAV_NETWORK_vMultiWaypointTransfer;
-    T_NAV_TWR_vSetSeams(&seams);
     T_NAV_NETWORK_vReset();
     TEST_NAV_vAddSeams(s_addressSeams());
     // The real message layer: none of its calls doubled.

@@ -2,6 +2,7 @@
 // the EX family on a space and on the unit; the FromMMC family; the collection of a space.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,16 @@ WAYPOINT s_wp(const char* name, U8 kind = NAV_KIND_SAVED) {
 }
 
 bool s_exists(const std::string& path) { return std::filesystem::exists(NAV_DOUBLES_Root() + "/" + path); }
+
+// The names of the waypoint files on the flash.
+std::vector<std::string> s_waypointFiles(void) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(NAV_DOUBLES_Root() + "/wpts", ec))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // An allocator that fails its n-th call (counting from 1) and counts what is still held.
 int s_failAt = 0, s_calls = 0, s_held = 0;
@@ -174,9 +185,10 @@ TEST_F(NavSpace, FormsOnTheSelectionSpace) {
   WAYPOINT group = s_wp("G", NAV_KIND_GROUP_HEADER);
   EXPECT_EQ(T_NAV_u16WaypointAddEX(space, &group, FALSE), NAV_NO_INDEX);
   WAYPOINT w = s_wp("A");
+  const std::vector<std::string> files = s_waypointFiles();  // the root group's
   EXPECT_EQ(T_NAV_nAddWaypointEX(space, &w, FALSE), 0);
   EXPECT_EQ(T_NAV_u16WaypointAddEX(space, &w, FALSE), 1);
-  EXPECT_FALSE(s_exists("wpts/0"));
+  EXPECT_EQ(s_waypointFiles(), files);
   EXPECT_TRUE(T_NAV_bWaypointsExistEX(space));
   EXPECT_FALSE(T_NAV_bDeleteWaypointEX(space, 0, FALSE));  // done, but the answer is FALSE
   EXPECT_EQ(space->pWaypoint[0].u8Status, 0);

@@ -109,8 +109,9 @@ class NavSync : public ::testing::Test {
 };
 
 TEST_F(NavSync, NothingSharedGivesTheTwelveByteRecord) {
-  // No tree at all: the store as the plain doubles leave it.
-  NAV_DOUBLES_vFreshStore(3);
+  // No tree at all: the fresh store's root header, body and not-shared body freed.
+  for (U16 link : {0xC000, 0xC001, 0xCFFF}) T_NAV_vFreeGroupSlot(link);
+  ASSERT_EQ(T_NAV_TWR_nGetGroupTotalCount(), 0);
   const std::vector<U8> record = s_record();
   EXPECT_EQ(record, (std::vector<U8>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(T_NAV_u32HashAllSharedNavData(), 0u);

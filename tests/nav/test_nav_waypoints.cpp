@@ -10,6 +10,7 @@
 #include "engine/nv/nv_math.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_visible.h"
+#include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_scan.h"
@@ -33,11 +34,12 @@ U16 s_add(U8 kind, bool notShared, const char* name = "W") {
   return T_NAV_u16WaypointAdd(&w, FALSE, FALSE);
 }
 
-// Waypoint files for the given slots, then a restart of the store.
+// Waypoint files for the given slots (each its own name: the start keeps one of equal
+// waypoints), then a restart of the store.
 void s_files(const std::vector<std::pair<U16, U8>>& slots) {
   for (auto [slot, status] : slots) {
     navgen::WriteFile(NAV_DOUBLES_Root() + "/wpts/" + std::to_string(slot),
-                      navgen::File(147984, 2, 3, slot, navgen::Waypoint(status, 1, 0, 5, 0, 0, "F")));
+                      navgen::File(147984, 2, 3, slot, navgen::Waypoint(status, 1, 0, 5, 0, 0, "F" + std::to_string(slot))));
   }
   T_NAV_vInitTracksWaypointsRoutes();
 }
@@ -50,8 +52,9 @@ class NavWaypoints : public ::testing::Test {
   void TearDown() override { H_DATABASE_vDeleteEntry(FCID("SLNG")); }
 };
 
-// Shared waypoints fill from the bottom, locked ones from the top, each half stopping six slots
-// short of the separator (a man-overboard waypoint at it). An add never moves the bounds, so on
+// Shared waypoints fill from the bottom (above the root group's header and body in slots 0 and 1),
+// locked ones from the top (below the root's not-shared body in 2999), each half stopping six
+// slots short of the separator (a man-overboard waypoint at it). An add never moves the bounds, so on
 // a fresh store the shared half looked full at slot 1493 with 1,500 slots free above it, until
 // a restart recounted them: a half that looks full is now counted again before the add refuses,
 // and the separator moves to the middle of what is free.
@@ -64,10 +67,10 @@ TEST_F(NavWaypoints, HalvesAroundTheSeparator) {
   std::vector<U16> shared, locked;
   for (U16 s; (s = s_add(NAV_KIND_SAVED, false)) != 0xFFFF;) shared.push_back(s);
   for (U16 s; (s = s_add(NAV_KIND_SAVED, true)) != 0xFFFF;) locked.push_back(s);
-  ASSERT_EQ(shared.size(), 2983u);  // 0-2983 without slot 2: past the old separator
-  EXPECT_EQ(shared.front(), 0);
-  EXPECT_EQ(shared[1492], 1493);
-  EXPECT_EQ(shared[1493], 1494);
+  ASSERT_EQ(shared.size(), 2981u);  // 3-2983: past the old separator
+  EXPECT_EQ(shared.front(), 3);
+  EXPECT_EQ(shared[1490], 1493);
+  EXPECT_EQ(shared[1491], 1494);
   EXPECT_EQ(shared.back(), 2983);
   EXPECT_EQ(locked, (std::vector<U16>{2997}));  // below the locked waypoint at 2998
   T_NAV_TWR_vGetSeparators(nullptr, nullptr, &sep);
@@ -79,16 +82,20 @@ TEST_F(NavWaypoints, HalvesAroundTheSeparator) {
   std::vector<U32> free;
   for (U32 q = 0; q < NAV_WAYPOINT_SLOTS; q++)
     if (T_NAV_pGetWaypoint(q)->u8Status == NAV_KIND_FREE) free.push_back(q);
-  EXPECT_EQ(free, (std::vector<U32>{2995, 2999}));
-  EXPECT_FALSE(navgen::Exists(s_path(0)));
+  EXPECT_EQ(free, (std::vector<U32>{2995}));
+  EXPECT_EQ(T_NAV_pGetWaypoint(2999)->u8Status, NAV_KIND_GROUP_BODY) << "the root's not-shared body";
+  EXPECT_FALSE(navgen::Exists(s_path(shared.front())));
+  EXPECT_FALSE(navgen::Exists(s_path(shared.back())));
 }
 
 TEST_F(NavWaypoints, SharedRegionAtTheGapRecomputesFirst) {
+  // Shared waypoints in 2-1494 (above the root group's header and body) and a not-shared one in
+  // 1506, put into the table and recounted as a start does: too many for the start to link into
+  // the root's chain, which would collect those it cannot reach.
   H_DATABASE_bUpdateValueU32(FCID("CCST"), 6, P_NORMAL);
-  std::vector<std::pair<U16, U8>> slots;
-  for (U16 s = 0; s <= 1494; s++) slots.push_back({s, 0x01});
-  slots.push_back({1506, 0x81});
-  s_files(slots);
+  for (U16 s = 2; s <= 1494; s++) T_NAV_TWR_pBank(0)[s] = s_wp(NAV_KIND_SAVED, false, ("F" + std::to_string(s)).c_str());
+  T_NAV_TWR_pBank(0)[1506] = s_wp(NAV_KIND_SAVED, true, "L");
+  T_NAV_TWR_vStatisticWaypointStore(TRUE);
   S32 maxShare = 0, sep = 0;
   T_NAV_TWR_vGetSeparators(&maxShare, nullptr, &sep);
   ASSERT_EQ(maxShare, 1494);
@@ -102,7 +109,7 @@ TEST_F(NavWaypoints, SharedRegionAtTheGapRecomputesFirst) {
 }
 
 TEST_F(NavWaypoints, CompactionMendsRoutesOnFlash) {
-  s_files({{0, 0x01}, {100, 0x01}, {101, 0x81}, {2998, 0x81}});
+  s_files({{2, 0x01}, {100, 0x01}, {101, 0x81}, {2998, 0x81}});
   ROUTE r = {};
   r.nCount = 2;
   r.u32DateTime = 9;
@@ -110,7 +117,7 @@ TEST_F(NavWaypoints, CompactionMendsRoutesOnFlash) {
   r.anWaypoint[1] = 101;
   ASSERT_EQ(T_NAV_nAddRoute(&r), 0);
   // The halves touch: a man-overboard add moves the lowest not-shared item up first.
-  EXPECT_EQ(s_add(NAV_KIND_MOB, false), 1);
+  EXPECT_EQ(s_add(NAV_KIND_MOB, false), 3);  // the first free slot above the root and slot 2
   EXPECT_EQ(T_NAV_pGetWaypoint(101)->u8Status, NAV_KIND_FREE);
   EXPECT_EQ(T_NAV_pGetWaypoint(2997)->u8Status, NAV_KIND_SAVED);
   T_NAV_vInitTracksWaypointsRoutes();  // restart
@@ -119,11 +126,12 @@ TEST_F(NavWaypoints, CompactionMendsRoutesOnFlash) {
   EXPECT_FALSE(navgen::Exists(s_path(101)));
 }
 
-TEST_F(NavWaypoints, SeparatorOffTakesSlotZero) {
-  for (int i = 0; i < 10; i++) ASSERT_EQ(s_add(NAV_KIND_SAVED, false), i);
-  T_NAV_bDeleteWaypoint(0, FALSE);
+TEST_F(NavWaypoints, SeparatorOffTakesTheLowestFreeSlot) {
+  // Slots 0 and 1 hold the root group's header and body.
+  for (int i = 2; i < 12; i++) ASSERT_EQ(s_add(NAV_KIND_SAVED, false), i);
+  T_NAV_bDeleteWaypoint(2, FALSE);
   T_NAV_TWR_bDisableShareLockSeperator(TRUE);
-  EXPECT_EQ(s_add(NAV_KIND_SAVED, false), 0);
+  EXPECT_EQ(s_add(NAV_KIND_SAVED, false), 2);
   EXPECT_EQ(s_add(NAV_KIND_SAVED, true), 2998);
 }
 
@@ -132,8 +140,10 @@ TEST_F(NavWaypoints, OnlyWaypointKindsAreAdded) {
     EXPECT_EQ(s_add(kind, false), 0xFFFF) << int(kind);
   }
   EXPECT_TRUE(g_navSeams.calls.empty());
-  EXPECT_EQ(T_NAV_pGetWaypoint(0)->u8Status, NAV_KIND_FREE);
-  EXPECT_FALSE(navgen::Exists(s_path(0)));
+  // Slot 2, the first above the root group's header and body, stays free and without a file.
+  EXPECT_EQ(T_NAV_pGetWaypoint(2)->u8Status, NAV_KIND_FREE);
+  EXPECT_FALSE(navgen::Exists(s_path(2)));
+  EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), 0);
 }
 
 TEST_F(NavWaypoints, OverwriteMakesTemporarySavedAndKeepsManOverboard) {
@@ -183,39 +193,40 @@ TEST_F(NavWaypoints, DeletionClearsWhatNamesTheSlot) {
 }
 
 TEST_F(NavWaypoints, BulkModeRefreshesOnceAtTheEnd) {
-  // On one spot, "V" and "W" by turns: each slot from 2 on equals the one two below it (a
-  // duplicate), and slots 0 and 1 overlap in the declutter tables (level 20).
+  // On one spot, "V" and "W" by turns from slot 2 (above the root group's header and body): each
+  // slot from 4 on equals the one two below it (a duplicate), and slots 2 and 3 overlap in the
+  // declutter tables (level 20).
   H_DATABASE_bUpdateValueS32(FCID("SNCS"), 20, P_NORMAL);
   H_DATABASE_bUpdateValueS32(FCID("SNCL"), 20, P_NORMAL);
   T_NAV_TWR_vInitialScan();
   const S32* right = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
   const S32* left = T_NAV_TWR_pGetDeclutterWaypointTable(TRUE);
   T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
-  for (int i = 0; i < 100; i++) ASSERT_EQ(s_add(NAV_KIND_TEMPORARY, false, i % 2 == 0 ? "V" : "W"), i);
+  for (int i = 2; i < 102; i++) ASSERT_EQ(s_add(NAV_KIND_TEMPORARY, false, i % 2 == 0 ? "V" : "W"), i);
   // Bulk mode: neither table has seen the adds.
-  for (U32 i = 2; i < 100; i++) ASSERT_FALSE(T_NAV_TWR_bIsDuplicateWaypoint(i)) << i;
-  EXPECT_NE(right[0], NAV_DECLUTTER_OVERLAP);
-  EXPECT_NE(left[1], NAV_DECLUTTER_OVERLAP);
+  for (U32 i = 4; i < 102; i++) ASSERT_FALSE(T_NAV_TWR_bIsDuplicateWaypoint(i)) << i;
+  EXPECT_NE(right[2], NAV_DECLUTTER_OVERLAP);
+  EXPECT_NE(left[3], NAV_DECLUTTER_OVERLAP);
   T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
   // The end: both tables scanned once over everything.
-  for (U32 i = 2; i < 100; i++) {
+  for (U32 i = 4; i < 102; i++) {
     ASSERT_TRUE(T_NAV_TWR_bIsDuplicateWaypoint(i)) << i;
     EXPECT_EQ(T_NAV_TWR_nGetDuplicateWaypointIndex(i), i - 2) << i;  // the equal slot before it
   }
-  EXPECT_EQ(right[0], NAV_DECLUTTER_OVERLAP);
-  EXPECT_EQ(left[1], NAV_DECLUTTER_OVERLAP);
+  EXPECT_EQ(right[2], NAV_DECLUTTER_OVERLAP);
+  EXPECT_EQ(left[3], NAV_DECLUTTER_OVERLAP);
   EXPECT_EQ(g_navShared.count("bulk"), 1u);
   // Outside bulk mode an add refreshes its own slot: a "V" is a duplicate at once, an "X" on
   // the same spot overlaps at once.
-  ASSERT_EQ(s_add(NAV_KIND_TEMPORARY, false, "V"), 100);
-  EXPECT_TRUE(T_NAV_TWR_bIsDuplicateWaypoint(100));
-  const U32 equal = T_NAV_TWR_nGetDuplicateWaypointIndex(100);  // an equal "V" below it
-  EXPECT_LT(equal, 100u);
+  ASSERT_EQ(s_add(NAV_KIND_TEMPORARY, false, "V"), 102);
+  EXPECT_TRUE(T_NAV_TWR_bIsDuplicateWaypoint(102));
+  const U32 equal = T_NAV_TWR_nGetDuplicateWaypointIndex(102);  // an equal "V" below it
+  EXPECT_LT(equal, 102u);
   EXPECT_EQ(std::string(T_NAV_pGetWaypoint(equal)->sName), "V");
-  ASSERT_EQ(s_add(NAV_KIND_TEMPORARY, false, "X"), 101);
-  EXPECT_FALSE(T_NAV_TWR_bIsDuplicateWaypoint(101));
-  EXPECT_EQ(right[101], NAV_DECLUTTER_OVERLAP);
-  EXPECT_EQ(left[101], NAV_DECLUTTER_OVERLAP);
+  ASSERT_EQ(s_add(NAV_KIND_TEMPORARY, false, "X"), 103);
+  EXPECT_FALSE(T_NAV_TWR_bIsDuplicateWaypoint(103));
+  EXPECT_EQ(right[103], NAV_DECLUTTER_OVERLAP);
+  EXPECT_EQ(left[103], NAV_DECLUTTER_OVERLAP);
   H_DATABASE_vDeleteEntry(FCID("SNCS"));
   H_DATABASE_vDeleteEntry(FCID("SNCL"));
 }
@@ -265,28 +276,33 @@ TEST_F(NavWaypoints, NameCopyStaysInsideTheBuffer) {
   EXPECT_STREQ(full, "LONGNAME123");
 }
 
-TEST_F(NavWaypoints, UnnamedAddStaysUnnamedWithoutTheDataManager) {
-  const U16 unnamed = s_add(NAV_KIND_SAVED, false, "");
-  EXPECT_EQ(T_NAV_pGetWaypoint(unnamed)->sName[0], 0);
-  g_navSeams.defaultName = "WP007";
+TEST_F(NavWaypoints, UnnamedAddsTakeTheDataManagersDefaultNames) {
+  // The counter starts absent: the first unnamed add is "WP001".
+  const U16 first = s_add(NAV_KIND_SAVED, false, "");
+  EXPECT_STREQ(T_NAV_pGetWaypoint(first)->sName, "WP001");
+  H_DATABASE_bUpdateValueS32(FCID("SWID"), 6, P_NORMAL);
   const U16 named = s_add(NAV_KIND_SAVED, false, "");
   EXPECT_STREQ(T_NAV_pGetWaypoint(named)->sName, "WP007");
+  const U16 kept = s_add(NAV_KIND_SAVED, false, "OWN");
+  EXPECT_STREQ(T_NAV_pGetWaypoint(kept)->sName, "OWN") << "a named add keeps its name";
 }
 
 TEST_F(NavWaypoints, MotorWaypointsAreLinkedUnlessTemporary) {
-  // The data manager's visibility marks cleared (no group tree here: nothing is visible) and no
-  // new waypoint to highlight.
+  // The data manager's visibility marks cleared (nothing is visible) and no new waypoint to
+  // highlight.
   T_NAV_GROUP_vResetState();
   T_NAV_GROUP_vCheckWaypointInVisibleGroup();
   WAYPOINT w = s_wp(NAV_KIND_SAVED, false, "KF1");
   const U16 saved = T_NAV_u16SaveWaypointFromVectro(&w);
   EXPECT_TRUE(T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(saved));
   EXPECT_EQ(g_NavGroup.u16NewMarkedWpUid, saved);
-  EXPECT_EQ(g_navSeams.count("link " + std::to_string(0xC005) + " " + std::to_string(saved)), 1u);
+  EXPECT_EQ(NAV_DOUBLES_nInGroup(saved), 1u) << "linked into the default group";
+  const size_t linked = NAV_DOUBLES_Children().size();
   w = s_wp(NAV_KIND_TEMPORARY, false, "T");
   const U16 temporary = T_NAV_u16SaveWaypointFromVectro(&w);
   ASSERT_NE(temporary, 0xFFFF);
-  EXPECT_EQ(g_navSeams.count("link"), 1u);
+  EXPECT_EQ(NAV_DOUBLES_Children().size(), linked);
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyGroup(temporary));
   EXPECT_FALSE(T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(temporary));
   EXPECT_EQ(g_NavGroup.u16NewMarkedWpUid, saved);
   T_NAV_GROUP_vResetState();
@@ -319,9 +335,11 @@ TEST_F(NavWaypoints, RoomTestsStopAtTheSeparator) {
   s_files({{2, 0x01}, {2998, 0x81}});  // separator 1500
   EXPECT_TRUE(T_NAV_bThereIsMoreRoomForWP(FALSE));
   EXPECT_TRUE(T_NAV_bThereIsMoreRoomForWP(TRUE));
-  std::filesystem::remove_all(NAV_DOUBLES_Root() + "/wpts");
+  // The two waypoints gone (the root group's files kept).
+  std::filesystem::remove(s_path(2));
+  std::filesystem::remove(s_path(2998));
   std::vector<std::pair<U16, U8>> slots;
-  for (U16 s = 0; s < 10; s++) slots.push_back({s, 0x01});
+  for (U16 s = 2; s < 10; s++) slots.push_back({s, 0x01});  // above the root's header and body
   slots.push_back({11, 0x81});
   s_files(slots);  // separator 10: the walk up over the shared items stops at it
   S32 sep = 0;

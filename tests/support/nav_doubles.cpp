@@ -1,5 +1,6 @@
 #include "support/nav_doubles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -10,7 +11,9 @@
 #include "core/store/fs_utils.h"
 #include "core/store/h_database.h"
 #include "nav/exchange/t_nav_network.h"
+#include "nav/manager/t_nav_group.h"
 #include "nav/nav_seams.h"
+#include "support/nav_seams_table.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
@@ -29,32 +32,14 @@ namespace {
 void s_log(const std::string& text) { g_navSeams.calls.push_back(text); }
 std::string s_n(U32 v) { return std::to_string(v); }
 
-// The store's real neighbours, with the doubles below in place of those the tests record.
-T_NAV_TWR_SEAMS s_vDoubles(void) {
-  T_NAV_TWR_SEAMS d = *T_NAV_TWR_pDefaultSeams();
-  d.pfnGetDefaultWaypointName = []() -> const char* {
-    return g_navSeams.defaultName.empty() ? nullptr : g_navSeams.defaultName.c_str();
-  };
-  d.pfnGetDefaultWaypointNameForUNICODE = []() -> const char* { return nullptr; };
-  d.pfnInitGroups = [] {
-    s_log("groups");
-    T_NAV_TWR_vStatisticWaypointStore(TRUE);  // what the tree's start does to the halves
-  };
-  d.pfnGetDefaultGroup = []() -> U16 { return 0xC005; };
-  d.pfnAddLink = [](U16 group, U16 link) -> BOOLEAN {
-    s_log("link " + s_n(group) + " " + s_n(link));
-    return TRUE;
-  };
-  d.pfnGenerateRoveloUID = [](ROVELO*) { s_log("uid"); };
-  d.pfnRawNoteWithTimeout = [](char* note, U32 seconds) {
-    s_log(std::string("note ") + note + " " + std::to_string(seconds));
-  };
-  // Waypoint icons of 30 x 30 pixels; the motor's follow request.
-  d.pfnGetLargeIconSize = [](S32* w, S32* h) { *w = *h = 30; };
-  d.pfnFollowBackTrack = [](U16 i) { s_log("follow " + s_n(i)); };
+// The trolling motor's calls of the store, which the tests record: a recorded track's unique id
+// and the follow request of a back-track.
+NAV_SEAMS s_vMotor(void) {
+  NAV_SEAMS d{};
+  d.U_VECTRO_COMMON_vGenerateRoveloUID = [](ROVELO*) { s_log("uid"); };
+  d.U_VECTRO_vFollowBackTrack = [](U16 i) { s_log("follow " + s_n(i)); };
   return d;
 }
-const T_NAV_TWR_SEAMS s_doubles = s_vDoubles();
 
 // The interface's address the peer tables read when they start (a loopback address, which no
 // test sends to).
@@ -87,19 +72,7 @@ void NAV_DOUBLES_vShareChanges(void) {
   g_navShared = NavSeamLog();
 }
 
-void NAV_DOUBLES_vFreshStoreWithGroups(U32 u32RunState) {
-  static T_NAV_TWR_SEAMS withGroups = s_doubles;
-  withGroups.pfnInitGroups = T_NAV_GROUP_DATA_vInitGroups;
-  withGroups.pfnGetDefaultGroup = T_NAV_GROUP_DATA_nGetDefaultGroup;
-  withGroups.pfnAddLink = T_NAV_GROUP_DATA_bAddLink;
-  for (FOURCHARID id : {FCID("SNDG"), FCID("SUID"), FCID("SMDL"), FCID("SENU"), FCID("CGRP"), FCID("IPUF")}) {
-    H_DATABASE_vDeleteEntry(id);
-  }
-  NAV_DOUBLES_vFreshStore(u32RunState);
-  T_NAV_TWR_vSetSeams(&withGroups);
-  T_NAV_vInitTracksWaypointsRoutes();
-  g_navSeams.calls.clear();
-}
+void NAV_DOUBLES_vFreshStoreWithGroups(U32 u32RunState) { NAV_DOUBLES_vFreshStore(u32RunState); }
 
 void NAV_DOUBLES_vRestart(void) {
   T_NAV_vInitTracksWaypointsRoutes();
@@ -108,7 +81,13 @@ void NAV_DOUBLES_vRestart(void) {
 
 void NAV_DOUBLES_vInstall(void) {
   g_navSeams = NavSeamLog();
-  T_NAV_TWR_vSetSeams(&s_doubles);
+  // Into the test's table; a table of a fixture in force (a copy of it, as the card doubles make)
+  // stays.
+  NAV_SEAMS& seams = TEST_NAV_Seams();
+  const NAV_SEAMS motor = s_vMotor();
+  seams.U_VECTRO_COMMON_vGenerateRoveloUID = motor.U_VECTRO_COMMON_vGenerateRoveloUID;
+  seams.U_VECTRO_vFollowBackTrack = motor.U_VECTRO_vFollowBackTrack;
+  if (NAV_pSeams() == nullptr || NAV_pSeams() == &seams) TEST_NAV_vApplySeams();
   NAV_DOUBLES_vShareChanges();
 }
 
@@ -120,6 +99,27 @@ void NAV_DOUBLES_vInitProcess(void) {
     HOSTFS_vInit();
   });
 }
+
+std::vector<U16> NAV_DOUBLES_Children(U16 u16Group) {
+  if (u16Group == NAV_NO_INDEX) u16Group = T_NAV_GROUP_DATA_nGetDefaultGroup();
+  std::vector<U16> list(NAV_WAYPOINT_SLOTS, NAV_NO_INDEX);
+  list.resize(T_NAV_GROUP_DATA_nGetGroupChildList(u16Group, 0, list.data(), static_cast<U32>(list.size())));
+  return list;
+}
+
+size_t NAV_DOUBLES_nInGroup(U16 u16Link, U16 u16Group) {
+  const std::vector<U16> list = NAV_DOUBLES_Children(u16Group);
+  return static_cast<size_t>(std::count(list.begin(), list.end(), u16Link));
+}
+
+std::string NAV_DOUBLES_Note(U32* pu32Seconds) {
+  const POPUP_ALARMWINDOW* note = g_NavGroup.pPopupAlarmWindow;
+  if (note == nullptr || !note->window.bActive || note->pStrMessage == nullptr) return "";
+  if (pu32Seconds != nullptr) *pu32Seconds = note->nUINoteCountdown;
+  return note->pStrMessage;
+}
+
+void NAV_DOUBLES_vClearNote(void) { T_NAV_GROUP_vExitAlarmMessage(); }
 
 std::string NAV_DOUBLES_Root(void) { return std::string(HOSTFS_pcBoardRoot()) + "/usr/tolvin"; }
 
@@ -133,7 +133,8 @@ void NAV_DOUBLES_vFreshStore(U32 u32RunState) {
     std::filesystem::remove_all(NAV_DOUBLES_Root() + "/" + dir);
   }
   for (FOURCHARID id : {FCID("CCST"), FCID("SWID"), FCID("CLWC"), FCID("ICWP"), FCID("ITWP"), FCID("IGWP"), FCID("CLRT"),
-                        FCID("IDTM"), FCID("SNTV"), FCID("SNV2"), FCID("SNDS"), FCID("SNRC"), FCID("SNDV"), FCID("SLNG")}) {
+                        FCID("IDTM"), FCID("SNTV"), FCID("SNV2"), FCID("SNDS"), FCID("SNRC"), FCID("SNDV"), FCID("SLNG"),
+                        FCID("SNDG"), FCID("SUID"), FCID("SMDL"), FCID("SENU"), FCID("CGRP"), FCID("IPUF")}) {
     H_DATABASE_vDeleteEntry(id);
   }
   for (char c = '1'; c <= '8'; c++) {

@@ -1,5 +1,5 @@
-// Recording doubles of the navigation store's neighbours (T_NAV_TWR_SEAMS) and a fresh store on
-// the test's board folder.
+// Recording doubles of the navigation store's calls of the trolling motor (in the navigation
+// area's table) and a fresh store on the test's board folder.
 #pragma once
 
 #include <string>
@@ -9,8 +9,7 @@
 #include "board/navmath/nav_records.h"
 
 struct NavSeamLog {
-  std::vector<std::string> calls;  // "groups", "link 49157 5", "uid", "note TEXT 2", "follow 0"
-  std::string defaultName;          // the data manager's next default name ("" = none)
+  std::vector<std::string> calls;  // "uid", "follow 0"
   size_t count(const std::string& prefix) const;
 };
 
@@ -31,8 +30,9 @@ void NAV_DOUBLES_vInitProcess(void);
 // Removes the navigation folders of the board, the store's settings items, sets "CCST" (0: absent)
 // and language 0, installs the doubles and runs the start-up load.
 void NAV_DOUBLES_vFreshStore(U32 u32RunState = 3);
-// A fresh store as above whose group-tree seams are the real tree (the tree's items "SNDG",
-// "SUID", "SMDL", "SENU", "CGRP" and "IPUF" removed first): the root is built by the load.
+// The same fresh store (the group tree is always the real one, its items "SNDG", "SUID", "SMDL",
+// "SENU", "CGRP" and "IPUF" removed with the others: the root is built by the load, its header in
+// slot 0, its body in slot 1 and its not-shared body in slot 2999).
 void NAV_DOUBLES_vFreshStoreWithGroups(U32 u32RunState = 3);
 // A new group (dated 7, no parent yet) linked into parent unless parent is 0xFFFF; its link, and
 // *pbLinked whether the add took it.
@@ -40,5 +40,12 @@ U16 NAV_DOUBLES_u16NewGroup(U16 u16Parent, const char* name, bool bNotShared = f
                             bool* pbLinked = nullptr);
 // The start-up load again on the same board, with the seams in place.
 void NAV_DOUBLES_vRestart(void);
+// The items of a group in chain order (the default group when 0xFFFF), and how often link is among them.
+std::vector<U16> NAV_DOUBLES_Children(U16 u16Group = 0xFFFF);
+size_t NAV_DOUBLES_nInGroup(U16 u16Link, U16 u16Group = 0xFFFF);
+// The data manager's note on screen as 8-bit text ("" when none is up) and its seconds.
+std::string NAV_DOUBLES_Note(U32* pu32Seconds = nullptr);
+// Takes the data manager's note down.
+void NAV_DOUBLES_vClearNote(void);
 // The navigation root on the host.
 std::string NAV_DOUBLES_Root(void);

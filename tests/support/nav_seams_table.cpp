@@ -124,7 +124,8 @@
   X(U_VECTRO_vFollowRouteFromPt)                                                                              \
   X(U_VECTRO_vReverseRoute)                                                                                   \
   X(U_LIVEMAPPER_s32GetFTCContour)                                                                            \
-  X(U_CHART_GENERIC_vQSVPilotInit)
+  X(U_CHART_GENERIC_vQSVPilotInit)                                                                             \
+  X(U_VECTRO_vFollowBackTrack)
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "core/store/h_database.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/store/t_nav_twr_scan.h"
@@ -23,7 +24,8 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-TRACK s_current;
+// The navigation task's current track, which the back-track reads.
+TRACK& s_current = *T_NAV_pGetCurrentTrackPtr();
 
 S32 s_s32(const uint8_t* p) {
   return static_cast<S32>(static_cast<U32>(p[0]) | static_cast<U32>(p[1]) << 8 | static_cast<U32>(p[2]) << 16 |
@@ -31,15 +33,12 @@ S32 s_s32(const uint8_t* p) {
 }
 S16 s_s16(const uint8_t* p) { return static_cast<S16>(p[0] | p[1] << 8); }
 
-T_NAV_TWR_SEAMS s_vSeams(void) {
-  T_NAV_TWR_SEAMS seams = *T_NAV_TWR_pDefaultSeams();
-  seams.pfnGetLargeIconSize = [](S32* w, S32* h) { *w = *h = 30; };
-  seams.pfnGetCurrentTrack = []() -> TRACK* { return &s_current; };
-  seams.pfnFollowBackTrack = [](U16 slot) { Check(slot < NAV_MAX_ROVELOS); };
-  seams.pfnGetDefaultGroup = []() -> U16 { return 0xC000; };
-  seams.pfnAddLink = [](U16, U16) -> BOOLEAN { return TRUE; };
-  seams.pfnGenerateRoveloUID = [](ROVELO*) {};
-  seams.pfnUpdateCursorToWaypointMenuRegistration = [] {};
+// The trolling motor's calls of the store: the back-track's follow request names a recorded
+// track; no unique ids.
+NAV_SEAMS s_vMotor(const NAV_SEAMS* pBefore) {
+  NAV_SEAMS seams = pBefore != nullptr ? *pBefore : NAV_SEAMS{};
+  seams.U_VECTRO_vFollowBackTrack = [](U16 slot) { Check(slot < NAV_MAX_ROVELOS); };
+  seams.U_VECTRO_COMMON_vGenerateRoveloUID = [](ROVELO*) {};
   return seams;
 }
 
@@ -86,9 +85,9 @@ void NAV_TABLES_FUZZ_vSetUp(const char* pcName) {
 
 void NAV_TABLES_FUZZ_vRun(const uint8_t* data, size_t size) {
   if (size < NAV_TABLES_FUZZ_CONTROL) return;
-  const T_NAV_TWR_SEAMS before = *T_NAV_TWR_pSeams();
-  const T_NAV_TWR_SEAMS seams = s_vSeams();
-  T_NAV_TWR_vSetSeams(&seams);
+  const NAV_SEAMS* before = NAV_pSeams();
+  const NAV_SEAMS seams = s_vMotor(before);
+  NAV_vSetSeams(&seams);
   const U8 flags = data[0];
   const BOOLEAN peers = flags & 1, temp = (flags >> 1) & 1, motor = (flags >> 2) & 1, ends = (flags >> 3) & 1;
   const U16 direction = static_cast<U16>(data[3] | data[4] << 8);
@@ -204,7 +203,7 @@ void NAV_TABLES_FUZZ_vRun(const uint8_t* data, size_t size) {
     if (wasFree[i]) Check(T_NAV_TWR_pRoveloSlot(i)->tHeader.nCount <= NAV_MAX_ROVELO_POINTS);
   }
   L_MUTEX_Unlock(RES_NAV_DATA);
-  T_NAV_TWR_vSetSeams(&before);
+  NAV_vSetSeams(before);
 }
 
 namespace {

@@ -57,10 +57,14 @@ void s_vEnterDefault(U16 u16Highlight) {
 
 void s_vShowNote(POPUP_ALARMWINDOW* pNote, void (*pDraw)(POPUP_WINDOW*, BITMAP*), char* pText, U32 u32Seconds) {
   LOCK lock;
+  // The text is taken before the note is cleared: it may be the note's own text shown again.
+  char text[NAV_GROUP_NOTE_BYTES] = {};
+  if (pText != nullptr) NAV_GROUP_vCopyName(text, sizeof text, pText, sizeof text);
   std::memset(pNote, 0, sizeof *pNote);
   pNote->window.bActive = TRUE;
   pNote->window.pDrawFunc = pDraw;
-  pNote->pStrMessage = pText;
+  std::memcpy(pNote->acText, text, sizeof text);
+  pNote->pStrMessage = pText == nullptr ? nullptr : pNote->acText;
   pNote->nUINoteCountdown = u32Seconds;
   pNote->pExitHandleFunc = T_NAV_GROUP_vExitAlarmMessage;
   g.pPopupAlarmWindow = pNote;

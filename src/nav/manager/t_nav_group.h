@@ -80,10 +80,13 @@ struct POPUP_WINDOW {
   void (*pDestoryFunc)(void);
   void* pData;
 };
-// A note over the manager.
+// A note over the manager. Its text is held in the note itself (copied when it is shown, cut to
+// fit and terminated in the language's form): callers show texts of their own stack frames.
+constexpr U32 NAV_GROUP_NOTE_BYTES = 192;
 struct POPUP_ALARMWINDOW {
   POPUP_WINDOW window;
-  const char* pStrMessage;
+  const char* pStrMessage;  // acText, or null for a note without text
+  char acText[NAV_GROUP_NOTE_BYTES];
   U32 nUINoteCountdown;  // seconds; 1..65534, any other value keeps the note up
   BOOLEAN (*pExitHandleFunc)(void);
 };

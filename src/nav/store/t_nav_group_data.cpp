@@ -702,8 +702,8 @@ U16 T_NAV_GROUP_DATA_nGetGroupChildList(U16 u16IndexGroup, U16 u16StartChild, U1
 BOOLEAN T_NAV_GROUP_DATA_bRouteAddLinkOnline(U16 u16IndexRoute, U16 u16Waypoint, U32 nCount, U32* pIndex,
                                              U16* pLastIndex) {
   if (u16Waypoint >= NAV_WAYPOINT_SLOTS) {
-    char note[] = "CANNOT ADD this data!";
-    T_NAV_TWR_pSeams()->pfnRawNoteWithTimeout(note, 2);
+    char note[32] = "CANNOT ADD this data!";
+    T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(note, 2);
     return FALSE;
   }
   if (pIndex == nullptr || pLastIndex == nullptr || !NAV_bIsRouteLink(u16IndexRoute)) return FALSE;

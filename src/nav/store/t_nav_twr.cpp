@@ -18,6 +18,7 @@
 #include "core/store/h_language.h"
 #include "engine/nv/nv_math.h"
 #include "board/util/u_convert.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_data_fix.h"
 #include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_nvram_movinand.h"
@@ -56,42 +57,6 @@ S16 s_nSeperateRouteIndex = -1;
 S16 s_nRoutesUsed = 0;
 U16 s_nCheckWptDelete[s_u32DeletionListSize];
 U32 s_nCheckWptDelCount = 0;
-
-int s_nRand(void) { return std::rand(); }
-
-const T_NAV_TWR_SEAMS s_defaultSeams = {
-    T_NAV_NETWORK_vAddWaypoint,
-    T_NAV_NETWORK_vEditWaypoint,
-    T_NAV_NETWORK_vDeleteWaypoint,
-    T_NAV_NETWORK_vMultiWaypointTransfer,
-    T_NAV_TWR_vSetDuplicateFlag,
-    T_NAV_TWR_vScanForDuplicates,
-    T_NAV_TWR_vDeclutterWaypointsAdd,
-    T_NAV_TWR_vDeclutterWaypointsScan,
-    T_NAV_GROUP_u16FindWaypoint,
-    T_NAV_GROUP_pGetDefaultWaypointName,
-    T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE,
-    T_NAV_GROUP_vSetWaypointVisible,
-    T_NAV_GROUP_vSetCurrentHighlight,
-    T_NAV_vUpdateCursorWaypoint,
-    T_NAV_vUnregister_Last_Waypoint_Menu,
-    T_NAV_vRemoveTargetNow,
-    T_NAV_vRemoveGridNow,
-    T_NAV_vUpdateCursorToWaypointMenuRegistration,
-    T_NAV_GROUP_DATA_vInitGroups,
-    T_NAV_GROUP_DATA_vDisplayGroupNavDataError,
-    T_NAV_GROUP_DATA_nGetDefaultGroup,
-    T_NAV_GROUP_DATA_bAddLink,
-    U_VECTRO_COMMON_vGenerateRoveloUID,
-    s_nRand,
-    T_NAV_DATA_vBigEndianToHost,
-    T_NAV_DATA_nConvertRecord,
-    T_NAV_GROUP_vSetNavUIRawNoteWithTimeout,
-    T_NAV_TWR_vGetLargeIconSize,
-    T_NAV_pGetCurrentTrackPtr,
-    U_VECTRO_vFollowBackTrack,
-};
-T_NAV_TWR_SEAMS s_seams = s_defaultSeams;
 
 // The functions of this file write the waypoint tables directly: a lock taken here is taken for
 // a change the group-content index does not see slot by slot, so it drops its answers (within
@@ -206,13 +171,13 @@ U32 s_u32CreationDate(void) {
 
 void s_vRefreshForAdd(U32 index) {
   if (s_bMultiWaypointAddDelete) return;
-  s_seams.pfnSetDuplicateFlag(index, 0);
-  s_seams.pfnDeclutterWaypointsAdd(index);
+  T_NAV_TWR_vSetDuplicateFlag(index, 0);
+  T_NAV_TWR_vDeclutterWaypointsAdd(index);
 }
 
 void s_vFullRescans(void) {
-  if (s_bTemporarilyDisableScanForDuplicates != 1) s_seams.pfnScanForDuplicates();
-  if (s_bTemporarilyDisableDeclutterScan == 0) s_seams.pfnDeclutterWaypointsScan(DCLTR_TABLE_BOTH);
+  if (s_bTemporarilyDisableScanForDuplicates != 1) T_NAV_TWR_vScanForDuplicates();
+  if (s_bTemporarilyDisableDeclutterScan == 0) T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE_BOTH);
 }
 
 // Korean and Chinese names carry the marker 0xFDFF in front; at most 4 characters follow it.
@@ -234,7 +199,7 @@ void s_vMarkName(char* name) {
 
 void s_vNameNewWaypoint(WAYPOINT* pSlot) {
   if (s_bNameEmpty(pSlot->sName)) {
-    const char* name = s_bWide() ? s_seams.pfnGetDefaultWaypointNameForUNICODE() : s_seams.pfnGetDefaultWaypointName();
+    const char* name = s_bWide() ? T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE() : T_NAV_GROUP_pGetDefaultWaypointName();
     if (name != nullptr) {
       std::memset(pSlot->sName, 0, sizeof pSlot->sName);
       if (s_bWide()) {
@@ -287,10 +252,6 @@ void s_vSetNibble(FOURCHARID id, U32 track, U32 nibble) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- seams
-void T_NAV_TWR_vSetSeams(const T_NAV_TWR_SEAMS* pSeams) { s_seams = pSeams == nullptr ? s_defaultSeams : *pSeams; }
-const T_NAV_TWR_SEAMS* T_NAV_TWR_pDefaultSeams(void) { return &s_defaultSeams; }
 
 // ---------------------------------------------------------------- tables
 BOOLEAN T_NAV_TWR_bIsLocalWaypoint(U32 u32Index) { return (u32Index & 0x3000) == 0; }
@@ -347,7 +308,6 @@ const T_NAV_TWR_STATE* T_NAV_TWR_pState(void) {
   return &state;
 }
 BOOLEAN T_NAV_TWR_bIsSeparatorDisabled(void) { return s_bDisableShareLockSeperator; }
-const T_NAV_TWR_SEAMS* T_NAV_TWR_pSeams(void) { return &s_seams; }
 WAYPOINT* T_NAV_TWR_pBank0(void) {
   T_NAV_GROUP_INDEX_vHandedOut();
   return s_Waypoint[0];
@@ -412,7 +372,7 @@ void T_NAV_vInitTracksWaypointsRoutes(void) {
       r.tHeader.u64UID = 0;
     }
     if (r.tHeader.u64UID == 0 || ((r.tHeader.u64UID >> 44) & 0xF) != 6) {
-      s_seams.pfnGenerateRoveloUID(&r);
+      NAV_SEAM(U_VECTRO_COMMON_vGenerateRoveloUID)(&r);
       T_NAV_NVRAM_vSaveRovelo(&r, static_cast<U16>(i), FALSE);
     }
   }
@@ -427,7 +387,7 @@ void T_NAV_vInitTracksWaypointsRoutes(void) {
   }
   T_NAV_TWR_vHashWaypoints();
   // The group tree finds or builds its root and recounts the halves.
-  s_seams.pfnInitGroups();
+  T_NAV_GROUP_DATA_vInitGroups();
   s_bTemporarilyDisableDeclutterScan = 0;
   s_bTemporarilyDisableScanForDuplicates = 0;
   s_unlock();
@@ -502,7 +462,7 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
   }
   s_WaypointHashTable[slot] = T_NAV_TWR_u16HashWaypoint(&w);
   T_NAV_GROUP_INDEX_vSlotChanged(0, static_cast<U32>(slot));
-  s_seams.pfnNetworkAddWaypoint(static_cast<U32>(slot), 1, &w);
+  T_NAV_NETWORK_vAddWaypoint(static_cast<U32>(slot), 1, &w);
   s_vRefreshForAdd(static_cast<U32>(slot));
   s_unlock();
   return static_cast<U16>(slot);
@@ -513,9 +473,9 @@ U16 T_NAV_nAddWaypoint(WAYPOINT* pWaypoint, BOOLEAN bImport) { return T_NAV_u16W
 U16 T_NAV_u16SaveWaypointFromVectro(WAYPOINT* pWaypoint) {
   const U16 slot = T_NAV_u16WaypointAdd(pWaypoint, FALSE, FALSE);
   if (slot != NAV_NO_INDEX && pWaypoint->u8Status != NAV_KIND_TEMPORARY) {
-    s_seams.pfnSetWaypointVisible(slot);
-    s_seams.pfnSetCurrentHighlight(slot);
-    s_seams.pfnAddLink(s_seams.pfnGetDefaultGroup(), slot);
+    T_NAV_GROUP_vSetWaypointVisible(slot);
+    T_NAV_GROUP_vSetCurrentHighlight(slot);
+    T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), slot);
   }
   return slot;
 }
@@ -526,7 +486,7 @@ U16 s_u16Localise(U16 u16Index, bool bTemporary) {
   WAYPOINT* pPeer = s_pSlot(u16Index);
   if (pPeer == nullptr || !s_bWaypointKind(pPeer->u8Status)) return NAV_NO_INDEX;
   s_lock();
-  U16 found = s_seams.pfnFindWaypoint(u16Index);
+  U16 found = T_NAV_GROUP_u16FindWaypoint(u16Index);
   if (found == NAV_NO_INDEX) {
     WAYPOINT copy = *pPeer;
     if (bTemporary) copy.u8Status = NAV_KIND_TEMPORARY;
@@ -551,7 +511,7 @@ void T_NAV_vSaveWaypoint(U32 u32Index, WAYPOINT* pWaypoint, BOOLEAN bOverridePoi
   if (w.u8Status != NAV_KIND_MOB) w.u8Status = NAV_KIND_SAVED;
   s_vRaiseMark(0, slot);
   T_NAV_NVRAM_vSaveWaypoint(&w, static_cast<U16>(slot), bOverridePointOfSale);
-  s_seams.pfnNetworkEditWaypoint(slot, 1, &w, 0);
+  T_NAV_NETWORK_vEditWaypoint(slot, 1, &w, 0);
   s_WaypointHashTable[slot] = T_NAV_TWR_u16HashWaypoint(&w);
   s_unlock();
 }
@@ -564,7 +524,7 @@ void T_NAV_vMakeWaypointPermanent(U32 u32Index) {
     const U32 slot = NAV_u32Slot(u32Index);
     pSlot->u8Status = NAV_KIND_SAVED;
     T_NAV_NVRAM_vSaveWaypoint(pSlot, static_cast<U16>(slot), FALSE);
-    s_seams.pfnNetworkEditWaypoint(slot, 1, pSlot, 0);
+    T_NAV_NETWORK_vEditWaypoint(slot, 1, pSlot, 0);
     s_WaypointHashTable[slot] = T_NAV_TWR_u16HashWaypoint(pSlot);
   }
   s_unlock();
@@ -580,11 +540,11 @@ BOOLEAN T_NAV_bDeleteWaypoint(U32 u32Index, BOOLEAN bOverridePointOfSale) {
       s_WaypointHashTable[slot] = 0;
       T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(slot), bOverridePointOfSale);
     }
-    s_seams.pfnNetworkDeleteWaypoint(u32Index, 1, static_cast<int>(bank));
+    T_NAV_NETWORK_vDeleteWaypoint(u32Index, 1, static_cast<int>(bank));
     T_NAV_vProcessWaypointDeletion(u32Index, TRUE);
     return TRUE;
   }
-  s_seams.pfnNetworkDeleteWaypoint(u32Index, 1, static_cast<int>(bank));
+  T_NAV_NETWORK_vDeleteWaypoint(u32Index, 1, static_cast<int>(bank));
   T_NAV_vProcessWaypointDeletion(u32Index, TRUE);
   return FALSE;
 }
@@ -596,17 +556,17 @@ void T_NAV_vProcessWaypointDeletion(U32 u32Index, BOOLEAN bUnLock) {
     pSlot->u8Status = NAV_KIND_FREE;
     T_NAV_GROUP_INDEX_vSlotChanged(bank, slot);
     if (s_nMaxUsedWaypointIndex[bank] - 1 == static_cast<S32>(slot)) s_nMaxUsedWaypointIndex[bank] = static_cast<S32>(slot);
-    if (s_u32Fetch("ICWP", NAV_NO_INDEX) == u32Index) s_seams.pfnUpdateCursorWaypoint(NAV_NO_INDEX);
-    if (s_u32Fetch("CLWC", NAV_NO_INDEX) == u32Index) s_seams.pfnUnregisterLastWaypointMenu();
+    if (s_u32Fetch("ICWP", NAV_NO_INDEX) == u32Index) T_NAV_vUpdateCursorWaypoint(NAV_NO_INDEX);
+    if (s_u32Fetch("CLWC", NAV_NO_INDEX) == u32Index) T_NAV_vUnregister_Last_Waypoint_Menu();
     if (s_u32Fetch("ITWP", NAV_NO_INDEX) == u32Index) {
-      s_seams.pfnRemoveTargetNow();
+      T_NAV_vRemoveTargetNow();
     } else if (s_u32Fetch("IGWP", NAV_NO_INDEX) == u32Index) {
-      s_seams.pfnRemoveGridNow();
+      T_NAV_vRemoveGridNow();
     }
     if (!s_bMultiWaypointAddDelete) s_vFullRescans();
   }
   if (bUnLock) s_unlock();
-  s_seams.pfnUpdateCursorToWaypointMenuRegistration();
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
 }
 
 BOOLEAN T_NAV_bDeleteTemporaryWaypoint(U32 u32Index) {
@@ -618,9 +578,9 @@ BOOLEAN T_NAV_bDeleteTemporaryWaypoint(U32 u32Index) {
     return FALSE;
   }
   const U32 bank = NAV_u32Bank(u32Index);
-  s_seams.pfnNetworkDeleteWaypoint(u32Index, 1, static_cast<int>(bank));
+  T_NAV_NETWORK_vDeleteWaypoint(u32Index, 1, static_cast<int>(bank));
   std::memset(pSlot, 0, sizeof *pSlot);
-  if (s_bTemporarilyDisableScanForDuplicates != 1) s_seams.pfnScanForDuplicates();
+  if (s_bTemporarilyDisableScanForDuplicates != 1) T_NAV_TWR_vScanForDuplicates();
   s_unlock();
   return TRUE;
 }
@@ -635,7 +595,7 @@ BOOLEAN T_NAV_bClearTemporaryWaypoint(U32 u32Index) {
   }
   std::memset(pSlot, 0, sizeof *pSlot);
   if (!s_bMultiWaypointAddDelete && s_bTemporarilyDisableDeclutterScan == 0) {
-    s_seams.pfnDeclutterWaypointsScan(DCLTR_TABLE_BOTH);
+    T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE_BOTH);
   }
   s_unlock();
   return TRUE;
@@ -676,7 +636,7 @@ U16 T_NAV_u16MoveWaypoint(int nOldIndex) {
     T_NAV_NVRAM_vSaveWaypoint(&w, static_cast<U16>(target), FALSE);
     if (s_bTemporarilyEnableCLWCUpdateForAllModels) T_NAV_NVRAM_vWhenSaved(s_vPublishLastWaypoint, static_cast<U32>(target));
   }
-  s_seams.pfnDeclutterWaypointsAdd(static_cast<U32>(target));
+  T_NAV_TWR_vDeclutterWaypointsAdd(static_cast<U32>(target));
   if (s_bFlashKind(old.u8Status)) T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(nOldIndex), FALSE);
   if (old.u8Status != NAV_KIND_FREE) T_NAV_vProcessWaypointDeletion(static_cast<U32>(nOldIndex), FALSE);
   s_unlock();
@@ -751,17 +711,17 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
       }
       // No room above the shared items: move the highest shared items down first.
       if (ringTaken >= 100) {
-        s_seams.pfnDisplayGroupNavDataError("t_nav_twr", 7186);
+        T_NAV_GROUP_DATA_vDisplayGroupNavDataError("t_nav_twr", 7186);
         break;
       }
       MOVE_ENTRY& r = ring[ringPos];
       if (r.oldIndex == 0xFFFF) {
-        s_seams.pfnDisplayGroupNavDataError("t_nav_twr", 7194);
+        T_NAV_GROUP_DATA_vDisplayGroupNavDataError("t_nav_twr", 7194);
         break;
       }
       newIndex = T_NAV_u16MoveWaypoint(r.oldIndex);
       if (newIndex == NAV_NO_INDEX) {
-        s_seams.pfnDisplayGroupNavDataError("t_nav_twr", 7202);
+        T_NAV_GROUP_DATA_vDisplayGroupNavDataError("t_nav_twr", 7202);
         break;
       }
       r.newIndex = newIndex;
@@ -854,7 +814,7 @@ int T_NAV_TWR_nAddNetworkWaypoint(U32 u32Slot, WAYPOINT* pWaypoint, int nBank) {
     if (!s_bMultiWaypointAddDelete) s_vFullRescans();
   }
   s_unlock();
-  s_seams.pfnUpdateCursorToWaypointMenuRegistration();
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
   return static_cast<int>(index);
 }
 
@@ -864,7 +824,7 @@ BOOLEAN T_NAV_TWR_bDeleteNetworkWaypoint(U32 u32Slot, int nBank) {
   const U32 index = u32Slot | (static_cast<U32>(nBank) << 12);
   if (s_Waypoint[nBank][u32Slot].u8Status != NAV_KIND_FREE) T_NAV_vProcessWaypointDeletion(index, FALSE);
   s_unlock();
-  s_seams.pfnUpdateCursorToWaypointMenuRegistration();
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
   return TRUE;
 }
 
@@ -885,14 +845,14 @@ void T_NAV_TWR_vInitWaypointTable(int nBank) {
   for (WAYPOINT& w : s_Waypoint[nBank]) w.u8Status = NAV_KIND_FREE;
   s_nMaxUsedWaypointIndex[nBank] = 0;
   s_unlock();
-  s_seams.pfnUpdateCursorToWaypointMenuRegistration();
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
 }
 
 void T_NAV_TWR_vSetMultiWaypointFlag(BOOLEAN bMulti) {
   const bool leaving = s_bMultiWaypointAddDelete && !bMulti;
   s_bMultiWaypointAddDelete = bMulti;
   if (!leaving) return;
-  s_seams.pfnNetworkMultiWaypointTransfer();
+  T_NAV_NETWORK_vMultiWaypointTransfer();
   s_vFullRescans();
 }
 
@@ -1497,7 +1457,7 @@ U16 T_NAV_nAddTrack(TRACK* pTrack, U32 u32Date, const char* pcName, BOOLEAN bOve
   const U32 track = static_cast<U32>(slot);
   const U32 style = s_u32Fetch("SNDS", 4) & 0xF;
   U32 colour = s_u32Fetch("SNRC", 16);
-  if (colour == 16) colour = static_cast<U32>(s_seams.pfnRand()) % 15;
+  if (colour == 16) colour = static_cast<U32>(std::rand()) % 15;
   s_vSetNibble(s_trackItem("SNS", track), track, style);
   s_vSetNibble(s_trackItem("SNC", track), track, colour);
   const FOURCHARID visibility = s_visibilityItem(track);
@@ -1616,7 +1576,7 @@ void T_NAV_vConvertAndSaveItem(U8* pu8Record, U32 u32Bytes) {
                      : header.u8Type == NAV_FILE_TRACK  ? TRACK_RECORD_BYTES
                                                         : 0;
   if (needed == 0 || bodyBytes < needed) return;
-  s_seams.pfnBigEndianToHost(&header, pBody);
+  T_NAV_DATA_vBigEndianToHost(&header, pBody);
   // The converter reads the header (host order, as the header is laid out) and the record.
   std::vector<U8> source(sizeof header + bodyBytes);
   source[0] = header.u8Type;
@@ -1629,7 +1589,7 @@ void T_NAV_vConvertAndSaveItem(U8* pu8Record, U32 u32Bytes) {
   s_lock();
   if (header.u8Type == NAV_FILE_WAYPOINT && index < NAV_WAYPOINT_SLOTS) {
     U8 record[NAV_SLOT_BYTES] = {};
-    s_seams.pfnConvertRecord(nullptr, record, source.data());
+    T_NAV_DATA_nConvertRecord(nullptr, record, source.data());
     WAYPOINT& w = s_Waypoint[0][index];
     NAV_vWaypointFromBytes(record, &w);
     s_vRaiseMark(0, index);
@@ -1637,7 +1597,7 @@ void T_NAV_vConvertAndSaveItem(U8* pu8Record, U32 u32Bytes) {
     s_WaypointHashTable[index] = T_NAV_TWR_u16HashWaypoint(&w);
   } else if (header.u8Type == NAV_FILE_ROUTE && index < NAV_MAX_ROUTES) {
     U8 record[NAV_ROUTE_BYTES] = {};
-    s_seams.pfnConvertRecord(nullptr, record, source.data());
+    T_NAV_DATA_nConvertRecord(nullptr, record, source.data());
     ROUTE route;
     NAV_vRouteFromBytes(record, &route);
     if (route.nCount <= NAV_MAX_ROUTE_POINTS) {
@@ -1647,7 +1607,7 @@ void T_NAV_vConvertAndSaveItem(U8* pu8Record, U32 u32Bytes) {
     }
   } else if (header.u8Type == NAV_FILE_TRACK && index < NAV_MAX_TRACKS) {
     std::vector<U8> record(TRACK_RECORD_BYTES);
-    s_seams.pfnConvertRecord(nullptr, record.data(), source.data());
+    T_NAV_DATA_nConvertRecord(nullptr, record.data(), source.data());
     TRACK_HEADER h;
     NAV_vTrackHeaderFromBytes(record.data(), &h);
     TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(index);

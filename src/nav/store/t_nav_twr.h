@@ -5,7 +5,7 @@
 //
 // Shared items fill bank 0 from slot 0 up, not-shared ones from 2998 down, with a separator
 // between them; routes do the same in their 50 slots. Every change of a record writes or deletes
-// its flash file (t_nav_nvram_movinand). Calls to neighbours go through T_NAV_TWR_SEAMS.
+// its flash file (t_nav_nvram_movinand). The trolling motor's calls go through NAV_SEAM.
 #pragma once
 
 #include "base/types.h"
@@ -152,54 +152,7 @@ BOOLEAN T_NAV_bScanVisibleTracks(POINT* pCentre, S32 s32Window, S32* ps32Index, 
 void T_NAV_vConvertAndSaveItem(U8* pu8Record, U32 u32Bytes);
 
 // ---- Neighbours
-struct T_NAV_TWR_SEAMS {
-  // Peers (the peer tables)
-  void (*pfnNetworkAddWaypoint)(U32 u32Index, U32 u32Count, WAYPOINT* pWaypoint);
-  void (*pfnNetworkEditWaypoint)(U32 u32Index, U32 u32Count, WAYPOINT* pWaypoint, int nBank);
-  void (*pfnNetworkDeleteWaypoint)(U32 u32Index, U32 u32Count, int nBank);
-  void (*pfnNetworkMultiWaypointTransfer)(void);
-  // Duplicate and declutter tables
-  void (*pfnSetDuplicateFlag)(U32 u32Source, U32 u32FirstCompare);
-  void (*pfnScanForDuplicates)(void);
-  void (*pfnDeclutterWaypointsAdd)(U32 u32Index);
-  void (*pfnDeclutterWaypointsScan)(int eTable);
-  // Data manager
-  U16 (*pfnFindWaypoint)(U32 u32Slot);
-  const char* (*pfnGetDefaultWaypointName)(void);
-  const char* (*pfnGetDefaultWaypointNameForUNICODE)(void);
-  void (*pfnSetWaypointVisible)(U16 u16Index);
-  void (*pfnSetCurrentHighlight)(U16 u16Link);
-  // Navigation task: cursor, menus, targets and grids
-  void (*pfnUpdateCursorWaypoint)(U16 u16Index);
-  void (*pfnUnregisterLastWaypointMenu)(void);
-  void (*pfnRemoveTargetNow)(void);
-  void (*pfnRemoveGridNow)(void);
-  void (*pfnUpdateCursorToWaypointMenuRegistration)(void);
-  // Group tree
-  void (*pfnInitGroups)(void);
-  void (*pfnDisplayGroupNavDataError)(const char* pcFile, int nLine);
-  U16 (*pfnGetDefaultGroup)(void);
-  BOOLEAN (*pfnAddLink)(U16 u16IndexGroup, U16 u16IndexLinkToAdd);
-  // Trolling motor
-  void (*pfnGenerateRoveloUID)(ROVELO* pRovelo);
-  // Random numbers (track colours)
-  int (*pfnRand)(void);
-  // Exchange records: to host order (a record it cannot take gets type 0), older versions into
-  // the current layout (the new size; the new header when one is given)
-  void (*pfnBigEndianToHost)(NAV_DATA_STRUCTURE_HEADER* pHeader, U8* pSource);
-  S32 (*pfnConvertRecord)(void* pDestHeader, void* pDestData, const U8* pSource);
-  // Data manager: a raw note shown for a count-down of seconds
-  void (*pfnRawNoteWithTimeout)(char* pString, U32 u32Seconds);
-  // Overlays: width and height of the first large waypoint icon (decluttering)
-  void (*pfnGetLargeIconSize)(S32* pnWidth, S32* pnHeight);
-  // Navigation task: the current track (back-tracks); trolling motor: follow a back-track
-  TRACK* (*pfnGetCurrentTrack)(void);
-  void (*pfnFollowBackTrack)(U16 u16Rovelo);
-};
-void T_NAV_TWR_vSetSeams(const T_NAV_TWR_SEAMS* pSeams);  // null restores the defaults
-const T_NAV_TWR_SEAMS* T_NAV_TWR_pDefaultSeams(void);
-
-// The neighbours' own calls.
+// The calls of the area's other files the store makes.
 void T_NAV_NETWORK_vAddWaypoint(U32 u32Index, U32 u32Count, WAYPOINT* pWaypoint);
 void T_NAV_NETWORK_vEditWaypoint(U32 u32Index, U32 u32Count, WAYPOINT* pWaypoint, int nBank);
 void T_NAV_NETWORK_vDeleteWaypoint(U32 u32Index, U32 u32Count, int nBank);
@@ -222,7 +175,6 @@ void T_NAV_vRemoveGridNow(void);
 void T_NAV_vUpdateCursorToWaypointMenuRegistration(void);
 void T_NAV_GROUP_DATA_vInitGroups(void);
 void T_NAV_GROUP_DATA_vDisplayGroupNavDataError(const char* pcFile, int nLine);
-void U_VECTRO_COMMON_vGenerateRoveloUID(ROVELO* pRovelo);
 void T_NAV_DATA_vBigEndianToHost(NAV_DATA_STRUCTURE_HEADER* pHeader, U8* pSource);
 S32 T_NAV_DATA_nConvertRecord(void* pDestHeader, void* pDestData, const U8* pSource);
 U16 T_NAV_GROUP_DATA_nGetDefaultGroup(void);
@@ -230,9 +182,6 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLink(U16 u16IndexGroup, U16 u16IndexLinkToAdd);
 void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char* pString, U32 u32Seconds);
 void T_NAV_TWR_vGetLargeIconSize(S32* pnWidth, S32* pnHeight);
 TRACK* T_NAV_pGetCurrentTrackPtr(void);
-void U_VECTRO_vFollowBackTrack(U16 u16Rovelo);
-// The seams in use (the group tree's notes go through them too).
-const T_NAV_TWR_SEAMS* T_NAV_TWR_pSeams(void);
 
 // ---- For the group tree (t_nav_twr_group, t_nav_group_data); the caller holds RES_NAV_DATA.
 // Bank 0 of the slot table (3,000 slots).

@@ -109,7 +109,6 @@ S32 s_s32LastRouteStartingAt(U32 u32Waypoint) {
 
 // ---------------------------------------------------------------- delete all
 void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bForce) {
-  const T_NAV_TWR_SEAMS* seams = T_NAV_TWR_pSeams();
   s_lock();
   *s_state().pbMultiWaypointAddDelete = TRUE;
   const U32 icwp = s_u32Fetch(FCID("ICWP"), NAV_NO_INDEX), clwc = s_u32Fetch(FCID("CLWC"), NAV_NO_INDEX);
@@ -125,7 +124,7 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bForce) {
       v->tHeader.nCount = 0;
     }
     s_unlock();
-    seams->pfnUpdateCursorToWaypointMenuRegistration();
+    T_NAV_vUpdateCursorToWaypointMenuRegistration();
   }
   NAV_SEAM(U_VECTRO_vDeleteAllTWR)();
   H_DATABASE_bUpdateValueS32(FCID("SIID"), 0, P_NORMAL);
@@ -171,14 +170,14 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bForce) {
   T_NAV_TWR_vStatisticWaypointStore(TRUE);
   T_NAV_TWR_vStatisticRouteStore(TRUE);
   *s_state().pbMultiWaypointAddDelete = FALSE;
-  seams->pfnNetworkMultiWaypointTransfer();
-  seams->pfnNetworkDeleteWaypoint(0, NAV_WAYPOINT_SLOTS, 0);
+  T_NAV_NETWORK_vMultiWaypointTransfer();
+  T_NAV_NETWORK_vDeleteWaypoint(0, NAV_WAYPOINT_SLOTS, 0);
   s_unlock();
-  if (cursor) seams->pfnUpdateCursorWaypoint(NAV_NO_INDEX);
-  if (last) seams->pfnUnregisterLastWaypointMenu();
-  if (target) seams->pfnRemoveTargetNow();
-  if (grid) seams->pfnRemoveGridNow();
-  seams->pfnUpdateCursorToWaypointMenuRegistration();
+  if (cursor) T_NAV_vUpdateCursorWaypoint(NAV_NO_INDEX);
+  if (last) T_NAV_vUnregister_Last_Waypoint_Menu();
+  if (target) T_NAV_vRemoveTargetNow();
+  if (grid) T_NAV_vRemoveGridNow();
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
   T_NAV_vUnregister_Last_Saved_Route_Menu();
 }
 

@@ -19,9 +19,9 @@ void s_lock(void) { L_MUTEX_LockWait(RES_NAV_DATA); }
 void s_unlock(void) { L_MUTEX_Unlock(RES_NAV_DATA); }
 
 void s_note(const char* pcWhat) {
-  char note[80];
+  char note[80] = {};
   std::snprintf(note, sizeof note, "Set Group Slot ERR: %s", pcWhat);
-  T_NAV_TWR_pSeams()->pfnRawNoteWithTimeout(note, 2);
+  T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(note, 2);
 }
 
 // The slot of a group link or 0xCFFF, when it holds a group slot; else null.

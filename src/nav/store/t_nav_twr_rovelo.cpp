@@ -16,6 +16,7 @@
 #include "core/service/log_me.h"
 #include "core/store/h_language.h"
 #include "engine/nv/nv_math.h"
+#include "nav/nav_seams.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_sort.h"
@@ -38,7 +39,6 @@ bool s_bWide(void) { return nCurrentLanguage() >= static_cast<int>(LANGUAGE_JAPA
 
 ROVELO* s_pSlot(U32 index) { return T_NAV_TWR_pRoveloSlot(index); }
 U32 s_u32Points(const ROVELO_HEADER& h) { return std::min<U32>(h.nCount, NAV_MAX_ROVELO_POINTS); }
-const T_NAV_TWR_SEAMS& s_seams(void) { return *T_NAV_TWR_pSeams(); }
 
 U32 s_u32Now(void) {
   U32 now = 0;
@@ -136,7 +136,7 @@ U16 s_u16AddAndLink(ROVELO* pRovelo) {
   s_lock();
   const U16 slot = T_NAV_u16RoveloAdd(pRovelo);
   if (slot != NAV_NO_INDEX)
-    s_seams().pfnAddLink(s_seams().pfnGetDefaultGroup(), static_cast<U16>(NAV_LINK_ROVELO_BASE + slot));
+    T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), static_cast<U16>(NAV_LINK_ROVELO_BASE + slot));
   s_unlock();
   return slot;
 }
@@ -173,7 +173,7 @@ U16 T_NAV_u16RoveloAdd(ROVELO* pRovelo) {
     S32* pMax = T_NAV_TWR_pState()->pnMaxUsedRoveloIndex;
     *pMax = std::max<S32>(*pMax, slot + 1);
     (*T_NAV_TWR_pState()->pnRovelosUsed)++;
-    s_seams().pfnUpdateCursorToWaypointMenuRegistration();
+    T_NAV_vUpdateCursorToWaypointMenuRegistration();
   }
   s_unlock();
   return slot;
@@ -196,7 +196,7 @@ U16 T_NAV_u16SaveRouteFromVectro(ROUTE* pRoute) {
   const U16 n = T_NAV_u16RouteAdd(pRoute);
   if (n != NAV_NO_INDEX) {
     H_DATABASE_bUpdateValueU32(FCID("CLRT"), n, P_NORMAL);
-    s_seams().pfnAddLink(s_seams().pfnGetDefaultGroup(), static_cast<U16>(NAV_LINK_ROUTE_BASE + n));
+    T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), static_cast<U16>(NAV_LINK_ROUTE_BASE + n));
   }
   s_unlock();
   return n;
@@ -314,7 +314,7 @@ BOOLEAN T_NAV_bDeleteRovelo(U32 u32Index, BOOLEAN bOverridePointOfSale) {
     }
     s_unlock();
   }
-  s_seams().pfnUpdateCursorToWaypointMenuRegistration();
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
   return deleted;
 }
 
@@ -479,7 +479,7 @@ U16 T_NAV_nFindNearbyRoveloStartEnd(POINT ptPosition, S32 nWidthMM, S32 nLengthM
 // ---------------------------------------------------------------- back-track
 void T_NAV_TWR_vCreateBackTrackRovelo(double fSpacingInMeters) {
   s_lock();
-  TRACK* pTrack = s_seams().pfnGetCurrentTrack();
+  TRACK* pTrack = T_NAV_pGetCurrentTrackPtr();
   if (pTrack == nullptr || pTrack->sHeader.u16Count <= 4) {
     s_unlock();
     return;
@@ -539,16 +539,16 @@ void T_NAV_TWR_vCreateBackTrackRovelo(double fSpacingInMeters) {
   const double feet = total * s_dMetresPerNm / s_dMetresPerFoot;
   h.u32TotalLengthFt = feet > 0 && feet < 4294967295.0 ? static_cast<U32>(feet) : 0;
   T_NAV_VECTRO_vCalculateLLURPoints(&back);
-  s_seams().pfnGenerateRoveloUID(&back);
+  NAV_SEAM(U_VECTRO_COMMON_vGenerateRoveloUID)(&back);
   h.u32Style = ROVELO_STYLE_WIDE_LINE;
   h.u32Color = QZCOLOR_BRIGHT_ORANGE;
 
   s_lock();
   const U16 slot = T_NAV_u16RoveloAdd(&back);
   if (slot != NAV_NO_INDEX) {
-    s_seams().pfnAddLink(s_seams().pfnGetDefaultGroup(), static_cast<U16>(NAV_LINK_ROVELO_BASE + slot));
+    T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), static_cast<U16>(NAV_LINK_ROVELO_BASE + slot));
     s_unlock();
-    s_seams().pfnFollowBackTrack(slot);
+    NAV_SEAM(U_VECTRO_vFollowBackTrack)(slot);
   } else {
     s_unlock();
   }

@@ -112,7 +112,7 @@ S64 s_s64Reach(S64 limit, int sign, S64 factor, S64 window) {
 
 DeclutterScale s_scale(U32 u32Scale) {
   S32 width = 0, height = 0;
-  T_NAV_TWR_pSeams()->pfnGetLargeIconSize(&width, &height);
+  T_NAV_TWR_vGetLargeIconSize(&width, &height);
   const S64 wl = static_cast<S64>(std::trunc(width * 1.5)), hl = static_cast<S64>(std::trunc(height * 1.5));
   DeclutterScale d = {};
   const S32 level = std::clamp(static_cast<S32>(u32Scale), 0, 32);

@@ -149,7 +149,7 @@ void s_vPublishDerived(POINT boat, POINT cursor) {
   T_NAV_vUpdateCursorDistAndBearing(&boat, &cursor);
 }
 
-void s_vUpdateCursorWaypoint(U16 u16Index) { T_NAV_TWR_pSeams()->pfnUpdateCursorWaypoint(u16Index); }
+void s_vUpdateCursorWaypoint(U16 u16Index) { T_NAV_vUpdateCursorWaypoint(u16Index); }
 U32 s_u32CursorWaypoint(void) {
   U32 u = NAV_NO_INDEX;
   if (!H_DATABASE_bFetchU32(FCID("ICWP"), &u, nullptr, nullptr)) return NAV_NO_INDEX;

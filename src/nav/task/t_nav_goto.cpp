@@ -540,7 +540,7 @@ void T_NAV_vHandleGoTo_Waypoint(U32 nCursorWaypoint, BOOLEAN bSignalKeyClick) {
       if (bSignalKeyClick) s_vClick(SEMA_KEYCLICK_BAD);
       return;
     }
-    if (!s_bSonarCursorView) T_NAV_TWR_pSeams()->pfnUpdateCursorWaypoint(static_cast<U16>(u32Index));
+    if (!s_bSonarCursorView) T_NAV_vUpdateCursorWaypoint(static_cast<U16>(u32Index));
   }
   const BOOLEAN bDone = s_bGoToWaypoint(u32Index);
   if (bSignalKeyClick) s_vClick(bDone ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD);

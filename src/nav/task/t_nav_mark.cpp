@@ -106,8 +106,7 @@ void s_vMarkAt(const char* pcName, bool bWideName, U8 u8Icon, POINT pt, U16 u16D
   wp.u16Depth = u16Depth;
   wp.pt = pt;
   s_vCopyName(wp.sName, pcName, bWideName);
-  const T_NAV_TWR_SEAMS* pSeams = T_NAV_TWR_pSeams();
-  const U16 u16Group = pSeams->pfnGetDefaultGroup();
+  const U16 u16Group = T_NAV_GROUP_DATA_nGetDefaultGroup();
   wp.bWpNotShared = T_NAV_bIsNotSharedLink(u16Group) ? 1 : 0;
   // The waypoint and the link that puts it in its group reach the flash as one step, before the
   // note says it was made.
@@ -119,16 +118,16 @@ void s_vMarkAt(const char* pcName, bool bWideName, U8 u8Icon, POINT pt, U16 u16D
     s_vClick(SEMA_KEYCLICK_BAD);
     return;
   }
-  pSeams->pfnSetWaypointVisible(u16Index);
-  pSeams->pfnAddLink(u16Group, u16Index);
+  T_NAV_GROUP_vSetWaypointVisible(u16Index);
+  T_NAV_GROUP_DATA_bAddLink(u16Group, u16Index);
   T_NAV_NVRAM_vEndChange();
-  pSeams->pfnSetCurrentHighlight(u16Index);
+  T_NAV_GROUP_vSetCurrentHighlight(u16Index);
   char acName[24] = {};
   L_MUTEX_LockWait(RES_NAV_DATA);
   T_NAV_vCopyWaypointName(u16Index, acName, sizeof acName);
   T_NAV_vSetNavUINote(bKeepfixNote && u8Icon == KEEPFIX_ICON ? Keepfix_Created : Waypoint_Created, acName, TRUE);
   L_MUTEX_Unlock(RES_NAV_DATA);
-  if (bCursorMark) pSeams->pfnUpdateCursorWaypoint(u16Index);
+  if (bCursorMark) T_NAV_vUpdateCursorWaypoint(u16Index);
   s_vClick(SEMA_VIEW_UPDATE);
   s_vClick(SEMA_KEYCLICK_GOOD);
 }

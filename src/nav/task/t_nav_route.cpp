@@ -508,7 +508,7 @@ void T_NAV_vSkipCurrentRouteWaypoint(void) {
     const U16 u16Skipped = r->anWaypoint[n];
     U32 u32Cursor = NAV_NO_INDEX;
     H_DATABASE_bFetchU32(FCID("ICWP"), &u32Cursor, nullptr, nullptr);
-    if (T_NAV_bDeleteTemporaryWaypoint(u16Skipped) && u32Cursor == u16Skipped) T_NAV_TWR_pSeams()->pfnUpdateCursorWaypoint(NAV_NO_INDEX);
+    if (T_NAV_bDeleteTemporaryWaypoint(u16Skipped) && u32Cursor == u16Skipped) T_NAV_vUpdateCursorWaypoint(NAV_NO_INDEX);
     s_vRemoveEntry(n);
     T_NAV_ROUTE_vPublishU32(FCID("IDWP"), r->anWaypoint[n], D_WAYPOINT);
     T_NAV_vRecalculate();
@@ -584,7 +584,7 @@ void T_NAV_vEndNavigationNow(void) {
     for (U32 i = 0; i < u32Count; ++i) {
       const U16 u16Entry = r->anWaypoint[i];
       if (u16Entry == NAV_NO_INDEX || !T_NAV_bDeleteTemporaryWaypoint(u16Entry)) continue;
-      if (u16Entry == u32Cursor) T_NAV_TWR_pSeams()->pfnUpdateCursorWaypoint(NAV_NO_INDEX);
+      if (u16Entry == u32Cursor) T_NAV_vUpdateCursorWaypoint(NAV_NO_INDEX);
       if (u16Entry == u32Target) {
         H_DATABASE_bUpdateValueU32(FCID("ITWP"), NAV_NO_INDEX, 2);
         T_NAV_ROUTE_vRemoveFromChartViews(g_NAV_Remove_Target);
