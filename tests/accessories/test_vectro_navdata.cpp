@@ -1277,7 +1277,7 @@ TEST_F(VectroNav, ARouteOfKnownPointsReusesItsRouteAndANewPointStoresANewOne) {
 // A saved point the motor replaces in the route it travels, held by nothing else, is deleted: the
 // next start does not bring it back into the default group. A point another group holds stays.
 TEST_F(VectroNav, ASavedPointTheMotorReplacesStaysDeletedAfterAStart) {
-  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  NAV_DOUBLES_vFreshStore(3);
   const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
   const U16 a = AddWaypoint("A", 25.5, -80.25), b = AddWaypoint("B", 25.51, -80.25), c = AddWaypoint("C", 25.52, -80.25);
   const U16 k = AddWaypoint("K", 25.53, -80.25);

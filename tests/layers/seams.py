@@ -8,20 +8,12 @@ file src/<area>/<area>_seams.h).
   - every member of a table is named as the function it stands for, and that function is
     defined in ANOTHER area (a call inside one area is a plain call).
 
-Areas still carrying tables of the earlier form are listed in UNMERGED with how many they
-hold (their members are not checked yet); the list may only shrink.
-
 Usage: seams.py [--root DIR]   (DIR: the checkout, default two folders up)
 Exit status 0 when every rule holds, 1 with one line per broken rule otherwise.
 """
 import os
 import re
 import sys
-
-# Areas whose tables are not yet merged into one, and how many they hold today.
-UNMERGED = {
-    'nav': 2,
-}
 
 TABLE = re.compile(r'^\s*(?:typedef\s+)?struct\s+(?:tag_)?([A-Z][A-Z0-9_]*_SEAMS)\s*\{', re.M)
 # A member: a function pointer `R (*Name)(...)`, or `decltype(&::Name) Name;`.
@@ -79,12 +71,9 @@ def check(root):
     errors = []
     for area in sorted(tables):
         entries = tables[area]
-        allowed = UNMERGED.get(area, 1)
-        if len(entries) > allowed:
+        if len(entries) > 1:
             names = ', '.join(f'{name} ({path})' for path, name, _ in entries)
-            errors.append(f'src/{area}: {len(entries)} seam tables, at most {allowed}: {names}')
-        if area in UNMERGED:
-            continue
+            errors.append(f'src/{area}: {len(entries)} seam tables, at most 1: {names}')
         for path, name, members in entries:
             want = f'{area.upper()}_SEAMS'
             if name != want or path != f'{area}/{area}_seams.h':
@@ -95,10 +84,6 @@ def check(root):
                     errors.append(f'src/{path}: {name}.{member} names no function defined in src/')
                 elif area in areas:
                     errors.append(f'src/{path}: {name}.{member} points into its own area {area}: call it directly')
-    for area, count in sorted(UNMERGED.items()):
-        have = len(tables.get(area, []))
-        if have < count:
-            errors.append(f'seams.py: src/{area} holds {have} tables now, fewer than UNMERGED says ({count}): lower it')
     return errors
 
 

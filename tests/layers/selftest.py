@@ -3,7 +3,6 @@
 layers.py (its table included), paths.py and seams.py over small scratch trees and checks that each broken rule fails
 with the file it names, and that a tree keeping every rule passes."""
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -17,12 +16,6 @@ def tree(files):
     root = tempfile.mkdtemp(prefix='layers-')
     for script in ('layers.py', 'paths.py', 'seams.py'):
         shutil.copy(os.path.join(HERE, script), os.path.join(root, script))
-    # The seams check's list of areas not yet merged names the real tree's areas: empty here.
-    seams = os.path.join(root, 'seams.py')
-    with open(seams) as fh:
-        text = fh.read()
-    with open(seams, 'w') as fh:
-        fh.write(re.sub(r'UNMERGED = \{.*?\n\}', 'UNMERGED = {}', text, count=1, flags=re.S))
     for path, text in files.items():
         full = os.path.join(root, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)

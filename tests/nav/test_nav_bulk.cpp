@@ -72,7 +72,7 @@ constexpr size_t NAV_VIEWS = 19;
 class NavBulk : public ::testing::Test {
  protected:
   void SetUp() override {
-    NAV_DOUBLES_vFreshStoreWithGroups(3);
+    NAV_DOUBLES_vFreshStore(3);
     s_calls.clear();
     TEST_NAV_vAddSeams(s_motorSeams());
     NAV_TASK_DOUBLES_vWatchMenus();

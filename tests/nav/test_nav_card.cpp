@@ -114,7 +114,7 @@ std::vector<std::string> s_files(const std::string& dir) {
 class NavCard : public ::testing::Test {
  protected:
   void SetUp() override {
-    NAV_DOUBLES_vFreshStoreWithGroups();
+    NAV_DOUBLES_vFreshStore();
     NAV_CARD_vInstallDoubles();
     H_DATABASE_vDeleteEntry(FCID("CBMI"));
     H_DATABASE_vDeleteEntry(FCID("SEND"));
@@ -127,7 +127,7 @@ class NavCard : public ::testing::Test {
     NAV_CARD_vRemoveDoubles();
   }
   // The unit's store emptied and loaded again: another board.
-  void FreshBoard() { NAV_DOUBLES_vFreshStoreWithGroups(); }
+  void FreshBoard() { NAV_DOUBLES_vFreshStore(); }
   Bytes File(const std::string& name) { return navgen::ReadFile(folder + "/" + name); }
   std::string card, folder;
 };

@@ -627,7 +627,7 @@ TEST(NavCrash, AcknowledgedGroupsAndLinksSurviveAKill) {
   unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   if (const char* env = std::getenv("NAV_CRASH_SEED")) seed = static_cast<unsigned>(std::stoul(env));
   std::printf("seed %u\n", seed);
-  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  NAV_DOUBLES_vFreshStore(3);
   GroupModel model;
   std::mt19937 rng(seed);
   for (int round = 0; round < s_rounds(100); round++) {
@@ -676,7 +676,7 @@ TEST(NavCrash, AcknowledgedGroupsAndLinksSurviveAnEndAtAnyWriteStep) {
   unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   if (const char* env = std::getenv("NAV_CRASH_SEED")) seed = static_cast<unsigned>(std::stoul(env));
   std::printf("seed %u\n", seed);
-  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  NAV_DOUBLES_vFreshStore(3);
   GroupModel model;
   std::mt19937 rng(seed);
   for (int round = 0; round < s_rounds(40); round++) {
@@ -872,7 +872,7 @@ int s_runChild(void (*op)(void), int stopAt) {
 }
 
 TEST(NavCrash, AKillAtAnyWriteOfAnOperationLeavesItUndoneOrDone) {
-  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  NAV_DOUBLES_vFreshStore(3);
   const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
   ASSERT_NE(root, 0xFFFF);
   s_g1 = s_newGroup("G1", root);
@@ -940,7 +940,7 @@ TEST(NavCrash, AKillAtAnyWriteOfAnOperationLeavesItUndoneOrDone) {
 // the start links it into the group its header names, or the default group, with one log line
 // each; a half-written ".tmp" is still deleted.
 TEST(NavCrash, AnUnlinkedRecordIsLinkedAtStartAndAHalfSaveDeleted) {
-  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  NAV_DOUBLES_vFreshStore(3);
   const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
   const U16 g1 = s_newGroup("G1", root);
   const U16 g2 = s_newGroup("G2", root);
@@ -1028,7 +1028,7 @@ TEST(NavCrash, WhatIsMadeBeforeTheClockIsValidSurvivesTheNextStart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    NAV_DOUBLES_vFreshStoreWithGroups(3);
+    NAV_DOUBLES_vFreshStore(3);
     const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
     ASSERT_NE(root, 0xFFFF);
     s_g1 = s_newGroup("G1", root);

@@ -26,7 +26,7 @@ using navgen::Bytes;
 
 class NavGroupIndex : public ::testing::Test {
  protected:
-  void SetUp() override { NAV_DOUBLES_vFreshStoreWithGroups(3); }
+  void SetUp() override { NAV_DOUBLES_vFreshStore(3); }
   void TearDown() override { T_NAV_GROUP_INDEX_vSetEnabled(TRUE); }
 };
 
@@ -53,7 +53,7 @@ struct Outcome {
 
 // One random sequence on a fresh store, with the index on or off.
 Outcome s_run(U32 seed, bool indexed) {
-  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  NAV_DOUBLES_vFreshStore(3);
   T_NAV_GROUP_INDEX_vSetEnabled(indexed ? TRUE : FALSE);
   std::mt19937 rng(seed);
   Outcome out;

@@ -97,7 +97,7 @@ bool s_has(const std::vector<U16>& v, U16 x) { return std::find(v.begin(), v.end
 class NavGroupSpace : public ::testing::Test {
  protected:
   void SetUp() override {
-    NAV_DOUBLES_vFreshStoreWithGroups(3);
+    NAV_DOUBLES_vFreshStore(3);
     T_NAV_vInitializeNavDataBuffer();
     d = T_NAV_nGetSelectNavDataSpace();
     ASSERT_NE(d, nullptr);
@@ -484,7 +484,7 @@ TEST_F(NavGroupSpace, RoutesComparedWithASpacesRoutes) {
 class NavGroupUnit : public ::testing::Test {
  protected:
   void SetUp() override {
-    NAV_DOUBLES_vFreshStoreWithGroups(3);
+    NAV_DOUBLES_vFreshStore(3);
     root = T_NAV_GROUP_DATA_nGetRootGroup();
   }
   void TearDown() override { H_DATABASE_vDeleteEntry(FCID("SUID")); }

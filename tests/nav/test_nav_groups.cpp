@@ -81,7 +81,7 @@ ROUTE s_route(bool notShared, std::vector<U16> points, U32 date = 9) {
 class NavGroups : public ::testing::Test {
  protected:
   void SetUp() override {
-    NAV_DOUBLES_vFreshStoreWithGroups(3);
+    NAV_DOUBLES_vFreshStore(3);
     root = T_NAV_GROUP_DATA_nGetRootGroup();
   }
   void TearDown() override {
@@ -565,7 +565,7 @@ TEST_F(NavGroups, StartRebuildsOnlyWithoutARoot) {
   // marks were never saved) are kept with their trees. Slot 3 holds a group whose creation a
   // reset cut short before it was linked: no parent either, yet it is not taken for the root.
   for (U32 rootSlot : {0u, 1700u}) {
-    NAV_DOUBLES_vFreshStoreWithGroups(3);
+    NAV_DOUBLES_vFreshStore(3);
     for (const auto& e : std::filesystem::directory_iterator(r + "/wpts")) std::filesystem::remove(e.path());
     const U16 head = static_cast<U16>(0xC000 + rootSlot), body = static_cast<U16>(head + 1);
     navgen::WriteFile(s_file(rootSlot), navgen::File(147984, 2, 3, static_cast<U16>(rootSlot), s_headerBytes(0x10, 0xFFFF, body, "Home")));

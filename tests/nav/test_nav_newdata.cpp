@@ -711,7 +711,7 @@ TEST_F(NavNewDataNeighbours, TheChartSelectionRenewsTheBirdsEyeLayersAndTheChart
 // A new last waypoint builds its hot menu once and goes on to the data manager, which, open,
 // brings its listing back with the waypoint highlighted.
 TEST_F(NavNewDataNeighbours, RouteAndWaypointHotMenusAreBuiltOnce) {
-  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  NAV_DOUBLES_vFreshStore(3);
   const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
   for (U32 slot : {4u, 5u}) {
     NAV_vWaypointFromBytes(navgen::Waypoint(NAV_KIND_SAVED, 0, 0, 5, static_cast<S32>(slot), 1,

@@ -433,7 +433,7 @@ TEST_F(NavItems, RemovingTheTargetAndTheGridClearsTheirItems) {
 
 class NavVisibleGroups : public ::testing::Test {
  protected:
-  void SetUp() override { NAV_DOUBLES_vFreshStoreWithGroups(3); }
+  void SetUp() override { NAV_DOUBLES_vFreshStore(3); }
   static U16 Wp(const char* name) {
     WAYPOINT w = {};
     w.u8Status = NAV_KIND_SAVED;

@@ -79,7 +79,7 @@ void s_receive(const Bytes& all) {
 class NavPcLink : public ::testing::Test {
  protected:
   void SetUp() override {
-    NAV_DOUBLES_vFreshStoreWithGroups();
+    NAV_DOUBLES_vFreshStore();
   }
   void TearDown() override {
     T_NAV_DATA_vFillBufferEnd();

@@ -305,7 +305,7 @@ TEST_F(NavSpace, ImportBufferAndItsMark) {
 }
 
 TEST_F(NavSpace, CollectionDeletesWhatTheSpacesTreeDoesNotReach) {
-  NAV_DOUBLES_vFreshStoreWithGroups();  // the unit's root names the collections' root runs
+  NAV_DOUBLES_vFreshStore();  // the unit's root names the collections' root runs
   T_NAV_vInitializeNavDataBuffer();
   NAV_DATA_SPACE* space = T_NAV_nGetSelectNavDataSpace();
   ASSERT_NE(space, nullptr);

@@ -104,7 +104,7 @@ TEST(NavExchangeForm, SlotsAndRouteAgainstBytesWrittenByHand) {
 // ---------------------------------------------------------------- halves, hashes, records
 class NavSync : public ::testing::Test {
  protected:
-  void SetUp() override { NAV_DOUBLES_vFreshStoreWithGroups(3); }
+  void SetUp() override { NAV_DOUBLES_vFreshStore(3); }
   void TearDown() override { T_NAV_TWR_bDisableShareLockSeperator(FALSE); }
 };
 

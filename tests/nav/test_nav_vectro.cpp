@@ -1147,7 +1147,7 @@ std::vector<std::string> s_roveloHotMenu(void) {
 
 TEST_F(NavVectro, TheCursorTracksHotMenuFollowsTheMotor) {
   // The track linked in the group tree, which its deletion leaves.
-  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  NAV_DOUBLES_vFreshStore(3);
   NAV_TASK_DOUBLES_vWatchMenus();
   const std::vector<POINT> pts = {{100, 100}, {200, 300}};
   s_stored(3, "RV0003", pts);

@@ -72,8 +72,6 @@ void NAV_DOUBLES_vShareChanges(void) {
   g_navShared = NavSeamLog();
 }
 
-void NAV_DOUBLES_vFreshStoreWithGroups(U32 u32RunState) { NAV_DOUBLES_vFreshStore(u32RunState); }
-
 void NAV_DOUBLES_vRestart(void) {
   T_NAV_vInitTracksWaypointsRoutes();
   g_navSeams.calls.clear();

@@ -27,13 +27,11 @@ void NAV_DOUBLES_vShareChanges(void);
 void NAV_DOUBLES_vInstall(void);
 // Service layer, data store and host file system once per process.
 void NAV_DOUBLES_vInitProcess(void);
-// Removes the navigation folders of the board, the store's settings items, sets "CCST" (0: absent)
-// and language 0, installs the doubles and runs the start-up load.
+// Removes the navigation folders of the board, the store's settings items (the group tree's
+// "SNDG", "SUID", "SMDL", "SENU", "CGRP" and "IPUF" among them), sets "CCST" (0: absent) and
+// language 0, installs the doubles and runs the start-up load, which builds the real group tree's
+// root: its header in slot 0, its body in slot 1 and its not-shared body in slot 2999.
 void NAV_DOUBLES_vFreshStore(U32 u32RunState = 3);
-// The same fresh store (the group tree is always the real one, its items "SNDG", "SUID", "SMDL",
-// "SENU", "CGRP" and "IPUF" removed with the others: the root is built by the load, its header in
-// slot 0, its body in slot 1 and its not-shared body in slot 2999).
-void NAV_DOUBLES_vFreshStoreWithGroups(U32 u32RunState = 3);
 // A new group (dated 7, no parent yet) linked into parent unless parent is 0xFFFF; its link, and
 // *pbLinked whether the add took it.
 U16 NAV_DOUBLES_u16NewGroup(U16 u16Parent, const char* name, bool bNotShared = false, bool bHide = false,

@@ -111,7 +111,7 @@ NAV_SEAMS s_part(void) {
 }  // namespace
 
 void NAV_GROUP_DOUBLES_vFresh(void) {
-  NAV_DOUBLES_vFreshStoreWithGroups(3);
+  NAV_DOUBLES_vFreshStore(3);
   g_navGroup = NavGroupLog{};
   TEST_NAV_vAddSeams(s_part());
   T_NAV_GROUP_vResetState();
