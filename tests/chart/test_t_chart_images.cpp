@@ -34,13 +34,7 @@ class ChartPool : public ::testing::Test {
   static CHART_IMAGE* Image(S32 X, S32 Y, S32 px, S32 py, S32 rotation = 0, S32 suitability = 0, bool complete = true) {
     CHART_IMAGE* p = T_CHART_pTakeChartImage();
     EXPECT_NE(p, nullptr);
-    std::memset(&p->MapContext, 0, sizeof p->MapContext);
-    MAPHEADER2& h = p->MapContext.sMapHeader;
-    h.slRightInMercatorMeters = 1000000;
-    h.slTopInMercatorMeters = 1000000;
-    h.slResolutionX = 1000000;
-    h.slResolutionY = 1000000;
-    gr_ResetRotationContext(&p->RotContext);
+    CHART_DOUBLES_vOnePixelPerMetre(p);
     p->ptCenterRel = POINT{X + CHART_IMAGE_WIDTH / 2 - px, Y + CHART_IMAGE_HEIGHT / 2 - py};
     p->nChartScale = 12;
     p->nChartRotation = rotation;

@@ -82,13 +82,7 @@ class ChartPlacement : public ::testing::Test {
                             CHART_TYPE type = CHART_TYPE_MAIN, S32 ppm = 1 << 20) {
     CHART_IMAGE* p = T_CHART_pTakeChartImage();
     EXPECT_NE(p, nullptr);
-    std::memset(&p->MapContext, 0, sizeof p->MapContext);
-    MAPHEADER2& h = p->MapContext.sMapHeader;
-    h.slRightInMercatorMeters = 1000000;
-    h.slTopInMercatorMeters = 1000000;
-    h.slResolutionX = 1000000;
-    h.slResolutionY = 1000000;
-    gr_ResetRotationContext(&p->RotContext);
+    CHART_DOUBLES_vOnePixelPerMetre(p);
     p->ptCenterRel = POINT{X + CHART_IMAGE_WIDTH / 2 - px, Y + CHART_IMAGE_HEIGHT / 2 - py};
     p->nChartScale = 12;
     p->nChartRotation = 0;

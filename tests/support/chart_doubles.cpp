@@ -215,6 +215,16 @@ S32 CHART_DOUBLES_nCalls(const char* name) {
   return n;
 }
 
+void CHART_DOUBLES_vOnePixelPerMetre(CHART_IMAGE* p) {
+  std::memset(&p->MapContext, 0, sizeof p->MapContext);
+  MAPHEADER2& h = p->MapContext.sMapHeader;
+  h.slRightInMercatorMeters = 1000000;
+  h.slTopInMercatorMeters = 1000000;
+  h.slResolutionX = 1000000;
+  h.slResolutionY = 1000000;
+  gr_ResetRotationContext(&p->RotContext);
+}
+
 CHART_IMAGE* CHART_DOUBLES_pPoolPicture(const CHART_POOL_PICTURE& picture) {
   CHART_IMAGE* p = T_CHART_pTakeChartImage();
   if (p == nullptr) {
@@ -222,14 +232,8 @@ CHART_IMAGE* CHART_DOUBLES_pPoolPicture(const CHART_POOL_PICTURE& picture) {
     std::abort();
   }
   L_MUTEX_LockWait(RES_CHART_IMAGES);
-  std::memset(&p->MapContext, 0, sizeof p->MapContext);
-  MAPHEADER2& h = p->MapContext.sMapHeader;
-  h.slRightInMercatorMeters = 1000000;
-  h.slTopInMercatorMeters = 1000000;
-  h.slResolutionX = 1000000;
-  h.slResolutionY = 1000000;
+  CHART_DOUBLES_vOnePixelPerMetre(p);
   p->MapContext.sChartView.iScaling = picture.bOverzoom ? -1 : 0;
-  gr_ResetRotationContext(&p->RotContext);
   p->ptCenterRel = picture.centreMM;
   p->nChartScale = picture.nScale;
   p->nChartRotation = picture.nRotation;

@@ -79,6 +79,8 @@ struct CHART_POOL_PICTURE {
   S32 nRotation = 0;
 };
 CHART_IMAGE* CHART_DOUBLES_pPoolPicture(const CHART_POOL_PICTURE& picture);
+// An image's map set to one pixel per metre from (0, 0), unrotated (the rest of its context zero).
+void CHART_DOUBLES_vOnePixelPerMetre(CHART_IMAGE* p);
 
 // Opens a chart file of each type in the chart cache, chart id = position (the cache's files
 // closed first), as the set-up does for the charts it finds; what the charts read comes from the
