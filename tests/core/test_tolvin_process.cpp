@@ -109,11 +109,23 @@ std::vector<LogLine> s_taskLines(const std::vector<LogLine>& lines) {
   return tasks;
 }
 
+// How many task threads (not the main thread) have logged their first line so far.
+size_t s_nTasksStarted(const std::string& out) {
+  static const std::regex first(
+      R"((?:^|\n) *\d+\.\d{3} +\d+\.\d{3} +(\d+) \S+ (?:(?:kbz )?\[\d+\]T_\w+: LWP ID \d+|T_\w+: not in this build))");
+  std::set<int> seen;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), first); it != std::sregex_iterator(); ++it)
+    if (const int task = std::stoi((*it)[1]); task != 72) seen.insert(task);
+  return seen.size();
+}
+
 TEST(Process, StartsEveryTaskAndEndsOnTermination) {
   // Main starts the late tasks once the start-up task's own start sequence is done. Ended once
-  // the last task has logged its first line.
-  ChildResult r = s_runUntil({}, "start", [](const std::string& out) { return s_bHas(out, " BRASKNETWORKTASK "); },
-                             SIGTERM);
+  // the last task started has logged its first line and so has every task that logs one (on a
+  // loaded machine an earlier task may log its first line after the last one).
+  ChildResult r = s_runUntil({}, "start", [](const std::string& out) {
+    return s_bHas(out, " BRASKNETWORKTASK ") && s_nTasksStarted(out) >= 49;
+  }, SIGTERM);
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.err.empty()) << r.err;
   std::vector<LogLine> lines = s_parse(r.out);
