@@ -79,14 +79,7 @@ U32 U32Item(const char (&id)[5]) {
   return v;
 }
 // A key of the chart-select menu.
-void MenuKey(U32 key, CURSOR_POSITION cursor) {
-  MSG_KEY_CHANGE k{};
-  k.header.Cmd = CMD_ID_KEY_CHANGE;
-  k.key = key;
-  k.state = KEY_DOWN;
-  k.cursor = cursor;
-  T_CHART_SELECT_vHandleKeys(&k);
-}
+void MenuKey(U32 key, CURSOR_POSITION cursor) { TEST_ChartSelectKey(key, cursor); }
 // The user's choice in the chart-select menu (the base menu or the main pane's overlay menu,
 // opened afresh), which the menu marks as manual: the cursor walks down to the lake row (rows
 // count from 1; the overlay menu's row 1 is its OFF row) and right, and for a lake from the first

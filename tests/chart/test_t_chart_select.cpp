@@ -140,14 +140,7 @@ class ChartSelectTask : public ::testing::Test {
     list->u32NumGroups = static_cast<U32>(layers.size());
     list->bIsLoaded = list->u32NumRecords > 0 ? TRUE : FALSE;
   }
-  void Key(U32 key, CURSOR_POSITION cursor = CURSOR_NORTH) {
-    MSG_KEY_CHANGE k{};
-    k.header.Cmd = CMD_ID_KEY_CHANGE;
-    k.key = key;
-    k.state = KEY_DOWN;
-    k.cursor = cursor;
-    T_CHART_SELECT_vHandleKeys(&k);
-  }
+  void Key(U32 key, CURSOR_POSITION cursor = CURSOR_NORTH) { TEST_ChartSelectKey(key, cursor); }
   std::vector<std::string> LayerRows(void) {
     std::vector<std::string> out;
     LAYERINFONODE row{};

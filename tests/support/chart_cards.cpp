@@ -8,6 +8,7 @@
 #include "board/host/sd_slots.h"
 #include "chart/task/t_chart.h"
 #include "chart/task/t_chart_cards.h"
+#include "chart/task/t_chart_select.h"
 #include "chart/render/t_chart_images.h"
 #include "support/chart_seams_table.h"
 #include "chart/sources/u_chart_cache.h"
@@ -142,4 +143,13 @@ std::vector<U8> TEST_ChartSetupBin(const char* pcPrefix) {
   const char name[] = "LAKE CARD";
   for (size_t i = 0; i + 1 < sizeof name; i++) b[12 + i] = static_cast<U8>(name[i]);
   return b;
+}
+
+void TEST_ChartSelectKey(U32 u32Key, CURSOR_POSITION cursor) {
+  MSG_KEY_CHANGE k{};
+  k.header.Cmd = CMD_ID_KEY_CHANGE;
+  k.key = u32Key;
+  k.state = KEY_DOWN;
+  k.cursor = cursor;
+  T_CHART_SELECT_vHandleKeys(&k);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/key_types.h"
 #include "base/types.h"
 
 // Mounts a fresh host folder in the slot (a card already there is taken out first) and
@@ -32,3 +33,5 @@ void TEST_vChartSetupEnd(void);
 std::vector<U8> TEST_ChartFileBytes(U32 u32Maps = 1);
 // The bytes of the setup.bin of a lake-chart card with the given two-character prefix.
 std::vector<U8> TEST_ChartSetupBin(const char* pcPrefix);
+// A key pressed in the chart-select menu (KEY_DOWN), as the keyboard task delivers it.
+void TEST_ChartSelectKey(U32 u32Key, CURSOR_POSITION cursor);
