@@ -4,6 +4,7 @@
 
 #include "core/gen/service_tables.h"
 #include "core/service/l_clock.h"
+#include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "gfx/text/u_wstring.h"
 #include "n2k/menus/n2k_readout_icons.h"
@@ -136,9 +137,21 @@ BOOLEAN s_bOffered(U32 d, U32 L, U32 j) {
   return ((viewMask & field) >> bit & 1u) != 0 ? TRUE : FALSE;
 }
 
-// The view whose slot menu is registered (0: none). The view task and the menu task both
-// rebuild the menu.
-std::atomic<U32> s_u32PreviousView{0};
+// The view whose slot menu is registered (0: none); guarded as the object is.
+U32 s_u32PreviousView = 0;
+
+// The view task (a change of "CVEW") and the menu task (its keys, its check-list callbacks)
+// both rebuild and read the readout object: every entry holds RES_DATA_SOURCE, the lock of the
+// NMEA 2000 source menus, for its whole run. The menu task comes in holding RES_MENU, which is
+// ordered before it; nothing done under it takes RES_MENU (registrations are posted to the menu
+// task, which takes them in later).
+class ReadoutLock {
+ public:
+  ReadoutLock() { L_MUTEX_LockWait(RES_DATA_SOURCE); }
+  ~ReadoutLock() { L_MUTEX_Unlock(RES_DATA_SOURCE); }
+  ReadoutLock(const ReadoutLock&) = delete;
+  ReadoutLock& operator=(const ReadoutLock&) = delete;
+};
 
 }  // namespace
 
@@ -165,7 +178,7 @@ const READITEMINFO ReadItemInfoArray[N2K_READ_ITEMS] = {
 };
 #undef R
 
-CReadout* CReadout::pInstance = nullptr;
+std::atomic<CReadout*> CReadout::pInstance{nullptr};
 
 CReadout::CReadout() {
   for (const Group& g : s_groupMenus) U_MENU_bRegisterSubMenu(g.name, g.priority, nullptr, M_BASIC);
@@ -173,21 +186,57 @@ CReadout::CReadout() {
 }
 
 CReadout* CReadout::pGetInstance(void) {
-  if (pInstance == nullptr) pInstance = new CReadout();
-  return pInstance;
+  CReadout* p = pInstance.load(std::memory_order_acquire);
+  if (p != nullptr) return p;
+  ReadoutLock hold;
+  p = pInstance.load(std::memory_order_relaxed);
+  if (p == nullptr) {
+    p = new CReadout();
+    pInstance.store(p, std::memory_order_release);
+  }
+  return p;
 }
 
 void CReadout::vReleaseInstance(void) {
-  delete pInstance;
-  pInstance = nullptr;
+  ReadoutLock hold;
+  delete pInstance.exchange(nullptr);
   s_u32PreviousView = 0;
 }
 
 const READOUT_FCID* CReadout::GetReadoutFcid(U32 u32Layer) { return N2K_GUI_pSlotItems(u32Layer, nullptr); }
 
-void CReadout::InitReadout(U32 u32View) { m_Fcid = GetReadoutFcid(u32View); }
+void CReadout::InitReadout(U32 u32View) {
+  ReadoutLock hold;
+  m_Fcid = GetReadoutFcid(u32View);
+}
+
+void CReadout::SetDataSlot(U32 u32Index) {
+  ReadoutLock hold;
+  m_CurrentSlotIndex = u32Index;
+}
+
+U32 CReadout::u32SlotCount(void) {
+  ReadoutLock hold;
+  return m_u32SlotCount;
+}
+
+U32 CReadout::u32CurrentSlot(void) {
+  ReadoutLock hold;
+  return m_CurrentSlotIndex;
+}
+
+const ICON* const* CReadout::pSlotIcons(void) {
+  ReadoutLock hold;
+  return m_pIcon;
+}
+
+const DB_TEXT_TABLE* CReadout::pGroupChoices(void) {
+  ReadoutLock hold;
+  return m_BoxBChoices;
+}
 
 BOOLEAN CReadout::IsSelected(U32 u32Context) {
+  ReadoutLock hold;
   if (m_Fcid == nullptr || m_CurrentSlotIndex >= m_u32SlotCount) return u32Context == 0 ? TRUE : FALSE;
   BOOLEAN bValid = FALSE;
   const U32 v = s_u32Fetch(m_Fcid[m_CurrentSlotIndex].DataFCID, &bValid);
@@ -195,6 +244,7 @@ BOOLEAN CReadout::IsSelected(U32 u32Context) {
 }
 
 BOOLEAN CReadout::SetSelected(U32 u32Context) {
+  ReadoutLock hold;
   if (m_Fcid != nullptr && m_CurrentSlotIndex < m_u32SlotCount) {
     H_DATABASE_bUpdateValueU32(m_Fcid[m_CurrentSlotIndex].DataFCID, u32Context, P_NORMAL);
   }
@@ -205,6 +255,7 @@ BOOLEAN CReadout::bIsReadoutDataSourceSelected(U32 u32Context) { return pGetInst
 BOOLEAN CReadout::bSelectReadoutDataSource(U32 u32Context) { return pGetInstance()->SetSelected(u32Context); }
 
 void CReadout::InitMenuItems(void) {
+  ReadoutLock hold;
   S32 view = 0;
   H_DATABASE_bFetchS32(FCID("CVEW"), &view, nullptr, nullptr);
   const bool n2k = view >= 156 && view <= 159;
@@ -216,6 +267,7 @@ void CReadout::InitMenuItems(void) {
 }
 
 void CReadout::pGetCurrentItemName(U32 u32Index, DB_TEXT_TABLE* pSubName) {
+  ReadoutLock hold;
   InitMenuItems();
   if (m_Fcid == nullptr || pSubName == nullptr || u32Index >= m_u32SlotCount) return;
   BOOLEAN bValid = FALSE;
@@ -242,13 +294,15 @@ void CReadout::vRegisterSlotEntries(U32 u32Slot) {
 }
 
 void CReadout::UpdateMenuItems(void) {
+  ReadoutLock hold;
   m_bSubMenuItemActivated = FALSE;
   InitMenuItems();
   m_pIcon = nullptr;
   S32 view = 0;
   H_DATABASE_bFetchS32(FCID("CVEW"), &view, nullptr, nullptr);
   m_u32CurrentView = static_cast<U32>(view);
-  if (s_u32PreviousView.exchange(m_u32CurrentView) == m_u32CurrentView) return;
+  if (s_u32PreviousView == m_u32CurrentView) return;
+  s_u32PreviousView = m_u32CurrentView;
   m_Fcid = GetReadoutFcid(m_u32CurrentView);
   m_u32SlotCount = s_u32SlotsOf(m_u32CurrentView);
   if (m_u32SlotCount == 0) {
@@ -272,11 +326,13 @@ void CReadout::UpdateMenuItems(void) {
 }
 
 void CReadout::vRegisterReadoutItems(U32 u32Index) {
+  ReadoutLock hold;
   if (m_bSubMenuItemActivated || m_u32SlotCount == 0 || u32Index >= m_u32SlotCount) return;
   vRegisterSlotEntries(u32Index);
 }
 
 void CReadout::vCorrectSelectorMenuItem(U32 u32View) {
+  ReadoutLock hold;
   const U32 n = s_u32SlotsOf(u32View);
   const READOUT_FCID* table = GetReadoutFcid(u32View);
   if (table == nullptr) return;
@@ -302,19 +358,23 @@ void CReadout::vGetCurrentSelectorMenuIndex(U32* pIndex, const READOUT_FCID* pFc
 }
 
 void CReadout::unRegisterALLReadoutSubMenuItems(U32) {
-  L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
-  const DB_TEXT_TABLE* names = T_INFO_pSelectReadoutsNames();
-  for (auto* n = m_ItemMap.begin(); n != nullptr; n = n->pNext) {
-    if (n->second != nullptr) U_MENU_bUnregisterSubMenuItem(names[0], n->second);
+  {
+    ReadoutLock hold;
+    L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
+    const DB_TEXT_TABLE* names = T_INFO_pSelectReadoutsNames();
+    for (auto* n = m_ItemMap.begin(); n != nullptr; n = n->pNext) {
+      if (n->second != nullptr) U_MENU_bUnregisterSubMenuItem(names[0], n->second);
+    }
+    m_ItemMap.clear();
+    // Nothing of any view is registered now: the next update registers the view shown, even
+    // when it is the view registered last (a notice handled after the view had changed again
+    // has registered the later view already, and the later view's own notice withdraws it
+    // here).
+    s_u32PreviousView = 0;
+    // The "Select Readouts" row itself belongs to the info task too (the other views' readout
+    // slots hang under it): it stays, and the info task keeps it current.
   }
-  m_ItemMap.clear();
-  // Nothing of any view is registered now: the next update registers the view shown, even when
-  // it is the view registered last (a notice handled after the view had changed again has
-  // registered the later view already, and the later view's own notice withdraws it here).
-  s_u32PreviousView = 0;
-  // The "Select Readouts" row itself belongs to the info task too (the other views' readout
-  // slots hang under it): it stays, and the info task keeps it current.
-  L_CLOCK_Sleep(5);
+  L_CLOCK_Sleep(5);  // without the locks: the menu task may go on meanwhile
 }
 
 U32 GUI_vGetReadoutSubMenuStatus(void) { return CReadout::pGetInstance()->bGetSubMenuStatus(); }

@@ -4,6 +4,12 @@
 // data ids the dictionary allows in the slot under the cursor as check-list entries; choosing
 // one writes its id into the slot's data item and the view task re-sources the view. The menu
 // follows "CVEW" (rebuilt by the view task on a change) and the menu task's cursor.
+//
+// Locking: the view task and the menu task both rebuild and read the object; every member
+// function holds RES_DATA_SOURCE for its run (the menu task calls in holding RES_MENU, which
+// comes before it; the registrations are posted and take no lock). Only the sub-menu flag is
+// read and cleared without it (an atomic): the menu code clears it from callers that may hold
+// later locks.
 #pragma once
 
 #include <atomic>
@@ -37,7 +43,7 @@ class CReadout : public CObject {
   // The pair table of a view layer (156 to 159), null for another layer.
   const READOUT_FCID* GetReadoutFcid(U32 u32Layer);
   void InitReadout(U32 u32View);
-  void SetDataSlot(U32 u32Index) { m_CurrentSlotIndex = u32Index; }
+  void SetDataSlot(U32 u32Index);
   BOOLEAN IsSelected(U32 u32Context);
   BOOLEAN SetSelected(U32 u32Context);
   static BOOLEAN bIsReadoutDataSourceSelected(U32 u32Context);
@@ -51,12 +57,12 @@ class CReadout : public CObject {
   void unRegisterALLReadoutSubMenuItems(U32 u32View);
   void vResetActivateSubMenStatus(void) { m_bSubMenuItemActivated = FALSE; }
   BOOLEAN bGetSubMenuStatus(void) const { return m_bSubMenuItemActivated; }
-  U32 u32SlotCount(void) const { return m_u32SlotCount; }
-  U32 u32CurrentSlot(void) const { return m_CurrentSlotIndex; }
+  U32 u32SlotCount(void);
+  U32 u32CurrentSlot(void);
   // The current view's slot icons (null for a view without slots).
-  const ICON* const* pSlotIcons(void) const { return m_pIcon; }
+  const ICON* const* pSlotIcons(void);
   // The group choice texts as filled last (8).
-  const DB_TEXT_TABLE* pGroupChoices(void) const { return m_BoxBChoices; }
+  const DB_TEXT_TABLE* pGroupChoices(void);
   // Back to the state of a first start (tests): the singleton released.
   static void vReleaseInstance(void);
 
@@ -72,11 +78,12 @@ class CReadout : public CObject {
   U32 m_u32BoxBValues[50] = {};
   U32 m_u32ChoicesB = 0;
   U32 m_u32CurrentView = 0;
-  // Set and cleared by the menu task, cleared by the view task at a view change.
+  // Set and cleared by the menu task, cleared by the view task at a view change (the one
+  // member read and written without the locks).
   std::atomic<BOOLEAN> m_bSubMenuItemActivated{FALSE};
   map<DB_TEXT_TABLE, 20> m_ItemMap;
   map<DB_TEXT_TABLE, N2K_READ_ITEMS> m_SubItemMap;
-  static CReadout* pInstance;
+  static std::atomic<CReadout*> pInstance;
 };
 
 // The forwarders of the menu task.

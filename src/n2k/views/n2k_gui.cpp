@@ -250,9 +250,17 @@ CView* s_pViewOfSlotItem(FOURCHARID id) {
 }  // namespace
 
 const READOUT_FCID* N2K_GUI_pSlotItems(U32 u32Layer, U32* pu32Count) {
+  // Filled once, by the first caller: the views (view task) and the readout menus (menu task)
+  // read them at the same time.
+  static const bool s_bFilled = [] {
+    for (const ViewTable& v : s_views) {
+      for (U32 i = 0; i < v.count; ++i) v.pairs[i] = v.slots[i].items;
+    }
+    return true;
+  }();
+  (void)s_bFilled;
   const ViewTable* t = s_pTable(u32Layer);
   if (t == nullptr) return nullptr;
-  for (U32 i = 0; i < t->count; ++i) t->pairs[i] = t->slots[i].items;
   if (pu32Count != nullptr) *pu32Count = t->count;
   return t->pairs;
 }
