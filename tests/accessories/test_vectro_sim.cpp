@@ -435,7 +435,7 @@ TEST_F(VectroSim, TrackStartedAtAMiddlePointCountsTheRemainingLegs) {
   Tick();  // the boat has not moved: the previous position is the current one
   Boat(POINT{at4.x, at4.y - 2});
   Tick();
-  EXPECT_EQ(T_VECTRO_Link().u16RoveloTargetIndex, 5);
+  EXPECT_EQ(T_VECTRO_tGetRoveloTarget().u16Index, 5);
   EXPECT_GT(F("IDST"), 0.0f);
   // Through the last point: the track ends with the arrival action.
   ClearReported();
@@ -459,7 +459,7 @@ TEST_F(VectroSim, ContourAsksForMorePointsWithSixOrFewerLeft) {
     ClearReported();
     Tick();
     for (U32 s : Reported()) {
-      if (s == ST(18, 0)) extendAt.push_back(T_VECTRO_Link().u16RoveloTargetIndex);
+      if (s == ST(18, 0)) extendAt.push_back(T_VECTRO_tGetRoveloTarget().u16Index);
     }
   }
   EXPECT_EQ(extendAt, (std::vector<U16>{4, 5, 6, 7, 8, 9}));

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include "accessories/motor/t_vectro.h"
@@ -16,6 +17,7 @@
 #include "accessories/motor/t_vectro_modes.h"
 #include "accessories/motor/t_vectro_sim.h"
 #include "accessories/motor/u_vectro.h"
+#include "accessories/motor/vectro_msgs.h"
 #include "core/gen/service_tables.h"
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
@@ -190,6 +192,58 @@ TEST_F(VectroSimRace, AnActionReturnsWithTheLinkTasksPoolEmpty) {
   linkTask.join();
   EXPECT_EQ(L_MBOX_u32Pending(M_VECTRO), 0u) << "nothing posted without a block";
   EXPECT_EQ(s_nClicks.load(), clicks) << "a dropped action does nothing";
+}
+
+// The motor's progress reports, each naming a new target of a followed track, handled by the
+// link task while the navigation task reads the target: every read gives an index with its own
+// point, never one target's index with another's point.
+TEST_F(VectroSimRace, TheTargetIsReadAsOnePairWhileTheLinkTaskMovesIt) {
+  VECTRO_LINK& l = T_VECTRO_Link();
+  l.bNavigationActive = TRUE;
+  l.bRouteActive = TRUE;  // a route's legs: the navigation task is not told of each track leg
+  constexpr U16 TARGETS = 64;
+  GMSG_VECTRO_OPSTATUS reports[TARGETS];
+  for (U16 i = 0; i < TARGETS; i++) {
+    // Targets apart in both coordinates, the motor's wire degrees (1/6,000,000).
+    reports[i] = GMSG_VECTRO_OPSTATUS{QZ_CMD_UPDATE_PLAYBACK, 153000000 + 7919 * i, -481000000 - 104729 * i,
+                                      static_cast<U32>(i + 1), 100, 200, 900};
+  }
+  const auto report = [&](U16 i) {
+    GMSG_INFO info{};
+    info.pStructMsg = &reports[i];
+    T_VECTRO_bGmsgOpStatus(0, &info, nullptr, nullptr);
+  };
+  // Each target's point as the link task sets it, one report at a time.
+  std::map<U16, POINT> pointOf;
+  for (U16 i = 0; i < TARGETS; i++) {
+    report(i);
+    const VECTRO_TARGET t = T_VECTRO_tGetRoveloTarget();
+    ASSERT_EQ(t.u16Index, i + 1);
+    pointOf[t.u16Index] = t.tPt;
+  }
+  ASSERT_NE(pointOf[1].x, pointOf[2].x);
+  ASSERT_NE(pointOf[1].y, pointOf[2].y);
+
+  constexpr int ROUNDS = 200000;
+  std::atomic<bool> running{true};
+  std::thread linkTask([&] {
+    for (unsigned r = 0; running.load(std::memory_order_relaxed); r++) report(static_cast<U16>((r * 37u) % TARGETS));
+  });
+  int mixed = 0;
+  std::string first;
+  for (int r = 0; r < ROUNDS; r++) {
+    const VECTRO_TARGET t = T_VECTRO_tGetRoveloTarget();
+    const auto it = pointOf.find(t.u16Index);
+    if (it == pointOf.end() || it->second.x != t.tPt.x || it->second.y != t.tPt.y) {
+      if (mixed++ == 0) {
+        first = "index " + std::to_string(t.u16Index) + " with point " + std::to_string(t.tPt.x) + "," +
+                std::to_string(t.tPt.y);
+      }
+    }
+  }
+  running.store(false);
+  linkTask.join();
+  EXPECT_EQ(mixed, 0) << "reads of " << ROUNDS << " mixed two targets, first: " << first;
 }
 
 }  // namespace

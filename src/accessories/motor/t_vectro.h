@@ -107,6 +107,13 @@ void T_VECTRO_vGetRoveloOriginPt(POINT* pPt);
 void T_VECTRO_vGetRoveloCurrentPt(POINT* pPt);
 void T_VECTRO_vGetRoveloTargetPt(POINT* pPt);
 U32 T_VECTRO_vGetRoveloTargetIndex(void);
+// The target's index in the followed track (0xFFFF: none) and its point, read as one pair: a
+// caller that needs both reads them here once, never through the two getters above.
+struct VECTRO_TARGET {
+  U16 u16Index;
+  POINT tPt;
+};
+VECTRO_TARGET T_VECTRO_tGetRoveloTarget(void);
 U32 T_VECTRO_u32GetRoveloTotalDistFt(void);
 U32 T_VECTRO_u32GetRoveloTravelDistFt(void);
 U32 T_VECTRO_u32GetVectroRemainDistFt(void);

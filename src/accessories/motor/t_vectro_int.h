@@ -49,10 +49,9 @@ struct VECTRO_LINK {
   std::atomic<U32> eActiveMode;
   U16 u16StatusParam;
   U32 u32ActiveStartTime;
-  // Read by the navigation, overlay and info-box tasks: each point whole.
-  std::atomic<POINT> tNavOriginPt, tRoveloStartPt, tRoveloCurrentPt, tRoveloTargetPt, tRoveloEndPt, tRoveloFirstPt,
-      tRoveloLastPt;
-  std::atomic<U16> u16RoveloTargetIndex;
+  // Read by the navigation, overlay and info-box tasks: each point whole. The target (its index
+  // and point, one pair) is kept apart: T_VECTRO_vSetTarget, T_VECTRO_tGetRoveloTarget.
+  std::atomic<POINT> tNavOriginPt, tRoveloStartPt, tRoveloCurrentPt, tRoveloEndPt, tRoveloFirstPt, tRoveloLastPt;
   std::atomic<U32> u32TotalDist, u32DistTraveled, u32DistRemaining, u32Bearing;
   U32 u32PercentStored;
   std::atomic<U16> u16LastSavedWaypt;
@@ -81,6 +80,11 @@ struct VECTRO_LINK {
 };
 
 VECTRO_LINK& T_VECTRO_Link(void);
+// The link task's new target: its index in the followed track and its point, published as one
+// pair (readers never see the index of one target with the point of another).
+void T_VECTRO_vSetTarget(U16 u16Index, POINT tPt);
+// A new point for the target of the same index (a route's next waypoint, a go-to's point).
+void T_VECTRO_vSetTargetPt(POINT tPt);
 // Sets bSimulatedVectro and what T_VECTRO_bIsSimulated answers other tasks.
 void T_VECTRO_vSetSimulated(BOOLEAN bSimulated);
 

@@ -247,8 +247,7 @@ BOOLEAN T_VECTRO_bProcessRoveloFollow(GMSG_VCTR_U_ROVELO* g) {
     l.tRoveloLastPt = r->aTrackPoints[n - 1];
   }
   const U32 target = r->tHeader.u32ClosestTP;
-  l.u16RoveloTargetIndex = static_cast<U16>(target);
-  l.tRoveloTargetPt = target < n ? r->aTrackPoints[target] : POINT{0, 0};
+  T_VECTRO_vSetTarget(static_cast<U16>(target), target < n ? r->aTrackPoints[target] : POINT{0, 0});
   POINT start = origin;
   if ((f & VECTRO_FLAG_REANNOUNCE) != 0 && target > 0 && target - 1 < n) start = r->aTrackPoints[target - 1];
   l.tRoveloStartPt = l.tRoveloCurrentPt = start;
@@ -287,8 +286,7 @@ BOOLEAN T_VECTRO_bProcessContourFollow(GMSG_VCTR_U_ROVELO* g) {
   else
     H_MEMORY_vFree(r);
   l.tNavOriginPt = origin;
-  l.u16RoveloTargetIndex = static_cast<U16>(target);
-  l.tRoveloTargetPt = targetPt;
+  T_VECTRO_vSetTarget(static_cast<U16>(target), targetPt);
   T_VECTRO_vStatusChange(VECTRO_STATUS_FTCONTOUR, 0);
   l.tRoveloStartPt = l.tRoveloCurrentPt = start;
   s_vBearingItems(bearing);

@@ -210,7 +210,7 @@ void s_vCommand(const GMSG_VECTRO_CMD* c) {
       } else if (l.bRouteActive) {
         T_VECTRO_vSimReport(VECTRO_STATUS_ROUTE_REVERSE, 0);
       } else if (l.bPlayBackActive) {
-        const U16 t = l.u16RoveloTargetIndex;
+        const U16 t = T_VECTRO_tGetRoveloTarget().u16Index;
         T_VECTRO_vSimReport(VECTRO_STATUS_ROVELO_REVERSE, t == 0 ? 0 : static_cast<U16>(t - 1));
       }
       s_tSim.bSimUpdateNav = TRUE;
@@ -329,7 +329,7 @@ void s_vGoTo(GMSG_VCTR_U_WAYPOINT* g) {
   s_vEndBeforeNew(false);
   s_vOrigin(&g->s32OriginPtX, &g->s32OriginPtY);
   POINT target{0, 0};
-  if (T_VECTRO_bWireToPoint(g->s32coordX, g->s32coordY, &target)) l.tRoveloTargetPt = target;
+  if (T_VECTRO_bWireToPoint(g->s32coordX, g->s32coordY, &target)) T_VECTRO_vSetTargetPt(target);
   if ((g->u32commFlags & VECTRO_FLAG_HOLD) != 0) {
     T_VECTRO_bProcessGoToKeepfix(g);
     l.u8PropThrust = 20;
@@ -379,15 +379,16 @@ void s_vFollow(GMSG_VCTR_U_ROVELO* g) {
     s_tSim.bSimFirstArrival = FALSE;
     POINT origin{0, 0};
     T_VECTRO_bWireToPoint(g->s32OriginPtX, g->s32OriginPtY, &origin);
-    POINT target = l.tRoveloTargetPt;
-    s_tSim.fSimInterceptDist = T_NAV_fDistanceBetweenPoints(&origin, &target);
+    const VECTRO_TARGET target = T_VECTRO_tGetRoveloTarget();
+    POINT targetPt = target.tPt;
+    s_tSim.fSimInterceptDist = T_NAV_fDistanceBetweenPoints(&origin, &targetPt);
     if (l.eActiveMode == VECTRO_ROVELO_REV_MODE) s_tSim.bSimReversed = TRUE;
     const U32 n = s_tSim.u32SimIcount;
     for (U32 i = 1; i < n && s_tSim.pSimRovelo != nullptr; i++) {
       s_tSim.afSimSegmentDist[i - 1] =
           T_NAV_fDistanceBetweenPoints(&s_tSim.pSimRovelo->aTrackPoints[i], &s_tSim.pSimRovelo->aTrackPoints[i - 1]);
     }
-    const float remaining = s_fLegsLeft(l.u16RoveloTargetIndex, s_tSim.bSimReversed != FALSE) + s_tSim.fSimInterceptDist;
+    const float remaining = s_fLegsLeft(target.u16Index, s_tSim.bSimReversed != FALSE) + s_tSim.fSimInterceptDist;
     s_tSim.fSimDistRemaining = remaining;
     l.u32DistRemaining = static_cast<U32>(dConvertFromInternal(remaining, D_DISTANCE, U_FEET));
     H_DATABASE_bUpdateEverythingFloat(FCID("IDST"), s_tSim.fSimDistTraveled, P_MOTOR, D_DISTANCE, nullptr,
@@ -409,7 +410,7 @@ void s_vRoute(GMSG_VCTR_U_ROUTE* g) {
     WAYPOINT w;
     memset(&w, 0, sizeof w);
     T_NAV_vCopyWaypoint(r->anWaypoint[at], &w);
-    if (w.u8Status != NAV_KIND_FREE) l.tRoveloTargetPt = w.pt;
+    if (w.u8Status != NAV_KIND_FREE) T_VECTRO_vSetTargetPt(w.pt);
   }
   s_vPropOnWhenAuto();
   T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());

@@ -91,7 +91,8 @@ bool s_bStep(bool bReverse) {
   VECTRO_LINK& l = L();
   VECTRO_SIM& m = Sim();
   const U32 n = m.u32SimIcount;
-  U32 idx = l.u16RoveloTargetIndex;
+  const VECTRO_TARGET before = T_VECTRO_tGetRoveloTarget();
+  U32 idx = before.u16Index;
   if (!bReverse) {
     if (idx + 1 >= n) return false;
     idx++;
@@ -99,10 +100,9 @@ bool s_bStep(bool bReverse) {
     if (idx == 0 || idx > n) return false;
     idx--;
   }
-  l.tNavOriginPt = l.tRoveloTargetPt.load();
-  l.u16RoveloTargetIndex = static_cast<U16>(idx);
-  l.tRoveloTargetPt = m.pSimRovelo->aTrackPoints[idx];
-  s_vHeading("ITRK", s_dBearing(l.tNavOriginPt, l.tRoveloTargetPt));
+  l.tNavOriginPt = before.tPt;
+  T_VECTRO_vSetTarget(static_cast<U16>(idx), m.pSimRovelo->aTrackPoints[idx]);
+  s_vHeading("ITRK", s_dBearing(before.tPt, m.pSimRovelo->aTrackPoints[idx]));
   POINT origin = l.tNavOriginPt;
   ACCESSORIES_SEAM(T_NAV_vUpdateVectroOWT)(&origin, FALSE);
   return true;
@@ -123,7 +123,7 @@ float s_fLegs(U32 u32Index, bool bReverse) {
 void s_vProgress(float s) {
   VECTRO_LINK& l = L();
   VECTRO_SIM& m = Sim();
-  const double brg = s_dBearing(l.tRoveloCurrentPt, l.tRoveloTargetPt);
+  const double brg = s_dBearing(l.tRoveloCurrentPt, T_VECTRO_tGetRoveloTarget().tPt);
   s_vHeading("IBRG", brg);
   l.u32Bearing = static_cast<U32>(brg);
   m.fSimDistTraveled += s;
@@ -142,7 +142,8 @@ void s_vTrack(float d, float s) {
       T_VECTRO_vSimArrivalAction();
       return;
     }
-    m.fSimDistRemaining = s_fLegs(l.u16RoveloTargetIndex, bReverse) + s_fDist(l.tRoveloCurrentPt, l.tRoveloTargetPt);
+    const VECTRO_TARGET target = T_VECTRO_tGetRoveloTarget();
+    m.fSimDistRemaining = s_fLegs(target.u16Index, bReverse) + s_fDist(l.tRoveloCurrentPt, target.tPt);
   } else {
     m.fSimDistRemaining -= s;
     if (m.fSimDistRemaining < 0.0f) m.fSimDistRemaining = 0.0f;
@@ -164,7 +165,7 @@ void s_vContour(float d, float s) {
       T_VECTRO_vSimReport(VECTRO_STATUS_FTCONTOUR_CANCEL, 0);
       return;
     }
-    const U32 idx = l.u16RoveloTargetIndex;
+    const U32 idx = T_VECTRO_tGetRoveloTarget().u16Index;
     const bool bFew = !bReverse ? (m.u32SimIcount - idx <= CONTOUR_EXTEND_POINTS) : (idx <= CONTOUR_EXTEND_POINTS);
     if (bFew) T_VECTRO_vSimReport(VECTRO_STATUS_FTCONTOUR_EXTEND, 0);
   }
@@ -207,7 +208,7 @@ void s_vRoute(float d) {
     memset(&w, 0, sizeof w);
     if (now < count && now < NAV_MAX_ROUTE_POINTS) T_NAV_vCopyWaypoint(r->anWaypoint[now], &w);
     if (w.u8Status != NAV_KIND_FREE)
-      l.tRoveloTargetPt = w.pt;
+      T_VECTRO_vSetTargetPt(w.pt);
     else
       bGoesOn = false;
   }
@@ -224,7 +225,7 @@ void s_vNavigationStep(void) {
   m.tRoveloPreviousPt = l.tRoveloCurrentPt;
   l.tRoveloCurrentPt = s_ptBoat();
   if (l.bAutoPilotActive) return;
-  const float d = s_fDist(l.tRoveloCurrentPt, l.tRoveloTargetPt);
+  const float d = s_fDist(l.tRoveloCurrentPt, T_VECTRO_tGetRoveloTarget().tPt);
   const float s = s_fDist(m.tRoveloPreviousPt, l.tRoveloCurrentPt);
   if (l.eActiveMode == VECTRO_GOTO_KEEPFIX_MODE) {
     if (d <= GOTO_ARRIVAL_M) s_vArriveAtHold();

@@ -32,6 +32,10 @@ constexpr U16 LAST_SAVED_HOLD = 0xFFFD;
 constexpr U32 SCREENSHOT_SLACK = 2048;
 // The active name's lock: the navigation task names a contour, the view and info tasks read it.
 std::mutex s_mxActiveName;
+// The target pair and its lock (a leaf: nothing is called while it is held). Written by the
+// link task, read by the navigation, overlay and info-box tasks.
+std::mutex s_mxTarget;
+VECTRO_TARGET s_tTarget = {0xFFFF, {0, 0}};
 
 void s_vU32(FOURCHARID id, U32 v) {
   H_DATABASE_bUpdateEverythingU32(id, v, P_MOTOR, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -150,9 +154,9 @@ void T_VECTRO_vStatusReset(void) {
   l.eActiveMode = VECTRO_MANUAL_MODE;
   l.u16StatusParam = 0;
   l.u32ActiveStartTime = 0;
-  l.tNavOriginPt = l.tRoveloStartPt = l.tRoveloCurrentPt = l.tRoveloTargetPt = POINT{0, 0};
+  l.tNavOriginPt = l.tRoveloStartPt = l.tRoveloCurrentPt = POINT{0, 0};
   l.tRoveloEndPt = l.tRoveloFirstPt = l.tRoveloLastPt = POINT{0, 0};
-  l.u16RoveloTargetIndex = 0xFFFF;
+  T_VECTRO_vSetTarget(0xFFFF, POINT{0, 0});
   l.u32TotalDist = l.u32DistTraveled = l.u32DistRemaining = l.u32Bearing = l.u32PercentStored = 0;
   l.u16LastSavedWaypt = l.u16TempWaypt = 0xFFFF;
   T_VECTRO_vPutActiveName(nullptr, 0);
@@ -541,9 +545,8 @@ BOOLEAN T_VECTRO_bGmsgOpStatus(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         l.u32DistRemaining = body->u32Distance2 / 10;
         H_DATABASE_bUpdateEverythingFloat(FCID("IBRG"), fBearing, P_MOTOR, D_HEADING, nullptr, DB_NEVER_EXPIRES);
         if (body->bNewTarget != 0) {
-          l.u16RoveloTargetIndex = static_cast<U16>(body->bNewTarget);
-          l.tNavOriginPt = l.tRoveloTargetPt.load();
-          l.tRoveloTargetPt = pt;
+          l.tNavOriginPt = T_VECTRO_tGetRoveloTarget().tPt;
+          T_VECTRO_vSetTarget(static_cast<U16>(body->bNewTarget), pt);
           POINT origin = l.tNavOriginPt;
           if (!l.bRouteActive) ACCESSORIES_SEAM(T_NAV_vUpdateVectroOWT)(&origin, FALSE);
         } else {
@@ -551,8 +554,7 @@ BOOLEAN T_VECTRO_bGmsgOpStatus(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         }
         break;
       case QZ_CMD_REVERSE_NAV:
-        l.tRoveloTargetPt = pt;
-        l.u16RoveloTargetIndex = static_cast<U16>(body->bNewTarget & 0xFFFF);
+        T_VECTRO_vSetTarget(static_cast<U16>(body->bNewTarget & 0xFFFF), pt);
         l.tNavOriginPt = l.tRoveloCurrentPt.load();
         l.tRoveloStartPt = l.tRoveloCurrentPt.load();
         H_DATABASE_bUpdateEverythingFloat(FCID("IBRG"), fBearing, P_MOTOR, D_HEADING, nullptr, DB_NEVER_EXPIRES);
@@ -567,7 +569,7 @@ BOOLEAN T_VECTRO_bGmsgOpStatus(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
         T_VECTRO_vStatusChange(l.bFTContourActive ? VECTRO_STATUS_FTCONTOUR_REVERSE
                                : l.bRouteActive   ? VECTRO_STATUS_ROUTE_REVERSE
                                                   : VECTRO_STATUS_ROVELO_REVERSE,
-                               l.u16RoveloTargetIndex);
+                               T_VECTRO_tGetRoveloTarget().u16Index);
         break;
       case QZ_CMD_UPDATE_RECORD:
         l.u32PercentStored = body->u32Distance2;
@@ -762,8 +764,20 @@ void T_VECTRO_vGetRoveloEndPt(POINT* p) { *p = L().tRoveloEndPt; }
 void T_VECTRO_vGetRoveloStartPt(POINT* p) { *p = L().tRoveloStartPt; }
 void T_VECTRO_vGetRoveloOriginPt(POINT* p) { *p = L().tNavOriginPt; }
 void T_VECTRO_vGetRoveloCurrentPt(POINT* p) { *p = L().tRoveloCurrentPt; }
-void T_VECTRO_vGetRoveloTargetPt(POINT* p) { *p = L().tRoveloTargetPt; }
-U32 T_VECTRO_vGetRoveloTargetIndex(void) { return L().u16RoveloTargetIndex; }
+void T_VECTRO_vSetTarget(U16 u16Index, POINT tPt) {
+  const std::lock_guard<std::mutex> hold(s_mxTarget);
+  s_tTarget = VECTRO_TARGET{u16Index, tPt};
+}
+void T_VECTRO_vSetTargetPt(POINT tPt) {
+  const std::lock_guard<std::mutex> hold(s_mxTarget);
+  s_tTarget.tPt = tPt;
+}
+VECTRO_TARGET T_VECTRO_tGetRoveloTarget(void) {
+  const std::lock_guard<std::mutex> hold(s_mxTarget);
+  return s_tTarget;
+}
+void T_VECTRO_vGetRoveloTargetPt(POINT* p) { *p = T_VECTRO_tGetRoveloTarget().tPt; }
+U32 T_VECTRO_vGetRoveloTargetIndex(void) { return T_VECTRO_tGetRoveloTarget().u16Index; }
 U32 T_VECTRO_u32GetRoveloTotalDistFt(void) { return L().u32TotalDist; }
 U32 T_VECTRO_u32GetRoveloTravelDistFt(void) { return L().u32DistTraveled; }
 U32 T_VECTRO_u32GetVectroRemainDistFt(void) { return L().u32DistRemaining; }
