@@ -693,6 +693,17 @@ std::string s_handle(const std::string& line) {
   return answer.empty() ? "error unknown command " + cmd : answer;
 }
 
+// The tool's end once its threads run: the streams flushed, then out without the program's
+// static destructors. The "timer" and "sync" threads still run then, and the sync thread's
+// flush resolves the board folder through the file layer's tables (the card's mount among
+// them), which those destructors would free under it.
+[[noreturn]] void s_vEnd(int status) {
+  std::fflush(s_out);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -755,7 +766,7 @@ int main(int argc, char** argv) {
   if (!card.empty()) {
     if (!NAV_CARD_bInsert(0, card, cardReadOnly)) {
       std::fprintf(stderr, "navedit: cannot insert the card %s\n", card.c_str());
-      return 2;
+      s_vEnd(2);
     }
     if (cardFree >= 0) HOSTFS_vSetFreeBytes("/mnt/mmc0", cardFree);
   }
@@ -773,5 +784,5 @@ int main(int argc, char** argv) {
     std::fprintf(s_out, "%s\n", answer.c_str());
     std::fflush(s_out);
   }
-  return 0;
+  s_vEnd(0);
 }

@@ -171,6 +171,30 @@ TEST_F(NavExchangeTools, PeersSlicesAndFetches) {
   EXPECT_EQ(Bytes(fetched.begin() + 28, fetched.begin() + 56), Bytes(28, 0));  // the group slot was not kept
 }
 
+// navedit ends (its input at an end) right after an export, whose closed files its "sync" thread
+// flushes a moment later; the flush resolves the board folder through the file layer's tables,
+// the card's mount among them. The tool's end is held open after the program's static
+// destructors (tool_end_pause) for longer than the sync thread's rest: a tool that left by
+// returning from main would have freed those tables under the flush.
+TEST_F(NavExchangeTools, TheToolEndsWhileItsSyncThreadFlushes) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string options = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+  const std::string inputFile = base + "/a.txt";
+  std::ofstream(inputFile) << kBoard << "export\n";
+  std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < \"$NAV_INPUT\"", s_tool("navedit")};
+  for (const std::string& a : card()) argv.push_back(a);
+  const ChildResult r = TEST_RunProgram(argv,
+                                        {"TOLVIN_BOARD=" + base + "/a", "NAV_INPUT=" + inputFile,
+                                         std::string("LD_PRELOAD=") + TOOL_END_PAUSE, "TOLVIN_TEST_END_PAUSE_MS=8000",
+                                         "ASAN_OPTIONS=" + options},
+                                        120000);
+  EXPECT_FALSE(r.sanitizer);  // the report itself is in the failure the wait adds
+  EXPECT_EQ(r.status, 0) << TEST_Ending(r);
+  const std::vector<std::string> lines = TEST_Lines(r.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "ok");
+}
+
 // A navedit process whose standard input we hold, killed with SIGKILL once a condition holds.
 struct Running {
   pid_t pid = -1;
