@@ -2,7 +2,10 @@
 
 #include "support/own_network.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <chrono>
@@ -30,28 +33,98 @@ int s_iGuardMs(int timeoutMs) {
   return static_cast<int>(std::max<long long>(scaled, timeoutMs));
 }
 
-// Reads both pipes until the child ends or the deadline passes. sig goes to the child after
-// delayMs, or, when ready is given, once ready holds for its standard output so far.
-ChildResult s_collect(pid_t pid, int outFd, int errFd, int timeoutMs, int sig, int delayMs,
+// A guard set by TEST_ChildHangGuard (0: none).
+std::atomic<int> s_iGuardOverrideMs{0};
+
+int s_iGuardFor(int timeoutMs) {
+  const int override = s_iGuardOverrideMs.load();
+  return override > 0 ? override : s_iGuardMs(timeoutMs);
+}
+
+// The lines that begin a sanitizer's report on a child's standard error. A sanitized program
+// writes its report there and then ends (or, as a report raised while the process ends may,
+// hangs half-way).
+constexpr const char* kSanitizerReports[] = {"ERROR: AddressSanitizer",  "ERROR: LeakSanitizer",
+                                             "WARNING: ThreadSanitizer", "ERROR: ThreadSanitizer",
+                                             "FATAL: ThreadSanitizer",   "SUMMARY: UndefinedBehaviorSanitizer"};
+// A child whose report has begun is given this long without a new byte on its standard error,
+// and this long in all, to finish the report and end by itself; then it is killed.
+constexpr int REPORT_QUIET_MS = 10000;
+constexpr int REPORT_MAX_MS = 60000;
+// Once the child has ended, what is still in its pipes is read for at most this long: a
+// program it started (a sanitizer's symbolizer, a shell's command) may hold them open.
+constexpr int DRAIN_AFTER_END_MS = 2000;
+// How much of the standard output of a child that hung is shown (its standard error whole).
+constexpr size_t HUNG_OUTPUT_BYTES = 100000;
+
+bool s_bSanitizerReport(const std::string& err, size_t from) {
+  for (const char* text : kSanitizerReports) {
+    const size_t length = strlen(text);
+    if (err.find(text, from > length ? from - length : 0) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A failure of the running test for a child that ended by a sanitizer's report or hung: its
+// whole standard error in the log, and its standard output (the end of it for a hang).
+void s_vReportFailure(const ChildResult& r, const std::string& what, int guardMs) {
+  const std::string ending = "exit status " + std::to_string(r.status) + ", signal " + std::to_string(r.signal);
+  if (r.sanitizer) {
+    ADD_FAILURE() << "the child " << what << " ended by a sanitizer's report (" << ending
+                  << "); its whole error output:\n"
+                  << r.err << "\n--- its output:\n"
+                  << r.out;
+  } else if (r.timedOut) {
+    const std::string out = r.out.size() > HUNG_OUTPUT_BYTES ? "..." + r.out.substr(r.out.size() - HUNG_OUTPUT_BYTES)
+                                                            : r.out;
+    ADD_FAILURE() << "the child " << what << " hung: killed by the hang guard after " << guardMs << " ms (" << ending
+                  << "); its whole error output:\n"
+                  << r.err << "\n--- its output (the last " << HUNG_OUTPUT_BYTES << " bytes):\n"
+                  << out;
+  }
+}
+
+// Reads both pipes until the child ends (and its pipes are drained), it ended by a sanitizer's
+// report, or the hang guard runs out. sig goes to the child after delayMs, or, when ready is
+// given, once ready holds for its standard output so far. A report or a hang fails the running
+// test with the child's output (s_vReportFailure).
+ChildResult s_collect(pid_t pid, int outFd, int errFd, int timeoutMs, int sig, int delayMs, const std::string& what,
                       const std::function<bool(const std::string&)>* ready = nullptr) {
+  using Clock = std::chrono::steady_clock;
+  const auto msSince = [](Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+  };
   ChildResult result;
-  timeoutMs = s_iGuardMs(timeoutMs);
-  auto start = std::chrono::steady_clock::now();
+  const int guardMs = s_iGuardFor(timeoutMs);
+  const Clock::time_point start = Clock::now();
+  Clock::time_point reportAt{}, lastErrorAt{}, endedAt{};
   bool signalled = (sig == 0);
+  bool ended = false, killed = false;
+  int wstatus = 0;
   int open = 2;
   struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
-  while (open > 0) {
-    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  for (;;) {
+    const auto elapsed = msSince(start);
     const bool due = ready != nullptr ? (*ready)(result.out) : elapsed >= delayMs;
-    if (!signalled && due) {
+    if (!ended && waitpid(pid, &wstatus, WNOHANG) == pid) {
+      ended = true;
+      endedAt = Clock::now();
+    }
+    if (!signalled && due && !ended) {
       kill(pid, sig);
       signalled = true;
     }
-    if (elapsed >= timeoutMs) {
-      result.timedOut = true;
-      kill(pid, SIGKILL);
-      break;
+    if (ended && (open == 0 || msSince(endedAt) >= DRAIN_AFTER_END_MS)) break;
+    if (!ended && !killed) {
+      if (elapsed >= guardMs) {
+        result.timedOut = true;
+        kill(pid, SIGKILL);
+        killed = true;
+      } else if (result.sanitizer && (msSince(lastErrorAt) >= REPORT_QUIET_MS || msSince(reportAt) >= REPORT_MAX_MS)) {
+        kill(pid, SIGKILL);  // the report is out; the rest of the child hangs
+        killed = true;
+      }
     }
     int rc = poll(fds, 2, 20);
     if (rc < 0 && errno != EINTR) break;
@@ -62,7 +135,15 @@ ChildResult s_collect(pid_t pid, int outFd, int errFd, int timeoutMs, int sig, i
         static thread_local char buf[65536];
         ssize_t n = read(fds[i].fd, buf, sizeof buf);
         if (n > 0) {
+          const size_t before = sinks[i]->size();
           sinks[i]->append(buf, static_cast<size_t>(n));
+          if (i == 1) {
+            lastErrorAt = Clock::now();
+            if (!result.sanitizer && s_bSanitizerReport(result.err, before)) {
+              result.sanitizer = true;
+              reportAt = lastErrorAt;
+            }
+          }
         } else if (n == 0 || errno != EINTR) {
           fds[i].fd = -1;
           open--;
@@ -70,12 +151,15 @@ ChildResult s_collect(pid_t pid, int outFd, int errFd, int timeoutMs, int sig, i
       }
     }
   }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  if (!ended) {
+    if (!killed) kill(pid, SIGKILL);
+    waitpid(pid, &wstatus, 0);
+  }
   close(outFd);
   close(errFd);
   if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+  s_vReportFailure(result, what, guardMs);
   return result;
 }
 
@@ -116,7 +200,7 @@ ChildResult TEST_RunInChild(const std::function<void()>& body, int timeoutMs) {
   }
   close(outPipe[1]);
   close(errPipe[1]);
-  return s_collect(pid, outPipe[0], errPipe[0], timeoutMs, 0, 0);
+  return s_collect(pid, outPipe[0], errPipe[0], timeoutMs, 0, 0, "forked by the test (pid " + std::to_string(pid) + ")");
 }
 
 namespace {
@@ -176,7 +260,8 @@ ChildResult s_runProgram(const std::vector<std::string>& argv, const std::vector
   }
   close(outPipe[1]);
   close(errPipe[1]);
-  return s_collect(pid, outPipe[0], errPipe[0], timeoutMs, sig, delayMs, ready);
+  return s_collect(pid, outPipe[0], errPipe[0], timeoutMs, sig, delayMs, argv[0] + " (pid " + std::to_string(pid) + ")",
+                   ready);
 }
 
 }  // namespace
@@ -219,8 +304,12 @@ ChildResult TEST_RunSelfTest(const std::string& testName, int timeoutMs, int sig
                          delayMs);
 }
 
+TEST_ChildHangGuard::TEST_ChildHangGuard(int guardMs) : m_iPreviousMs(s_iGuardOverrideMs.exchange(guardMs)) {}
+TEST_ChildHangGuard::~TEST_ChildHangGuard() { s_iGuardOverrideMs.store(m_iPreviousMs); }
+
 std::string TEST_Ending(const ChildResult& r, size_t bytes) {
   auto tail = [bytes](const std::string& text) { return text.size() > bytes ? "..." + text.substr(text.size() - bytes) : text; };
   return "exit status " + std::to_string(r.status) + ", signal " + std::to_string(r.signal) + (r.timedOut ? ", timed out" : "") +
+         (r.sanitizer ? ", a sanitizer's report" : "") +
          "\n--- output (end):\n" + tail(r.out) + "\n--- error output (end):\n" + tail(r.err) + "\n";
 }

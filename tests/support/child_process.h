@@ -11,7 +11,8 @@ struct ChildResult {
   int signal = 0;       // the signal that ended it, else 0
   std::string out;      // standard output
   std::string err;      // standard error
-  bool timedOut = false;
+  bool timedOut = false;  // killed by the hang guard
+  bool sanitizer = false;  // its standard error holds a sanitizer's report
 };
 
 // How the child ended and the last bytes of each of its outputs, for a failure message that a
@@ -25,6 +26,26 @@ std::string TEST_UnitBinary(void);
 // Every timeoutMs below is a guard against a hang, given as an idle machine needs it: the child
 // is killed only after four times that (at least a minute, at most 8 minutes unless more was
 // asked for).
+//
+// A child that hangs, or whose standard error shows a sanitizer's report (AddressSanitizer,
+// LeakSanitizer, ThreadSanitizer, UndefinedBehaviorSanitizer), fails the running test with its
+// whole error output in the log. A reported child is not waited for beyond its report: once its
+// error output has been quiet for 10 s (60 s in all) it is killed, as a report raised while a
+// process ends can leave it hanging. The wait ends with the child, whatever program it started
+// still holds its pipes (they are read for 2 s more).
+
+// The hang guard of every child started while it lives, in ms, in place of the one derived from
+// timeoutMs (tests of the guard itself).
+class TEST_ChildHangGuard {
+ public:
+  explicit TEST_ChildHangGuard(int guardMs);
+  ~TEST_ChildHangGuard();
+  TEST_ChildHangGuard(const TEST_ChildHangGuard&) = delete;
+  TEST_ChildHangGuard& operator=(const TEST_ChildHangGuard&) = delete;
+
+ private:
+  int m_iPreviousMs;
+};
 
 // Forks, runs body in the child with standard output and error captured, and waits at most
 // timeoutMs. body should end the process itself; returning from it exits with status 0.
