@@ -94,6 +94,7 @@ const DB_TEXT_TABLE aSubMenuItems[18] = {Readout_1,  Readout_2,  Readout_3,  Rea
 // shown elsewhere.
 const DB_TEXT_TABLE s_groupsN2k[8] = {System, Speed, Depth, Vessel, Environment, Engine_1, Engine_2, Wind};
 const DB_TEXT_TABLE s_groupsOther[8] = {Off, System, Speed, Vessel, Environment, Engine_1, Engine_2, Wind};
+const U32 s_groupValues[8] = {0, 1, 2, 3, 4, 5, 6, 7};
 struct Group {
   DB_TEXT_TABLE name;
   MENU_PRIORITY priority;
@@ -259,11 +260,7 @@ void CReadout::InitMenuItems(void) {
   S32 view = 0;
   H_DATABASE_bFetchS32(FCID("CVEW"), &view, nullptr, nullptr);
   const bool n2k = view >= 156 && view <= 159;
-  for (U32 i = 0; i < 8; ++i) {
-    m_BoxBChoices[i] = n2k ? s_groupsN2k[i] : s_groupsOther[i];
-    m_u32BoxBValues[i] = i;
-  }
-  m_u32ChoicesB = 8;
+  for (U32 i = 0; i < 8; ++i) m_BoxBChoices[i] = n2k ? s_groupsN2k[i] : s_groupsOther[i];
 }
 
 void CReadout::pGetCurrentItemName(U32 u32Index, DB_TEXT_TABLE* pSubName) {
@@ -315,10 +312,12 @@ void CReadout::UpdateMenuItems(void) {
   const DB_TEXT_TABLE* names = T_INFO_pSelectReadoutsNames();
   U_MENU_bRegisterMainSubMenu(names[0], menu_text::Setup, MENU_DIGITAL_READOUTS, names, names, m_pIcon, 1,
                               M_ADVANCED);
+  // The selectors' choices are constant tables: the menu task reads them whenever it shows a
+  // selector, while the object's own copy (m_BoxBChoices) is rewritten at every update.
   for (U32 j = 0; j < m_u32SlotCount; ++j) {
     U_MENU_bRegisterSubMenuSelectorMenu(aSubMenuItems[j], names[0], m_pIcon != nullptr ? m_pIcon[j] : nullptr,
                                         static_cast<MENU_PRIORITY>(MENU_NMEA2K_DATA_BOX1 + j), m_Fcid[j].IndexFCID,
-                                        m_u32ChoicesB, m_BoxBChoices, m_u32BoxBValues, M_BASIC);
+                                        8, s_groupsN2k, s_groupValues, M_BASIC);
   }
   m_CurrentSlotIndex = 0;
   vRegisterSlotEntries(0);

@@ -75,8 +75,6 @@ class CReadout : public CObject {
   const ICON* const* m_pIcon = nullptr;
   U32 m_CurrentSlotIndex = 0;
   DB_TEXT_TABLE m_BoxBChoices[50] = {};
-  U32 m_u32BoxBValues[50] = {};
-  U32 m_u32ChoicesB = 0;
   U32 m_u32CurrentView = 0;
   // Set and cleared by the menu task, cleared by the view task at a view change (the one
   // member read and written without the locks).
