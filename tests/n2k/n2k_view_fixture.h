@@ -61,6 +61,26 @@ inline void N2K_VIEW_TEST_vReset(U32 u32Now = 100000) {
   N2K_ENGINE_vSetLampObserver([](const char* w, BOOLEAN on) { N2K_TEST_Seen().lamps.emplace_back(w, on != FALSE); });
 }
 
+// The view task's handling of a notice of "CVEW" (the store already holds the view).
+inline void N2K_VIEW_TEST_vViewNotice(S32 view) {
+  MESSAGE_NEW_DATA m{};
+  m.FourCharId = FCID("CVEW");
+  m.dbValue = DB_VALUE_S32(view);
+  m.bValid = TRUE;
+  GUI_vHandleNewData(&m);
+}
+
+// The readout slots of a view layer in "Select Readouts" (0 for a view without them).
+inline U32 N2K_VIEW_TEST_u32ReadoutSlots(S32 view) {
+  switch (view) {
+    case 156: return 14;
+    case 157:
+    case 158: return 7;
+    case 159: return 18;
+    default: return 0;
+  }
+}
+
 // A value stored for a data id as the gateway stores it, from one source per instance.
 inline bool N2K_VIEW_TEST_bStore(U32 dataId, U32 bits, U32 dataType = D_FLOAT) {
   const bool second = bIsForInstance2(dataId) != FALSE;

@@ -327,22 +327,8 @@ TEST(N2kReadouts, SelectorsGroupsAndEntriesOfTheDataView) {
 // The view task handles each "CVEW" notice after the store already holds the view, and on a
 // loaded unit possibly after later changes: whatever notice comes last, "Select Readouts" holds
 // the selectors of the view shown.
-void ViewNotice(S32 view) {
-  MESSAGE_NEW_DATA m{};
-  m.FourCharId = FCID("CVEW");
-  m.dbValue = DB_VALUE_S32(view);
-  m.bValid = TRUE;
-  GUI_vHandleNewData(&m);
-}
-size_t SlotsOf(S32 view) {
-  switch (view) {
-    case 156: return 14;
-    case 157:
-    case 158: return 7;
-    case 159: return 18;
-    default: return 0;
-  }
-}
+void ViewNotice(S32 view) { N2K_VIEW_TEST_vViewNotice(view); }
+size_t SlotsOf(S32 view) { return N2K_VIEW_TEST_u32ReadoutSlots(view); }
 
 TEST(N2kReadouts, TheSelectorsAreThoseOfTheViewShownHoweverLateTheNoticesCome) {
   ChildResult r = TEST_RunInChild(

@@ -38,15 +38,6 @@ void s_vStartOnce() {
 
 void View(S32 view) { H_DATABASE_bUpdateValueS32(FCID("CVEW"), view, P_NORMAL); }
 
-// The view task's handling of a "CVEW" notice.
-void ViewNotice(S32 view) {
-  MESSAGE_NEW_DATA m{};
-  m.FourCharId = FCID("CVEW");
-  m.dbValue = DB_VALUE_S32(view);
-  m.bValid = TRUE;
-  GUI_vHandleNewData(&m);
-}
-
 // The menu task's readout update at a key: under the menu lock, as the menu task holds it.
 void MenuKeyUpdate() {
   MenuResourceLock lock;
@@ -64,19 +55,9 @@ std::string Selectors() {
   return out;
 }
 
-U32 SlotsOf(S32 view) {
-  switch (view) {
-    case 156: return 14;
-    case 157:
-    case 158: return 7;
-    case 159: return 18;
-    default: return 0;
-  }
-}
-
 // The selector lines the view's slots give: "Readout 1" onward over each slot's group item.
 std::string SelectorsOf(S32 view) {
-  const U32 slots = SlotsOf(view);
+  const U32 slots = N2K_VIEW_TEST_u32ReadoutSlots(view);
   const READOUT_FCID* items = CReadout::pGetInstance()->GetReadoutFcid(static_cast<U32>(view));
   std::string out;
   for (U32 j = 0; j < slots; ++j) {
@@ -123,7 +104,7 @@ TEST(N2kReadoutRace, SelectorsFollowTheViewWhileTheMenuTaskUpdatesThem) {
   s_vStartOnce();
   CReadout::vReleaseInstance();
   View(156);
-  ViewNotice(156);
+  N2K_VIEW_TEST_vViewNotice(156);
   ASSERT_EQ(Selectors(), SelectorsOf(156));
 
   constexpr int ROUNDS = 10000;
@@ -136,7 +117,7 @@ TEST(N2kReadoutRace, SelectorsFollowTheViewWhileTheMenuTaskUpdatesThem) {
     for (int i = 0; i < MIN_CHANGES || menuRunning.load(std::memory_order_relaxed); i++) {
       shown = views[i % (sizeof views / sizeof views[0])];
       View(shown);
-      ViewNotice(shown);
+      N2K_VIEW_TEST_vViewNotice(shown);
       changes.fetch_add(1, std::memory_order_relaxed);
     }
   });
@@ -156,7 +137,7 @@ TEST(N2kReadoutRace, SelectorsFollowTheViewWhileTheMenuTaskUpdatesThem) {
   // The menu task's next update after the last change leaves the view shown.
   MenuKeyUpdate();
   EXPECT_EQ(Selectors(), SelectorsOf(shown)) << "view " << shown;
-  EXPECT_EQ(CReadout::pGetInstance()->u32SlotCount(), SlotsOf(shown));
+  EXPECT_EQ(CReadout::pGetInstance()->u32SlotCount(), N2K_VIEW_TEST_u32ReadoutSlots(shown));
 }
 
 }  // namespace

@@ -138,21 +138,14 @@ BOOLEAN s_bOffered(U32 d, U32 L, U32 j) {
   return ((viewMask & field) >> bit & 1u) != 0 ? TRUE : FALSE;
 }
 
-// The view whose slot menu is registered (0: none); guarded as the object is.
-U32 s_u32PreviousView = 0;
-
 // The view task (a change of "CVEW") and the menu task (its keys, its check-list callbacks)
 // both rebuild and read the readout object: every entry holds RES_DATA_SOURCE, the lock of the
 // NMEA 2000 source menus, for its whole run. The menu task comes in holding RES_MENU, which is
 // ordered before it; nothing done under it takes RES_MENU (registrations are posted to the menu
 // task, which takes them in later).
-class ReadoutLock {
- public:
-  ReadoutLock() { L_MUTEX_LockWait(RES_DATA_SOURCE); }
-  ~ReadoutLock() { L_MUTEX_Unlock(RES_DATA_SOURCE); }
-  ReadoutLock(const ReadoutLock&) = delete;
-  ReadoutLock& operator=(const ReadoutLock&) = delete;
-};
+
+// The view whose slot menu is registered (0: none); guarded as the object is.
+U32 s_u32PreviousView = 0;
 
 }  // namespace
 
@@ -189,7 +182,7 @@ CReadout::CReadout() {
 CReadout* CReadout::pGetInstance(void) {
   CReadout* p = pInstance.load(std::memory_order_acquire);
   if (p != nullptr) return p;
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   p = pInstance.load(std::memory_order_relaxed);
   if (p == nullptr) {
     p = new CReadout();
@@ -199,7 +192,7 @@ CReadout* CReadout::pGetInstance(void) {
 }
 
 void CReadout::vReleaseInstance(void) {
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   delete pInstance.exchange(nullptr);
   s_u32PreviousView = 0;
 }
@@ -207,37 +200,37 @@ void CReadout::vReleaseInstance(void) {
 const READOUT_FCID* CReadout::GetReadoutFcid(U32 u32Layer) { return N2K_GUI_pSlotItems(u32Layer, nullptr); }
 
 void CReadout::InitReadout(U32 u32View) {
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   m_Fcid = GetReadoutFcid(u32View);
 }
 
 void CReadout::SetDataSlot(U32 u32Index) {
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   m_CurrentSlotIndex = u32Index;
 }
 
 U32 CReadout::u32SlotCount(void) {
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   return m_u32SlotCount;
 }
 
 U32 CReadout::u32CurrentSlot(void) {
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   return m_CurrentSlotIndex;
 }
 
 const ICON* const* CReadout::pSlotIcons(void) {
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   return m_pIcon;
 }
 
 const DB_TEXT_TABLE* CReadout::pGroupChoices(void) {
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   return m_BoxBChoices;
 }
 
 BOOLEAN CReadout::IsSelected(U32 u32Context) {
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   if (m_Fcid == nullptr || m_CurrentSlotIndex >= m_u32SlotCount) return u32Context == 0 ? TRUE : FALSE;
   BOOLEAN bValid = FALSE;
   const U32 v = s_u32Fetch(m_Fcid[m_CurrentSlotIndex].DataFCID, &bValid);
@@ -245,7 +238,7 @@ BOOLEAN CReadout::IsSelected(U32 u32Context) {
 }
 
 BOOLEAN CReadout::SetSelected(U32 u32Context) {
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   if (m_Fcid != nullptr && m_CurrentSlotIndex < m_u32SlotCount) {
     H_DATABASE_bUpdateValueU32(m_Fcid[m_CurrentSlotIndex].DataFCID, u32Context, P_NORMAL);
   }
@@ -256,7 +249,7 @@ BOOLEAN CReadout::bIsReadoutDataSourceSelected(U32 u32Context) { return pGetInst
 BOOLEAN CReadout::bSelectReadoutDataSource(U32 u32Context) { return pGetInstance()->SetSelected(u32Context); }
 
 void CReadout::InitMenuItems(void) {
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   S32 view = 0;
   H_DATABASE_bFetchS32(FCID("CVEW"), &view, nullptr, nullptr);
   const bool n2k = view >= 156 && view <= 159;
@@ -264,7 +257,7 @@ void CReadout::InitMenuItems(void) {
 }
 
 void CReadout::pGetCurrentItemName(U32 u32Index, DB_TEXT_TABLE* pSubName) {
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   InitMenuItems();
   if (m_Fcid == nullptr || pSubName == nullptr || u32Index >= m_u32SlotCount) return;
   BOOLEAN bValid = FALSE;
@@ -291,7 +284,7 @@ void CReadout::vRegisterSlotEntries(U32 u32Slot) {
 }
 
 void CReadout::UpdateMenuItems(void) {
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   m_bSubMenuItemActivated = FALSE;
   InitMenuItems();
   m_pIcon = nullptr;
@@ -325,13 +318,13 @@ void CReadout::UpdateMenuItems(void) {
 }
 
 void CReadout::vRegisterReadoutItems(U32 u32Index) {
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   if (m_bSubMenuItemActivated || m_u32SlotCount == 0 || u32Index >= m_u32SlotCount) return;
   vRegisterSlotEntries(u32Index);
 }
 
 void CReadout::vCorrectSelectorMenuItem(U32 u32View) {
-  ReadoutLock hold;
+  const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
   const U32 n = s_u32SlotsOf(u32View);
   const READOUT_FCID* table = GetReadoutFcid(u32View);
   if (table == nullptr) return;
@@ -358,7 +351,7 @@ void CReadout::vGetCurrentSelectorMenuIndex(U32* pIndex, const READOUT_FCID* pFc
 
 void CReadout::unRegisterALLReadoutSubMenuItems(U32) {
   {
-    ReadoutLock hold;
+    const L_MUTEX_SCOPE hold(RES_DATA_SOURCE);
     L_SEMA_Signal(SEMA_INFOBOX_UPDATE);
     const DB_TEXT_TABLE* names = T_INFO_pSelectReadoutsNames();
     for (auto* n = m_ItemMap.begin(); n != nullptr; n = n->pNext) {
