@@ -400,7 +400,6 @@ void s_vFollow(GMSG_VCTR_U_ROVELO* g) {
 }
 
 void s_vRoute(GMSG_VCTR_U_ROUTE* g) {
-  VECTRO_LINK& l = L();
   s_vEndBeforeNew(false);
   s_vOrigin(&g->s32OriginPtX, &g->s32OriginPtY);
   T_VECTRO_bProcessRouteFollow(g);

@@ -179,7 +179,6 @@ void s_vContour(float d, float s) {
 U32 s_u32Inip(void) { return T_VECTRO_u32FetchU32(FCID("INIP"), 0); }
 
 void s_vRoute(float d) {
-  VECTRO_LINK& l = L();
   VECTRO_SIM& m = Sim();
   bool bHold = false;
   U32 before = 0;
