@@ -91,6 +91,7 @@
 #include "livemap/u_sim_track.h"
 #include "livemap/u_socialdatamng.h"
 #include "support/nav_card.h"
+#include "tool_end.h"
 
 namespace {
 
@@ -659,7 +660,7 @@ int main(int argc, char** argv) {
   for (U32 slot = 0; slot < 2; ++slot) {
     if (!cards[slot].empty() && !NAV_CARD_bInsert(slot, cards[slot], false)) {
       std::fprintf(stderr, "livemap: cannot insert the card %s\n", cards[slot].c_str());
-      return 2;
+      TOOL_vEnd(2, s_out);
     }
   }
   s_seams.T_NAV_vUpdateSoundmesh_Live_FloatingLayerMenu = [] {};
@@ -682,9 +683,9 @@ int main(int argc, char** argv) {
       std::fprintf(s_out, "livemap: %d: %s\n", number, bad.reason.c_str());
       std::fflush(s_out);
       U_DATAFILEMNG_vExit();
-      return 1;
+      TOOL_vEnd(1, s_out);
     }
   }
   U_DATAFILEMNG_vExit();
-  return 0;
+  TOOL_vEnd(0, s_out);
 }

@@ -85,6 +85,7 @@
 #include "nav/store/t_nav_twr_shared.h"
 #include "nav/store/t_nav_twr_sort.h"
 #include "nav_print.h"
+#include "tool_end.h"
 #include "support/nav_card.h"
 #include "support/nav_tick.h"
 #include <arpa/inet.h>
@@ -693,17 +694,6 @@ std::string s_handle(const std::string& line) {
   return answer.empty() ? "error unknown command " + cmd : answer;
 }
 
-// The tool's end once its threads run: the streams flushed, then out without the program's
-// static destructors. The "timer" and "sync" threads still run then, and the sync thread's
-// flush resolves the board folder through the file layer's tables (the card's mount among
-// them), which those destructors would free under it.
-[[noreturn]] void s_vEnd(int status) {
-  std::fflush(s_out);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  _exit(status);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -766,7 +756,7 @@ int main(int argc, char** argv) {
   if (!card.empty()) {
     if (!NAV_CARD_bInsert(0, card, cardReadOnly)) {
       std::fprintf(stderr, "navedit: cannot insert the card %s\n", card.c_str());
-      s_vEnd(2);
+      TOOL_vEnd(2, s_out);
     }
     if (cardFree >= 0) HOSTFS_vSetFreeBytes("/mnt/mmc0", cardFree);
   }
@@ -784,5 +774,5 @@ int main(int argc, char** argv) {
     std::fprintf(s_out, "%s\n", answer.c_str());
     std::fflush(s_out);
   }
-  s_vEnd(0);
+  TOOL_vEnd(0, s_out);
 }

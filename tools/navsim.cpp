@@ -59,6 +59,7 @@
 #include "nav/edit/t_nav_edit_wpt.h"
 #include "nav/store/t_nav_data.h"
 #include "support/nav_card.h"
+#include "tool_end.h"
 #include "unit/power/t_battery.h"
 #include "core/store/fs_utils.h"
 #include "board/util/u_convert.h"
@@ -1132,7 +1133,7 @@ int main(int argc, char** argv) {
     if (!NAV_CARD_bInsert(0, card, false)) {
       std::fprintf(stderr, "navsim: cannot insert the card %s\n", card.c_str());
       s_vRemoveTemporary();
-      return 2;
+      TOOL_vEnd(2, s_out);
     }
   }
   T_NAV_GROUP_vResetState();
@@ -1142,5 +1143,5 @@ int main(int argc, char** argv) {
   for (std::string line; std::getline(input, line);) s_vHandle(line);
   std::fflush(s_out);
   s_vRemoveTemporary();
-  return 0;
+  TOOL_vEnd(0, s_out);
 }

@@ -157,10 +157,13 @@ struct Medium {
   bool bReadOnly = false;
   HOSTFS_VOLUME volume = {};
 };
+// The mount tables live as long as the process, as the board root above does: a tool's or the
+// unit's threads ("sync", "timer") may still resolve a path while main returns and the static
+// destructors run, so nothing here is ever destroyed under them.
 std::mutex s_mountMutex;
-std::map<std::string, Medium> s_media;
-std::map<std::string, std::shared_ptr<MountState>> s_mounts;
-std::map<std::string, U32> s_umountBusy;
+std::map<std::string, Medium>& s_media = *new std::map<std::string, Medium>;
+std::map<std::string, std::shared_ptr<MountState>>& s_mounts = *new std::map<std::string, std::shared_ptr<MountState>>;
+std::map<std::string, U32>& s_umountBusy = *new std::map<std::string, U32>;
 std::atomic<int> s_mountCount{0};
 std::atomic<bool> s_bStreamHooks{false};
 std::atomic<U64> s_streamReads{0};
@@ -510,7 +513,8 @@ int HOSTFS_close(int fd) {
 namespace {
 // Read and write hooks of the devices that have them (most devices hand out descriptors that
 // read and write by themselves).
-std::map<const HOSTFS_DEVICE*, const HOSTFS_DEVICE_IO*> s_deviceIo;
+std::map<const HOSTFS_DEVICE*, const HOSTFS_DEVICE_IO*>& s_deviceIo =
+    *new std::map<const HOSTFS_DEVICE*, const HOSTFS_DEVICE_IO*>;
 
 const HOSTFS_DEVICE_IO* s_pIoOf(int fd) {
   std::lock_guard<std::mutex> lock(s_deviceMutex);
