@@ -271,7 +271,8 @@ TEST_F(ChartshotRun, WithTheDemonstrationCardTheVendorSourceIsCurrent) {
 
 // The card's aerial photos (the island's, made by imgtool at build time) lie over the chart
 // where its photo file puts them once the overlay is on ("SPCO" 2, opaque): the textured
-// picture, where the chart alone shows one area colour.
+// picture, where the chart alone shows the few flat colours of the water around the island
+// (its depth rings and a contour).
 TEST_F(ChartshotRun, TheDemonstrationCardsPhotosLieOverTheChart) {
   auto colours = [](const TestPng& p) {
     std::set<COLOR> seen;
@@ -286,7 +287,7 @@ TEST_F(ChartshotRun, TheDemonstrationCardsPhotosLieOverTheChart) {
   const ToolRun b = Chartshot(at + without);
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_GT(colours(TEST_ReadPng(with)), 20u);
-  EXPECT_LE(colours(TEST_ReadPng(without)), 2u);
+  EXPECT_LE(colours(TEST_ReadPng(without)), 4u);
 }
 
 // The board's "usr/tolvin" files with their bytes.
@@ -374,9 +375,9 @@ double MercatorX(double lon) { return 6378388.0 * lon * M_PI / 180.0; }
 // the card's depth layers against the safety depth ("Shaded Depth", "SCSD": 15 ft or 5 m by
 // default, between the 2-5 m layer's limits either way): the drying strip along the
 // shore in the intertidal colour, then 0-2 m in the shallow-water colour, 2-5 m in the colour of
-// water inside the safety contour, deeper water in the deep-water colour (map colours 2, 6, 14
-// and 15 of the engine's palette, colour-table entries 148 + 32 + n); a card without depths once
-// drew all of its sea in the intertidal colour.
+// water inside the safety contour (map colours 2, 6 and 14 of the engine's palette, colour-table
+// entries 148 + 32 + n), deeper water left unfilled; a card without depths once drew all of its
+// sea in the intertidal colour.
 TEST_F(ChartshotRun, TheDemonstrationCardIsRenderedWhereTheProjectionPutsIt) {
   auto map = [](int n) { return gCOLOR_pcolColorTable[148 + 32 + n]; };
   for (const int scale : {17, 16}) {
@@ -409,8 +410,10 @@ TEST_F(ChartshotRun, TheDemonstrationCardIsRenderedWhereTheProjectionPutsIt) {
     EXPECT_EQ(at(p, 25.7195, 100), map(2));
     EXPECT_EQ(at(p, 25.7180, 100), map(6));
     EXPECT_EQ(at(p, 25.7145, 100), map(14));
-    EXPECT_EQ(at(p, 25.7070, 100), map(15));
-    EXPECT_EQ(p.at(100, 5), map(15));
+    // Water deeper than the safety depth is not filled: it shows the chart background (entry 100).
+    const COLOR deep = gCOLOR_pcolColorTable[100];
+    EXPECT_EQ(at(p, 25.7070, 100), deep);
+    EXPECT_EQ(p.at(100, 5), deep);
     // The shore: the first row from the bottom at column 100 that is land.
     U32 y = 0;
     while (y < 600 && p.at(100, y) != land) y++;
@@ -420,8 +423,12 @@ TEST_F(ChartshotRun, TheDemonstrationCardIsRenderedWhereTheProjectionPutsIt) {
     // shallow water around it.
     const U32 x = static_cast<U32>(col(-80.215)) + 40;
     ASSERT_LT(x, 1024u);
-    EXPECT_EQ(at(p, 25.6937, x), map(6));
+    EXPECT_EQ(at(p, 25.6932, x), map(14));
     EXPECT_EQ(at(p, 25.7012, x), map(14));
+    EXPECT_EQ(at(p, 25.6912, x), deep);
+    if (scale == 16) {
+      EXPECT_EQ(at(p, 25.69435, x), map(6));
+    }
     U32 y0 = 0;
     while (y0 < 600 && p.at(x, y0) != land) y0++;
     U32 y1 = y0 + 1;

@@ -62,7 +62,7 @@ TEST_F(ChartshotInfo, TheMarinaListsItsPositionNameAndTelephoneFromTheGuide) {
             "info 5 1 |4 seconds and a range of 3 miles. \n"
             "info 6 1 |Green topmark; shape: cylinder \n"
             "info 7 1 |(can).\n"
-            "info 8 0 |Depth area (10-20 m).\n"
+            "info 8 0 |Depth area (5-10 m).\n"
             "info 9 0 |\n"
             "info 10 0 |Tolvin Marina\n"
             "info 11 0 |tel: 555 0100\n"
@@ -100,7 +100,7 @@ TEST_F(ChartshotInfo, TheChannelBuoyIsOneSentenceWithItsLightAndTopmark) {
             "info 5 1 |4 seconds and a range of 3 miles. \n"
             "info 6 1 |Green topmark; shape: cylinder \n"
             "info 7 1 |(can).\n"
-            "info 8 0 |Depth area (10-20 m).\n"
+            "info 8 0 |Depth area (5-10 m).\n"
             "info 9 0 |\n"
             "info 10 0 |Tolvin Marina\n"
             "info 11 0 |tel: 555 0100\n"
@@ -117,8 +117,7 @@ TEST_F(ChartshotInfo, FiveKilometresFromTheMarinaOnlyThePositionIsListed) {
             "title Chart Info\n"
             "info 0 0 Latitude: |N 25\u00BA45.198'\n"
             "info 1 0 Longitude: |W 080\u00BA13.344'\n"
-            "info 2 0 |Depth area (10-20 m).\n"
-            "info 3 0 |Land area.\n"
+            "info 2 0 |Land area.\n"
             "graph 0\n")
       << r.out;
 }
@@ -134,7 +133,7 @@ TEST_F(ChartshotInfo, TheHarbourListsItsServicesAndTheSitesWithinTheLimit) {
             "title Chart Info\n"
             "info 0 0 Latitude: |N 25\u00BA42.660'\n"
             "info 1 0 Longitude: |W 080\u00BA13.800'\n"
-            "info 2 0 |Depth area (10-20 m).\n"
+            "info 2 0 |Depth area (5-10 m).\n"
             "info 3 0 PORT: |Tolvin Harbour\n"
             "info 4 0 Latitude: |N 25\u00BA42.660'\n"
             "info 5 0 Longitude: |W 080\u00BA13.800'\n"
