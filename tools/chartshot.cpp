@@ -77,6 +77,11 @@
 // one "info INDEX INDENT LABEL|VALUE" per window line (8-bit texts as UTF-8) and "graph 0|1",
 // and draws the window over the panes. With the base map as the chart source the window is its
 // vector window: the lines of its entries (see s_bVectorInfo) and "icon ENTRY W H" per icon.
+// --nearest port|tide|current starts the chart-info task and chooses "Nearest Port", "Nearest
+// Tide Station" or "Nearest Current Station" of the "Chart Info" menu with the boat at --at;
+// prints "note TEXT" for the note shown when nothing is found, else "cursor LAT LON" (the
+// cursor moved onto the site, degrees to 5 places), then "menu TITLE|ENTRY|..." for a port
+// menu it opened or the window's lines as --info prints them (and draws the window).
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -151,6 +156,7 @@
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_ais.h"
 #include "support/ais_pool_double.h"
+#include "support/chart_seams_table.h"
 
 namespace {
 
@@ -162,7 +168,7 @@ bool s_bMainComplete = false;
 const char* s_pcUsage =
     "usage: chartshot [--card0 DIR] [--card1 DIR] --at LAT,LON [--heading DEG] [--speed MPS] [--scale S] "
     "[--orientation N] [--offset EAST,NORTH] [--vessel-offset MPS] [--cursor LAT,LON] [--view V] [--board DIR] "
-    "[--item ID=VALUE]... [--info LAT,LON] [--select base|overlay [--key up|down|left|right|exit]...] "
+    "[--item ID=VALUE]... [--info LAT,LON] [--nearest port|tide|current] [--select base|overlay [--key up|down|left|right|exit]...] "
     "[--nav [--goto SLOT] [--travel R [rev]] [--target SLOT] [--grid SLOT] "
     "[--ais MMSI,LAT,LON,COG,SOG,TYPE[,CALLSIGN][,alarm][,age=S][,tcpa=M]]...] OUT.png\n       chartshot --list [--card0 DIR] [--card1 DIR] [--at LAT,LON] [--scale S] [--board DIR]"
     "\n       chartshot --scalebars"
@@ -592,6 +598,22 @@ static bool s_bVectorInfo(BITMAP* pFrame) {
   return false;
 }
 
+// Starts the chart-info task and waits until it has published its mailbox. FALSE (reported)
+// when it did not within 10 s.
+static bool s_bStartChartInfoTask(void) {
+  L_TASK_Start(TASK_CHARTINFOTASK);
+  const auto start = std::chrono::steady_clock::now();
+  U32 mailbox = 0;
+  while (!(H_DATABASE_bFetchU32(FCID("TCIN"), &mailbox, nullptr, nullptr) && mailbox == M_CHART_INFO)) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
+      std::fprintf(stderr, "chartshot: the chart-info task did not start\n");
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 // Starts the chart-info task, plays the info key at the point with the cursor active there,
 // waits for the lookup, prints the window and draws it over the frame. TRUE on a failure.
 static bool s_bChartInfo(double dLat, double dLon, BITMAP* pFrame) {
@@ -601,16 +623,7 @@ static bool s_bChartInfo(double dLat, double dLon, BITMAP* pFrame) {
     std::fprintf(stderr, "chartshot: info point %g,%g is out of range\n", dLat, dLon);
     return true;
   }
-  L_TASK_Start(TASK_CHARTINFOTASK);
-  const auto start = std::chrono::steady_clock::now();
-  U32 mailbox = 0;
-  while (!(H_DATABASE_bFetchU32(FCID("TCIN"), &mailbox, nullptr, nullptr) && mailbox == M_CHART_INFO)) {
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
-      std::fprintf(stderr, "chartshot: the chart-info task did not start\n");
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  if (!s_bStartChartInfoTask()) return true;
   H_DATABASE_bUpdateEverythingBoolean(FCID("ICAC"), TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   S("ICLT", pt.y);
   S("ICLN", pt.x);
@@ -633,6 +646,73 @@ static bool s_bChartInfo(double dLat, double dLon, BITMAP* pFrame) {
     std::fprintf(stderr, "chartshot: the chart information window %s\n",
                  state.bActive ? "is still retrieving" : "is not open");
     return true;
+  }
+  std::fputs(CHARTINFO_VERB_sWindowLines().c_str(), s_out);
+  T_NAV_INFO_vRender(pFrame, nullptr);
+  return false;
+}
+
+// What the nearest-site search showed: its note, or the port menu it opened (--nearest).
+std::mutex s_nearestLock;
+std::string s_nearestNote, s_nearestMenu;
+
+// --nearest: the "Chart Info" menu's entry chosen with the boat where --at put it; waits (at most
+// 10 s) for its note, its port menu or its filled window and prints them. TRUE on a failure.
+static bool s_bNearest(const std::string& kind, BITMAP* pFrame) {
+  if (!s_bStartChartInfoTask()) return true;
+  CHART_SEAMS& seams = TEST_CHART_Seams();
+  seams.T_NAV_vSetNavUINote = [](DB_TEXT_TABLE pText, const char*, BOOLEAN) {
+    std::lock_guard<std::mutex> guard(s_nearestLock);
+    s_nearestNote = pText != nullptr ? pText[0] : "";
+  };
+  seams.T_NAV_vSetNavUIError = [](DB_TEXT_TABLE pText) {
+    std::lock_guard<std::mutex> guard(s_nearestLock);
+    s_nearestNote = pText != nullptr ? pText[0] : "";
+  };
+  seams.U_MENU_ActivateInfoMenu = [](DB_TEXT_TABLE pTitle, const DB_TEXT_TABLE* pEntries, U8 u8Count, BOOLEAN,
+                                     const char*) {
+    std::string line = pTitle != nullptr ? pTitle[0] : "";
+    for (U8 i = 0; i < u8Count && pEntries != nullptr; i++) line += std::string("|") + pEntries[i][0];
+    std::lock_guard<std::mutex> guard(s_nearestLock);
+    s_nearestMenu = line;
+  };
+  TEST_CHART_vApplySeams();
+  if (kind == "port") T_CHART_INFO_vChartInfoNearestPort();
+  else if (kind == "tide") T_CHART_INFO_vChartInfoNearestTide();
+  else T_CHART_INFO_vChartInfoNearestCurrent();
+  // Done once a note or a menu was shown, or the cursor was moved and the window filled.
+  auto done = [](std::string* pNote, std::string* pMenu) {
+    {
+      std::lock_guard<std::mutex> guard(s_nearestLock);
+      *pNote = s_nearestNote;
+      *pMenu = s_nearestMenu;
+    }
+    if (!pNote->empty() || !pMenu->empty()) return true;
+    NAV_INFO_STATE_COPY state{};
+    T_NAV_INFO_vCopyState(&state);
+    return state.bActive && !state.bRetrievingData && state.u32Count > 0;
+  };
+  std::string note, menu;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done(&note, &menu)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      std::fprintf(stderr, "chartshot: the nearest-site search showed nothing\n");
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!note.empty()) {
+    std::fprintf(s_out, "note %s\n", note.c_str());
+    return false;
+  }
+  float fLat = 0, fLon = 0;
+  if (H_DATABASE_bFetchFloat(FCID("ICTD"), &fLat, nullptr, nullptr) &&
+      H_DATABASE_bFetchFloat(FCID("ICND"), &fLon, nullptr, nullptr)) {
+    std::fprintf(s_out, "cursor %.5f %.5f\n", static_cast<double>(fLat), static_cast<double>(fLon));
+  }
+  if (!menu.empty()) {
+    std::fprintf(s_out, "menu %s\n", menu.c_str());
+    return false;
   }
   std::fputs(CHARTINFO_VERB_sWindowLines().c_str(), s_out);
   T_NAV_INFO_vRender(pFrame, nullptr);
@@ -722,6 +802,7 @@ int main(int argc, char** argv) {
   double lat = NAN, lon = NAN, heading = 0, speed = 0, scale = 17, orientation = 0, view = 40;
   double offsetEast = 0, offsetNorth = 0, vesselOffset = NAN, cursorLat = NAN, cursorLon = NAN;
   double infoLat = NAN, infoLon = NAN;
+  std::string nearest;
   bool bList = false;
   const char* flash = nullptr;
   bool bFakes = false;
@@ -785,6 +866,10 @@ int main(int argc, char** argv) {
     else if (a == "--vessel-offset" && more) { if (!s_bNumber(next(), &vesselOffset)) return s_nUsage(); }
     else if (a == "--cursor" && more) { if (!s_bPair(next(), &cursorLat, &cursorLon)) return s_nUsage(); }
     else if (a == "--info" && more) { if (!s_bPair(next(), &infoLat, &infoLon)) return s_nUsage(); }
+    else if (a == "--nearest" && more) {
+      nearest = next();
+      if (nearest != "port" && nearest != "tide" && nearest != "current") return s_nUsage();
+    }
     else if (a == "--view" && more) { if (!s_bNumber(next(), &view)) return s_nUsage(); }
     else if (a == "--popup" && more) {
       if (std::sscanf(next(), "%d,%d,%d,%d", &popup[0], &popup[1], &popup[2], &popup[3]) != 4 || popup[0] < 0 ||
@@ -1127,6 +1212,7 @@ int main(int argc, char** argv) {
     }
     for (const std::string& line : renders) std::fprintf(s_out, "%s\n", line.c_str());
     if (!std::isnan(infoLat) && s_bChartInfo(infoLat, infoLon, &frame)) status = 1;
+    if (!nearest.empty() && s_bNearest(nearest, &frame)) status = 1;
     // The 3D picture under the key pixels, as the display's screen dump merges it.
     const U16* p3d = b3dShown ? DD_LCD_EGL_pu16Pixmap(0) : nullptr;
     if (p3d != nullptr) {

@@ -41,20 +41,23 @@ double RowBelowCentre(double lat) {
 // The chart around the boat in a pane whose centre column is cx: land above the shore, water
 // below, the island's land east of its west end. The boat's track runs up the centre column
 // (the simulated boat heads north): land and water are read 20 columns east of it. The boat
-// moves on (5.6 mph, a pixel in about 13 s), the chart moving down under it: the shore is looked
-// for within 15 rows below where the start puts it, and the island is read as far down.
+// moves on (5.6 mph, a pixel in about 13 s), the chart moving down under it: the shore (the
+// first row of land) is looked for within 15 rows below where the start puts it, and the island
+// is read as far down. The water is shaded by its depths (the drying strip and the bands of
+// shallow water along the shore, deeper water beyond): none of it has the land's colour.
 bool ShowsTheChart(const TestPng& p, U32 cx) {
   if (p.width != 1024 || p.height != 600) return false;
   const int shore = static_cast<int>(std::lround(300 + RowBelowCentre(25.720)));
   const int island = static_cast<int>(std::lround(300 + RowBelowCentre(25.6975)));
-  const COLOR land = p.at(cx + 20, shore + 20), water = p.at(cx + 20, shore - 20);
-  if (land == water) return false;
+  const COLOR land = p.at(cx + 20, shore + 20);
+  if (p.at(cx + 20, shore - 20) == land) return false;
   int found = shore - 20;
-  while (found < shore + 20 && p.at(cx + 20, found) == water) found++;
+  while (found < shore + 20 && p.at(cx + 20, found) != land) found++;
   const int moved = found - shore;
   if (moved < -15 || moved > 1) return false;
-  return p.at(cx - 100, found + 4) == land && p.at(cx - 100, found - 4) == water &&
-         p.at(cx + 40, island + moved) == land && p.at(cx - 40, island + moved) == water;
+  return p.at(cx - 100, found + 4) == land && p.at(cx - 100, found - 4) != land &&
+         p.at(cx - 100, found - 40) != land && p.at(cx + 40, island + moved) == land &&
+         p.at(cx - 40, island + moved) != land;
 }
 
 // Writes host-control lines into the board's control FIFO.

@@ -271,7 +271,8 @@ TEST_F(ChartshotRun, WithTheDemonstrationCardTheVendorSourceIsCurrent) {
 
 // The card's aerial photos (the island's, made by imgtool at build time) lie over the chart
 // where its photo file puts them once the overlay is on ("SPCO" 2, opaque): the textured
-// picture, where the chart alone shows one area colour.
+// picture, where the chart alone shows the few flat colours of the water around the island
+// (its depth rings and a contour).
 TEST_F(ChartshotRun, TheDemonstrationCardsPhotosLieOverTheChart) {
   auto colours = [](const TestPng& p) {
     std::set<COLOR> seen;
@@ -286,7 +287,7 @@ TEST_F(ChartshotRun, TheDemonstrationCardsPhotosLieOverTheChart) {
   const ToolRun b = Chartshot(at + without);
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_GT(colours(TEST_ReadPng(with)), 20u);
-  EXPECT_LE(colours(TEST_ReadPng(without)), 2u);
+  EXPECT_LE(colours(TEST_ReadPng(without)), 4u);
 }
 
 // The board's "usr/tolvin" files with their bytes.
@@ -370,13 +371,20 @@ double MercatorX(double lon) { return 6378388.0 * lon * M_PI / 180.0; }
 
 // The detailed render of the demonstration card at two scales: land above the mainland's shore,
 // water below it, the island between its two parallels east of its west meridian, each edge
-// where the projection puts it for the printed pixels per 2^20 metres.
+// where the projection puts it for the printed pixels per 2^20 metres. The water is shaded by
+// the card's depth layers against the safety depth ("Shaded Depth", "SCSD": 15 ft or 5 m by
+// default, between the 2-5 m layer's limits either way): the drying strip along the
+// shore in the intertidal colour, then 0-2 m in the shallow-water colour, 2-5 m in the colour of
+// water inside the safety contour (map colours 2, 6 and 14 of the engine's palette, colour-table
+// entries 148 + 32 + n), deeper water left unfilled; a card without depths once drew all of its
+// sea in the intertidal colour.
 TEST_F(ChartshotRun, TheDemonstrationCardIsRenderedWhereTheProjectionPutsIt) {
+  auto map = [](int n) { return gCOLOR_pcolColorTable[148 + 32 + n]; };
   for (const int scale : {17, 16}) {
     SCOPED_TRACE(scale);
     const std::string png = Dir() + "/render" + std::to_string(scale) + ".png";
-    const ToolRun r =
-        Chartshot("--card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --scale " + std::to_string(scale) + " " + png);
+    const ToolRun r = Chartshot("--card0 " + std::string(DEMO_CARD) + " --at 25.70797,-80.22242 --scale " +
+                                std::to_string(scale) + " " + png);
     ASSERT_EQ(r.status, 0) << r.err;
     std::smatch m;
     const std::regex render("render main 0x80000000 complete 1 scale " + std::to_string(scale) + " ms ([0-9]+)\n");
@@ -392,32 +400,47 @@ TEST_F(ChartshotRun, TheDemonstrationCardIsRenderedWhereTheProjectionPutsIt) {
     EXPECT_EQ(ppm, scale == 17 ? 32768 : 65536);
     auto row = [&](double lat) { return py + (MercatorY(lat) - cy) * ppm / 1048576.0; };
     auto col = [&](double lon) { return px + (MercatorX(lon) - cx) * ppm / 1048576.0; };
+    auto at = [&](const TestPng& p, double lat, U32 x) { return p.at(x, static_cast<U32>(std::lround(row(lat)))); };
     const TestPng p = TEST_ReadPng(png);
     ASSERT_EQ(p.width, 1024u);
     // Column 100, right of the scale bar at the bottom left.
-    const COLOR water = p.at(100, 5), land = p.at(100, 590);
-    ASSERT_NE(water, land);
-    EXPECT_NE(water, gCOLOR_pcolColorTable[100]);
-    // The shore: the first row from the bottom at column 100 that is no longer water.
+    const COLOR land = p.at(100, 590);
+    EXPECT_EQ(land, map(3));
+    // The depth bands in the middle of each, from the shore out.
+    EXPECT_EQ(at(p, 25.7195, 100), map(2));
+    EXPECT_EQ(at(p, 25.7180, 100), map(6));
+    EXPECT_EQ(at(p, 25.7145, 100), map(14));
+    // Water deeper than the safety depth is not filled: it shows the chart background (entry 100).
+    const COLOR deep = gCOLOR_pcolColorTable[100];
+    EXPECT_EQ(at(p, 25.7070, 100), deep);
+    EXPECT_EQ(p.at(100, 5), deep);
+    // The shore: the first row from the bottom at column 100 that is land.
     U32 y = 0;
-    while (y < 600 && p.at(100, y) == water) y++;
+    while (y < 600 && p.at(100, y) != land) y++;
     EXPECT_NEAR(y, row(25.720), 3.0);
     EXPECT_EQ(p.at(100, y + 4), land);
-    // The island at a column east of its west end: its south and north edges.
+    // The island at a column east of its west end: its south and north edges, the rings of
+    // shallow water around it.
     const U32 x = static_cast<U32>(col(-80.215)) + 40;
     ASSERT_LT(x, 1024u);
+    EXPECT_EQ(at(p, 25.6932, x), map(14));
+    EXPECT_EQ(at(p, 25.7012, x), map(14));
+    EXPECT_EQ(at(p, 25.6912, x), deep);
+    if (scale == 16) {
+      EXPECT_EQ(at(p, 25.69435, x), map(6));
+    }
     U32 y0 = 0;
-    while (y0 < 600 && p.at(x, y0) == water) y0++;
+    while (y0 < 600 && p.at(x, y0) != land) y0++;
     U32 y1 = y0 + 1;
-    while (y1 < 600 && p.at(x, y1) != water) y1++;
+    while (y1 < 600 && p.at(x, y1) == land) y1++;
     EXPECT_NEAR(y0, row(25.695), 3.0);
     EXPECT_NEAR(y1 - 1, row(25.700), 3.0);
-    EXPECT_EQ(p.at(x, (y0 + y1) / 2), land);
     // Its west edge on the middle row; west of it water.
     const U32 mid = static_cast<U32>((row(25.695) + row(25.700)) / 2);
     U32 x0 = 0;
-    while (x0 < 1024 && p.at(x0, mid) == water) x0++;
+    while (x0 < 1024 && p.at(x0, mid) != land) x0++;
     EXPECT_NEAR(x0, col(-80.215), 3.0);
+    EXPECT_NE(p.at(x0 - 6, mid), land);
   }
 }
 

@@ -62,7 +62,7 @@ TEST_F(ChartshotInfo, TheMarinaListsItsPositionNameAndTelephoneFromTheGuide) {
             "info 5 1 |4 seconds and a range of 3 miles. \n"
             "info 6 1 |Green topmark; shape: cylinder \n"
             "info 7 1 |(can).\n"
-            "info 8 0 |Depth area (10-20 m).\n"
+            "info 8 0 |Depth area (5-10 m).\n"
             "info 9 0 |\n"
             "info 10 0 |Tolvin Marina\n"
             "info 11 0 |tel: 555 0100\n"
@@ -100,7 +100,7 @@ TEST_F(ChartshotInfo, TheChannelBuoyIsOneSentenceWithItsLightAndTopmark) {
             "info 5 1 |4 seconds and a range of 3 miles. \n"
             "info 6 1 |Green topmark; shape: cylinder \n"
             "info 7 1 |(can).\n"
-            "info 8 0 |Depth area (10-20 m).\n"
+            "info 8 0 |Depth area (5-10 m).\n"
             "info 9 0 |\n"
             "info 10 0 |Tolvin Marina\n"
             "info 11 0 |tel: 555 0100\n"
@@ -117,8 +117,7 @@ TEST_F(ChartshotInfo, FiveKilometresFromTheMarinaOnlyThePositionIsListed) {
             "title Chart Info\n"
             "info 0 0 Latitude: |N 25\u00BA45.198'\n"
             "info 1 0 Longitude: |W 080\u00BA13.344'\n"
-            "info 2 0 |Depth area (10-20 m).\n"
-            "info 3 0 |Land area.\n"
+            "info 2 0 |Land area.\n"
             "graph 0\n")
       << r.out;
 }
@@ -134,7 +133,7 @@ TEST_F(ChartshotInfo, TheHarbourListsItsServicesAndTheSitesWithinTheLimit) {
             "title Chart Info\n"
             "info 0 0 Latitude: |N 25\u00BA42.660'\n"
             "info 1 0 Longitude: |W 080\u00BA13.800'\n"
-            "info 2 0 |Depth area (10-20 m).\n"
+            "info 2 0 |Depth area (5-10 m).\n"
             "info 3 0 PORT: |Tolvin Harbour\n"
             "info 4 0 Latitude: |N 25\u00BA42.660'\n"
             "info 5 0 Longitude: |W 080\u00BA13.800'\n"
@@ -148,6 +147,58 @@ TEST_F(ChartshotInfo, TheHarbourListsItsServicesAndTheSitesWithinTheLimit) {
             "info 13 0 Longitude: |W 080\u00BA13.620'\n"
             "graph 0\n")
       << r.out;
+}
+
+// "Nearest Port", "Nearest Tide Station" and "Nearest Current Station" of the "Chart Info" menu
+// with the boat at the simulator's start: the cursor moves onto the nearest site of the card's
+// ports data and the window lists it (the harbour with its services, the tide gauge, the channel
+// current). A card without ports data gives each entry's note instead.
+TEST_F(ChartshotInfo, TheNearestSiteOfEachKindIsFoundOrItsNoteShown) {
+  const struct {
+    const char* kind;
+    const char* cursor;
+    const char* heading;
+  } found[] = {{"port", "cursor 25.71100 -80.23000\n", "info 3 0 PORT: |Tolvin Harbour\ninfo 4 0 Latitude: |N 25\u00BA42.660'\n"},
+               {"tide", "cursor 25.70500 -80.21500\n", "info 3 0 TIDE STATION: |Tolvin Tide Gauge\n"},
+               {"current", "cursor 25.70000 -80.22501\n", "CURRENT STATION: |\ninfo 5 0   |Tolvin Channel Current\n"}};
+  for (const auto& c : found) {
+    SCOPED_TRACE(c.kind);
+    const ToolRun r = Chartshot(std::string("--card0 ") + DEMO_CARD + " --at 25.70797,-80.22242 --nearest " + c.kind +
+                                " " + Dir() + "/nearest.png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("note "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.cursor), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("title Chart Info\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.heading), std::string::npos) << r.out;
+  }
+  // The same map with land and a depth area, and no ports data.
+  const std::string card = Dir() + "/noports";
+  std::filesystem::create_directories(card + "/VENDOR/CHARTS");
+  {
+    std::ofstream desc(Dir() + "/noports.txt");
+    desc << "map -80.60 25.40 -79.85 26.00 41747 36861\n"
+            "layer 38 unit=m limits=50,100\n"
+            "area DEPARE 0 15 DRVAL1=5 DRVAL2=10 25.40,-80.60 25.40,-79.85 25.72,-79.85 25.72,-80.60\n"
+            "layer 62\n"
+            "area LNDARE 0 15 25.72,-80.60 25.72,-79.85 26.00,-79.85 26.00,-80.60\n";
+  }
+  const std::string make = std::string(CHARTGEN_BIN) + " " + Dir() + "/noports.txt " + card + "/VENDOR/CHARTS/BARE.NV2";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const struct {
+    const char* kind;
+    const char* note;
+  } notes[] = {{"port", "note No Port information is available in this chart\n"},
+               {"tide", "note No Tide Station information is available in this chart\n"},
+               {"current", "note No Current Station information is available in this chart\n"}};
+  for (const auto& c : notes) {
+    SCOPED_TRACE(c.kind);
+    const ToolRun r =
+        Chartshot("--card0 " + card + " --at 25.70797,-80.22242 --nearest " + c.kind + " " + Dir() + "/none.png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(InfoPart(r.out), "") << r.out;
+    EXPECT_NE(r.out.find(c.note), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("cursor "), std::string::npos) << r.out;
+  }
 }
 
 // "H:MM AM|PM" of a UT_TIMEOFS integer HHMMSS of the day.
@@ -167,8 +218,10 @@ TEST_F(ChartshotInfo, TheTideAndCurrentStationsListTheDaysEventsOfTheTablesWithT
     const char* heading;
   };
   const Case cases[] = {{"25.7050,-80.2150", "3", "daily", "info 3 0 TIDE STATION: |Tolvin Tide Gauge\n"},
-                        {"25.7000,-80.2250", "4", "dailycurrents", "info 3 0 CURRENT STATION: |\n"
-                                                                   "info 4 0   |Tolvin Channel Current\n"},
+                        // The channel current lies near the 10 m contour, listed before it.
+                        {"25.7000,-80.2250", "4", "dailycurrents", "info 3 0 |Depth contour (10 m).\n"
+                                                                   "info 4 0 CURRENT STATION: |\n"
+                                                                   "info 5 0   |Tolvin Channel Current\n"},
                         // The Admiralty standard port and the tidal stream over the bar.
                         {"25.7160,-80.2380", "5", "daily", "info 3 0 TIDE STATION: |Tolvin Quay\n"},
                         {"25.6980,-80.2320", "6", "dailycurrents", "info 3 0 CURRENT STATION: |Tolvin Bar Stream\n"}};

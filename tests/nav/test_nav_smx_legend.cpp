@@ -25,6 +25,8 @@
 #include "nav/overlay/t_nav_smx_legend.h"
 #include "nav/task/t_nav.h"
 #include "support/nav_task_doubles.h"
+#include "ui/info/t_info.h"
+#include "ui/info/t_info_layers.h"
 #include "support/test_bitmap.h"
 
 namespace {
@@ -320,6 +322,59 @@ TEST_F(SmxDrawn, TheBarStandsAboveTheNorthUpBoxByView) {
     EXPECT_EQ(bar.ptLowerLeft.x, c.x) << c.view << " " << c.right << " " << c.northUp;
     EXPECT_EQ(bar.ptLowerLeft.y, c.y) << c.view << " " << c.right << " " << c.northUp;
   }
+}
+
+// The chart pane of the chart/sonar/down combination (view 58) is 305 columns wide, and the
+// readouts lie over it at its left edge down to the clock: the legend where the lower right puts
+// it would cover the clock's text and the scale bar's label, so it stands at the pane's top right.
+// A pane wide enough keeps it at the lower right.
+TEST_F(SmxDrawn, InAPaneTooNarrowBesideTheReadoutsTheBarStandsAtTheTopRight) {
+  const auto u32 = [](const char (&id)[5], U32 v, DATA_TYPE t) {
+    H_DATABASE_bUpdateEverythingU32(FCID(id), v, P_HIGHEST, t, nullptr, DB_NEVER_EXPIRES);
+  };
+  const auto f32 = [](const char (&id)[5], float v, DATA_TYPE t) {
+    H_DATABASE_bUpdateEverythingFloat(FCID(id), v, P_HIGHEST, t, nullptr, DB_NEVER_EXPIRES);
+  };
+  const DATA_BOXES_OPTION eOption = T_INFO_eDataBoxOption();
+  T_INFO_vStoreDataBoxOption(DATA_BOXES_OVERLAY);
+  u32("IDTM", 1700000000u, D_UNKNOWN);
+  f32("ISPD", 2.5f, D_SPEED);
+  u32("BSPD", FCID("ISPD"), D_FCID);
+  f32("IDEP", 12.4f, D_DEPTH);
+  u32("BDEP", FCID("IDEP"), D_FCID);
+  s_vU32("SACT", 0), s_vU32("SACH", 1), s_vU32("SACB", 1), s_vU32("SAC1", 1);
+  H_DATABASE_bUpdateValueBoolean(FCID("SNUP"), TRUE, 2);
+  struct Case {
+    S32 view, width;
+    bool top;
+  } const cases[] = {{58, 305, true}, {40, 1024, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    H_DATABASE_bUpdateValueS32(FCID("CVEW"), c.view, 2);
+    std::vector<U32> store(static_cast<size_t>(c.width) * 600 / 2 + 1);
+    BITMAP bmp{};
+    TEST_vBitmapOver(&bmp, &store, c.width, 600);
+    NAV_VIEW_INFO nvi{};
+    nvi.pBitmap = &bmp;
+    nvi.nChartScale = 17;
+    nvi.nPixelsPerMMM = 32768;
+    const T_NAV_SMX_BAR bar = T_NAV_SMX_tColorBar(&nvi, FALSE);
+    ASSERT_EQ(bar.pIcon, &Soundmesh_Generic_Palette_1);
+    EXPECT_EQ(bar.ptBoxLowerLeft.x, c.width - 1 - 127 - 10);
+    const S32 y0 = bar.ptBoxLowerLeft.y, y1 = y0 + bar.nBoxHeight - 1;
+    EXPECT_EQ(y1, c.top ? 599 - 10 : 73 + 21 + 13 - 1);
+    // Its box meets none of the readouts' lines (the clock lowest).
+    T_INFO_OVERLAY_BOXES boxes{};
+    T_INFO_vChartOverlayBoxes(static_cast<LAYER_ID>(c.view), &boxes);
+    ASSERT_GE(boxes.u32Count, 3u);
+    for (U32 i = 0; i < boxes.u32Count; i++) {
+      const T_INFO_OVERLAY_BOX& b = boxes.box[i];
+      const bool apart = b.x + b.w <= bar.ptBoxLowerLeft.x || bar.ptBoxLowerLeft.x + bar.nBoxWidth <= b.x ||
+                         b.y + b.h <= y0 || y1 < b.y;
+      EXPECT_TRUE(apart) << "readout line " << i;
+    }
+  }
+  T_INFO_vStoreDataBoxOption(eOption);
 }
 
 TEST_F(SmxDrawn, TheDepthBarShowsTheRangeInTheDepthUnit) {

@@ -311,6 +311,20 @@ S32 T_CHART_nOverlayRight(S32 nMinY, S32 nMaxY) {
   return T_INFO_nChartOverlayRight(CHART_SEAM(U_VIEW_eCurrentView)(), nMinY, nMaxY);
 }
 
+S32 T_CHART_nLeftEdgeRight(const NAV_VIEW_INFO* pNVI, S32 nMinY, S32 nMaxY, const FONT_DEF* pFont) {
+  if (pNVI == nullptr || pNVI->pBitmap == nullptr) return 0;
+  S32 nRight = std::max<S32>(0, T_CHART_nOverlayRight(nMinY, nMaxY));
+  if (U_CHART_GENERIC_bIsPOSMode()) return nRight;
+  const BITMAP* b = pNVI->pBitmap;
+  const S32 nCentre = T_CHART_nScaleBarCentreAbove(pNVI, b->s32ClipBottom + T_CHART_SCALE_BAR_FLOOR, pFont);
+  T_CHART_SCALE_BAR_BOX g{};
+  if (!T_CHART_bScaleBarGeometry(pNVI, b->s32ClipLeft + 10, nCentre, pFont, &g)) return nRight;
+  // The bar with its shadow (one row and column out, four columns wide) and the label's box.
+  const S32 nBottom = std::min(g.y0 - 1, g.labelY), nTop = std::max(g.y0 + g.n, g.labelY + g.labelH);
+  if (nBottom <= nMaxY && nTop >= nMinY) nRight = std::max({nRight, g.x + 7, g.labelX + g.labelW});
+  return nRight;
+}
+
 void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition, const FONT_DEF* pFont) {
   if (U_CHART_GENERIC_bIsPOSMode() || pNVI->pBitmap == nullptr) return;
   T_CHART_SCALE_BAR_BOX g{};

@@ -56,4 +56,8 @@ constexpr S32 T_CHART_SCALE_BAR_FLOOR = 40;
 S32 T_CHART_nScaleBarCentreAbove(const NAV_VIEW_INFO* pNVI, S32 nFloor, const FONT_DEF* pFont);
 // The first column right of the current view's overlay readouts over rows nMinY..nMaxY (0: none).
 S32 T_CHART_nOverlayRight(S32 nMinY, S32 nMaxY);
+// The first column right of what stands at a pane's left edge over rows nMinY..nMaxY: the
+// readouts lying over the chart, and the scale bar with its label where the pane puts them (its
+// bitmap's clip: 10 columns in, above the floor). 0 when nothing stands there.
+S32 T_CHART_nLeftEdgeRight(const NAV_VIEW_INFO* pNVI, S32 nMinY, S32 nMaxY, const FONT_DEF* pFont);
 

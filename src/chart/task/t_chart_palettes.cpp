@@ -11,10 +11,12 @@ constexpr COLOR RGB(U32 r, U32 g, U32 b) { return static_cast<COLOR>(((r >> 3) <
 }  // namespace
 
 // 96 perspective water, 97 perspective land, 98 perspective land lines, 99 perspective sky,
-// 100 chart background, 101 no-chart grid, 102-111 spare navigation colours.
+// 100 chart background, 101 no-chart grid, 102-111 spare navigation colours. A vendor chart
+// leaves water deeper than the safety depth unfilled, on the background: by day a pale water
+// blue, lighter than the shaded shallow water (map colours 6 and 14).
 const COLOR acNavPaletteWhiteBackground[CHART_NAV_PALETTE_COUNT] = {
     RGB(150, 200, 235), RGB(230, 215, 160), RGB(120, 100, 60),  RGB(200, 225, 250),
-    RGB(235, 240, 245), RGB(150, 150, 160), RGB(0, 0, 0),       RGB(255, 255, 255),
+    RGB(222, 236, 250), RGB(150, 150, 160), RGB(0, 0, 0),       RGB(255, 255, 255),
     RGB(200, 0, 0),     RGB(0, 150, 0),     RGB(0, 0, 200),     RGB(230, 180, 0),
     RGB(200, 0, 200),   RGB(0, 170, 170),   RGB(120, 120, 120), RGB(60, 60, 60),
 };

@@ -6,6 +6,7 @@
 
 #include "base/layer_id.h"
 #include "board/util/u_convert.h"
+#include "chart/render/t_chart_decorations.h"
 #include "chart/render/t_chart_placement.h"
 #include "core/store/h_database.h"
 #include "gfx/icons_generated.h"
@@ -53,6 +54,11 @@ constexpr S32 LABEL_TEXT_COLOUR = 35;
 constexpr S32 LABEL_BOX_COLOUR = 237;
 
 const U32 s_au32GenericNumbers[12] = {1, 2, 3, 6, 8, 9, 10, 11, 31, 32, 33, 34};
+
+// The labels' face, which is also the scale bar's.
+const FONT_DEF* s_pLabelFont(void) {
+  return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
+}
 
 }  // namespace
 
@@ -104,10 +110,17 @@ T_NAV_SMX_BAR T_NAV_SMX_tColorBar(const NAV_VIEW_INFO* pNVI, BOOLEAN bRightPane)
   }
   // Above the man-overboard bar along the bottom of the screen, as the north-up box.
   y += std::max<S32>(0, T_INFO_s32BottomBarHeight() - pNVI->pBitmap->s32ClipBottom);
-  bar.ptLowerLeft = POINT{x, bDepthBar ? y + 21 : y};
+  const S32 nLift = bDepthBar ? 21 : 0;
+  const S32 nHeight = nLift + bar.pIcon->nHeight;
+  // A pane too narrow for the legend beside what stands at its left edge (the readouts over the
+  // chart, the scale bar and its label: the chart pane of the chart/sonar/down combination) has
+  // it at its top right instead, 10 rows below the top, where it hides none of them.
+  const S32 nLeft = T_CHART_nLeftEdgeRight(pNVI, y, y + nHeight - 1, s_pLabelFont());
+  if (nLeft > 0 && x < nLeft + 4) y = pNVI->pBitmap->s32ClipTop - 10 - nHeight + 1;
+  bar.ptLowerLeft = POINT{x, y + nLift};
   bar.ptBoxLowerLeft = POINT{x, y};
   bar.nBoxWidth = bar.pIcon->nWidth;
-  bar.nBoxHeight = bar.ptLowerLeft.y - y + bar.pIcon->nHeight;
+  bar.nBoxHeight = nHeight;
   return bar;
 }
 
@@ -135,8 +148,7 @@ void T_NAV_vRenderSMXColorBar(NAV_VIEW_INFO* pNVI, BOOLEAN bRightPane) {
   // The labels stand on the uncorrected point: 21 rows below the depth bar's picture.
   const S32 x = bar.ptLowerLeft.x, y = bar.ptLowerLeft.y - 21;
   const U32 u32Unit = T_NAV_SMX_tPane(bRightPane ? FALSE : TRUE).u32DepthUnit;
-  const FONT_DEF* pFont =
-      U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
+  const FONT_DEF* pFont = s_pLabelFont();
   float fMin = 0, fMax = 0;
   if (!T_NAV_OVERLAY_bFetchFloat("SACN", &fMin)) fMin = 0;
   if (!T_NAV_OVERLAY_bFetchFloat("SACX", &fMax)) fMax = 0;
