@@ -473,8 +473,10 @@ BOOLEAN s_bCopyItemEX(NAV_DATA_SPACE* pData, U16 link, U16 group, bool bTop, U32
       if (n == NAV_NO_INDEX) return FALSE;
       return T_NAV_GROUP_DATA_bAddLinkEX(pData, group, static_cast<U16>(NAV_LINK_ROVELO_BASE + n));
     }
-    default: return FALSE;  // empty links, foreign tracks, indexes out of range
+    case NAV_LINK_FOREIGN_TRACK: return FALSE;  // another unit's saved track is left out
+    case NAV_LINK_NOTHING: return FALSE;        // empty links, indexes out of range
   }
+  return FALSE;
 }
 
 // ---------------------------------------------------------------- import

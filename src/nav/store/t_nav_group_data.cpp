@@ -1291,6 +1291,14 @@ void s_vSettle(void) {
   for (U32 round = 0; round < NAV_WAYPOINT_SLOTS && !s_linksGone.empty(); round++) {
     COLLECT_RUN run;
     s_vMarkReached(run);
+    // A stored route holds its points even where no group reaches it yet: a start links such a
+    // route, with its points, into the default group.
+    for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+      const ROUTE* r = s_pRouteInUse(static_cast<U16>(NAV_LINK_ROUTE_BASE | i));
+      if (r == nullptr || run.check[CHECK_ROUTES + i]) continue;
+      for (U32 p = 0; p < std::min<U32>(r->nCount, NAV_MAX_ROUTE_POINTS); p++)
+        if (r->anWaypoint[p] < NAV_WAYPOINT_SLOTS) run.check[r->anWaypoint[p]] = 1;
+    }
     std::vector<U16> gone;
     gone.swap(s_linksGone);
     const bool motor = s_bMotorConnected();
