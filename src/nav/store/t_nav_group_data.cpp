@@ -1059,6 +1059,20 @@ void s_vDropWaypoint(U32 i, bool bMotor) {
   }
 }
 
+// A recorded track no group reaches any more goes; with the motor connected it is listed for the
+// motor instead, which is told of it first.
+void s_vDropRovelo(U32 i, bool bMotor) {
+  const ROVELO* v = T_NAV_TWR_pRoveloSlot(i);
+  if (v == nullptr || v->tHeader.nCount == 0) return;
+  if (bMotor) {
+    bool listed = false;
+    for (U32 k = 0; k < s_u16RovelosDeleted && !listed; k++) listed = s_au16Rovelos2Delete[k] == i;
+    if (!listed && s_u16RovelosDeleted < NAV_MAX_ROVELOS) s_au16Rovelos2Delete[s_u16RovelosDeleted++] = static_cast<U16>(i);
+  } else {
+    T_NAV_bDeleteRovelo(i, FALSE);
+  }
+}
+
 void s_vSweep(COLLECT_RUN& run) {
   WAYPOINT* bank = T_NAV_TWR_pBank0();
   const bool motor = s_bMotorConnected();
@@ -1080,15 +1094,7 @@ void s_vSweep(COLLECT_RUN& run) {
     if (!run.check[CHECK_TRACKS + i] && t != nullptr && t->u16Count != 0) T_NAV_vDeleteTrack(i, FALSE);
   }
   for (U32 i = 0; i < NAV_MAX_ROVELOS; i++) {
-    const ROVELO* v = T_NAV_TWR_pRoveloSlot(i);
-    if (run.check[CHECK_ROVELOS + i] || v == nullptr || v->tHeader.nCount == 0) continue;
-    if (motor) {
-      bool listed = false;
-      for (U32 k = 0; k < s_u16RovelosDeleted && !listed; k++) listed = s_au16Rovelos2Delete[k] == i;
-      if (!listed && s_u16RovelosDeleted < NAV_MAX_ROVELOS) s_au16Rovelos2Delete[s_u16RovelosDeleted++] = static_cast<U16>(i);
-    } else {
-      T_NAV_bDeleteRovelo(i, FALSE);
-    }
+    if (!run.check[CHECK_ROVELOS + i]) s_vDropRovelo(i, motor);
   }
 }
 }  // namespace
@@ -1317,16 +1323,7 @@ void s_vSettle(void) {
           T_NAV_vDeleteTrack(link & 0x3F, FALSE);
         }
       } else if (NAV_bIsRoveloLink(link)) {
-        const U32 i = link & 0x3F;
-        const ROVELO* v = T_NAV_TWR_pRoveloSlot(i);
-        if (run.check[CHECK_ROVELOS + i] || v == nullptr || v->tHeader.nCount == 0) continue;
-        if (motor) {
-          bool listed = false;
-          for (U32 k = 0; k < s_u16RovelosDeleted && !listed; k++) listed = s_au16Rovelos2Delete[k] == i;
-          if (!listed && s_u16RovelosDeleted < NAV_MAX_ROVELOS) s_au16Rovelos2Delete[s_u16RovelosDeleted++] = static_cast<U16>(i);
-        } else {
-          T_NAV_bDeleteRovelo(i, FALSE);
-        }
+        if (!run.check[CHECK_ROVELOS + (link & 0x3F)]) s_vDropRovelo(link & 0x3F, motor);
       } else if (NAV_bIsGroupLink(link) && link != s_IdRootGroup && s_bIsHeader(link) &&
                  !run.check[NAV_u32GroupSlotOf(link)]) {
         // Its bodies go (their places are named gone, so what only this group held follows in
