@@ -22,6 +22,7 @@
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
+#include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_route.h"
 #include "board/navmath/u_nav_track.h"
@@ -339,6 +340,24 @@ int s_waypointsNamed(const char* name) {
   }
   return n;
 }
+U16 s_rovelo(const char* name, U16 in) {
+  static ROVELO r;
+  std::memset(&r, 0, sizeof r);
+  r.tHeader.nCount = 2;
+  r.tHeader.u32DateTime = 88;
+  std::strncpy(r.tHeader.sName, name, sizeof r.tHeader.sName);
+  r.aTrackPoints[1] = POINT{40, 50};
+  const U16 link = static_cast<U16>(NAV_LINK_ROVELO_BASE | T_NAV_u16RoveloAdd(&r));
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(in, link));
+  return link;
+}
+bool s_roveloNamed(const char* name) {
+  for (U32 i = 0; i < NAV_MAX_ROVELOS; i++) {
+    const ROVELO* v = T_NAV_TWR_pRoveloSlot(i);
+    if (v != nullptr && v->tHeader.nCount != 0 && std::strcmp(v->tHeader.sName, name) == 0) return true;
+  }
+  return false;
+}
 bool s_routeNamed(const char* name) {
   for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
     const ROUTE* r = T_NAV_pGetRoute(i);
@@ -371,36 +390,37 @@ class NavUnlinked : public NavDelete {};
 TEST_F(NavUnlinked, ARecordWhoseLastLinkGoesIsGoneAfterAStartAndOneStillLinkedStays) {
   using namespace unlinked;
   struct WORLD {
-    U16 root, a, w, only, both, r, t, sub;
+    U16 root, a, w, only, both, r, t, sub, v;
   };
   const struct {
     const char* name;
+    bool motor;  // "IPUF": deletions are listed for the motor, which is never told here
     void (*run)(const WORLD&);
     bool (*gone)(void);  // the record deleted, read after the start
     bool (*kept)(void);  // what another group or route still holds
   } paths[] = {
-      {"saved track: Delete",
+      {"saved track: Delete", false,
        [](const WORLD& x) {
          highlight(x.a, x.t);
          T_NAV_GROUP_vDeleteTrackEX(0);
          g_navGroup.askYes();
        },
        [] { return !s_trackNamed("TRK"); }, [] { return s_trackNamed("KEEPTRK"); }},
-      {"saved track: Delete All Instances",
+      {"saved track: Delete All Instances", false,
        [](const WORLD& x) {
          highlight(x.a, x.t);
          T_NAV_GROUP_vDeleteAllInstancesTrack(0);
        },
        [] { return !s_trackNamed("TRK"); }, [] { return s_trackNamed("KEEPTRK"); }},
-      {"search results: Delete of a group", [](const WORLD& x) { s_searchDelete(x.sub, x.a); },
+      {"search results: Delete of a group", false, [](const WORLD& x) { s_searchDelete(x.sub, x.a); },
        [] { return !s_groupNamed("SUB") && s_waypointsNamed("INSUB") == 0; },
        [] { return s_waypointsNamed("BOTH") == 1; }},
-      {"search results: Delete of a route", [](const WORLD& x) { s_searchDelete(x.r, x.a); },
+      {"search results: Delete of a route", false, [](const WORLD& x) { s_searchDelete(x.r, x.a); },
        [] { return !s_routeNamed("RTE") && s_waypointsNamed("ONLY") == 0; },
        [] { return s_waypointsNamed("BOTH") == 1; }},
-      {"search results: Delete of a saved track", [](const WORLD& x) { s_searchDelete(x.t, x.a); },
+      {"search results: Delete of a saved track", false, [](const WORLD& x) { s_searchDelete(x.t, x.a); },
        [] { return !s_trackNamed("TRK"); }, [] { return s_trackNamed("KEEPTRK"); }},
-      {"route edit in the data manager: Delete, then Save",
+      {"route edit in the data manager: Delete, then Save", false,
        [](const WORLD& x) {
          T_NAV_GROUP_bEnterDirectory(x.a, x.r);
          T_NAV_GROUP_vAddRemoveRoute(0);
@@ -409,7 +429,7 @@ TEST_F(NavUnlinked, ARecordWhoseLastLinkGoesIsGoneAfterAStartAndOneStillLinkedSt
          T_NAV_GROUP_vEditRouteDone();
        },
        [] { return s_waypointsNamed("ONLY") == 0; }, [] { return s_waypointsNamed("BOTH") == 1 && s_routeNamed("RTE"); }},
-      {"route edit in the data manager: Delete, then discarded",
+      {"route edit in the data manager: Delete, then discarded", false,
        [](const WORLD& x) {
          T_NAV_GROUP_bEnterDirectory(x.a, x.r);
          T_NAV_GROUP_vAddRemoveRoute(0);
@@ -426,14 +446,24 @@ TEST_F(NavUnlinked, ARecordWhoseLastLinkGoesIsGoneAfterAStartAndOneStillLinkedSt
          }
          return false;
        }},
-      {"Delete of one occurrence (waypoint)",
+      {"Delete of one occurrence (waypoint)", false,
        [](const WORLD& x) {
          highlight(x.a, x.w);
          T_NAV_GROUP_vDeleteWaypointEX(0);
          g_navGroup.askYes();
        },
        [] { return s_waypointsNamed("GONE") == 0; }, [] { return s_waypointsNamed("BOTH") == 1; }},
-      {"Select Multiple > Delete",
+      {"search results: Delete of a recorded track, the motor connected", true,
+       [](const WORLD& x) { s_searchDelete(x.v, x.a); },
+       [] { return !s_roveloNamed("ROV"); }, [] { return s_roveloNamed("KEEPROV"); }},
+      {"saved track: Delete, the motor connected", true,
+       [](const WORLD& x) {
+         highlight(x.a, x.t);
+         T_NAV_GROUP_vDeleteTrackEX(0);
+         g_navGroup.askYes();
+       },
+       [] { return !s_trackNamed("TRK"); }, [] { return s_trackNamed("KEEPTRK"); }},
+      {"Select Multiple > Delete", false,
        [](const WORLD& x) {
          g_NavGroup.u16SelectedCount = 2;
          g_NavGroup.u16SelectedIDs[0] = x.w;
@@ -467,16 +497,22 @@ TEST_F(NavUnlinked, ARecordWhoseLastLinkGoesIsGoneAfterAStartAndOneStillLinkedSt
     wp("INSUB", x.sub);
     ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(x.sub, x.both));
     s_track("KEEPTRK", x.root);
+    x.v = s_rovelo("ROV", x.a);
+    s_rovelo("KEEPROV", x.root);
+    H_DATABASE_bUpdateValueU32(FCID("IPUF"), p.motor ? 1 : 0, 2);
     ASSERT_EQ(s_waypointsNamed("ONLY"), 1) << "held by the route";
     T_NAV_GROUP_bEnterDirectory(x.a, NAV_GROUP_NO_ITEM);
     g_navGroup.calls.clear();
     p.run(x);
+    // A motor connected stays connected at the start (the simulator's does), and is never told:
+    // what was listed for it must not outlive the start.
     NAV_DOUBLES_vRestart();
+    H_DATABASE_bUpdateValueU32(FCID("IPUF"), 0, 2);
     EXPECT_TRUE(p.gone());
     EXPECT_TRUE(p.kept());
     // Nothing of the world came back loose into Home.
     const std::vector<U16> home = listing(x.root);
-    for (U16 id : home) EXPECT_TRUE(NAV_bIsGroupLink(id) || NAV_bIsTrackLink(id)) << std::hex << id;
+    for (U16 id : home) EXPECT_TRUE(NAV_bIsGroupLink(id) || NAV_bIsTrackLink(id) || NAV_bIsRoveloLink(id)) << std::hex << id;
   }
 }
 

@@ -1060,7 +1060,8 @@ void s_vDropWaypoint(U32 i, bool bMotor) {
 }
 
 // A recorded track no group reaches any more goes; with the motor connected it is listed for the
-// motor instead, which is told of it first.
+// motor instead, which is told of it before the record goes, and its flash copy goes now (as a
+// waypoint's): a motor that never answers cannot keep it past the next start.
 void s_vDropRovelo(U32 i, bool bMotor) {
   const ROVELO* v = T_NAV_TWR_pRoveloSlot(i);
   if (v == nullptr || v->tHeader.nCount == 0) return;
@@ -1068,6 +1069,7 @@ void s_vDropRovelo(U32 i, bool bMotor) {
     bool listed = false;
     for (U32 k = 0; k < s_u16RovelosDeleted && !listed; k++) listed = s_au16Rovelos2Delete[k] == i;
     if (!listed && s_u16RovelosDeleted < NAV_MAX_ROVELOS) s_au16Rovelos2Delete[s_u16RovelosDeleted++] = static_cast<U16>(i);
+    T_NAV_NVRAM_vDeleteRovelo(static_cast<U16>(i), FALSE);
   } else {
     T_NAV_bDeleteRovelo(i, FALSE);
   }
