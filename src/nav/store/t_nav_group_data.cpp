@@ -1048,11 +1048,16 @@ bool s_bMotorConnected(void) {
 // the motor instead, which is told of it before the record goes (one waypoint for each of the
 // motor's answers); its flash copy goes now, so that a start before then (or a motor that never
 // answers) cannot link it into the default group as a record no group reaches.
+// Index i on one of the motor's deletion lists, once.
+void s_vListForMotor(U16* pList, U32* pCount, U32 u32Max, U32 i) {
+  for (U32 k = 0; k < *pCount; k++)
+    if (pList[k] == i) return;
+  if (*pCount < u32Max) pList[(*pCount)++] = static_cast<U16>(i);
+}
+
 void s_vDropWaypoint(U32 i, bool bMotor) {
   if (bMotor && T_NAV_TWR_pBank0()[i].u8Status == NAV_KIND_SAVED) {
-    bool listed = false;
-    for (U32 k = 0; k < s_u16WaypointsDeleted && !listed; k++) listed = s_au16Waypoints2Delete[k] == i;
-    if (!listed && s_u16WaypointsDeleted < NAV_WAYPOINT_SLOTS) s_au16Waypoints2Delete[s_u16WaypointsDeleted++] = static_cast<U16>(i);
+    s_vListForMotor(s_au16Waypoints2Delete, &s_u16WaypointsDeleted, NAV_WAYPOINT_SLOTS, i);
     T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(i), FALSE);
   } else {
     T_NAV_bDeleteWaypoint(i, FALSE);
@@ -1066,9 +1071,7 @@ void s_vDropRovelo(U32 i, bool bMotor) {
   const ROVELO* v = T_NAV_TWR_pRoveloSlot(i);
   if (v == nullptr || v->tHeader.nCount == 0) return;
   if (bMotor) {
-    bool listed = false;
-    for (U32 k = 0; k < s_u16RovelosDeleted && !listed; k++) listed = s_au16Rovelos2Delete[k] == i;
-    if (!listed && s_u16RovelosDeleted < NAV_MAX_ROVELOS) s_au16Rovelos2Delete[s_u16RovelosDeleted++] = static_cast<U16>(i);
+    s_vListForMotor(s_au16Rovelos2Delete, &s_u16RovelosDeleted, NAV_MAX_ROVELOS, i);
     T_NAV_NVRAM_vDeleteRovelo(static_cast<U16>(i), FALSE);
   } else {
     T_NAV_bDeleteRovelo(i, FALSE);
