@@ -392,6 +392,13 @@ TEST_F(NavUnlinked, ARecordWhoseLastLinkGoesIsGoneAfterAStartAndOneStillLinkedSt
   struct WORLD {
     U16 root, a, w, only, both, r, t, sub, v;
   };
+  void (*deleteTrack)(const WORLD&) = [](const WORLD& x) {
+    highlight(x.a, x.t);
+    T_NAV_GROUP_vDeleteTrackEX(0);
+    g_navGroup.askYes();
+  };
+  bool (*trackGone)(void) = [] { return !s_trackNamed("TRK"); };
+  bool (*trackKept)(void) = [] { return s_trackNamed("KEEPTRK"); };
   const struct {
     const char* name;
     bool motor;  // "IPUF": deletions are listed for the motor, which is never told here
@@ -399,13 +406,7 @@ TEST_F(NavUnlinked, ARecordWhoseLastLinkGoesIsGoneAfterAStartAndOneStillLinkedSt
     bool (*gone)(void);  // the record deleted, read after the start
     bool (*kept)(void);  // what another group or route still holds
   } paths[] = {
-      {"saved track: Delete", false,
-       [](const WORLD& x) {
-         highlight(x.a, x.t);
-         T_NAV_GROUP_vDeleteTrackEX(0);
-         g_navGroup.askYes();
-       },
-       [] { return !s_trackNamed("TRK"); }, [] { return s_trackNamed("KEEPTRK"); }},
+      {"saved track: Delete", false, deleteTrack, trackGone, trackKept},
       {"saved track: Delete All Instances", false,
        [](const WORLD& x) {
          highlight(x.a, x.t);
@@ -456,13 +457,7 @@ TEST_F(NavUnlinked, ARecordWhoseLastLinkGoesIsGoneAfterAStartAndOneStillLinkedSt
       {"search results: Delete of a recorded track, the motor connected", true,
        [](const WORLD& x) { s_searchDelete(x.v, x.a); },
        [] { return !s_roveloNamed("ROV"); }, [] { return s_roveloNamed("KEEPROV"); }},
-      {"saved track: Delete, the motor connected", true,
-       [](const WORLD& x) {
-         highlight(x.a, x.t);
-         T_NAV_GROUP_vDeleteTrackEX(0);
-         g_navGroup.askYes();
-       },
-       [] { return !s_trackNamed("TRK"); }, [] { return s_trackNamed("KEEPTRK"); }},
+      {"saved track: Delete, the motor connected", true, deleteTrack, trackGone, trackKept},
       {"Select Multiple > Delete", false,
        [](const WORLD& x) {
          g_NavGroup.u16SelectedCount = 2;
