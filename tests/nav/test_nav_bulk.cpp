@@ -10,6 +10,7 @@
 #include "core/store/h_database.h"
 #include "board/navmath/nav_records.h"
 #include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_bulk.h"
 #include "nav/store/t_nav_twr_group.h"
@@ -388,11 +389,17 @@ TEST_F(NavBulk, DeletingARecordedTrackAndTheCollectorsUseOfIt) {
                       navgen::File(147984, 4, 1, static_cast<U16>(i),
                                    navgen::Rovelo(2, 9, "RT" + std::to_string(i), 0x0006000000000001ull, {{1, 2}, {3, 4}})));
   }
-  // With the motor's list kept ("IPUF"), the start's collection lists them instead of deleting.
+  // With the motor's list kept ("IPUF"), the start's collection lists them instead of deleting
+  // the records; their flash copies go at once (a motor that never answers cannot keep them).
   H_DATABASE_bUpdateValueBoolean(FCID("IPUF"), TRUE, P_NORMAL);
   NAV_DOUBLES_vRestart();
   H_DATABASE_vDeleteEntry(FCID("IPUF"));
   ASSERT_EQ(T_NAV_TWR_pRoveloSlot(3)->tHeader.nCount, 2u);
+  ASSERT_EQ(T_NAV_TWR_pRoveloSlot(4)->tHeader.nCount, 2u);
+  EXPECT_TRUE(s_files("rovelos").empty());
+  // Saved again for what follows: a deletion takes its file.
+  for (U16 i : {3, 4}) T_NAV_NVRAM_vSaveRovelo(T_NAV_TWR_pRoveloSlot(i), i, FALSE);
+  ASSERT_EQ(s_files("rovelos"), (std::set<std::string>{"3", "4"}));
   // The menus' copy of a header: the 256 bytes as loaded; nothing above 49.
   ROVELO_HEADER copy;
   std::memset(&copy, 0xAB, sizeof copy);

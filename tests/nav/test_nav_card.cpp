@@ -791,4 +791,53 @@ TEST_F(NavCard, LoadingIndicationStepsOnlyWhileAnImportRuns) {
   EXPECT_EQ(T_NAV_DATA_vDisplayMMCLoading(), 0u);
 }
 
+// The import finds a card's track in the group it merges into through the group search: an
+// equal saved track of this unit there is linked, not copied; a track equal but for its name, one
+// whose last point differs, and one the group names only with another unit's id are copied.
+TEST_F(NavCard, TheImportLinksAnEqualTrackOfThisUnitAndCopiesEveryOther) {
+  const std::vector<navgen::Triple> path = {{1, 1, 0}, {2, 2, 0}};
+  const Bytes same = navgen::ExTrack(3, 100, 10, 20, "SAME", path);
+  const Bytes foreign = navgen::ExTrack(3, 300, 40, 50, "FOREIGN", path);
+  // First card: SAME in Home, FOREIGN in group G.
+  HandCard first;
+  first.Slot(0, navgen::ExGroupHeader(16, 1, 0, 0xFFFF, 0xC001, "Home"));
+  first.Slot(1, navgen::ExGroupBody(17, 0xFFFF, {0x8000, 0xC002}));
+  first.Slot(2, navgen::ExGroupHeader(16, 1, 5, 0xC000, 0xC003, "G"));
+  first.Slot(3, navgen::ExGroupBody(17, 0xFFFF, {0x8001}));
+  navgen::WriteCard(card, first.ywr, {navgen::ExRecord(1, 3, 0, same), navgen::ExRecord(1, 3, 1, foreign)}, {});
+  NAV_CARD_Notes().clear();
+  T_NAV_DATA_vImportFromMMC(0);
+  ASSERT_EQ(NAV_CARD_Notes(), std::vector<std::string>{"Loaded 2 tracks, 0 waypoints 0 routes and 1 groups."});
+  // Home also names FOREIGN's slot, with another unit's id.
+  const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+  const U16 unit = T_NAV_GROUP_DATA_u16Getu7UnitID(), other = unit == 64 ? 128 : 64;
+  U16 foreignSlot = NAV_NO_INDEX;
+  for (U32 i = 0; i < NAV_MAX_TRACKS; i++) {
+    const TRACK_HEADER* h = T_NAV_pGetTrackHeader(i);
+    if (h->u16Count != 0 && std::strcmp(h->sName, "FOREIGN") == 0) foreignSlot = static_cast<U16>(i);
+  }
+  ASSERT_NE(foreignSlot, NAV_NO_INDEX);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, static_cast<U16>(NAV_LINK_TRACK_BASE | other | foreignSlot)));
+  EXPECT_EQ(T_NAV_u16FindInGroup(FIND_TRACK_IN_GROUP, T_NAV_pGetTrackHeader(foreignSlot), root), NAV_NO_INDEX)
+      << "another unit's link is not this unit's track";
+
+  fs::remove_all(folder);
+  HandCard second;
+  second.Root("Home", {0x8000, 0x8001, 0x8002, 0x8003});
+  navgen::WriteCard(card, second.ywr,
+                    {navgen::ExRecord(1, 3, 0, same), navgen::ExRecord(1, 3, 1, navgen::ExTrack(3, 100, 10, 20, "SAMF", path)),
+                     navgen::ExRecord(1, 3, 2, navgen::ExTrack(3, 100, 10, 20, "SAME", {{1, 1, 0}, {2, 3, 0}})),
+                     navgen::ExRecord(1, 3, 3, foreign)},
+                    {});
+  NAV_CARD_Notes().clear();
+  T_NAV_DATA_vImportFromMMC(0);
+  EXPECT_EQ(NAV_CARD_Notes(), std::vector<std::string>{"Loaded 3 tracks."});
+  std::multiset<std::string> tracks;
+  for (U32 i = 0; i < NAV_MAX_TRACKS; i++) {
+    const TRACK_HEADER* h = T_NAV_pGetTrackHeader(i);
+    if (h->u16Count != 0) tracks.insert(std::string(h->sName) + " " + std::to_string(h->ptLast.y));
+  }
+  EXPECT_EQ(tracks, (std::multiset<std::string>{"SAME 23", "SAME 24", "SAMF 23", "FOREIGN 53", "FOREIGN 53"}));
+}
+
 }  // namespace

@@ -156,6 +156,35 @@ WAYPOINT s_randomWaypoint(std::mt19937& rng) {
   return w;
 }
 
+// The points a save of route `slot` as r takes away and that nothing holds after it (no route, no
+// group, also through a route it links): the store deletes them with the save. " gone A,B", or
+// nothing. The walks look at the routes as the save leaves them (r in place, in memory only).
+std::string s_pointsGone(U16 slot, const ROUTE& r) {
+  ROUTE* live = T_NAV_pGetRoute(slot);
+  const ROUTE old = *live;
+  *live = r;
+  std::string gone;
+  std::set<U16> listed;
+  for (U32 p = 0; p < std::min<U32>(old.nCount, 50); p++) {
+    const U16 w = old.anWaypoint[p];
+    if (w >= 3000 || listed.count(w) != 0) continue;
+    const U8 kind = T_NAV_pGetWaypoint(w)->u8Status;
+    if (kind != NAV_KIND_SAVED && kind != NAV_KIND_MOB) continue;
+    bool held = false;
+    for (U32 i = 0; i < 50 && !held; i++) {
+      const ROUTE* any = T_NAV_pGetRoute(i);
+      if (any->nCount == 0 && any->u32DateTime == 0) continue;
+      const U32 n = std::min<U32>(any->nCount, 50);
+      held = std::find(any->anWaypoint, any->anWaypoint + n, w) != any->anWaypoint + n;
+    }
+    if (held || T_NAV_GROUP_DATA_bIsInAnyGroup(w)) continue;
+    listed.insert(w);
+    gone += (gone.empty() ? " gone " : ",") + std::to_string(w);
+  }
+  *live = old;
+  return gone;
+}
+
 [[noreturn]] void s_child(unsigned seed, bool stop) {
   std::mt19937 rng(seed);
   if (stop) {
@@ -212,7 +241,7 @@ WAYPOINT s_randomWaypoint(std::mt19937& rng) {
       NAV_vRouteToBytes(&r, b.data());
       const bool add = rng() % 2;
       const U16 slot = static_cast<U16>(rng() % 50);
-      s_say(add ? "B radd " + s_hex(b) : "B rsave " + std::to_string(slot) + " " + s_hex(b));
+      s_say(add ? "B radd " + s_hex(b) : "B rsave " + std::to_string(slot) + " " + s_hex(b) + s_pointsGone(slot, r));
       if (add) {
         s_say("A " + std::to_string(T_NAV_nAddRoute(&r)));
       } else {
@@ -297,7 +326,14 @@ void s_apply(State& s, const Op& op, int slot) {
   }
   if (op.kind == "wdel") s.wpts.erase(static_cast<U16>(std::stoi(op.args[0])));
   if (op.kind == "radd") s.routes[static_cast<U16>(slot)] = s_unhex(op.args[0]);
-  if (op.kind == "rsave") s.routes[static_cast<U16>(std::stoi(op.args[0]))] = s_unhex(op.args[1]);
+  if (op.kind == "rsave") {
+    s.routes[static_cast<U16>(std::stoi(op.args[0]))] = s_unhex(op.args[1]);
+    // The points the save took away that nothing else held go with it.
+    if (op.args.size() == 4 && op.args[2] == "gone") {
+      std::istringstream list(op.args[3]);
+      for (std::string w; std::getline(list, w, ',');) s.wpts.erase(static_cast<U16>(std::stoi(w)));
+    }
+  }
   if (op.kind == "tdel") s.tracks.erase(static_cast<U16>(std::stoi(op.args[0])));
 }
 

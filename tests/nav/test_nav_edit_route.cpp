@@ -16,8 +16,10 @@
 #include "nav/edit/t_nav_edit_rinfo.h"
 #include "nav/edit/t_nav_edit_route.h"
 #include "nav/edit/t_nav_edit_wpt.h"
+#include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr_sort.h"
 #include "nav/task/t_nav_alarm.h"
+#include "support/nav_doubles.h"
 #include "support/nav_edit_fixture.h"
 #include "support/test_bitmap.h"
 
@@ -378,6 +380,44 @@ TEST_F(NavEditRouteInfo, DamagedRecordsAreReadWithinTheirFields) {
   EXPECT_EQ(T_NAV_EDIT_sGetWptEdit().Waypoint.u8Icon, 0) << "an icon beyond the list steps into it";
   T_NAV_EDIT_vEditWaypointSetup(0x3FFF, nullptr, nullptr, NAV_EDIT_FIXTURE_title);  // slot 4095 of bank 3
   EXPECT_EQ(T_NAV_EDIT_sGetWptEdit().nIndex, w) << "a slot beyond the bank opens nothing";
+}
+
+// A point deleted from a route and the route saved: the waypoint that only this route held is
+// gone after a start (its slot free); the points a group also holds stay. Leaving without saving
+// keeps it.
+TEST_F(NavEditRoute, APointOnlyTheRouteHeldIsGoneAfterDeleteSaveAndAStartAndKeptWhenNotSaved) {
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "saved" : "left without saving");
+    SetUp();
+    const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, a));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, c));
+    const U16 slot = routeOf("R", {a, b, c});
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, static_cast<U16>(NAV_LINK_ROUTE_BASE | slot)));
+    open(slot);
+    toLists();
+    down();  // B
+    right();
+    ASSERT_EQ(r().eState, RTE_EDIT_MENU_UP);
+    down();
+    down();
+    ASSERT_EQ(r().eState, RTE_EDIT_MENU_DEL);
+    EXPECT_EQ(right(), "good");
+    ASSERT_EQ(pointsOf(r().Route), (std::vector<U16>{a, c}));
+    // Out of the lists (one level per EXIT) to the question.
+    for (int i = 0; i < 4 && !g_navEdit.has("box Save Changes?"); i++) exitKey();
+    ASSERT_TRUE(g_navEdit.has("box Save Changes?"));
+    if (save) g_navEdit.yes();
+    else g_navEdit.no();
+    NAV_DOUBLES_vRestart();
+    const WAYPOINT* pb = T_NAV_TWR_pcSlot(0, b);
+    EXPECT_EQ(pb->u8Status == NAV_KIND_SAVED && std::strcmp(pb->sName, "B") == 0, !save);
+    EXPECT_EQ(pointsOf(*T_NAV_pGetRoute(slot)), save ? (std::vector<U16>{a, c}) : (std::vector<U16>{a, b, c}));
+    EXPECT_EQ(T_NAV_TWR_pcSlot(0, a)->u8Status, NAV_KIND_SAVED);
+    EXPECT_EQ(T_NAV_TWR_pcSlot(0, c)->u8Status, NAV_KIND_SAVED);
+    // Nothing came back loose into Home: it holds A, C and the route.
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyGroup(b) && save);
+  }
 }
 
 }  // namespace

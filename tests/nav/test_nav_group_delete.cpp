@@ -15,12 +15,17 @@
 #include "gfx/text/u_wstring.h"
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/tree/t_nav_group_delete.h"
+#include "nav/manager/tree/t_nav_group_route.h"
+#include "nav/manager/tree/t_nav_group_search.h"
 #include "nav/manager/t_nav_group_dir.h"
+#include "nav/manager/t_nav_group_menus.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
+#include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_route.h"
+#include "board/navmath/u_nav_track.h"
 #include "support/nav_doubles.h"
 #include "support/nav_group_doubles.h"
 #include "support/nav_task_doubles.h"
@@ -303,6 +308,228 @@ TEST_F(NavDelete, ADeletedWaypointStaysDeletedAfterAStart) {
     (void)kept;
   }
   H_DATABASE_bUpdateValueU32(FCID("IPUF"), 0, 2);
+}
+
+// Every path that takes a record's last link away deletes the record, whatever the menu: after a
+// start (the store read back from its files) it is gone and its slot free; what another group
+// or route still holds stays. Each path: a group A under the root, the record in it, and a copy of
+// the same kind kept elsewhere.
+namespace unlinked {
+U16 s_track(const char* name, U16 in) {
+  static TRACK t;
+  std::memset(&t, 0, sizeof t);
+  for (int i = 0; i < 3; i++) U_NAV_vAddTrackPoint(&t, POINT{i * 7, i * 3}, static_cast<U16>(i * 10), FALSE);
+  const U16 n = T_NAV_nAddTrack(&t, 77, name, FALSE);
+  EXPECT_NE(n, NAV_NO_INDEX);
+  const U16 link = static_cast<U16>(NAV_LINK_TRACK_BASE | T_NAV_GROUP_DATA_u16Getu7UnitID() | n);
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(in, link));
+  return link;
+}
+bool s_trackNamed(const char* name) {
+  for (U32 i = 0; i < NAV_MAX_TRACKS; i++) {
+    const TRACK_HEADER* t = T_NAV_pGetTrackHeader(i);
+    if (t != nullptr && t->u16Count != 0 && std::strcmp(t->sName, name) == 0) return true;
+  }
+  return false;
+}
+int s_waypointsNamed(const char* name) {
+  int n = 0;
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+    const WAYPOINT& x = T_NAV_TWR_pBank0()[i];
+    if ((x.u8Status == NAV_KIND_SAVED || x.u8Status == NAV_KIND_MOB) && std::strcmp(x.sName, name) == 0) n++;
+  }
+  return n;
+}
+U16 s_rovelo(const char* name, U16 in) {
+  static ROVELO r;
+  std::memset(&r, 0, sizeof r);
+  r.tHeader.nCount = 2;
+  r.tHeader.u32DateTime = 88;
+  std::strncpy(r.tHeader.sName, name, sizeof r.tHeader.sName);
+  r.aTrackPoints[1] = POINT{40, 50};
+  const U16 link = static_cast<U16>(NAV_LINK_ROVELO_BASE | T_NAV_u16RoveloAdd(&r));
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(in, link));
+  return link;
+}
+bool s_roveloNamed(const char* name) {
+  for (U32 i = 0; i < NAV_MAX_ROVELOS; i++) {
+    const ROVELO* v = T_NAV_TWR_pRoveloSlot(i);
+    if (v != nullptr && v->tHeader.nCount != 0 && std::strcmp(v->tHeader.sName, name) == 0) return true;
+  }
+  return false;
+}
+bool s_routeNamed(const char* name) {
+  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+    const ROUTE* r = T_NAV_pGetRoute(i);
+    if (r != nullptr && (r->nCount != 0 || r->u32DateTime != 0) && std::strcmp(r->sName, name) == 0) return true;
+  }
+  return false;
+}
+bool s_groupNamed(const char* name) {
+  for (U32 i = 0; i < NAV_WAYPOINT_SLOTS; i++) {
+    const WAYPOINT& x = T_NAV_TWR_pBank0()[i];
+    if (x.u8Status == NAV_KIND_GROUP_HEADER && std::strcmp(NAV_GroupHeaderOf(&x).sName, name) == 0) return true;
+  }
+  return false;
+}
+// One entry of the search results, highlighted, deleted with the confirmation's Yes.
+void s_searchDelete(U16 id, U16 parent) {
+  g_NavGroup.u16ShowItemsCount = 1;
+  g_NavGroup.u16ShowItemIDs[0] = id;
+  g_NavGroup.u16ShowCurrentParentID[0] = parent;
+  g_NavGroup.u16HighlightIndex = 0;
+  g_NavGroup.u16ListCount = 1;
+  g_NavGroup.u16ListIDs[0] = id;
+  g_NavGroup.u16HighLightSearchResultListIndex = 0;
+  T_NAV_GROUP_vSearchDelete();
+}
+}  // namespace unlinked
+
+class NavUnlinked : public NavDelete {};
+
+TEST_F(NavUnlinked, ARecordWhoseLastLinkGoesIsGoneAfterAStartAndOneStillLinkedStays) {
+  using namespace unlinked;
+  struct WORLD {
+    U16 root, a, w, only, both, r, t, sub, v;
+  };
+  void (*deleteTrack)(const WORLD&) = [](const WORLD& x) {
+    highlight(x.a, x.t);
+    T_NAV_GROUP_vDeleteTrackEX(0);
+    g_navGroup.askYes();
+  };
+  bool (*trackGone)(void) = [] { return !s_trackNamed("TRK"); };
+  bool (*trackKept)(void) = [] { return s_trackNamed("KEEPTRK"); };
+  const struct {
+    const char* name;
+    bool motor;  // "IPUF": deletions are listed for the motor, which is never told here
+    void (*run)(const WORLD&);
+    bool (*gone)(void);  // the record deleted, read after the start
+    bool (*kept)(void);  // what another group or route still holds
+  } paths[] = {
+      {"saved track: Delete", false, deleteTrack, trackGone, trackKept},
+      {"saved track: Delete All Instances", false,
+       [](const WORLD& x) {
+         highlight(x.a, x.t);
+         T_NAV_GROUP_vDeleteAllInstancesTrack(0);
+       },
+       [] { return !s_trackNamed("TRK"); }, [] { return s_trackNamed("KEEPTRK"); }},
+      {"search results: Delete of a group", false, [](const WORLD& x) { s_searchDelete(x.sub, x.a); },
+       [] { return !s_groupNamed("SUB") && s_waypointsNamed("INSUB") == 0; },
+       [] { return s_waypointsNamed("BOTH") == 1; }},
+      {"search results: Delete of a route", false, [](const WORLD& x) { s_searchDelete(x.r, x.a); },
+       [] { return !s_routeNamed("RTE") && s_waypointsNamed("ONLY") == 0; },
+       [] { return s_waypointsNamed("BOTH") == 1; }},
+      {"search results: Delete of a saved track", false, [](const WORLD& x) { s_searchDelete(x.t, x.a); },
+       [] { return !s_trackNamed("TRK"); }, [] { return s_trackNamed("KEEPTRK"); }},
+      {"route edit in the data manager: Delete, then Save", false,
+       [](const WORLD& x) {
+         T_NAV_GROUP_bEnterDirectory(x.a, x.r);
+         T_NAV_GROUP_vAddRemoveRoute(0);
+         T_NAV_GROUP_bEnterRoute(x.r, x.only);
+         T_NAV_GROUP_vRouteEditDelete(0);
+         T_NAV_GROUP_vEditRouteDone();
+       },
+       [] { return s_waypointsNamed("ONLY") == 0; }, [] { return s_waypointsNamed("BOTH") == 1 && s_routeNamed("RTE"); }},
+      {"route edit in the data manager: Delete, then discarded", false,
+       [](const WORLD& x) {
+         T_NAV_GROUP_bEnterDirectory(x.a, x.r);
+         T_NAV_GROUP_vAddRemoveRoute(0);
+         T_NAV_GROUP_bEnterRoute(x.r, x.only);
+         T_NAV_GROUP_vRouteEditDelete(0);
+         T_NAV_GROUP_vDiscardRouteEdit();
+       },
+       [] { return true; },
+       [] {
+         for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+           const ROUTE* r = T_NAV_pGetRoute(i);
+           if (r != nullptr && std::strcmp(r->sName, "RTE") == 0)
+             return r->nCount == 2 && s_waypointsNamed("ONLY") == 1 && std::strcmp(T_NAV_TWR_pBank0()[r->anWaypoint[0]].sName, "ONLY") == 0;
+         }
+         return false;
+       }},
+      {"Delete of one occurrence (waypoint)", false,
+       [](const WORLD& x) {
+         highlight(x.a, x.w);
+         T_NAV_GROUP_vDeleteWaypointEX(0);
+         g_navGroup.askYes();
+       },
+       [] { return s_waypointsNamed("GONE") == 0; }, [] { return s_waypointsNamed("BOTH") == 1; }},
+      {"search results: Delete of a recorded track, the motor connected", true,
+       [](const WORLD& x) { s_searchDelete(x.v, x.a); },
+       [] { return !s_roveloNamed("ROV"); }, [] { return s_roveloNamed("KEEPROV"); }},
+      {"saved track: Delete, the motor connected", true, deleteTrack, trackGone, trackKept},
+      {"Select Multiple > Delete", false,
+       [](const WORLD& x) {
+         g_NavGroup.u16SelectedCount = 2;
+         g_NavGroup.u16SelectedIDs[0] = x.w;
+         g_NavGroup.u16SelectedIDParents[0] = x.a;
+         g_NavGroup.u16SelectedIDs[1] = x.t;
+         g_NavGroup.u16SelectedIDParents[1] = x.a;
+         T_NAV_GROUP_vDeleteSelectedItemsEx();
+       },
+       [] { return s_waypointsNamed("GONE") == 0 && !s_trackNamed("TRK"); },
+       [] { return s_waypointsNamed("BOTH") == 1 && s_trackNamed("KEEPTRK"); }},
+  };
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p.name);
+    NAV_GROUP_DOUBLES_vFresh();
+    T_NAV_GROUP_vSetup();
+    WORLD x = {};
+    x.root = T_NAV_GROUP_DATA_nGetRootGroup();
+    x.a = group(x.root, "A");
+    x.w = wp("GONE", x.a);
+    // ONLY is held by the route alone; BOTH by the route and group A.
+    WAYPOINT only = {};
+    only.u8Status = NAV_KIND_SAVED;
+    only.u32DateTime = 5;
+    only.pt = {300, 400};
+    std::strncpy(only.sName, "ONLY", sizeof only.sName);
+    x.only = T_NAV_u16WaypointAdd(&only, TRUE, FALSE);
+    x.both = wp("BOTH", x.a);
+    x.r = route("RTE", {x.only, x.both}, x.a);
+    x.t = s_track("TRK", x.a);
+    x.sub = group(x.a, "SUB");
+    wp("INSUB", x.sub);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(x.sub, x.both));
+    s_track("KEEPTRK", x.root);
+    x.v = s_rovelo("ROV", x.a);
+    s_rovelo("KEEPROV", x.root);
+    H_DATABASE_bUpdateValueU32(FCID("IPUF"), p.motor ? 1 : 0, 2);
+    ASSERT_EQ(s_waypointsNamed("ONLY"), 1) << "held by the route";
+    T_NAV_GROUP_bEnterDirectory(x.a, NAV_GROUP_NO_ITEM);
+    g_navGroup.calls.clear();
+    p.run(x);
+    // A motor connected stays connected at the start (the simulator's does), and is never told:
+    // what was listed for it must not outlive the start.
+    NAV_DOUBLES_vRestart();
+    H_DATABASE_bUpdateValueU32(FCID("IPUF"), 0, 2);
+    EXPECT_TRUE(p.gone());
+    EXPECT_TRUE(p.kept());
+    // Nothing of the world came back loose into Home.
+    const std::vector<U16> home = listing(x.root);
+    for (U16 id : home) EXPECT_TRUE(NAV_bIsGroupLink(id) || NAV_bIsTrackLink(id) || NAV_bIsRoveloLink(id)) << std::hex << id;
+  }
+}
+
+// A record saved whose link was not (a reset between the two writes) is kept at the next start,
+// linked into the default group: the store deletes only what an operation unlinked.
+TEST_F(NavUnlinked, ARecordSavedWithoutItsLinkIsKeptAtTheNextStart) {
+  using namespace unlinked;
+  WAYPOINT w = {};
+  w.u8Status = NAV_KIND_SAVED;
+  w.u32DateTime = 5;
+  w.pt = {100, 200};
+  std::strncpy(w.sName, "SAVED", sizeof w.sName);
+  const U16 slot = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+  ASSERT_NE(slot, NAV_NO_INDEX);
+  static TRACK t;
+  std::memset(&t, 0, sizeof t);
+  U_NAV_vAddTrackPoint(&t, POINT{1, 2}, 0, FALSE);
+  ASSERT_NE(T_NAV_nAddTrack(&t, 77, "LOOSE", FALSE), NAV_NO_INDEX);
+  NAV_DOUBLES_vRestart();
+  EXPECT_EQ(s_waypointsNamed("SAVED"), 1);
+  EXPECT_TRUE(s_trackNamed("LOOSE"));
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(slot));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "nav/manager/t_nav_group_text.h"
 #include "gfx/raster/g_pixel.h"
 #include "gfx/text/g_truetype.h"
+#include "support/nav_doubles.h"
 #include "support/nav_group_doubles.h"
 #include "core/gen/service_tables.h"
 #include "support/nav_task_doubles.h"
@@ -738,6 +739,46 @@ TEST_F(NavGroupForms, DiscardingAGroupEditRestoresItInReverseOrder) {
   EXPECT_EQ(members(grp), std::vector<U16>{w1});
   EXPECT_EQ(g_NavGroup.GroupMgrMode, MODE_BROWSE);
   EXPECT_EQ(g_NavGroup.u32GroupEditUndoListCount, 0u);
+}
+
+// A member only the edited group held, removed in the edit: discarding the edit keeps it (the
+// journal links it again), saving deletes it; after a start it is there or gone, nothing loose.
+TEST_F(NavGroupForms, AMemberOnlyTheGroupHeldIsKeptByADiscardAndGoneAfterASave) {
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "saved" : "discarded");
+    SetUp();
+    const U16 grp = s_newGroup(root, "G");
+    WAYPOINT w = {};
+    w.u8Status = NAV_KIND_SAVED;
+    w.u32DateTime = 5;
+    w.pt = {300, 400};
+    std::strncpy(w.sName, "ONLY", sizeof w.sName);
+    const U16 only = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(grp, only));
+    T_NAV_GROUP_bEnterGroup(root, grp);
+    T_NAV_GROUP_vAddRemoveGroup(0);
+    T_NAV_GROUP_bEnterGroup(grp, only);
+    g_NavGroup.InputState = STATE_ITEM_LIST;
+    press(KEY_BIT_CURSOR, CURSOR_EAST);
+    ASSERT_TRUE(g_navGroup.has("ask Delete Waypoint?"));
+    g_navGroup.askYes();
+    EXPECT_TRUE(members(grp).empty());
+    T_NAV_GROUP_bEnterGroup(grp, NAV_GROUP_NO_ITEM);
+    g_NavGroup.InputState = STATE_ITEM_LIST;
+    if (save) {
+      T_NAV_GROUP_vEditGroupDone();
+    } else {
+      press(KEY_BIT_EXIT);
+      press(KEY_BIT_EXIT);
+      ASSERT_TRUE(g_navGroup.has("ask Exit and Discard?"));
+      g_navGroup.askYes();
+    }
+    NAV_DOUBLES_vRestart();
+    const WAYPOINT* after = T_NAV_TWR_pcSlot(0, only);
+    EXPECT_EQ(after->u8Status == NAV_KIND_SAVED && std::strcmp(after->sName, "ONLY") == 0, !save);
+    EXPECT_EQ(members(grp), save ? std::vector<U16>{} : std::vector<U16>{only});
+    EXPECT_EQ(members(root), std::vector<U16>{grp}) << "nothing loose in Home";
+  }
 }
 
 TEST_F(NavGroupForms, DiscardingTheMembersOfANewGroupRemovesIt) {

@@ -97,8 +97,9 @@ class NavSelect : public ::testing::Test {
   static U16 rovelo(U16 in) {
     auto r = std::make_unique<ROVELO>();
     std::memset(r.get(), 0, sizeof(ROVELO));
+    static U32 made = 0;  // each of its own date: a group takes no two equal recorded tracks
     r->tHeader.nCount = 2;
-    r->tHeader.u32DateTime = 1700000000;
+    r->tHeader.u32DateTime = 1700000000 + made++;
     std::strcpy(r->tHeader.sName, "ROV");
     r->aTrackPoints[1] = POINT{40, 50};
     const U16 slot = T_NAV_u16RoveloAdd(r.get());

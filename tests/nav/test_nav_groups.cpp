@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
@@ -13,6 +14,7 @@
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
+#include "nav/store/t_nav_twr_rovelo.h"
 #include "support/service_fixture.h"
 #include "support/nav_doubles.h"
 #include "support/navgen.h"
@@ -232,6 +234,81 @@ TEST_F(NavGroups, FindInGroupWidensAStoredName) {
   EXPECT_EQ(s_bank()[wp].sName[1], 'A');
   EXPECT_FALSE(T_NAV_bHasSameContentLinkInTargetGroup(0xFFFF, wp));
   EXPECT_TRUE(T_NAV_bHasSameContentLinkInTargetGroup(root, wp));
+}
+
+// A saved-track header written by hand (60 little-endian bytes: count, first delta, date, first,
+// last, lower left, upper right, name).
+TRACK_HEADER s_trackHeader(const std::string& name, S32 lastY) {
+  Bytes b;
+  navgen::Put16(b, 3);
+  navgen::Put16(b, 0);
+  navgen::Put32(b, 100);
+  for (S32 v : {10, 20, 13, lastY, 10, 20, 13, lastY}) navgen::Put32(b, static_cast<U32>(v));
+  navgen::PutName(b, name, 20);
+  EXPECT_EQ(b.size(), 60u);
+  TRACK_HEADER h = {};
+  NAV_vTrackHeaderFromBytes(b.data(), &h);
+  return h;
+}
+U16 s_addTrack(const TRACK_HEADER& h) {
+  static TRACK t;
+  std::memset(&t, 0, sizeof t);
+  t.sHeader = h;
+  char name[20];
+  std::memcpy(name, h.sName, sizeof name);
+  return T_NAV_nAddTrack(&t, h.u32DateTime, name, FALSE);
+}
+
+// The track rows of both group searches: a saved track of this unit equal by its header (an equal
+// one found; one differing only in its name or in its last point not; a link with another unit's
+// id never), a recorded track equal by count, date and name.
+TEST_F(NavGroups, TheSearchesFindSavedTracksOfThisUnitAndRecordedTracksOfEqualContent) {
+  const U16 unit = T_NAV_GROUP_DATA_u16Getu7UnitID(), other = unit == 64 ? 128 : 64;
+  const TRACK_HEADER trk = s_trackHeader("TRK", 23);
+  const U16 t = s_addTrack(trk);
+  ASSERT_LT(t, NAV_MAX_TRACKS);
+  const U16 own = static_cast<U16>(NAV_LINK_TRACK_BASE | unit | t);
+  const U16 g = s_newGroup(root, "G"), h = s_newGroup(root, "H");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, own));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(h, static_cast<U16>(NAV_LINK_TRACK_BASE | other | t)));
+  const struct {
+    const char* what;
+    TRACK_HEADER wanted;
+    U16 group, found;
+  } cases[] = {
+      {"equal", trk, g, own},
+      {"equal but for its name", s_trackHeader("TRL", 23), g, NAV_NO_INDEX},
+      {"its last point differs", s_trackHeader("TRK", 24), g, NAV_NO_INDEX},
+      {"named with another unit's id", trk, h, NAV_NO_INDEX},
+  };
+  for (const auto& c : cases) EXPECT_EQ(T_NAV_u16FindInGroup(FIND_TRACK_IN_GROUP, &c.wanted, c.group), c.found) << c.what;
+  // Same content: a second track of the same header is not linked where one is.
+  const U16 twin = s_addTrack(trk), differs = s_addTrack(s_trackHeader("TRL", 23));
+  EXPECT_TRUE(T_NAV_bHasSameContentLinkInTargetGroup(g, static_cast<U16>(NAV_LINK_TRACK_BASE | unit | twin)));
+  EXPECT_FALSE(T_NAV_bHasSameContentLinkInTargetGroup(g, static_cast<U16>(NAV_LINK_TRACK_BASE | unit | differs)));
+  EXPECT_FALSE(T_NAV_bHasSameContentLinkInTargetGroup(h, static_cast<U16>(NAV_LINK_TRACK_BASE | unit | twin)))
+      << "another unit's link holds no track of this unit";
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bAddLink(g, static_cast<U16>(NAV_LINK_TRACK_BASE | unit | twin)));
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, static_cast<U16>(NAV_LINK_TRACK_BASE | unit | differs)));
+
+  // Recorded tracks: count, date and name.
+  auto rovelo = [](const char* name, U32 date) {
+    auto r = std::make_unique<ROVELO>();
+    std::memset(r.get(), 0, sizeof(ROVELO));
+    r->tHeader.nCount = 2;
+    r->tHeader.u32DateTime = date;
+    std::strncpy(r->tHeader.sName, name, sizeof r->tHeader.sName);
+    return static_cast<U16>(NAV_LINK_ROVELO_BASE | T_NAV_u16RoveloAdd(r.get()));
+  };
+  const U16 rv = rovelo("RV", 50), rvTwin = rovelo("RV", 50), rvName = rovelo("RW", 50), rvDate = rovelo("RV", 51);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, rv));
+  ROVELO_HEADER wanted = *T_NAV_pGetRoveloHeader(rvTwin & 0x3F);
+  EXPECT_EQ(T_NAV_u16FindInGroup(FIND_ROVELO_IN_GROUP, &wanted, g), rv);
+  EXPECT_EQ(T_NAV_u16FindInGroup(FIND_ROVELO_IN_GROUP, T_NAV_pGetRoveloHeader(rvName & 0x3F), g), NAV_NO_INDEX);
+  EXPECT_EQ(T_NAV_u16FindInGroup(FIND_ROVELO_IN_GROUP, T_NAV_pGetRoveloHeader(rvDate & 0x3F), g), NAV_NO_INDEX);
+  EXPECT_TRUE(T_NAV_bHasSameContentLinkInTargetGroup(g, rvTwin));
+  EXPECT_FALSE(T_NAV_bHasSameContentLinkInTargetGroup(g, rvName));
+  EXPECT_FALSE(T_NAV_bHasSameContentLinkInTargetGroup(h, rvTwin));
 }
 
 // ---------------------------------------------------------------- tree

@@ -124,6 +124,8 @@ void T_NAV_GROUP_vClose(void) {
   {
     LOCK lock;
     g.InputState = STATE_SLEEP;
+    // An edit left open is kept as it stands: its held deletions are made.
+    T_NAV_GROUP_DATA_vHoldUnlinked(FALSE);
     T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
   }
   NAV_SEAM(T_CHART_vEnableChartInPopupWindow)(FALSE);

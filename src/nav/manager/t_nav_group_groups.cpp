@@ -358,6 +358,9 @@ void T_NAV_GROUP_vEditGroupRight(U16 u16Item) {
 
 void T_NAV_GROUP_vEditGroupDone(void) {
   LOCK lock;
+  // Saved: what the edit took out and nothing else holds goes now.
+  T_NAV_GROUP_DATA_vHoldUnlinked(FALSE);
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
   T_NAV_GROUP_vSwitchToBrowseMode();
   g.u16GroupIndexBackupForDelete = NAV_GROUP_NO_ITEM;
   g.u32GroupEditUndoListCount = 0;
@@ -375,8 +378,10 @@ void T_NAV_GROUP_vRemoveItemConfirm(void) {
   const U16 item = s_u16RemoveItem;
   s_u16RemoveItem = NAV_GROUP_NO_ITEM;
   if (item == NAV_GROUP_NO_ITEM) return;
+  // The edit may still be discarded (its journal links the item again): an item only this group
+  // held is deleted when the edit is saved, not now.
+  T_NAV_GROUP_DATA_vHoldUnlinked(TRUE);
   if (T_NAV_GROUP_DATA_bRemoveLink(g.u16CurrentEditGroupID, item)) s_vJournal(0x80000000u | item);
-  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
   T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, NAV_GROUP_NO_ITEM);
 }
 
@@ -395,6 +400,7 @@ void T_NAV_GROUP_vDiscardChangesConfirm(void) {
       }
     }
     g.u32GroupEditUndoListCount = 0;
+    T_NAV_GROUP_DATA_vHoldUnlinked(FALSE);  // what the journal linked again stays
     const U16 created = g.u16GroupIndexBackupForDelete;
     if (NAV_bIsGroupLink(created) && T_NAV_GROUP_bItemExists(created)) {
       const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();

@@ -473,8 +473,10 @@ BOOLEAN s_bCopyItemEX(NAV_DATA_SPACE* pData, U16 link, U16 group, bool bTop, U32
       if (n == NAV_NO_INDEX) return FALSE;
       return T_NAV_GROUP_DATA_bAddLinkEX(pData, group, static_cast<U16>(NAV_LINK_ROVELO_BASE + n));
     }
-    default: return FALSE;  // empty links, foreign tracks, indexes out of range
+    case NAV_LINK_FOREIGN_TRACK: return FALSE;  // another unit's saved track is left out
+    case NAV_LINK_NOTHING: return FALSE;        // empty links, indexes out of range
   }
+  return FALSE;
 }
 
 // ---------------------------------------------------------------- import
@@ -625,26 +627,6 @@ void s_vOutOfMemory(bool bEnd) {
   if (bEnd) s_bStop = true;
 }
 
-// Every link of a unit group's body chain (the root's not-shared chain follows its shared one).
-template <class F>
-void s_vForEachUnitLink(U16 group, F fn) {
-  const T_NAV_GROUP_INDEX_QUIET quiet;  // a reading walk (its callers' tests only read)
-  const GROUP_SLOT* head = T_NAV_pGetGroupSlot(group);
-  if (head == nullptr || head->header.u8Status != NAV_KIND_GROUP_HEADER) return;
-  std::vector<bool> seen(NAV_WAYPOINT_SLOTS, false);
-  U16 body = head->header.u16FirstBodyIndex;
-  while (s_bChainLink(body)) {
-    const U32 slot = NAV_u32GroupSlotOf(body);
-    const GROUP_SLOT* b = T_NAV_pGetGroupSlot(body);
-    if (seen[slot] || b == nullptr || b->body.u8Status != NAV_KIND_GROUP_BODY) return;
-    seen[slot] = true;
-    for (U16 item : b->body.u16Item) {
-      if (fn(item)) return;
-    }
-    body = b->body.u16NextIndex;
-  }
-}
-
 const WAYPOINT* s_pImportSlot(U32 slot) { return slot < NAV_WAYPOINT_SLOTS ? T_NAV_pGetWaypointFromMMC(slot) : nullptr; }
 
 bool s_bImportWaypoint(U16 link) {
@@ -753,12 +735,7 @@ void s_vMergeRoute(U32 index, U16 parent) {
   }
 }
 
-bool s_bSameTrackHeader(const TRACK_HEADER& a, const TRACK_HEADER& b) {
-  static TRACK ta, tb;
-  ta.sHeader = a;
-  tb.sHeader = b;
-  return T_NAV_DATA_bTrackCompareEX(&ta, &tb) != FALSE;
-}
+bool s_bSameTrackHeader(const TRACK_HEADER& a, const TRACK_HEADER& b) { return T_NAV_DATA_bTrackHeaderCompare(&a, &b) != FALSE; }
 
 bool s_bGetTrackFromMMC(int nDeviceID, const TRACK_HEADER* pHeader, TRACK* pTrack);
 
@@ -766,15 +743,8 @@ void s_vMergeTrack(U32 index, U16 parent, bool bRootless) {
   const TRACK_HEADER* pImp = T_NAV_pGetTrackHeaderFromMMC(index);
   if (pImp == nullptr || pImp->u16Count == 0 || pImp->u32DateTime == 0) return;
   const TRACK_HEADER imp = *pImp;
-  bool held = false;
-  s_vForEachUnitLink(parent, [&](U16 item) {
-    if (NAV_bIsTrackLink(item)) {
-      const TRACK_HEADER* h = T_NAV_pGetTrackHeader(item & 0x3F);
-      held = h != nullptr && h->u16Count != 0 && s_bSameTrackHeader(imp, *h);
-    }
-    return held;
-  });
-  if (held) return;
+  // An equal track of this unit in the group is linked already: nothing is copied.
+  if (T_NAV_u16FindInGroup(FIND_TRACK_IN_GROUP, &imp, parent) != NAV_NO_INDEX) return;
   std::unique_ptr<TRACK> track(new (std::nothrow) TRACK);
   if (!track) {
     s_vOutOfMemory(false);
@@ -809,12 +779,7 @@ void s_vMergeRovelo(U32 index, U16 parent, bool bRootless) {
     log_me("Rovelo was not found in the MMC buffer");
     return;
   }
-  bool held = false;
-  s_vForEachUnitLink(parent, [&](U16 item) {
-    if (NAV_bIsRoveloLink(item)) held = T_NAV_DATA_bRoveloCompareEX(pImp, T_NAV_pGetRoveloHeader(item & 0x3F)) != FALSE;
-    return held;
-  });
-  if (held) return;
+  if (T_NAV_u16FindInGroup(FIND_ROVELO_IN_GROUP, pImp, parent) != NAV_NO_INDEX) return;
   if ((pImp->u32MMCToRoveloId & 0xFFFF) == 0xFFFF || pImp->u32MMCToRoveloId >= NAV_MAX_ROVELOS) {
     s_vOutOfMemory(true);
     return;

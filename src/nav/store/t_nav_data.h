@@ -87,6 +87,8 @@ void* T_NAV_DATA_pvReadItem(FILE* pFile, NAV_DATA_STRUCTURE_HEADER* pHeader);
 
 // ---- Comparisons and text
 BOOLEAN T_NAV_DATA_bTrackCompareEX(const TRACK* pTrack1, const TRACK* pTrack2);
+// The same comparison on the two headers alone (T_NAV_DATA_bTrackCompareEX looks at no more).
+BOOLEAN T_NAV_DATA_bTrackHeaderCompare(const TRACK_HEADER* pHeader1, const TRACK_HEADER* pHeader2);
 BOOLEAN T_NAV_DATA_bTrackCompare(const TRACK* pTrack1, const TRACK* pTrack2);
 BOOLEAN T_NAV_DATA_bRoveloCompareEX(const ROVELO_HEADER* pRoveloHeader1, const ROVELO_HEADER* pRoveloHeader2);
 int T_NAV_DATA_nSplitString(char* pTemplate, char** pStringMarkers, int nMaxMessage, int nMaxStrings);

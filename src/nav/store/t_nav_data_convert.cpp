@@ -379,8 +379,13 @@ void* T_NAV_DATA_pvReadItem(FILE* pFile, NAV_DATA_STRUCTURE_HEADER* pHeader) {
 
 BOOLEAN T_NAV_DATA_bTrackCompareEX(const TRACK* pTrack1, const TRACK* pTrack2) {
   if (pTrack1 == nullptr || pTrack2 == nullptr) return FALSE;
-  const TRACK_HEADER& a = pTrack1->sHeader;
-  const TRACK_HEADER& b = pTrack2->sHeader;
+  return T_NAV_DATA_bTrackHeaderCompare(&pTrack1->sHeader, &pTrack2->sHeader);
+}
+
+BOOLEAN T_NAV_DATA_bTrackHeaderCompare(const TRACK_HEADER* pHeader1, const TRACK_HEADER* pHeader2) {
+  if (pHeader1 == nullptr || pHeader2 == nullptr) return FALSE;
+  const TRACK_HEADER& a = *pHeader1;
+  const TRACK_HEADER& b = *pHeader2;
   auto same = [](POINT p, POINT q) { return p.x == q.x && p.y == q.y; };
   return same(a.ptFirst, b.ptFirst) && same(a.ptLast, b.ptLast) && same(a.ptLowerLeft, b.ptLowerLeft) &&
                  same(a.ptUpperRight, b.ptUpperRight) && a.u16Count == b.u16Count &&

@@ -15,6 +15,7 @@
 #include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_rovelo.h"
 
 namespace {
 
@@ -1047,14 +1048,33 @@ bool s_bMotorConnected(void) {
 // the motor instead, which is told of it before the record goes (one waypoint for each of the
 // motor's answers); its flash copy goes now, so that a start before then (or a motor that never
 // answers) cannot link it into the default group as a record no group reaches.
+// Index i on one of the motor's deletion lists, once.
+void s_vListForMotor(U16* pList, U32* pCount, U32 u32Max, U32 i) {
+  for (U32 k = 0; k < *pCount; k++)
+    if (pList[k] == i) return;
+  if (*pCount < u32Max) pList[(*pCount)++] = static_cast<U16>(i);
+}
+
 void s_vDropWaypoint(U32 i, bool bMotor) {
   if (bMotor && T_NAV_TWR_pBank0()[i].u8Status == NAV_KIND_SAVED) {
-    bool listed = false;
-    for (U32 k = 0; k < s_u16WaypointsDeleted && !listed; k++) listed = s_au16Waypoints2Delete[k] == i;
-    if (!listed && s_u16WaypointsDeleted < NAV_WAYPOINT_SLOTS) s_au16Waypoints2Delete[s_u16WaypointsDeleted++] = static_cast<U16>(i);
+    s_vListForMotor(s_au16Waypoints2Delete, &s_u16WaypointsDeleted, NAV_WAYPOINT_SLOTS, i);
     T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(i), FALSE);
   } else {
     T_NAV_bDeleteWaypoint(i, FALSE);
+  }
+}
+
+// A recorded track no group reaches any more goes; with the motor connected it is listed for the
+// motor instead, which is told of it before the record goes, and its flash copy goes now (as a
+// waypoint's): a motor that never answers cannot keep it past the next start.
+void s_vDropRovelo(U32 i, bool bMotor) {
+  const ROVELO* v = T_NAV_TWR_pRoveloSlot(i);
+  if (v == nullptr || v->tHeader.nCount == 0) return;
+  if (bMotor) {
+    s_vListForMotor(s_au16Rovelos2Delete, &s_u16RovelosDeleted, NAV_MAX_ROVELOS, i);
+    T_NAV_NVRAM_vDeleteRovelo(static_cast<U16>(i), FALSE);
+  } else {
+    T_NAV_bDeleteRovelo(i, FALSE);
   }
 }
 
@@ -1079,15 +1099,7 @@ void s_vSweep(COLLECT_RUN& run) {
     if (!run.check[CHECK_TRACKS + i] && t != nullptr && t->u16Count != 0) T_NAV_vDeleteTrack(i, FALSE);
   }
   for (U32 i = 0; i < NAV_MAX_ROVELOS; i++) {
-    const ROVELO* v = T_NAV_TWR_pRoveloSlot(i);
-    if (run.check[CHECK_ROVELOS + i] || v == nullptr || v->tHeader.nCount == 0) continue;
-    if (motor) {
-      bool listed = false;
-      for (U32 k = 0; k < s_u16RovelosDeleted && !listed; k++) listed = s_au16Rovelos2Delete[k] == i;
-      if (!listed && s_u16RovelosDeleted < NAV_MAX_ROVELOS) s_au16Rovelos2Delete[s_u16RovelosDeleted++] = static_cast<U16>(i);
-    } else {
-      T_NAV_bDeleteRovelo(i, FALSE);
-    }
+    if (!run.check[CHECK_ROVELOS + i]) s_vDropRovelo(i, motor);
   }
 }
 }  // namespace
@@ -1272,6 +1284,115 @@ BOOLEAN T_NAV_GROUP_DATA_bDeleteUnreachedWaypoint(U16 u16Waypoint) {
   return reached ? FALSE : TRUE;
 }
 
+// ---------------------------------------------------------------- records whose last link goes
+namespace {
+std::vector<U16> s_linksGone;  // under RES_NAV_DATA: links taken away in the open operation
+bool s_bHeld = false;          // an edit that may still be cancelled holds the deletions
+int s_nRewrites = 0;           // the store's own rewrites name no link
+bool s_bSettling = false;
+
+// The records of s_linksGone that the root no longer reaches go (their own links with them: a
+// route's points, a group's places, which the next round looks at). Under the lock, inside the
+// change whose writes took the links.
+void s_vSettle(void) {
+  if (s_bSettling || s_IdRootGroup == NAV_NO_INDEX || !s_bIsHeader(s_IdRootGroup)) return;
+  s_bSettling = true;
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  // Each round deletes at least one record or ends; records are finite.
+  for (U32 round = 0; round < NAV_WAYPOINT_SLOTS && !s_linksGone.empty(); round++) {
+    COLLECT_RUN run;
+    s_vMarkReached(run);
+    // A stored route holds its points even where no group reaches it yet: a start links such a
+    // route, with its points, into the default group.
+    for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+      const ROUTE* r = s_pRouteInUse(static_cast<U16>(NAV_LINK_ROUTE_BASE | i));
+      if (r == nullptr || run.check[CHECK_ROUTES + i]) continue;
+      for (U32 p = 0; p < std::min<U32>(r->nCount, NAV_MAX_ROUTE_POINTS); p++)
+        if (r->anWaypoint[p] < NAV_WAYPOINT_SLOTS) run.check[r->anWaypoint[p]] = 1;
+    }
+    std::vector<U16> gone;
+    gone.swap(s_linksGone);
+    const bool motor = s_bMotorConnected();
+    for (const U16 link : gone) {
+      if (NAV_bIsWaypointLink(link)) {
+        const U32 slot = NAV_u32Slot(link);
+        const U8 kind = bank[slot].u8Status;
+        if (!run.check[slot] && (kind == NAV_KIND_SAVED || kind == NAV_KIND_MOB)) s_vDropWaypoint(slot, motor);
+      } else if (NAV_bIsRouteLink(link)) {
+        const U32 n = link & 0x37FF;
+        if (n < NAV_MAX_ROUTES && !run.check[CHECK_ROUTES + n] && s_pRouteInUse(link) != nullptr) T_NAV_bDeleteRoute(n, FALSE);
+      } else if (NAV_bIsTrackLink(link)) {
+        const TRACK_HEADER* t = T_NAV_pGetTrackHeader(link & 0x3F);
+        if (s_u16TrackUnit(link) == s_u7UnitID && !run.check[CHECK_TRACKS + (link & 0x3F)] && t != nullptr &&
+            t->u16Count != 0) {
+          T_NAV_vDeleteTrack(link & 0x3F, FALSE);
+        }
+      } else if (NAV_bIsRoveloLink(link)) {
+        if (!run.check[CHECK_ROVELOS + (link & 0x3F)]) s_vDropRovelo(link & 0x3F, motor);
+      } else if (NAV_bIsGroupLink(link) && link != s_IdRootGroup && s_bIsHeader(link) &&
+                 !run.check[NAV_u32GroupSlotOf(link)]) {
+        // Its bodies go (their places are named gone, so what only this group held follows in
+        // the next round), then the header.
+        std::vector<bool> met(NAV_WAYPOINT_SLOTS, false);
+        for (U16 body = s_header(link).u16FirstBodyIndex; body != NAV_NO_INDEX && body != NAV_LINK_SHARE_LOCK &&
+                                                           s_bIsBody(body) && !met[NAV_u32GroupSlotOf(body)];) {
+          met[NAV_u32GroupSlotOf(body)] = true;
+          const U16 next = s_body(body).u16NextIndex;
+          T_NAV_vFreeGroupSlot(body);
+          body = next;
+        }
+        T_NAV_vFreeGroupSlot(link);
+        if (s_DefaultGroupID == link) T_NAV_GROUP_DATA_bSetDefaultGroup(s_IdRootGroup);
+      }
+    }
+  }
+  s_bSettling = false;
+}
+
+// Run as the outermost change closes.
+void s_vClosing(void) {
+  if (s_bHeld || s_linksGone.empty()) return;
+  s_lock();
+  s_vSettle();
+  s_unlock();
+}
+const bool s_bClosingSet = (T_NAV_NVRAM_vSetClosing(s_vClosing), true);
+}  // namespace
+
+void T_NAV_GROUP_DATA_vLinkGone(U16 u16Link) {
+  (void)s_bClosingSet;
+  // Inside a collection the collector decides; the store's own rewrites move links, never drop.
+  if (u16Link == NAV_NO_INDEX || s_pCheck != nullptr || s_nRewrites > 0 || s_IdRootGroup == NAV_NO_INDEX) return;
+  const bool record = (NAV_bIsWaypointLink(u16Link) && NAV_u32Bank(u16Link) == 0) || NAV_bIsRouteLink(u16Link) ||
+                      NAV_bIsTrackLink(u16Link) || NAV_bIsRoveloLink(u16Link) || NAV_bIsGroupLink(u16Link);
+  if (!record) return;
+  s_lock();
+  if (std::find(s_linksGone.begin(), s_linksGone.end(), u16Link) == s_linksGone.end()) s_linksGone.push_back(u16Link);
+  // A write outside any change is an operation of its own.
+  if (!T_NAV_NVRAM_bInChange() && !s_bHeld) s_vSettle();
+  s_unlock();
+}
+
+void T_NAV_GROUP_DATA_vHoldUnlinked(BOOLEAN bHold) {
+  s_lock();
+  if (bHold) {
+    s_bHeld = true;
+  } else if (s_bHeld) {
+    s_bHeld = false;
+    const T_NAV_NVRAM_CHANGE change;  // the deletions held, as one step (its closing settles)
+  }
+  s_unlock();
+}
+
+T_NAV_GROUP_DATA_REWRITE::T_NAV_GROUP_DATA_REWRITE() {
+  s_lock();
+  s_nRewrites++;
+}
+T_NAV_GROUP_DATA_REWRITE::~T_NAV_GROUP_DATA_REWRITE() {
+  s_nRewrites--;
+  s_unlock();
+}
+
 namespace {
 bool s_bLinkAtStart(U16 group, U16 link, const char* what, U32 index) {
   // A group holds items of its own half only; the root holds both.
@@ -1340,6 +1461,9 @@ void s_vLinkUnreached(void) {
 
 void T_NAV_GROUP_DATA_vInitGroups(void) {
   s_lock();
+  const T_NAV_GROUP_DATA_REWRITE rewrite;  // a start links, it never takes a link away
+  s_linksGone.clear();
+  s_bHeld = false;
   U32 uid = 0;
   if (H_DATABASE_bFetchU32(FCID("SUID"), &uid, nullptr, nullptr) && uid >= 64 && uid <= 1984 && uid % 64 == 0) {
     s_u7UnitID = static_cast<U16>(uid);
@@ -1388,6 +1512,9 @@ void T_NAV_GROUP_DATA_vInitGroups(void) {
 
 void T_NAV_GROUP_DATA_vReloadGroups(void) {
   s_lock();
+  const T_NAV_GROUP_DATA_REWRITE rewrite;
+  s_linksGone.clear();
+  s_bHeld = false;
   // The tree made anew around every stored item: the old group slots go, a root with both its
   // chains is built and every item linked into it.
   WAYPOINT* bank = T_NAV_TWR_pBank0();
@@ -1438,6 +1565,7 @@ BOOLEAN T_NAV_GROUP_DATA_bChangeu7UnitID(U16 u16UnitID) {
   if (u16UnitID < 64 || u16UnitID > 1984 || u16UnitID % 64 != 0) return FALSE;
   const T_NAV_NVRAM_CHANGE change;  // every body it rewrites, as one step
   s_lock();
+  const T_NAV_GROUP_DATA_REWRITE rewrite;  // each track link takes the new id: none goes
   U32 steps = 0;
   const BOOLEAN ok = T_NAV_GROUP_DATA_bChangeu7UnitIDInGroup(s_IdRootGroup, u16UnitID, &steps);
   s_u7UnitID = u16UnitID;

@@ -75,6 +75,30 @@ BOOLEAN T_NAV_GROUP_DATA_bIsUniqueLinkedGroupBodyEX(NAV_DATA_SPACE* pData, U16 u
 // and at most 50 points. groupID 0xFFFF is TRUE only for a space without a root.
 BOOLEAN T_NAV_GROUP_DATA_bIsGroupNavDataIntegralEX(NAV_DATA_SPACE* pData, U16 u16GroupID);
 
+// ---- Records whose last link goes
+// The one rule of deletion: a record (a bank-0 waypoint saved or man overboard, a route, a saved
+// track of this unit, a recorded track, a group) whose link a write takes away, and that the root
+// no longer reaches when the operation ends, is deleted by the store, in the same change as the
+// write that took its last link (so a kill leaves the link and the record, or neither). The
+// store's writers name every link they take away (a body's place, a freed body's places, a
+// route's points dropped by a save or a delete): T_NAV_GROUP_DATA_vLinkGone. The operation is the
+// outermost change: a move (add, then remove) or anything that links the record again before it
+// ends keeps it. A start never finds such a record unreached; what it finds unreached is a record
+// saved whose link was not (it links it into the default group).
+void T_NAV_GROUP_DATA_vLinkGone(U16 u16Link);
+// An edit that can still be cancelled (the data manager's route edit, whose discard saves the route
+// as it was) holds the deletions until it ends: TRUE holds, FALSE ends the hold and deletes what
+// is then still unreached. A kill while held keeps the records (the start links them).
+void T_NAV_GROUP_DATA_vHoldUnlinked(BOOLEAN bHold);
+// The store's own rewrites that move links (the compactions, the loads) name none while this
+// scope lives.
+struct T_NAV_GROUP_DATA_REWRITE {
+  T_NAV_GROUP_DATA_REWRITE();
+  ~T_NAV_GROUP_DATA_REWRITE();
+  T_NAV_GROUP_DATA_REWRITE(const T_NAV_GROUP_DATA_REWRITE&) = delete;
+  T_NAV_GROUP_DATA_REWRITE& operator=(const T_NAV_GROUP_DATA_REWRITE&) = delete;
+};
+
 // ---- Collector and start
 void T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(U16 u16GroupID);
 // A bank-0 waypoint (saved or man overboard) that no walk from the root reaches any more, as a

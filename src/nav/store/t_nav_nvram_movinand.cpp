@@ -135,6 +135,7 @@ struct AFTER_SAVE {
   U32 u32Arg;
 };
 std::vector<AFTER_SAVE> s_afterSave;  // under RES_NAV_DATA, with the open change
+void (*s_pfnClosing)(void) = nullptr;
 
 bool s_bInChange(void) { return s_bChangeOpen.load() && pthread_equal(s_changeOwner.load(), pthread_self()); }
 
@@ -419,8 +420,14 @@ void T_NAV_NVRAM_vBeginChange(void) {
   }
 }
 
+BOOLEAN T_NAV_NVRAM_bInChange(void) { return s_bInChange() ? TRUE : FALSE; }
+
+void T_NAV_NVRAM_vSetClosing(void (*pfnClosing)(void)) { s_pfnClosing = pfnClosing; }
+
 void T_NAV_NVRAM_vEndChange(void) {
   if (s_nChangeDepth <= 0) return;
+  // Still inside the change: what the closing step saves or deletes joins it.
+  if (s_nChangeDepth == 1 && s_pfnClosing != nullptr) s_pfnClosing();
   if (--s_nChangeDepth == 0) {
     s_bChangeOpen.store(false);
     std::vector<PENDING> list;

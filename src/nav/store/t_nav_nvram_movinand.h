@@ -64,6 +64,12 @@ void T_NAV_NVRAM_vDeleteRovelo(U16 u16Index, BOOLEAN bOverridePointOfSale);
 // begin to the end, so the change is the calling task's alone)
 void T_NAV_NVRAM_vBeginChange(void);
 void T_NAV_NVRAM_vEndChange(void);
+// Whether the calling task has a change open.
+BOOLEAN T_NAV_NVRAM_bInChange(void);
+// What runs as the outermost change closes, before its list is written, so that what it saves
+// and deletes belongs to the same change (the group tree's deletion of records whose last link
+// the change removed). One function; null takes it away.
+void T_NAV_NVRAM_vSetClosing(void (*pfnClosing)(void));
 // Runs pfnDone once what the calling task saved is on the flash: at once outside a change, after
 // the outermost end inside one (so that what is published about a record, such as the last
 // waypoint made, is never ahead of the record itself).

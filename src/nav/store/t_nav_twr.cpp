@@ -20,6 +20,7 @@
 #include "board/util/u_convert.h"
 #include "nav/nav_seams.h"
 #include "nav/store/t_nav_data_fix.h"
+#include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr_bulk.h"
@@ -219,13 +220,26 @@ void s_vNameNewWaypoint(WAYPOINT* pSlot) {
 bool s_bRouteFree(const ROUTE& r) { return r.nCount == 0 && r.u32DateTime == 0; }
 U32 s_u32RoutePoints(const ROUTE& r) { return std::min<U32>(r.nCount, NAV_MAX_ROUTE_POINTS); }
 
+// The points a route held that pNew (null: none) no longer holds are links gone.
+void s_vNamePointsGone(const ROUTE& old, const ROUTE* pNew) {
+  for (U32 i = 0; i < s_u32RoutePoints(old); i++) {
+    const U16 point = old.anWaypoint[i];
+    bool kept = false;
+    for (U32 k = 0; pNew != nullptr && k < s_u32RoutePoints(*pNew) && !kept; k++) kept = pNew->anWaypoint[k] == point;
+    if (!kept) T_NAV_GROUP_DATA_vLinkGone(point);
+  }
+}
+
 void s_vStoreRoute(U32 route, const ROUTE* pRoute, BOOLEAN bForce) {
+  const T_NAV_NVRAM_CHANGE change;  // the route and the points it alone held, as one step
   if (s_bRouteFree(s_Route[route]) && !s_bRouteFree(*pRoute)) s_nRoutesUsed++;
+  const ROUTE old = s_Route[route];
   s_Route[route] = *pRoute;
   if (pRoute->nCount != 0 || pRoute->u32DateTime != 0) {
     T_NAV_NVRAM_vSaveRoute(&s_Route[route], static_cast<U16>(route), bForce);
     s_RouteBackup[route] = s_Route[route];
   }
+  s_vNamePointsGone(old, &s_Route[route]);
 }
 
 // ---- Per-track settings
@@ -666,6 +680,7 @@ void s_vWalkSeparators(void) {
 }  // namespace
 
 void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
+  const T_NAV_GROUP_DATA_REWRITE rewrite;  // moved waypoints keep their places
   s_nMaxShareWaypointIndex = -1;
   s_nSeperateWaypointIndex = -1;
   s_nMinLockWaypointIndex = -1;
@@ -1627,6 +1642,7 @@ void T_NAV_vConvertAndSaveItem(U8* pu8Record, U32 u32Bytes) {
 
 BOOLEAN T_NAV_bDeleteRoute(U32 u32Route, BOOLEAN bOverridePointOfSale) {
   if (u32Route >= NAV_MAX_ROUTES) return FALSE;
+  const T_NAV_NVRAM_CHANGE change;  // the route and the points it alone held, as one step
   s_lock();
   if (s_bRouteFree(s_Route[u32Route])) {
     s_unlock();
@@ -1634,8 +1650,10 @@ BOOLEAN T_NAV_bDeleteRoute(U32 u32Route, BOOLEAN bOverridePointOfSale) {
   }
   s_nRoutesUsed--;
   T_NAV_NVRAM_vDeleteRoute(static_cast<U16>(u32Route), bOverridePointOfSale);
+  const ROUTE old = s_Route[u32Route];
   std::memset(&s_RouteBackup[u32Route], 0, sizeof(ROUTE));
   std::memset(&s_Route[u32Route], 0, sizeof(ROUTE));
+  s_vNamePointsGone(old, nullptr);
   T_NAV_TWR_vStatisticRouteStore(TRUE);
   s_unlock();
   if (s_u32Fetch("CLRT", NAV_NO_INDEX) == u32Route) T_NAV_vUnregister_Last_Saved_Route_Menu();

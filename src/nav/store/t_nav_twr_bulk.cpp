@@ -299,6 +299,7 @@ U16 T_NAV_u16MoveRoute(U16 u16Route) {
 }
 
 void T_NAV_TWR_vStatisticRouteStore(BOOLEAN bOnlyStatistic) {
+  const T_NAV_GROUP_DATA_REWRITE rewrite;  // moved routes keep their places and points
   s_lock();
   S16 maxShare = -1, minLock = -1, sep = -1;
   if (!bOnlyStatistic) T_NAV_TWR_vResetWaypointDeletionList();

@@ -4,14 +4,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "core/gen/service_tables.h"
 #include "core/service/l_mutex.h"
 #include "core/store/h_language.h"
+#include "nav/store/t_nav_data.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
+#include "nav/store/t_nav_twr_rovelo.h"
 
 namespace {
 
@@ -60,6 +63,14 @@ bool s_bSameWaypoint(const WAYPOINT& a, const WAYPOINT& b) {
   return a.u8Icon == b.u8Icon && a.u16Depth == b.u16Depth && a.u32DateTime == b.u32DateTime && a.pt.x == b.pt.x &&
          a.pt.y == b.pt.y && s_bSameName(a.sName, b.sName, sizeof a.sName);
 }
+
+// A saved track of this unit (the link carries its id, number at most 49) and its header.
+const TRACK_HEADER* s_pOwnTrack(U16 link) {
+  if (!NAV_bIsTrackLink(link) || (link & 0x17C0) != T_NAV_GROUP_DATA_u16Getu7UnitID()) return nullptr;
+  return T_NAV_pGetTrackHeader(link & 0x3F);
+}
+// A recorded track (number at most 49) and its header.
+const ROVELO_HEADER* s_pRovelo(U16 link) { return NAV_bIsRoveloLink(link) ? T_NAV_pGetRoveloHeader(link & 0x3F) : nullptr; }
 
 bool s_bSameRoute(const ROUTE& a, const ROUTE& b) {
   if (a.nCount != b.nCount || a.bRtNotShared != b.bRtNotShared || a.u32DateTime != b.u32DateTime) return false;
@@ -185,12 +196,31 @@ GROUP_SLOT* T_NAV_pGetRootGroupSlotEX(NAV_DATA_SPACE* pData) {
   return nullptr;
 }
 
+namespace {
+// The links a body's write takes away: its places that the new contents no longer hold.
+void s_vNameLinksGone(const WAYPOINT& old, const WAYPOINT* pNew) {
+  if (old.u8Status != NAV_KIND_GROUP_BODY) return;
+  const GROUP_BODY before = NAV_GroupBodyOf(&old);
+  const bool body = pNew != nullptr && pNew->u8Status == NAV_KIND_GROUP_BODY;
+  const GROUP_BODY after = body ? NAV_GroupBodyOf(pNew) : GROUP_BODY{};
+  for (const U16 item : before.u16Item) {
+    if (item == NAV_NO_INDEX) continue;
+    if (!body || std::find(std::begin(after.u16Item), std::end(after.u16Item), item) == std::end(after.u16Item)) {
+      T_NAV_GROUP_DATA_vLinkGone(item);
+    }
+  }
+}
+}  // namespace
+
 void T_NAV_vFreeGroupSlot(U16 u16Link) {
+  const T_NAV_NVRAM_CHANGE change;  // the slot and what its places alone held, as one step
   s_lock();
   WAYPOINT* p = s_pGroupWaypoint(u16Link);
   if (p != nullptr) {
     const U32 slot = NAV_u32GroupSlotOf(u16Link);
+    const WAYPOINT old = *p;
     std::memset(p, 0, sizeof *p);
+    s_vNameLinksGone(old, nullptr);
     T_NAV_vUpdateWaypointHashTableItem(static_cast<U16>(slot));
     if (T_NAV_TWR_nGetMaxUsedWaypointIndex(0) == static_cast<int>(slot) + 1) {
       T_NAV_TWR_vSetMaxUsedWaypointIndex(0, static_cast<S32>(slot));
@@ -227,11 +257,14 @@ BOOLEAN T_NAV_bSetGroupSlot(U16 u16Link, const GROUP_SLOT* pSlot) {
     s_note("SLOT LINK ITSELF !!!");
     return FALSE;
   }
+  const T_NAV_NVRAM_CHANGE change;  // the slot and what its places alone held, as one step
   s_lock();
   WAYPOINT* p = &T_NAV_TWR_pBank0()[slot];
+  const WAYPOINT old = *p;
   *p = bytes;
   T_NAV_GROUP_INDEX_vSlotChanged(0, slot);
   T_NAV_NVRAM_vSaveWaypoint(p, static_cast<U16>(slot), FALSE);
+  s_vNameLinksGone(old, p);
   s_unlock();
   return TRUE;
 }
@@ -301,8 +334,16 @@ U16 T_NAV_u16FindInGroup(COMPARE_STYLE eStyle, const void* pItem, U16 u16GroupLi
           if (r != nullptr && s_bSameRoute(*r, *static_cast<const ROUTE*>(pItem))) found = item;
         }
         break;
-      default:
-        break;  // track comparisons belong to the import merge
+      case FIND_TRACK_IN_GROUP: {
+        const TRACK_HEADER* t = s_pOwnTrack(item);
+        if (t != nullptr && T_NAV_DATA_bTrackHeaderCompare(t, static_cast<const TRACK_HEADER*>(pItem))) found = item;
+        break;
+      }
+      case FIND_ROVELO_IN_GROUP: {
+        const ROVELO_HEADER* v = s_pRovelo(item);
+        if (v != nullptr && T_NAV_DATA_bRoveloCompareEX(v, static_cast<const ROVELO_HEADER*>(pItem))) found = item;
+        break;
+      }
     }
     return found != NAV_NO_INDEX;
   });
@@ -336,10 +377,15 @@ BOOLEAN T_NAV_bHasSameContentLinkInTargetGroup(U16 u16GroupLink, U16 u16LinkToAd
   const WAYPOINT* pAddWp = NAV_bIsWaypointLink(u16LinkToAdd) ? T_NAV_pGetWaypoint(u16LinkToAdd) : nullptr;
   const WAYPOINT* pAddGroup = NAV_bIsGroupLink(u16LinkToAdd) ? s_pGroupWaypoint(u16LinkToAdd) : nullptr;
   const ROUTE* pAddRoute = NAV_bIsRouteLink(u16LinkToAdd) ? T_NAV_pGetRoute(u16LinkToAdd & 0x37FF) : nullptr;
+  const TRACK_HEADER* pAddTrack = s_pOwnTrack(u16LinkToAdd);
+  const ROVELO_HEADER* pAddRovelo = s_pRovelo(u16LinkToAdd);
   // The group-content index answers for a sound chain: the candidates of equal key, each
   // compared as the walk would.
   s_lock();
-  const NAV_GROUP_CHAIN* pChain = T_NAV_TWR_bWideNames() ? nullptr : T_NAV_GROUP_INDEX_pChain(u16GroupLink, start);
+  // Tracks and recorded tracks are not indexed: their few links are walked.
+  const bool indexed = pAddWp != nullptr || pAddGroup != nullptr || pAddRoute != nullptr;
+  const NAV_GROUP_CHAIN* pChain =
+      T_NAV_TWR_bWideNames() || !indexed ? nullptr : T_NAV_GROUP_INDEX_pChain(u16GroupLink, start);
   if (pChain != nullptr) {
     if (pAddWp != nullptr) {
       NAV_GROUP_CHAIN_vWithKey(pChain, T_NAV_GROUP_INDEX_u64WaypointKey(pAddWp), [&](U16 item) {
@@ -377,6 +423,12 @@ BOOLEAN T_NAV_bHasSameContentLinkInTargetGroup(U16 u16GroupLink, U16 u16LinkToAd
     } else if (pAddRoute != nullptr && NAV_bIsRouteLink(item)) {
       const ROUTE* r = T_NAV_pGetRoute(item & 0x37FF);
       same = r != nullptr && s_bSameRoute(*r, *pAddRoute);
+    } else if (pAddTrack != nullptr) {
+      const TRACK_HEADER* t = s_pOwnTrack(item);
+      same = t != nullptr && T_NAV_DATA_bTrackHeaderCompare(t, pAddTrack);
+    } else if (pAddRovelo != nullptr) {
+      const ROVELO_HEADER* v = s_pRovelo(item);
+      same = v != nullptr && T_NAV_DATA_bRoveloCompareEX(v, pAddRovelo);
     }
     return same;
   });

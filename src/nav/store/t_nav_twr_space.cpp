@@ -500,7 +500,8 @@ void s_vWalk(NAV_DATA_SPACE* pData, SpaceMarks& m, U32 header, U16 unitId, U32 d
         case NAV_LINK_ROVELO:
           m.rovelos[link & 0x1FF] = 1;
           break;
-        default:
+        case NAV_LINK_FOREIGN_TRACK:  // another unit's track: no record of the space
+        case NAV_LINK_NOTHING:
           break;
       }
     }

@@ -235,9 +235,9 @@ void T_NAV_GROUP_vDeleteWaypoint(void) {
   const U16 id = s_u16Highlighted();
   if (!NAV_bIsWaypointLink(id) || !s_bExists(id)) return;
   T_NAV_GROUP_vInitVectroDeleteData();
-  // No collection runs here; but a waypoint this removal leaves in no group goes now (or is
-  // listed for the motor), else the next start would put it back into the default group.
-  if (s_bRemove(g.u16CurrentGroupID, id)) T_NAV_GROUP_DATA_bDeleteUnreachedWaypoint(id);
+  // No collection runs here: the store deletes a waypoint this removal leaves in no group (or
+  // lists it for the motor).
+  s_bRemove(g.u16CurrentGroupID, id);
   s_vReenter();
   T_NAV_GROUP_vSendNavDataBeingDeletedToVectro();
   s_vHide();

@@ -194,6 +194,8 @@ void s_vRouteName(const ROUTE* r, char* pName, U32 u32Size) {
 void s_vReenter(U16 u16Highlight) { T_NAV_GROUP_bEnterDirectory(g.u16CurrentGroupID, u16Highlight); }
 
 void s_vForgetBackups(void) {
+  // The edit is saved or discarded: points it took out that nothing else holds go now.
+  T_NAV_GROUP_DATA_vHoldUnlinked(FALSE);
   s_u16RouteIndexBackupForEdit = NAV_GROUP_NO_ITEM;
   s_u16RouteIndexBackupForDelete = NAV_GROUP_NO_ITEM;
   s_u16NewAddedItemParentGroupID = NAV_GROUP_NO_ITEM;
@@ -478,6 +480,9 @@ void T_NAV_GROUP_vRouteEditChangeWaypointOrder(S32 s32Pos, U32 bUp) {
 void T_NAV_GROUP_vRouteEditDelete(U32) {
   LOCK lock;
   const U16 item = s_u16Highlighted();
+  // The edit may still be discarded (the route saved back as it was): a point only this route
+  // held is deleted when the edit ends, not now.
+  T_NAV_GROUP_DATA_vHoldUnlinked(TRUE);
   T_NAV_GROUP_DATA_bRouteRemoveLink(g.u16CurrentGroupID, item);
   T_NAV_GROUP_bEnterRoute(g.u16CurrentGroupID, g.u16HighlightIndex);
 }
