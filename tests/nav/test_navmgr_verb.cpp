@@ -3,7 +3,6 @@
 // highlighted entry of the list, or the sort bar's or the options bar's text.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "core/gen/service_tables.h"
@@ -14,7 +13,7 @@
 #include "nav/manager/t_nav_group.h"
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/store/t_nav_group_data.h"
-#include "nav/store/t_nav_twr.h"
+#include "support/nav_doubles.h"
 #include "support/nav_group_doubles.h"
 
 namespace {
@@ -29,24 +28,14 @@ SHOWN s_shown(void) {
   return s;
 }
 
-U16 s_u16Waypoint(U16 u16Group, const char* pcName) {
-  WAYPOINT w = {};
-  w.u8Status = NAV_KIND_SAVED;
-  w.u8Icon = 3;
-  w.pt = {1000, static_cast<S32>(1000 + std::strlen(pcName))};
-  std::strncpy(w.sName, pcName, sizeof w.sName);
-  const U16 slot = T_NAV_u16WaypointAdd(&w, TRUE, FALSE);
-  EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(u16Group, slot));
-  return slot;
-}
-
 TEST(NavManagerScreen, NamedWhileOpenWithItsPathAndTheRowThatHasTheFocus) {
   NAV_GROUP_DOUBLES_vFresh();
   H_DATABASE_bUpdateValueU32(FCID("SLNG"), LANGUAGE_ENGLISH, 2);
   U_WSTRING_vUpdateCurrentLanguage();
   const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
-  s_u16Waypoint(root, "A");
-  const U16 b = s_u16Waypoint(root, "B");
+  NAV_DOUBLES_u16NewGroup(root, "A");
+  const U16 b = NAV_DOUBLES_u16NewGroup(root, "B");
+  const U16 c = NAV_DOUBLES_u16NewGroup(b, "C");
   EXPECT_FALSE(s_shown().bShown) << "closed";
   T_NAV_GROUP_vSetup();
   SHOWN s = s_shown();
@@ -62,6 +51,12 @@ TEST(NavManagerScreen, NamedWhileOpenWithItsPathAndTheRowThatHasTheFocus) {
   g_NavGroup.InputState = STATE_OPTIONS_MENU;
   EXPECT_EQ(s_shown().row, "Options");
   g_NavGroup.InputState = STATE_ITEM_LIST;
+  // Inside B, on C: the path bar's path.
+  T_NAV_GROUP_bEnterDirectory(b, c);
+  T_NAV_GROUP_vBuildPathFrom(b);
+  s = s_shown();
+  EXPECT_EQ(s.title, "Home/B");
+  EXPECT_EQ(s.row, "C");
   T_NAV_GROUP_vClose();
   EXPECT_FALSE(s_shown().bShown) << "closed again";
   NAV_GROUP_DOUBLES_vRemove();
