@@ -363,6 +363,8 @@ def step_route_cancel(u):
         last[:] = f
         if len(f) >= 2 and f[1] == "question":
             return ""
+        if len(f) >= 4 and f[1] == "confirm" and f[3] == "Cancel Navigation":
+            return "RIGHT"  # Yes to "Confirm:"
         if len(f) < 4 or f[1] != "floating" or f[2] != "Go To":
             return "GOTO" if len(f) >= 2 and f[1] == "none" else "EXIT"
         return "RIGHT" if f[3] == "Cancel Navigation" else "UP"

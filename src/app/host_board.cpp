@@ -76,6 +76,8 @@ void HOST_vStartBoard(void) {
   // Screens that hold the keys without being menus of the menu task.
   MENU_DUMP_bAddScreen(T_NAV_EDIT_bShownScreen);
   MENU_DUMP_bAddScreen(T_BITEPLANNER_bShownScreen);
+  // The data manager last: the dialogs it opens stand in front of it.
+  MENU_DUMP_bAddScreen(NAVMGR_VERB_bShownScreen);
   MENU_DUMP_vStart();
   SUDP_CTL_vStart();
   NET_LINK_vStart();

@@ -115,6 +115,7 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
   ASSERT_TRUE(walk.Walk([&](const std::vector<std::string>& a) -> std::string {
     last = a;
     if (a.size() >= 2 && a[1] == "question") return "";
+    if (a.size() >= 4 && a[1] == "confirm" && a[3] == "Cancel Navigation") return "RIGHT";  // Yes to "Confirm:"
     if (a.size() < 4 || a[1] != "floating" || a[2] != "Go To") return a.size() >= 2 && a[1] == "none" ? "GOTO" : "EXIT";
     return a[3] == "Cancel Navigation" ? "RIGHT" : "UP";
   }, 60)) << walk.Path();

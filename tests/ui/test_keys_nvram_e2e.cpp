@@ -241,13 +241,6 @@ void s_vTap(const char* name) {
   s_vKeyboardSync();
   TEST_MENU_vSync();
 }
-// Sideways keys are ignored for 500 ms after an up or down move or a hot menu's opening: the
-// script has seen the move's or opening's effect before it lets this much time pass.
-void s_vSidewaysTap(const char* name) {
-  usleep(600 * 1000);
-  s_vTap(name);
-}
-
 U32 s_cmnu(void) {
   U32 value = 99;
   H_DATABASE_bFetchU32(FCID("CMNU"), &value, nullptr, nullptr);
@@ -272,7 +265,9 @@ std::string s_highlighted(void) {
   });
 }
 
-// Opens the main menu through the hot menu and brings "Setup" forward on the tab strip.
+// Opens the main menu through the hot menu and brings "Setup" forward on the tab strip. Every
+// tap here follows the one before at once: the menus take every press, a RIGHT right after the
+// menu opened or a row was reached as well.
 void s_vOpenSetup(void) {
   s_vTap("MENU");
   ASSERT_TRUE(s_bMenuBecomes(EVIVERE_MENU)) << "CMNU " << s_cmnu();
@@ -281,7 +276,7 @@ void s_vOpenSetup(void) {
   for (int taps = 0; taps < static_cast<int>(NUM_TAB_PRIORITIES); taps++) {
     const S32 tab = s_screen([] { return s_activeTab; });
     if (tab == static_cast<S32>(SETUP_TAB_PRIORITY)) break;
-    s_vSidewaysTap("RIGHT");
+    s_vTap("RIGHT");
     ASSERT_TRUE(TEST_WaitFor([tab] { return s_screen([] { return s_activeTab; }) != tab; }));
   }
   ASSERT_EQ(s_screen([] { return s_activeTab; }), static_cast<S32>(SETUP_TAB_PRIORITY));
@@ -336,14 +331,14 @@ TEST(KeysNvramE2e, SelectorStepsReachTheOwnerAndTheSettingsFiles) {
         for (int taps = 0; taps < static_cast<int>(NUM_TAB_PRIORITIES); taps++) {
           const S32 tab = s_screen([] { return s_activeTab; });
           if (tab == static_cast<S32>(SETUP_TAB_PRIORITY)) break;
-          s_vSidewaysTap("RIGHT");
+          s_vTap("RIGHT");
           EXPECT_TRUE(TEST_WaitFor([tab] { return s_screen([] { return s_activeTab; }) != tab; }));
         }
         EXPECT_EQ(s_screen([] { return s_activeTab; }), static_cast<S32>(SETUP_TAB_PRIORITY));
         s_vTap("DOWN");
         EXPECT_TRUE(TEST_WaitFor([] { return s_highlighted() == "Setting X"; })) << s_highlighted();
         for (U32 value : {20u, 30u, 40u}) {
-          s_vSidewaysTap("RIGHT");
+          s_vTap("RIGHT");
           const std::string line = "new " + std::to_string(value);
           EXPECT_TRUE(TEST_WaitFor(line, [&line] { return s_bSawLine(s_settingsSeen, line); })) << line;
         }
@@ -414,13 +409,13 @@ TEST(KeysNvramE2e, RestoreDefaultsThroughItsConfirmation) {
         EXPECT_EQ(s_screen([] { return T_MENU_pActiveItem()->priority; }), MENU_RESTORE_FACTORY_DEFAULTS);
         // Right: the confirmation; right again: the action.
         s_take(s_viewSeen);
-        s_vSidewaysTap("RIGHT");
+        s_vTap("RIGHT");
         EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_viewSeen, "reg 308"); }));
         s_take(s_viewSeen);
         s_take(s_settingsSeen);
         while (L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 0) == lsSUCCESS) {
         }
-        s_vSidewaysTap("RIGHT");
+        s_vTap("RIGHT");
         EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_settingsSeen, "cmd " + std::to_string(CMD_ID_RESET_POS)); }));
         EXPECT_TRUE(TEST_WaitFor([] { return s_bSawLine(s_viewSeen, "cmd " + std::to_string(CMD_ID_RESET_POS)); }));
         // The menu task was told too: it closes its menus.

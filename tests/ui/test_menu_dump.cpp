@@ -25,6 +25,7 @@
 #include "support/service_fixture.h"
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/menu_dump.h"
+#include "ui/menu/t_menu.h"
 #include "ui/menu/u_menu.h"
 
 namespace {
@@ -60,12 +61,24 @@ void s_vExpectClean(const ChildResult& r) {
   EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
 }
 
+// The menu task's requests to the keyboard and view tasks are not looked at here.
+void s_vDropRequests(void) {
+  for (MBOX box : {M_KEYB, M_VIEW})
+    while (void* message = L_MBOX_Receive(box)) H_MEMORY_vDumpMail(message);
+}
+
 void s_vKey(U32 key, CURSOR_POSITION cursor = CURSOR_UP) {
   TEST_MENU_vPostKey(key, KEY_DOWN, 1, cursor);
   TEST_MENU_vSync();
-  // The menu task's requests to the keyboard and view tasks are not looked at here.
-  for (MBOX box : {M_KEYB, M_VIEW})
-    while (void* message = L_MBOX_Receive(box)) H_MEMORY_vDumpMail(message);
+  s_vDropRequests();
+}
+
+// A press of the cursor pad and its release.
+void s_vTap(CURSOR_POSITION direction) {
+  TEST_MENU_vPostKey(KEY_BIT_CURSOR, KEY_DOWN, 1, direction);
+  TEST_MENU_vPostKey(KEY_BIT_CURSOR, KEY_UP, 1, CURSOR_UP);
+  TEST_MENU_vSync();
+  s_vDropRequests();
 }
 
 std::vector<std::string> s_lines(const std::string& path) {
@@ -291,6 +304,49 @@ TEST(MenuDump, AScreenThatHoldsTheKeysIsTheActiveLine) {
     for (int i = 0; i < MENU_DUMP_SCREENS; i++) EXPECT_TRUE(MENU_DUMP_bAddScreen(apfn[i]));
     EXPECT_FALSE(MENU_DUMP_bAddScreen(apfn[MENU_DUMP_SCREENS]));
     for (auto* pfn : apfn) MENU_DUMP_vRemoveScreen(pfn);
+  }));
+  std::filesystem::remove_all(folder);
+}
+
+// The "Confirm:" box of a row that asks (as the hot menu's "Cancel MOB Navigation") is the active
+// line while it is up, with the menu it belongs to and the box's statement; an action list's box
+// reads the choice and the row's title. While the data manager holds the keys the line names the
+// manager, not the main menu's row that opened it.
+TEST(MenuDump, TheConfirmBoxAndTheDataManagerAreTheActiveLine) {
+  const std::string folder = s_folder();
+  s_vExpectClean(s_run([&folder] {
+    MENU_DUMP_vStart();
+    static DB_TEXT_TABLE s_choices[2];
+    static MENU_FUNCTION s_actions[2] = {s_vOther, s_vOther};
+    static BOOLEAN s_confirm[2] = {FALSE, TRUE};
+    s_choices[0] = TEST_MENU_Text("Go To");
+    s_choices[1] = TEST_MENU_Text("Delete");
+    U_MENU_bRegisterHotActionMenu(TEST_MENU_Text("Cancel MOB Navigation"), nullptr, static_cast<MENU_PRIORITY>(2),
+                                  s_vOther, TRUE, M_BASIC, VIEW, SPLIT_FULL_WINDOW);
+    U_MENU_bRegisterHotActionListMenu(TEST_MENU_Text("Waypoint"), nullptr, static_cast<MENU_PRIORITY>(3), s_choices,
+                                      s_actions, 2, M_BASIC, VIEW, SPLIT_FULL_WINDOW, 0, s_confirm);
+    TEST_MENU_vSync();
+    const std::string path = folder + "/menus.txt";
+    s_vKey(KEY_BIT_MENU);
+    EXPECT_EQ(s_active(path), "active\thot\t20/1\tCancel MOB Navigation\t-");
+    s_vTap(CURSOR_EAST);
+    EXPECT_EQ(s_active(path), "active\tconfirm\t20/1\tCancel MOB Navigation\tNo|Yes");
+    s_vTap(CURSOR_WEST);  // No
+    EXPECT_EQ(s_active(path), "active\thot\t20/1\tCancel MOB Navigation\t-");
+    s_vTap(CURSOR_SOUTH);
+    s_vTap(CURSOR_EAST);
+    s_vTap(CURSOR_SOUTH);
+    EXPECT_EQ(s_active(path), "active\thot\t20/1\tWaypoint\tDelete");
+    s_vTap(CURSOR_EAST);
+    EXPECT_EQ(s_active(path), "active\tconfirm\t20/1\tDelete Waypoint\tNo|Yes");
+    s_vKey(KEY_BIT_EXIT);  // the box goes, the list stays
+    EXPECT_EQ(s_active(path), "active\thot\t20/1\tWaypoint\tDelete");
+    // The data manager takes the keys as it opens ("Waypoints, Routes, Tracks"), and gives them
+    // back as it closes.
+    T_MENU_vUpdateActivateMenu(MAIN_GRP_MENU);
+    EXPECT_EQ(s_active(path), "active\tmanager\t-\t-\t-");
+    T_MENU_vUpdateActivateMenu(NO_MENU);
+    EXPECT_EQ(s_active(path), "active\tnone");
   }));
   std::filesystem::remove_all(folder);
 }

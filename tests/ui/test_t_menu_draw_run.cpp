@@ -108,7 +108,7 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
            << noNote << "snap " << right << "\n";
   // "Restore Defaults": RIGHT asks "Confirm:".
   std::ostringstream restore;
-  restore << "wait 1000\nkey tap RIGHT\n"  // a sideways key right after a DOWN is ignored
+  restore << "key tap RIGHT\n"  // taken at once after the DOWN that reached the row
           << "await pixel 307 235 0xFDC4 30000\n"  // the confirmation's frame
           << "snap " << confirm << "\n"
           << "key tap LEFT\nwait 1000\n"

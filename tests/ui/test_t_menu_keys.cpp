@@ -13,6 +13,7 @@
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
@@ -581,7 +582,9 @@ TEST(MenuEdit, OutputSelectorsKeepTheirHighBits) {
   });
 }
 
-TEST(MenuEdit, SidewaysIgnoredRightAfterAMove) {
+// A thumb that rolls from an up or down move onto a side of the pad (the pad held throughout)
+// leaves the row it reaches as it is for half a second; a new press right after the move counts.
+TEST(MenuEdit, SidewaysTurnOfTheHeldPadIgnoredRightAfterAMove) {
   s_vRunCase([] {
     H_DATABASE_bUpdateEverythingS32(FCID("SANG"), 5, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
     s_pOneItem([](menu_item* item) {
@@ -594,13 +597,21 @@ TEST(MenuEdit, SidewaysIgnoredRightAfterAMove) {
       item->dataFormat = DF_SIGNED32;
     });
     s_vCursor(CURSOR_SOUTH);  // one entry: nothing moves, but the guard restarts
-    s_vRelease();
     s_vClicks();
-    s_vCursor(CURSOR_EAST);
+    s_vCursor(CURSOR_EAST);  // turned while held, before the pad's first repeat
+    s_vCursor(CURSOR_EAST, 2);
     s_vRelease();
     EXPECT_EQ(s_s32Item(FCID("SANG")), 5);
     EXPECT_FALSE(TEST_bSignalled(SEMA_KEYCLICK_GOOD));
     EXPECT_FALSE(TEST_bSignalled(SEMA_KEYCLICK_BAD));
+    // Let go and pressed again at once: the person's own press.
+    s_vCursor(CURSOR_SOUTH);
+    s_vRelease();
+    s_vClicks();
+    s_vCursor(CURSOR_EAST);
+    s_vRelease();
+    EXPECT_EQ(s_s32Item(FCID("SANG")), 6);
+    EXPECT_TRUE(TEST_bSignalled(SEMA_KEYCLICK_GOOD));
     // Diagonals are ignored without a click.
     s_locked([] {
       s_timer -= 1000;
@@ -1075,8 +1086,9 @@ TEST(MenuOpen, EveryDirectCallWaitsForTheMenuLock) {
   });
 }
 
-// Opening a hot menu starts the sideways guard as an up or down move does.
-TEST(MenuEdit, SidewaysIgnoredRightAfterAHotMenuOpens) {
+// Opening a hot menu starts the sideways guard as an up or down move does: a pad held through
+// the opening (its events repeats, counted from 2) does not edit the first row; a new press does.
+TEST(MenuEdit, PadHeldThroughAHotMenusOpeningIgnoredANewPressCounts) {
   s_vRunCase([] {
     H_DATABASE_bUpdateEverythingS32(FCID("SANG"), 5, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
     s_vHotItems(VIEW, SPLIT_FULL_WINDOW, {"angle"});
@@ -1092,16 +1104,23 @@ TEST(MenuEdit, SidewaysIgnoredRightAfterAHotMenuOpens) {
       item->dataFormat = DF_SIGNED32;
       return 0;
     });
-    s_vCursor(CURSOR_EAST);
+    s_vCursor(CURSOR_EAST, 2);
+    s_vCursor(CURSOR_EAST, 3);
     s_vRelease();
     EXPECT_EQ(s_s32Item(FCID("SANG")), 5);
     EXPECT_FALSE(TEST_bSignalled(SEMA_KEYCLICK_GOOD));
     EXPECT_FALSE(TEST_bSignalled(SEMA_KEYCLICK_BAD));
-    // Once the guard has passed, the same press edits.
+    // Once the guard has passed, the held pad edits.
     s_vPastGuard();
-    s_vCursor(CURSOR_EAST);
+    s_vCursor(CURSOR_EAST, 2);
     s_vRelease();
     EXPECT_EQ(s_s32Item(FCID("SANG")), 6);
+    // Opened again and pressed at once: a new press edits.
+    s_vKey(KEY_BIT_EXIT);
+    s_vOpenHot();
+    s_vCursor(CURSOR_EAST);
+    s_vRelease();
+    EXPECT_EQ(s_s32Item(FCID("SANG")), 7);
   });
 }
 
@@ -1166,6 +1185,87 @@ TEST(MenuKeys, KeysWithoutAMenuAndKeysWithoutAUse) {
       EXPECT_EQ(s_cmnu(), 2u);
       EXPECT_EQ(s_locked([] { return s_activeMenuItemIndex; }), 0);
     }
+  });
+}
+
+// ---- Every press counts
+
+// The last up or down move made u32Ms before now.
+void s_vMoveWasMsAgo(U32 u32Ms) {
+  s_locked([u32Ms] {
+    s_timer = static_cast<U32>(L_CLOCK_qwGetTimeInTicks()) - u32Ms;
+    return 0;
+  });
+}
+
+// Twenty times from the first row: DOWN onto the second, let go, RIGHT 100 ms after the DOWN;
+// opened(i) says whether the i-th RIGHT reached the row, back() returns to the row.
+void s_vTwentyQuickPairs(const std::function<bool(int)>& opened, const std::function<void()>& back) {
+  for (int i = 0; i < 20; i++) {
+    ASSERT_EQ(s_state().index, 0);
+    s_vCursor(CURSOR_SOUTH);
+    s_vRelease();
+    ASSERT_EQ(s_state().index, 1);
+    s_vMoveWasMsAgo(100);
+    s_vCursor(CURSOR_EAST);
+    s_vRelease();
+    ASSERT_TRUE(opened(i)) << "pair " << i + 1 << " of 20";
+    back();
+    s_vCursor(CURSOR_NORTH);
+    s_vRelease();
+  }
+}
+
+int s_opened = 0;
+void s_vOpened(void) { s_opened++; }
+
+// DOWN onto a row and RIGHT 0.1 s later, the pad let go between them, opens the row every time:
+// an action of a floating menu (as the Go To menu's "Nav Data"), an action of a main-menu tab
+// (as "Waypoints, Routes, Tracks") and a sub-menu of a tab (as the Accessories tab's "AIS").
+TEST(MenuKeys, DownThenRightATenthOfASecondLaterOpensTheRowEveryTime) {
+  s_vRunCase([] {
+    DB_TEXT_TABLE goTo = TEST_MENU_Text("Go To");
+    U_MENU_bRegisterFloatingMenu(goTo, nullptr, nullptr, FALSE, nullptr);
+    U_MENU_bRegisterFloatingActionMenu(goTo, TEST_MENU_Text("Follow"), nullptr, s_prio(1), nullptr, FALSE, M_BASIC);
+    U_MENU_bRegisterFloatingActionMenu(goTo, TEST_MENU_Text("Nav Data"), nullptr, s_prio(2), s_vOpened, FALSE,
+                                       M_BASIC);
+    TEST_MENU_vSync();
+    U_MENU_ActivateFloatingMenu(goTo);
+    TEST_MENU_vSync();
+    ASSERT_EQ(s_cmnu(), static_cast<U32>(FLOATING_MENU));
+    s_vTwentyQuickPairs([](int i) { return s_opened == i + 1 && s_cmnu() == static_cast<U32>(FLOATING_MENU); },
+                        [] {});
+  });
+  s_vRunCase([] {
+    DB_TEXT_TABLE nav = TEST_MENU_Text("Nav");
+    U_MENU_bRegisterTab(nav, SETUP_TAB_PRIORITY, nullptr, M_BASIC);
+    U_MENU_bRegisterMainActionMenu(TEST_MENU_Text("Current Track"), nav, s_prio(1), nullptr, FALSE, M_BASIC);
+    U_MENU_bRegisterMainActionMenu(TEST_MENU_Text("Waypoints, Routes, Tracks"), nav, s_prio(2), s_vOpened, FALSE,
+                                   M_BASIC);
+    TEST_MENU_vSync();
+    s_vKey(KEY_BIT_MENU);  // no hot menu in this view: the main menu, on its tab strip
+    s_vTap(CURSOR_SOUTH);
+    ASSERT_TRUE(s_state().listFocused);
+    s_vTwentyQuickPairs([](int i) { return s_opened == i + 1 && s_cmnu() == static_cast<U32>(MAIN_MENU); }, [] {});
+  });
+  s_vRunCase([] {
+    DB_TEXT_TABLE accessories = TEST_MENU_Text("Accessories");
+    DB_TEXT_TABLE ais = TEST_MENU_Text("AIS");
+    U_MENU_bRegisterTab(accessories, SETUP_TAB_PRIORITY, nullptr, M_BASIC);
+    U_MENU_bRegisterMainActionMenu(TEST_MENU_Text("Remote"), accessories, s_prio(1), nullptr, FALSE, M_BASIC);
+    U_MENU_bRegisterMainSubMenu(TEST_MENU_Text("AIS"), accessories, s_prio(2), s_pOneText(TEST_MENU_Text("AIS")),
+                                s_pOneText(ais), nullptr, 1, M_BASIC);
+    U_MENU_bRegisterSubMenuActionMenu(TEST_MENU_Text("Target List"), ais, nullptr, s_prio(1), nullptr, FALSE,
+                                      M_BASIC);
+    TEST_MENU_vSync();
+    s_vKey(KEY_BIT_MENU);
+    s_vTap(CURSOR_SOUTH);
+    ASSERT_TRUE(s_state().listFocused);
+    s_vTwentyQuickPairs([](int) { return s_cmnu() == static_cast<U32>(MAIN_SUB_MENU) && s_list() == "Target List"; },
+                        [] {
+                          s_vKey(KEY_BIT_EXIT);
+                          ASSERT_EQ(s_cmnu(), static_cast<U32>(MAIN_MENU));
+                        });
   });
 }
 

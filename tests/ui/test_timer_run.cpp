@@ -209,9 +209,6 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   const std::string noMask = "await pixel 1000 471 !0x0000 60000\n";
   const std::string question = "await pixel 512 363 0xFDC4 120000\n";
   const std::string noQuestion = "await pixel 512 363 !0xFDC4 60000\n";
-  // The main menu ignores sideways keys for 500 ms after it opened or moved up or down: a
-  // sideways key waits that long after the screen showed the move.
-  const std::string sidewaysGuard = "wait 600\n";
   // Start-up to the simulator, the quick-setup menu of the first start closed; the line "item
   // CVEW" then tells the test which view the run started in.
   const std::string startUp = TEST_SimulatorStartScript() + "item CVEW\n";
@@ -223,7 +220,7 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   const std::string alarmsTab = "await pixel 210 559 0xFDC4 60000\n";
   // The navigation task registers its tabs and alarm rows once the simulated GPS is detected:
   // the driver opens the hot menu after that (above); MENU again goes to the main menu.
-  script += "await pixel 500 545 0xFDC4 60000\nkey tap MENU\nawait pixel 500 559 0xFDC4 60000\n" + sidewaysGuard;
+  script += "await pixel 500 545 0xFDC4 60000\nkey tap MENU\nawait pixel 500 559 0xFDC4 60000\n";
   // The active tab's amber frame starts 54 px further left with each step (tab k of the strip
   // covers x 210 + 54 k on line 559, which the tab to its right does not).
   for (int tab = 4; tab >= 0; tab--) script += "key tap LEFT\nawait pixel " + std::to_string(210 + 54 * tab) + " 559 0xFDC4 60000\n";
@@ -245,8 +242,7 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   toStart += "key tap DOWN\nawait pixel 500 125 0xFDC4 60000\nawait pixel 723 142 0x5ACB 60000\n";
   script += toStart + "snap " + png("alarms_idle.png") + "\n";
   // "Timer Setup" one row up (its frame at 179), opened; down to the seconds, twenty rights.
-  script += "key tap UP\nawait pixel 500 179 0xFDC4 60000\n" + sidewaysGuard +
-            "key tap RIGHT\nawait pixel 320 594 0x3A08 60000\n";
+  script += "key tap UP\nawait pixel 500 179 0xFDC4 60000\nkey tap RIGHT\nawait pixel 320 594 0x3A08 60000\n";
   script += "key tap DOWN\nkey tap DOWN\nawait pixel 565 426 0xFEC0 60000\n";
   for (int i = 0; i < 20; i++) script += "key tap RIGHT\n";
   script += "await pixel 455 426 0xFEC0 60000\nsnap " + png("setup.png") + "\n";

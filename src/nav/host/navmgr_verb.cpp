@@ -182,4 +182,26 @@ std::string NAVMGR_VERB_sManagerLines(void) {
   return out;
 }
 
+BOOLEAN NAVMGR_VERB_bShownScreen(std::string* pKind, std::string* pTitle, std::string* pRow, std::string* pValue) {
+  L_MUTEX_SCOPE lock(RES_NAV_DATA);
+  const NAV_GROUP_MANAGER& m = g_NavGroup;
+  if (m.InputState == STATE_SLEEP) return FALSE;
+  *pKind = "manager";
+  pTitle->clear();
+  for (U32 i = 0; i < m.u16CurrentGroupPathDepth && i < NAV_GROUP_PATH_DEPTH; i++)
+    *pTitle += (i ? "/" : "") + s_Narrow(m.strGroupPath[i], NAV_GROUP_PATH_NAME);
+  pRow->clear();
+  pValue->clear();
+  if (m.InputState == STATE_SORTBY_MENU) {
+    *pRow = s_Narrow(m.strHighSelectionBarText, sizeof m.strHighSelectionBarText);
+  } else if (m.InputState == STATE_OPTIONS_MENU) {
+    *pRow = s_Narrow(m.strLowSelectionBarText, sizeof m.strLowSelectionBarText);
+  } else if (m.u16HighlightIndex < m.u16ShowItemsCount && m.u16HighlightIndex < NAV_GROUP_SHOW_MAX) {
+    char name[64] = {};
+    T_NAV_GROUP_bItemName(m.u16ShowItemIDs[m.u16HighlightIndex], name, sizeof name);
+    *pRow = s_Narrow(name, sizeof name);
+  }
+  return TRUE;
+}
+
 void NAVMGR_VERB_vStart(void) { HOSTCTL_vRegisterVerb("navmgr", s_bVerb); }

@@ -12,6 +12,13 @@
 
 #include <string>
 
+#include "base/types.h"
+
 // The lines above (navsim prints the same).
 std::string NAVMGR_VERB_sManagerLines(void);
+// For the host's menu dump: TRUE while the data manager is open, with "manager", its group path
+// as the path bar shows it ("Home/G"), and the highlighted row: the entry's name in the list,
+// the sort bar's or the options bar's text while one of them has the focus, "" for none. The
+// value stays "". The manager's own popups (option menu, forms, notes) are in the lines above.
+BOOLEAN NAVMGR_VERB_bShownScreen(std::string* pKind, std::string* pTitle, std::string* pRow, std::string* pValue);
 void NAVMGR_VERB_vStart(void);

@@ -129,6 +129,19 @@ std::string s_value(const T_MENU_SNAPSHOT& s) {
   return out.empty() ? "-" : out;
 }
 
+// The statement of a row's "Confirm:" box as the box shows it: an action list's choice under its
+// cursor, a blank and the row's title; any other row's title.
+std::string s_confirmStatement(const menu_item& row) {
+  std::string statement;
+  if (row.control == M_ACTION_LIST) {
+    const M_ACTION_LIST_PARAMETERS& p = row.parameters.actionList;
+    if (p.pActionListChoices != nullptr && row.value.u32Val < p.numberChoices)
+      statement = s_title(p.pActionListChoices[row.value.u32Val]);
+    statement += ' ';
+  }
+  return statement + s_title(row.pMenuTitle);
+}
+
 std::string s_activeLine(const T_MENU_SNAPSHOT& s) {
   std::string menu;
   std::string owner = "-";
@@ -143,12 +156,14 @@ std::string s_activeLine(const T_MENU_SNAPSHOT& s) {
       if (s.s32ActiveHotMenu >= 0 && s.s32ActiveHotMenu < MENU_NUM_HOT_MENUS)
         owner = s_hotOwner(s.hotView[s.s32ActiveHotMenu], s.hotType[s.s32ActiveHotMenu]);
       break;
+    case MAIN_GRP_MENU:
+      // The data manager holds the keys; what it shows is its own (a screen source names it).
+      return "active\tmanager\t-\t-\t-\n";
     case MAIN_MENU:
     case MAIN_SUB_MENU:
     case MAIN_SUB_MENU_1:
     case MAIN_SUB_MENU_2:
     case MAIN_SUB_MENU_3:
-    case MAIN_GRP_MENU:
       menu = "main";
       if (s.s32ActiveTab >= 0 && s.s32ActiveTab < static_cast<S32>(NUM_TAB_PRIORITIES))
         owner = s_title(s.tabs[s.s32ActiveTab].name);
@@ -175,6 +190,8 @@ std::string s_activeLine(const T_MENU_SNAPSHOT& s) {
     menu = "sub";
     owner = s_title(s.subMenus[s.s32ActiveSubMenu].name);
   }
+  if (s.bConfirmActive && s.bActiveRow)
+    return "active\tconfirm\t" + owner + '\t' + s_confirmStatement(s.activeRow) + "\tNo|Yes\n";
   std::string row = "-";
   std::string value = "-";
   if (s.bActiveRow) {

@@ -25,8 +25,9 @@ typedef BOOLEAN (*MENU_DUMP_QUESTION_PFN)(std::string* pFirst, std::string* pSec
 void MENU_DUMP_vSetQuestion(MENU_DUMP_QUESTION_PFN pfnQuestion);
 // A screen of a higher floor that takes the keys while it is shown but is no menu of the menu
 // task (the navigation task's dialogs and lists, "Select Lake", the AIS list; the prediction
-// menu "Biteplanner"): TRUE while it is shown, with its kind (one word: "dialog",
-// "biteplanner"), its title or tab, the highlighted row and the row's value (empty: "-").
+// menu "Biteplanner"; the navigation data manager): TRUE while it is shown, with its kind (one
+// word: "dialog", "biteplanner", "manager"), its title or tab, the highlighted row and the row's
+// value (empty: "-"). Sources are asked in the order they were added; the first shown wins.
 // While one is shown (and no question) the dump's last line is
 // "active <kind> <title> <row> <value>".
 typedef BOOLEAN (*MENU_DUMP_SCREEN_PFN)(std::string* pKind, std::string* pTitle, std::string* pRow,

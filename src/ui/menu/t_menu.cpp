@@ -962,6 +962,7 @@ void T_MENU_vInspect(T_MENU_SNAPSHOT* p) {
   p->s32ActiveInfoMenu = s_activeInfoMenu;
   p->s32ActiveFloatingMenu = s_activeFloatingMenu;
   p->bListFocus = s_bMenuItemActive;
+  p->bConfirmActive = s_bConfirmActive;
   // The highlighted row: a copy whose value text is refreshed as the menu draws it, so that
   // the registry itself is left as it was.
   const menu_item* active = s_activeMenu == NO_MENU ? nullptr : T_MENU_pActiveItem();

@@ -179,6 +179,7 @@ struct T_MENU_SNAPSHOT {
   BOOLEAN bActiveRow;        // a row is highlighted (activeRow holds a copy of it)
   menu_item activeRow;       // its value text refreshed as the menu shows it
   BOOLEAN bActiveRowWide;    // activeRow.value_string is 16-bit big-endian text
+  BOOLEAN bConfirmActive;    // the highlighted row's "Confirm:" box is open
 };
 void T_MENU_vInspect(T_MENU_SNAPSHOT* pSnapshot);
 

@@ -279,7 +279,7 @@ BOOLEAN s_bStepValue(menu_item* item, PARAMETERS& p, bool bRight, U32 steps) {
 
 void s_vCursorSideways(U32 count, bool bRight) {
   U32 stamp = s_timer;
-  if (L_TIMER_GetElapsed(&stamp) <= MENU_SIDEWAYS_GUARD_TICKS) return;
+  if (s_bSidewaysGuard && L_TIMER_GetElapsed(&stamp) <= MENU_SIDEWAYS_GUARD_TICKS) return;
   if (s_activeMenu == MAIN_MENU && !s_bMenuItemActive) {
     // The tab strip: the next or previous shown tab, wrapping.
     const S32 last = s_lastTabIndex;
@@ -598,6 +598,10 @@ void s_vCursorEvent(MSG_KEY_CHANGE* m) {
                          direction == CURSOR_SOUTH_WEST || direction == CURSOR_NORTH_WEST ||
                          direction == CURSOR_ILLEGAL || direction == 0 || direction > CURSOR_ILLEGAL;
   if (m->state != KEY_UP && (bDiagonal || direction == CURSOR_UP)) return;
+  // A new press of the pad (none held, the first event of its press; a held pad's repeats count
+  // from 2, and a pad taken without repeat counts 0 throughout) is the person's own: the
+  // sideways guard no longer stands, so a quick DOWN then RIGHT opens the row DOWN reached.
+  if (m->state != KEY_UP && !s_repeatActive && m->count <= 1) s_bSidewaysGuard = FALSE;
   menu_item* item = T_MENU_pActiveItem();
   const bool bSideways = direction == CURSOR_EAST || direction == CURSOR_WEST;
   if (item != nullptr && bSideways && m->state != KEY_UP) {
@@ -888,7 +892,7 @@ void T_MENU_vHandleCursorKey(U32& count, CURSOR_POSITION direction) {
   MenuResourceLock lock;
   switch (direction) {
     case CURSOR_NORTH:
-      L_TIMER_GetElapsed(&s_timer);
+      T_MENU_vStartSidewaysGuard();
       if (s_bConfirmActive) {
         s_vBad();
         return;
@@ -897,7 +901,7 @@ void T_MENU_vHandleCursorKey(U32& count, CURSOR_POSITION direction) {
       s_vCursorUp();
       return;
     case CURSOR_SOUTH:
-      L_TIMER_GetElapsed(&s_timer);
+      T_MENU_vStartSidewaysGuard();
       if (s_bConfirmActive) {
         s_vBad();
         return;

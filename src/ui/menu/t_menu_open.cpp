@@ -58,6 +58,7 @@ U32 s_u32LastCursorDown = CURSOR_ILLEGAL;
 BOOLEAN s_bLeftRightActionStarted = FALSE;
 BOOLEAN s_bReregisterCursorKey = FALSE;
 U32 s_timer = 0;
+BOOLEAN s_bSidewaysGuard = FALSE;
 TIMER_INFO* s_pExitTimer = nullptr;
 BOOLEAN s_bActivatingMainMenu = FALSE;
 S32 s_s32MainMenuOffset = 0;
@@ -520,8 +521,13 @@ void T_MENU_vRegisterCursorKeyleftRightAction(void) {
   s_bReregisterCursorKey = bLeftRight ? TRUE : FALSE;
 }
 
-void T_MENU_vActivateHotMenu(void) {
+void T_MENU_vStartSidewaysGuard(void) {
   L_TIMER_GetElapsed(&s_timer);
+  s_bSidewaysGuard = TRUE;
+}
+
+void T_MENU_vActivateHotMenu(void) {
+  T_MENU_vStartSidewaysGuard();
   LAYER_ID view = U_VIEW_eCurrentView();
   const S32 pane = U_VIEW_eCurrentSplit();
   if (pane == SPLIT_REMOTE_WINDOW) view = VECTRO_REMOTE_VIEW;
@@ -541,7 +547,7 @@ void T_MENU_vActivateHotMenu(void) {
 
 void T_MENU_vActivateSpecifiedHotMenu(U32 u32View) {
   MenuLock lock;
-  L_TIMER_GetElapsed(&s_timer);
+  T_MENU_vStartSidewaysGuard();
   const S32 pane = U_VIEW_eCurrentSplit();
   // The keys an open menu holds are given back before they are taken again, so that each is
   // held once and the next close releases it.

@@ -35,7 +35,7 @@ constexpr S32 MENU_WINDOW_ROWS = 9;        // visible rows of every menu but the
 constexpr S32 QUICK_MENU_WINDOW_ROWS = 4;
 constexpr S32 QUICK_MENU_WINDOW_ROWS_ICE = 6;  // on an ice-fishing model
 constexpr U32 MENU_EXIT_HOLD_TICKS = 400;      // EXIT stays with the menu task after a close
-constexpr U32 MENU_SIDEWAYS_GUARD_TICKS = 500; // sideways keys ignored after an up/down move
+constexpr U32 MENU_SIDEWAYS_GUARD_TICKS = 500; // a held pad turned sideways is ignored after a move
 
 // Keys the menu task takes while a menu is open, and releases when it closes.
 constexpr U32 MENU_KEYS_OPEN = 0xFB8A;     // view, exit, mark, go-to, info, soft keys, 0x4000, 0x8000
@@ -101,6 +101,11 @@ extern U32 s_u32LastCursorDown;            // the direction last pressed (CURSOR
 extern BOOLEAN s_bLeftRightActionStarted;
 extern BOOLEAN s_bReregisterCursorKey;     // the cursor key is held without repeat
 extern U32 s_timer;                        // tick of the last up/down move or hot-menu opening
+// The sideways guard stands: s_timer was stamped and no new press of the cursor pad has begun
+// since. Within MENU_SIDEWAYS_GUARD_TICKS of the stamp a sideways direction of the pad held
+// through it is ignored (a thumb rolling off an up or down move, or a pad held while a hot
+// menu opens, does not edit the row it meets); a new press always counts.
+extern BOOLEAN s_bSidewaysGuard;
 extern TIMER_INFO* s_pExitTimer;           // the menu task's exit timer (none: allocation failed)
 extern BOOLEAN s_bActivatingMainMenu;
 extern S32 s_s32MainMenuOffset;
@@ -118,6 +123,8 @@ extern BOOLEAN bSwitchingLanguage;  // a language-mode warning is open
 
 // Allocates the exit timer and sets the open-menu state to its start (menu task start).
 void T_MENU_vInitOpenMenuState(void);
+// Stamps s_timer and raises the sideways guard (an up or down move, a hot menu's opening).
+void T_MENU_vStartSidewaysGuard(void);
 // The highlighted item of the active list, or none.
 menu_item* T_MENU_pActiveItem(void);
 // The level test of the active list for user mode u32Mode ("CUSR").
