@@ -47,6 +47,11 @@ struct DrawCase {
   void (*write)(U32 round);
 };
 
+// The history task's mailbox emptied of the notices its writes posted to itself.
+void s_vDropMail(void) {
+  while (void* m = L_MBOX_Receive(M_HISTORY)) H_MEMORY_vDumpMail(m);
+}
+
 void s_vNotice(const char (&id)[5], U32 value) {
   MESSAGE_NEW_DATA m{};
   m.Header.Cmd = CMD_ID_NEW_DATA;
@@ -59,7 +64,7 @@ void s_vNotice(const char (&id)[5], U32 value) {
 // The factory reset's re-registration (CMD_ID_RESET_POS): units, ranges and copies written anew.
 void s_vReRegister(U32) {
   t_n_history::vRegisterDatabaseItems(TRUE);
-  HistoryTask::DropMail();
+  s_vDropMail();
 }
 
 // The down-looking colour ("SDSC"): the depth lines of the down-looking pane are drawn in it.
@@ -71,7 +76,7 @@ void s_vStart(U32) {
   g_history.sleeps.clear();
   g_history.calls.clear();
   T_N_HISTORY_vStart();
-  HistoryTask::DropMail();
+  s_vDropMail();
 }
 
 const DrawCase kCases[] = {
@@ -93,7 +98,7 @@ class SonarLayerDrawRace : public HistoryTask, public ::testing::WithParamInterf
     H_DATABASE_bUpdateValueU32(FCID("CVEW"), static_cast<U32>(c.view), P_NORMAL);
     H_DATABASE_bUpdateValueU32(FCID("CVAS"), static_cast<U32>(c.pane), P_NORMAL);
     // The items the start waits for, and a run whose rings the draws rebuild.
-    for (const char* id : {"TVUE", "TPNG", "TSNR"}) H_DATABASE_bUpdateValueU32(FCID(id), 1, P_NORMAL);
+    for (FOURCHARID id : {FCID("TVUE"), FCID("TPNG"), FCID("TSNR")}) H_DATABASE_bUpdateValueU32(id, 1, P_NORMAL);
     g_history.writesOnSleep = {};
     H_DATABASE_bUpdateValueU32(FCID("CCST"), STATE_SIMULATION, P_NORMAL);
     T_N_HISTORY_vStart();
