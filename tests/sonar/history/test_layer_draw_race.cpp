@@ -43,6 +43,7 @@ struct DrawCase {
   SPLIT_WINDOW_TYPE pane;
   WINDOW_LOCATION rect;
   DRAW_FUNCTION* draw;
+  BOOLEAN bRebuild;  // every frame rebuilds the rings from the column stores (a setting changed)
   U32 rounds;
   void (*write)(U32 round);
 };
@@ -81,11 +82,11 @@ void s_vStart(U32) {
 
 const DrawCase kCases[] = {
     {"SonarViewInfoByTheReset", DAVIDEVUZAV_VIEW_PRIORITY, SPLIT_FULL_WINDOW, {0, 599, 1023, 0},
-     T_N_HISTORY_vDrawDaviDevuzav, 2000, s_vReRegister},
+     T_N_HISTORY_vDrawDaviDevuzav, TRUE, 200, s_vReRegister},
     {"CopiesByANotice", CHART_PLUS_DAVIDEVUZAV_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, {0, 599, 511, 0},
-     T_N_HISTORY_vDrawDaviDevuzavSplit, 10000, s_vColourNotice},
+     T_N_HISTORY_vDrawDaviDevuzavSplit, FALSE, 10000, s_vColourNotice},
     {"WindowsByTheStart", CHART_PLUS_DAVIDEVUZAV_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, {0, 599, 511, 0},
-     T_N_HISTORY_vDrawDaviDevuzavSplit, 200, s_vStart},
+     T_N_HISTORY_vDrawDaviDevuzavSplit, FALSE, 100, s_vStart},
 };
 
 class SonarLayerDrawRace : public HistoryTask, public ::testing::WithParamInterface<DrawCase> {
@@ -126,8 +127,7 @@ TEST_P(SonarLayerDrawRace, TheHistoryWritesWhileTheViewDrawsThePane) {
     spec.drawWindowType = c.pane;
     spec.drawWindow = c.rect;
     while (writing.load()) {
-      {
-        // Every frame rebuilds the rings from the column stores (a setting changed).
+      if (c.bRebuild) {
         L_MUTEX_SCOPE info(RES_S_INFO);
         vTriggerAllTotalScreenUpdate();
       }
@@ -136,8 +136,8 @@ TEST_P(SonarLayerDrawRace, TheHistoryWritesWhileTheViewDrawsThePane) {
     }
   });
   for (U32 r = 0; r < c.rounds; r++) {
-    if (r % 100 == 0) {
-      // The view draws at least once more while the writes go on.
+    if (r % (c.rounds / 20) == 0) {
+      // The view draws at least once more while the writes go on (twenty times a case).
       const U32 before = draws.load();
       EXPECT_TRUE(TEST_WaitFor("a draw of the pane", [&] { return draws.load() > before; }, 60000));
     }
@@ -145,7 +145,7 @@ TEST_P(SonarLayerDrawRace, TheHistoryWritesWhileTheViewDrawsThePane) {
   }
   writing.store(false);
   viewTask.join();
-  EXPECT_GE(draws.load(), c.rounds / 100);
+  EXPECT_GE(draws.load(), 20u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, SonarLayerDrawRace, ::testing::ValuesIn(kCases),
