@@ -14,6 +14,7 @@
 #include "nav/overlay/t_nav_highway.h"
 #include "support/nav_task_doubles.h"
 #include "support/test_bitmap.h"
+#include "terrain/t_chart_3d_view.h"
 
 namespace {
 
@@ -74,6 +75,14 @@ class NavDrawRace : public ::testing::TestWithParam<DrawCase> {
 TEST_P(NavDrawRace, ThePerspectivePassesOfTheViewAnd3DTasks) {
   const DrawCase& c = GetParam();
   Pass view(FALSE), rederudi(TRUE);
+  // The 3D task's camera on the same view: its compass finds posts in sight and keeps the edge.
+  T_CHART_3D_vInitViewStack();
+  T_CHART_3D_vUpdate3DView(&rederudi.nvi);
+  T_NAV_vDrawHighwayCompass(&rederudi.nvi);
+  ASSERT_LT(T_NAV_HIGHWAY_u32Edge(), 600u) << "the 3D compass drew no post";
+  T_NAV_HIGHWAY_vResetEdgeForTest();
+  T_NAV_vDrawHighwayCompass(&view.nvi);
+  ASSERT_LT(T_NAV_HIGHWAY_u32Edge(), 600u) << "the perspective compass drew no post";
   std::atomic<bool> drawing{true};
   std::atomic<int> frames3D{0};
   std::thread task3D([&] {
@@ -83,13 +92,15 @@ TEST_P(NavDrawRace, ThePerspectivePassesOfTheViewAnd3DTasks) {
     }
   });
   for (int r = 0; r < ROUNDS; r++) {
+    // The edge back at the screen's top every round, so that every compass of the run writes it
+    // again (in the unit it is lowered by the first frames only).
+    T_NAV_HIGHWAY_vResetEdgeForTest();
     c.viewTask(&view.nvi);
-    const U32 edge = T_NAV_HIGHWAY_u32Edge();
-    ASSERT_LE(edge, 600u) << "round " << r;  // a row a compass found, or the screen's height
   }
   drawing.store(false);
   task3D.join();
   EXPECT_GT(frames3D.load(), 0);
+  EXPECT_LT(T_NAV_HIGHWAY_u32Edge(), 600u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, NavDrawRace, ::testing::ValuesIn(kCases),

@@ -21,9 +21,12 @@
 #include "gfx/view/u_view.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
+#include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_update.h"
 #include "sonar/history/views/t_n_history_down_views.h"
 #include "sonar/history/views/t_n_history_views.h"
+#include "sonar/history/views/t_n_history_windows.h"
+#include "sonar/history/t_n_history_int.h"
 #include "support/history_task_rig.h"
 #include "support/test_bitmap.h"
 #include "support/service_fixture.h"
@@ -105,6 +108,22 @@ class SonarLayerDrawRace : public HistoryTask, public ::testing::WithParamInterf
     T_N_HISTORY_vStart();
     DropMail();
     s_vNotice("SSDL", 3);  // depth lines on: the down-looking pane draws them
+    {
+      // A true down-looking transducer: the down-looking panes show the composite beam (6).
+      L_MUTEX_SCOPE info(RES_S_INFO);
+      T_N_HISTORY_pCopies()->u32ReadBeamPingMask = 1u << BEAM_DI;
+      T_N_HISTORY_pCopies()->au32TransducerSelect[1] = 15;
+      T_N_HISTORY_vSetDIBeamBlend();
+    }
+    Screen screen;
+    WINDOW_SPECIFICATION spec{c.view, c.pane, c.pane, c.rect, FALSE, 0};
+    U_VIEW_vCallDraw(c.draw, &screen.b, &spec);  // the windows laid out for the view
+    L_MUTEX_SCOPE info(RES_S_INFO);
+    vAutoSelectLowerDepthRange();  // as a key does: the ranges, and with them the depth lines
+    vCalculateDisplayedDepthRanges(FALSE);
+    const SONAR_WINDOW w0 = T_N_HISTORY_sWindowCopy(0);
+    ASSERT_EQ(w0.Beam, 6) << "the pane draws the composite beam, with its white depth lines";
+    ASSERT_LT(w0.u32UpperDigits, w0.u32LowerDigits);
   }
   void TearDown() override {
     T_N_HISTORY_vSetViewChangedPoll(nullptr);
