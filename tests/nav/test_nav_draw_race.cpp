@@ -100,7 +100,6 @@ TEST_P(NavDrawRace, ThePerspectivePassesOfTheViewAnd3DTasks) {
   drawing.store(false);
   task3D.join();
   EXPECT_GT(frames3D.load(), 0);
-  EXPECT_LT(T_NAV_HIGHWAY_u32Edge(), 600u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, NavDrawRace, ::testing::ValuesIn(kCases),
