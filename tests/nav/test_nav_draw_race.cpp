@@ -9,11 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/gr/gr_context.h"
 #include "gfx/text/g_truetype.h"
 #include "nav/overlay/t_nav_highway.h"
 #include "support/nav_task_doubles.h"
-#include "support/test_bitmap.h"
+#include "support/nav_view.h"
 #include "terrain/t_chart_3d_view.h"
 
 namespace {
@@ -27,17 +26,7 @@ struct Pass {
   BITMAP bitmap{};
   NAV_VIEW_INFO nvi{};
   explicit Pass(BOOLEAN bRederudi) {
-    TEST_vBitmapOver(&bitmap, &store, W, H);
-    nvi.pBitmap = &bitmap;
-    gr_InitGC(&nvi.GrContext, PIXELDIM{W, H}, bitmap.pBuffer);
-    gr_SetPatternStatus(&nvi.GrContext, FALSE);
-    gr_SetClipArea(&nvi.GrContext, 0, 0, W, H);
-    nvi.CenterOffset = POINT{200, 150};
-    nvi.RotContext.IntCosAngle = 1024;
-    nvi.nPixelsPerMMM = 1 << 18;
-    nvi.nChartScale = 16;
-    nvi.nWindowWidth = W;
-    nvi.nWindowHeight = H;
+    TEST_vNavViewOver(&nvi, &bitmap, &store, W, H, 1 << 18, 16);
     nvi.nEyeOffsetMM = 1000;
     nvi.nHorizonMM = 1 << 30;
     nvi.bRederudiRender = bRederudi;
