@@ -294,14 +294,24 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
     if (f.size() < 4 || f[1] != "info" || f[2] != "Chart Info") return "EXIT";
     return f[3] == "Biteplanner" ? "" : "DOWN";
   }, 30)) << report();
-  unit.Control("key tap RIGHT");
-  // The lake list (its sort bar first): DOWN onto the lake and RIGHT, again until the menu opens.
+  // RIGHT on "Biteplanner" opens the lake list (its sort bar first): DOWN onto the lake and
+  // RIGHT, each again when the menu has not opened 15 s later (the lake loads meanwhile).
+  const auto predicting = [&] {
+    const std::vector<std::string> a = menus.Active();
+    return a.size() >= 2 && a[1] == "biteplanner";
+  };
   EXPECT_TRUE(TEST_WaitFor("the prediction menu", [&] {
     const std::vector<std::string> a = menus.Active();
     if (a.size() >= 2 && a[1] == "biteplanner") return true;
-    if (a.size() >= 3 && a[1] == "dialog" && a[2] == "Select Lake") unit.Control("key tap DOWN\nkey tap RIGHT");
-    return false;
-  }, 2 * kStepMs)) << report();
+    if (a.size() >= 3 && a[1] == "dialog" && a[2] == "Select Lake") {
+      unit.Control("key tap DOWN\nkey tap RIGHT");
+    } else if (a.size() >= 4 && a[1] == "info" && a[3] == "Biteplanner") {
+      unit.Control("key tap RIGHT");
+    } else {
+      return false;
+    }
+    return static_cast<bool>(TEST_WaitFor(predicting, 15000));
+  }, 3 * kStepMs)) << report();
   const size_t searches = s_Count(unit.Output(), "T_BITEPLANNER_vSearchDone");
   bool searched = false;
   EXPECT_TRUE(menus.Walk([&](const std::vector<std::string>& f) -> std::string {
