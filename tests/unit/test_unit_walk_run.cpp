@@ -133,7 +133,7 @@ bool s_View(TestUnit& unit, U32 layer) {
   return TEST_WaitFor("view " + std::to_string(layer), [&] {
     if (unit.Item("CVEW", 10000).u32 == layer) return true;
     unit.Control("view " + std::to_string(layer));
-    return TEST_WaitFor([&] { return unit.Item("CVEW", 10000).u32 == layer; }, 5000);
+    return static_cast<bool>(TEST_WaitFor([&] { return unit.Item("CVEW", 10000).u32 == layer; }, 5000));
   }, kStepMs);
 }
 
@@ -379,10 +379,10 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
   }, 30)) << report();
   EXPECT_TRUE(TEST_WaitFor("the man-overboard navigation cancelled", [&] {
     unit.Control("key tap RIGHT");
-    return TEST_WaitFor([&] {
+    return static_cast<bool>(TEST_WaitFor([&] {
       menus.Active();
       return TEST_ReadFile(dump).find("\tCancel MOB Navigation\n") == std::string::npos;
-    }, 3000);
+    }, 3000));
   }, kStepMs)) << report();
   ASSERT_TRUE(menus.CloseMenus()) << report();
 
@@ -470,7 +470,7 @@ TEST(UnitWalkRun, AisSideLookingAnd360InTheNormalRunWithoutADataRace) {
   EXPECT_TRUE(TEST_WaitFor("the AIS list", [&] {
     if (inList(menus.Active())) return true;
     unit.Control("key tap RIGHT");
-    return TEST_WaitFor([&] { return inList(menus.Active()); }, 3000);
+    return static_cast<bool>(TEST_WaitFor([&] { return inList(menus.Active()); }, 3000));
   }, kStepMs)) << report();
   std::set<std::string> vessels;
   menus.Walk([&](const std::vector<std::string>& f) -> std::string {
