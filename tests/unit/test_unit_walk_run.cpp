@@ -149,6 +149,14 @@ size_t s_Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// n more pings of the sonar front end (its reads in host/sonar.log): the view shown meanwhile
+// draws them.
+bool s_Pings(const std::string& board, size_t n) {
+  const std::string log = board + "/host/sonar.log";
+  const size_t from = s_Count(TEST_ReadFile(log), " read ");
+  return TEST_WaitFor("pings", [&] { return s_Count(TEST_ReadFile(log), " read ") >= from + n; }, kStepMs);
+}
+
 TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
 #ifndef TOLVIN_WALK_TSAN
   GTEST_SKIP() << "the walk runs in the ThreadSanitizer build";
@@ -455,14 +463,23 @@ TEST(UnitWalkRun, AisSideLookingAnd360InTheNormalRunWithoutADataRace) {
   ASSERT_TRUE(TEST_WaitFor("the side-looking transducer", [&] { return unit.Item("SSTS", 10000).u32 == 9; },
                            kStepMs)) << report();
 
-  // The AIS menu (the first AIS sentence registers it), its "Target List": the "AIS List"
-  // dialog, walked down its vessels and closed.
+  // The AIS menu (the first AIS sentence registers it); the chart while every vessel's static
+  // data comes (every sixth second); the menu's "Target List": the "AIS List" dialog, walked
+  // down its vessels and closed.
   const std::string dump = board + "/menus.txt";
   ASSERT_TRUE(TEST_WaitFor("the AIS menu", [&] {
     menus.Active();
     return TEST_ReadFile(dump).find("\tsub_menu\t-\tAIS\n") != std::string::npos;
   }, 2 * kStepMs)) << report();
   EXPECT_TRUE(s_View(unit, 40)) << report();
+  const std::string pool = board + "/ais.txt";
+  EXPECT_TRUE(TEST_WaitFor("the vessels named", [&] {
+    unlink(pool.c_str());
+    unit.Control("ais " + pool);
+    std::string text;
+    TEST_WaitFor([&] { return !(text = TEST_ReadFile(pool)).empty(); }, 10000);
+    return s_Count(text, " name=") >= 8;
+  }, 2 * kStepMs)) << TEST_ReadFile(pool) << report();
   ASSERT_TRUE(menus.ToSubRow("Accessories", "AIS", "Target List")) << report();
   const auto inList = [](const std::vector<std::string>& f) {
     return f.size() >= 3 && f[1] == "dialog" && f[2] == "AIS List";
@@ -483,14 +500,14 @@ TEST(UnitWalkRun, AisSideLookingAnd360InTheNormalRunWithoutADataRace) {
   EXPECT_TRUE(s_Drawn(unit, board, "ais-chart")) << report();
 
   // The side-looking views on the scene's side beams: alone, and beside the 2D sonar.
-  EXPECT_TRUE(s_View(unit, 23) && s_Drawn(unit, board, "side")) << report();
-  EXPECT_TRUE(s_View(unit, 28) && s_Drawn(unit, board, "side-2d")) << report();
+  EXPECT_TRUE(s_View(unit, 23) && s_Pings(board, 200) && s_Drawn(unit, board, "side")) << report();
+  EXPECT_TRUE(s_View(unit, 28) && s_Pings(board, 200) && s_Drawn(unit, board, "side-2d")) << report();
 
   // The 360 transducer (as scripts/run --transducer 360 gives it) and its view, then the chart.
   ASSERT_TRUE(unit.Control("item set SSTS 16"));
   EXPECT_TRUE(TEST_WaitFor("the 360 transducer", [&] { return unit.Item("SSTS", 10000).u32 == 16; }, kStepMs))
       << report();
-  EXPECT_TRUE(s_View(unit, 24) && s_Drawn(unit, board, "360")) << report();
+  EXPECT_TRUE(s_View(unit, 24) && s_Pings(board, 200) && s_Drawn(unit, board, "360")) << report();
   EXPECT_TRUE(s_View(unit, 40) && s_Drawn(unit, board, "chart")) << report();
 
   EXPECT_EQ(unit.Stop(), 2) << report();
