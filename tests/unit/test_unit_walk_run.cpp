@@ -173,6 +173,8 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
     s_KeepErrors(board, r);
     return "\nsteps:\n" + walk.Trail() + "\nmenus:\n" + menus.Path() + "\n" + s_Reports(r.err) + TEST_Ending(r, 3000);
   };
+  // On a step that failed while the walk goes on: the steps walked and the unit's last words.
+  auto trail = [&] { return "\nsteps:\n" + walk.Trail() + "\nmenus:\n" + menus.Path() + "\n" + unit.Tail(); };
   ASSERT_TRUE(unit.WaitForControl()) << report();
   ASSERT_EQ(walk.After("await item SQCD = 1 600000", "SQCD", 660000), 1u) << report();
   // The unit settled: the simulated GPS gives a fix and a speed, and the sonar history has
@@ -193,7 +195,7 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
     if (!seen.insert(v).second && seen.size() >= 5) break;
   }
   ASSERT_TRUE(walk.Alive()) << report();
-  EXPECT_GE(seen.size(), 5u) << report();
+  EXPECT_GE(seen.size(), 5u) << trail();
 
   // The main menu (MENU again past a view's hot menu) and each of its tabs, then closed.
   walk.Active();
@@ -203,7 +205,7 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
     const std::vector<std::string> f = TEST_TabFields(walk.Press("RIGHT"));
     if (f.size() < 2 || f[1] != "main" || !tabs.insert(f.size() > 2 ? f[2] : "").second) break;
   }
-  EXPECT_GE(tabs.size(), 3u) << report();
+  EXPECT_GE(tabs.size(), 3u) << trail();
   ASSERT_TRUE(walk.PressUntil("EXIT", "active\tnone", 4)) << report();
 
   // A Go To: its floating menu, its first choice taken, then closed.
@@ -226,14 +228,14 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
   EXPECT_TRUE(TEST_WaitFor("the chart information window", [&] {
     unit.Control("chartinfo " + info);
     return TEST_ReadFile(info).rfind("window open", 0) == 0;
-  }, kStepMs)) << report();
+  }, kStepMs)) << trail();
   walk.After("key tap EXIT\nkey tap EXIT\nawait item ICAC = 0 " + kStep, "ICAC");
 
   // A snapshot: MARK held.
   unit.Control("key tap MARK 3000");
   EXPECT_TRUE(TEST_WaitFor("the snapshot on the card", [&] {
     return fs::exists(board + "-cards/lake/SNAPSHOT/S00001.DAT");
-  }, 2 * kStepMs)) << report();
+  }, 2 * kStepMs)) << trail();
 
   // A recording from the review view's hot menu: started, 15 s long, stopped, then played.
   ASSERT_EQ(walk.After("view 155\nawait item CVEW = 155 " + kStep, "CVEW"), 155u) << report();
@@ -249,16 +251,16 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
   ASSERT_TRUE(walk.DownTo("Start Recording", 16)) << report();
   ASSERT_NE(walk.Press("RIGHT").find("\tStop Recording\t"), std::string::npos) << report();
   walk.After("await item CRTS >= 15000 " + std::to_string(2 * kStepMs), "CRTS");
-  EXPECT_NE(walk.Press("RIGHT").find("\tStart Recording\t"), std::string::npos) << report();
+  EXPECT_NE(walk.Press("RIGHT").find("\tStart Recording\t"), std::string::npos) << trail();
   walk.PressUntil("EXIT", "active\tnone", 3);
   walk.After("await item CSRE = 0 " + kStep, "CSRE");
-  EXPECT_EQ(walk.After("key tap RIGHT\nawait item CCST = 11 " + kStep, "CCST"), 11u) << report();
+  EXPECT_EQ(walk.After("key tap RIGHT\nawait item CCST = 11 " + kStep, "CCST"), 11u) << trail();
   walk.After("await item CPSP >= 15 " + std::to_string(2 * kStepMs), "CPSP");
   walk.Active();
   walk.Press("MENU");
-  EXPECT_TRUE(walk.DownTo("Stop Playback", 16)) << report();
+  EXPECT_TRUE(walk.DownTo("Stop Playback", 16)) << trail();
   walk.Press("RIGHT");
-  EXPECT_EQ(walk.After("await item CCST = 4 " + kStep, "CCST"), 4u) << report();
+  EXPECT_EQ(walk.After("await item CCST = 4 " + kStep, "CCST"), 4u) << trail();
   ASSERT_TRUE(menus.CloseMenus()) << report();
 
   // The four NMEA 2000 views, the Setup tab's "Select Readouts" opened in each and a readout
@@ -268,7 +270,7 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
   };
   int readoutsOpened = 0;
   for (const U32 layer : {156u, 157u, 158u, 159u, 156u}) {
-    EXPECT_TRUE(s_View(unit, layer)) << report();
+    EXPECT_TRUE(s_View(unit, layer)) << trail();
     // The menu may have closed with the view: opened again from wherever the menus are.
     const bool open = menus.Walk([&](const std::vector<std::string>& f) -> std::string {
       if (inReadouts(f)) return "";
@@ -277,7 +279,7 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
       if (f[2] != "Setup") return f[3] == "-" ? "RIGHT" : "UP";
       return f[3] == "Select Readouts" ? "RIGHT" : "DOWN";
     }, 60);
-    EXPECT_TRUE(open) << "\"Select Readouts\" in view " << layer << ": " << report();
+    EXPECT_TRUE(open) << "\"Select Readouts\" in view " << layer << ": " << trail();
     if (!open) break;
     readoutsOpened++;
     // DOWN onto a readout, RIGHT steps its choice.
@@ -286,12 +288,12 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
       return keys++ == 0 ? "DOWN" : "RIGHT";
     }, 4);
   }
-  EXPECT_EQ(readoutsOpened, 5) << report();
+  EXPECT_EQ(readoutsOpened, 5) << trail();
   ASSERT_TRUE(menus.CloseMenus()) << report();
 
   // The radar view, then the 3D view (bird's eye) and back to the chart.
-  EXPECT_TRUE(s_View(unit, 160) && s_Drawn(unit, board, "radar")) << report();
-  EXPECT_TRUE(s_View(unit, 44) && s_Drawn(unit, board, "3d")) << report();
+  EXPECT_TRUE(s_View(unit, 160) && s_Drawn(unit, board, "radar")) << trail();
+  EXPECT_TRUE(s_View(unit, 44) && s_Drawn(unit, board, "3d")) << trail();
   ASSERT_TRUE(s_View(unit, 40)) << report();
   ASSERT_TRUE(menus.CloseMenus()) << report();
 
@@ -319,7 +321,7 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
       return false;
     }
     return static_cast<bool>(TEST_WaitFor(predicting, 15000));
-  }, 3 * kStepMs)) << report();
+  }, 3 * kStepMs)) << trail();
   const size_t searches = s_Count(unit.Output(), "T_BITEPLANNER_vSearchDone");
   bool searched = false;
   EXPECT_TRUE(menus.Walk([&](const std::vector<std::string>& f) -> std::string {
@@ -327,17 +329,17 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
     if (f[2] != "Advanced") return f[3] == "-" ? "RIGHT" : "UP";
     searched = f[3] == "Execute Search";
     return searched ? "RIGHT" : "DOWN";
-  }, 40) && searched) << report();
+  }, 40) && searched) << trail();
   EXPECT_TRUE(TEST_WaitFor("the search", [&] {
     return s_Count(unit.Output(), "T_BITEPLANNER_vSearchDone") > searches;
-  }, 2 * kStepMs)) << report();
+  }, 2 * kStepMs)) << trail();
   ASSERT_TRUE(menus.CloseMenus()) << report();
   EXPECT_TRUE(TEST_WaitFor("the prediction menu closed", [&] {
     const std::vector<std::string> a = menus.Active();
     if (a.size() >= 2 && a[1] == "none") return true;
     unit.Control("key tap EXIT");
     return false;
-  }, kStepMs)) << report();
+  }, kStepMs)) << trail();
 
   // The data manager: the Nav tab's "Waypoints, Routes, Tracks"; from its lower bar's options
   // "Select All and. . .", "Export" (Yes: to the card in slot 0), then "Delete" (Yes).
@@ -358,18 +360,18 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
       if (chosen) return "";
       if (!v.menu.empty()) return TEST_MgrMenuKey(v, {"Select All and. . .", action});
       return v.state == 2 ? "RIGHT" : "EXIT";
-    })) << action << ": " << mgr.Keys() << "\n" << mgr.Look().raw << report();
+    })) << action << ": " << mgr.Keys() << "\n" << mgr.Look().raw << trail();
     if (std::string(action) == "Export") {
       EXPECT_TRUE(TEST_WaitFor("the export on the card", [&] {
         return fs::exists(board + "-cards/lake/TOLVIN");
-      }, kStepMs)) << report();
+      }, kStepMs)) << trail();
     }
   }
   EXPECT_TRUE(TEST_WaitFor("the manager closed", [&] {
     if (unit.Item("CMNU").u32 != 13) return true;
     unit.Control("key tap EXIT");
     return false;
-  }, kStepMs)) << report();
+  }, kStepMs)) << trail();
   ASSERT_TRUE(menus.CloseMenus()) << report();
 
   // Man overboard (GO TO held), then "Cancel MOB Navigation" in the hot menu and Yes to its
@@ -379,19 +381,19 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
   EXPECT_TRUE(TEST_WaitFor("the man-overboard navigation", [&] {
     menus.Active();
     return TEST_ReadFile(dump).find("\tCancel MOB Navigation\n") != std::string::npos;
-  }, kStepMs)) << report();
+  }, kStepMs)) << trail();
   EXPECT_TRUE(menus.Walk([](const std::vector<std::string>& f) -> std::string {
     if (f.size() >= 2 && f[1] == "none") return "MENU";
     if (f.size() < 4 || f[1] != "hot") return "EXIT";
     return f[3] == "Cancel MOB Navigation" ? "" : "DOWN";
-  }, 30)) << report();
+  }, 30)) << trail();
   EXPECT_TRUE(TEST_WaitFor("the man-overboard navigation cancelled", [&] {
     unit.Control("key tap RIGHT");
     return static_cast<bool>(TEST_WaitFor([&] {
       menus.Active();
       return TEST_ReadFile(dump).find("\tCancel MOB Navigation\n") == std::string::npos;
     }, 3000));
-  }, kStepMs)) << report();
+  }, kStepMs)) << trail();
   ASSERT_TRUE(menus.CloseMenus()) << report();
 
   // At least three minutes of the unit's life: more views while the time is short.
@@ -451,6 +453,7 @@ TEST(UnitWalkRun, AisSideLookingAnd360InTheNormalRunWithoutADataRace) {
     s_KeepErrors(board, r);
     return "\nmenus:\n" + menus.Path() + "\n" + s_Reports(r.err) + TEST_Ending(r, 3000);
   };
+  auto trail = [&] { return "\nmenus:\n" + menus.Path() + "\n" + unit.Tail(); };
   ASSERT_TRUE(unit.WaitForControl()) << report();
   ASSERT_TRUE(TEST_WaitFor("the normal run", [&] {
     return unit.Output().find("run state 3") != std::string::npos && fs::exists(board + "/host/ttyO3") &&
@@ -471,7 +474,7 @@ TEST(UnitWalkRun, AisSideLookingAnd360InTheNormalRunWithoutADataRace) {
     menus.Active();
     return TEST_ReadFile(dump).find("\tsub_menu\t-\tAIS\n") != std::string::npos;
   }, 2 * kStepMs)) << report();
-  EXPECT_TRUE(s_View(unit, 40)) << report();
+  EXPECT_TRUE(s_View(unit, 40)) << trail();
   const std::string pool = board + "/ais.txt";
   EXPECT_TRUE(TEST_WaitFor("the vessels named", [&] {
     unlink(pool.c_str());
@@ -479,7 +482,7 @@ TEST(UnitWalkRun, AisSideLookingAnd360InTheNormalRunWithoutADataRace) {
     std::string text;
     TEST_WaitFor([&] { return !(text = TEST_ReadFile(pool)).empty(); }, 10000);
     return s_Count(text, " name=") >= 8;
-  }, 2 * kStepMs)) << TEST_ReadFile(pool) << report();
+  }, 2 * kStepMs)) << TEST_ReadFile(pool) << trail();
   ASSERT_TRUE(menus.ToSubRow("Accessories", "AIS", "Target List")) << report();
   const auto inList = [](const std::vector<std::string>& f) {
     return f.size() >= 3 && f[1] == "dialog" && f[2] == "AIS List";
@@ -488,27 +491,29 @@ TEST(UnitWalkRun, AisSideLookingAnd360InTheNormalRunWithoutADataRace) {
     if (inList(menus.Active())) return true;
     unit.Control("key tap RIGHT");
     return static_cast<bool>(TEST_WaitFor([&] { return inList(menus.Active()); }, 3000));
-  }, kStepMs)) << report();
+  }, kStepMs)) << trail();
   std::set<std::string> vessels;
   menus.Walk([&](const std::vector<std::string>& f) -> std::string {
     if (!inList(f) || f.size() < 4) return "";
     vessels.insert(f[3]);
     return vessels.size() >= 4 ? "" : "DOWN";
   }, 12);
-  EXPECT_GE(vessels.size(), 2u) << report();
+  EXPECT_GE(vessels.size(), 2u) << trail();
   ASSERT_TRUE(menus.CloseMenus()) << report();
-  EXPECT_TRUE(s_Drawn(unit, board, "ais-chart")) << report();
+  EXPECT_TRUE(s_Drawn(unit, board, "ais-chart")) << trail();
 
   // The side-looking views on the scene's side beams: alone, and beside the 2D sonar.
-  EXPECT_TRUE(s_View(unit, 23) && s_Pings(board, 200) && s_Drawn(unit, board, "side")) << report();
-  EXPECT_TRUE(s_View(unit, 28) && s_Pings(board, 200) && s_Drawn(unit, board, "side-2d")) << report();
+  EXPECT_TRUE(s_View(unit, 23) && s_Pings(board, 200) && s_Drawn(unit, board, "side")) << trail();
+  EXPECT_TRUE(s_View(unit, 28) && s_Pings(board, 200) && s_Drawn(unit, board, "side-2d")) << trail();
 
   // The 360 transducer (as scripts/run --transducer 360 gives it) and its view, then the chart.
   ASSERT_TRUE(unit.Control("item set SSTS 16"));
   EXPECT_TRUE(TEST_WaitFor("the 360 transducer", [&] { return unit.Item("SSTS", 10000).u32 == 16; }, kStepMs))
-      << report();
-  EXPECT_TRUE(s_View(unit, 24) && s_Pings(board, 200) && s_Drawn(unit, board, "360")) << report();
-  EXPECT_TRUE(s_View(unit, 40) && s_Drawn(unit, board, "chart")) << report();
+      << trail();
+  // The scene's front end gives the 360 pod no pings (as the simulator replays none): the view
+  // draws its empty sweep.
+  EXPECT_TRUE(s_View(unit, 24) && s_Drawn(unit, board, "360")) << trail();
+  EXPECT_TRUE(s_View(unit, 40) && s_Drawn(unit, board, "chart")) << trail();
 
   EXPECT_EQ(unit.Stop(), 2) << report();
   const ChildResult& r = unit.Result();
