@@ -244,7 +244,8 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
   // The Go To's first choice may have started a navigation (a hold at the boat with the simulated
   // motor): the hot menu then offers to cancel it first. Cancelled, and the menu opened again.
   if (walk.Active().find("\tCancel Navigation\t") != std::string::npos) {
-    walk.Press("RIGHT");  // a confirmed action: the key again until the line changes
+    // A confirmed action: RIGHT asks, and RIGHT again is Yes to its "Confirm:" box.
+    if (walk.Press("RIGHT").find("active\tconfirm\t") != std::string::npos) walk.Press("RIGHT");
     walk.PressUntil("EXIT", "active\tnone", 3);
     ASSERT_TRUE(walk.PressUntil("MENU", "active\thot\t155/", 3)) << report();
   }
