@@ -77,10 +77,9 @@ typedef enum tag_LAYER_ID : S32 {
   INFO_SONAR_PPI_VIEW_2D_LAYER = 222,
   INFO_SONAR_PPI_VIEW_LAYER = 223,
   INFO_SONAR_PPI_HALF_VIEW_LAYER = 224,
-  INFO_CHART_2D_DAVIDEVUZAV_LAYER = 225,  // 225-235: the information layers of the chart views
+  INFO_CHART_2D_DAVIDEVUZAV_LAYER = 225,  // 225-237: the information layers of the chart views
   INFO_CHART_2D_SIDESCAN_LAYER = 226,
   INFO_CHART_LAYER = 227,
-  INFO_CHART_2D_LAYER = 228,
   INFO_CHART_FLASHER_LAYER = 229,
   INFO_DAVIDEVUZAV_VIEW_CHART_LAYER = 230,
   INFO_BIRDS_EYE_LAYER = 231,
@@ -89,6 +88,10 @@ typedef enum tag_LAYER_ID : S32 {
   INFO_CHART_CHART_LAYER = 234,
   INFO_CHART_SIDESCAN_LAYER = 235,
   INFO_CHART_PILOT_BOOK_LAYER = 236,  // the readouts over the chart + pilot-book view
+  // The readouts over the chart + 2D view. Not 228: that is the 360/Chart combination's
+  // (INFO_SONAR_PPI_VIEW_CHART_LAYER), and the view task keeps only the first of two layers with
+  // one id, so that combination would be left without readouts.
+  INFO_CHART_2D_LAYER = 237,
   INFO_GPS_DIAGNOSTIC_LAYER = 257,
   INFO_SELF_TEST_LAYER = 258,
   INFO_ACCESSORY_LAYER = 259,  // the readouts over the "Accessory Test" view

@@ -23,10 +23,6 @@ constexpr U32 kPriority = 2;
 const char* const Criteria_Cleared[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Criteria Cleared");
 const char* const Results_Cleared[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Results Cleared");
 
-SFS_TEXT tInlets = {"Inlets"};
-SFS_TEXT tMainLake = {"Main Lake/Channel"};
-SFS_TEXT tCovesInlets = {"Coves/Bays with Inlets"};
-SFS_TEXT tCovesSide = {"Coves/Bays/Side Channel"};
 SFS_TEXT tDepthRange = {"Depth Range"};
 SFS_TEXT tDepth = {"Depth"};
 SFS_TEXT tDepthStart = {"Depth Start"};

@@ -500,9 +500,8 @@ void T_SOUNDMESH_LIVE_vStart(void) {
   U_LIVEMAPPER_vSetDefaults();
   LiveMapper.bBackToLocalUpdate = TRUE;
   U_LIVEMAPPER_vUpdateCenterPosition(w.dChartPosLat, w.dChartPosLong);
-  const MBOX box = M_SOUNDMESH_LIVE;
-  const auto subscribe = [box](FOURCHARID id, BOOLEAN bUpdated) {
-    H_DATABASE_bRegisterForDataWithConditions(id, box, TRUE, FALSE, bUpdated);
+  const auto subscribe = [](FOURCHARID id, BOOLEAN bUpdated) {
+    H_DATABASE_bRegisterForDataWithConditions(id, M_SOUNDMESH_LIVE, TRUE, FALSE, bUpdated);
   };
   U32 u32 = 0;
   subscribe(FCID("CSMX"), FALSE);

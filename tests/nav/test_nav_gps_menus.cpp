@@ -509,14 +509,14 @@ TEST_F(NavGpsMenus, InformationLayersOfTheChartViewsInOrder) {
   };
   const std::vector<Row> expected = {
       {true, 225, 58, 3355443, track}, {true, 226, 59, 3355443, track}, {false, 227, 0, 0, nullptr},
-      {false, 228, 0, 0, nullptr},     {false, 229, 0, 0, nullptr},     {true, 227, 40, 0, track},
-      {true, 228, 52, 3355443, track}, {true, 230, 53, 3355443, track}, {true, 231, 44, 0, big},
+      {false, 237, 0, 0, nullptr},     {false, 229, 0, 0, nullptr},     {true, 227, 40, 0, track},
+      {true, 237, 52, 3355443, track}, {true, 230, 53, 3355443, track}, {true, 231, 44, 0, big},
       {true, 232, 47, 0, track},       {true, 233, 61, 3355443, track}, {false, 234, 0, 0, nullptr},
       {true, 234, 46, 0, track},       {true, 235, 55, 0, track},
   };
   std::vector<NavTaskLog::Layer> seen;
   for (const NavTaskLog::Layer& l : g_navTask.layers)
-    if (l.layer >= 225 && l.layer <= 235) seen.push_back(l);
+    if (l.layer >= 225 && l.layer <= 237) seen.push_back(l);
   ASSERT_EQ(seen.size(), expected.size());
   for (size_t i = 0; i < expected.size(); i++) {
     const Row& e = expected[i];

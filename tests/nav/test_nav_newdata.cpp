@@ -431,7 +431,7 @@ TEST_F(NavNewData, PremiumChartsShowTheAerialTabAndTheTransparencyOnlyWithAnOver
   H_DATABASE_bUpdateValueBoolean(FCID("IPEN"), TRUE, 2);
   T_NAV_vDrainMailbox();
   std::vector<std::string> m = NAV_TASK_DOUBLES_Menus();
-  EXPECT_EQ(g_navTask.count("tab 7"), 1u);
+  EXPECT_EQ(g_navTask.count("tab 7 icon"), 1u) << "the tab strip shows the Rederudi tab with an icon";
   EXPECT_EQ(count(m, "menu+ Chart Aerial Overlay"), 1u);
   EXPECT_EQ(count(m, "menu+ Rederudi 3D"), 1u);
   EXPECT_EQ(count(m, "menu+ 3D Aerial Overlay"), 1u);

@@ -21,6 +21,7 @@
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/store/t_nav_nvram_movinand.h"
+#include "nav/overlay/t_nav_overlay_views.h"
 #include "nav/store/t_nav_twr.h"
 #include "support/ais_pool_double.h"
 #include "support/nav_doubles.h"
@@ -828,6 +829,20 @@ TEST_F(NavTask, GpsDetectionRegistersOnceAndWritesTheReadoutItems) {
   EXPECT_NE(p, nullptr);
   EXPECT_NE(reinterpret_cast<uintptr_t>(p), static_cast<uintptr_t>(FCID("IDTG")));
   EXPECT_EQ(g_navTask.count("sema 111"), 2u);
+}
+
+// The view task keeps the first of two layers with one id: the readout layers registered on a
+// fix take ids of their own, none of them the 360/Chart combination's, whose readouts come later
+// (T_NAV_vEnableSonar360Displays).
+TEST_F(NavTask, GpsDetectionsReadoutLayersLeaveTheSweepCombinationsIdFree) {
+  T_NAV_vHandleGPSDetected();
+  std::vector<LAYER_ID> ids;
+  for (const NavTaskLog::Layer& l : g_navTask.layers)
+    if (l.registered && l.where != USED_BY_NONE) ids.push_back(l.layer);
+  ASSERT_GE(ids.size(), 10u);
+  for (LAYER_ID id : ids) EXPECT_NE(id, INFO_SONAR_PPI_VIEW_CHART_LAYER) << "readout layer " << id;
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "two readout layers with one id";
 }
 
 void s_vPost(CMD_ID cmd) {

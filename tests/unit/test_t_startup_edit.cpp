@@ -3,6 +3,7 @@
 // keys. Keys, layers and clicks are doubles; the message is read from mailbox 45.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,7 +15,10 @@
 #include "net/t_ethernet.h"
 #include "unit/startup/t_startup_edit.h"
 #include "unit/unit_seams.h"
+#include "gfx/raster/color.h"
+#include "gfx/text/g_truetype.h"
 #include "support/service_fixture.h"
+#include "support/test_bitmap.h"
 
 namespace {
 
@@ -233,6 +237,27 @@ TEST_F(IpEditor, HeldKeyClicksOnceOnly) {
   for (U32 count = 1; count <= 5; count++) s_key(N, count);
   EXPECT_STREQ(s_edit().sIPAddress, "015.000.005.255");
   EXPECT_EQ(s_good, 1);
+}
+
+// The rows of labels in the text colour (entry 35) inside one row's label column: a one-line
+// label spans one line of the 14-point font, "Subnet" over "Mask" two.
+TEST_F(IpEditor, TwoWordLabelsTakeTwoLines) {
+  ASSERT_TRUE(G_TRUETYPE_bInit());
+  T_STARTUP_EDIT_vIPAddressSetup();
+  TestScreenSurface screen(0x0841);
+  T_STARTUP_EDIT_vRenderIPAddressSetup(&screen.bmp, nullptr);
+  const COLOR text = gCOLOR_pcolColorTable[35];
+  constexpr S32 LEFT = (1024 - 362) / 2, BOTTOM = (600 - 402) / 2;
+  const auto span = [&](int row) {
+    const S32 line = BOTTOM + 402 - 60 - row * 72;
+    S32 low = 600, high = -1;
+    for (S32 y = line - 30; y < line + 36; y++)
+      for (S32 x = LEFT + 12; x < LEFT + 140; x++)
+        if (screen.At(x, y) == text) low = std::min(low, y), high = std::max(high, y);
+    return high - low + 1;
+  };
+  for (int row : {0, 1, 4}) EXPECT_LE(span(row), 18) << "row " << row << ": one line";
+  for (int row : {2, 3}) EXPECT_GE(span(row), 26) << "row " << row << ": two lines";
 }
 
 }  // namespace

@@ -66,7 +66,6 @@ TEXT(tTransmit, "Transmit");
 TEXT(tTimed_Transmit, "Timed Transmit");
 TEXT(tRadar_Colors, "Radar Colors");
 TEXT(tRange_Rings, "Range Rings");
-TEXT(tRadar, "Radar");
 TEXT(tEmpty, "Empty");
 TEXT(tPower_Off, "Power Off");
 TEXT(tMOB, "MOB");

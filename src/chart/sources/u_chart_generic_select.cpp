@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr size_t PATH_ROOM = 512;
-
 bool s_bIsFolder(const std::string& path) { return FS_GetFileAttributes(path.c_str()) == FS_ATTR_DIRECTORY; }
 bool s_bExists(const std::string& path) { return FS_GetFileAttributes(path.c_str()) != FS_ATTR_MISSING; }
 

@@ -35,7 +35,6 @@ class CViewSelectMenu : public CObject {
   static void vSetView(void);
 
  private:
-  pFun m_Fun = nullptr;
   static CViewSelectMenu* pInstance;
 };
 

@@ -177,7 +177,7 @@ BOOLEAN T_NAV_EDIT_bTrackAppearanceKeys(NAV_EDIT_STATE eState, MSG_KEY_CHANGE* p
     T_NAV_EDIT_vClick(TRUE);
     return TRUE;
   }
-  auto change = [&t](BOOLEAN& flag) {
+  auto change = [&](BOOLEAN& flag) {
     flag = TRUE;
     t.bDirty = TRUE;
   };
@@ -529,7 +529,7 @@ BOOLEAN T_NAV_EDIT_bEditTrackKeys(MSG_KEY_CHANGE* pMsg) {
     if (pMsg->count <= 1) T_NAV_EDIT_vClick(TRUE);
     return TRUE;
   }
-  auto change = [&t](BOOLEAN& flag) {
+  auto change = [&](BOOLEAN& flag) {
     flag = TRUE;
     t.bDirty = TRUE;
   };

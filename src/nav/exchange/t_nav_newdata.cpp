@@ -40,6 +40,7 @@
 #include "base/menu_priority.h"
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/u_menu.h"
+#include "gfx/icons_generated.h"
 #include "gfx/text/u_wstring.h"
 
 namespace {
@@ -354,7 +355,7 @@ void s_vPremiumCharts(BOOLEAN bPresent) {
   H_DATABASE_bFetchU32(FCID("SPCO"), &u32Overlay, nullptr, nullptr);
   s_vOverlayTransparency(u32Overlay);
   if (bPresent) {
-    NAV_SEAM(U_MENU_bRegisterTab)(Rederudi_Tab, REDERUDI_TAB_PRIORITY, nullptr, M_BASIC);
+    NAV_SEAM(U_MENU_bRegisterTab)(Rederudi_Tab, REDERUDI_TAB_PRIORITY, &RederudiTab_icon, M_BASIC);
     U_MENU_bRegisterMainSelectorMenu(Chart_Aerial_Overlay, Rederudi_Tab, MENU_REDERUDI_2D_AERIAL_OVERLAY, FCID("SPCO"),
                                      3, s_aAerial, s_au32Aerial, M_BASIC);
     U_MENU_bRegisterMainSelectorMenu(Rederudi_3D, Rederudi_Tab, MENU_REDERUDI_3D_ENABLED, FCID("SP3E"), 2,

@@ -97,7 +97,8 @@ const ICON* s_overTwin(const ICON* icon) {
       {&ChartTab_icon, &ChartTab_icon_over}, {&Skerrymoor_Cartography_icon, &Skerrymoor_Cartography_icon_over},
       {&Navtab_icon, &Navtab_icon_over},   {&NetworkTab_icon, &NetworkTab_icon_over},
       {&PlatTab_icon, &PlatTab_icon_over}, {&Setup_icon, &Setup_icon_over},
-      {&SonarTab_icon, &SonarTab_icon_over}, {&ViewTab_icon, &ViewTab_icon_over}};
+      {&SonarTab_icon, &SonarTab_icon_over}, {&ViewTab_icon, &ViewTab_icon_over},
+      {&RederudiTab_icon, &RederudiTab_icon_over}};
   for (const auto& pair : pairs) {
     if (pair[0] == icon) return pair[1];
   }

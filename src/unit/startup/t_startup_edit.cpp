@@ -411,27 +411,37 @@ void T_STARTUP_EDIT_vRenderIPAddressSetup(BITMAP* pBitmap, WINDOW_SPECIFICATION_
   G_BOX_vDraw(pBitmap, gCOLOR_pcolColorTable[32], &corner, w, h);
   POINT title = {corner.x + 10, corner.y + h + 8};
   G_TRUETYPE_M_vPut(pBitmap, s_pcLang(edit_text::IP_Address_Setup, lang), &title, gCOLOR_pcolColorTable[35], valueFont);
+  // A two-word label ("Subnet" "Mask", "Default" "Gateway") takes two lines, 9 pixels above and
+  // below the row's line.
+  constexpr S32 HALF_LINE = 9;
   struct ROW {
     const char* const* label;
+    const char* const* second;
     IPA_EDIT_STATE field;
     const char* value;
   } rows[5] = {
-      {edit_text::Mode, IPA_EDIT_MODE, s_pcLang(e.nMode != 0 ? edit_text::Dynamic : edit_text::Static, lang)},
-      {edit_text::Address, IPA_EDIT_ADDR, e.sIPAddress},
-      {edit_text::Mask, IPA_EDIT_MASK, e.sSubnetMask},
-      {edit_text::Gateway, IPA_EDIT_GATE, e.sDefaultGateway},
-      {edit_text::Save, IPA_EDIT_SAVE, ""},
+      {edit_text::Mode, nullptr, IPA_EDIT_MODE,
+       s_pcLang(e.nMode != 0 ? edit_text::Dynamic : edit_text::Static, lang)},
+      {edit_text::Address, nullptr, IPA_EDIT_ADDR, e.sIPAddress},
+      {edit_text::Subnet, edit_text::Mask, IPA_EDIT_MASK, e.sSubnetMask},
+      {edit_text::Default, edit_text::Gateway, IPA_EDIT_GATE, e.sDefaultGateway},
+      {edit_text::Save, nullptr, IPA_EDIT_SAVE, ""},
   };
   for (int i = 0; i < 5; i++) {
     S32 y = corner.y + h - 60 - i * 72;
-    POINT label = {corner.x + 16, y};
+    const bool two = rows[i].second != nullptr;
+    POINT label = {corner.x + 16, two ? y + HALF_LINE : y};
     bool focus = e.eState == rows[i].field;
     bool editing = e.eState == rows[i].field + 1 && rows[i].field != IPA_EDIT_SAVE;
     if (focus) {
-      POINT frame = {label.x - 4, y - 6};
-      G_BOX_vDraw(pBitmap, gCOLOR_pcolColorTable[241], &frame, 120, 30);
+      POINT frame = {label.x - 4, two ? y - 6 - HALF_LINE : y - 6};
+      G_BOX_vDraw(pBitmap, gCOLOR_pcolColorTable[241], &frame, 120, two ? 30 + 2 * HALF_LINE : 30);
     }
     G_TRUETYPE_M_vPut(pBitmap, s_pcLang(rows[i].label, lang), &label, gCOLOR_pcolColorTable[35], labelFont);
+    if (two) {
+      POINT under = {label.x, y - HALF_LINE};
+      G_TRUETYPE_M_vPut(pBitmap, s_pcLang(rows[i].second, lang), &under, gCOLOR_pcolColorTable[35], labelFont);
+    }
     POINT value = {corner.x + 150, y};
     if (editing) {
       POINT frame = {value.x - 4, y - 6};
