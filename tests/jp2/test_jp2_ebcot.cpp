@@ -1,7 +1,7 @@
 // The code-block decoder on hand-made code-blocks: every code-block style and band kind against
 // the tests' own bit-plane encoder, partial stripes, context resets, the vertically causal
 // context, segmentation symbols, cut segments, empty code-blocks, the reconstruction value,
-// the bit-plane limit and allocation failures.
+// the bit-plane limit and allocation failures; and hand-written code-blocks after every pass, pinned.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -327,6 +327,96 @@ TEST(Jp2Ebcot, FailedAllocationsReleaseEverything) {
   EXPECT_EQ(allocator.live, live);
   allocator.fail_at = 0;
   EXPECT_EQ(trip.Decode(), spec.values);
+}
+
+// Hand-written code-blocks decoded after every pass, pinned to what the decoder delivered when
+// these values were written down, so that a rewrite of the passes is held to them: a change in
+// any pass's order, contexts, neighbour marks or reconstruction shows as a changed row below.
+// Each row is the block's values (row by row) after the first 1, 2, ... passes; pass 1 is the
+// first clean-up pass, then significance, refinement and clean-up in turn.
+struct PinnedBlock {
+  const char* name;
+  U32 width, height;
+  U8 style;
+  U32 kind;    // band kind: 0 LL and LH, 1 HL, 2 HH
+  U32 planes;  // bit-planes to code (0: as the largest magnitude needs)
+  std::vector<S32> values;
+  std::vector<std::vector<S32>> after;  // after 1, 2, ... passes
+};
+
+const std::vector<S32> s_FULL_STRIPES = {3, 0, -1, 5,  0, 2, 0, 0,  -7, 1, 0, 4,  0, 0, -2, 0,
+                                         1, 0, 0, -3,  0, 6, 0, 0,  0, 0, 0, 0,   2, 0, -5, 1};
+const std::vector<S32> s_SHORT_STRIPE = {0, 4, 0, 0, -1,  2, 0, 0, 3, 0,   0, 0, -6, 0, 0,
+                                         1, 0, 0, 0, 7,   0, -3, 0, 2, 0,  5, 0, 1, 0, -4};
+
+// The short-stripe block after each pass (also with segmentation symbols).
+const std::vector<std::vector<S32>> s_SHORT_STRIPE_AFTER = {
+    {0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -6, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 6, 0, 0, 0, -6},
+    {0, 6, 0, 0, 0, 3, 0, 0, 3, 0, 0, 0, -6, 0, 0, 0, 0, 0, 0, 6, 0, -3, 0, 3, 0, 6, 0, 0, 0, -6},
+    {0, 5, 0, 0, 0, 3, 0, 0, 3, 0, 0, 0, -7, 0, 0, 0, 0, 0, 0, 7, 0, -3, 0, 3, 0, 5, 0, 0, 0, -5},
+    {0, 5, 0, 0, 0, 3, 0, 0, 3, 0, 0, 0, -7, 0, 0, 0, 0, 0, 0, 7, 0, -3, 0, 3, 0, 5, 0, 0, 0, -5},
+    {0, 5, 0, 0, -1, 3, 0, 0, 3, 0, 0, 0, -7, 0, 0, 1, 0, 0, 0, 7, 0, -3, 0, 3, 0, 5, 0, 1, 0, -5},
+    {0, 4, 0, 0, -1, 2, 0, 0, 3, 0, 0, 0, -6, 0, 0, 1, 0, 0, 0, 7, 0, -3, 0, 2, 0, 5, 0, 1, 0, -4},
+    {0, 4, 0, 0, -1, 2, 0, 0, 3, 0, 0, 0, -6, 0, 0, 1, 0, 0, 0, 7, 0, -3, 0, 2, 0, 5, 0, 1, 0, -4},
+};
+
+std::vector<S32> OneSample() {
+  std::vector<S32> values(4 * 8, 0);
+  values[5 * 4 + 2] = -6;
+  return values;
+}
+
+const std::vector<PinnedBlock>& PinnedBlocks() {
+  static const std::vector<PinnedBlock> s_blocks = {
+      {"all zero", 4, 8, 0, 0, 2, std::vector<S32>(32, 0), std::vector<std::vector<S32>>(4, std::vector<S32>(32, 0))},
+      {"one significant sample", 4, 8, 0, 0, 0, OneSample(), {
+          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -6, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -6, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -7, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -6, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -6, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      }},
+      {"full stripes", 4, 8, 0, 0, 0, s_FULL_STRIPES, {
+          {0, 0, 0, 6, 0, 0, 0, 0, -6, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, -6, 0},
+          {0, 0, 0, 6, 0, 3, 0, 0, -6, 0, 0, 6, 0, 0, -3, 0, 0, 0, 0, -3, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, -6, 0},
+          {0, 0, 0, 5, 0, 3, 0, 0, -7, 0, 0, 5, 0, 0, -3, 0, 0, 0, 0, -3, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, -5, 0},
+          {3, 0, 0, 5, 0, 3, 0, 0, -7, 0, 0, 5, 0, 0, -3, 0, 0, 0, 0, -3, 0, 7, 0, 0, 0, 0, 0, 0, 3, 0, -5, 0},
+          {3, 0, -1, 5, 0, 3, 0, 0, -7, 1, 0, 5, 0, 0, -3, 0, 1, 0, 0, -3, 0, 7, 0, 0, 0, 0, 0, 0, 3, 0, -5, 1},
+          {3, 0, -1, 5, 0, 2, 0, 0, -7, 1, 0, 4, 0, 0, -2, 0, 1, 0, 0, -3, 0, 6, 0, 0, 0, 0, 0, 0, 2, 0, -5, 1},
+          {3, 0, -1, 5, 0, 2, 0, 0, -7, 1, 0, 4, 0, 0, -2, 0, 1, 0, 0, -3, 0, 6, 0, 0, 0, 0, 0, 0, 2, 0, -5, 1},
+      }},
+      {"last short stripe", 5, 6, 0, 0, 0, s_SHORT_STRIPE, s_SHORT_STRIPE_AFTER},
+      {"vertically causal", 5, 6, TEST_JP2_STYLE_VCAUSAL, 1, 0, s_SHORT_STRIPE, {
+          {0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -6, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 6, 0, 0, 0, -6},
+          {0, 6, 0, 0, 0, 3, 0, 0, 3, 0, 0, 0, -6, 0, 0, 0, 0, 0, 0, 6, 0, -3, 0, 3, 0, 6, 0, 0, 0, -6},
+          {0, 5, 0, 0, 0, 3, 0, 0, 3, 0, 0, 0, -7, 0, 0, 0, 0, 0, 0, 7, 0, -3, 0, 3, 0, 5, 0, 0, 0, -5},
+          {0, 5, 0, 0, 0, 3, 0, 0, 3, 0, 0, 0, -7, 0, 0, 0, 0, 0, 0, 7, 0, -3, 0, 3, 0, 5, 0, 0, 0, -5},
+          {0, 5, 0, 0, -1, 3, 0, 0, 3, 0, 0, 0, -7, 0, 0, 0, 0, 0, 0, 7, 0, -3, 0, 3, 0, 5, 0, 1, 0, -5},
+          {0, 4, 0, 0, -1, 2, 0, 0, 3, 0, 0, 0, -6, 0, 0, 0, 0, 0, 0, 7, 0, -3, 0, 2, 0, 5, 0, 1, 0, -4},
+          {0, 4, 0, 0, -1, 2, 0, 0, 3, 0, 0, 0, -6, 0, 0, 1, 0, 0, 0, 7, 0, -3, 0, 2, 0, 5, 0, 1, 0, -4},
+      }},
+      // The symbols change the bytes, not what the passes deliver.
+      {"segmentation symbols", 5, 6, TEST_JP2_STYLE_SEGSYM, 2, 0, s_SHORT_STRIPE, s_SHORT_STRIPE_AFTER},
+  };
+  return s_blocks;
+}
+
+TEST(Jp2Ebcot, EveryPassOfHandWrittenBlocksAsPinned) {
+  for (const PinnedBlock& pin : PinnedBlocks()) {
+    TEST_JP2_BlockSpec spec = Spec(pin.width, pin.height, pin.style, pin.values, pin.kind);
+    spec.planes = pin.planes;
+    Trip trip(spec);
+    ASSERT_EQ(trip.coded.passes, pin.after.size()) << pin.name;
+    for (U32 passes = 1; passes <= trip.coded.passes; passes++) {
+      trip.block.SetRecords(passes, trip.coded.planes, trip.coded.segments);
+      EXPECT_EQ(trip.Decode(pin.kind), pin.after[passes - 1]) << pin.name << ", " << passes << " passes";
+      EXPECT_EQ(trip.result, 0) << pin.name;
+    }
+    // All passes give the values back.
+    EXPECT_EQ(pin.after.back(), pin.values) << pin.name;
+  }
 }
 
 TEST(Jp2Ebcot, WorkAreaLayout) {

@@ -57,7 +57,9 @@ inline S16 JP2_Wavelet_Fixed_Update_16(S16 x, S16 a, S16 b, JP2_Wavelet_Fixed_Fa
   U16 sh = static_cast<U16>(static_cast<S16>(sl ^ ((ua ^ sl) & (ub ^ sl))) >> 15);
   U16 high = static_cast<U16>((static_cast<U32>(sl) * k.low) >> 16);
   U16 low = static_cast<U16>(static_cast<U32>(sl) * k.low);
-  U16 update = static_cast<U16>(high + (low >> 15) + static_cast<U16>(sl * k.high) - (sh & k.low));
+  // (The products in 32 unsigned bits: two U16 operands multiply as int, which 0xFFFF x 0xFFFF
+  // overflows.)
+  U16 update = static_cast<U16>(high + (low >> 15) + static_cast<U16>(static_cast<U32>(sl) * k.high) - (sh & k.low));
   return static_cast<S16>(static_cast<U16>(static_cast<U16>(x) - update));
 }
 
