@@ -77,7 +77,10 @@ void T_BITEPLANNER_vReset(void) {
   S.eCurrentDepthUnit = U_FEET;
 }
 
+void T_BITEPLANNER_vNameDrawLock(void) { U_VIEW_bNameDrawLock(T_BITEPLANNER_vDrawBiteplannerMenu, RES_SFS); }
+
 void T_BITEPLANNER_vInit(void) {
+  T_BITEPLANNER_vNameDrawLock();
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_BITEPLANNER_vMain", static_cast<long>(syscall(SYS_gettid)));
   S.SFSMenuTabs[SFS_OPTIONS].pTabTitle = sfsTxtOptions;
   S.SFSMenuTabs[SFS_SPECIES].pTabTitle = sfsTxtSpecies;
@@ -95,8 +98,11 @@ void T_BITEPLANNER_vInit(void) {
     H_DATABASE_bRegisterForDataWithConditions(SFS_Fcid(id), M_BITEPLANNER, TRUE, FALSE, FALSE);
   H_DATABASE_bRegisterForDataWithConditions(FCID("CSD0"), M_BITEPLANNER, TRUE, FALSE, FALSE);
   H_DATABASE_bRegisterForDataWithConditions(FCID("CSD1"), M_BITEPLANNER, TRUE, FALSE, FALSE);
-  T_BITEPLANNER_vSetupOptionsTab();
-  T_BITEPLANNER_vSetupAdvancedTab();
+  {
+    L_MUTEX_SCOPE lock(RES_SFS);
+    T_BITEPLANNER_vSetupOptionsTab();
+    T_BITEPLANNER_vSetupAdvancedTab();
+  }
   S.AdvancedSearch = static_cast<CAdvancedSearchData*>(H_MEMORY_pvMalloc(sizeof(CAdvancedSearchData)));
   Sfs_InitAdvanceSearch(S.AdvancedSearch);
 }
@@ -108,11 +114,14 @@ void T_BITEPLANNER_vHandleMessage(void* pMessage) {
     if (pData->FourCharId == FCID("CSD0") || pData->FourCharId == FCID("CSD1")) {
       if (!S.bShutDown) T_BITEPLANNER_vCardsChanged();
     } else {
+      L_MUTEX_SCOPE lock(RES_SFS);  // the reactions change entries the layer draws
       T_BITEPLANNER_vHandleNewData(pData->FourCharId, &pData->dbValue);
     }
   } else if (pGeneric->Cmd == CMD_ID_KEY_CHANGE) {
     if (!S.bShutDown) T_BITEPLANNER_vHandleKeys(static_cast<const MSG_KEY_CHANGE*>(pMessage));
   } else if (pGeneric->Cmd == CMD_ID_SHUTDOWN) {
+    // The model goes back to the pools: not while a frame draws it.
+    L_MUTEX_SCOPE lock(RES_SFS);
     if (!S.bShutDown) {
       S.bShutDown = TRUE;
       S.pSelectedMenuItem = nullptr;
@@ -153,6 +162,7 @@ void T_BITEPLANNER_vMain(void) {
 BOOLEAN T_BITEPLANNER_bMenuIsUp(void) { return S.bBiteplannerMenuUp; }
 
 BOOLEAN T_BITEPLANNER_bShownScreen(std::string* pKind, std::string* pTitle, std::string* pRow, std::string* pValue) {
+  L_MUTEX_SCOPE lock(RES_SFS);
   if (!S.bBiteplannerMenuUp || S.bShutDown) return FALSE;
   *pKind = "biteplanner";
   pTitle->clear();
@@ -200,10 +210,14 @@ void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex) {
     return;
   }
   const BOOLEAN wasUp = S.bBiteplannerMenuUp;
-  S.s16CurrentTab = SFS_OPTIONS;
-  S.bSFSLoadingComplete = FALSE;
-  std::snprintf(S.cLakeName, sizeof S.cLakeName, "%s", name);
+  {
+    L_MUTEX_SCOPE lock(RES_SFS);
+    S.s16CurrentTab = SFS_OPTIONS;
+    S.bSFSLoadingComplete = FALSE;
+    std::snprintf(S.cLakeName, sizeof S.cLakeName, "%s", name);
+  }
   if (!wasUp) {
+    T_BITEPLANNER_vNameDrawLock();
     log_me("[%d]%s: register NAV_BITEPLANNER_LAYER", __LINE__, __func__);
     FISHING_SEAM(U_VIEW_bRegisterLayer)(T_BITEPLANNER_vDrawBiteplannerMenu, kLayer, static_cast<LAYER_ID>(0xFFFFFFFFu),
                                         0, 0, TRUE, nullptr, nullptr, nullptr);
@@ -223,17 +237,22 @@ void T_BITEPLANNER_vSetupBiteplannerMenu(S32 s32LakeIndex) {
       return;
     }
   }
-  S.pFishSearch = pGetSearchCondition();
-  if (S.bReloadSpecies) {
-    T_BITEPLANNER_vClearCriteria();
-    if (S.pSelectedMenuItem.load() != nullptr && S.s16CurrentTab == SFS_SPECIES) S.pSelectedMenuItem = nullptr;
-    T_BITEPLANNER_vFreeMenus(SFS_SPECIES);
-    T_BITEPLANNER_vSetupSpeciesTab();
-    S.bFirstBoot = FALSE;
+  {
+    // The lake is loaded (without the lock: a load takes seconds); the Species tab is rebuilt
+    // under it, away from the layer's frames and the task's keys.
+    L_MUTEX_SCOPE lock(RES_SFS);
+    S.pFishSearch = pGetSearchCondition();
+    if (S.bReloadSpecies) {
+      T_BITEPLANNER_vClearCriteria();
+      if (S.pSelectedMenuItem.load() != nullptr && S.s16CurrentTab == SFS_SPECIES) S.pSelectedMenuItem = nullptr;
+      T_BITEPLANNER_vFreeMenus(SFS_SPECIES);
+      T_BITEPLANNER_vSetupSpeciesTab();
+      S.bFirstBoot = FALSE;
+    }
+    S.bReloadSpecies = FALSE;
+    // The menu shows only once the Species tab is whole again.
+    S.bSFSLoadingComplete = TRUE;
   }
-  S.bReloadSpecies = FALSE;
-  // The menu shows only once the Species tab is whole again.
-  S.bSFSLoadingComplete = TRUE;
   if (!wasUp) {
     FISHING_SEAM(U_KEYBOARD_bRegisterKeys)(M_BITEPLANNER, 0xFFEF, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                                            REGISTER_DIALOG_BOX);
@@ -262,7 +281,10 @@ void T_BITEPLANNER_vSearchDone(void) {
   }
   S.bSearching = FALSE;
   if (!S.bNoResults) {
-    S.SFSMenuTabs[S.s16CurrentTab].s16CurrentMenuIndex = 0;
+    {
+      L_MUTEX_SCOPE lock(RES_SFS);
+      S.SFSMenuTabs[S.s16CurrentTab].s16CurrentMenuIndex = 0;
+    }
     T_BITEPLANNER_vCloseMenu();
   }
 }
@@ -341,26 +363,34 @@ bool entryKey(SFS_menu_item* item, SFS_menu_item* e, Dir d, U32 count) {
   return !slider || count == 1;
 }
 
-}  // namespace
+// What a key leaves to do once the model is moved and RES_SFS given back: close the menu, or
+// run an item's action (a search holds the engine for seconds, while the layer's frames go on
+// under RES_SFS and show its progress).
+struct KeyAfter {
+  bool bClose = false;
+  bool bMoved = false;  // the cursor moved: resolve, click and redraw
+  bool bClick = true;
+  void (*pfnAction)(void) = nullptr;
+};
 
-void T_BITEPLANNER_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
-  if (pKey == nullptr || S.bShutDown || !S.bBiteplannerMenuUp || !S.bSFSLoadingComplete) return;
+// The model moved by one key, under RES_SFS.
+void moveByKey(const MSG_KEY_CHANGE* pKey, KeyAfter& after) {
+  if (S.bShutDown || !S.bBiteplannerMenuUp || !S.bSFSLoadingComplete) return;
   const S16 t = S.s16CurrentTab;
   SFS_TAB& tab = S.SFSMenuTabs[t];
   T_BITEPLANNER_vResolveSelection();
   if (pKey->key == KEY_BIT_EXIT) {
     if (tab.s16CurrentMenuIndex == 0) {
-      T_BITEPLANNER_vCloseMenu();
+      after.bClose = true;
+      return;
     } else if (S.pSelectedFlyoutSubmenuItem.load() != nullptr) {
       SFS_menu_item* e = S.pSelectedSubmenuItem.load();
       if (e != nullptr) e->s16CurrentFlyoutSubMenuIndex = 0;
       S.pFirstFlyoutSubmenu = nullptr;
       S.pSelectedFlyoutSubmenuItem = nullptr;
     } else if (S.pFirstSubmenu.load() != nullptr) {
-      L_MUTEX_LockWait(RES_SFS);
       S.pFirstSubmenu = nullptr;
       S.pSelectedSubmenuItem = nullptr;
-      L_MUTEX_Unlock(RES_SFS);
       SFS_menu_item* item = S.pSelectedMenuItem.load();
       if (item != nullptr) item->s16CurrentSubMenuIndex = 0;
       S.bPopupMenuUp = FALSE;
@@ -385,7 +415,8 @@ void T_BITEPLANNER_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
       signal(SEMA_VIEW_UPDATE);
       return;
   }
-  bool click = true;
+  after.bMoved = true;
+  bool& click = after.bClick;
   SFS_menu_item* item = S.pSelectedMenuItem.load();
   SFS_menu_item* entry = S.pFirstSubmenu.load() != nullptr ? S.pSelectedSubmenuItem.load() : nullptr;
   SFS_menu_item* third = S.pFirstFlyoutSubmenu.load() != nullptr ? S.pSelectedFlyoutSubmenuItem.load() : nullptr;
@@ -418,7 +449,7 @@ void T_BITEPLANNER_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
     S.s16CurrentTab = static_cast<S16>((t + SFS_NUM_TABS - 1) % SFS_NUM_TABS);
     S.pSelectedMenuItem = nullptr;
   } else if (d == Dir::East && third != nullptr) {
-    if (third->eMenuType == ACTION && third->p2Function != nullptr) third->p2Function();
+    if (third->eMenuType == ACTION) after.pfnAction = third->p2Function;
   } else if (entry != nullptr && item != nullptr) {
     click = entryKey(item, entry, d, pKey->count);
   } else if (item != nullptr && d == Dir::East) {
@@ -432,7 +463,7 @@ void T_BITEPLANNER_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
         break;
       case ACTION:
       case PNG_ACTION:
-        if (item->p2Function != nullptr) item->p2Function();
+        after.pfnAction = item->p2Function;
         break;
       case CHECKBOX:
         item->s16CurrentSelection = item->s16CurrentSelection == 0 ? 1 : 0;
@@ -456,7 +487,27 @@ void T_BITEPLANNER_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
       speciesRule(item);
     }
   }
-  T_BITEPLANNER_vResolveSelection();
-  if (click) signal(SEMA_KEYCLICK_GOOD);
+}
+
+}  // namespace
+
+void T_BITEPLANNER_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
+  if (pKey == nullptr) return;
+  KeyAfter after;
+  {
+    L_MUTEX_SCOPE lock(RES_SFS);
+    moveByKey(pKey, after);
+  }
+  if (after.bClose) {
+    T_BITEPLANNER_vCloseMenu();
+    signal(SEMA_KEYCLICK_GOOD);
+  }
+  if (!after.bMoved) return;
+  if (after.pfnAction != nullptr) after.pfnAction();
+  {
+    L_MUTEX_SCOPE lock(RES_SFS);
+    T_BITEPLANNER_vResolveSelection();
+  }
+  if (after.bClick) signal(SEMA_KEYCLICK_GOOD);
   signal(SEMA_VIEW_UPDATE);
 }

@@ -42,5 +42,10 @@ void T_BITEPLANNER_vHandleKeys(const MSG_KEY_CHANGE* pKey);
 // area." when nothing was found, and the menu closed when something was.
 void T_BITEPLANNER_vSearchDone(void);
 
-// The layer's draw callback (t_biteplanner_draw).
+// The layer's draw callback (t_biteplanner_draw). Its draw lock is RES_SFS: the view task draws
+// it under the lock, and the task's writes of the menu model (keys, reactions to new values, the
+// navigation task's rebuild of the Species tab, the presets, the shutdown) take it; actions, the
+// lake load and the searches run without it.
 void T_BITEPLANNER_vDrawBiteplannerMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// Names RES_SFS as that draw's lock (the task's start, and before the layer is registered).
+void T_BITEPLANNER_vNameDrawLock(void);

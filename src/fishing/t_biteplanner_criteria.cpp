@@ -140,6 +140,7 @@ void T_BITEPLANNER_vClearCriteria(void) {
   };
   static const char* const hidden[] = {"Distance", "Distance From", "Season", "Time of Day",
                                        "Depth",    "Depth Start",   "Depth End"};
+  L_MUTEX_LockWait(RES_SFS);
   for (S16 t = 0; t < SFS_NUM_TABS; ++t) {
     for (SFS_menu_item* item = g_Biteplanner.SFSMenuTabs[t].pFirstItem; item != nullptr; item = item->pNextMenu) {
       for (SFS_menu_item* e = item->pSubMenu; e != nullptr; e = e->pNextMenu) {
@@ -158,6 +159,7 @@ void T_BITEPLANNER_vClearCriteria(void) {
       write(item, std::strcmp(SFS_pcText(item->pMenuTitle), "Display Results") == 0 ? 1 : 0);
     }
   }
+  L_MUTEX_Unlock(RES_SFS);
   if (!g_Biteplanner.bReloadSpecies) {
     FISHING_SEAM(T_MESSAGEBOX_vSetupBasicMessage)(T_MESSAGEBOX_pcText(Criteria_Cleared), 2);
   }
@@ -214,6 +216,7 @@ void set(DB_TEXT_TABLE entry, DB_TEXT_TABLE parent, S16 value = 1) {
 }
 
 void presetStructure(S32 upper, S32 lower) {
+  L_MUTEX_SCOPE lock(RES_SFS);  // the entries the layer draws
   T_BITEPLANNER_vSetDepth(upper, lower);
   set(tPoints, sfsTxtStructure);
   set(tBends, sfsTxtStructure);
@@ -223,6 +226,7 @@ void presetStructure(S32 upper, S32 lower) {
 }
 
 void presetSpots(S32 upper, S32 lower, bool limit) {
+  L_MUTEX_SCOPE lock(RES_SFS);  // the entries the layer draws
   T_BITEPLANNER_vSetDepth(upper, lower);
   set(tPoints, sfsTxtStructure);
   set(tBends, sfsTxtStructure);
@@ -234,6 +238,7 @@ void presetSpots(S32 upper, S32 lower, bool limit) {
 }
 
 void presetShelves(S32 upper, S32 lower) {
+  L_MUTEX_SCOPE lock(RES_SFS);  // the entries the layer draws
   T_BITEPLANNER_vSetDepth(upper, lower);
   set(tFlat, sfsTxtDepthSlope);
   set(tGradual, sfsTxtDepthSlope);
@@ -257,6 +262,7 @@ void T_BITEPLANNER_vLoadDeepStructure(void) { presetStructure(45, 31); }
 void T_BITEPLANNER_vLoadDeepSpots(void) { presetSpots(45, 31, true); }
 void T_BITEPLANNER_vLoadDeepShelves(void) { presetShelves(25, 16); }
 void T_BITEPLANNER_vLoadOtherDrops(void) {
+  L_MUTEX_SCOPE lock(RES_SFS);  // the entries the layer draws
   T_BITEPLANNER_vSetDepth(40, 5);
   set(tSharp, sfsTxtDepthSlope);
   set(tVerySharp, sfsTxtDepthSlope);
@@ -363,7 +369,13 @@ void T_BITEPLANNER_vBuildAdvancedSearch(CAdvancedSearchData* a) {
 
 void T_BITEPLANNER_vExecSpeciesSearch(void) {
   FISH_INFO_SPECIES_SEARCH_INFO search;
-  if (!T_BITEPLANNER_bBuildSpeciesSearch(&search)) {
+  BOOLEAN bBuilt = FALSE;
+  {
+    L_MUTEX_SCOPE lock(RES_SFS);  // the lake's knowledge, set anew by the navigation task's load
+    bBuilt = T_BITEPLANNER_bBuildSpeciesSearch(&search);
+  }
+  // The search itself runs without the lock: the layer's frames show its progress meanwhile.
+  if (!bBuilt) {
     log_me("[%d]%s: no such species, season or time of day", __LINE__, __func__);
     FISHING_SEAM(L_SEMA_Signal)(SEMA_KEYCLICK_BAD);
     return;
