@@ -3,8 +3,13 @@
 // groups that hold each other with a store that refuses a removal.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +31,7 @@
 #include "nav/task/t_nav_alarm.h"
 #include "nav/task/t_nav_route.h"
 #include "board/navmath/u_nav_track.h"
+#include "support/child_process.h"
 #include "support/nav_doubles.h"
 #include "support/nav_group_doubles.h"
 #include "support/nav_task_doubles.h"
@@ -530,6 +536,34 @@ TEST_F(NavUnlinked, ARecordSavedWithoutItsLinkIsKeptAtTheNextStart) {
   EXPECT_EQ(s_waypointsNamed("SAVED"), 1);
   EXPECT_TRUE(s_trackNamed("LOOSE"));
   EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(slot));
+}
+
+// A test program started by hand from a folder holding the unit's board ("board", the one
+// scripts/run starts the unit on), without TOLVIN_BOARD, leaves that board's store alone: a
+// fresh store emptied it before, and the unit found its waypoints gone at the next start.
+TEST(NavUnlinkedByHand, ATestProgramStartedWithoutABoardLeavesTheUnitsBoardAlone) {
+  namespace fs = std::filesystem;
+  const char* tmp = std::getenv("TEST_TMPDIR");
+  const fs::path folder = fs::absolute(fs::path(tmp != nullptr ? tmp : fs::temp_directory_path().string()) /
+                                       ("by-hand-" + std::to_string(getpid())));
+  const fs::path kept = folder / "board/usr/tolvin/wpts/3";
+  fs::remove_all(folder);
+  fs::create_directories(kept.parent_path());
+  std::ofstream(kept) << "the unit's waypoint";
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  exe[n] = '\0';
+  // A bare "TOLVIN_BOARD" takes it out of the child's environment.
+  const ChildResult r = TEST_RunProgram(
+      {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" --gtest_filter=NavUnlinked.ARecordSavedWithoutItsLinkIsKeptAtTheNextStart",
+       folder.string(), exe},
+      {"TOLVIN_BOARD"}, 300000);
+  EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
+  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+  std::ifstream in(kept);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the unit's waypoint");
+  fs::remove_all(folder);
 }
 
 }  // namespace

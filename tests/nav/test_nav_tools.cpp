@@ -52,6 +52,29 @@ class NavTools : public ::testing::Test {
   std::string board;
 };
 
+// scripts/nav-demo leaves a store that holds waypoints as it is, also when a switch-off left an
+// unfinished save beside them (navdump reports it and exits 1): the demonstration is not added a
+// second time.
+TEST_F(NavTools, TheDemonstrationIsAddedOnlyToAStoreWithoutWaypoints) {
+  const std::string build = std::filesystem::path(s_tool("navedit")).parent_path().parent_path().string();
+  const auto demo = [&] {
+    const ChildResult r = TEST_RunProgram({"/bin/bash", std::string(TOLVIN_SOURCE_DIR) + "/scripts/nav-demo", build},
+                                          {"TOLVIN_BOARD=" + board, "PATH=/usr/bin:/bin"}, 120000);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    return r.out;
+  };
+  const auto waypoints = [&] {
+    const std::vector<std::string> lines = TEST_Lines(dump({root()}).out);
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("W ", 0) == 0; });
+  };
+  EXPECT_NE(demo().find("waypoints A-E"), std::string::npos);
+  ASSERT_EQ(waypoints(), 7);
+  std::ofstream(root() + "/wpts/40.tmp") << "cut short";
+  ASSERT_EQ(dump({root()}).status, 1);
+  EXPECT_NE(demo().find("left as it is"), std::string::npos);
+  EXPECT_EQ(waypoints(), 7);
+}
+
 TEST_F(NavTools, FreshBoardGetsTheWaypointFile) {
   // Slots 0 and 1 hold the root group and its shared body.
   EXPECT_EQ(edit("wpt 1000 -2000 HOME icon=5 depth=250 date=1700000000\n"), (std::vector<std::string>{"ready", "wpt 2"}));

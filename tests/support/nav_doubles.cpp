@@ -1,11 +1,13 @@
 #include "support/nav_doubles.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 
 #include <arpa/inet.h>
+#include <unistd.h>
 
 #include "board/host/hostfs.h"
 #include "core/store/fs_utils.h"
@@ -29,6 +31,24 @@ size_t NavSeamLog::count(const std::string& prefix) const {
 }
 
 namespace {
+// A test program started by hand, without the board its test entry names (TOLVIN_BOARD), would
+// take the unit's own default, "board" in the working folder: the board scripts/run starts the
+// unit on, whose store every fresh store here empties. Such a program takes a board of its own
+// (removed as it ends); a program started with TOLVIN_BOARD, and its children, keep that one.
+std::string s_ownBoard;
+const bool s_bOwnBoard = [] {
+  const char* board = std::getenv("TOLVIN_BOARD");
+  if (board != nullptr && board[0] != '\0') return false;
+  std::error_code ec;
+  s_ownBoard = (std::filesystem::temp_directory_path(ec) / ("tolvin-test-board-" + std::to_string(getpid()))).string();
+  setenv("TOLVIN_BOARD", s_ownBoard.c_str(), 1);
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(s_ownBoard, ignored);
+  });
+  return true;
+}();
+
 void s_log(const std::string& text) { g_navSeams.calls.push_back(text); }
 std::string s_n(U32 v) { return std::to_string(v); }
 
@@ -90,6 +110,7 @@ void NAV_DOUBLES_vInstall(void) {
 }
 
 void NAV_DOUBLES_vInitProcess(void) {
+  (void)s_bOwnBoard;
   static std::once_flag once;
   std::call_once(once, [] {
     TEST_vServiceInit();
