@@ -91,7 +91,8 @@ void BM_SimTickOnATrack(benchmark::State& state) {
   T_VECTRO_vSendRoveloRequest(GMSG_ID_VCTR_U_FOLLOW_ROVELO, 0xFFFF, r, 0);
   auto tick = []() {
     T_VECTRO_Sim().bSimUpdateNav = TRUE;  // a step every tick, the legs summed again
-    if (T_VECTRO_Link().u16RoveloTargetIndex + 2u >= NAV_MAX_ROVELO_POINTS) T_VECTRO_Link().u16RoveloTargetIndex = 0;
+    const VECTRO_TARGET target = T_VECTRO_tGetRoveloTarget();
+    if (target.u16Index + 2u >= NAV_MAX_ROVELO_POINTS) T_VECTRO_vSetTarget(0, target.tPt);
     T_VECTRO_Link().eActiveMode = VECTRO_ROVELO_FWD_MODE;
     T_VECTRO_Link().bNavigationActive = TRUE;
     T_VECTRO_vSimTick();
@@ -99,9 +100,9 @@ void BM_SimTickOnATrack(benchmark::State& state) {
   {
     // Once before timing: the tick steps to the next point and sums the legs left.
     T_VECTRO_Sim().fSimDistRemaining = 0;
-    const U16 u16Before = T_VECTRO_Link().u16RoveloTargetIndex;
+    const U16 u16Before = T_VECTRO_tGetRoveloTarget().u16Index;
     tick();
-    BENCH_vRequire(T_VECTRO_Sim().u32SimIcount == NAV_MAX_ROVELO_POINTS && T_VECTRO_Link().u16RoveloTargetIndex != u16Before &&
+    BENCH_vRequire(T_VECTRO_Sim().u32SimIcount == NAV_MAX_ROVELO_POINTS && T_VECTRO_tGetRoveloTarget().u16Index != u16Before &&
                        T_VECTRO_Sim().fSimDistRemaining > 0,
                    "the tick did not follow the track");
   }
