@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/devices/dd_lcd.h"
@@ -15,6 +17,7 @@
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
+#include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_box.h"
@@ -22,6 +25,7 @@
 #include "gfx/raster/g_pixel.h"
 #include "gfx/view/t_view.h"
 #include "gfx/view/t_view_list.h"
+#include "gfx/view/u_view.h"
 #include "support/service_fixture.h"
 #include "support/view_doubles.h"
 
@@ -61,11 +65,13 @@ class ViewFrame : public testing::Test {
     TEST_vInstallViewDoubles();
     TEST_vFreshDisplay();
     T_VIEW_vFrameInit();
+    U_VIEW_vForgetDrawLocks();
     s_drawn.clear();
     s_pfnDuringDraw = nullptr;
   }
   void TearDown() override {
     s_pfnDuringDraw = nullptr;
+    U_VIEW_vForgetDrawLocks();
     T_VIEW_vReset();
     TEST_vRemoveViewDoubles();
     DD_LCD_vReset();
@@ -331,6 +337,68 @@ TEST_F(ViewFrame, FrozenScreenShowsOnlyAlarmAndCardMessages) {
   EXPECT_EQ(TEST_Pixel(screen, 0, 0), 0x4321);
   EXPECT_EQ(TEST_Pixel(screen, 605, 305), 333);
   T_VIEW_vSetFrozenScreen(nullptr);
+}
+
+// Whether another thread finds the lock taken (as the owner's task would, wanting to write).
+bool s_bHeldElsewhere(RESOURCE res) {
+  return std::async(std::launch::async, [res] {
+           if (L_MUTEX_Lock(res) == -lsMUTEX_BUSY) return true;
+           L_MUTEX_Unlock(res);
+           return false;
+         }).get();
+}
+std::vector<std::pair<U32, bool>> s_held;  // user word, draw lock held during the draw
+
+TEST_F(ViewFrame, EveryDrawRunsUnderTheLockNamedForIt) {
+  // The panes' draw reads state of an area guarded by RES_S_INFO; the overlays' draw names none.
+  ASSERT_TRUE(U_VIEW_bNameDrawLock(s_vFillPane, RES_S_INFO));
+  s_held.clear();
+  s_pfnDuringDraw = [](U32 user) { s_held.push_back({user, s_bHeldElsewhere(RES_S_INFO)}); };
+  H_DATABASE_bUpdateEverythingS32(FCID("SZCC"), 50, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  reg(20, SPLIT_LEFT_WINDOW, 0xF800, USED_BY_NONE, s_vFillPane, FCID("SZCC"));
+  reg(20, SPLIT_RIGHT_WINDOW, 0x07E0, USED_BY_NONE, s_vFillPane, FCID("SZCC"));
+  reg(250, SPLIT_FULL_WINDOW, 0xFFE0, 20, s_vMark);
+  reg(330, SPLIT_FULL_WINDOW, 0x0330, USED_BY_ALL, s_vFillPane);  // the alarm layer
+  show(20);
+  T_VIEW_vHandleRefreshDisplay();
+  EXPECT_EQ(s_held, (std::vector<std::pair<U32, bool>>{{0xF800, true}, {0x07E0, true}, {0xFFE0, false}, {0x0330, true}}));
+  EXPECT_FALSE(s_bHeldElsewhere(RES_S_INFO)) << "released after each draw";
+  // The frozen screen's alarm and card messages likewise.
+  s_held.clear();
+  std::vector<U16> frozen(1024 * 600, 0x4321);
+  T_VIEW_vSetFrozenScreen(frozen.data());
+  T_VIEW_vHandleViewUpdateTimer();
+  T_VIEW_vSetFrozenScreen(nullptr);
+  EXPECT_EQ(s_held, (std::vector<std::pair<U32, bool>>{{0x0330, true}}));
+  EXPECT_FALSE(s_bHeldElsewhere(RES_S_INFO));
+}
+
+// Distinct draws that draw nothing.
+template <size_t N>
+void s_vStandIn(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+template <size_t... N>
+std::vector<DRAW_FUNCTION*> s_StandIns(std::index_sequence<N...>) {
+  return {s_vStandIn<N>...};
+}
+
+TEST_F(ViewFrame, ADrawIsNamedOneLockOnce) {
+  EXPECT_EQ(U_VIEW_resDrawLock(s_vMark), VIEW_NO_DRAW_LOCK);
+  EXPECT_TRUE(U_VIEW_bNameDrawLock(s_vMark, RES_NAV_DATA));
+  EXPECT_TRUE(U_VIEW_bNameDrawLock(s_vMark, RES_NAV_DATA)) << "the same lock again: kept";
+  EXPECT_FALSE(U_VIEW_bNameDrawLock(s_vMark, RES_S_INFO)) << "another lock: refused";
+  EXPECT_EQ(U_VIEW_resDrawLock(s_vMark), RES_NAV_DATA);
+  EXPECT_FALSE(U_VIEW_bNameDrawLock(nullptr, RES_S_INFO));
+  EXPECT_EQ(U_VIEW_resDrawLock(nullptr), VIEW_NO_DRAW_LOCK);
+  EXPECT_EQ(U_VIEW_resDrawLock(s_vFillPane), VIEW_NO_DRAW_LOCK);
+  // The table holds VIEW_DRAW_LOCKS draws; one more is refused and the named ones stand.
+  const std::vector<DRAW_FUNCTION*> others = s_StandIns(std::make_index_sequence<VIEW_DRAW_LOCKS - 1>{});
+  for (DRAW_FUNCTION* pfn : others) ASSERT_TRUE(U_VIEW_bNameDrawLock(pfn, RES_HISTORY));
+  EXPECT_FALSE(U_VIEW_bNameDrawLock(s_vFillPane, RES_S_INFO));
+  EXPECT_EQ(U_VIEW_resDrawLock(s_vFillPane), VIEW_NO_DRAW_LOCK);
+  EXPECT_EQ(U_VIEW_resDrawLock(s_vMark), RES_NAV_DATA);
+  U_VIEW_vForgetDrawLocks();
+  EXPECT_EQ(U_VIEW_resDrawLock(s_vMark), VIEW_NO_DRAW_LOCK);
+  EXPECT_TRUE(U_VIEW_bNameDrawLock(s_vFillPane, RES_S_INFO));
 }
 
 TEST_F(ViewFrame, PaneHighlightOnA40By30Pane) {

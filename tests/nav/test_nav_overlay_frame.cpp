@@ -34,6 +34,7 @@
 #include "nav/store/t_nav_twr.h"
 #include "nav/task/t_nav.h"
 #include "support/nav_task_doubles.h"
+#include "support/nav_view.h"
 #include "support/test_bitmap.h"
 #include "terrain/render/ts_display.h"
 #include "terrain/t_chart_3d_view.h"
@@ -174,17 +175,7 @@ class NavOverlayFrameOrder : public ::testing::Test {
     for (int i = 0; i < GR_PALETTE_ENTRIES; i++) s_aPalette[i] = static_cast<U16>(0x1000 + i);
     gr_SetColorPalette(s_aPalette, GR_PALETTE_ENTRIES);
     G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);  // the 4-bit icons' colours
-    TEST_vBitmapOver(&bitmap, &store, W, H);
-    nvi.pBitmap = &bitmap;
-    gr_InitGC(&nvi.GrContext, PIXELDIM{W, H}, bitmap.pBuffer);
-    gr_SetPatternStatus(&nvi.GrContext, FALSE);
-    gr_SetClipArea(&nvi.GrContext, 0, 0, W, H);
-    nvi.CenterOffset = POINT{200, 150};
-    nvi.RotContext.IntCosAngle = 1024;
-    nvi.nPixelsPerMMM = 1 << 20;
-    nvi.nChartScale = 12;
-    nvi.nWindowWidth = W;
-    nvi.nWindowHeight = H;
+    TEST_vNavViewOver(&nvi, &bitmap, &store, W, H, 1 << 20, 12);
     TEST_NAV_Seams().U_NAV_VECTRO_bIsVectroConnectedBefore = connected;
     TEST_NAV_Seams().U_SOCIALDATAMNG_bDisplayChartTiles = tilesShown;
     TEST_NAV_Seams().U_SOCIALDATAMNG_s32EnumerateChartTiles = tiles;

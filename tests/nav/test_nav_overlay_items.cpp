@@ -43,6 +43,7 @@
 #include "support/ais_pool_double.h"
 #include "support/nav_doubles.h"
 #include "support/nav_task_doubles.h"
+#include "support/nav_view.h"
 #include "support/test_bitmap.h"
 
 // The colour table (gfx/raster/color.h, whose motor colour names the recorded-track store also defines).
@@ -78,17 +79,7 @@ class NavItems : public ::testing::Test {
     ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
     for (int i = 0; i < GR_PALETTE_ENTRIES; i++) s_aPalette[i] = static_cast<U16>(0x1000 + i);
     gr_SetColorPalette(s_aPalette, GR_PALETTE_ENTRIES);
-    TEST_vBitmapOver(&bitmap, &store, W, H);
-    nvi.pBitmap = &bitmap;
-    gr_InitGC(&nvi.GrContext, PIXELDIM{W, H}, bitmap.pBuffer);
-    gr_SetPatternStatus(&nvi.GrContext, FALSE);
-    gr_SetClipArea(&nvi.GrContext, 0, 0, W, H);
-    nvi.CenterOffset = POINT{200, 150};
-    nvi.RotContext.IntCosAngle = 1024;
-    nvi.nPixelsPerMMM = 1 << 20;  // a pixel a metre: L is 1024 m
-    nvi.nChartScale = 12;
-    nvi.nWindowWidth = W;
-    nvi.nWindowHeight = H;
+    TEST_vNavViewOver(&nvi, &bitmap, &store, W, H, 1 << 20, 12);  // a pixel a metre: L is 1024 m
     s_lines.clear();
     T_NAV_OVERLAY_vSetObserver(observe);
     for (FOURCHARID id : {FCID("SNWD"), FCID("SNWP"), FCID("ISPD"), FCID("SPAL"), FCID("CCNC"), FCID("INIP"),

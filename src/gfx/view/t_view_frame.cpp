@@ -86,11 +86,17 @@ void s_vLine(BITMAP* pBitmap, U32 u32Entry, S32 x0, S32 y0, S32 x1, S32 y1) {
   G_LINE_vDraw(pBitmap, s_color(u32Entry), &a, &b);
 }
 
+// Every call of a layer's draw: under the draw's lock, while the view task holds no lock of
+// its own (RES_VIEW_LIST is not held across a frame).
+void s_vDraw(BITMAP* pBitmap, const LAYER_ITEM* pItem) {
+  U_VIEW_vCallDraw(pItem->pDrawFunction, pBitmap, &s_windowSpec);
+}
+
 void s_vCallLayer(BITMAP* pBitmap, const LAYER_ITEM* pItem) {
   s_windowSpec.drawWindowType = pItem->eSplit;
   s_windowSpec.drawWindow = T_VIEW_paneGeometry(pBitmap, pItem);
   s_windowSpec.u32User = pItem->user;
-  if (pItem->pDrawFunction != nullptr) pItem->pDrawFunction(pBitmap, &s_windowSpec);
+  s_vDraw(pBitmap, pItem);
 }
 
 // The arrow in the active pane drawn last (its rectangle is in s_windowSpec).
@@ -263,7 +269,7 @@ void T_VIEW_vHandleViewUpdateTimer(void) {
     for (LAYER_ITEM* p = T_VIEW_pListHead(); p != nullptr; p = p->next) {
       if (p->layer != ALARM_LAYER && p->layer != MMC_MESSAGE_LAYER && p->layer != MMC_VENDOR_MESSAGE) continue;
       s_windowSpec.u32User = p->user;
-      if (p->pDrawFunction != nullptr) p->pDrawFunction(pBitmap, &s_windowSpec);
+      s_vDraw(pBitmap, p);
     }
     H_DISPLAY_vDisplayBitmap(pBitmap);
     G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);

@@ -1,14 +1,35 @@
 // Client calls of the view task: each posts one message to the mailbox named by "TVUE".
 #include "gfx/view/u_view.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
+#include "core/service/l_mutex.h"
 #include "core/service/l_task.h"
 #include "core/service/log_me.h"
 
 namespace {
+
+// The named draw locks. Namers append under a leaf lock of this module (nothing is called while
+// it is held); readers (the view task every frame) read without it: a slot's lock is stored
+// before its draw, and the count after both.
+struct DRAW_LOCK {
+  std::atomic<DRAW_FUNCTION*> pfnDraw{nullptr};
+  std::atomic<RESOURCE> res{VIEW_NO_DRAW_LOCK};
+};
+std::mutex s_drawLockMutex;
+DRAW_LOCK s_aDrawLocks[VIEW_DRAW_LOCKS];
+std::atomic<U32> s_u32DrawLocks{0};
+
+// The slot of a draw among the first u32Count, or u32Count.
+U32 s_u32DrawSlot(DRAW_FUNCTION* pfnDraw, U32 u32Count) {
+  U32 i = 0;
+  while (i < u32Count && s_aDrawLocks[i].pfnDraw.load(std::memory_order_acquire) != pfnDraw) i++;
+  return i;
+}
 
 // A zeroed message block. The menu task registers and removes its layers while it holds the menu
 // lock, and must never wait for a pool block there: it takes one only when one is free, and
@@ -73,6 +94,57 @@ BOOLEAN s_bSendRemoval(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation) {
 }
 
 }  // namespace
+
+BOOLEAN U_VIEW_bNameDrawLock(DRAW_FUNCTION* pfnDraw, RESOURCE res) {
+  if (pfnDraw == nullptr) return FALSE;
+  BOOLEAN bNamed = FALSE;
+  RESOURCE resBefore = VIEW_NO_DRAW_LOCK;
+  {
+    std::lock_guard<std::mutex> lock(s_drawLockMutex);
+    const U32 u32Count = s_u32DrawLocks.load(std::memory_order_relaxed);
+    const U32 i = s_u32DrawSlot(pfnDraw, u32Count);
+    if (i < u32Count) {
+      resBefore = s_aDrawLocks[i].res.load(std::memory_order_relaxed);
+      bNamed = resBefore == res ? TRUE : FALSE;
+    } else if (i < VIEW_DRAW_LOCKS) {
+      s_aDrawLocks[i].res.store(res, std::memory_order_relaxed);
+      s_aDrawLocks[i].pfnDraw.store(pfnDraw, std::memory_order_release);
+      s_u32DrawLocks.store(u32Count + 1, std::memory_order_release);
+      bNamed = TRUE;
+    }
+  }
+  if (!bNamed)
+    log_me("[%d]%s: draw lock %d refused (named before: %d, table of %u)", __LINE__, __func__, static_cast<int>(res),
+           static_cast<int>(resBefore), static_cast<unsigned>(VIEW_DRAW_LOCKS));
+  return bNamed;
+}
+
+RESOURCE U_VIEW_resDrawLock(DRAW_FUNCTION* pfnDraw) {
+  if (pfnDraw == nullptr) return VIEW_NO_DRAW_LOCK;
+  const U32 u32Count = s_u32DrawLocks.load(std::memory_order_acquire);
+  const U32 i = s_u32DrawSlot(pfnDraw, u32Count);
+  return i < u32Count ? s_aDrawLocks[i].res.load(std::memory_order_relaxed) : VIEW_NO_DRAW_LOCK;
+}
+
+void U_VIEW_vCallDraw(DRAW_FUNCTION* pfnDraw, BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
+  if (pfnDraw == nullptr) return;
+  const RESOURCE res = U_VIEW_resDrawLock(pfnDraw);
+  if (res == VIEW_NO_DRAW_LOCK) {
+    pfnDraw(pBitmap, pSpec);
+    return;
+  }
+  L_MUTEX_SCOPE lock(res);
+  pfnDraw(pBitmap, pSpec);
+}
+
+void U_VIEW_vForgetDrawLocks(void) {
+  std::lock_guard<std::mutex> lock(s_drawLockMutex);
+  const U32 u32Count = s_u32DrawLocks.exchange(0, std::memory_order_acq_rel);
+  for (U32 i = 0; i < u32Count; i++) {
+    s_aDrawLocks[i].pfnDraw.store(nullptr, std::memory_order_relaxed);
+    s_aDrawLocks[i].res.store(VIEW_NO_DRAW_LOCK, std::memory_order_relaxed);
+  }
+}
 
 BOOLEAN U_VIEW_bRegisterLayer(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
                               FOURCHARID fcidControl, BOOLEAN bDefaultState, DB_TEXT_TABLE pPlaybackString,

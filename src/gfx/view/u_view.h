@@ -43,6 +43,13 @@ typedef WINDOW_SPECIFICATION* WINDOW_SPECIFICATION_POINTER;
 // A layer's draw callback; it runs on the view task's thread.
 typedef void DRAW_FUNCTION(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 
+// The draw lock of a draw callback: the lock (RES_*) of the area whose state the draw reads.
+// The view task holds it around every call of the draw, whichever task registered it and in
+// whichever view, and the owner takes it for every write of that state (or publishes a copy under
+// it). VIEW_NO_DRAW_LOCK: the draw reads nothing another task writes unlocked (only atomics, its
+// own task's state, or copies it takes under the owner's lock itself).
+constexpr RESOURCE VIEW_NO_DRAW_LOCK = 0;
+
 // CMD_ID_REGISTER_LAYER.
 struct MSG_REGISTER_LAYER {
   GENERIC_MESSAGE header;
@@ -74,6 +81,21 @@ struct MSG_LAYER_FROM_HOT {
   GENERIC_MESSAGE header;
   LAYER_ID layer;
 };
+
+// Names the draw lock of a draw callback. The area that owns the state the draw reads names it
+// once, before its task first writes that state (other areas may register the draw in their
+// views: the lock goes with the draw, not with the registration). Naming a draw again with the
+// same lock is a no-op; with another lock, or beyond VIEW_DRAW_LOCKS draws, it is refused (FALSE,
+// logged). Any task may call these.
+constexpr U32 VIEW_DRAW_LOCKS = 64;
+BOOLEAN U_VIEW_bNameDrawLock(DRAW_FUNCTION* pfnDraw, RESOURCE res);
+// The draw lock named for a draw; VIEW_NO_DRAW_LOCK when none was. Lock-free.
+RESOURCE U_VIEW_resDrawLock(DRAW_FUNCTION* pfnDraw);
+// Calls a draw under its draw lock: the view task's frames and every other caller of a layer's
+// draw go through this.
+void U_VIEW_vCallDraw(DRAW_FUNCTION* pfnDraw, BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
+// Forgets every named draw lock (tests).
+void U_VIEW_vForgetDrawLocks(void);
 
 // Post a registration or removal to the view task ("TVUE"); FALSE (nothing sent) while the
 // view task's mailbox item is missing or invalid. The sender is not told whether the view

@@ -656,9 +656,13 @@ void s_vRoveloNavigation(NAV_VIEW_INFO* pNVI) {
 }
 }  // namespace
 
+// The two passes run on the view task (the chart's perspective layer) and on the 3D task (its
+// frame's overlay); each holds the navigation overlay's lock, RES_NAV_DATA, for its whole run, so
+// the store and the overlay's own state (the compass's top edge, s_u32BirdeyeEdge, which the boat
+// arrow reads) are never read or written by both at once.
 void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr || (!pNVI->bRederudiRender && pNVI->nEyeOffsetMM <= 0)) return;
-  L_MUTEX_LockWait(RES_NAV_DATA);
+  L_MUTEX_SCOPE lock(RES_NAV_DATA);
   s_vRings(pNVI);
   T_NAV_vRenderPerspectiveWaypointGrid(pNVI);
   s_vLimits(pNVI);
@@ -667,12 +671,12 @@ void T_NAV_vDrawHighwayOverlay(NAV_VIEW_INFO* pNVI) {
   s_vWaypoints(pNVI);
   s_vAis(pNVI);
   s_vRoveloNavigation(pNVI);
-  L_MUTEX_Unlock(RES_NAV_DATA);
   s_vBoatArrow(pNVI);
 }
 
 void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO* pNVI) {
   if (pNVI == nullptr || pNVI->pBitmap == nullptr) return;
+  L_MUTEX_SCOPE lock(RES_NAV_DATA);
   S32 M = 0;
   U32 u32Unit = 0;
   float fVar = 0;
@@ -736,5 +740,11 @@ void T_NAV_vDrawHighwayCompass(NAV_VIEW_INFO* pNVI) {
   }
 }
 
-void T_NAV_HIGHWAY_vResetEdgeForTest(void) { s_u32BirdeyeEdge = 600; }
-U32 T_NAV_HIGHWAY_u32Edge(void) { return s_u32BirdeyeEdge; }
+void T_NAV_HIGHWAY_vResetEdgeForTest(void) {
+  L_MUTEX_SCOPE lock(RES_NAV_DATA);
+  s_u32BirdeyeEdge = 600;
+}
+U32 T_NAV_HIGHWAY_u32Edge(void) {
+  L_MUTEX_SCOPE lock(RES_NAV_DATA);
+  return s_u32BirdeyeEdge;
+}

@@ -23,6 +23,13 @@
 #include "sonar/history/t_n_history_int.h"
 #include "sonar/sonar_seams.h"
 #include "sonar/history/views/t_n_history_zoomwin.h"
+#include "sonar/history/t_n_history_2d.h"
+#include "sonar/history/ppi/t_n_history_ppi.h"
+#include "sonar/history/views/t_n_history_combo.h"
+#include "sonar/history/views/t_n_history_dialogs.h"
+#include "sonar/history/views/t_n_history_down_views.h"
+#include "sonar/history/views/t_n_history_side_view.h"
+#include "sonar/history/views/t_n_history_zoom_view.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_process_acc.h"
 #include "sonar/process/s_depthalarm.h"
@@ -309,16 +316,38 @@ COLOR colorBlend83(COLOR OriginalColor, U32, BOOLEAN bNoiseTooHigh) {
   return bNoiseTooHigh ? BackGroundColor.load() : OriginalColor;
 }
 
+void T_N_HISTORY_vNameDrawLocks(void) {
+  static DRAW_FUNCTION* const apfnDraws[] = {
+      T_N_HISTORY_vDrawFullScreenSonar,      T_N_HISTORY_vDrawSonarSplit,
+      T_N_HISTORY_vDrawDualBeamView,         T_N_HISTORY_vDrawSonarFlasherSplit,
+      T_N_HISTORY_vDrawVexaDigitsScreenSonar, T_N_HISTORY_vDrawZoomSonar,
+      T_N_HISTORY_vDrawZoomSonarFlasherSplit, T_N_HISTORY_vDrawDaviDevuzav,
+      T_N_HISTORY_vDrawDaviDevuzavSplit,     T_N_HISTORY_vDrawDaviDevuzavHalfHorizontal,
+      T_N_HISTORY_vDrawDaviDevuzavSonarSplit, T_N_HISTORY_vDrawSplit2DAndDaviDevuzav,
+      T_N_HISTORY_vDrawVerticalScrollView,   T_N_HISTORY_vDrawSidescanSonarSplit,
+      T_N_HISTORY_vDrawSidescanDaviDevuzavSplit, T_N_HISTORY_vDrawComboViewSonarOverlay,
+      T_N_HISTORY_vDrawComboViewDIOverlay,   T_N_HISTORY_vDrawPPIDisplay,
+      T_N_HISTORY_vRenderSiEnhance,          T_N_HISTORY_vRenderDiEnhance,
+      T_N_HISTORY_vRenderSweepEnhance};
+  for (DRAW_FUNCTION* pfnDraw : apfnDraws) U_VIEW_bNameDrawLock(pfnDraw, RES_S_INFO);
+}
+
 void T_N_HISTORY_vStart(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_N_HISTORY_vMain", static_cast<long>(syscall(SYS_gettid)));
+  T_N_HISTORY_vNameDrawLocks();
   s_vResetGrayScaleIndexTables();
   t_n_history::vRegisterDatabaseItems(FALSE);
-  T_N_HISTORY_vCheckDataBoxes(FALSE);
-  T_N_HISTORY_COPIES& c = *T_N_HISTORY_pCopies();
-  c.bVexaImagingCapable = S_TRANSDUCER_bVexaImagingSupportedByModel();
-  c.u32SupportedBeams = S_TRANSDUCER_u32GetBeamsSupportedByModel();
   s_vAllocateTimers();
-  s_vBuildHistory();
+  {
+    // The windows, beams and copies built here are what the sonar panes draw under RES_S_INFO
+    // (their draw lock); the view task may draw them (and lay the windows out) from now on.
+    L_MUTEX_SCOPE info(RES_S_INFO);
+    T_N_HISTORY_vCheckDataBoxes(FALSE);
+    T_N_HISTORY_COPIES& c = *T_N_HISTORY_pCopies();
+    c.bVexaImagingCapable = S_TRANSDUCER_bVexaImagingSupportedByModel();
+    c.u32SupportedBeams = S_TRANSDUCER_u32GetBeamsSupportedByModel();
+    s_vBuildHistory();
+  }
   gbSonarWindowsSetup = TRUE;
   L_SEMA_Signal(SEMA_TNHIST_WAIT);
   s_vWaitForItem(FCID("TVUE"));

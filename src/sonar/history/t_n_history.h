@@ -62,6 +62,10 @@ void T_N_HISTORY_vMain(void);
 // The start without the loop (steps 1-10), one message, one semaphore: the entry uses them and
 // tests drive the task through them on one thread.
 void T_N_HISTORY_vStart(void);
+// Names RES_S_INFO as the draw lock of every sonar pane and dialog draw (they read the windows'
+// lay-out, SonarViewInfo and the copies, which the history task writes under it); the start
+// does it first, before anything they read is written.
+void T_N_HISTORY_vNameDrawLocks(void);
 void T_N_HISTORY_vHandleMessage(void* pMessage);
 void T_N_HISTORY_vHandleSemaphore(SEMA sema);
 // The zero-terminated list the next pass waits on: the mailbox alone (sonar off and no network

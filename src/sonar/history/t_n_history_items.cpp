@@ -198,6 +198,9 @@ void t_n_history::vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   // 1. The run state.
   U32 u32State = 0;
   while (!s_bLoadU32("CCST", &u32State)) T_N_HISTORY_vSleep(1);
+  // The copies and SonarViewInfo written below are what the sonar panes draw (their draw lock is
+  // RES_S_INFO) and what the process task's column adder reads: all of it under the lock.
+  L_MUTEX_SCOPE info(RES_S_INFO);
   // 2.
   s_P = bForceFactoryDefaults ? P_NORMAL : P_DEFAULT_SETTING;
 
@@ -283,28 +286,20 @@ void t_n_history::vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   s_vBool("SSBL", FALSE, s_tBottomLock);
   const float fBottomRange = s_fDepth(15.0, 5.0);
   s_vFloat("SSBR", fBottomRange, D_DEPTH, s_tBottomRange);
-  // The sonar view's settings below are read by the process task's column adder under
-  // RES_S_INFO (a factory reset rewrites them while it pings); each write is a short hold.
-  L_MUTEX_LockWait(RES_S_INFO);
   SonarViewInfo.fBottomRange = fBottomRange;
-  L_MUTEX_Unlock(RES_S_INFO);
   s_vS32("SSZB", 25, nullptr, D_PERCENT);
   c.s32ZoomBias = 25;
   s_vU32("SSWF", 140, s_tPalebarLevel);
   c.u8PalebarLevel = 140;
 
   // 7. Depth units: feet on every model; a domestic model takes feet or fathoms only.
-  L_MUTEX_LockWait(RES_S_INFO);
   SonarViewInfo.unitsDepth = U_FEET;
-  L_MUTEX_Unlock(RES_S_INFO);
   s_vU32("SUDP", U_FEET, s_tUnitsDepth, D_UNITS);
   s_vU32("YUDP", U_FEET, s_tUnitsDepth, D_UNITS);
   const UNIT_TYPE valid[] = {U_FEET, U_FATHOMS};
   H_DATABASE_vCheckForValidUnits(FCID("YUDP"), valid, 2, U_FEET);
   // 8. The smallest depth span (the unit copy is feet here).
-  L_MUTEX_LockWait(RES_S_INFO);
   SonarViewInfo.fMinDepthRangeDifference = static_cast<float>(dConvertToInternal(10.0, D_DEPTH, U_FEET));
-  L_MUTEX_Unlock(RES_S_INFO);
 
   // 9.
   s_vU32("SSSP", 5, s_tChartSpeed);
