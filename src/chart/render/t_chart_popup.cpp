@@ -16,6 +16,7 @@
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
+#include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "gfx/raster/color.h"
 #include "gfx/raster/g_box.h"
@@ -84,7 +85,11 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pScreen, WINDOW_SPECIFICATION* psWi
     return;
   }
   CHART_BITMAP_STATE& state = s_stateMain;
-  s_ChartInPopupWindowCenterMM = *pChartCenterPosition;
+  {
+    // The chart task renders the popup's image around it (T_CHART_bBackgroundRender).
+    L_MUTEX_SCOPE images(RES_CHART_IMAGES);
+    s_ChartInPopupWindowCenterMM = *pChartCenterPosition;
+  }
   const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
   s_bReported = true;
   s_report = T_CHART_POPUP_REPORT{};

@@ -76,6 +76,8 @@ extern std::atomic<U8> s_u8SoundmeshUserDataAlpha, s_u8SoundmeshUserDataAlphaR;
 extern std::atomic<U32> s_eChartDataBoxOption;
 extern BOOLEAN s_bGrabInstaneousHeading;
 extern float s_fGrabInstaneousHeading;
+// The centre of the chart in a popup window: written by the popup's draw (view task), read by the
+// chart task's popup render; both under RES_CHART_IMAGES.
 extern POINT s_ChartInPopupWindowCenterMM;
 extern BOOLEAN s_bSlotLeftInserted, s_bSlotRightInserted;  // card present in slot 0 / 1
 extern BOOLEAN s_bCorvale;                                  // internal flash holds the Corvale charts

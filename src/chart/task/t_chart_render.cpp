@@ -423,6 +423,7 @@ BOOLEAN T_CHART_bBackgroundRender(U32 nChartScale, CHART_TYPE eChartType) {
   S32 nCursorLat = 0, nCursorLon = 0;
   float fCursorHeading = 0;
   if (eChartType == CHART_TYPE_POPUP) {
+    L_MUTEX_SCOPE images(RES_CHART_IMAGES);
     nvi.ptCenterMM = s_ChartInPopupWindowCenterMM;
   } else if (bCursorPane && H_DATABASE_bFetchBoolean(FCID("ICAC"), &bCursor, nullptr, nullptr) && bCursor &&
              s_bFetchS32("ICLT", &nCursorLat) && s_bFetchS32("ICLN", &nCursorLon) &&

@@ -10,10 +10,13 @@
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/service/log_me.h"
+#include "core/gen/service_tables.h"
 #include "core/store/h_language.h"
 #include "nav/manager/t_nav_group_dir.h"
 #include "nav/manager/t_nav_group_draw.h"
 #include "nav/manager/t_nav_group_text.h"
+#include "nav/manager/t_nav_group_track.h"
+#include "nav/manager/t_nav_group_wpt.h"
 #include "nav/nav_seams.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/task/t_nav_cursor.h"
@@ -26,6 +29,7 @@
 #include "ui/dialog/t_messagebox.h"
 #include "ui/info/t_info_layers.h"
 #include "ui/keys/u_keyboard.h"
+#include "gfx/view/u_view.h"
 
 NAV_GROUP_MANAGER g_NavGroup;
 
@@ -91,7 +95,13 @@ void T_NAV_GROUP_vResetState(void) {
   T_NAV_GROUP_vResetRouteState();
 }
 
+void T_NAV_GROUP_vNameDrawLocks(void) {
+  for (DRAW_FUNCTION* pfnDraw : {T_NAV_GROUP_vRender, T_NAV_GROUP_vWaypointSettingsRender, T_NAV_GROUP_vRoveloSettingsRender})
+    U_VIEW_bNameDrawLock(pfnDraw, RES_NAV_DATA);
+}
+
 void T_NAV_GROUP_vSetup(void) {
+  T_NAV_GROUP_vNameDrawLocks();
   {
     LOCK lock;
     NAV_SEAM(T_MENU_vUpdateActivateMenu)(MAIN_GRP_MENU);

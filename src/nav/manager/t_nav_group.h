@@ -148,6 +148,9 @@ struct NAV_GROUP_MANAGER {
 extern NAV_GROUP_MANAGER g_NavGroup;
 
 // ---- Opening, closing, queries (navigation task)
+// Names RES_NAV_DATA as the draw lock of the manager's layer draws (the list and the two settings
+// windows): the view task draws them holding it. Called by the opening before anything is drawn.
+void T_NAV_GROUP_vNameDrawLocks(void);
 void T_NAV_GROUP_vSetup(void);
 void T_NAV_GROUP_vReset(U32 u32Priority);
 void T_NAV_GROUP_vShutdown(void);

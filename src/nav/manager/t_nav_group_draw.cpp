@@ -460,9 +460,13 @@ void T_NAV_GROUP_vDrawMainFrame(BITMAP* b, WINDOW_SPECIFICATION* pWindow) {
   s_vText(b, 35, x0 + 10, 13, s_pBold(), g.strInstructionText);
 }
 
+// The view task calls it holding its draw lock RES_NAV_DATA (T_NAV_GROUP_vNameDrawLocks); the lock
+// is taken again here (it nests) for the tools that draw the manager themselves. Everything read
+// of the state, the closed manager's STATE_SLEEP included, is read under it.
 void T_NAV_GROUP_vRender(BITMAP* b, WINDOW_SPECIFICATION* pWindow) {
-  if (g.InputState == STATE_SLEEP || b == nullptr) return;
-  L_MUTEX_LockWait(RES_NAV_DATA);
+  if (b == nullptr) return;
+  L_MUTEX_SCOPE lock(RES_NAV_DATA);
+  if (g.InputState == STATE_SLEEP) return;
   s_report = {};
   const U16 cur = g.u16CurrentGroupID;
   const bool bKeep = NAV_bIsGroupLink(cur) ? T_NAV_GROUP_bReachesRoot(cur) != FALSE : true;
@@ -484,7 +488,6 @@ void T_NAV_GROUP_vRender(BITMAP* b, WINDOW_SPECIFICATION* pWindow) {
     g.pPopupAlarmWindow->window.pDrawFunc(&g.pPopupAlarmWindow->window, b);
   if (g.pPopupWindow != nullptr && g.pPopupWindow->bActive && g.pPopupWindow->pDrawFunc != nullptr)
     g.pPopupWindow->pDrawFunc(g.pPopupWindow, b);
-  L_MUTEX_Unlock(RES_NAV_DATA);
 }
 
 static void s_vDrawNote(POPUP_WINDOW* pWindow, BITMAP* b, JUSTIFICATION eText) {

@@ -405,6 +405,7 @@ void T_NAV_GROUP_vStandAloneRoveloWindow(void) {
   NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                                      REGISTER_DIALOG_BOX);
   NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  T_NAV_GROUP_vNameDrawLocks();
   NAV_SEAM(U_VIEW_bRegisterLayer)(T_NAV_GROUP_vRoveloSettingsRender, NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0, TRUE,
                                   nullptr, nullptr, nullptr);
   LOCK lock;

@@ -3,6 +3,7 @@
 #include "nav/task/t_nav_goto.h"
 #include "nav/nav_seams.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "core/gen/service_tables.h"
@@ -93,7 +94,10 @@ TABLE Follow_Contour = U_WSTRING_ENGLISH_TEXTS("Follow the Contour");
 constexpr U8 KEEPFIX_ICON = 71;
 constexpr U32 NAV_MODE_FOLLOW_CONTOUR = 9;
 
-BOOLEAN s_bGoToMenu = FALSE;
+// The Go To menu is open: set by the navigation task as it opens the menu, cleared by the menu
+// task as it closes it and by the navigation task's MOB start. A lone flag: nothing else must agree
+// with it.
+std::atomic<bool> s_bGoToMenu{false};
 BOOLEAN s_bSonarCursorView = FALSE;
 // The entry list of the open info menu (the menu task reads it after the call).
 DB_TEXT_TABLE s_apInfoEntries[24];
@@ -327,7 +331,8 @@ void T_NAV_FTC_vClearSelections(void) {
 }
 
 void T_NAV_GOTO_vReset(void) {
-  s_bGoToMenu = s_bSonarCursorView = FALSE;
+  s_bGoToMenu.store(false);
+  s_bSonarCursorView = FALSE;
   for (S32& r : s_aRoutesUnderCursor) r = -1;
   L_MUTEX_LockWait(RES_NAV_DATA);
   s_tFTCData = NAV_FTC_DATA{};
@@ -338,8 +343,8 @@ void T_NAV_GOTO_vReset(void) {
   s_bInGoToContourMenu = s_bChartRefreshReqd = FALSE;
 }
 
-void T_NAV_vClearGoToMenu(void) { s_bGoToMenu = FALSE; }
-BOOLEAN T_NAV_GOTO_bGoToMenuOpen(void) { return s_bGoToMenu; }
+void T_NAV_vClearGoToMenu(void) { s_bGoToMenu.store(false); }
+BOOLEAN T_NAV_GOTO_bGoToMenuOpen(void) { return s_bGoToMenu.load() ? TRUE : FALSE; }
 
 void T_NAV_GOTO_vRegisterInfoMenu(void) {
   U_MENU_bRegisterInfoActionMenu(GoTo_Position, GoTo_Menu, MENU_GO_TO_WAYPOINT, T_NAV_vGoToWaypointInMenu, FALSE,
@@ -510,7 +515,7 @@ void T_NAV_vHandleGoTo_Common(BOOLEAN bFTC, BOOLEAN bIpActive, BOOLEAN bActiveCu
                                          T_NAV_vSkipNextWaypoint, TRUE, M_BASIC);
   }
   U_MENU_ActivateFloatingMenu(Go_To);
-  s_bGoToMenu = TRUE;
+  s_bGoToMenu.store(true);
 }
 
 void T_NAV_vHandleGoTo_GoToCursorPosition(void) {
