@@ -1,0 +1,138 @@
+// The wireless remote's data-box page on two threads as in the unit: the view task draws the page
+// as its frames do (U_VIEW_vCallDraw, under the draw lock the remote's task names at its start)
+// while the remote's task takes the remote's heartbeats (the battery) and the data-box key (the
+// page). Under ThreadSanitizer the pair is free of data races.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "accessories/btremote/t_btremote.h"
+#include "accessories/btremote/t_btremote_int.h"
+#include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/store/h_database.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/raster/color.h"
+#include "gfx/text/g_truetype.h"
+#include "gfx/view/u_view.h"
+#include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_parse.h"
+#include "support/btremote_doubles.h"
+#include "support/service_fixture.h"
+#include "support/test_bitmap.h"
+
+namespace {
+
+constexpr S32 DATABOX = 4;
+
+void s_vDrain(void) {
+  while (void* m = L_MBOX_Receive(M_BT_REMOTE)) T_BTREMOTE_vHandleMessage(m);
+}
+void s_vPost(void* m) {
+  L_MBOX_Send(M_BT_REMOTE, m, NORMAL_PRIORITY, 0);
+  s_vDrain();
+}
+void s_vGeneric(REMOTE_MSG_TYPE type, U8 value) {
+  auto* m = static_cast<MSG_BLUETOOTH_REMOTE_GENERIC*>(H_MEMORY_pvCalloc(1, sizeof(MSG_BLUETOOTH_REMOTE_GENERIC)));
+  m->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_RX;
+  m->eMsgtype = type;
+  m->u8Value = value;
+  s_vPost(m);
+}
+void s_vStatus(const char* text) {
+  auto* m = static_cast<MSG_BLUETOOTH_REMOTE_STATUS*>(H_MEMORY_pvCalloc(1, sizeof(MSG_BLUETOOTH_REMOTE_STATUS)));
+  m->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_RX;
+  m->eMsgtype = BLUETOOTH_TYPE_STATUS;
+  m->eStatusType = 1;
+  memcpy(m->au8Status, text, strlen(text));
+  s_vPost(m);
+}
+void s_vButton(S32 key, S32 state, U32 ms) {
+  auto* m = static_cast<MSG_BLUETOOTH_REMOTE_BUTTON*>(H_MEMORY_pvCalloc(1, sizeof(MSG_BLUETOOTH_REMOTE_BUTTON)));
+  m->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_RX;
+  m->eMsgtype = BLUETOOTH_TYPE_BUTTON;
+  m->eRemoteKey = key;
+  m->eRemoteKeyState = state;
+  m->u32Timestamp = ms;
+  s_vPost(m);
+}
+void s_vMailbox(const char (&id)[5], U32 mbox) {
+  H_DATABASE_bUpdateEverythingU32(FCID(id), mbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+}
+
+class BtRemoteDrawRace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEST_vServiceInit();
+    H_DATABASE_vInit();
+    ASSERT_TRUE(G_TRUETYPE_bInit());
+    COLOR_vSetStandardPalette();
+    G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+    U_VIEW_vForgetDrawLocks();
+    TEST_BTREMOTE_vInstallDoubles();
+    s_vMailbox("TMNU", M_MENU);
+    s_vMailbox("TVUE", M_VIEWKEY);
+    s_vMailbox("TKBD", M_KEYB);
+    H_DATABASE_bUpdateEverythingS32(FCID("CVEW"), 21, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_BTREMOTE_vStart();
+    s_vDrain();
+    s_vGeneric(BLUETOOTH_TYPE_HELLO, 0);
+    s_vStatus("05");
+    TEST_BTREMOTE_vClear();
+  }
+  void TearDown() override {
+    s_vDrain();
+    T_BTREMOTE_vReset();
+    TEST_BTREMOTE_vRemoveDoubles();
+    while (void* m = L_MBOX_Receive(M_BT_REMOTE)) H_MEMORY_vDumpMail(m);
+    U_VIEW_vForgetDrawLocks();
+  }
+};
+
+TEST_F(BtRemoteDrawRace, TheTaskTakesHeartbeatsAndPageKeysWhileTheViewDrawsThePage) {
+  // The task names the page's lock at its start, before it writes anything the draw reads.
+  ASSERT_EQ(U_VIEW_resDrawLock(T_BTREMOTE_vDrawRemoteInfoLayer), RES_BT_REMOTE);
+  U32 ms = 0;
+  s_vButton(DATABOX, 1, ms);
+  s_vButton(DATABOX, 0, ms += 100);
+  T_BTREMOTE_STATUS status;
+  T_BTREMOTE_vGetStatus(&status);
+  ASSERT_TRUE(status.bDataBarDisplayOn);
+  std::atomic<bool> writing{true};
+  std::atomic<U32> draws{0};
+  std::thread viewTask([&] {
+    std::vector<U32> store(1024 * 600 / 2);
+    BITMAP bitmap;
+    TEST_vBitmapOver(&bitmap, &store, 1024, 600);
+    WINDOW_SPECIFICATION spec{};
+    while (writing.load()) {
+      U_VIEW_vCallDraw(T_BTREMOTE_vDrawRemoteInfoLayer, &bitmap, &spec);
+      draws++;
+    }
+  });
+  constexpr U32 kRounds = 10000;
+  for (U32 r = 0; r < kRounds; r++) {
+    if (r % (kRounds / 20) == 0) {
+      const U32 before = draws.load();
+      EXPECT_TRUE(TEST_WaitFor("a draw of the data-box page", [&] { return draws.load() > before; }, 60000));
+    }
+    if (r % 10 == 0) {
+      s_vButton(DATABOX, 1, ms += 1000);  // the page turned
+      s_vButton(DATABOX, 0, ms += 100);
+    } else {
+      s_vGeneric(BLUETOOTH_TYPE_HEARTBEAT, static_cast<U8>(r % 101));
+    }
+    TEST_BTREMOTE_vClear();
+  }
+  writing.store(false);
+  viewTask.join();
+  EXPECT_GE(draws.load(), 20u);
+  T_BTREMOTE_vGetStatus(&status);
+  EXPECT_TRUE(status.bDataBarDisplayOn);
+}
+
+}  // namespace
