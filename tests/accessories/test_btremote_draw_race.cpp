@@ -4,10 +4,7 @@
 // page). Under ThreadSanitizer the pair is free of data races.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
-#include <thread>
-#include <vector>
 
 #include "accessories/btremote/t_btremote.h"
 #include "accessories/btremote/t_btremote_int.h"
@@ -22,8 +19,8 @@
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_parse.h"
 #include "support/btremote_doubles.h"
+#include "support/draw_race.h"
 #include "support/service_fixture.h"
-#include "support/test_bitmap.h"
 
 namespace {
 
@@ -102,24 +99,8 @@ TEST_F(BtRemoteDrawRace, TheTaskTakesHeartbeatsAndPageKeysWhileTheViewDrawsThePa
   T_BTREMOTE_STATUS status;
   T_BTREMOTE_vGetStatus(&status);
   ASSERT_TRUE(status.bDataBarDisplayOn);
-  std::atomic<bool> writing{true};
-  std::atomic<U32> draws{0};
-  std::thread viewTask([&] {
-    std::vector<U32> store(1024 * 600 / 2);
-    BITMAP bitmap;
-    TEST_vBitmapOver(&bitmap, &store, 1024, 600);
-    WINDOW_SPECIFICATION spec{};
-    while (writing.load()) {
-      U_VIEW_vCallDraw(T_BTREMOTE_vDrawRemoteInfoLayer, &bitmap, &spec);
-      draws++;
-    }
-  });
-  constexpr U32 kRounds = 10000;
-  for (U32 r = 0; r < kRounds; r++) {
-    if (r % (kRounds / 20) == 0) {
-      const U32 before = draws.load();
-      EXPECT_TRUE(TEST_WaitFor("a draw of the data-box page", [&] { return draws.load() > before; }, 60000));
-    }
+  WINDOW_SPECIFICATION spec{};
+  const U32 draws = TEST_u32DrawRace(T_BTREMOTE_vDrawRemoteInfoLayer, spec, 10000, [&](U32 r) {
     if (r % 10 == 0) {
       s_vButton(DATABOX, 1, ms += 1000);  // the page turned
       s_vButton(DATABOX, 0, ms += 100);
@@ -127,10 +108,8 @@ TEST_F(BtRemoteDrawRace, TheTaskTakesHeartbeatsAndPageKeysWhileTheViewDrawsThePa
       s_vGeneric(BLUETOOTH_TYPE_HEARTBEAT, static_cast<U8>(r % 101));
     }
     TEST_BTREMOTE_vClear();
-  }
-  writing.store(false);
-  viewTask.join();
-  EXPECT_GE(draws.load(), 20u);
+  });
+  EXPECT_GE(draws, 20u);
   T_BTREMOTE_vGetStatus(&status);
   EXPECT_TRUE(status.bDataBarDisplayOn);
 }

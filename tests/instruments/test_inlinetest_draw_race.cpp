@@ -5,16 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
-#include <vector>
 
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "gfx/view/u_view.h"
 #include "instruments/inlinetest/t_inlinetest.h"
+#include "support/draw_race.h"
 #include "support/inlinetest_doubles.h"
 #include "support/service_fixture.h"
-#include "support/test_bitmap.h"
 
 namespace {
 
@@ -38,35 +36,21 @@ TEST_F(InlineTestDrawRace, TheTaskStepsTheDisplayTestWhileTheViewDrawsIt) {
   ASSERT_EQ(U_VIEW_resDrawLock(T_INLINETEST_vDrawTestLayer), RES_INLINETEST);
   TEST_InlineFeed("#t2,0\r");
   ASSERT_EQ(T_INLINETEST_pState()->eCurrentTest, TESTING_DISPLAY);
-  std::atomic<bool> writing{true};
-  std::atomic<U32> draws{0};
   std::atomic<U32> greens{0};  // frames of the colour the test starts with
-  std::thread viewTask([&] {
-    std::vector<U32> store(1024 * 600 / 2);
-    BITMAP bitmap;
-    TEST_vBitmapOver(&bitmap, &store, 1024, 600);
-    const U16* pPixels = reinterpret_cast<const U16*>(store.data());
-    while (writing.load()) {
-      U_VIEW_vCallDraw(T_INLINETEST_vDrawTestLayer, &bitmap, nullptr);
-      if (pPixels[512 * 300] == 0x07E0) greens++;
-      draws++;
-    }
-  });
-  constexpr U32 kRounds = 10000;
-  for (U32 r = 0; r < kRounds; r++) {
-    if (r % (kRounds / 20) == 0) {
-      const U32 before = draws.load();
-      EXPECT_TRUE(TEST_WaitFor("a draw of the test layer", [&] { return draws.load() > before; }, 60000));
-    }
-    if (r % 100 == 0) {
-      TEST_InlineFeed("#t2,0\r");  // the station starts the display test again
-    } else {
-      T_INLINETEST_vTimerTick();
-    }
-  }
-  writing.store(false);
-  viewTask.join();
-  EXPECT_GE(draws.load(), 20u);
+  WINDOW_SPECIFICATION spec{};
+  const U32 draws = TEST_u32DrawRace(
+      T_INLINETEST_vDrawTestLayer, spec, 10000,
+      [](U32 r) {
+        if (r % 100 == 0) {
+          TEST_InlineFeed("#t2,0\r");  // the station starts the display test again
+        } else {
+          T_INLINETEST_vTimerTick();
+        }
+      },
+      [&](const BITMAP& screen) {
+        if (static_cast<const U16*>(static_cast<const void*>(screen.pBuffer))[512 * 300] == 0x07E0) greens++;
+      });
+  EXPECT_GE(draws, 20u);
   EXPECT_GE(greens.load(), 1u);
 }
 

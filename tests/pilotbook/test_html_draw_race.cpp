@@ -4,8 +4,6 @@
 // ThreadSanitizer the pair is free of data races.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 #include "board/host/hostfs.h"
@@ -16,8 +14,8 @@
 #include "gfx/view/u_view.h"
 #include "pilotbook/t_html.h"
 #include "support/chart_render.h"
+#include "support/draw_race.h"
 #include "support/service_fixture.h"
-#include "support/test_bitmap.h"
 
 namespace {
 
@@ -36,26 +34,10 @@ TEST(HtmlDrawRace, TheBrowserIsSetUpWhileTheViewDrawsThePane) {
   // The task names the pane's lock at its start, before it writes anything the draw reads.
   ASSERT_EQ(U_VIEW_resDrawLock(T_HTML_vDrawHtmlView), RES_HTML);
   std::vector<U32> buffer0(1024 * HTML_BITMAP_ROWS / 2), buffer1(1024 * HTML_BITMAP_ROWS / 2);
-  std::atomic<bool> writing{true};
-  std::atomic<U32> draws{0};
-  std::thread viewTask([&] {
-    std::vector<U32> store(1024 * 600 / 2);
-    BITMAP screen;
-    TEST_vBitmapOver(&screen, &store, 1024, 600);
-    WINDOW_SPECIFICATION spec{};
-    spec.drawWindowType = SPLIT_RIGHT_WINDOW;
-    spec.drawWindow = WINDOW_LOCATION{512, 599, 1023, 0};
-    while (writing.load()) {
-      U_VIEW_vCallDraw(T_HTML_vDrawHtmlView, &screen, &spec);
-      draws++;
-    }
-  });
-  constexpr U32 kRounds = 10000;
-  for (U32 r = 0; r < kRounds; r++) {
-    if (r % (kRounds / 20) == 0) {
-      const U32 before = draws.load();
-      EXPECT_TRUE(TEST_WaitFor("a draw of the pane", [&] { return draws.load() > before; }, 60000));
-    }
+  WINDOW_SPECIFICATION spec{};
+  spec.drawWindowType = SPLIT_RIGHT_WINDOW;
+  spec.drawWindow = WINDOW_LOCATION{512, 599, 1023, 0};
+  const U32 draws = TEST_u32DrawRace(T_HTML_vDrawHtmlView, spec, 10000, [&](U32 r) {
     if (r % 100 == 99) {
       T_HTML_vReset();
     } else if (r % 2 == 0) {
@@ -65,11 +47,9 @@ TEST(HtmlDrawRace, TheBrowserIsSetUpWhileTheViewDrawsThePane) {
       T_HTML_vUpdateBrowserGraphicsContext(0);
     }
     s_vDropMail();
-  }
-  writing.store(false);
-  viewTask.join();
+  });
   s_vDropMail();
-  EXPECT_GE(draws.load(), 20u);
+  EXPECT_GE(draws, 20u);
   U_VIEW_vForgetDrawLocks();
 }
 
