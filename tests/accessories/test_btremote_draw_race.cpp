@@ -4,7 +4,6 @@
 // page). Under ThreadSanitizer the pair is free of data races.
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "accessories/btremote/t_btremote.h"
 #include "accessories/btremote/t_btremote_int.h"
@@ -17,7 +16,6 @@
 #include "gfx/text/g_truetype.h"
 #include "gfx/view/u_view.h"
 #include "instruments/nmea/t_nmea.h"
-#include "instruments/nmea/t_nmea_parse.h"
 #include "support/btremote_doubles.h"
 #include "support/draw_race.h"
 #include "support/service_fixture.h"
@@ -26,37 +24,6 @@ namespace {
 
 constexpr S32 DATABOX = 4;
 
-void s_vDrain(void) {
-  while (void* m = L_MBOX_Receive(M_BT_REMOTE)) T_BTREMOTE_vHandleMessage(m);
-}
-void s_vPost(void* m) {
-  L_MBOX_Send(M_BT_REMOTE, m, NORMAL_PRIORITY, 0);
-  s_vDrain();
-}
-void s_vGeneric(REMOTE_MSG_TYPE type, U8 value) {
-  auto* m = static_cast<MSG_BLUETOOTH_REMOTE_GENERIC*>(H_MEMORY_pvCalloc(1, sizeof(MSG_BLUETOOTH_REMOTE_GENERIC)));
-  m->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_RX;
-  m->eMsgtype = type;
-  m->u8Value = value;
-  s_vPost(m);
-}
-void s_vStatus(const char* text) {
-  auto* m = static_cast<MSG_BLUETOOTH_REMOTE_STATUS*>(H_MEMORY_pvCalloc(1, sizeof(MSG_BLUETOOTH_REMOTE_STATUS)));
-  m->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_RX;
-  m->eMsgtype = BLUETOOTH_TYPE_STATUS;
-  m->eStatusType = 1;
-  memcpy(m->au8Status, text, strlen(text));
-  s_vPost(m);
-}
-void s_vButton(S32 key, S32 state, U32 ms) {
-  auto* m = static_cast<MSG_BLUETOOTH_REMOTE_BUTTON*>(H_MEMORY_pvCalloc(1, sizeof(MSG_BLUETOOTH_REMOTE_BUTTON)));
-  m->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_RX;
-  m->eMsgtype = BLUETOOTH_TYPE_BUTTON;
-  m->eRemoteKey = key;
-  m->eRemoteKeyState = state;
-  m->u32Timestamp = ms;
-  s_vPost(m);
-}
 void s_vMailbox(const char (&id)[5], U32 mbox) {
   H_DATABASE_bUpdateEverythingU32(FCID(id), mbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
 }
@@ -76,13 +43,13 @@ class BtRemoteDrawRace : public ::testing::Test {
     s_vMailbox("TKBD", M_KEYB);
     H_DATABASE_bUpdateEverythingS32(FCID("CVEW"), 21, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     T_BTREMOTE_vStart();
-    s_vDrain();
-    s_vGeneric(BLUETOOTH_TYPE_HELLO, 0);
-    s_vStatus("05");
+    TEST_BTREMOTE_vDrain();
+    TEST_BTREMOTE_vGeneric(BLUETOOTH_TYPE_HELLO, 0);
+    TEST_BTREMOTE_vStatus("05");
     TEST_BTREMOTE_vClear();
   }
   void TearDown() override {
-    s_vDrain();
+    TEST_BTREMOTE_vDrain();
     T_BTREMOTE_vReset();
     TEST_BTREMOTE_vRemoveDoubles();
     while (void* m = L_MBOX_Receive(M_BT_REMOTE)) H_MEMORY_vDumpMail(m);
@@ -94,18 +61,18 @@ TEST_F(BtRemoteDrawRace, TheTaskTakesHeartbeatsAndPageKeysWhileTheViewDrawsThePa
   // The task names the page's lock at its start, before it writes anything the draw reads.
   ASSERT_EQ(U_VIEW_resDrawLock(T_BTREMOTE_vDrawRemoteInfoLayer), RES_BT_REMOTE);
   U32 ms = 0;
-  s_vButton(DATABOX, 1, ms);
-  s_vButton(DATABOX, 0, ms += 100);
+  TEST_BTREMOTE_vButton(DATABOX, 1, ms);
+  TEST_BTREMOTE_vButton(DATABOX, 0, ms += 100);
   T_BTREMOTE_STATUS status;
   T_BTREMOTE_vGetStatus(&status);
   ASSERT_TRUE(status.bDataBarDisplayOn);
   WINDOW_SPECIFICATION spec{};
   const U32 draws = TEST_u32DrawRace(T_BTREMOTE_vDrawRemoteInfoLayer, spec, 10000, [&](U32 r) {
     if (r % 10 == 0) {
-      s_vButton(DATABOX, 1, ms += 1000);  // the page turned
-      s_vButton(DATABOX, 0, ms += 100);
+      TEST_BTREMOTE_vButton(DATABOX, 1, ms += 1000);  // the page turned
+      TEST_BTREMOTE_vButton(DATABOX, 0, ms += 100);
     } else {
-      s_vGeneric(BLUETOOTH_TYPE_HEARTBEAT, static_cast<U8>(r % 101));
+      TEST_BTREMOTE_vGeneric(BLUETOOTH_TYPE_HEARTBEAT, static_cast<U8>(r % 101));
     }
     TEST_BTREMOTE_vClear();
   });
