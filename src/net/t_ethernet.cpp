@@ -495,6 +495,9 @@ void T_ETHERNET_vSetDefaults(BOOLEAN bForceFactoryDefaults) {
 }
 
 BOOLEAN T_ETHERNET_bStart(void) {
+  // The menus' and dialogs' draws read the task's menu state: they draw under RES_NET_DIALOG.
+  for (DRAW_FUNCTION* pfnDraw : {T_ETHERNET_vDrawDialogMenu, T_ETHERNET_vDrawNetSourceMenu, T_ETHERNET_vDrawEditUnitName})
+    U_VIEW_bNameDrawLock(pfnDraw, RES_NET_DIALOG);
   BOOLEAN bTested = FALSE;
   BOOLEAN bHaveTested = H_DATABASE_bFetchBoolean(FCID("SITP"), &bTested, nullptr, nullptr);
   if (bHaveTested && bTested && s_bFetchTrue("SICE")) {

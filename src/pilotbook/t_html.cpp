@@ -25,6 +25,7 @@
 #include "core/store/h_database.h"
 #include "gfx/raster/color.h"
 #include "gfx/view/t_view_frame.h"
+#include "gfx/view/u_view.h"
 #include "pilotbook/htk_drw.h"
 #include "pilotbook/pb_url.h"
 #include "pilotbook/pilotbook_seams.h"
@@ -301,6 +302,7 @@ BOOLEAN T_HTML_bIsMyView(LAYER_ID view, SPLIT_WINDOW_TYPE split) {
 
 void T_HTML_vReset(void) {
   HTML_BROWSER_INFO& b = B();
+  L_MUTEX_SCOPE lock(RES_HTML);  // the pane's draw lock
   for (HTML_PAGE_INFO& page : b.aPages) htk_initHtml_Page_Info(&page);
   b.u32Shown = 0;
   b.bInit = FALSE;
@@ -329,8 +331,14 @@ void T_HTML_vInit(void) {
     U_RESET_vReset(FALSE, FALSE);
   }
   htk_initToolKit(STANDARD_WRAP);
-  B().bInit = FALSE;
-  B().DrawResource = RES_HTML;
+  // The pane's draw (registered by the navigation task) reads the browser: it draws under
+  // RES_HTML, named before the task writes anything.
+  U_VIEW_bNameDrawLock(T_HTML_vDrawHtmlView, RES_HTML);
+  {
+    L_MUTEX_SCOPE lock(RES_HTML);
+    B().bInit = FALSE;
+    B().DrawResource = RES_HTML;
+  }
   for (FOURCHARID id : {FCID("CVEW"), FCID("CVAS"), FCID("SZCH"), FCID("SPAL")})
     H_DATABASE_bRegisterForDataWithConditions(id, M_HTML, TRUE, FALSE, FALSE);
 }
@@ -388,6 +396,8 @@ void T_HTML_vInitBrowser(U32 browser, LAYER_ID view, SPLIT_WINDOW_TYPE split, FO
     return;
   }
   HTML_BROWSER_INFO& b = B();
+  // The pane's draw reads all of these: written under its draw lock.
+  L_MUTEX_LockWait(res);
   b.bActiveBitmapValid = FALSE;
   b.eScrollState = SCROLL_STATE_NONE;
   b.eSplit = split;
@@ -395,7 +405,6 @@ void T_HTML_vInitBrowser(U32 browser, LAYER_ID view, SPLIT_WINDOW_TYPE split, FO
   b.fcidSplitPos = splitItem;
   b.DrawResource = res;
   b.HtmlInactiveBitmap.pBuffer = buffer0;
-  L_MUTEX_LockWait(res);
   b.HtmlActiveBitmap.pBuffer = buffer1;
   b.bInit = TRUE;
   L_MUTEX_Unlock(res);

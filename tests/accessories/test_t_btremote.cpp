@@ -72,9 +72,7 @@ class BtRemote : public ::testing::Test {
     Drain();
     TEST_BTREMOTE_vClear();
   }
-  static void Drain() {
-    while (void* m = L_MBOX_Receive(M_BT_REMOTE)) T_BTREMOTE_vHandleMessage(m);
-  }
+  static void Drain() { TEST_BTREMOTE_vDrain(); }
   static void Mailbox(const char (&id)[5], U32 mbox) {
     H_DATABASE_bUpdateEverythingU32(FCID(id), mbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
   }
@@ -95,30 +93,9 @@ class BtRemote : public ::testing::Test {
     L_MBOX_Send(M_BT_REMOTE, m, NORMAL_PRIORITY, 0);
     Drain();
   }
-  static void Generic(REMOTE_MSG_TYPE type, U8 value) {
-    auto* m = static_cast<MSG_BLUETOOTH_REMOTE_GENERIC*>(H_MEMORY_pvCalloc(1, sizeof(MSG_BLUETOOTH_REMOTE_GENERIC)));
-    m->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_RX;
-    m->eMsgtype = type;
-    m->u8Value = value;
-    Post(m);
-  }
-  static void Status(const char* text, S32 type = 1) {
-    auto* m = static_cast<MSG_BLUETOOTH_REMOTE_STATUS*>(H_MEMORY_pvCalloc(1, sizeof(MSG_BLUETOOTH_REMOTE_STATUS)));
-    m->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_RX;
-    m->eMsgtype = BLUETOOTH_TYPE_STATUS;
-    m->eStatusType = type;
-    memcpy(m->au8Status, text, std::min<size_t>(strlen(text), 8));
-    Post(m);
-  }
-  static void Button(S32 key, S32 state, U32 ms) {
-    auto* m = static_cast<MSG_BLUETOOTH_REMOTE_BUTTON*>(H_MEMORY_pvCalloc(1, sizeof(MSG_BLUETOOTH_REMOTE_BUTTON)));
-    m->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_RX;
-    m->eMsgtype = BLUETOOTH_TYPE_BUTTON;
-    m->eRemoteKey = key;
-    m->eRemoteKeyState = state;
-    m->u32Timestamp = ms;
-    Post(m);
-  }
+  static void Generic(REMOTE_MSG_TYPE type, U8 value) { TEST_BTREMOTE_vGeneric(type, value); }
+  static void Status(const char* text, S32 type = 1) { TEST_BTREMOTE_vStatus(text, type); }
+  static void Button(S32 key, S32 state, U32 ms) { TEST_BTREMOTE_vButton(key, state, ms); }
   static void Tap(S32 key, U32 at, U32 held = 100) {
     Button(key, 1, at);
     Button(key, 0, at + held);

@@ -1,5 +1,6 @@
 #include "support/btremote_doubles.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -7,8 +8,11 @@
 
 #include "accessories/accessories_seams.h"
 #include "base/key_types.h"
+#include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
 #include "instruments/nmea/t_nmea.h"
+#include "instruments/nmea/t_nmea_parse.h"
 
 namespace {
 
@@ -230,3 +234,41 @@ int TEST_BTREMOTE_nCount(const std::string& prefix) {
 bool TEST_BTREMOTE_bCalled(const std::string& prefix) { return TEST_BTREMOTE_nCount(prefix) > 0; }
 
 int TEST_BTREMOTE_nTimersAllocated(void) { return s_nAllocated; }
+
+void TEST_BTREMOTE_vDrain(void) {
+  while (void* m = L_MBOX_Receive(M_BT_REMOTE)) T_BTREMOTE_vHandleMessage(m);
+}
+
+namespace {
+void s_vPostAndDrain(void* m) {
+  L_MBOX_Send(M_BT_REMOTE, m, NORMAL_PRIORITY, 0);
+  TEST_BTREMOTE_vDrain();
+}
+}  // namespace
+
+void TEST_BTREMOTE_vGeneric(U32 u32Type, U8 u8Value) {
+  auto* m = static_cast<MSG_BLUETOOTH_REMOTE_GENERIC*>(H_MEMORY_pvCalloc(1, sizeof(MSG_BLUETOOTH_REMOTE_GENERIC)));
+  m->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_RX;
+  m->eMsgtype = static_cast<REMOTE_MSG_TYPE>(u32Type);
+  m->u8Value = u8Value;
+  s_vPostAndDrain(m);
+}
+
+void TEST_BTREMOTE_vStatus(const char* pcText, S32 s32Type) {
+  auto* m = static_cast<MSG_BLUETOOTH_REMOTE_STATUS*>(H_MEMORY_pvCalloc(1, sizeof(MSG_BLUETOOTH_REMOTE_STATUS)));
+  m->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_RX;
+  m->eMsgtype = BLUETOOTH_TYPE_STATUS;
+  m->eStatusType = s32Type;
+  memcpy(m->au8Status, pcText, std::min<size_t>(strlen(pcText), 8));
+  s_vPostAndDrain(m);
+}
+
+void TEST_BTREMOTE_vButton(S32 s32Key, S32 s32State, U32 u32Ms) {
+  auto* m = static_cast<MSG_BLUETOOTH_REMOTE_BUTTON*>(H_MEMORY_pvCalloc(1, sizeof(MSG_BLUETOOTH_REMOTE_BUTTON)));
+  m->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_RX;
+  m->eMsgtype = BLUETOOTH_TYPE_BUTTON;
+  m->eRemoteKey = s32Key;
+  m->eRemoteKeyState = s32State;
+  m->u32Timestamp = u32Ms;
+  s_vPostAndDrain(m);
+}

@@ -54,3 +54,11 @@ int TEST_BTREMOTE_nCount(const std::string& prefix);
 bool TEST_BTREMOTE_bCalled(const std::string& prefix);
 // Timer slots the task holds now.
 int TEST_BTREMOTE_nTimersAllocated(void);
+
+// Messages from the dongle posted to the remote's task, which handles all its mail at once
+// (T_BTREMOTE_vHandleMessage on the calling thread): a generic message of a type and value, a
+// status text (up to 8 characters), a button's press (state 1) or release (0) at a time stamp.
+void TEST_BTREMOTE_vDrain(void);
+void TEST_BTREMOTE_vGeneric(U32 u32Type, U8 u8Value);
+void TEST_BTREMOTE_vStatus(const char* pcText, S32 s32Type = 1);
+void TEST_BTREMOTE_vButton(S32 s32Key, S32 s32State, U32 u32Ms);

@@ -233,6 +233,7 @@ void s_vHoldAction(REMOTE_KEY eKey) {
       break;
     case REMOTE_KEY_DATA_BOX:
       if (s_tState.bDataBarDisplayOn) {
+        L_MUTEX_SCOPE lock(RES_BT_REMOTE);  // the data-box page's draw lock
         s_tState.u32DataBarPage = s_tState.u32DataBarPage == 1 ? 2 : 1;
         ACCESSORIES_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
       }
@@ -443,9 +444,11 @@ void s_vRelayMessage(const void* pMessage) {
       }
       T_BTREMOTE_vCancelTimer(BT_TIMER_ACK);
       break;
-    case BLUETOOTH_TYPE_HEARTBEAT:
+    case BLUETOOTH_TYPE_HEARTBEAT: {
+      L_MUTEX_SCOPE lock(RES_BT_REMOTE);  // the data-box page draws the battery
       s_tState.u32BatteryStatus = pGeneric->u8Value;
       break;
+    }
     case BLUETOOTH_TYPE_HELLO:
       if (s_tState.apTimer[BT_TIMER_HEARTBEAT] == nullptr) s_vDongleStart();
       break;
@@ -791,6 +794,7 @@ void T_BTREMOTE_vGetStatus(T_BTREMOTE_STATUS* p) {
 }
 
 void T_BTREMOTE_vReset(void) {
+  L_MUTEX_LockWait(RES_BT_REMOTE);  // the layers' draw lock
   if (s_tState.pMessageBox != nullptr) H_MEMORY_vFree(s_tState.pMessageBox);
   s_tState = BTREMOTE_STATE{};
   s_tState.eKey = REMOTE_KEY_NONE;
@@ -799,11 +803,14 @@ void T_BTREMOTE_vReset(void) {
   s_tState.u32DataBarPage = 1;
   s_tState.eActiveSplit = static_cast<SPLIT_WINDOW_TYPE>(3);
   s_tState.eCurrentView = static_cast<LAYER_ID>(0);
+  L_MUTEX_Unlock(RES_BT_REMOTE);
   memset(s_au32ViewKeyDefs, 0, sizeof(s_au32ViewKeyDefs));
   T_BTREMOTE_vResetKeys();
 }
 
 void T_BTREMOTE_vStart(void) {
+  // The data-box page's draw reads the remote's state: it draws under RES_BT_REMOTE.
+  U_VIEW_bNameDrawLock(T_BTREMOTE_vDrawRemoteInfoLayer, RES_BT_REMOTE);
   T_BTREMOTE_vReset();
   // The write answers TRUE when the item kept another value (a stronger writer holds it).
   if (H_DATABASE_bUpdateEverythingU32(FCID("TBTR"), M_BT_REMOTE, PRIO_ITEM, D_MAILBOX, nullptr, DB_NEVER_EXPIRES)) {

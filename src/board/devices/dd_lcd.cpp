@@ -56,8 +56,8 @@ bool s_b3DViewEnabled(void) {
 BOOLEAN DD_LCD_bMerge3DActive(void) {
   if (!s_b3DViewEnabled() || !s_pfnBirdsEyeQuery.load()()) return FALSE;
   if (DD_LCD_EGL_pu16Pixmap(0) == nullptr || DD_LCD_EGL_pu16Pixmap(1) == nullptr) return FALSE;
-  return static_cast<size_t>(g_pixmaps[1].pixmap.lSizeInBytes) >= s_pageBytes() &&
-         static_cast<size_t>(g_pixmaps[0].pixmap.lSizeInBytes) >= s_pageBytes();
+  return static_cast<size_t>(DD_LCD_EGL_lPixmapBytes(1)) >= s_pageBytes() &&
+         static_cast<size_t>(DD_LCD_EGL_lPixmapBytes(0)) >= s_pageBytes();
 }
 
 void DD_LCD_vInit(void) {

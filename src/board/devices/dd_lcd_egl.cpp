@@ -45,6 +45,12 @@ const char* const s_kFragmentSource =
 
 std::atomic<const char*> s_vertexSourceOverride{nullptr};
 
+// g_pixmaps' records are written by the task that sets EGL up (the 3D task) and read by the
+// view task's 3D merge. Each record is written once, when its memory is taken, and published
+// here with release; readers go through DD_LCD_EGL_pu16Pixmap and DD_LCD_EGL_lPixmapBytes, which
+// read a record only once it is published (acquire). Bit k: pixmap k.
+std::atomic<U32> s_u32PixmapsPublished{0};
+
 // Logs a shader's or the program's info log as "%s shader error \"%s\"" or
 // "%s program error \"%s\"", the log taken from the block pools.
 void s_vLogInfo(GLuint object, bool program, const char* stage) {
@@ -88,7 +94,14 @@ GLuint s_compile(GLenum type, const char* source) {
 
 U16* DD_LCD_EGL_pu16Pixmap(int k) {
   if (k < 0 || k >= DD_LCD_EGL_PIXMAPS) return nullptr;
+  if ((s_u32PixmapsPublished.load(std::memory_order_acquire) & (1u << k)) == 0) return nullptr;
   return reinterpret_cast<U16*>(g_pixmaps[k].pixmap.lAddress);
+}
+
+long DD_LCD_EGL_lPixmapBytes(int k) {
+  if (k < 0 || k >= DD_LCD_EGL_PIXMAPS) return 0;
+  if ((s_u32PixmapsPublished.load(std::memory_order_acquire) & (1u << k)) == 0) return 0;
+  return g_pixmaps[k].pixmap.lSizeInBytes;
 }
 
 void DD_LCD_EGL_vSetVertexSource(const char* source) { s_vertexSourceOverride.store(source); }
@@ -98,17 +111,21 @@ void create_pixmap_surfaces(EGLDisplay eglDisplay, EGLConfig eglConfig, native_p
   CMEM_init();
   for (int i = 0; i < num_pixmaps; i++) {
     native_pixmap_t& p = pixmaps[i].pixmap;
-    p.ePixelFormat = 0;
-    p.eRotation = 0;
-    p.lWidth = width;
-    p.lHeight = height;
-    p.lStride = static_cast<long>(width) * 2;
-    p.lSizeInBytes = static_cast<long>(height) * p.lStride;
-    // A retry after a failed surface keeps the memory it already has.
+    // A retry after a failed surface keeps the record and memory it already has: once the
+    // record is published the view task reads it, so it is not written again.
     if (p.lAddress == 0) {
-      void* memory = CMEM_alloc(static_cast<size_t>(p.lSizeInBytes), &g_cmemParams);
-      p.lAddress = reinterpret_cast<long>(memory);
-      p.pvAddress = static_cast<long>(CMEM_getPhys(memory));
+      void* memory = CMEM_alloc(static_cast<size_t>(height) * static_cast<size_t>(width) * 2, &g_cmemParams);
+      if (memory != nullptr) {
+        p.ePixelFormat = 0;
+        p.eRotation = 0;
+        p.lWidth = width;
+        p.lHeight = height;
+        p.lStride = static_cast<long>(width) * 2;
+        p.lSizeInBytes = static_cast<long>(height) * p.lStride;
+        p.lAddress = reinterpret_cast<long>(memory);
+        p.pvAddress = static_cast<long>(CMEM_getPhys(memory));
+        if (pixmaps == g_pixmaps) s_u32PixmapsPublished.fetch_or(1u << i, std::memory_order_release);
+      }
     }
     if (pixmaps[i].eglSurface != EGL_NO_SURFACE) EGL_HOST_DestroySurface(eglDisplay, pixmaps[i].eglSurface);
     pixmaps[i].eglSurface = EGL_HOST_CreatePixmapSurface(eglDisplay, eglConfig, &p, nullptr);
@@ -117,6 +134,7 @@ void create_pixmap_surfaces(EGLDisplay eglDisplay, EGLConfig eglConfig, native_p
 }
 
 void destroy_pixmap_surfaces(EGLDisplay eglDisplay, native_pixmap_context_t* pixmaps, int num_pixmaps) {
+  if (pixmaps == g_pixmaps) s_u32PixmapsPublished.store(0, std::memory_order_release);
   for (int i = 0; i < num_pixmaps; i++) {
     if (pixmaps[i].eglSurface != EGL_NO_SURFACE) EGL_HOST_DestroySurface(eglDisplay, pixmaps[i].eglSurface);
     pixmaps[i].eglSurface = EGL_NO_SURFACE;

@@ -35,6 +35,9 @@ constexpr int DD_LCD_EGL_PIXMAPS = 3;
 constexpr int DD_LCD_EGL_WIDTH = 1024;
 constexpr int DD_LCD_EGL_HEIGHT = 600;
 
+// Written by create_pixmap_surfaces on the task that sets EGL up (the 3D task); other tasks read
+// a pixmap only through DD_LCD_EGL_pu16Pixmap and DD_LCD_EGL_lPixmapBytes, which see its record
+// once it is published (each record is written once, when its memory is taken).
 extern native_pixmap_context_t g_pixmaps[DD_LCD_EGL_PIXMAPS];
 
 // EGL state, each made at most once and kept for the life of the process.
@@ -60,7 +63,8 @@ extern shader_t g_texturedShader;
 void DD_LCD_vInitGraphicsLib(void);
 
 // Fills num_pixmaps records: RGB565 pixmaps of width x height over contiguous memory, each
-// with its EGL surface.
+// with its EGL surface. A record with memory is kept as it is (a retry makes only the
+// surfaces again); g_pixmaps' records are published to other tasks as their memory is taken.
 void create_pixmap_surfaces(EGLDisplay eglDisplay, EGLConfig eglConfig, native_pixmap_context_t* pixmaps,
                             int num_pixmaps, int width, int height);
 // Destroys each record's surface, frees its memory and ends the memory library.
@@ -75,8 +79,10 @@ BOOLEAN destroyShader(shader_t* sptr);
 // 1 when the last EGL error is EGL_SUCCESS, else 0.
 int testEGLError(const char* pszLocation);
 
-// The pixels of pixmap k (0..2) as RGB565, or null before the pixmaps exist.
+// The pixels of pixmap k (0..2) as RGB565, or null before the pixmap is published. Any task.
 U16* DD_LCD_EGL_pu16Pixmap(int k);
+// The bytes of pixmap k (0..2), or 0 before the pixmap is published. Any task.
+long DD_LCD_EGL_lPixmapBytes(int k);
 
 // Test seam: the vertex stage's source used by the next createTexturedShader (null restores
 // the textured shader's own).

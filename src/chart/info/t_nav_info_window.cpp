@@ -307,6 +307,9 @@ BOOLEAN s_bDrawGraph(void) {
 void s_vRegisterKeysAndLayer(void) {
   CHART_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEYS_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
   CHART_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  // The window's draw reads the window's state whole under RES_NAV_INFO; every write of it takes
+  // the lock, so the lock is named before the layer can be drawn.
+  U_VIEW_bNameDrawLock(T_NAV_INFO_vRender, RES_NAV_INFO);
   CHART_SEAM(U_VIEW_bRegisterLayer)(T_NAV_INFO_vRender, NAV_INFO_LAYER, static_cast<LAYER_ID>(-1), 0, 0, TRUE, nullptr,
                                     nullptr, nullptr);
   s_bKeysRegistered = TRUE;

@@ -628,6 +628,8 @@ void T_CHART_SELECT_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
 // ---- The task ------------------------------------------------------------------------------
 
 void T_CHART_SELECT_vStart(void) {
+  // The list's draw reads the menu's rows whole under RES_CHART_SELECT_MENU, as every write does.
+  U_VIEW_bNameDrawLock(T_CHART_SELECT_vDrawMasterList, RES_CHART_SELECT_MENU);
   if (H_DATABASE_bUpdateEverythingU32(FCID("TCSM"), M_CHART_SELECT, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES)) {
     ERROR_error(__FILE__, __LINE__, "Somebody else registered the Mapwright Mailbox");
     U_RESET_vReset(FALSE, FALSE);

@@ -319,8 +319,11 @@ void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
 // ---------------------------------------------------------------- the frame receiver
 void s_vProcess(void) {
   T_INLINETEST_vSendString("Command received--processing");
-  s_state.s32DisplaySplash = 0;
-  s_state.s32DisplayColor = -1;
+  {
+    L_MUTEX_SCOPE lock(RES_INLINETEST);  // the test layer draws these
+    s_state.s32DisplaySplash = 0;
+    s_state.s32DisplayColor = -1;
+  }
   s_acBuffer[s_nData] = '\0';
   s_bLastResult = s_tLookupCommand[s_nRow].pFunction(reinterpret_cast<U8*>(s_acBuffer));
   s_acBuffer[INLINETEST_BUFFER_SIZE - 1] = '\0';
@@ -388,6 +391,8 @@ BOOLEAN T_INLINETEST_bReadingPort(void) { return s_bReadingPort.load(); }
 
 void T_INLINETEST_vStart(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
+  // The test layer's draw reads the test state: it draws under RES_INLINETEST.
+  U_VIEW_bNameDrawLock(T_INLINETEST_vDrawTestLayer, RES_INLINETEST);
   T_INLINETEST_vReset();
   if (H_DATABASE_bUpdateEverythingU32(FCID("TTST"), M_INLINETEST, P_TESTMODE, D_MAILBOX, nullptr,
                                       DB_NEVER_EXPIRES)) {
@@ -583,13 +588,19 @@ void T_INLINETEST_vTimerTick(void) {
       T_INLINETEST_vSendString("Fail--Timeout occured");
       break;
     case TESTING_DISPLAY:
-      s_state.s32DisplayNextColor++;
+      {
+        L_MUTEX_SCOPE lock(RES_INLINETEST);  // the test layer draws the colour
+        s_state.s32DisplayNextColor++;
+      }
       s_vRedraw();
       s_vRedraw();
       break;
     case TESTING_BACK_LIGHT:
       H_INLINETEST_u32TestBackLight();
-      s_state.s32BacklightLevelCount--;
+      {
+        L_MUTEX_SCOPE lock(RES_INLINETEST);
+        s_state.s32BacklightLevelCount--;
+      }
       break;
     case TESTING_BUZZER:
       INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_FISH_ALARM_LARGE);
@@ -873,25 +884,29 @@ BOOLEAN T_INLINETEST_bRunTest(U8* pu8Data) {
       pcData[0] = '\0';
       break;
     }
-    case TESTING_DISPLAY:
-      s_state.eTestResult = PENDING;
+    case TESTING_DISPLAY: {
       T_INLINETEST_vTimerStop();
-      numeric();
-      s_state.s32DisplayNextColor = 5;
-      if (anF[1] == 0) {
-        T_INLINETEST_vTimerStart(500, 500);
-        s_state.s32DisplayColor = -1;
-        s_state.s32DisplaySplash = 0;
-      } else if (anF[1] == 1) {
-        s_state.s32DisplaySplash = 1;
-        s_state.s32DisplayColor = -1;
-      } else if (anF[1] == 2) {
-        s_state.s32DisplaySplash = 0;
-        s_state.s32DisplayColor = ((anF[2] & 0xF8) << 8) + ((anF[3] & 0xFC) << 3) + ((anF[4] >> 3) & 0x1F);
+      {
+        // The test layer draws these: written under its draw lock.
+        L_MUTEX_SCOPE lock(RES_INLINETEST);
+        s_state.eTestResult = PENDING;
+        numeric();
+        s_state.s32DisplayNextColor = 5;
+        if (anF[1] == 0) {
+          s_state.s32DisplayColor = -1;
+          s_state.s32DisplaySplash = 0;
+        } else if (anF[1] == 1) {
+          s_state.s32DisplaySplash = 1;
+          s_state.s32DisplayColor = -1;
+        } else if (anF[1] == 2) {
+          s_state.s32DisplaySplash = 0;
+          s_state.s32DisplayColor = ((anF[2] & 0xF8) << 8) + ((anF[3] & 0xFC) << 3) + ((anF[4] >> 3) & 0x1F);
+        }
       }
-      s_vRedraw();
+      if (anF[1] == 0) T_INLINETEST_vTimerStart(500, 500);
       pcData[0] = '\0';
       break;
+    }
     case TESTING_CONTRAST:
       s_vRedraw();
       pcData[0] = '\0';

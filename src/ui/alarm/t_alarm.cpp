@@ -23,6 +23,7 @@
 #include "ui/dialog/u_dialog.h"
 #include "ui/info/u_fonts.h"
 #include "gfx/text/u_wstring.h"
+#include "gfx/view/u_view.h"
 #include "ui/ui_seams.h"
 
 namespace alarm_text {
@@ -537,6 +538,8 @@ BOOLEAN T_ALARM_bHandleDataRecieve(MBOX, GMSG_INFO* pMsgInfo, void*, void*) {
 
 void T_ALARM_vStart(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_ALARM_vMain", static_cast<long>(syscall(SYS_gettid)));
+  // The alarm layer's draw reads the alarm slots: it draws under RES_ALARMLIST.
+  U_VIEW_bNameDrawLock(vDrawCurrentAlarm, RES_ALARMLIST);
   if (H_DATABASE_bUpdateEverythingU32(FCID("TALR"), M_ALARM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES)) {
     s_vFatal(__LINE__, "Somebody else registered the Alarm Task Maibox");
   }

@@ -21,6 +21,7 @@
 #include "ui/menu/t_menu_open.h"
 #include "ui/menu/t_menu_services.h"
 #include "gfx/text/u_wstring.h"
+#include "gfx/view/u_view.h"
 
 // ---- The registry (guarded by RES_MENU; the open-menu module and the menu layers read it)
 
@@ -983,6 +984,10 @@ void T_MENU_vInspect(T_MENU_SNAPSHOT* p) {
 
 void T_MENU_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
+  // The confirm layer draws the open menu's active row whole under RES_MENU. The menu layers
+  // (main, sub, hot, quick) name no lock: they copy what they decide on under RES_MENU and put
+  // the mask without it.
+  U_VIEW_bNameDrawLock(T_MENU_vDrawConfirmMenuLayer, RES_MENU);
   if (H_DATABASE_bUpdateEverythingU32(FCID("TMNU"), M_MENU, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES)) {
     ERROR_error("Working/SOURCE/t_menu", __LINE__, "Somebody else registered the Menu Task Maibox");
     U_RESET_vReset(FALSE, FALSE);

@@ -1,0 +1,84 @@
+// The wireless remote's data-box page on two threads as in the unit: the view task draws the page
+// as its frames do (U_VIEW_vCallDraw, under the draw lock the remote's task names at its start)
+// while the remote's task takes the remote's heartbeats (the battery) and the data-box key (the
+// page). Under ThreadSanitizer the pair is free of data races.
+#include <gtest/gtest.h>
+
+
+#include "accessories/btremote/t_btremote.h"
+#include "accessories/btremote/t_btremote_int.h"
+#include "core/gen/service_tables.h"
+#include "core/service/h_memory.h"
+#include "core/service/l_mbox.h"
+#include "core/store/h_database.h"
+#include "gfx/image/g_icon.h"
+#include "gfx/raster/color.h"
+#include "gfx/text/g_truetype.h"
+#include "gfx/view/u_view.h"
+#include "instruments/nmea/t_nmea.h"
+#include "support/btremote_doubles.h"
+#include "support/draw_race.h"
+#include "support/service_fixture.h"
+
+namespace {
+
+constexpr S32 DATABOX = 4;
+
+void s_vMailbox(const char (&id)[5], U32 mbox) {
+  H_DATABASE_bUpdateEverythingU32(FCID(id), mbox, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
+}
+
+class BtRemoteDrawRace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEST_vServiceInit();
+    H_DATABASE_vInit();
+    ASSERT_TRUE(G_TRUETYPE_bInit());
+    COLOR_vSetStandardPalette();
+    G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
+    U_VIEW_vForgetDrawLocks();
+    TEST_BTREMOTE_vInstallDoubles();
+    s_vMailbox("TMNU", M_MENU);
+    s_vMailbox("TVUE", M_VIEWKEY);
+    s_vMailbox("TKBD", M_KEYB);
+    H_DATABASE_bUpdateEverythingS32(FCID("CVEW"), 21, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_BTREMOTE_vStart();
+    TEST_BTREMOTE_vDrain();
+    TEST_BTREMOTE_vGeneric(BLUETOOTH_TYPE_HELLO, 0);
+    TEST_BTREMOTE_vStatus("05");
+    TEST_BTREMOTE_vClear();
+  }
+  void TearDown() override {
+    TEST_BTREMOTE_vDrain();
+    T_BTREMOTE_vReset();
+    TEST_BTREMOTE_vRemoveDoubles();
+    while (void* m = L_MBOX_Receive(M_BT_REMOTE)) H_MEMORY_vDumpMail(m);
+    U_VIEW_vForgetDrawLocks();
+  }
+};
+
+TEST_F(BtRemoteDrawRace, TheTaskTakesHeartbeatsAndPageKeysWhileTheViewDrawsThePage) {
+  // The task names the page's lock at its start, before it writes anything the draw reads.
+  ASSERT_EQ(U_VIEW_resDrawLock(T_BTREMOTE_vDrawRemoteInfoLayer), RES_BT_REMOTE);
+  U32 ms = 0;
+  TEST_BTREMOTE_vButton(DATABOX, 1, ms);
+  TEST_BTREMOTE_vButton(DATABOX, 0, ms += 100);
+  T_BTREMOTE_STATUS status;
+  T_BTREMOTE_vGetStatus(&status);
+  ASSERT_TRUE(status.bDataBarDisplayOn);
+  WINDOW_SPECIFICATION spec{};
+  const U32 draws = TEST_u32DrawRace(T_BTREMOTE_vDrawRemoteInfoLayer, spec, 10000, [&](U32 r) {
+    if (r % 10 == 0) {
+      TEST_BTREMOTE_vButton(DATABOX, 1, ms += 1000);  // the page turned
+      TEST_BTREMOTE_vButton(DATABOX, 0, ms += 100);
+    } else {
+      TEST_BTREMOTE_vGeneric(BLUETOOTH_TYPE_HEARTBEAT, static_cast<U8>(r % 101));
+    }
+    TEST_BTREMOTE_vClear();
+  });
+  EXPECT_GE(draws, 20u);
+  T_BTREMOTE_vGetStatus(&status);
+  EXPECT_TRUE(status.bDataBarDisplayOn);
+}
+
+}  // namespace
