@@ -4,12 +4,14 @@
 // fallback, a link off the card).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "board/host/hostfs.h"
+#include "chart/task/t_chart_palettes.h"
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
@@ -429,6 +431,46 @@ TEST_F(Browser, PaletteOneAndThreeTurnEntries177And178Amber) {
   H_DATABASE_bUpdateValueU32(FCID("SPAL"), 3, 2);
   Pump();
   EXPECT_EQ(g.table[178], 0xFDC4);
+}
+
+TEST_F(Browser, LinksStayAmberWhicheverOfTheChartAndThePilotBookLoadsItsPaletteLast) {
+  // The chart task reloads the engine's palette (entries 148-195) at its start and on every
+  // palette change, the pilot-book task writes links and highlight (engine colours 29 and 30,
+  // entries 177 and 178) on a change to palette 1 or 3; the two run in either order. Here both
+  // write the real colour table.
+  COLOR saved[256];
+  std::copy_n(gCOLOR_pcolColorTable, 256, saved);
+  static PILOTBOOK_SEAMS real;
+  real = *PILOTBOOK_pSeams();
+  real.COLOR_pcolColorTable = nullptr;
+  PILOTBOOK_vSetSeams(&real);
+  Page("index.pbp", "x");
+  Run();
+  H_DATABASE_bUpdateEverythingU32(FCID("SPAL"), 2, 2, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+  Pump();
+  for (U32 palette : {1u, 3u}) {
+    // At start only the chart task loads (the pilot-book task follows changes only).
+    T_CHART_vLoadPalettes(palette);
+    EXPECT_EQ(gCOLOR_pcolColorTable[177], 0xFDC4) << palette;
+    EXPECT_EQ(gCOLOR_pcolColorTable[178], 0xFDC4) << palette;
+    // The pilot book first, then the chart.
+    H_DATABASE_bUpdateValueU32(FCID("SPAL"), palette, 2);
+    Pump();
+    T_CHART_vLoadPalettes(palette);
+    EXPECT_EQ(gCOLOR_pcolColorTable[177], 0xFDC4) << palette;
+    EXPECT_EQ(gCOLOR_pcolColorTable[178], 0xFDC4) << palette;
+    // The chart first, then the pilot book.
+    H_DATABASE_bUpdateValueU32(FCID("SPAL"), 2, 2);
+    Pump();
+    T_CHART_vLoadPalettes(palette);
+    H_DATABASE_bUpdateValueU32(FCID("SPAL"), palette, 2);
+    Pump();
+    EXPECT_EQ(gCOLOR_pcolColorTable[177], 0xFDC4) << palette;
+    EXPECT_EQ(gCOLOR_pcolColorTable[178], 0xFDC4) << palette;
+    H_DATABASE_bUpdateValueU32(FCID("SPAL"), 2, 2);
+    Pump();
+  }
+  COLOR_vSetColorTableSection(0, 256, saved);
 }
 
 TEST_F(Browser, ThePictureAndThePane) {

@@ -8,6 +8,8 @@
 
 namespace {
 constexpr COLOR RGB(U32 r, U32 g, U32 b) { return static_cast<COLOR>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+// The pilot book's links and highlight, readable on its slate page.
+constexpr COLOR PILOT_BOOK_AMBER = 0xFDC4;
 }  // namespace
 
 // 96 perspective water, 97 perspective land, 98 perspective land lines, 99 perspective sky,
@@ -33,9 +35,11 @@ const COLOR acNavPaletteBlackBackground[CHART_NAV_PALETTE_COUNT] = {
 // 9 red, 10 lime, 11 yellow, 12 bright blue, 13 magenta, 14 teal, 15 white). 16-18 lat/lon lines
 // and labels, 19 map borders, 20-24 navaid and light colours (red, green, yellow, white,
 // magenta), 25 perspective lakes, 26 perspective land, 27 perspective land lines, 28 dangers,
-// 29 soundings, 30 text, 31 tile outlines. 32-47 are the map colours of the portrayal's areas,
-// lines and texts: its colour n (0-15) is drawn from entry 32 + n (PL_MAP_COLOUR_FIRST): 0 lines and
-// outlines, 1 dark lines, 2 intertidal areas, 3 land, 4 built-up land, 5 red, 6 shallow water,
+// 29 and 30 the pilot book's links and highlight (amber by day and by night, the value the
+// pilot-book task writes there on a change to palette 1 or 3, so that it does not matter which of
+// the two tasks loads last), 31 tile outlines. 32-47 are the map colours of the portrayal's areas,
+// lines and texts: its colour n (0-15) is drawn from entry 32 + n (PL_MAP_COLOUR_FIRST): 0 lines
+// and outlines, 1 dark lines, 2 intertidal areas, 3 land, 4 built-up land, 5 red, 6 shallow water,
 // 7 white, 8 brown (roads, rivers), 9 magenta (restricted areas, prohibitions), 10 green,
 // 11 yellow, 12 orange, 13 grey (hatchings, borders), 14 water inside the safety contour,
 // 15 deep water.
@@ -46,8 +50,8 @@ const COLOR acCartographyPaletteWhiteBackground[CHART_CARTOGRAPHY_PALETTE_COUNT]
     TRACK_COLOURS,
     RGB(120, 120, 120), RGB(90, 90, 90),    RGB(60, 60, 60),    RGB(150, 0, 150),
     RGB(220, 0, 0),     RGB(0, 160, 0),     RGB(240, 200, 0),   RGB(255, 255, 255), RGB(200, 0, 200),
-    RGB(110, 170, 220), RGB(200, 180, 120), RGB(120, 100, 60),  RGB(200, 0, 0),     RGB(40, 40, 40),
-    RGB(0, 0, 0),       RGB(160, 160, 160),
+    RGB(110, 170, 220), RGB(200, 180, 120), RGB(120, 100, 60),  RGB(200, 0, 0),     PILOT_BOOK_AMBER,
+    PILOT_BOOK_AMBER,   RGB(160, 160, 160),
     RGB(0, 0, 0),       RGB(60, 60, 60),    RGB(160, 200, 140), RGB(235, 220, 160), RGB(210, 190, 130),
     RGB(220, 0, 0),     RGB(130, 190, 240), RGB(255, 255, 255), RGB(150, 100, 50),  RGB(190, 0, 190),
     RGB(0, 150, 0),     RGB(240, 210, 0),   RGB(240, 140, 0),   RGB(130, 130, 130), RGB(180, 215, 245),
@@ -57,8 +61,8 @@ const COLOR acCartographyPaletteBlackBackground[CHART_CARTOGRAPHY_PALETTE_COUNT]
     TRACK_COLOURS,
     RGB(70, 70, 70),    RGB(60, 60, 75),    RGB(120, 120, 120), RGB(120, 0, 120),
     RGB(170, 0, 0),     RGB(0, 120, 0),     RGB(170, 140, 0),   RGB(160, 160, 160), RGB(140, 0, 140),
-    RGB(10, 30, 60),    RGB(60, 50, 25),    RGB(110, 90, 50),   RGB(150, 0, 0),     RGB(150, 150, 150),
-    RGB(180, 180, 180), RGB(80, 80, 80),
+    RGB(10, 30, 60),    RGB(60, 50, 25),    RGB(110, 90, 50),   RGB(150, 0, 0),     PILOT_BOOK_AMBER,
+    PILOT_BOOK_AMBER,   RGB(80, 80, 80),
     RGB(170, 170, 170), RGB(120, 120, 120), RGB(30, 50, 25),    RGB(55, 45, 20),    RGB(70, 60, 35),
     RGB(150, 0, 0),     RGB(10, 35, 70),    RGB(150, 150, 150), RGB(100, 70, 35),   RGB(130, 0, 130),
     RGB(0, 110, 0),     RGB(160, 140, 0),   RGB(160, 90, 0),    RGB(80, 80, 80),    RGB(8, 24, 50),
