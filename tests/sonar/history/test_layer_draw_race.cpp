@@ -184,7 +184,9 @@ class SonarLayerDrawRace : public HistoryTask, public ::testing::WithParamInterf
     vAutoSelectLowerDepthRange();  // as a key does: the ranges, and with them the depth lines
     vCalculateDisplayedDepthRanges(FALSE);
     const SONAR_WINDOW w0 = T_N_HISTORY_sWindowCopy(0);
-    if (c.bDownLooking) ASSERT_EQ(w0.Beam, 6) << "the pane draws the composite beam, with its white depth lines";
+    if (c.bDownLooking) {
+      ASSERT_EQ(w0.Beam, 6) << "the pane draws the composite beam, with its white depth lines";
+    }
     ASSERT_LT(w0.u32UpperDigits, w0.u32LowerDigits);
   }
   void TearDown() override {
