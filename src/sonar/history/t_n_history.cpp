@@ -369,21 +369,15 @@ const SEMA* T_N_HISTORY_pWaitList(void) {
   return s_aSemaListNoLvs;
 }
 
-void T_N_HISTORY_vHandleMessage(void* pMessage) {
-  const GENERIC_MESSAGE* pGeneric = static_cast<const GENERIC_MESSAGE*>(pMessage);
-  switch (pGeneric->Cmd) {
-    case CMD_ID_SHUTDOWN:
-      s_bShutDown = TRUE;
-      break;
+namespace {
+
+// One message's reaction; the caller holds RES_S_INFO.
+void s_vReact(CMD_ID eCmd, void* pMessage) {
+  switch (eCmd) {
     case CMD_ID_NEW_DATA:
-      // A change notice behind a shutdown in the same drain is dropped.
-      if (s_bShutDown) break;
-      L_MUTEX_LockWait(RES_S_INFO);
       t_n_history::vHandleNewData(static_cast<MESSAGE_NEW_DATA*>(pMessage));
-      L_MUTEX_Unlock(RES_S_INFO);
       break;
     case CMD_ID_RESET_POS:
-      t_n_history::vRegisterDatabaseItems(TRUE);
       vMakeCursorInactive();
       T_N_HISTORY_vDestroySiEnhanceDialog();
       T_N_HISTORY_vDestroyDiEnhanceDialog();
@@ -391,15 +385,40 @@ void T_N_HISTORY_vHandleMessage(void* pMessage) {
     case CMD_ID_KEY_CHANGE:
       vHandleKeys(static_cast<MSG_KEY_CHANGE*>(pMessage));
       if (!SonarViewInfo.Window[0].bManualDepthRange && !T_N_HISTORY_bAddFlag(T_N_HISTORY_pAddState()->bCursorActive)) {
-        L_MUTEX_LockWait(RES_S_INFO);
         vAutoSelectLowerDepthRange();
         vCalculateDisplayedDepthRanges(FALSE);
-        L_MUTEX_Unlock(RES_S_INFO);
       }
       break;
     case CMD_ID_RUN_SYSTEM:
       s_vBottomRangeSlider();
       break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void T_N_HISTORY_vHandleMessage(void* pMessage) {
+  const GENERIC_MESSAGE* pGeneric = static_cast<const GENERIC_MESSAGE*>(pMessage);
+  switch (pGeneric->Cmd) {
+    case CMD_ID_SHUTDOWN:
+      s_bShutDown = TRUE;
+      break;
+    case CMD_ID_NEW_DATA:
+    case CMD_ID_RESET_POS:
+    case CMD_ID_KEY_CHANGE:
+    case CMD_ID_RUN_SYSTEM: {
+      // A change notice behind a shutdown in the same drain is dropped.
+      if (pGeneric->Cmd == CMD_ID_NEW_DATA && s_bShutDown) break;
+      // The factory reset's re-registration waits for the run state, then takes RES_S_INFO itself.
+      if (pGeneric->Cmd == CMD_ID_RESET_POS) t_n_history::vRegisterDatabaseItems(TRUE);
+      // Every reaction writes what the sonar panes draw: under their draw lock, one message at a
+      // time, so the view task draws between the messages of a drain.
+      const L_MUTEX_SCOPE info(RES_S_INFO);
+      s_vReact(pGeneric->Cmd, pMessage);
+      break;
+    }
     default:
       break;
   }
@@ -411,11 +430,18 @@ void T_N_HISTORY_vHandleSemaphore(SEMA sema) {
     case SEMA_MBOX_HISTORY: {
       // The whole mailbox; after a drain that took a shutdown the entry stops serving.
       while (void* pMessage = L_MBOX_Receive(M_HISTORY)) T_N_HISTORY_vHandleMessage(pMessage);
-      break;
+      return;
     }
     case SEMA_LVS:
       L_SEMA_Signal(SEMA_VIEW_UPDATE);
+      return;
+    default:
       break;
+  }
+  // The timers' reactions write what the sonar panes draw (the copies, the 360 pod's state):
+  // under their draw lock, as the messages' reactions.
+  const L_MUTEX_SCOPE info(RES_S_INFO);
+  switch (sema) {
     case SEMA_TIMER_TRANSELECTION:
       s_vTransducerChange();
       break;

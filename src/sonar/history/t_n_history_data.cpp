@@ -18,6 +18,7 @@
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_int.h"
 #include "sonar/history/t_n_process_acc.h"
+#include "sonar/history/t_n_history_range.h"
 #include "sonar/ping/t_n_ping_source.h"
 #include "sonar/sonar_seams.h"
 #include "sonar/history/ppi/t_n_history_ppi.h"
@@ -862,7 +863,7 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
         log_me("[%d]%s: YUDP %u is no depth unit, ignored", __LINE__, "vHandleNewData", u);
         break;
       }
-      SonarViewInfo.unitsDepth = u;
+      T_N_HISTORY_vSetDepthUnits(static_cast<UNIT_TYPE>(u));
       SonarViewInfo.fMinDepthRangeDifference = static_cast<float>(dConvertToInternal(
           u == U_METRES ? 3.0 : u == U_FEET ? 10.0 : 2.0, D_DEPTH, static_cast<UNIT_TYPE>(u)));
       s_vDepthReRange();

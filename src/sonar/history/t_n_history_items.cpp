@@ -14,6 +14,7 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_int.h"
+#include "sonar/history/t_n_history_range.h"
 #include "sonar/ping/t_n_ping_source.h"
 #include "sonar/frontend/s_transducer.h"
 #include "gfx/text/u_wstring.h"
@@ -293,7 +294,7 @@ void t_n_history::vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   c.u8PalebarLevel = 140;
 
   // 7. Depth units: feet on every model; a domestic model takes feet or fathoms only.
-  SonarViewInfo.unitsDepth = U_FEET;
+  T_N_HISTORY_vSetDepthUnits(U_FEET);
   s_vU32("SUDP", U_FEET, s_tUnitsDepth, D_UNITS);
   s_vU32("YUDP", U_FEET, s_tUnitsDepth, D_UNITS);
   const UNIT_TYPE valid[] = {U_FEET, U_FATHOMS};

@@ -24,7 +24,8 @@ std::atomic<BOOLEAN> s_bShowCursor{FALSE};
 float T_N_HISTORY_fGetLowerRangeForDisplay(void) {
   float f = 0.0f;
   H_DATABASE_bFetchFloat(FCID("YSLD"), &f, nullptr, nullptr);
-  if (T_N_PING_bAutoDepthRange(f, static_cast<UNIT_TYPE>(SonarViewInfo.unitsDepth)))
+  // Called by the ping task: the unit and the lower range shown are read as copies set whole.
+  if (T_N_PING_bAutoDepthRange(f, T_N_HISTORY_eDepthUnits()))
     return T_N_HISTORY_fCurrentDisplayedLowerRange();
   return f;
 }

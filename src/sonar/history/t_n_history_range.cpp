@@ -41,6 +41,7 @@ constexpr U32 DATA_BOXES_ON_VALUE = 2;
 
 // Set by the process task as it adds columns, read by the view task's down-looking fusion.
 std::atomic<float> s_fCurrentDisplayedLowerRange{0.0f};
+std::atomic<UNIT_TYPE> s_eDepthUnits{U_FEET};
 float s_fDeepest = 0.0f;
 U64 s_u64DeepestTime = 0;
 float s_fLastUpperMetres = -1.0f, s_fLastLowerMetres = -1.0f;
@@ -141,6 +142,11 @@ double T_N_HISTORY_dDigits(double dMetres, UNIT_TYPE units) { return dConvertFro
 double T_N_HISTORY_dMetres(double dDigits, UNIT_TYPE units) { return dConvertToInternal(dDigits, D_DEPTH, units); }
 
 float T_N_HISTORY_fCurrentDisplayedLowerRange(void) { return s_fCurrentDisplayedLowerRange; }
+void T_N_HISTORY_vSetDepthUnits(UNIT_TYPE units) {
+  SonarViewInfo.unitsDepth = units;
+  s_eDepthUnits = units;
+}
+UNIT_TYPE T_N_HISTORY_eDepthUnits(void) { return s_eDepthUnits; }
 void T_N_HISTORY_vSetTrackBottomZoom(BOOLEAN bTrack) { s_bTrackBottomZoom = bTrack; }
 void T_N_HISTORY_vSetRangeClock(T_N_HISTORY_CLOCK* pClock) { s_pClock = pClock != nullptr ? pClock : s_u64SystemMillis; }
 

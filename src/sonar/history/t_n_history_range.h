@@ -23,6 +23,10 @@ void vSetSplitSonarRange(void);
 void vUpdateCursorDepthHorizScroll(void);
 // The lower displayed range window 0 shows now (metres).
 float T_N_HISTORY_fCurrentDisplayedLowerRange(void);
+// The depth unit of the pictures: SonarViewInfo's (the history task, under RES_S_INFO) and a
+// copy read whole by other tasks' queries (the ping task's set depth).
+void T_N_HISTORY_vSetDepthUnits(UNIT_TYPE units);
+UNIT_TYPE T_N_HISTORY_eDepthUnits(void);
 // Bottom tracking of the zoom window (TRUE at start).
 void T_N_HISTORY_vSetTrackBottomZoom(BOOLEAN bTrack);
 // The range functions' remembered values back to their start (tests).

@@ -23,6 +23,7 @@
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_colors.h"
+#include "sonar/history/t_n_history_queries.h"
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_ring.h"
 #include "sonar/history/t_n_history_update.h"
@@ -361,6 +362,33 @@ TEST(HistoryRace, TheProcessTaskReadsTheSpeedOfSoundTheWaterTypeSets) {
   EXPECT_EQ(T_N_PING_u32SamplesForRange(100.0f), salt);
   EXPECT_EQ(g_u32SpeedOfSoundInWater.load(), 1500u);
   g_u32SpeedOfSoundInWater = 1463;
+}
+
+// The depth unit set by the history task's change notice while the ping task asks for the lower
+// range shown, the set depth of its next command: 10,000 notices flipping metres and feet beside
+// the queries; a manual 30.48 m is answered as set in either unit.
+TEST(HistoryRace, ThePingTaskReadsTheDepthUnitTheNoticesSet) {
+  s_vInitHistory();
+  constexpr U32 ROUNDS = 10000;
+  H_DATABASE_bUpdateEverythingFloat(FCID("YSLD"), 30.48f, 2, D_DEPTH, nullptr, DB_NEVER_EXPIRES);
+  std::atomic<bool> asking{true};
+  std::thread historyTask([&] {
+    for (U32 i = 0; i < ROUNDS || asking.load(std::memory_order_relaxed); i++) {
+      MESSAGE_NEW_DATA m{};
+      m.FourCharId = FCID("YUDP");
+      m.dbValue = DB_VALUE_U32(i % 2 == 0 ? U_METRES : U_FEET);
+      L_MUTEX_LockWait(RES_S_INFO);  // as the history task handles its notices
+      t_n_history::vHandleNewData(&m);
+      L_MUTEX_Unlock(RES_S_INFO);
+    }
+  });
+  U32 odd = 0;
+  for (U32 r = 0; r < ROUNDS; r++)
+    if (T_N_HISTORY_fGetLowerRangeForDisplay() != 30.48f) odd++;
+  asking.store(false);
+  historyTask.join();
+  EXPECT_EQ(odd, 0u) << "a manual lower range answered otherwise than as set";
+  EXPECT_EQ(T_N_HISTORY_eDepthUnits(), static_cast<UNIT_TYPE>(SonarViewInfo.unitsDepth));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The sonar panes' draws against the history task's writes of what they read, on two threads as
 // in the unit: the view task calls a pane's draw as its frames do (U_VIEW_vCallDraw, under the
 // draw lock the history names for it), while the history task runs its real write paths: the
-// factory reset's re-registration of its items (SonarViewInfo, the copies), a change notice (the
-// copies the depth lines read) and the task's start (the windows' lay-out the draws lay out
-// again). Under ThreadSanitizer every pair is free of data races.
+// factory reset's re-registration of its items (SonarViewInfo, the copies), change notices (the
+// copies the depth lines read, the down-looking blend and transducer, the LF beam's gain), the
+// task's start (the windows' lay-out the draws lay out again) and its keys (the enhance dialog's
+// row). Under ThreadSanitizer every pair is free of data races.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,10 +21,13 @@
 #include "gfx/raster/color.h"
 #include "gfx/view/u_view.h"
 #include "sonar/history/t_n_history.h"
+#include "sonar/history/t_n_history_2d.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_range.h"
 #include "sonar/history/t_n_history_update.h"
+#include "sonar/history/views/t_n_history_dialogs.h"
 #include "sonar/history/views/t_n_history_down_views.h"
+#include "sonar/history/views/t_n_history_keys.h"
 #include "sonar/history/views/t_n_history_views.h"
 #include "sonar/history/views/t_n_history_windows.h"
 #include "sonar/history/t_n_history_int.h"
@@ -49,6 +53,8 @@ struct DrawCase {
   BOOLEAN bRebuild;  // every frame rebuilds the rings from the column stores (a setting changed)
   U32 rounds;
   void (*write)(U32 round);
+  DRAW_FUNCTION* layout = nullptr;  // the pane draw that lays the windows out first (null: draw)
+  BOOLEAN bDownLooking = TRUE;      // the pane shows the composite down-looking beam
 };
 
 // The history task's mailbox emptied of the notices its writes posted to itself.
@@ -74,6 +80,52 @@ void s_vReRegister(U32) {
 // The down-looking colour ("SDSC"): the depth lines of the down-looking pane are drawn in it.
 void s_vColourNotice(U32 round) { s_vNotice("SDSC", round % 2 == 0 ? 2 : 6); }
 
+// The transducer chosen ("SSTS", the same one again): the down-looking blend is routed anew.
+void s_vTransducerNotice(U32) {
+  s_vNotice("SSTS", 15);
+  s_vDropMail();
+}
+
+// The down-looking transducer ("YST2") between two with a composite beam: its icon and blend.
+void s_vDownTransducerNotice(U32 round) {
+  s_vNotice("YST2", round % 2 == 0 ? 17 : 15);
+  s_vDropMail();
+}
+
+// The side-looking frequency ("YSIF"): the down-looking blend is routed anew.
+void s_vFrequencyNotice(U32 round) {
+  s_vNotice("YSIF", round % 2 == 0 ? FCID("SSF1") : FCID("SSF4"));
+  s_vDropMail();
+}
+
+// The LF beam's relative gain at 50 and 83 kHz ("SSS5", "SSS8"): the gain the 2D pane draws its
+// LF picture with.
+void s_vGainNotice(U32 round) {
+  if (round == 0) {
+    L_MUTEX_SCOPE info(RES_S_INFO);
+    T_N_HISTORY_vSetBeamSelect(BEAM_LF);
+    vSetupSonarWindows();
+    ASSERT_EQ(T_N_HISTORY_sWindowCopy(0).Beam, BEAM_LF) << "the 2D pane shows the LF beam";
+  }
+  s_vNotice(round % 2 == 0 ? "SSS5" : "SSS8", round % 7);
+  s_vDropMail();
+}
+
+// The keys of the down-looking enhance dialog, opened as its menu action does: up and down move
+// the edited row the dialog's draw marks.
+void s_vDialogKeys(U32 round) {
+  if (round % 100 == 0) T_N_HISTORY_vSetEnhanceDialog(ENHANCE_DIALOG_DI, TRUE, 0);
+  auto* m = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvMalloc(sizeof(MSG_KEY_CHANGE)));
+  *m = MSG_KEY_CHANGE{};
+  m->header.Cmd = CMD_ID_KEY_CHANGE;
+  m->key = HISTORY_KEY_CURSOR;
+  m->state = KEY_DOWN;
+  m->count = 1;
+  m->cursor = (round / 3) % 2 == 0 ? CURSOR_SOUTH : CURSOR_NORTH;
+  T_N_HISTORY_vHandleMessage(m);  // the task's own path, which frees the message
+  s_vDropMail();
+}
+
 // The history task's start: beams, rings and windows built again.
 void s_vStart(U32) {
   g_history.timersLeft = 1000;
@@ -90,6 +142,16 @@ const DrawCase kCases[] = {
      T_N_HISTORY_vDrawDaviDevuzavSplit, FALSE, 10000, s_vColourNotice},
     {"WindowsByTheStart", CHART_PLUS_DAVIDEVUZAV_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, {0, 599, 511, 0},
      T_N_HISTORY_vDrawDaviDevuzavSplit, FALSE, 100, s_vStart},
+    {"BlendByTheTransducer", CHART_PLUS_DAVIDEVUZAV_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, {0, 599, 511, 0},
+     T_N_HISTORY_vDrawDaviDevuzavSplit, FALSE, 2000, s_vTransducerNotice},
+    {"TransducerIconByANotice", CHART_PLUS_DAVIDEVUZAV_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, {0, 599, 511, 0},
+     T_N_HISTORY_vDrawDaviDevuzavSplit, FALSE, 2000, s_vDownTransducerNotice},
+    {"BlendByTheSideFrequency", DAVIDEVUZAV_VIEW_PRIORITY, SPLIT_FULL_WINDOW, {0, 599, 1023, 0},
+     T_N_HISTORY_vDrawDaviDevuzav, FALSE, 400, s_vFrequencyNotice},
+    {"LFGainByANotice", SONAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW, {0, 599, 1023, 0},
+     T_N_HISTORY_vDrawFullScreenSonar, TRUE, 2000, s_vGainNotice, nullptr, FALSE},
+    {"DialogRowByTheKeys", DAVIDEVUZAV_VIEW_PRIORITY, SPLIT_FULL_WINDOW, {0, 599, 1023, 0},
+     T_N_HISTORY_vRenderDiEnhance, FALSE, 10000, s_vDialogKeys, T_N_HISTORY_vDrawDaviDevuzav},
 };
 
 class SonarLayerDrawRace : public HistoryTask, public ::testing::WithParamInterface<DrawCase> {
@@ -117,15 +179,18 @@ class SonarLayerDrawRace : public HistoryTask, public ::testing::WithParamInterf
     }
     Screen screen;
     WINDOW_SPECIFICATION spec{c.view, c.pane, c.pane, c.rect, FALSE, 0};
-    U_VIEW_vCallDraw(c.draw, &screen.b, &spec);  // the windows laid out for the view
+    U_VIEW_vCallDraw(c.layout != nullptr ? c.layout : c.draw, &screen.b, &spec);  // the windows laid out
     L_MUTEX_SCOPE info(RES_S_INFO);
     vAutoSelectLowerDepthRange();  // as a key does: the ranges, and with them the depth lines
     vCalculateDisplayedDepthRanges(FALSE);
     const SONAR_WINDOW w0 = T_N_HISTORY_sWindowCopy(0);
-    ASSERT_EQ(w0.Beam, 6) << "the pane draws the composite beam, with its white depth lines";
+    if (c.bDownLooking) {
+      ASSERT_EQ(w0.Beam, 6) << "the pane draws the composite beam, with its white depth lines";
+    }
     ASSERT_LT(w0.u32UpperDigits, w0.u32LowerDigits);
   }
   void TearDown() override {
+    T_N_HISTORY_vResetKeys();
     T_N_HISTORY_vSetViewChangedPoll(nullptr);
     U_VIEW_vForgetDrawLocks();
     HistoryTask::TearDown();

@@ -894,7 +894,7 @@ TEST_F(SonarCursor, ClearMessageRemovesTheSeven360TextsInOrder) {
 TEST_F(SonarCursor, TheDisplayedLowerRangeInFeetFollowsTheScreen) {
   // An automatic setting: the range on screen (30 m for 25 m of water), not the setting.
   H_DATABASE_bUpdateEverythingFloat(FCID("YSLD"), 0.0f, 2, D_DEPTH, nullptr, DB_NEVER_EXPIRES);
-  SonarViewInfo.unitsDepth = U_METRES;
+  T_N_HISTORY_vSetDepthUnits(U_METRES);
   T_N_HISTORY_vResetRanges();
   T_N_HISTORY_pAddState()->fCurrentDepth = 25.0f;
   SonarViewInfo.Window[0].fUpperDisplayedMetres = 0.0f;

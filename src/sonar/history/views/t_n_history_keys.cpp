@@ -21,11 +21,17 @@
 
 namespace {
 
+// Written by the history task's keys and by the menu task's actions that open a dialog, read by
+// the dialogs' draws on the view task: each field whole.
 struct DIALOG {
-  BOOLEAN bActive;
-  U32 u32Row;
+  std::atomic<BOOLEAN> bActive{FALSE};
+  std::atomic<U32> u32Row{0};
+  void vSet(BOOLEAN bNowActive, U32 u32NowRow) {
+    u32Row = u32NowRow;
+    bActive = bNowActive;
+  }
 };
-DIALOG s_aDialog[3] = {{FALSE, 0}, {FALSE, 0}, {FALSE, 0}};
+DIALOG s_aDialog[3];
 constexpr LAYER_ID s_aeDialogLayer[3] = {SI_ENHANCE_LAYER, DI_ENHANCE_LAYER, SWEEP_ENHANCE_LAYER};
 
 BOOLEAN s_bInfoRegistered = FALSE;
@@ -229,8 +235,10 @@ void s_vDialogKey(ENHANCE_DIALOG e, CURSOR_POSITION dir) {
   };
   DIALOG& d = s_aDialog[e];
   const U32 last = e == ENHANCE_DIALOG_DI ? 3 : 4;
-  if (d.u32Row > last) d.u32Row = 1;
-  if (d.u32Row == 0) {
+  // The row read once: a menu action may open the dialog afresh meanwhile.
+  U32 row = d.u32Row;
+  if (row > last) d.u32Row = row = 1;
+  if (row == 0) {
     // A dialog opens with no row chosen: up or down chooses the first row.
     if (dir == CURSOR_NORTH || dir == CURSOR_SOUTH) {
       d.u32Row = 1;
@@ -242,16 +250,16 @@ void s_vDialogKey(ENHANCE_DIALOG e, CURSOR_POSITION dir) {
   }
   if (dir == CURSOR_NORTH || dir == CURSOR_SOUTH) {
     const bool up = dir == CURSOR_NORTH;
-    if ((up && d.u32Row == 1) || (!up && d.u32Row == last)) {
+    if ((up && row == 1) || (!up && row == last)) {
       s_vBad();
       return;
     }
-    d.u32Row = up ? d.u32Row - 1 : d.u32Row + 1;
+    d.u32Row = up ? row - 1 : row + 1;
     s_vGood();
     return;
   }
   if (dir != CURSOR_EAST && dir != CURSOR_WEST) return;
-  const ROW& r = rows[e][d.u32Row - 1];
+  const ROW& r = rows[e][row - 1];
   U32 u = 0;
   if (!H_DATABASE_bFetchU32(r.id, &u, nullptr, nullptr)) return;
   // The sensitivity rows go below zero: compare as signed values.
@@ -417,13 +425,13 @@ void vHandleKeys(MSG_KEY_CHANGE* pMessage) {
 
 void T_N_HISTORY_vSetEnhanceDialog(ENHANCE_DIALOG eDialog, BOOLEAN bActive, U32 u32Row) {
   if (eDialog > ENHANCE_DIALOG_360) return;
-  s_aDialog[eDialog] = {bActive, u32Row};
+  s_aDialog[eDialog].vSet(bActive, u32Row);
 }
 BOOLEAN T_N_HISTORY_bEnhanceDialogActive(ENHANCE_DIALOG eDialog) {
-  return eDialog <= ENHANCE_DIALOG_360 ? s_aDialog[eDialog].bActive : FALSE;
+  return eDialog <= ENHANCE_DIALOG_360 ? s_aDialog[eDialog].bActive.load() : FALSE;
 }
 U32 T_N_HISTORY_u32EnhanceDialogRow(ENHANCE_DIALOG eDialog) {
-  return eDialog <= ENHANCE_DIALOG_360 ? s_aDialog[eDialog].u32Row : 0;
+  return eDialog <= ENHANCE_DIALOG_360 ? s_aDialog[eDialog].u32Row.load() : 0;
 }
 void T_N_HISTORY_vDestroySiEnhanceDialog(void) {
   if (s_aDialog[ENHANCE_DIALOG_SI].bActive) s_vCloseDialog(ENHANCE_DIALOG_SI);
@@ -438,7 +446,7 @@ void T_N_HISTORY_vSetDeployQuestionShown(BOOLEAN bShown) { s_bDeployQuestion = b
 BOOLEAN T_N_HISTORY_bInfoKeyRegistered(void) { return s_bInfoRegistered; }
 BOOLEAN T_N_HISTORY_bCursorKeyRegistered(void) { return s_bCursorRegistered; }
 void T_N_HISTORY_vResetKeys(void) {
-  for (DIALOG& d : s_aDialog) d = {FALSE, 0};
+  for (DIALOG& d : s_aDialog) d.vSet(FALSE, 0);
   s_bInfoRegistered = FALSE;
   s_bCursorRegistered = FALSE;
   s_bDeployQuestion = FALSE;
