@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -81,6 +82,40 @@ bool s_bAllNamed(const std::string& text) {
   return true;
 }
 
+// The last float value of item ID in an "item" verb log, and whether it was valid there.
+bool s_bLastFloat(const std::string& items, const std::string& id, double* pValue) {
+  std::istringstream in(items);
+  bool bFound = false;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream one(line);
+    std::string ms, name, state, bits;
+    double value = 0.0;
+    if (one >> ms >> name >> state >> bits >> value && name == id) {
+      bFound = state == "valid";
+      *pValue = value;
+    }
+  }
+  return bFound;
+}
+
+// The own boat as the scene sails it: "ISOG" (metres per second) 6 knots, "IHDG" east.
+bool s_bOwnBoatSettled(const std::string& items) {
+  double sog = 0.0, heading = 0.0;
+  return s_bLastFloat(items, "ISOG", &sog) && std::fabs(sog / 0.514444 - 6.0) < 0.05 &&
+         s_bLastFloat(items, "IHDG", &heading) && std::fabs(heading - 90.0) < 1.0;
+}
+
+// The latest receive time (seconds) of the targets of an "ais" verb file.
+long long s_lastReceived(const std::string& text) {
+  std::string pool;
+  long long last = 0;
+  for (const auto& [mmsi, line] : s_targets(text, &pool)) {
+    const std::string time = s_field(line, "time");
+    if (!time.empty()) last = std::max(last, std::stoll(time));
+  }
+  return last;
+}
+
 TEST(AisRun, DemoSceneDecodedOnceTrackingIsSwitchedOnByTheKeys) {
   const std::string board = TEST_FreshBoard("-ais-run");
   const std::string dump = board + "/menus.txt";
@@ -91,6 +126,7 @@ TEST(AisRun, DemoSceneDecodedOnceTrackingIsSwitchedOnByTheKeys) {
   pid_t talker = -1;
   std::string previous, poolText;
   int steps = 0, unchanged = 0;
+  long long settledAt = 0;  // the clock (IDTM) when the own boat's items were first seen settled
   // How long the unit may take to parse the first AIS sentence, and to hear every vessel's
   // static data once tracking is on (it comes every sixth second).
   const auto kPatience = std::chrono::seconds(120);
@@ -168,17 +204,26 @@ TEST(AisRun, DemoSceneDecodedOnceTrackingIsSwitchedOnByTheKeys) {
         if (active == "active\tnone" || ++steps > 150) {
           phase = POOL;
           since = std::chrono::steady_clock::now();
-          return "ais " + pool + "\n";
+          return "item ISOG IHDG IDTM\nais " + pool + "\n";
         }
         return "key tap EXIT\nmenu dump " + dump + "\n";
       }
       case POOL: {
         // Static data comes every sixth second: the pool is looked at until every vessel has
-        // its name and call sign.
+        // its name and call sign. The own speed is the mean of the last ten RMC speeds, so it
+        // reaches the scene's 6 knots only at the tenth fix: the collision values count once
+        // the own boat's items show 6 knots east and a position report was decoded in a later
+        // second than the one they were seen in (every report computes them all again).
         const std::string text = take(pool);
         if (text.empty()) return "";
         poolText = text;
-        if (!s_bAllNamed(text) && std::chrono::steady_clock::now() - since < kPatience) return "ais " + pool + "\n";
+        const std::string items = TEST_ReadFile(board + "/host/items.log");
+        const std::vector<long long> clock = TEST_ItemValues(items, "IDTM");
+        if (settledAt == 0 && s_bOwnBoatSettled(items) && !clock.empty()) settledAt = clock.back();
+        const bool bReady = s_bAllNamed(text) && settledAt != 0 && s_lastReceived(text) > settledAt;
+        if (!bReady && std::chrono::steady_clock::now() - since < kPatience) {
+          return "item ISOG IHDG IDTM\nais " + pool + "\n";
+        }
         phase = DONE;
         return "item SAIS ILTD ILND IDTM\nterm\n";
       }
