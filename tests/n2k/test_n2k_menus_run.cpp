@@ -152,8 +152,13 @@ TEST(N2kMenusRun, GatewayMenuListsTheDevicesOfTheNetwork) {
       if (a[1] != "none") {
         press("EXIT", activeLine);
       } else {
+        // The views hot menu is walked on a view that stays: until the sonar task has enabled
+        // the transducer the view task still steps from views that leave the list to the next
+        // (the views menu then gives way to that view's own hot menu). A quick walk gets here
+        // before that, so the transducer's start is awaited and a view chosen.
         stage = 4;
-        Write(board, "key down VIEW\nmenu dump " + dumpFile(++dumps) + "\n");
+        Write(board, "await log 120000 call S_TRANSDUCER_vEnable(TRUE)\nview 155\nawait item CVEW = 155 30000\n"
+                     "key down VIEW\nmenu dump " + dumpFile(++dumps) + "\n");
       }
     } else if (stage == 4) {
       if (a.size() >= 3 && a[1] == "hot" && a[2].rfind("351/", 0) == 0) {
