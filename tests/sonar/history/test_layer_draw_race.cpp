@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -203,6 +204,8 @@ TEST_P(SonarLayerDrawRace, TheHistoryWritesWhileTheViewDrawsThePane) {
   ASSERT_EQ(U_VIEW_resDrawLock(c.draw), RES_S_INFO);
   std::atomic<bool> writing{true};
   std::atomic<U32> draws{0};
+  std::atomic<U32> rounds{0};
+  std::atomic<bool> drawAsked{false};  // the writes wait for a draw
   std::thread viewTask([&] {
     Screen screen;
     WINDOW_SPECIFICATION spec{};
@@ -217,15 +220,23 @@ TEST_P(SonarLayerDrawRace, TheHistoryWritesWhileTheViewDrawsThePane) {
       }
       U_VIEW_vCallDraw(c.draw, &screen.b, &spec);
       draws++;
+      // The view task draws a frame at most every 100 ms, between many of the history task's
+      // writes; drawing back to back, this thread would take the lock again before the waiting
+      // history task woke and starve it. About a hundred draws a case, beside the writes.
+      const U32 next = rounds.load() + std::max<U32>(1, c.rounds / 100);
+      while (writing.load() && rounds.load() < next && !drawAsked.load()) std::this_thread::yield();
     }
   });
   for (U32 r = 0; r < c.rounds; r++) {
     if (r % (c.rounds / 20) == 0) {
       // The view draws at least once more while the writes go on (twenty times a case).
       const U32 before = draws.load();
+      drawAsked.store(true);
       EXPECT_TRUE(TEST_WaitFor("a draw of the pane", [&] { return draws.load() > before; }, 60000));
+      drawAsked.store(false);
     }
     c.write(r);
+    rounds++;
   }
   writing.store(false);
   viewTask.join();
