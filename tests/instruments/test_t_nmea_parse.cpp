@@ -166,7 +166,7 @@ TEST_F(NmeaParse, GgaWithAFixWritesEveryField) {
   EXPECT_NEAR(d.lon, 11.516666667, 2e-5);
   EXPECT_NEAR(F("ILTD"), 48.1173, 1e-4);
   EXPECT_EQ(U("IPFI"), 1u);
-  EXPECT_EQ(external->u32PFI, 1u);
+  EXPECT_EQ(external->u32PFI.load(), 1u);
   EXPECT_EQ(U("UGPS"), 1u);
   EXPECT_EQ(U("ISAN"), 8u);
   EXPECT_FLOAT_EQ(F("IHDP"), 0.9f);
@@ -194,7 +194,7 @@ TEST_F(NmeaParse, GgaSatellitesAndLostFix) {
   const S32 s32Saved = static_cast<S32>(U("SLAT"));
   Feed(external, "GPGGA,123519,,,,,1,08,0.9,5.0,M,0,M,,");
   EXPECT_EQ(U("IPFI"), 0u);
-  EXPECT_EQ(external->u32PFI, 0u);
+  EXPECT_EQ(external->u32PFI.load(), 0u);
   EXPECT_TRUE(Wrote("ILAT"));
   EXPECT_EQ(static_cast<S32>(U("ILAT")), s32Saved);
   Feed(external, "GPGGA,123519,,,,,1,08,0.9,5.0,M,0,M,,");

@@ -413,11 +413,11 @@ float T_NMEA_fUpdateHeading(BOOLEAN bCourseValid, float fCourse, float fSpeed, U
 
 U32 T_NMEA_u32GetInternalIPFI(void) {
   const NMEA_PORT_INFO* pPort = T_NMEA_pPortOfSource(ID_INTERNAL_GPS);
-  return pPort != nullptr ? pPort->u32PFI : 0;
+  return pPort != nullptr ? pPort->u32PFI.load() : 0;
 }
 U32 T_NMEA_u32GetExternalIPFI(void) {
   const NMEA_PORT_INFO* pPort = T_NMEA_pPortOfSource(ID_EXTERNAL_GPS);
-  return pPort != nullptr ? pPort->u32PFI : 0;
+  return pPort != nullptr ? pPort->u32PFI.load() : 0;
 }
 U32 T_NMEA_u32GetGPSType(BOOLEAN bExternal) {
   const NMEA_PORT_INFO* pPort = T_NMEA_pPortOfSource(bExternal ? ID_EXTERNAL_GPS : ID_INTERNAL_GPS);

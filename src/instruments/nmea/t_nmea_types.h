@@ -176,7 +176,9 @@ struct NMEA_PORT_INFO {
   std::atomic<int> nDataTimeout;
   int nStateTimeout;
   int nWarmStarts;
-  U32 u32PFI;
+  // The receiver's fix quality of its last GGA: written by the NMEA task, read by others (the
+  // network source list and the service client ask for it).
+  std::atomic<U32> u32PFI;
   float fPositionError;
   int* pnSatsInUse;
   NMEA_SERIAL_INFO* pSerialInfo;
