@@ -97,6 +97,8 @@ TEST_P(NavManagerDrawRace, TheKeysWhileTheViewDrawsTheManager) {
   ASSERT_EQ(U_VIEW_resDrawLock(T_NAV_GROUP_vRender), RES_NAV_DATA);
   std::atomic<bool> writing{true};
   std::atomic<U32> draws{0};
+  std::atomic<U32> rounds{0};
+  std::atomic<bool> drawAsked{false};  // the keys wait for a frame
   std::thread viewTask([&] {
     std::vector<U32> store(1024 * 600 / 2 + 1);
     BITMAP b{};
@@ -105,17 +107,24 @@ TEST_P(NavManagerDrawRace, TheKeysWhileTheViewDrawsTheManager) {
     while (writing.load()) {
       U_VIEW_vCallDraw(T_NAV_GROUP_vRender, &b, &spec);
       draws++;
+      // Frames come between many of the navigation task's keys, as in the unit; drawing back to
+      // back, this thread would take the lock again before the keys' thread woke and starve it.
+      const U32 next = rounds.load() + ROUNDS / 100;
+      while (writing.load() && rounds.load() < next && !drawAsked.load()) std::this_thread::yield();
     }
   });
   for (U32 r = 0; r < ROUNDS; r++) {
     if (r % (ROUNDS / 20) == 0) {
       // The view draws at least once more while the keys go on (twenty times a case).
       const U32 before = draws.load();
+      drawAsked.store(true);
       EXPECT_TRUE(TEST_WaitFor("a frame of the manager", [&] { return draws.load() > before; }, 60000));
+      drawAsked.store(false);
       L_MUTEX_SCOPE lock(RES_NAV_DATA);
       g_navGroup.calls.clear();  // the doubles' record of the clicks, kept short
     }
     for (const Key& k : c.round) s_vPress(k);
+    rounds++;
   }
   writing.store(false);
   viewTask.join();
