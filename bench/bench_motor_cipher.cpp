@@ -133,14 +133,14 @@ void BM_StatusChange(benchmark::State& state) {
   const auto status = static_cast<VECTRO_STATUS_CHANGE>(state.range(0));
   U16 p = 0;
   TEST_VECTRO_vClear();
-  // The common tail of every change sets the remote's record entries: offered to start before it,
-  // a change shows whether it ran.
-  T_VECTRO_REMOTE_vRoveloRecordMenu(TRUE, TRUE);
+  // The common tail of every change sets the remote's record entries: "not offered, to start"
+  // before it (a pair the motor task never sets) shows whether it ran.
+  T_VECTRO_REMOTE_vRoveloRecordMenu(FALSE, TRUE);
   T_VECTRO_vStatusChange(status, ++p);
   BOOLEAN bStart = FALSE;
   const BOOLEAN bOffered = T_VECTRO_REMOTE_bRecordOffered(&bStart);
   BENCH_vRequire(!TEST_VECTRO_Sent().empty() || !TEST_VECTRO_Posted().empty() || !TEST_VECTRO_Calls().empty() ||
-                     !bOffered || !bStart,
+                     bOffered || !bStart,
                  "the status change did nothing");
   TEST_VECTRO_vClear();
   for (auto _ : state) {
