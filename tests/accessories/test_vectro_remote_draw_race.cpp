@@ -64,6 +64,15 @@ FOURCHARID Id(const char* p) {
          static_cast<FOURCHARID>(static_cast<U8>(p[2])) << 16 | static_cast<FOURCHARID>(static_cast<U8>(p[3])) << 24;
 }
 void Set(const char* id, U32 v) { H_DATABASE_bUpdateEverythingU32(Id(id), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES); }
+// The panel's pane of the sonar view, the active pane.
+WINDOW_SPECIFICATION s_spec(void) {
+  WINDOW_SPECIFICATION spec{};
+  spec.currentLayer = static_cast<LAYER_ID>(21);
+  spec.activeWindow = SPLIT_REMOTE_WINDOW;
+  spec.drawWindowType = SPLIT_REMOTE_WINDOW;
+  spec.drawWindow = {1024 - 266, 599, 1023, 0};
+  return spec;
+}
 void Drain() {
   while (void* m = L_MBOX_Receive(M_VECTRO_REMOTE)) T_VECTRO_REMOTE_vHandleMessage(m);
 }
@@ -168,11 +177,7 @@ TEST_F(VectroRemoteDrawRace, TheTaskTakesKeysItemsAndStepsWhileTheViewDrawsThePa
         T_VECTRO_REMOTE_vFrameTick();
       },
   };
-  WINDOW_SPECIFICATION spec{};
-  spec.currentLayer = static_cast<LAYER_ID>(21);
-  spec.activeWindow = SPLIT_REMOTE_WINDOW;
-  spec.drawWindowType = SPLIT_REMOTE_WINDOW;
-  spec.drawWindow = {1024 - 266, 599, 1023, 0};
+  WINDOW_SPECIFICATION spec = s_spec();
   const U32 draws = TEST_u32DrawRace(
       T_VECTRO_REMOTE_vDrawLayer, spec, 10000, [&](U32 r) { rows[r % rows.size()](); },
       // The view task hands the remote's split data on (as when the panel's pane goes).
@@ -194,11 +199,7 @@ TEST_F(VectroRemoteDrawRace, TheTaskTakesKeysItemsAndStepsWhileTheViewDrawsThePa
 // given back from the view thread, whatever the selection.
 TEST_F(VectroRemoteDrawRace, AFrameRegistersNoKey) {
   TestScreen screen;
-  WINDOW_SPECIFICATION spec{};
-  spec.currentLayer = static_cast<LAYER_ID>(21);
-  spec.activeWindow = SPLIT_REMOTE_WINDOW;
-  spec.drawWindowType = SPLIT_REMOTE_WINDOW;
-  spec.drawWindow = {1024 - 266, 599, 1023, 0};
+  WINDOW_SPECIFICATION spec = s_spec();
   for (CURSOR_POSITION c : {CURSOR_SOUTH, CURSOR_SOUTH, CURSOR_NORTH, CURSOR_NORTH}) {
     Key(KEY_BIT_CURSOR, KEY_DOWN, c);
     const U32 u32Before = g_keyCalls.load();
