@@ -6,6 +6,7 @@
 // lock order (RES_NAV_EDIT before RES_NAV_DATA) holds on both sides.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -16,8 +17,11 @@
 #include "nav/edit/t_nav_edit_ais.h"
 #include "nav/edit/t_nav_edit_select.h"
 #include "nav/edit/t_nav_edit_track.h"
+#include "nav/store/t_nav_twr.h"
+#include "nav/task/t_nav_mob.h"
 #include "support/draw_race.h"
 #include "support/nav_edit_fixture.h"
+#include "support/nav_task_doubles.h"
 
 namespace {
 
@@ -72,6 +76,53 @@ TEST_F(NavEditDrawRace, TheNavigationTaskWorksTheDialogsWhileTheViewDrawsThem) {
       TEST_u32DrawRace(T_NAV_EDIT_vRender, spec, 10000, [&](U32 r) { rows[(r + 1) % rows.size()](); });
   EXPECT_GE(draws, 20u);
   EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_SELECT_WAYPOINT) << "round 9999 opened the waypoint list";
+}
+
+// The lock order beside a man overboard: the view task draws the waypoint list (RES_NAV_EDIT, then
+// the store's RES_NAV_DATA inside it) while the navigation task starts a man overboard, which closes
+// the open dialog and takes the store. The navigation task closes the dialog before it takes the
+// store, so neither waits for the other's lock while holding its own: ThreadSanitizer's order check
+// finds no inversion (the order is met or broken at the first round; 200 rounds).
+class NavEditMobOrder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NAV_TASK_DOUBLES_vFresh(3);
+    NAV_TASK_DOUBLES_vWatchMenus();
+    U_VIEW_vForgetDrawLocks();
+    ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+    H_DATABASE_bUpdateValueS32(FCID("ILON"), -9345639, 2);  // the boat, about 34.3 N, 84.0 W
+    H_DATABASE_bUpdateValueS32(FCID("ILAT"), 4048494, 2);
+    for (S32 i = 0; i < 3; i++) {
+      WAYPOINT w = {};
+      w.u8Status = NAV_KIND_SAVED;
+      w.pt = POINT{-9345639 + 1000 * i, 4048494};
+      std::snprintf(w.sName, sizeof w.sName, "W%d", static_cast<int>(i));
+      ASSERT_NE(T_NAV_nAddWaypoint(&w, FALSE), 0xFFFF);
+    }
+  }
+  void TearDown() override {
+    T_NAV_EDIT_vResetState();
+    NAV_TASK_DOUBLES_Menus();
+    U_VIEW_vForgetDrawLocks();
+  }
+};
+
+TEST_F(NavEditMobOrder, AManOverboardClosesTheDialogBeforeItTakesTheStore) {
+  ASSERT_TRUE(T_NAV_EDIT_bSelectWaypointSetup(nullptr, nullptr, nullptr, TRUE));
+  WINDOW_SPECIFICATION spec{};
+  U32 mobs = 0;
+  const U32 draws = TEST_u32DrawRace(T_NAV_EDIT_vRender, spec, 200, [&](U32 r) {
+    if (r % 2 == 0) {
+      T_NAV_EDIT_bSelectWaypointSetup(nullptr, nullptr, nullptr, TRUE);
+    } else {
+      T_NAV_MOB_vLongGoTo();
+      if (T_NAV_bIsMOBInProgress()) mobs++;
+      T_NAV_vCancelMOB();
+    }
+  });
+  EXPECT_GE(draws, 20u);
+  EXPECT_GT(mobs, 0u);
+  EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE) << "the last man overboard closed the list";
 }
 
 }  // namespace
