@@ -133,13 +133,14 @@ void BM_StatusChange(benchmark::State& state) {
   const auto status = static_cast<VECTRO_STATUS_CHANGE>(state.range(0));
   U16 p = 0;
   TEST_VECTRO_vClear();
-  // The common tail of every change sets the remote's record entries: a value neither on nor off
-  // before it shows whether it ran.
-  VECTRO_REMOTE& remote = T_VECTRO_REMOTE_State();
-  remote.bRecordRovelo = 2;
+  // The common tail of every change sets the remote's record entries: "not offered, to start"
+  // before it (a pair the motor task never sets) shows whether it ran.
+  T_VECTRO_REMOTE_vRoveloRecordMenu(FALSE, TRUE);
   T_VECTRO_vStatusChange(status, ++p);
+  BOOLEAN bStart = FALSE;
+  const BOOLEAN bOffered = T_VECTRO_REMOTE_bRecordOffered(&bStart);
   BENCH_vRequire(!TEST_VECTRO_Sent().empty() || !TEST_VECTRO_Posted().empty() || !TEST_VECTRO_Calls().empty() ||
-                     remote.bRecordRovelo != 2,
+                     bOffered || !bStart,
                  "the status change did nothing");
   TEST_VECTRO_vClear();
   for (auto _ : state) {

@@ -49,7 +49,8 @@ void BM_RemotePanel(benchmark::State& state) {
   r.bPropMenuEnabled = r.bMenuHasFocus = TRUE;
   r.eMotorType = 3;
   r.eMotorState = 3;
-  r.bExitKeyRegistered = TRUE;  // no key registrations from the frames
+  r.bExitKeyRegistered = TRUE;  // no key registrations from the task's step
+  T_VECTRO_REMOTE_vFrameTick();  // the list and the control the frames draw
   Page page;
   WINDOW_SPECIFICATION spec{};
   spec.currentLayer = static_cast<LAYER_ID>(21);

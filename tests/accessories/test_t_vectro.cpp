@@ -223,16 +223,16 @@ TEST_F(Vectro, TwentySilentTicksLoseTheMotorAndCloseItsConnection) {
   Receive(GMSG_ID_VECTRO_STATUS_REPORT, MOTOR_vStatus(0, 0, 0));  // resets the count
   for (int i = 0; i < 19; i++) T_VECTRO_vTick();
   EXPECT_EQ(U("IPUF"), 1u);
-  VECTRO_REMOTE& remote = T_VECTRO_REMOTE_State();
-  remote.bRecordRovelo = remote.bStartNotStop = TRUE;  // the remote offers recording
+  T_VECTRO_REMOTE_vRoveloRecordMenu(TRUE, TRUE);  // the remote offers recording
   T_VECTRO_vTick();
   EXPECT_EQ(U("IPUF"), 0u);
   EXPECT_EQ(TEST_VECTRO_nDisconnects(), 1);
   EXPECT_TRUE(TEST_VECTRO_bCalled("disconnect 0a00a8c0:40000"));
   EXPECT_TRUE(TEST_VECTRO_bCalled("note Vectro Disconnected 5"));
   // Status change 27: the remote's record entries hidden.
-  EXPECT_FALSE(remote.bRecordRovelo);
-  EXPECT_FALSE(remote.bStartNotStop);
+  BOOLEAN bStart = TRUE;
+  EXPECT_FALSE(T_VECTRO_REMOTE_bRecordOffered(&bStart));
+  EXPECT_FALSE(bStart);
   EXPECT_EQ(U("IPNE"), 0u);
   EXPECT_EQ(T_VECTRO_u16GetVersion(), 0);
 }
@@ -814,15 +814,15 @@ TEST_F(Vectro, TheFixShowsAndHidesTheRemotesRecordEntries) {
     U32 fix;
     bool shown;
   } cases[] = {{1, true}, {0, false}, {2, true}, {9, false}, {8, true}, {0xFFFFFFFFu, false}};
-  VECTRO_REMOTE& remote = T_VECTRO_REMOTE_State();
   for (const auto& c : cases) {
     TEST_VECTRO_vClear();
     // The entries as they were not, so that each notice must set them.
-    remote.bRecordRovelo = remote.bStartNotStop = c.shown ? FALSE : TRUE;
+    T_VECTRO_REMOTE_vRoveloRecordMenu(c.shown ? FALSE : TRUE, c.shown ? FALSE : TRUE);
     SetU32("IPFI", c.fix);
     Drain();
-    EXPECT_EQ(remote.bRecordRovelo, c.shown ? TRUE : FALSE) << c.fix;
-    EXPECT_EQ(remote.bStartNotStop, c.shown ? TRUE : FALSE) << c.fix;
+    BOOLEAN bStart = c.shown ? FALSE : TRUE;
+    EXPECT_EQ(T_VECTRO_REMOTE_bRecordOffered(&bStart), c.shown ? TRUE : FALSE) << c.fix;
+    EXPECT_EQ(bStart, c.shown ? TRUE : FALSE) << c.fix;
     EXPECT_TRUE(TEST_VECTRO_Calls().empty()) << c.fix;
   }
   // Without the motor's navigation a fix shows nothing.
@@ -830,11 +830,12 @@ TEST_F(Vectro, TheFixShowsAndHidesTheRemotesRecordEntries) {
   Drain();
   ASSERT_FALSE(View().bNavAllowed);
   TEST_VECTRO_vClear();
-  remote.bRecordRovelo = remote.bStartNotStop = TRUE;
+  T_VECTRO_REMOTE_vRoveloRecordMenu(TRUE, TRUE);
   SetU32("IPFI", 1);
   Drain();
-  EXPECT_FALSE(remote.bRecordRovelo);
-  EXPECT_FALSE(remote.bStartNotStop);
+  BOOLEAN bStart = TRUE;
+  EXPECT_FALSE(T_VECTRO_REMOTE_bRecordOffered(&bStart));
+  EXPECT_FALSE(bStart);
   EXPECT_TRUE(TEST_VECTRO_Calls().empty());
 }
 

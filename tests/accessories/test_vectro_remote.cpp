@@ -172,7 +172,9 @@ class VectroRemote : public ::testing::Test {
     T_VECTRO_REMOTE_vHandleMessage(m);
     Drain();
   }
+  // The task's step at frame rate, then a frame of the view task.
   static void Frame() {
+    T_VECTRO_REMOTE_vFrameTick();
     TestScreen screen;
     WINDOW_SPECIFICATION spec{};
     spec.currentLayer = static_cast<LAYER_ID>(21);
@@ -470,6 +472,7 @@ TEST_F(VectroRemote, CombinedControlDrawsItsSlotIconsNormalPressedAndDisabled) {
   const Slot left{x0 + 5, cy - 15}, right{x0 + w - 30 - 5, cy - 15}, top{cx - 15, cy + 59 - 15},
       lower{cx - 15, cy - 59 - 15};
   auto draw = [&](TestScreen& screen) {
+    T_VECTRO_REMOTE_vFrameTick();  // the task's step before the frame
     WINDOW_SPECIFICATION spec{};
     spec.currentLayer = static_cast<LAYER_ID>(21);
     spec.activeWindow = SPLIT_REMOTE_WINDOW;

@@ -595,6 +595,7 @@ TEST_F(InlineTest, EveryScreenDraws) {
   One("#t1,0\r");
   D().sent.clear();
   St().eCurrentKey = 19;
+  T_INLINETEST_vPublishScreen();
   T_INLINETEST_vDrawTestLayer(&bitmap, nullptr);
   EXPECT_EQ(D().sent, "Release INFO Key\r\n");
   for (int test = 0; test <= 47; test++) {
@@ -603,6 +604,7 @@ TEST_F(InlineTest, EveryScreenDraws) {
     St().eTestResult = static_cast<TEST_RESULT>(test % 4);
     St().u8CurrentBeam = static_cast<U8>(test % 6);
     St().u32DisplayValue = static_cast<U32>(test % 3);
+    T_INLINETEST_vPublishScreen();
     T_INLINETEST_vDrawTestLayer(&bitmap, nullptr);
   }
 }

@@ -4,6 +4,7 @@
 // panel is the active pane.
 #include "accessories/motor/t_vectro_remote.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "accessories/accessories_seams.h"
@@ -28,6 +29,8 @@ using namespace vectro_remote;
 namespace {
 
 VECTRO_REMOTE s_tRemote;
+// The recording entry the motor task offers: bit 0 offered, bit 1 starts (else stops) recording.
+std::atomic<U32> s_u32Record{0};
 
 VECTRO_REMOTE& R(void) { return s_tRemote; }
 
@@ -113,6 +116,10 @@ void s_vComboFromFlags(bool bCruiseFirst) {
     r.eComboBoxState = COMBO_STATE_CRUISE;
   else
     r.eComboBoxState = COMBO_STATE_PROP;
+}
+
+void s_vResetSplitControls(LAYER_ID eView, BOOLEAN bSplit, FOURCHARID fcidSplit) {
+  ACCESSORIES_SEAM(T_VIEW_vResetSplitControls)(eView, bSplit, fcidSplit);
 }
 
 bool s_bSwitchAllowed(void) { return R().bVirtualRemoteSupported && R().bPropMenuActive && R().bPropMenuEnabled; }
@@ -243,15 +250,25 @@ void T_VECTRO_REMOTE_vReset(void) {
   s_tRemote.u32SavedActiveSplit = SPLIT_RIGHT_WINDOW;
   s_tRemote.eCurrentView = static_cast<LAYER_ID>(-2);
   s_tRemote.eComboBoxState = COMBO_STATE_PROP;
+  s_u32Record.store(0);
+  T_VECTRO_REMOTE_vPublishPanel();
 }
 
 void T_VECTRO_REMOTE_vRoveloRecordMenu(BOOLEAN bActive, BOOLEAN bStart) {
-  s_tRemote.bRecordRovelo = bActive;
-  s_tRemote.bStartNotStop = bStart;
+  // Both flags in one word: the list never sees one call's entry with another's direction.
+  s_u32Record.store((bActive ? 1u : 0u) | (bStart ? 2u : 0u));
+}
+
+BOOLEAN T_VECTRO_REMOTE_bRecordOffered(BOOLEAN* pbStart) {
+  const U32 u = s_u32Record.load();
+  if (pbStart != nullptr) *pbStart = (u & 2u) != 0 ? TRUE : FALSE;
+  return (u & 1u) != 0 ? TRUE : FALSE;
 }
 
 void T_VECTRO_REMOTE_vResetSplitControls(void) {
-  ACCESSORIES_SEAM(T_VIEW_vResetSplitControls)(s_tRemote.eCurrentView, s_tRemote.bCurrentViewIsSplit, s_tRemote.fcidSplitControl);
+  // The view task's call: the split data as the remote task last published it.
+  const VECTRO_REMOTE_PANEL p = T_VECTRO_REMOTE_sPanel();
+  s_vResetSplitControls(p.eCurrentView, p.bCurrentViewIsSplit, p.fcidSplitControl);
 }
 
 void T_VECTRO_REMOTE_vHandleStartup(void) {
@@ -303,8 +320,17 @@ void T_VECTRO_REMOTE_vMain(void) {
   }
   L_MBOX_DefineSema(M_VECTRO_REMOTE, SEMA_MBOX_VECTRO_REMOTE);
   T_VECTRO_REMOTE_vHandleStartup();
+  T_VECTRO_REMOTE_vPublishPanel();
+  U64 u64LastStep = T_VECTRO_REMOTE_u64NowMs();
   for (;;) {
-    L_SEMA_Wait(SEMA_MBOX_VECTRO_REMOTE);
+    // While the panel is shown the task steps at frame rate (the list follows the motor's state,
+    // a held "+" or "-" becomes a long press); else it sleeps until a message comes.
+    if (R().bMenuDisplayed) {
+      const U64 u64Since = T_VECTRO_REMOTE_u64NowMs() - u64LastStep;
+      if (u64Since < FRAME_MS) L_SEMA_WaitTicks(SEMA_MBOX_VECTRO_REMOTE, static_cast<U32>(FRAME_MS - u64Since));
+    } else {
+      L_SEMA_Wait(SEMA_MBOX_VECTRO_REMOTE);
+    }
     while (void* m = L_MBOX_Receive(M_VECTRO_REMOTE)) {
       if (static_cast<GENERIC_MESSAGE*>(m)->Cmd == CMD_ID_SHUTDOWN) {
         H_MEMORY_vDumpMail(m);
@@ -312,6 +338,10 @@ void T_VECTRO_REMOTE_vMain(void) {
         return;
       }
       T_VECTRO_REMOTE_vHandleMessage(m);
+    }
+    if (R().bMenuDisplayed && T_VECTRO_REMOTE_u64NowMs() - u64LastStep >= FRAME_MS) {
+      T_VECTRO_REMOTE_vFrameTick();
+      u64LastStep = T_VECTRO_REMOTE_u64NowMs();
     }
   }
 }
@@ -334,6 +364,7 @@ void T_VECTRO_REMOTE_vHandleMessage(void* pMessage) {
     default:
       break;
   }
+  T_VECTRO_REMOTE_vPublishPanel();
   H_MEMORY_vDumpMail(pMessage);
 }
 
@@ -391,6 +422,7 @@ void T_VECTRO_REMOTE_vDisplayVectroRemoteMenu(void) {
       ACCESSORIES_SEAM(U_VIEW_bRegisterLayerSplit)(T_VECTRO_REMOTE_vDrawLayer, VECTRO_REMOTE_VIEW_PRIORITY, r.eCurrentView, 0, 0, TRUE,
                                      nullptr, nullptr, nullptr, SPLIT_REMOTE_WINDOW, r.fcidSplitControl);
       r.bMenuDisplayed = TRUE;
+      T_VECTRO_REMOTE_vBuildList();  // the panel's first frame shows its list
       U_MENU_bRegisterHotSelectorMenu(Vectro_Controls, nullptr, MENU_VECTRO_REMOTE_CONTROL, f, 2, s_aOffOn, s_au32OffOn,
                                       M_BASIC, VECTRO_REMOTE_VIEW_PRIORITY, SPLIT_REMOTE_WINDOW);
     }
@@ -419,7 +451,7 @@ void T_VECTRO_REMOTE_vCloseRemote(void) {
   ACCESSORIES_SEAM(T_N_HISTORY_vSetVectroRemoteView)(FALSE);
   H_DATABASE_bUpdateEverythingU32(FCID("CVAS"), r.u32SavedActiveSplit, P_NORMAL, D_UNKNOWN, nullptr,
                                   DB_NEVER_EXPIRES);
-  T_VECTRO_REMOTE_vResetSplitControls();
+  s_vResetSplitControls(r.eCurrentView, r.bCurrentViewIsSplit, r.fcidSplitControl);
   r.bMenuDisplayed = FALSE;
   if (r.bMenuHasFocus) s_vGiveKeys();
   U_MENU_bUnregisterHotMenuItem(Vectro_Controls, VECTRO_REMOTE_VIEW_PRIORITY, SPLIT_REMOTE_WINDOW);

@@ -4,8 +4,10 @@
 // the view's active pane while the panel is shown, 5 = the panel). The task follows the motor's
 // items, shows and closes the panel and takes the keys while the panel is the active pane
 // (t_vectro_remote); the panel's list, combined control, keys and drawing are
-// t_vectro_remote_panel. The draw callback runs on the view task's thread and shares the state
-// without a lock (single words).
+// t_vectro_remote_panel. The task owns the state below: it builds the list at frame rate while the
+// panel is shown (T_VECTRO_REMOTE_vFrameTick) and publishes what a frame shows after each of its
+// steps (T_VECTRO_REMOTE_vPublishPanel); the draw callback, on the view task's thread, draws that
+// copy, taken under the panel's own lock, and changes nothing.
 #pragma once
 
 #include "base/key_types.h"
@@ -46,6 +48,7 @@ constexpr U32 LIST_ROWS = 7;       // rows under the combined control
 constexpr U32 LONG_PRESS_MS = 500;
 constexpr U32 KEY_STAMP_BELIEVED_MS = 60000;  // a key stamp older than this (or ahead) is taken as now
 constexpr U64 PRESS_SERVED = ~0ull;
+constexpr U32 FRAME_MS = 100;  // the task's step while the panel is shown
 }  // namespace vectro_remote
 
 struct VECTRO_REMOTE {
@@ -67,11 +70,36 @@ struct VECTRO_REMOTE {
   BOOLEAN bCurrentViewIsSplit;
   FOURCHARID fcidSplitControl;
   U32 u32SavedActiveSplit, u32ActiveMenu;
-  BOOLEAN bEvivereMenuRegistered, bRecordRovelo, bStartNotStop;
+  BOOLEAN bEvivereMenuRegistered;
   BOOLEAN bComboBoxDisabled;
   M_COMBO_BOX_PARAMETERS sCombo;  // rebuilt with the list
 };
+// The remote task's state: its own thread only (tests read and set it between steps).
 VECTRO_REMOTE& T_VECTRO_REMOTE_State(void);
+
+// What a frame of the panel shows, as the task last published it.
+struct VECTRO_REMOTE_PANEL {
+  U32 aMenuItemList[vectro_remote::MAX_ITEMS];
+  U32 u32MenuItemCount, u32ActiveMenuIndex, u32TopMenuIndex, u32BottomMenuIndex;
+  U32 u32LastCursorKey, u32ActiveMenu;
+  BOOLEAN bMenuHasFocus, bComboBoxDisabled, bContinuousPressStarted;
+  M_COMBO_BOX_PARAMETERS sCombo;
+  // The view's split data that T_VECTRO_REMOTE_vResetSplitControls hands on (view task).
+  LAYER_ID eCurrentView;
+  BOOLEAN bCurrentViewIsSplit;
+  FOURCHARID fcidSplitControl;
+};
+VECTRO_REMOTE_PANEL T_VECTRO_REMOTE_sPanel(void);
+// The task, after each of its steps: holds or gives back the EXIT key as the selection says and
+// publishes the frame's copy.
+void T_VECTRO_REMOTE_vPublishPanel(void);
+// The task's step at frame rate while the panel is shown: the list and the control rebuilt, a
+// long "+"/"-" press served, the propeller item set right, the copy published; the view asked for
+// a frame when the copy changed.
+void T_VECTRO_REMOTE_vFrameTick(void);
+// The recording entry the motor task offers (any task): whether it is offered and, in *pbStart,
+// whether it starts (TRUE) or stops recording.
+BOOLEAN T_VECTRO_REMOTE_bRecordOffered(BOOLEAN* pbStart);
 
 // Its calls into other areas go through ACCESSORIES_SEAMS (accessories/accessories_seams.h).
 // The free-running clock in milliseconds, and whether the key of a key bit is held on the keypad
@@ -96,11 +124,11 @@ FOURCHARID T_VECTRO_REMOTE_fcidSetting(LAYER_ID eView);
 // ---- the panel (t_vectro_remote_panel) ----
 void T_VECTRO_REMOTE_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 void T_VECTRO_REMOTE_vHandleKey(const MSG_KEY_CHANGE* pKey);
-// Rebuilds the list and the combined control's record (every frame and data change).
+// Rebuilds the list and the combined control's record (the task's frame step and every key).
 void T_VECTRO_REMOTE_vBuildList(void);
 // The selection follows the motor state when it is on stow, deploy or pause.
 void T_VECTRO_REMOTE_vFollowMotorState(void);
-// A long "+"/"-" press seen at a frame.
+// A long "+"/"-" press seen at the task's frame step.
 void T_VECTRO_REMOTE_vCheckLongPress(void);
 void T_VECTRO_REMOTE_vIncrementValue(void);
 void T_VECTRO_REMOTE_vDecrementValue(void);

@@ -3,6 +3,8 @@
 // drawing into the 266-pixel pane at the right of the view.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 
 #include "accessories/accessories_seams.h"
 #include "accessories/motor/t_vectro.h"
@@ -26,6 +28,12 @@ using namespace vectro_remote;
 namespace {
 
 VECTRO_REMOTE& R(void) { return T_VECTRO_REMOTE_State(); }
+
+// The frame's copy: written by the remote task, read by the draw (view task) and by the view
+// task's split-control call, each under this lock, which guards nothing else and under which
+// nothing else is taken.
+std::mutex s_panelMutex;
+VECTRO_REMOTE_PANEL s_panel{};
 
 #define TEXT(name, text) const char* const name[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS(text)
 TEXT(Prop, "Prop");
@@ -436,7 +444,10 @@ void T_VECTRO_REMOTE_vBuildList(void) {
   if (T_VECTRO_bBackTrack()) s_vAdd(VectroRemote_Backtrack);
   if ((r.eMotorState == NG_DEPLOYED || r.eMotorState == NG_UNKNOWN) && r.bPropMenuEnabled && !r.bPropLockedOut)
     s_vAdd(VectroRemote_Cruise_Control);
-  if (r.bRecordRovelo) s_vAdd(r.bStartNotStop ? VectroRemote_Rovelo_Record : VectroRemote_Rovelo_Stop_Record);
+  BOOLEAN bStartRecording = FALSE;
+  if (T_VECTRO_REMOTE_bRecordOffered(&bStartRecording)) {
+    s_vAdd(bStartRecording ? VectroRemote_Rovelo_Record : VectroRemote_Rovelo_Stop_Record);
+  }
   if (T_VECTRO_bGetSaveKeepfix()) s_vAdd(VectroRemote_Save_Keepfix);
   if (T_VECTRO_bGetSaveWptAtCircle()) s_vAdd(VectroRemote_Save_Waypoint_At_Circle);
   if (trimHeld) {
@@ -447,6 +458,69 @@ void T_VECTRO_REMOTE_vBuildList(void) {
   if (r.u32ActiveMenuIndex >= r.u32MenuItemCount) r.u32ActiveMenuIndex = r.u32MenuItemCount - 1;
   r.eActiveMenuItem = r.aMenuItemList[r.u32ActiveMenuIndex];
   s_vFillCombo();
+}
+
+VECTRO_REMOTE_PANEL T_VECTRO_REMOTE_sPanel(void) {
+  std::lock_guard<std::mutex> lock(s_panelMutex);
+  return s_panel;
+}
+
+void T_VECTRO_REMOTE_vPublishPanel(void) {
+  VECTRO_REMOTE& r = R();
+  // The EXIT key is the panel's while the selection is off the combined control.
+  const bool bOnCombo = s_u32Selected() == VectroRemote_Prop_Combo;
+  if (!bOnCombo && !r.bExitKeyRegistered && r.bMenuHasFocus) {
+    ACCESSORIES_SEAM(U_KEYBOARD_bRegisterKeys)(M_VECTRO_REMOTE, KEY_BIT_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
+    r.bExitKeyRegistered = TRUE;
+  } else if (bOnCombo && r.bExitKeyRegistered) {
+    ACCESSORIES_SEAM(U_KEYBOARD_bUnregisterKeys)(M_VECTRO_REMOTE, KEY_BIT_EXIT);
+    r.bExitKeyRegistered = FALSE;
+  }
+  // The last entry on screen: seven rows from the top position (entry 1 under the control at top 0).
+  const U32 first = r.u32TopMenuIndex == 0 ? 1 : r.u32TopMenuIndex;
+  r.u32BottomMenuIndex = r.u32MenuItemCount == 0 || first + LIST_ROWS - 1 < r.u32MenuItemCount - 1
+                             ? first + LIST_ROWS - 1
+                             : r.u32MenuItemCount - 1;
+  VECTRO_REMOTE_PANEL p{};
+  memcpy(p.aMenuItemList, r.aMenuItemList, sizeof p.aMenuItemList);
+  p.u32MenuItemCount = r.u32MenuItemCount;
+  p.u32ActiveMenuIndex = r.u32ActiveMenuIndex;
+  p.u32TopMenuIndex = r.u32TopMenuIndex;
+  p.u32BottomMenuIndex = r.u32BottomMenuIndex;
+  p.u32LastCursorKey = r.u32LastCursorKey;
+  p.u32ActiveMenu = r.u32ActiveMenu;
+  p.bMenuHasFocus = r.bMenuHasFocus;
+  p.bComboBoxDisabled = r.bComboBoxDisabled;
+  p.bContinuousPressStarted = r.bContinuousPressStarted;
+  p.sCombo = r.sCombo;
+  p.eCurrentView = r.eCurrentView;
+  p.bCurrentViewIsSplit = r.bCurrentViewIsSplit;
+  p.fcidSplitControl = r.fcidSplitControl;
+  std::lock_guard<std::mutex> lock(s_panelMutex);
+  s_panel = p;
+}
+
+void T_VECTRO_REMOTE_vFrameTick(void) {
+  VECTRO_REMOTE& r = R();
+  const VECTRO_REMOTE_PANEL before = T_VECTRO_REMOTE_sPanel();
+  T_VECTRO_REMOTE_vBuildList();
+  T_VECTRO_REMOTE_vCheckLongPress();
+  // A propeller item above 1 is taken for off.
+  for (U32 i = 0; i < r.u32MenuItemCount; i++) {
+    U32 v = 0;
+    if (r.aMenuItemList[i] == VectroRemote_Prop_Control && H_DATABASE_bFetchU32(FCID("IPRP"), &v, nullptr, nullptr) &&
+        v > 1) {
+      H_DATABASE_bUpdateValueU32(FCID("IPRP"), 0, P_NORMAL);
+    }
+  }
+  T_VECTRO_REMOTE_vPublishPanel();
+  const VECTRO_REMOTE_PANEL after = T_VECTRO_REMOTE_sPanel();
+  const bool bChanged = before.u32MenuItemCount != after.u32MenuItemCount ||
+                        memcmp(before.aMenuItemList, after.aMenuItemList, sizeof after.aMenuItemList) != 0 ||
+                        before.u32ActiveMenuIndex != after.u32ActiveMenuIndex ||
+                        before.bComboBoxDisabled != after.bComboBoxDisabled ||
+                        before.sCombo.pTitle != after.sCombo.pTitle || before.sCombo.pIcon != after.sCombo.pIcon;
+  if (bChanged) s_vViewUpdate();
 }
 
 void T_VECTRO_REMOTE_vFollowMotorState(void) {
@@ -515,22 +589,16 @@ void T_VECTRO_REMOTE_vHandleKey(const MSG_KEY_CHANGE* k) {
 
 void T_VECTRO_REMOTE_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec) {
   if (pBitmap == nullptr || psWindowSpec == nullptr) return;
-  VECTRO_REMOTE& r = R();
-  T_VECTRO_REMOTE_vBuildList();
-  T_VECTRO_REMOTE_vCheckLongPress();
+  // The copy the remote task published; the draw changes nothing of the task's.
+  const VECTRO_REMOTE_PANEL r = T_VECTRO_REMOTE_sPanel();
+  const U32 u32Selected =
+      r.u32ActiveMenuIndex < r.u32MenuItemCount ? r.aMenuItemList[r.u32ActiveMenuIndex] : VectroRemote_Prop_Combo;
   const WINDOW_LOCATION& win = psWindowSpec->drawWindow;
   const S32 x0 = win.s32ClipLeft;
   const S32 w = win.s32ClipRight - win.s32ClipLeft + 1;
   const S32 top = pBitmap->pixels_high - 1;
   U_MENU_vFill(pBitmap, CLR_BODY, x0, 0, static_cast<S32>(PANEL_WIDTH), pBitmap->pixels_high);
-  const bool bOnCombo = s_u32Selected() == VectroRemote_Prop_Combo;
-  if (!bOnCombo && !r.bExitKeyRegistered && r.bMenuHasFocus) {
-    ACCESSORIES_SEAM(U_KEYBOARD_bRegisterKeys)(M_VECTRO_REMOTE, KEY_BIT_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
-    r.bExitKeyRegistered = TRUE;
-  } else if (bOnCombo && r.bExitKeyRegistered) {
-    ACCESSORIES_SEAM(U_KEYBOARD_bUnregisterKeys)(M_VECTRO_REMOTE, KEY_BIT_EXIT);
-    r.bExitKeyRegistered = FALSE;
-  }
+  const bool bOnCombo = u32Selected == VectroRemote_Prop_Combo;
   // The combined control.
   const bool bActive = r.bMenuHasFocus && bOnCombo;
   float fCenter = 0.0f;
@@ -551,8 +619,7 @@ void T_VECTRO_REMOTE_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER ps
   }
   // The rows.
   const U32 first = r.u32TopMenuIndex == 0 ? 1 : r.u32TopMenuIndex;
-  U32 last = first + LIST_ROWS - 1;
-  if (last > r.u32MenuItemCount - 1) last = r.u32MenuItemCount - 1;
+  const U32 last = r.u32BottomMenuIndex;
   S32 rowTop = top - static_cast<S32>(COMBO_HEIGHT);
   char buf[96];
   for (U32 i = first; i <= last && r.u32MenuItemCount > 1; i++, rowTop -= static_cast<S32>(ROW_HEIGHT)) {
@@ -566,10 +633,7 @@ void T_VECTRO_REMOTE_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER ps
       const FOURCHARID id = item == VectroRemote_Prop_Control ? FCID("IPRP") : FCID("IPCA");
       U32 v = 0;
       H_DATABASE_bFetchU32(id, &v, nullptr, nullptr);
-      if (item == VectroRemote_Prop_Control && v > 1) {
-        v = 0;
-        H_DATABASE_bUpdateValueU32(id, 0, P_NORMAL);
-      }
+      if (item == VectroRemote_Prop_Control && v > 1) v = 0;  // the task sets the item right at its next step
       const char* t = s_pcText(s_aOffOn[v == 1 ? 1 : 0], buf, sizeof buf);
       const FONT_DEF* f = U_MENU_pFont(17, TRUE);
       U_MENU_vText(pBitmap, CLR_FRAME, x0 + w - 10 - U_MENU_s32TextWidth(f, t),
@@ -605,7 +669,6 @@ void T_VECTRO_REMOTE_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER ps
       }
     }
   }
-  r.u32BottomMenuIndex = last;
   const bool bUp = r.u32TopMenuIndex != 0;
   const bool bMoreDown = last + 1 < r.u32MenuItemCount;
   if (bUp || bMoreDown) {

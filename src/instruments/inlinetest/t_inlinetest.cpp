@@ -93,7 +93,11 @@ const COMMAND_ROW s_tLookupCommand[15] = {
     {T_INLINETEST_bReadEfuse, 'f', TRUE},
 };
 
-void s_vRedraw(void) { INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
+// The layer draws the published copy: publish, then ask for a frame.
+void s_vRedraw(void) {
+  T_INLINETEST_vPublishScreen();
+  INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
+}
 void s_vReply(U8* pu8Data, const char* pcText) {
   snprintf(reinterpret_cast<char*>(pu8Data), INLINETEST_BUFFER_SIZE, "%s", pcText);
 }
@@ -147,10 +151,12 @@ U32 s_u32Limit(int nTimeout) { return nTimeout <= 0 ? 0 : static_cast<U32>(nTime
 template <typename READ>
 TEST_RESULT s_eMeasure(int nTimeout, READ read) {
   const U32 u32Limit = s_u32Limit(nTimeout);
+  T_INLINETEST_vPublishScreen();  // the screen shows the test while it measures
   TEST_RESULT eResult = read();
   if (u32Limit == 0) return eResult;
   const U32 u32Start = H_INLINETEST_u32Millis();
   while (eResult != PASS && H_INLINETEST_u32Millis() - u32Start < u32Limit) {
+    T_INLINETEST_vPublishScreen();
     INSTRUMENTS_SEAM(L_CLOCK_Sleep)(1);
     eResult = read();
   }
@@ -319,13 +325,11 @@ void s_vHandleKey(const MSG_KEY_CHANGE* pKey) {
 // ---------------------------------------------------------------- the frame receiver
 void s_vProcess(void) {
   T_INLINETEST_vSendString("Command received--processing");
-  {
-    L_MUTEX_SCOPE lock(RES_INLINETEST);  // the test layer draws these
-    s_state.s32DisplaySplash = 0;
-    s_state.s32DisplayColor = -1;
-  }
+  s_state.s32DisplaySplash = 0;
+  s_state.s32DisplayColor = -1;
   s_acBuffer[s_nData] = '\0';
   s_bLastResult = s_tLookupCommand[s_nRow].pFunction(reinterpret_cast<U8*>(s_acBuffer));
+  T_INLINETEST_vPublishScreen();  // whatever the command changed is what the layer shows now
   s_acBuffer[INLINETEST_BUFFER_SIZE - 1] = '\0';
   T_INLINETEST_vSendString(s_acBuffer);
   s_acBuffer[0] = '\0';
@@ -367,6 +371,7 @@ void T_INLINETEST_vReset(void) {
   s_bReadingPort.store(false);
   H_INLINETEST_vResetBackLightCycle();
   T_INLINETEST_vResetSonar();
+  T_INLINETEST_vPublishScreen();
 }
 
 void T_INLINETEST_vSendString(const char* pcText) {
@@ -391,17 +396,15 @@ BOOLEAN T_INLINETEST_bReadingPort(void) { return s_bReadingPort.load(); }
 
 void T_INLINETEST_vStart(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(syscall(SYS_gettid)));
-  // The test layer's draw reads the test state: it draws under RES_INLINETEST.
+  // The test layer draws the copy the task publishes under RES_INLINETEST (its draw lock).
   U_VIEW_bNameDrawLock(T_INLINETEST_vDrawTestLayer, RES_INLINETEST);
   T_INLINETEST_vReset();
   if (H_DATABASE_bUpdateEverythingU32(FCID("TTST"), M_INLINETEST, P_TESTMODE, D_MAILBOX, nullptr,
                                       DB_NEVER_EXPIRES)) {
     T_INLINETEST_vFatal("Somebody else registered the Inline Test Task Maibox");
   }
-  L_MUTEX_LockWait(RES_INLINETEST);
   s_state.acLastKeyAction[0] = '\0';
   s_state.acPrevKeyAction[0] = '\0';
-  L_MUTEX_Unlock(RES_INLINETEST);
   INSTRUMENTS_SEAM(U_UART_bRegisterForChannel)(2, '?', SEMA_TEST_CONNECT);
   if (s_pUpdateTimer == nullptr) {
     s_pUpdateTimer = L_TIMER_Allocate();
@@ -413,6 +416,7 @@ void T_INLINETEST_vStart(void) {
     u32Passed = 0;
   }
   s_state.u32PassedTests = u32Passed;
+  T_INLINETEST_vPublishScreen();
 }
 
 void T_INLINETEST_vMain(void) {
@@ -447,9 +451,7 @@ void T_INLINETEST_vHandleSemaphore(SEMA sema) {
 void T_INLINETEST_vHandleMessage(void* pMessage) {
   const auto* pGeneric = static_cast<const GENERIC_MESSAGE*>(pMessage);
   if (pGeneric->Cmd == CMD_ID_KEY_CHANGE) {
-    L_MUTEX_LockWait(RES_INLINETEST);
     s_vHandleKey(static_cast<const MSG_KEY_CHANGE*>(pMessage));
-    L_MUTEX_Unlock(RES_INLINETEST);
     s_vRedraw();
   } else if (pGeneric->Cmd == CMD_ID_RUN_SYSTEM) {
     U32 u32State = 0;
@@ -588,19 +590,13 @@ void T_INLINETEST_vTimerTick(void) {
       T_INLINETEST_vSendString("Fail--Timeout occured");
       break;
     case TESTING_DISPLAY:
-      {
-        L_MUTEX_SCOPE lock(RES_INLINETEST);  // the test layer draws the colour
-        s_state.s32DisplayNextColor++;
-      }
+      s_state.s32DisplayNextColor++;
       s_vRedraw();
       s_vRedraw();
       break;
     case TESTING_BACK_LIGHT:
       H_INLINETEST_u32TestBackLight();
-      {
-        L_MUTEX_SCOPE lock(RES_INLINETEST);
-        s_state.s32BacklightLevelCount--;
-      }
+      s_state.s32BacklightLevelCount--;
       break;
     case TESTING_BUZZER:
       INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_FISH_ALARM_LARGE);
@@ -697,6 +693,7 @@ BOOLEAN T_INLINETEST_bHandleScratchNVR(U8* pu8Data) {
   if (!s_state.bInInlineTest) return TRUE;
   s_state.eCurrentTest = WAITING_FOR_TEST;
   snprintf(s_state.acStartingTest, sizeof s_state.acStartingTest, "Erasing NVR");
+  T_INLINETEST_vPublishScreen();  // shown while the erase runs
   INSTRUMENTS_SEAM(L_CLOCK_Sleep)(10);
   // The serial channel task stays too: without it the station would never get this answer,
   // nor could it send the exit that ends the test.
@@ -707,10 +704,8 @@ BOOLEAN T_INLINETEST_bHandleScratchNVR(U8* pu8Data) {
   INSTRUMENTS_SEAM(T_NAV_NVRAM_vInit)();
   INSTRUMENTS_SEAM(T_NVRAM_vInitHardware)();
   INSTRUMENTS_SEAM(H_NVRAM_vFlashWriteBack)();
-  L_MUTEX_LockWait(RES_INLINETEST);
   snprintf(s_state.acStartingTest, sizeof s_state.acStartingTest, "NVR Erased");
   s_vRedraw();
-  L_MUTEX_Unlock(RES_INLINETEST);
   return TRUE;
 }
 
@@ -886,22 +881,18 @@ BOOLEAN T_INLINETEST_bRunTest(U8* pu8Data) {
     }
     case TESTING_DISPLAY: {
       T_INLINETEST_vTimerStop();
-      {
-        // The test layer draws these: written under its draw lock.
-        L_MUTEX_SCOPE lock(RES_INLINETEST);
-        s_state.eTestResult = PENDING;
-        numeric();
-        s_state.s32DisplayNextColor = 5;
-        if (anF[1] == 0) {
-          s_state.s32DisplayColor = -1;
-          s_state.s32DisplaySplash = 0;
-        } else if (anF[1] == 1) {
-          s_state.s32DisplaySplash = 1;
-          s_state.s32DisplayColor = -1;
-        } else if (anF[1] == 2) {
-          s_state.s32DisplaySplash = 0;
-          s_state.s32DisplayColor = ((anF[2] & 0xF8) << 8) + ((anF[3] & 0xFC) << 3) + ((anF[4] >> 3) & 0x1F);
-        }
+      s_state.eTestResult = PENDING;
+      numeric();
+      s_state.s32DisplayNextColor = 5;
+      if (anF[1] == 0) {
+        s_state.s32DisplayColor = -1;
+        s_state.s32DisplaySplash = 0;
+      } else if (anF[1] == 1) {
+        s_state.s32DisplaySplash = 1;
+        s_state.s32DisplayColor = -1;
+      } else if (anF[1] == 2) {
+        s_state.s32DisplaySplash = 0;
+        s_state.s32DisplayColor = ((anF[2] & 0xF8) << 8) + ((anF[3] & 0xFC) << 3) + ((anF[4] >> 3) & 0x1F);
       }
       if (anF[1] == 0) T_INLINETEST_vTimerStart(500, 500);
       pcData[0] = '\0';

@@ -64,8 +64,8 @@ void T_INLINETEST_vRunTestsPassed(U8* pu8Data);
 void T_INLINETEST_vRunTestsFailed(U8* pu8Data);
 void T_INLINETEST_vMSSTestResults(U32 u32Result, U32 u32Position);
 
-// The test state the screen and the tests read. The draw callback reads it under
-// RES_INLINETEST.
+// The task's test state (the task's own; tests read and set it). The test layer draws a copy the
+// task publishes under RES_INLINETEST, the layer's draw lock (T_INLINETEST_vPublishScreen).
 struct T_INLINETEST_STATE {
   TEST_TYPE eCurrentTest;
   TEST_RESULT eTestResult;
@@ -138,7 +138,10 @@ void T_INLINETEST_vResetSonar(void);
 // (screen form and the form sent to the station; null above 31).
 void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 const char* T_INLINETEST_pcKeyPrompt(TESTING_KEY eStep, BOOLEAN bStation);
-void T_INLINETEST_vDisplayMMC_TestResults(BITMAP* pBitmap);
-// The text the screen shows for the current test (status message or result block); null for
-// the keypad, display and sonar tests, which draw prompts, colours and lines instead.
+// Copies the task's state and the sonar test's values into what the layer draws, under
+// RES_INLINETEST. The task calls it at every redraw it asks for and at the end of each of its
+// steps (a frame, a key, a tick, the connect sequence, the start); tests after setting the state.
+void T_INLINETEST_vPublishScreen(void);
+// The text the screen shows for the task's current test (status message or result block); null
+// for the keypad, display and sonar tests, which draw prompts, colours and lines instead.
 const char* T_INLINETEST_pcScreenText(char* pcOut, size_t nSize);

@@ -42,6 +42,14 @@ constexpr COLOR DISPLAY_COLOURS[4] = {0x001F, 0x07E0, 0xF800, 0x0000};
 char s_acLayerText[100];
 char s_acMmcText[100];
 
+// What the layer draws: the task's test state and the sonar test's last values, copied by the task
+// under RES_INLINETEST (T_INLINETEST_vPublishScreen) after each of its steps.
+struct SCREEN {
+  T_INLINETEST_STATE st;
+  SONAR_DISPLAY_DATA sonar;
+};
+SCREEN s_screen{};
+
 const char* s_pcResultWord(TEST_RESULT e) {
   if (e == PENDING) return "PENDING";
   return e == PASS ? "PASS" : "FAIL";
@@ -92,9 +100,8 @@ void s_vMmcText(char* pcOut, size_t nSize, const T_INLINETEST_STATE& st) {
   snprintf(pcOut, nSize, "%sMMC Test %s%s", pcSlot, pcResult, pcMore);
 }
 
-void s_vDrawSonar(BITMAP* pBitmap, const T_INLINETEST_STATE& st) {
+void s_vDrawSonar(BITMAP* pBitmap, const T_INLINETEST_STATE& st, const SONAR_DISPLAY_DATA& d) {
   const U32 r = st.u8CurrentBeam < INLINETEST_BEAM_ROWS ? st.u8CurrentBeam : 0;
-  const SONAR_DISPLAY_DATA d = T_INLINETEST_SonarDisplayData();
   char acFrequency[16];
   snprintf(acFrequency, sizeof acFrequency, "%d", st.testParams.aBeamData[r].s16TransmitFrequency);
   snprintf(s_acLayerText, sizeof s_acLayerText, "%s %s %s %s", "Sonar Frequency   ", acFrequency,
@@ -115,14 +122,9 @@ const char* T_INLINETEST_pcKeyPrompt(TESTING_KEY eStep, BOOLEAN bStation) {
   return bStation ? s_apcPromptStation[eStep] : s_apcPromptScreen[eStep];
 }
 
-void T_INLINETEST_vDisplayMMC_TestResults(BITMAP* pBitmap) {
-  s_vMmcText(s_acMmcText, sizeof s_acMmcText, *T_INLINETEST_pState());
-  s_vOutlined(pBitmap, s_acMmcText, 0);
-  s_vBypassHint(pBitmap, *T_INLINETEST_pState());
-}
+namespace {
 
-const char* T_INLINETEST_pcScreenText(char* pcOut, size_t nSize) {
-  const T_INLINETEST_STATE& st = *T_INLINETEST_pState();
+const char* s_pcScreenText(const T_INLINETEST_STATE& st, char* pcOut, size_t nSize) {
   char acValue[48];
   const char* pcResult = s_pcResultWord(st.eTestResult);
   switch (st.eCurrentTest) {
@@ -199,9 +201,29 @@ const char* T_INLINETEST_pcScreenText(char* pcOut, size_t nSize) {
   return pcOut;
 }
 
+void s_vDisplayMmc(BITMAP* pBitmap, const T_INLINETEST_STATE& st) {
+  s_vMmcText(s_acMmcText, sizeof s_acMmcText, st);
+  s_vOutlined(pBitmap, s_acMmcText, 0);
+  s_vBypassHint(pBitmap, st);
+}
+
+}  // namespace
+
+const char* T_INLINETEST_pcScreenText(char* pcOut, size_t nSize) {
+  return s_pcScreenText(*T_INLINETEST_pState(), pcOut, nSize);
+}
+
+void T_INLINETEST_vPublishScreen(void) {
+  L_MUTEX_SCOPE lock(RES_INLINETEST);
+  s_screen.st = *T_INLINETEST_pState();
+  s_screen.sonar = T_INLINETEST_SonarDisplayData();
+}
+
 void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec) {
-  L_MUTEX_LockWait(RES_INLINETEST);
-  const T_INLINETEST_STATE& st = *T_INLINETEST_pState();
+  // The view task calls this under RES_INLINETEST (its draw lock); taken here too for any other
+  // caller. Only the published copy is read.
+  L_MUTEX_SCOPE lock(RES_INLINETEST);
+  const T_INLINETEST_STATE& st = s_screen.st;
   G_BMP_vSet(pBitmap, gCOLOR_pcolColorTable[35]);
   switch (st.eCurrentTest) {
     case TESTING_KEYPAD:
@@ -223,22 +245,21 @@ void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
       break;
     }
     case TESTING_SONAR:
-      s_vDrawSonar(pBitmap, st);
+      s_vDrawSonar(pBitmap, st, s_screen.sonar);
       break;
     case TESTING_TRANSDUCER_WATER_TEMPERATURE:
     case TESTING_SPEED_WATER_TEMPERATURE:
-      T_INLINETEST_pcScreenText(s_acLayerText, sizeof s_acLayerText);
+      s_pcScreenText(st, s_acLayerText, sizeof s_acLayerText);
       s_vOutlined(pBitmap, s_acLayerText, st.eCurrentTest == TESTING_TRANSDUCER_WATER_TEMPERATURE ? 0 : 3);
       s_vBypassHint(pBitmap, st);
       break;
     case TESTING_MMC:
     case TESTING_IF_MMC_CARD_PRESENT:
-      T_INLINETEST_vDisplayMMC_TestResults(pBitmap);
+      s_vDisplayMmc(pBitmap, st);
       break;
     default:
-      U_INLINETEST_vDrawStatusMessage(pBitmap, T_INLINETEST_pcScreenText(s_acLayerText, sizeof s_acLayerText));
+      U_INLINETEST_vDrawStatusMessage(pBitmap, s_pcScreenText(st, s_acLayerText, sizeof s_acLayerText));
       if (st.eCurrentTest == TESTING_SPEED) s_vBypassHint(pBitmap, st);
       break;
   }
-  L_MUTEX_Unlock(RES_INLINETEST);
 }

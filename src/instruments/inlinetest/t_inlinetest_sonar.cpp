@@ -35,7 +35,10 @@ U8 s_au8RawNoiseData[INLINETEST_NOISE_SAMPLES];
 
 T_INLINETEST_STATE& St(void) { return *T_INLINETEST_pState(); }
 const V3_BEAM_DATA& Row(void) { return St().testParams.aBeamData[St().u8CurrentBeam]; }
-void s_vRedraw(void) { INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE); }
+void s_vRedraw(void) {
+  T_INLINETEST_vPublishScreen();
+  INSTRUMENTS_SEAM(L_SEMA_Signal)(SEMA_VIEW_UPDATE);
+}
 BOOLEAN s_bRowOk(int nRow) { return nRow >= 0 && nRow < static_cast<int>(INLINETEST_BEAM_ROWS); }
 
 }  // namespace

@@ -121,7 +121,14 @@ DB_TEXT_TABLE T_NAV_EDIT_pGetTitle(void) {
   return s_pNavEditTitle;
 }
 
+void T_NAV_EDIT_vNameDrawLocks(void) {
+  for (DRAW_FUNCTION* pfnDraw : {T_NAV_EDIT_vRender, T_NAV_vAisRenderTargetList}) U_VIEW_bNameDrawLock(pfnDraw, RES_NAV_EDIT);
+}
+
 void T_NAV_EDIT_vOpen(NAV_EDIT_STATE eState, DB_TEXT_TABLE pTitle, DRAW_FUNCTION* pfnDraw) {
+  // Before the layer is registered: the view task draws the dialogs under RES_NAV_EDIT.
+  T_NAV_EDIT_vNameDrawLocks();
+  if (pfnDraw != nullptr) U_VIEW_bNameDrawLock(pfnDraw, RES_NAV_EDIT);
   EDIT_LOCK lock;
   s_pNavEditTitle = pTitle;
   s_eNavEditState = eState;

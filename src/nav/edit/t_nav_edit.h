@@ -3,6 +3,10 @@
 // (NAV_EDIT_LAYER, view task) and the one key handler that the navigation task offers every key
 // first. RES_NAV_EDIT (recursive) guards the state word and every dialog record: setups, keys,
 // drawing, the confirmation answers and the resets all hold it while they change or read them.
+// It is the dialogs' draw lock (T_NAV_EDIT_vNameDrawLocks): the view task holds it for the whole
+// frame of the layer. Lock order: RES_NAV_EDIT before RES_NAV_DATA and RES_AIS_DATA, which the
+// dialogs take inside it; a task holding either of those never waits for RES_NAV_EDIT (the AIS
+// decoder hands a removal over through an atomic, T_NAV_vDeleteTargetListIndex).
 // Its neighbours that tests answer (clicks, keys, layers, the confirmation box, the menus, the
 // readout column's origin, the chart task's lake lists) are reached through NAV_SEAMS.
 #pragma once
@@ -49,6 +53,10 @@ NAV_EDIT_STATE T_NAV_EDIT_eGetState(void);
 // highlighted entry of a waypoint or lake list (its text as the list shows it; "-" on the sort
 // row) or of the AIS list (the vessel's MMSI), and no value.
 BOOLEAN T_NAV_EDIT_bShownScreen(std::string* pKind, std::string* pTitle, std::string* pRow, std::string* pValue);
+
+// Names RES_NAV_EDIT as the draw lock of the frame's renderer and of the AIS list's draw (done by
+// every opening, before the layer is registered).
+void T_NAV_EDIT_vNameDrawLocks(void);
 
 // ---- For the dialogs of this folder (callers hold RES_NAV_EDIT)
 // Fills nothing: sets the state and title, registers the keys (0xFFEF without repeat, 0x10 with

@@ -2,6 +2,7 @@
 #include "nav/manager/t_nav_conf.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "base/layer_id.h"
 #include "core/service/h_memory.h"
@@ -28,6 +29,7 @@ struct BOX {
   S32 x, y, w, h;
 };
 BOX s_lastBox = {};
+std::mutex s_boxMutex;  // s_lastBox: the frame writes it, tools read it
 
 constexpr U32 KEYS_ALL_BUT_CURSOR = 0xFFEF;
 constexpr U32 KEYS_OF_THE_MAILBOX = 0xFFFE;
@@ -61,7 +63,14 @@ S32 s_s32Width(const char* pText) {
   return pText != nullptr ? static_cast<S32>(G_STRING_u32GetWidth(s_pBold(), pText)) : 0;
 }
 
+void s_vSetBox(const BOX& box) {
+  std::lock_guard<std::mutex> lock(s_boxMutex);
+  s_lastBox = box;
+}
+
 void s_vTakeKeysAndLayer(void) {
+  // Before the layer is registered: the view task draws the queue's head under RES_NAV_CONF.
+  U_VIEW_bNameDrawLock(T_NAV_CONF_vRender, RES_NAV_CONF);
   NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEYS_ALL_BUT_CURSOR, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                                      REGISTER_DIALOG_BOX);
   NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
@@ -91,6 +100,40 @@ void s_vRun(NAV_CONF_ACTION pAction) {
     pAction();
   } else {
     s_vSignal(SEMA_KEYCLICK_GOOD);
+  }
+}
+
+// The key's part under the queue's lock: FALSE when the popup does not take it; an answer takes
+// the head off the queue and hands its action back (*pbAnswered, *ppAction).
+bool s_bTakeKey(const MSG_KEY_CHANGE* pKey, bool* pbAnswered, NAV_CONF_ACTION* ppAction) {
+  LOCK lock;
+  if (s_pConf == nullptr) return false;
+  switch (pKey->key) {
+    case KEY_BIT_EXIT:
+    case KEY_BIT_CURSOR: {
+      NAV_CONF_ACTION pAction = s_pConf->pNo;
+      if (pKey->key == KEY_BIT_CURSOR) {
+        if (pKey->cursor == CURSOR_EAST) {
+          pAction = s_pConf->pYes;
+        } else if (pKey->cursor != CURSOR_WEST) {
+          s_vSignal(SEMA_KEYCLICK_BAD);
+          return true;
+        }
+      }
+      // The head leaves the queue before its action runs, so an action that queues, removes or
+      // empties questions never has its own question removed after it.
+      s_vRemoveHead();
+      *pbAnswered = true;
+      *ppAction = pAction;
+      return true;
+    }
+    case KEY_BIT_INFO:
+    case KEY_BIT_GOTO:
+    case KEY_BIT_MARK:
+      s_vSignal(SEMA_KEYCLICK_BAD);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -139,34 +182,12 @@ void T_NAV_CONF_vShowOptions(const char* pTitle, const ICON* pTitleIcon, const c
 
 BOOLEAN T_NAV_CONF_bHandleKeys(MSG_KEY_CHANGE* pKey) {
   if (pKey == nullptr) return FALSE;
-  LOCK lock;
-  if (s_pConf == nullptr) return FALSE;
-  switch (pKey->key) {
-    case KEY_BIT_EXIT:
-    case KEY_BIT_CURSOR: {
-      NAV_CONF_ACTION pAction = s_pConf->pNo;
-      if (pKey->key == KEY_BIT_CURSOR) {
-        if (pKey->cursor == CURSOR_EAST) {
-          pAction = s_pConf->pYes;
-        } else if (pKey->cursor != CURSOR_WEST) {
-          s_vSignal(SEMA_KEYCLICK_BAD);
-          break;
-        }
-      }
-      // The head leaves the queue before its action runs, so an action that queues, removes or
-      // empties questions never has its own question removed after it.
-      s_vRemoveHead();
-      s_vRun(pAction);
-      break;
-    }
-    case KEY_BIT_INFO:
-    case KEY_BIT_GOTO:
-    case KEY_BIT_MARK:
-      s_vSignal(SEMA_KEYCLICK_BAD);
-      break;
-    default:
-      return FALSE;
-  }
+  bool bAnswered = false;
+  NAV_CONF_ACTION pAnswer = nullptr;
+  if (!s_bTakeKey(pKey, &bAnswered, &pAnswer)) return FALSE;
+  // The action runs outside the queue's lock, the popup's draw lock: whatever it waits for (the
+  // navigation store, another task, a frame) it never holds up the view task's frame.
+  if (bAnswered) s_vRun(pAnswer);
   s_vSignal(SEMA_VIEW_UPDATE);
   return TRUE;
 }
@@ -208,16 +229,21 @@ BOOLEAN T_NAV_CONF_bHeadStatement(char* pOut, U32 u32Size) {
 }
 
 BOOLEAN T_NAV_CONF_bLastBox(S32* pX, S32* pY, S32* pW, S32* pH) {
-  if (!s_lastBox.bDrawn) return FALSE;
-  if (pX != nullptr) *pX = s_lastBox.x;
-  if (pY != nullptr) *pY = s_lastBox.y;
-  if (pW != nullptr) *pW = s_lastBox.w;
-  if (pH != nullptr) *pH = s_lastBox.h;
+  BOX box;
+  {
+    std::lock_guard<std::mutex> lock(s_boxMutex);
+    box = s_lastBox;
+  }
+  if (!box.bDrawn) return FALSE;
+  if (pX != nullptr) *pX = box.x;
+  if (pY != nullptr) *pY = box.y;
+  if (pW != nullptr) *pW = box.w;
+  if (pH != nullptr) *pH = box.h;
   return TRUE;
 }
 
 void T_NAV_CONF_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION*) {
-  s_lastBox.bDrawn = FALSE;
+  s_vSetBox(BOX{});
   DRAW_LOCK lock;
   if (!lock.bHad) return;
   const CONF_INFO_NODE* c = s_pConf;
@@ -243,7 +269,7 @@ void T_NAV_CONF_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION*) {
   const S32 x = (G_SCREEN_WIDTH - w - 160) / 2 + 160;
   const S32 y = (G_SCREEN_HEIGHT - h) / 2;
   const S32 top = y + h - 1;
-  s_lastBox = BOX{TRUE, x, y, w, h};
+  s_vSetBox(BOX{TRUE, x, y, w, h});
 
   POINT p{x, y};
   G_BOX_vDrawRounded(pBitmap, s_col(67), &p, static_cast<U32>(w), static_cast<U32>(h), 5);

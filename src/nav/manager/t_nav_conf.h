@@ -2,8 +2,9 @@
 // up to 10 lines, a left and a right choice with an action each), drawn one at a time by layer
 // NAV_CONF_LAYER and answered with the left and right keys; and its simplest form, a yes/no
 // question handed to the message-box task's confirmation box. The queue is guarded by
-// RES_NAV_CONF (nestable): queueing and answering in the navigation task, drawing in the view
-// task. Calls out go through the data manager's T_NAV_GROUP_SEAMS.
+// RES_NAV_CONF (nestable), the layer's draw lock (named before the layer registers): queueing and
+// answering in the navigation task, drawing in the view task. An answer's action runs after the
+// lock is released. Calls out go through the data manager's T_NAV_GROUP_SEAMS.
 #pragma once
 
 #include "base/key_types.h"

@@ -228,8 +228,9 @@ void T_NAV_MOB_vLongGoTo(void) {
   if (s_u16MOBWaypoint != NAV_NO_INDEX) return;
   BOOLEAN bMotorNav = FALSE;
   H_DATABASE_bFetchBoolean(FCID("IPNE"), &bMotorNav, nullptr, nullptr);
-  L_MUTEX_LockWait(RES_NAV_DATA);
+  // The open dialog closes before RES_NAV_DATA: the dialogs take RES_NAV_EDIT before it.
   T_NAV_EDIT_vResetState();
+  L_MUTEX_LockWait(RES_NAV_DATA);
   s_pEndNavigationComplete = nullptr;
   T_NAV_vEndNavigationNow();
   T_NAV_ROUTE_vStartAutoZoomTimer();

@@ -153,7 +153,6 @@ void s_vTransducers(BOOLEAN bFactory, U32 u32State) {
   // reset does, so that the simulator of a new unit has its 2D sonar.
   if (bFactory || !s_bLoadU32("SSTS", &local)) local = s_u32FactoryTransducer();
   U32 mask = S_TRANSDUCER_u32GetSonarSources(static_cast<U8>(local & 0xFF));
-  T_N_HISTORY_vSleep(2000);
   s_vU32("SSTS", local, s_tConnectedTransducer);
   s_vU32("SSES", mask, s_tConnectedTransducer);
   if (u32State != STATE_SIMULATION && u32State != STATE_POINT_OF_SALE) {
@@ -199,6 +198,9 @@ void t_n_history::vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   // 1. The run state.
   U32 u32State = 0;
   while (!s_bLoadU32("CCST", &u32State)) T_N_HISTORY_vSleep(1);
+  // The transducer items (12.) are published 2 s after the pass begins. The wait is here, before
+  // RES_S_INFO: the sonar panes draw under that lock and would stand still for it.
+  T_N_HISTORY_vSleep(2000);
   // The copies and SonarViewInfo written below are what the sonar panes draw (their draw lock is
   // RES_S_INFO) and what the process task's column adder reads: all of it under the lock.
   L_MUTEX_SCOPE info(RES_S_INFO);

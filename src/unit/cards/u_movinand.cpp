@@ -17,6 +17,7 @@
 #include "core/store/h_database.h"
 #include "core/service/h_memory.h"
 #include "core/service/l_clock.h"
+#include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
 #include "core/service/l_task.h"
 #include "core/service/log_me.h"
@@ -25,6 +26,7 @@
 #include "unit/unit_seams.h"
 #include "gfx/raster/g_bmp.h"
 #include "gfx/text/g_truetype.h"
+#include "gfx/view/u_view.h"
 #include "base/layer_id.h"
 #include "ui/dialog/u_dialog.h"
 #include "gfx/text/u_wstring.h"
@@ -43,7 +45,8 @@ const char* const INTERNAL_ROOT_NAME = "mvn:0:";
   for (;;) UNIT_SEAM(L_CLOCK_Sleep)(3600 * 1000);
 }
 
-// The texts the progress view shows; written by the card task, read by the view task.
+// The texts the progress view shows: written by the card task, drawn by the view task. Both
+// under RES_NAND_HDWR, the progress view's draw lock (the update is the NAND's rewrite).
 char s_cMvnMessage[100];
 char s_cMvnSubMsg[100];
 
@@ -53,9 +56,13 @@ std::atomic<U32> s_eState{MOVINAND_STATE_BLANK};
 template <typename... Args>
 void s_vSetText(char* text, const char* format, Args... args) {
   // A line longer than the message's 100 bytes ends in "..." where it was cut.
+  L_MUTEX_SCOPE lock(RES_NAND_HDWR);
   if (snprintf(text, 100, format, args...) >= 100) std::memcpy(text + 96, "...", 4);
 }
-void s_vSetText(char* text, const char* plain) { snprintf(text, 100, "%s", plain); }
+void s_vSetText(char* text, const char* plain) {
+  L_MUTEX_SCOPE lock(RES_NAND_HDWR);
+  snprintf(text, 100, "%s", plain);
+}
 
 void s_vShowProgress(void) { L_SEMA_Signal(SEMA_VIEW_UPDATE); }
 
@@ -512,6 +519,8 @@ BOOLEAN U_MOVINAND_bCompareDirectory(const char* pDirName1, const char* pDirName
 }
 
 void U_MOVINAND_vDrawProgressScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  // The view task calls this under its draw lock; taken here too for any other caller.
+  L_MUTEX_SCOPE lock(RES_NAND_HDWR);
   G_BMP_vSet(pBitmap, PROGRESS_BACKGROUND);
   const FONT_DEF* font = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr
                                                          : myriad_pro_bold_size17_font_def_ptr;
@@ -523,8 +532,13 @@ void U_MOVINAND_vDrawProgressScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTE
                        JUSTIFICATION_SCREEN_CENTER);
 }
 
+BOOLEAN U_MOVINAND_bNameDrawLock(void) {
+  return U_VIEW_bNameDrawLock(U_MOVINAND_vDrawProgressScreen, RES_NAND_HDWR);
+}
+
 BOOLEAN U_MOVINAND_bUpdateMoviNAND(int numID) {
-  s_cMvnSubMsg[0] = '\0';
+  U_MOVINAND_bNameDrawLock();
+  s_vSetText(s_cMvnSubMsg, "");
   char* cardRoot = U_FILE_psCreateDeviceName("mmc", numID);
   if (cardRoot == nullptr) return FALSE;
   const std::string card = cardRoot;

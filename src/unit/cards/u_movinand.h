@@ -68,8 +68,11 @@ char* U_MOVINAND_psParseMovinandInfLine(const char* pLine, const char* pKey);
 // in the result message (U_MOVINAND_pcResultText).
 BOOLEAN U_MOVINAND_bCompareDirectory(const char* pDirName1, const char* pDirName2);
 
-// The progress view (layer 90): the background 0x2080 and the progress text in a dialog.
+// The progress view (layer 90): the background 0x2080 and the progress text in a dialog. It
+// draws under RES_NAND_HDWR, under which the card task writes both texts; the script's run names
+// that lock for the draw (U_MOVINAND_bNameDrawLock) before it writes either.
 void U_MOVINAND_vDrawProgressScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
+BOOLEAN U_MOVINAND_bNameDrawLock(void);
 
 // The progress text and the result text as the view shows them.
 const char* U_MOVINAND_pcProgressText(void);

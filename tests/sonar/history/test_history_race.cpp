@@ -506,4 +506,36 @@ TEST_F(HistoryResetRace, TheFactoryResetRewritesTheViewSettingsWhileTheAdderPick
   L_MUTEX_Unlock(RES_S_INFO);
 }
 
+// The factory reset's 2 s wait before the transducer items, with the view task beside it: while
+// the history task waits, a frame of the sonar panes takes their draw lock RES_S_INFO at once (it
+// waits at most 1 s here for it); the panes do not stand still for the wait.
+std::atomic<int> g_framesDuringWait{0};
+std::atomic<int> g_waits{0};
+void s_vSleepWhileTheViewDraws(U32 u32Ms) {
+  if (u32Ms == 2000) {
+    g_waits++;
+    std::thread viewTask([] {
+      if (L_MUTEX_LockTime(RES_S_INFO, 1000) == lsSUCCESS) {
+        g_framesDuringWait++;
+        L_MUTEX_Unlock(RES_S_INFO);
+      }
+    });
+    viewTask.join();
+  }
+  HISTORY_RecordSleep(u32Ms);
+}
+
+TEST_F(HistoryResetRace, TheSonarPanesDrawDuringTheResetsWaitForTheTransducers) {
+  T_N_HISTORY_vSetSleep(s_vSleepWhileTheViewDraws);
+  g_framesDuringWait = 0;
+  g_waits = 0;
+  for (BOOLEAN bFactory : {FALSE, TRUE, TRUE}) {
+    Register(STATE_NORMAL_RUN, bFactory);
+    DropMail();
+  }
+  EXPECT_EQ(g_waits.load(), 3);
+  EXPECT_EQ(g_framesDuringWait.load(), 3);
+  EXPECT_EQ(g_history.sleeps, (std::vector<U32>{2000, 2000, 2000}));
+}
+
 }  // namespace
