@@ -38,9 +38,6 @@ NAV_GROUP_MANAGER& g = g_NavGroup;
 struct LOCK : L_MUTEX_SCOPE {
   LOCK() : L_MUTEX_SCOPE(RES_NAV_DATA) {}
 };
-struct EDIT_LOCK : L_MUTEX_SCOPE {
-  EDIT_LOCK() : L_MUTEX_SCOPE(RES_NAV_EDIT) {}
-};
 
 NAV_GROUP_TEXT s_txtShowRouteInfo = U_WSTRING_ENGLISH_TEXTS("Show Route Information");
 NAV_GROUP_TEXT s_txtRouteInfo = U_WSTRING_ENGLISH_TEXTS("Route Info");
@@ -239,7 +236,9 @@ void T_NAV_GROUP_vRouteInfo(U32) {
                      ? g.u16ShowItemIDs[g.u16HighlightIndex]
                      : NAV_GROUP_NO_ITEM;
   if (NAV_bIsRouteLink(id)) {
-    EDIT_LOCK lock;
+    // The route is read from the store and the window's rows are the data manager's state, which
+    // its draw reads: both under the store's lock, the manager's draw lock.
+    LOCK lock;
     if (const ROUTE* r = s_pRoute(id)) {
       const U32 n = s_u32Points(r);
       std::memcpy(s_u16ListIDsForRouteInfo, r->anWaypoint, n * sizeof(U16));
