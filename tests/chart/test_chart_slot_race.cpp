@@ -58,8 +58,8 @@ TEST(ChartSlotRace, TheChartTaskTypesTheSlotsWhileTheNavigationTaskBuildsItsLaye
       });
   EXPECT_GE(reads, 20u);
   // The last notices of each slot (rounds 9998 and 9999) are the types the chart task keeps.
-  EXPECT_EQ(s_eSlotType[0].load(), static_cast<S32>(9998 % 7) - 1);
-  EXPECT_EQ(s_eSlotType[1].load(), static_cast<S32>(9999 % 7) - 1);
+  EXPECT_EQ(static_cast<S32>(s_eSlotType[0]), static_cast<S32>(9998 % 7) - 1);
+  EXPECT_EQ(static_cast<S32>(s_eSlotType[1]), static_cast<S32>(9999 % 7) - 1);
   T_NAV_CHARTMENU_vSetLayerRecordCount(nullptr);
   T_CHART_vResetForTest();
   CHART_DOUBLES_vUninstall();
