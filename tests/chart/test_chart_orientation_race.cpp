@@ -13,7 +13,6 @@
 #include "support/chart_doubles.h"
 #include "support/draw_race.h"
 #include "support/service_fixture.h"
-#include "unit/startup/main_start.h"
 
 namespace {
 
@@ -25,12 +24,7 @@ void s_vItemFloat(const char (&id)[5], float v) {
 }
 
 TEST(ChartOrientationRace, TheChartTaskTakesTheSettingWhileTheViewTurnsItsPanes) {
-  TEST_vServiceInit();
-  MAIN_vBindMailboxes();
-  H_DATABASE_vInit();
-  CHART_DOUBLES_vInstall();
-  T_CHART_vResetForTest();
-  while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
+  CHART_DOUBLES_vFreshTask();
   s_vItemFloat("IHDG", 100.0f);
   s_vItemFloat("ITRK", 45.0f);
   S32 s32Last = -1;
@@ -52,9 +46,7 @@ TEST(ChartOrientationRace, TheChartTaskTakesTheSettingWhileTheViewTurnsItsPanes)
   EXPECT_GE(reads, 20u);
   // The last round: Course-Up while navigating along a track of 45 degrees.
   EXPECT_EQ(s32Last, 45);
-  T_CHART_vResetForTest();
-  CHART_DOUBLES_vUninstall();
-  while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
+  CHART_DOUBLES_vEndTask();
 }
 
 }  // namespace

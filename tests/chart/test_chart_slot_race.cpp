@@ -15,7 +15,6 @@
 #include "support/chart_doubles.h"
 #include "support/draw_race.h"
 #include "support/service_fixture.h"
-#include "unit/startup/main_start.h"
 
 namespace {
 
@@ -32,12 +31,7 @@ void s_vPostSlotType(U32 u32Slot, S32 s32Type) {
 }
 
 TEST(ChartSlotRace, TheChartTaskTypesTheSlotsWhileTheNavigationTaskBuildsItsLayerRows) {
-  TEST_vServiceInit();
-  MAIN_vBindMailboxes();
-  H_DATABASE_vInit();
-  CHART_DOUBLES_vInstall();
-  T_CHART_vResetForTest();
-  while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
+  CHART_DOUBLES_vFreshTask();
   // On the lake-chart cards, with one layer record at most: the rows follow the slot types.
   H_DATABASE_bUpdateEverythingU32(FCID("IPCS"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
   T_NAV_CHARTMENU_vSetLayerRecordCount([]() -> U32 { return 1; });
@@ -61,9 +55,7 @@ TEST(ChartSlotRace, TheChartTaskTypesTheSlotsWhileTheNavigationTaskBuildsItsLaye
   EXPECT_EQ(static_cast<S32>(s_eSlotType[0]), static_cast<S32>(9998 % 7) - 1);
   EXPECT_EQ(static_cast<S32>(s_eSlotType[1]), static_cast<S32>(9999 % 7) - 1);
   T_NAV_CHARTMENU_vSetLayerRecordCount(nullptr);
-  T_CHART_vResetForTest();
-  CHART_DOUBLES_vUninstall();
-  while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
+  CHART_DOUBLES_vEndTask();
 }
 
 }  // namespace

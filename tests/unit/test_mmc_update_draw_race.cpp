@@ -20,6 +20,7 @@
 #include "gfx/view/u_view.h"
 #include "support/draw_race.h"
 #include "support/service_fixture.h"
+#include "support/unit_quiet_seams.h"
 #include "ui/keys/u_keyboard.h"
 #include "unit/cards/t_mmc.h"
 #include "unit/cards/t_mmc_update.h"
@@ -28,20 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const UNIT_SEAMS s_quiet = [] {
-  UNIT_SEAMS s{};
-  s.U_KEYBOARD_bRegisterKeys = [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
-    return TRUE;
-  };
-  s.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32) -> BOOLEAN { return TRUE; };
-  s.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
-                               DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN { return TRUE; };
-  s.U_VIEW_bUnRegisterLayer = [](LAYER_ID) -> BOOLEAN { return TRUE; };
-  s.T_NAV_ALARM_vSetNavUIRawNote = [](char*) {};
-  s.L_CLOCK_Sleep = [](U32) {};
-  return s;
-}();
 
 void s_vRight(void) {
   auto* key = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvMalloc(sizeof(MSG_KEY_CHANGE)));
@@ -60,7 +47,7 @@ TEST(MmcUpdateDrawRace, TheCardTaskAsksAboutAnImageWhileTheViewDrawsTheQuestion)
   ASSERT_TRUE(G_TRUETYPE_bInit());
   COLOR_vSetStandardPalette();
   U_VIEW_vForgetDrawLocks();
-  UNIT_vSetSeams(&s_quiet);
+  UNIT_vSetSeams(&TEST_UnitQuietSeams());
   const fs::path board = getenv("TOLVIN_BOARD");
   fs::remove_all(board / "mnt/mmc0");
   fs::create_directories(board / "mnt/mmc0");

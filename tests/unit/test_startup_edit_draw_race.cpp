@@ -17,24 +17,12 @@
 #include "gfx/view/u_view.h"
 #include "support/draw_race.h"
 #include "support/service_fixture.h"
+#include "support/unit_quiet_seams.h"
 #include "support/test_bitmap.h"
 #include "unit/startup/t_startup_edit.h"
 #include "unit/unit_seams.h"
 
 namespace {
-
-const UNIT_SEAMS s_quiet = [] {
-  UNIT_SEAMS s{};
-  s.U_KEYBOARD_bRegisterKeys = [](MBOX, U32, KEY_STATE, BOOLEAN, BOOLEAN, CURSOR_MODE, KEY_USAGE) -> BOOLEAN {
-    return TRUE;
-  };
-  s.U_KEYBOARD_bUnregisterKeys = [](MBOX, U32) -> BOOLEAN { return TRUE; };
-  s.U_VIEW_bRegisterLayer = [](DRAW_FUNCTION*, LAYER_ID, LAYER_ID, U32, FOURCHARID, BOOLEAN, DB_TEXT_TABLE,
-                               DB_TEXT_TABLE, DB_TEXT_TABLE) -> BOOLEAN { return TRUE; };
-  s.U_VIEW_bUnRegisterLayer = [](LAYER_ID) -> BOOLEAN { return TRUE; };
-  s.L_SEMA_Signal = [](SEMA) -> ERC { return 0; };
-  return s;
-}();
 
 void s_vKey(U32 u32Key, CURSOR_POSITION eCursor = CURSOR_ILLEGAL) {
   MSG_KEY_CHANGE key{};
@@ -51,7 +39,7 @@ TEST(StartupEditDrawRace, TheStartupTaskTakesTheEditorsKeysWhileTheViewDrawsIt) 
   ASSERT_TRUE(G_TRUETYPE_bInit());
   COLOR_vSetStandardPalette();
   U_VIEW_vForgetDrawLocks();
-  UNIT_vSetSeams(&s_quiet);
+  UNIT_vSetSeams(&TEST_UnitQuietSeams());
   H_DATABASE_bUpdateValueBoolean(FCID("SIPD"), FALSE, P_NORMAL);
   H_DATABASE_bUpdateValueU32(FCID("SIPA"), 0x0A0005FF, P_NORMAL);
   std::vector<U32> store(1024 * 600 / 2);
