@@ -16,6 +16,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/h_tick.h"
 #include "core/service/l_clock.h"
+#include "core/service/l_mutex.h"
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
 #include "core/store/h_language.h"
@@ -60,7 +61,8 @@ constexpr ETH_UPDATE_INFO s_aInitialRows[END_UPDATES] = {
 };
 
 ETH_UPDATE_INFO s_UpdateInfo[END_UPDATES] = {};
-// Read by the view task's draw callback without a lock, as the layer only shows them.
+// The status layer's draw reads the state, the row and the line count (atomics), the row's name
+// and the question (s_cMessage, written under its draw lock RES_NET_DIALOG).
 std::atomic<ETH_UPDATE_STATE> s_eUpdateState{SEARCHING};
 std::atomic<S8> s_s8RegisteredIndex{0};
 std::atomic<int> s_numLines{0};
@@ -144,6 +146,8 @@ void T_ETH_UPDATER_vSetState(ETH_UPDATE_STATE eState) { s_eUpdateState = eState;
 S8 T_ETH_UPDATER_s8RegisteredIndex(void) { return s_s8RegisteredIndex; }
 void T_ETH_UPDATER_vSetRegisteredIndex(S8 s8Index) { s_s8RegisteredIndex = s8Index; }
 const char* T_ETH_UPDATER_pcMessage(void) { return s_cMessage; }
+
+void T_ETH_UPDATER_vNameDrawLock(void) { U_VIEW_bNameDrawLock(T_ETH_UPDATER_vDrawStatus, RES_NET_DIALOG); }
 U32 T_ETH_UPDATER_u32RegisteredVersion(void) { return s_u32RegisteredVersion; }
 void T_ETH_UPDATER_vSetRegisteredVersion(U32 u32Version) { s_u32RegisteredVersion = u32Version; }
 int T_ETH_UPDATER_nVectroClient(void) { return s_nVectroClientSocket; }
@@ -165,12 +169,14 @@ void T_ETH_UPDATER_vReset(void) {
   for (ETH_UPDATE_INFO& row : s_UpdateInfo) {
     if (row.pFile != nullptr) LS_fclose(row.pFile);
   }
+  L_MUTEX_LockWait(RES_NET_DIALOG);  // the draw reads the rows' names and the question
   std::memcpy(static_cast<void*>(s_UpdateInfo), s_aInitialRows, sizeof s_UpdateInfo);
+  s_cMessage[0] = '\0';
+  L_MUTEX_Unlock(RES_NET_DIALOG);
   s_eUpdateState = SEARCHING;
   s_s8RegisteredIndex = 0;
   s_numLines = 0;
   s_u32RegisteredVersion = 0;
-  s_cMessage[0] = '\0';
   s_nVectroListenSocket = s_nVectroClientSocket = -1;
   s_nVectroClientTimeout = 0;
   s_u32VectroVersion = 2;
@@ -316,14 +322,15 @@ void T_ETH_UPDATER_vCheckClientFileReady(S8 indx) {
     } else if (T_ETH_UPDATER_vRegisterService(row.updateName, row.updateVersion, row.fileSize, row.crcVal)) {
       T_ETH_UPDATER_vHandleConnection();
     } else {
-      // Nothing offered (no address, no SLP): searched for again on the timer.
+      // Nothing offered (no address, no SLP): the note goes, searched for again on the timer.
       s_eUpdateState = SEARCHING;
       s_s8RegisteredIndex = 0;
+      NET_SEAM(U_VIEW_bUnRegisterLayer)(ETH_CONFIRM_MENU_LAYER);
     }
     return;
   }
-  // An older file: ask first.
-  s_eUpdateState = QUERYING;
+  // An older file: ask first. The question is written before the state shows it, under the
+  // layer's draw lock.
   char acNow[16], acFile[16];
   T_ETH_UPDATER_vFormatVersion(row.clientVersion, acNow);
   T_ETH_UPDATER_vFormatVersion(row.updateVersion, acFile);
@@ -332,11 +339,16 @@ void T_ETH_UPDATER_vCheckClientFileReady(S8 indx) {
   s_vReplace(acNarrow, sizeof acNarrow, "{XXXXXX}", s_pcEnglish(row.pDispName));
   s_vReplace(acNarrow, sizeof acNarrow, "#.###", acNow);
   s_vReplace(acNarrow, sizeof acNarrow, "#.###", acFile);
+  char acShown[sizeof s_cMessage];
   if (U_WSTRING_bIsUnicodeLanguage()) {
-    U_WSTRING_vAscii2Unicode(s_cMessage, acNarrow, sizeof s_cMessage, TRUE);
+    U_WSTRING_vAscii2Unicode(acShown, acNarrow, sizeof acShown, TRUE);
   } else {
-    std::snprintf(s_cMessage, sizeof s_cMessage, "%s", acNarrow);
+    std::snprintf(acShown, sizeof acShown, "%s", acNarrow);
   }
+  L_MUTEX_LockWait(RES_NET_DIALOG);
+  std::memcpy(s_cMessage, acShown, sizeof s_cMessage);
+  s_eUpdateState = QUERYING;
+  L_MUTEX_Unlock(RES_NET_DIALOG);
   s_numLines = 0;
   NET_SEAM(U_KEYBOARD_bRegisterKeys)(M_ETHUPDATE, 65519, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_REFLASH);
   NET_SEAM(U_KEYBOARD_bRegisterKeys)(M_ETHUPDATE, KEY_BIT_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_REFLASH);
@@ -595,6 +607,7 @@ void T_ETH_UPDATER_vHandleSemaphore(SEMA sema) {
 }
 
 void T_ETH_UPDATER_vStart(void) {
+  T_ETH_UPDATER_vNameDrawLock();
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_ETH_UPDATER_vMain", static_cast<long>(syscall(SYS_gettid)));
   if (H_DATABASE_bUpdateEverythingU32(FCID("TEUD"), M_ETHUPDATE, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES)) {
     ERROR_error("Working/SOURCE/t_eth_updater", __LINE__, "Somebody else registered the Ethernet Updater Task Mailbox");

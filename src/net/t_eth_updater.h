@@ -111,7 +111,10 @@ SLPBoolean T_ETH_UPDATER_bLookForClientsCallback(SLPHandle hSLP, const char* pcS
                                                  SLPError errCode, void* pvCookie);
 void T_ETH_UPDATER_vHandleKeys(const MSG_KEY_CHANGE* pMsg);
 void T_ETH_UPDATER_vExitPrompt(void);
+// The status layer's draw; the view task calls it under its draw lock RES_NET_DIALOG, which the
+// task names first in its start (T_ETH_UPDATER_vNameDrawLock).
 void T_ETH_UPDATER_vDrawStatus(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+void T_ETH_UPDATER_vNameDrawLock(void);
 // "%1d.%03d" of version / 1000 and version % 1000.
 void T_ETH_UPDATER_vFormatVersion(U32 u32Version, char acOut[16]);
 
@@ -179,7 +182,7 @@ ETH_UPDATE_STATE T_ETH_UPDATER_eState(void);
 void T_ETH_UPDATER_vSetState(ETH_UPDATE_STATE eState);
 S8 T_ETH_UPDATER_s8RegisteredIndex(void);
 void T_ETH_UPDATER_vSetRegisteredIndex(S8 s8Index);
-const char* T_ETH_UPDATER_pcMessage(void);
+const char* T_ETH_UPDATER_pcMessage(void);  // the question (the task's own thread)
 U32 T_ETH_UPDATER_u32RegisteredVersion(void);
 void T_ETH_UPDATER_vSetRegisteredVersion(U32 u32Version);
 // The trolling-motor connection: client socket, connection state, ticks left to connect.

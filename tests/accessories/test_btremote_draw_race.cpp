@@ -1,7 +1,8 @@
-// The wireless remote's data-box page on two threads as in the unit: the view task draws the page
-// as its frames do (U_VIEW_vCallDraw, under the draw lock the remote's task names at its start)
-// while the remote's task takes the remote's heartbeats (the battery) and the data-box key (the
-// page). Under ThreadSanitizer the pair is free of data races.
+// The wireless remote's screens on two threads as in the unit: the view task draws them as its
+// frames do (U_VIEW_vCallDraw, under the draw lock the remote's task names at its start) while the
+// remote's task takes the remote's heartbeats (the battery) and the data-box key (the page), or
+// completes a pairing and takes the "Remote Syncing is Complete" box away again. Under
+// ThreadSanitizer each pair is free of data races.
 #include <gtest/gtest.h>
 
 
@@ -79,6 +80,30 @@ TEST_F(BtRemoteDrawRace, TheTaskTakesHeartbeatsAndPageKeysWhileTheViewDrawsThePa
   EXPECT_GE(draws, 20u);
   T_BTREMOTE_vGetStatus(&status);
   EXPECT_TRUE(status.bDataBarDisplayOn);
+}
+
+TEST_F(BtRemoteDrawRace, TheTaskCompletesPairingsWhileTheViewDrawsTheConfirmationBox) {
+  ASSERT_EQ(U_VIEW_resDrawLock(T_BTREMOTE_vRenderMessageBox), RES_BT_REMOTE);
+  WINDOW_SPECIFICATION spec{};
+  U32 u32Shown = 0;
+  const U32 draws = TEST_u32DrawRace(T_BTREMOTE_vRenderMessageBox, spec, 10000, [&](U32 r) {
+    if (r % 2 == 0) {
+      T_BTREMOTE_vSyncNewRemote();   // the instruction dialog (the menu action)
+      TEST_BTREMOTE_vStatus("02");   // pairing
+      TEST_BTREMOTE_vStatus("05");   // normal again: the box shows
+      T_BTREMOTE_STATUS status;
+      T_BTREMOTE_vGetStatus(&status);
+      if (status.bSyncComplete) u32Shown++;
+    } else {
+      T_BTREMOTE_vHandleTimer(SEMA_TIMER_BT_CONF);  // its 2 s are over
+    }
+    TEST_BTREMOTE_vClear();
+  });
+  EXPECT_GE(draws, 20u);
+  EXPECT_EQ(u32Shown, 5000u);
+  T_BTREMOTE_STATUS status;
+  T_BTREMOTE_vGetStatus(&status);
+  EXPECT_FALSE(status.bSyncComplete);
 }
 
 }  // namespace

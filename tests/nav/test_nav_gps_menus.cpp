@@ -428,8 +428,9 @@ TEST_F(NavGpsMenus, LakeChartLayerRowsFollowTheCardsAndTheirRecords) {
   };
   for (const Case& c : cases) {
     s_u32Records = c.records;
-    s_eSlotType[0] = c.slot0;
-    s_eSlotType[1] = c.slot1;
+    // The card types as the chart task publishes them.
+    H_DATABASE_bUpdateEverythingS32(FCID("CSL0"), c.slot0, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
+    H_DATABASE_bUpdateEverythingS32(FCID("CSL1"), c.slot1, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingU32(FCID("IPCS"), c.source, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingS32(FCID("SCB1"), c.base, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
     H_DATABASE_bUpdateEverythingS32(FCID("CLMO"), 7, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
@@ -455,7 +456,6 @@ TEST_F(NavGpsMenus, LakeChartLayerRowsFollowTheCardsAndTheirRecords) {
     }
   }
   T_NAV_CHARTMENU_vSetLayerRecordCount(nullptr);
-  s_eSlotType[0] = s_eSlotType[1] = -1;
 }
 
 // Going off the lake-chart cards closes the menus only while the main menu shows "Yv Chart".

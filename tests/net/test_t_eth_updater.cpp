@@ -259,6 +259,31 @@ TEST_F(EthUpdater, NewerFileIsOfferedAndServedWhole) {
                                              "WTIM ACK", "sent WSWD", "WSWD ACK", "no accept"}));
 }
 
+// A newer file that cannot be offered (no address of the unit's own, or no SLP): the updating
+// note is taken away at once, and the row is searched for again.
+TEST_F(EthUpdater, ANewerFileThatCannotBeOfferedTakesTheNoteAway) {
+  for (bool noAddress : {true, false}) {
+    TEST_EthInstall();
+    Card("GW.BIN", UpdateFile(MAGIC_GW, 1000, 5000));
+    Gateway(950);
+    T_ETH_UPDATER_vLookForClients();  // the gateway is ready
+    ASSERT_TRUE(T_ETH_UPDATER_pRow(NMEA2K)->bClientReady) << noAddress;
+    if (noAddress) {
+      W().haveAddress = false;
+    } else {
+      W().slpFails = true;
+    }
+    W().calls.clear();
+    T_ETH_UPDATER_s32CheckForUpdateFiles(0);
+    EXPECT_TRUE(W().registered.empty()) << noAddress;
+    EXPECT_EQ(T_ETH_UPDATER_eState(), SEARCHING) << noAddress;
+    EXPECT_EQ(T_ETH_UPDATER_s8RegisteredIndex(), 0) << noAddress;
+    const auto shown = std::find(W().calls.begin(), W().calls.end(), "layer+ 309");
+    ASSERT_NE(shown, W().calls.end()) << noAddress;
+    EXPECT_NE(std::find(shown, W().calls.end(), "layer- 309"), W().calls.end()) << noAddress;
+  }
+}
+
 TEST_F(EthUpdater, PacketSizeLimits) {
   struct Case {
     U32 packet;

@@ -391,7 +391,9 @@ void s_vHandleBtOpMode(void) {
       T_BTREMOTE_vWriteItem(FCID("IBTR"), 1, PRIO_ITEM);
       ACCESSORIES_SEAM(U_VIEW_bUnRegisterLayer)(INFO_BT_CONF_LAYER);
       s_tState.bSyncMessage = FALSE;
+      L_MUTEX_LockWait(RES_BT_REMOTE);  // the box's draw reads it
       s_tState.bSyncComplete = TRUE;
+      L_MUTEX_Unlock(RES_BT_REMOTE);
       ACCESSORIES_SEAM(U_VIEW_bRegisterLayer)(T_BTREMOTE_vRenderMessageBox, INFO_BT_CONF_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                                 nullptr, nullptr);
       T_BTREMOTE_vKeyClick(TRUE);
@@ -668,15 +670,14 @@ void T_BTREMOTE_vSendRequest(S32 eType, U8 u8Value) {
 
 void T_BTREMOTE_vClearVisualConfirmation(void) {
   BTREMOTE_STATE& t = s_tState;
-  if (t.bSyncComplete) {
-    T_BTREMOTE_vCancelTimer(BT_TIMER_CONF);
-    ACCESSORIES_SEAM(U_VIEW_bUnRegisterLayer)(INFO_BT_CONF_LAYER);
-    t.bSyncComplete = FALSE;
-    return;
-  }
   L_MUTEX_LockWait(RES_BT_REMOTE);
   T_BTREMOTE_vCancelTimer(BT_TIMER_CONF);
   ACCESSORIES_SEAM(U_VIEW_bUnRegisterLayer)(INFO_BT_CONF_LAYER);
+  if (t.bSyncComplete) {
+    t.bSyncComplete = FALSE;
+    L_MUTEX_Unlock(RES_BT_REMOTE);
+    return;
+  }
   if (t.pMenuString != nullptr) {
     ACCESSORIES_SEAM(T_MENU_vDoRemoveSingleCenteredMenu)();
     ACCESSORIES_SEAM(U_MENU_bUnregisterSingleCenteredMenu)(t.pMenuString);
@@ -809,8 +810,10 @@ void T_BTREMOTE_vReset(void) {
 }
 
 void T_BTREMOTE_vStart(void) {
-  // The data-box page's draw reads the remote's state: it draws under RES_BT_REMOTE.
+  // The data-box page's and the confirmation box's draws read the remote's state: they draw
+  // under RES_BT_REMOTE.
   U_VIEW_bNameDrawLock(T_BTREMOTE_vDrawRemoteInfoLayer, RES_BT_REMOTE);
+  U_VIEW_bNameDrawLock(T_BTREMOTE_vRenderMessageBox, RES_BT_REMOTE);
   T_BTREMOTE_vReset();
   // The write answers TRUE when the item kept another value (a stronger writer holds it).
   if (H_DATABASE_bUpdateEverythingU32(FCID("TBTR"), M_BT_REMOTE, PRIO_ITEM, D_MAILBOX, nullptr, DB_NEVER_EXPIRES)) {

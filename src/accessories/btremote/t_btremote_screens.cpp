@@ -267,23 +267,23 @@ void T_BTREMOTE_vFillStatement(CONF_MSG_BOX* pBox) {
 
 void T_BTREMOTE_vRenderMessageBox(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   BTREMOTE_STATE& t = St();
+  L_MUTEX_LockWait(RES_BT_REMOTE);  // the draw lock (nested): the flag and the box
+  CONF_MSG_BOX* pBox = t.pMessageBox;
   if (t.bSyncComplete) {
     const BOOLEAN bUnicode = ACCESSORIES_SEAM(U_WSTRING_bIsUnicodeLanguage)();
     U_DIALOG_vDrawDialog(pBitmap, s_pcText(tSyncComplete),
                          bUnicode ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr, nullptr,
                          nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
-    return;
-  }
-  L_MUTEX_LockWait(RES_BT_REMOTE);
-  CONF_MSG_BOX* pBox = t.pMessageBox;
-  if (pBox != nullptr) {
+  } else if (pBox != nullptr) {
     const BOOLEAN bDeploy = s_bTitleIs(pBox->pTitle, "Deploy/Retract") || s_bTitleIs(pBox->pTitle, "360 Pinging");
     if (bDeploy && t.bMSSFrozen) {
       s_vCopy(pBox->cStatement, sizeof(pBox->cStatement), t.cMSSStateString);
     } else {
       T_BTREMOTE_vFillStatement(pBox);
       if (bDeploy) {
-        t.u32MSSCurrentState = t.u32MSS;
+        // The 360 state from its item: the task's mirror is its own.
+        U32 u32Mss = 0;
+        if (H_DATABASE_bFetchU32(FCID("YMSS"), &u32Mss, nullptr, nullptr)) t.u32MSSCurrentState = u32Mss;
         s_vCopy(t.cMSSStateString, sizeof(t.cMSSStateString), pBox->cStatement);
         t.bMSSFrozen = TRUE;
       }

@@ -50,7 +50,7 @@ std::atomic<bool> s_bUpdateAutoZoomScale{false};
 std::atomic<bool> s_bHasChartInPopupWindow{false};
 std::atomic<bool> s_bUpdatingBaseMap{false};
 std::atomic<U32> s_Mapwright{CHART_SELECT_AUTO};
-S32 s_eSlotType[2] = {-1, -1};
+std::atomic<S32> s_eSlotType[2] = {-1, -1};
 std::atomic<U32> s_u32BaseLayerIndex{0}, s_u32BaseLayerIndexR{0};
 std::atomic<S32> s_s32OverlayLayerIndex{-1}, s_s32OverlayLayerIndexR{-1};
 std::atomic<char*> s_pBaseCacheID{nullptr};
@@ -60,8 +60,6 @@ std::atomic<char*> s_pOverlayCacheIDR{nullptr};
 U32 s_u32SatelliteMapOption = 0, s_u32SatelliteMapOptionR = 0;
 std::atomic<U8> s_u8SoundmeshUserDataAlpha{255}, s_u8SoundmeshUserDataAlphaR{255};
 std::atomic<U32> s_eChartDataBoxOption{0};
-BOOLEAN s_bGrabInstaneousHeading = FALSE;
-float s_fGrabInstaneousHeading = 0;
 POINT s_ChartInPopupWindowCenterMM{0, 0};
 BOOLEAN s_bSlotLeftInserted = FALSE, s_bSlotRightInserted = FALSE;
 BOOLEAN s_bCorvale = FALSE;
@@ -284,23 +282,13 @@ void s_vHandleItem(const MESSAGE_NEW_DATA* pData, BOOLEAN bInRender) {
       break;
     }
     case FCID("SCOR"):
-      if (u32 != 2) {
-        s_bGrabInstaneousHeading = FALSE;
-      } else if (!s_bGrabInstaneousHeading) {
-        float fHeading = 0, fHdc = 0;
-        BOOLEAN bValid = FALSE;
-        if (H_DATABASE_bFetchFloat(FCID("IHDG"), &fHeading, &bValid, nullptr) && bValid) {
-          s_bGrabInstaneousHeading = TRUE;
-          s_fGrabInstaneousHeading =
-              H_DATABASE_bFetchFloat(FCID("IHDC"), &fHdc, nullptr, nullptr) ? fHdc : fHeading;
-        }
-      }
+      T_CHART_ORIENTATION_vOrientationChosen(u32);
       break;
     case FCID("CSL0"):
     case FCID("CSL1"):
       s_eSlotType[id == FCID("CSL0") ? 0 : 1] = s32;
-      log_me("[%d]%s: CSL0 %d, CSL1 %d", __LINE__, __func__, static_cast<int>(s_eSlotType[0]),
-             static_cast<int>(s_eSlotType[1]));
+      log_me("[%d]%s: CSL0 %d, CSL1 %d", __LINE__, __func__, static_cast<int>(s_eSlotType[0].load()),
+             static_cast<int>(s_eSlotType[1].load()));
       s_vReloadFromMail(bInRender);
       break;
     case FCID("IBMU"):
@@ -678,8 +666,6 @@ void T_CHART_vResetForTest(void) {
   s_u32SatelliteMapOption = s_u32SatelliteMapOptionR = 0;
   s_u8SoundmeshUserDataAlpha = s_u8SoundmeshUserDataAlphaR = 255;
   s_eChartDataBoxOption.store(0);
-  s_bGrabInstaneousHeading = FALSE;
-  s_fGrabInstaneousHeading = 0;
   s_ChartInPopupWindowCenterMM = POINT{0, 0};
   s_bSlotLeftInserted = s_bSlotRightInserted = FALSE;
   T_CHART_vRestoreImageBuffer();

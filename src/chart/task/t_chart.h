@@ -63,7 +63,9 @@ extern std::atomic<bool> s_bUpdateAutoZoomScale;
 extern std::atomic<bool> s_bHasChartInPopupWindow;
 extern std::atomic<bool> s_bUpdatingBaseMap;
 extern std::atomic<U32> s_Mapwright;
-extern S32 s_eSlotType[2];
+// The card type of each slot ("CSL0", "CSL1"): written by the chart task, read by whoever
+// reloads the charts. Other areas read the items.
+extern std::atomic<S32> s_eSlotType[2];
 // The layer choice of each side, set by the chart task and read by the view task's draws.
 extern std::atomic<U32> s_u32BaseLayerIndex, s_u32BaseLayerIndexR;
 extern std::atomic<S32> s_s32OverlayLayerIndex, s_s32OverlayLayerIndexR;
@@ -74,8 +76,6 @@ extern std::atomic<char*> s_pOverlayCacheIDR;
 extern U32 s_u32SatelliteMapOption, s_u32SatelliteMapOptionR;
 extern std::atomic<U8> s_u8SoundmeshUserDataAlpha, s_u8SoundmeshUserDataAlphaR;
 extern std::atomic<U32> s_eChartDataBoxOption;
-extern BOOLEAN s_bGrabInstaneousHeading;
-extern float s_fGrabInstaneousHeading;
 // The centre of the chart in a popup window: written by the popup's draw (view task), read by the
 // chart task's popup render; both under RES_CHART_IMAGES.
 extern POINT s_ChartInPopupWindowCenterMM;

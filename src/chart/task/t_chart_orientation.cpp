@@ -2,6 +2,7 @@
 #include "chart/task/t_chart_orientation.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "board/util/u_convert.h"
 #include "chart/task/t_chart.h"
@@ -10,10 +11,16 @@
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
+// The orientation's memory: the chart task's renders and the view task's chart panes both ask for
+// the angle, and the chart task grabs the heading when Course-Up is chosen. All of it is held
+// under s_orientationLock; inside it only the data store's reads are called.
+std::mutex s_orientationLock;
 S32 s_s32ChartOrientationAngle = 0;
 BOOLEAN s_bNavigationHappen = FALSE;
 BOOLEAN s_bInstaneousHeading = FALSE;
 float s_fInstaneousHeading = 0;
+BOOLEAN s_bGrabInstaneousHeading = FALSE;  // the heading at the choice of Course-Up
+float s_fGrabInstaneousHeading = 0;
 S32 s32LastSpeedRange[3] = {0, 0, 0};
 
 bool s_bFloat(const char (&id)[5], float* p, BOOLEAN* pbValid = nullptr) {
@@ -32,7 +39,23 @@ double T_CHART_dSpeedMph(float fMetresPerSecond) {
   return dGenericConvert(static_cast<double>(fMetresPerSecond) * 3.6, U_KPH, U_MPH);
 }
 
+void T_CHART_ORIENTATION_vOrientationChosen(U32 u32Orientation) {
+  std::lock_guard<std::mutex> lock(s_orientationLock);
+  if (u32Orientation != 2) {
+    s_bGrabInstaneousHeading = FALSE;
+    return;
+  }
+  if (s_bGrabInstaneousHeading) return;
+  float fHeading = 0, fHdc = 0;
+  BOOLEAN bValid = FALSE;
+  if (s_bFloat("IHDG", &fHeading, &bValid) && bValid) {
+    s_bGrabInstaneousHeading = TRUE;
+    s_fGrabInstaneousHeading = s_bFloat("IHDC", &fHdc) ? fHdc : fHeading;
+  }
+}
+
 S32 T_CHART_s32GetChartOrientationAngle(BOOLEAN bCursorActive) {
+  std::lock_guard<std::mutex> lock(s_orientationLock);
   U32 u32Orientation = 0;
   const bool bHaveOrientation = s_bU32("SCOR", &u32Orientation);
   float fCursorHeading = 0;
@@ -220,6 +243,9 @@ BOOLEAN T_CHART_bGetVesselOffsetPixelDistance(NAV_VIEW_INFO* pNVI, float* fOffse
 }
 
 void T_CHART_ORIENTATION_vResetForTest(void) {
+  std::lock_guard<std::mutex> lock(s_orientationLock);
+  s_bGrabInstaneousHeading = FALSE;
+  s_fGrabInstaneousHeading = 0;
   s_s32ChartOrientationAngle = 0;
   s_bNavigationHappen = FALSE;
   s_bInstaneousHeading = FALSE;

@@ -4,7 +4,11 @@
 
 #include "chart/task/t_chart_types.h"
 
+// The rotation of a pane (the chart task's renders, the view task's panes; both may ask at once).
 S32 T_CHART_s32GetChartOrientationAngle(BOOLEAN bCursorActive);
+// The orientation setting "SCOR" changed (the chart task): Course-Up (2) keeps the heading of the
+// moment until another orientation is chosen.
+void T_CHART_ORIENTATION_vOrientationChosen(U32 u32Orientation);
 S32 T_CHART_s32GetSpeedRange(float fSpeedOverGroundMPH);
 S32 T_CHART_s32GetAutoZoomScale(void);
 BOOLEAN T_CHART_bCrossSpeedRange(void);

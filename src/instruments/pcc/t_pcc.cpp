@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -96,12 +97,13 @@ const PCC_COMMAND* s_pCommand = nullptr;
 char s_acLine[PCC_LINE_MAX + 1] = {};
 U32 s_u32LineLength = 0;
 BOOLEAN s_bKeepConnection = TRUE;  // result of the last command judged
-BOOLEAN s_bConnected = FALSE;
+// Read by other tasks and by the screen's draw (the view task): atomics.
+std::atomic<BOOLEAN> s_bConnected{FALSE};
 BOOLEAN s_bFirstOn = TRUE;
 U32 s_u32PreviousSystemState = 0;
-BOOLEAN s_bShowWarningWindow = FALSE;
-PCC_UPDATE_STATE s_eUpdateState = PCC_UPDATE_NONE;
-U32 s_u32NewVersion = 0;
+std::atomic<BOOLEAN> s_bShowWarningWindow{FALSE};
+std::atomic<PCC_UPDATE_STATE> s_eUpdateState{PCC_UPDATE_NONE};
+std::atomic<U32> s_u32NewVersion{0};  // stored before the state that shows it
 
 void s_vSend(const char* pcText, size_t length) { s_bTransmit(pcText, static_cast<int>(length)); }
 void s_vSend(const std::string& text) { s_vSend(text.data(), text.size()); }
@@ -323,8 +325,8 @@ BOOLEAN T_PCC_bStartReFlash(U8*) {
     log_me("T_PCC: the software image is not installed (version %u)", u32Version);
     return TRUE;
   }
-  s_eUpdateState = PCC_UPDATE_REFLASH;
   s_u32NewVersion = u32Version;
+  s_eUpdateState = PCC_UPDATE_REFLASH;
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
   s_bWriteNameFile();
   INSTRUMENTS_SEAM(H_BACKLIGHT_vChangeIntensity)(DISPLAY_BACKLIGHT_MAX);

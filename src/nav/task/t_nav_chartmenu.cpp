@@ -321,6 +321,13 @@ constexpr LAYER_ID CHART_PLUS_CHART_ICE = static_cast<LAYER_ID>(78);
 U32 (*s_pfnLayerRecords)(void) = U_CHART_GENERIC_u32NumOfRecords;
 const DB_TEXT_TABLE s_aOverlayOptions[] = {Overlay_Options};
 
+// The card type of a slot as the chart task publishes it ("CSL0", "CSL1"; -1 unknown).
+S32 s_s32SlotType(FOURCHARID id) {
+  S32 s32Type = -1;
+  BOOLEAN bValid = FALSE;
+  return H_DATABASE_bFetchS32(id, &s32Type, &bValid, nullptr) && bValid ? s32Type : -1;
+}
+
 void s_vRemoveOverlayHotItems(void) {
   U_MENU_bUnregisterHotMenuItem(Overlay_Options, CHART_PLUS_CHART_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW);
   U_MENU_bUnregisterHotMenuItem(Overlay_Options, CHART_PLUS_CHART_ICE, SPLIT_RIGHT_WINDOW);
@@ -345,7 +352,7 @@ void T_NAV_vUpdateLakeChartLayerMenus(void) {
     return;
   }
   const U32 u32Records = s_pfnLayerRecords();
-  if (u32Records > 1 || (s_eSlotType[0] > 0 && s_eSlotType[1] > 0)) {
+  if (u32Records > 1 || (s_s32SlotType(FCID("CSL0")) > 0 && s_s32SlotType(FCID("CSL1")) > 0)) {
     U_MENU_bRegisterMainActionMenu(Base_Layer, yv, MENU_SOUNDMESH_BASE_LAYER_MENU, T_CHART_SELECT_vSetupMenuBase, FALSE,
                                    M_BASIC);
     U_MENU_bRegisterMainSubMenu(Overlay_Options, yv, MENU_SOUNDMESH_OVERLAY_LAYER_MENU, s_aOverlayOptions,

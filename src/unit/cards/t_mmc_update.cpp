@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <sched.h>
 #include <string>
 #include <unistd.h>
@@ -72,6 +73,10 @@ constexpr U32 MESSAGE_BYTES = 600;
 // Shared with the view task's draw callbacks.
 std::atomic<U32> s_eReflashState{0};
 std::atomic<int> s_numLines{-1};
+// The question and the progress note: the card task rewrites it while its layer shows (the second
+// question replaces the first), so it is written under s_messageLock and the draws copy it under
+// it. A leaf: nothing is called while it is held.
+std::mutex s_messageLock;
 char s_cMessage[MESSAGE_BYTES];
 std::atomic<BOOLEAN> s_bUpdateQueried{FALSE};
 U32 s_u32NewVersion = 0;
@@ -100,11 +105,20 @@ void s_vSetMessage(const char* text, U32 first, U32 second = 0) {
   }
   char narrow[MESSAGE_BYTES];
   snprintf(narrow, sizeof narrow, "%s", out.c_str());
+  char shown[MESSAGE_BYTES] = {};
   if (U_WSTRING_bIsUnicodeLanguage()) {
-    U_WSTRING_vAscii2Unicode(s_cMessage, narrow, MESSAGE_BYTES - 2, FALSE);
+    U_WSTRING_vAscii2Unicode(shown, narrow, MESSAGE_BYTES - 2, FALSE);
   } else {
-    snprintf(s_cMessage, sizeof s_cMessage, "%s", narrow);
+    snprintf(shown, sizeof shown, "%s", narrow);
   }
+  std::lock_guard<std::mutex> lock(s_messageLock);
+  memcpy(s_cMessage, shown, sizeof s_cMessage);
+}
+
+// The message as the draws show it, copied under its lock.
+void s_vCopyMessage(char (&out)[MESSAGE_BYTES]) {
+  std::lock_guard<std::mutex> lock(s_messageLock);
+  memcpy(out, s_cMessage, sizeof out);
 }
 
 U32 s_u32Fetch(const char* id, U32 fallback) {
@@ -276,7 +290,10 @@ void s_vHandleKey(const MSG_KEY_CHANGE* key) {
 void T_MMC_UPDATE_vReset(void) {
   s_eReflashState.store(0);
   s_numLines.store(-1);
-  s_cMessage[0] = '\0';
+  {
+    std::lock_guard<std::mutex> lock(s_messageLock);
+    s_cMessage[0] = '\0';
+  }
   s_bUpdateQueried.store(FALSE);
   s_u32NewVersion = 0;
   s_bBlinkStarted = false;
@@ -414,7 +431,9 @@ void T_MMC_vReflashWait(void) {
 void T_MMC_vDrawConfirmMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   if (s_numLines.load() == -1) return;
   const FONT_DEF* font = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
-  U_DIALOG_vDrawDialogWithConfirm(pBitmap, T_INFO_pcText(Confirm), s_cMessage, font, T_INFO_pcText(No),
+  char message[MESSAGE_BYTES];
+  s_vCopyMessage(message);
+  U_DIALOG_vDrawDialogWithConfirm(pBitmap, T_INFO_pcText(Confirm), message, font, T_INFO_pcText(No),
                                   T_INFO_pcText(Yes), JUSTIFICATION_CENTER,
                                   JUSTIFICATION_CENTER, TRUE, TRUE, FALSE, 0);
 }
@@ -423,6 +442,7 @@ void T_MMC_vDrawReflashProgressScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POIN
   const FONT_DEF* font = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr
                                                          : myriad_pro_bold_size17_font_def_ptr;
   const char* text = nullptr;
+  char message[MESSAGE_BYTES];
   switch (s_eReflashState.load()) {
     case REFLASH_STARTING: {
       const U32 now = H_TICK_u32ReadFreeRunningTimer();
@@ -436,7 +456,8 @@ void T_MMC_vDrawReflashProgressScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POIN
         s_u32BlinkTime = now;
       }
       G_BMP_vSet(pBitmap, s_colorBlink);
-      text = s_cMessage;
+      s_vCopyMessage(message);
+      text = message;
       break;
     }
     case REFLASH_COMPLETING:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -73,9 +74,14 @@ struct STARTUP_CONF_NODE {
   STARTUP_EDIT_ACTION pNo;
 };
 
+// The editor and the question queue are written by the start-up task (its keys) and the menu
+// task (the editor's opening) and drawn by the view task: every write holds s_editLock, and the
+// draws copy what they show under it. A leaf: nothing is called while it is held.
+std::mutex s_editLock;
 STARTUP_EDIT_STATE s_eStartupEditState = STARTUP_EDIT_NONE;
 IP_ADDRESS_EDIT s_IPAddressEdit = {};
 STARTUP_CONF_NODE* s_pConf = nullptr;
+using EditLock = std::lock_guard<std::mutex>;
 
 typedef BOOLEAN (*EDIT_ACTION)(void);
 
@@ -87,7 +93,10 @@ void s_vRegisterKeys(void) {
 }
 
 void s_vClose(void) {
-  s_eStartupEditState = STARTUP_EDIT_NONE;
+  {
+    EditLock lock(s_editLock);
+    s_eStartupEditState = STARTUP_EDIT_NONE;
+  }
   UNIT_SEAM(U_KEYBOARD_bUnregisterKeys)(M_STARTUP, 0xFFFE);
   UNIT_SEAM(U_VIEW_bUnRegisterLayer)(STARTUP_EDIT_LAYER);
 }
@@ -108,6 +117,7 @@ char* s_pcText(IPA_EDIT_STATE state) {
 bool s_bDigit(char c) { return c >= '0' && c <= '9'; }
 
 BOOLEAN s_bOctet(int step) {
+  EditLock lock(s_editLock);
   char* text = s_pcText(s_IPAddressEdit.eState);
   if (text == nullptr) return TRUE;
   S32 at = s_IPAddressEdit.nPosition;
@@ -123,6 +133,7 @@ BOOLEAN s_bOctet(int step) {
 }
 
 BOOLEAN s_bNextOctet(void) {
+  EditLock lock(s_editLock);
   char* text = s_pcText(s_IPAddressEdit.eState);
   if (text == nullptr) return TRUE;
   S32 at = s_IPAddressEdit.nPosition + 4;
@@ -137,6 +148,7 @@ BOOLEAN s_bNextOctet(void) {
 }
 
 BOOLEAN s_bPreviousOctet(void) {
+  EditLock lock(s_editLock);
   char* text = s_pcText(s_IPAddressEdit.eState);
   if (text == nullptr) return TRUE;
   S32 at = s_IPAddressEdit.nPosition;
@@ -156,15 +168,18 @@ BOOLEAN s_bUp(void) { return s_bOctet(1); }
 BOOLEAN s_bDown(void) { return s_bOctet(-1); }
 
 BOOLEAN T_STARTUP_EDIT_bEditModeDown(void) {
+  EditLock lock(s_editLock);
   s_IPAddressEdit.eState = s_IPAddressEdit.nMode != 0 ? IPA_EDIT_SAVE : IPA_EDIT_ADDR;
   return TRUE;
 }
 BOOLEAN T_STARTUP_EDIT_bEditToggleMode(void) {
+  EditLock lock(s_editLock);
   s_IPAddressEdit.nMode = s_IPAddressEdit.nMode != 0 ? 0 : 1;
   s_IPAddressEdit.bDirty = TRUE;
   return TRUE;
 }
 BOOLEAN T_STARTUP_EDIT_bEditSaveUp(void) {
+  EditLock lock(s_editLock);
   s_IPAddressEdit.eState = s_IPAddressEdit.nMode != 0 ? IPA_EDIT_MODE : IPA_EDIT_GATE;
   return TRUE;
 }
@@ -253,30 +268,35 @@ const char* T_STARTUP_EDIT_pcQuestion(void) { return s_pConf != nullptr ? s_pCon
 
 void T_STARTUP_EDIT_vIPAddressSetup(void) {
   s_vClick(true);
-  s_eStartupEditState = STARTUP_EDIT_IPADDRESS;
-  IP_ADDRESS_EDIT& e = s_IPAddressEdit;
-  e.eState = IPA_EDIT_MODE;
-  e.nPosition = 0;
-  U32 mode = 0;
+  U32 mode = 0, a = 0, m = 0, g = 0;
   H_DATABASE_bFetchU32(FCID("SIPD"), &mode, nullptr, nullptr);
-  e.nMode = mode & 0xFF;
-  U32 v = 0;
-  H_DATABASE_bFetchU32(FCID("SIPA"), &v, nullptr, nullptr);
-  s_vFormat(v, e.sIPAddress);
-  v = 0;
-  H_DATABASE_bFetchU32(FCID("SIPM"), &v, nullptr, nullptr);
-  s_vFormat(v, e.sSubnetMask);
-  v = 0;
-  H_DATABASE_bFetchU32(FCID("SIPG"), &v, nullptr, nullptr);
-  s_vFormat(v, e.sDefaultGateway);
-  e.bDirty = FALSE;
+  H_DATABASE_bFetchU32(FCID("SIPA"), &a, nullptr, nullptr);
+  H_DATABASE_bFetchU32(FCID("SIPM"), &m, nullptr, nullptr);
+  H_DATABASE_bFetchU32(FCID("SIPG"), &g, nullptr, nullptr);
+  {
+    EditLock lock(s_editLock);
+    s_eStartupEditState = STARTUP_EDIT_IPADDRESS;
+    IP_ADDRESS_EDIT& e = s_IPAddressEdit;
+    e.eState = IPA_EDIT_MODE;
+    e.nPosition = 0;
+    e.nMode = mode & 0xFF;
+    s_vFormat(a, e.sIPAddress);
+    s_vFormat(m, e.sSubnetMask);
+    s_vFormat(g, e.sDefaultGateway);
+    e.bDirty = FALSE;
+  }
   s_vRegisterKeys();
   UNIT_SEAM(U_VIEW_bRegisterLayer)(T_STARTUP_EDIT_vRenderIPAddressSetup, STARTUP_EDIT_LAYER, USED_BY_ALL, 0, 0, TRUE,
                                    nullptr, nullptr, nullptr);
 }
 
 void T_STARTUP_EDIT_vResetState(void) {
-  if (s_eStartupEditState != STARTUP_EDIT_NONE) s_vClose();
+  bool bOpen = false;
+  {
+    EditLock lock(s_editLock);
+    bOpen = s_eStartupEditState != STARTUP_EDIT_NONE;
+  }
+  if (bOpen) s_vClose();
 }
 
 void T_STARTUP_EDIT_vEditCancel(void) {
@@ -300,16 +320,23 @@ void T_STARTUP_EDIT_vConfirmationSetup(const char* pStatement, STARTUP_EDIT_ACTI
   node->nLang = static_cast<U32>(nCurrentLanguage());
   node->pYes = pYes;
   node->pNo = pNo;
-  if (s_pConf == nullptr) {
-    s_pConf = node;
+  bool bFirst = false;
+  {
+    EditLock lock(s_editLock);
+    if (s_pConf == nullptr) {
+      s_pConf = node;
+      bFirst = true;
+    } else {
+      STARTUP_CONF_NODE* last = s_pConf;
+      while (last->pNext != nullptr) last = last->pNext;
+      last->pNext = node;
+    }
+  }
+  if (bFirst) {
     s_vRegisterKeys();
     UNIT_SEAM(U_VIEW_bRegisterLayer)(T_STARTUP_EDIT_vRenderConf, STARTUP_CONF_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                                      nullptr, nullptr);
-    return;
   }
-  STARTUP_CONF_NODE* last = s_pConf;
-  while (last->pNext != nullptr) last = last->pNext;
-  last->pNext = node;
 }
 
 BOOLEAN T_STARTUP_EDIT_bHandleConfKeys(MSG_KEY_CHANGE* pMessage) {
@@ -324,7 +351,10 @@ BOOLEAN T_STARTUP_EDIT_bHandleConfKeys(MSG_KEY_CHANGE* pMessage) {
     s_vClick(false);
     return TRUE;
   }
-  s_pConf = node->pNext;
+  {
+    EditLock lock(s_editLock);  // no draw holds the node once it is unlinked
+    s_pConf = node->pNext;
+  }
   H_MEMORY_vFree(node);
   if (action != nullptr) {
     action();
@@ -360,8 +390,11 @@ BOOLEAN T_STARTUP_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMessage) {
           s_vClick(true);
         }
       } else if (s_aeNextState[e.eState][column] != IPA_EDIT_NONE) {
-        e.eState = s_aeNextState[e.eState][column];
-        e.nPosition = 0;
+        {
+          EditLock lock(s_editLock);
+          e.eState = s_aeNextState[e.eState][column];
+          e.nPosition = 0;
+        }
         s_vClick(true);
       }
     }
@@ -373,11 +406,15 @@ BOOLEAN T_STARTUP_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMessage) {
     case IPA_EDIT_MODE_VALUE:
     case IPA_EDIT_ADDR_VALUE:
     case IPA_EDIT_MASK_VALUE:
-    case IPA_EDIT_GATE_VALUE:
-      e.eState = static_cast<IPA_EDIT_STATE>(e.eState - 1);
-      e.nPosition = 0;
+    case IPA_EDIT_GATE_VALUE: {
+      {
+        EditLock lock(s_editLock);
+        e.eState = static_cast<IPA_EDIT_STATE>(e.eState - 1);
+        e.nPosition = 0;
+      }
       s_vClick(true);
       break;
+    }
     case IPA_EDIT_MODE:
     case IPA_EDIT_ADDR:
     case IPA_EDIT_MASK:
@@ -400,8 +437,12 @@ BOOLEAN T_STARTUP_EDIT_bHandleKeys(MSG_KEY_CHANGE* pMessage) {
 }
 
 void T_STARTUP_EDIT_vRenderIPAddressSetup(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-  if (s_eStartupEditState == STARTUP_EDIT_NONE) return;
-  const IP_ADDRESS_EDIT& e = s_IPAddressEdit;
+  IP_ADDRESS_EDIT e;
+  {
+    EditLock lock(s_editLock);
+    if (s_eStartupEditState == STARTUP_EDIT_NONE) return;
+    e = s_IPAddressEdit;
+  }
   U32 lang = static_cast<U32>(nCurrentLanguage());
   const FONT_DEF* labelFont = &myriad_pro_fonts[0][14];
   const FONT_DEF* valueFont = &myriad_pro_fonts[0][17];
@@ -453,10 +494,15 @@ void T_STARTUP_EDIT_vRenderIPAddressSetup(BITMAP* pBitmap, WINDOW_SPECIFICATION_
 }
 
 void T_STARTUP_EDIT_vRenderConf(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-  const STARTUP_CONF_NODE* node = s_pConf;
-  if (node == nullptr) return;
-  U_DIALOG_vDrawDialogWithConfirm(pBitmap, s_pcLang(edit_text::Confirm, node->nLang), node->pStatement,
-                                  &myriad_pro_fonts[0][17], s_pcLang(edit_text::No, node->nLang),
-                                  s_pcLang(edit_text::Yes, node->nLang), JUSTIFICATION_CENTER, JUSTIFICATION_CENTER,
-                                  TRUE, TRUE, FALSE, 0);
+  const char* pStatement = nullptr;  // a text of the tables: it outlives the node
+  U32 nLang = 0;
+  {
+    EditLock lock(s_editLock);
+    if (s_pConf == nullptr) return;
+    pStatement = s_pConf->pStatement;
+    nLang = s_pConf->nLang;
+  }
+  U_DIALOG_vDrawDialogWithConfirm(pBitmap, s_pcLang(edit_text::Confirm, nLang), pStatement, &myriad_pro_fonts[0][17],
+                                  s_pcLang(edit_text::No, nLang), s_pcLang(edit_text::Yes, nLang),
+                                  JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE, TRUE, FALSE, 0);
 }
