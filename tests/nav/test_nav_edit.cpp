@@ -942,6 +942,30 @@ TEST_F(NavEditLists, SortOrdersAboveTheirListsRange) {
   }
 }
 
+// The host's menu dump names the open point list ("Go To" > "Nav Data") with the entry its
+// highlight is on, as it does for the waypoint list; none while the sort row has it.
+TEST_F(NavEditLists, TheShownPointListNamesItsHighlightedEntry) {
+  addWaypoint("WP002", 20, 200);
+  addWaypoint("WP001", 10, 100);
+  H_DATABASE_bUpdateValueU32(FCID("SNWS"), NAV_WPT_SORT_BY_NAME, 2);
+  const char* const Select_Point[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Select Point");
+  ASSERT_TRUE(T_NAV_EDIT_bSelectTWRPointSetup(nullptr, nullptr, Select_Point, TRUE, TRUE, TRUE));
+  std::vector<std::string> rows;
+  for (int press = 0; press < 3; press++) {
+    std::string kind, title, row, value;
+    ASSERT_TRUE(T_NAV_EDIT_bShownScreen(&kind, &title, &row, &value));
+    EXPECT_EQ(kind, "dialog");
+    EXPECT_EQ(title, "Select Point");
+    EXPECT_EQ(value, "");
+    rows.push_back(row);
+    down();
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"", "WP001", "WP002"}));
+  T_NAV_EDIT_vClose();
+  std::string kind, title, row, value;
+  EXPECT_FALSE(T_NAV_EDIT_bShownScreen(&kind, &title, &row, &value));
+}
+
 TEST_F(NavEditLists, TheWaypointSortRowStepsBetweenNameTimeAndDistance) {
   addWaypoint("B", 10, 100);
   struct Case {
