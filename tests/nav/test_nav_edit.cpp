@@ -498,9 +498,8 @@ TEST_F(NavEdit, TheTargetListsSpeedFollowsTheSpeedSettingAndItsTcpaReadsMinutes)
     const char* pcText;
   };
   const TcpaCase tcpas[] = {
-      {0.0, "0.0 min"},   {4.5, "4.5 min"},   {12.25, "12.2 min"}, {99.94, "99.9 min"},
-      {99.96, "100 min"}, {5999.4, "5999 min"}, {6000.0, ""},       {-0.1, ""},
-      {std::nan(""), ""},
+      {0.0, "0.0 min"}, {4.5, "4.5 min"},   {9.94, "9.9 min"}, {9.96, "10 min"}, {12.25, "12 min"},
+      {99.6, "100 min"}, {5999.4, "5999 min"}, {6000.0, ""},      {-0.1, ""},      {std::nan(""), ""},
   };
   for (const TcpaCase& c : tcpas) {
     T_NAV_EDIT_vAisTcpaText(c.dMinutes, ac, sizeof ac);
@@ -508,8 +507,8 @@ TEST_F(NavEdit, TheTargetListsSpeedFollowsTheSpeedSettingAndItsTcpaReadsMinutes)
   }
   // A short buffer is cut, never overrun.
   char tiny[4];
-  T_NAV_EDIT_vAisTcpaText(12.5, tiny, sizeof tiny);
-  EXPECT_STREQ(tiny, "12.");
+  T_NAV_EDIT_vAisTcpaText(4.5, tiny, sizeof tiny);
+  EXPECT_STREQ(tiny, "4.5");
 }
 
 TEST_F(NavEdit, TheTargetListScrollsRefusesOtherKeysAndPutsTheCursorOnAVessel) {

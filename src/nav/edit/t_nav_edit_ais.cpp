@@ -495,6 +495,13 @@ void s_vAscii(BITMAP* p, U32 c, S32 x, S32 y, const FONT_DEF* f, const char* pcN
   }
 }
 S32 s_w(const ICON* i) { return static_cast<S32>(G_ICON_u32GetWidth(i)); }
+// The width of a narrow text as s_vAscii draws it.
+S32 s_s32AsciiWidth(const FONT_DEF* f, const char* pcNarrow) {
+  char wide[2 * 48 + 2];
+  if (!s_bWide()) return static_cast<S32>(G_STRING_u32GetWidth(f, pcNarrow));
+  U_WSTRING_vWidenNarrowText(wide, pcNarrow, sizeof wide);
+  return static_cast<S32>(G_STRING_u32GetWidth(f, wide));
+}
 
 }  // namespace
 
@@ -585,8 +592,8 @@ void T_NAV_EDIT_vAisTcpaText(double dTcpaMinutes, char* pcOut, U32 u32Size) {
   if (pcOut == nullptr || u32Size == 0) return;
   pcOut[0] = '\0';
   if (!std::isfinite(dTcpaMinutes) || dTcpaMinutes < 0 || dTcpaMinutes >= 6000.0) return;
-  // Tenths while they matter, whole minutes from 100 on (the column is narrow).
-  std::snprintf(pcOut, u32Size, dTcpaMinutes < 99.95 ? "%.1f %s" : "%.0f %s", dTcpaMinutes,
+  // Tenths while they matter, whole minutes from 10 on (the column is narrow).
+  std::snprintf(pcOut, u32Size, dTcpaMinutes < 9.95 ? "%.1f %s" : "%.0f %s", dTcpaMinutes,
                 H_DATABASE_pcUnitsString(U_MINUTES, 0));
 }
 
@@ -668,7 +675,18 @@ void T_NAV_vAisRenderTargetList(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     }
     if (v.validityFlag[SOG_FLAG_INDEX]) {
       T_NAV_EDIT_vAisSpeedText(v.Sog, ac, sizeof ac);
-      if (ac[0] != '\0') s_vAscii(pBitmap, 35, X + 485, y, f14, ac);
+      // The number in the list's font, its unit smaller behind it (as the readouts show a
+      // speed), so that "17.3mph" stays inside the column.
+      const size_t n = std::strcspn(ac, "abcdefghijklmnopqrstuvwxyz");
+      const char* pcUnit = ac + n;
+      char number[sizeof ac] = {};
+      std::memcpy(number, ac, n);
+      s_vAscii(pBitmap, 35, X + 485, y, f14, number);
+      if (*pcUnit != '\0') {
+        const FONT_DEF* f12 = b16 ? arialuni_size12_font_def_ptr : myriad_pro_size12_font_def_ptr;
+        const S32 w = s_s32AsciiWidth(f14, number);
+        s_vAscii(pBitmap, 35, X + 485 + w + 1, y, f12, pcUnit);
+      }
     }
     T_NAV_EDIT_vAisTcpaText(v.TCPA, ac, sizeof ac);
     if (ac[0] != '\0') s_vAscii(pBitmap, 35, X + 558, y, f14, ac);
