@@ -17,6 +17,7 @@
 #include "net/host/net_ctl.h"
 #include "net/t_ethernet_menu.h"
 #include "ui/menu/menu_dump.h"
+#include "unit/display/t_display_menu.h"
 #include "fishing/t_biteplanner.h"
 #include "nav/edit/t_nav_edit.h"
 #include "ui/dialog/t_messagebox.h"
@@ -73,7 +74,9 @@ void HOST_vStartBoard(void) {
   LIVEMAP_VERB_vStart();
   NAVMGR_VERB_vStart();
   MENU_DUMP_vSetQuestion(s_bShownQuestion);
-  // Screens that hold the keys without being menus of the menu task.
+  // Screens that hold the keys without being menus of the menu task; the POWER key's menu first,
+  // as it takes the keys ahead of every other.
+  MENU_DUMP_bAddScreen(T_DISPLAY_bShownScreen);
   MENU_DUMP_bAddScreen(T_NAV_EDIT_bShownScreen);
   MENU_DUMP_bAddScreen(T_BITEPLANNER_bShownScreen);
   // The data manager last: the dialogs it opens stand in front of it.

@@ -207,6 +207,31 @@ TEST_F(ChartshotRun, TheRightChartCardChosenIsDrawnBesideALakeCard) {
   }
 }
 
+// "Map Source" on "Velmap", the unit's built-in chart, with both demonstration cards in: around
+// the simulator's start its coast is the demonstration's, so the boat lies on water with the
+// mainland north of it (not on the peninsula's land), drawn as an overzoomed chart.
+TEST_F(ChartshotRun, TheBuiltInChartChosenPutsTheDemonstrationOnWater) {
+  const std::string png = Dir() + "/velmap.png";
+  const ToolRun r = Chartshot(std::string("--flash ") + BASEMAP_DIR + " --card0 " + LAKE_CARD + " --card1 " +
+                              DEMO_CARD + " --item SCSL=1 --at 25.70797,-80.22242 --scale 17 " + png);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const TestPng p = TEST_ReadPng(png);
+  ASSERT_EQ(p.width * p.height, 1024u * 600u);
+  // Rows counted up from the bottom; at scale 17 a pixel is 32 Mercator metres: the shore
+  // (25.72 N) lies about 46 rows above the boat (the pane's centre, 512, 300), the island's
+  // middle about 41 rows below it from 26 columns east on. The mainland's colour at the top of
+  // the pane; south of the boat the water's, another colour, across the pane and down to its
+  // bottom; the island in the land's colour.
+  const COLOR land = p.at(512, 560);
+  const COLOR water = p.at(512, 280);
+  EXPECT_NE(land, water) << r.out;
+  for (U32 y : {250u, 150u, 40u}) EXPECT_EQ(p.at(512, y), water) << "row " << y << "\n" << r.out;
+  for (U32 x : {300u, 700u, 1000u}) EXPECT_EQ(p.at(x, 200), water) << "column " << x << "\n" << r.out;
+  EXPECT_EQ(p.at(600, 259), land) << r.out;
+  EXPECT_EQ(p.at(512, 400), land) << r.out;
+  EXPECT_NE(r.out.find("text 3 Overzoom\n"), std::string::npos) << r.out;
+}
+
 TEST_F(ChartshotRun, AMapOffsetAcrossTheDateLineWraps) {
   const std::string png = Dir() + "/offset.png";
   const ToolRun r = Chartshot("--at 45.5,179.999 --offset 1000,0 --scale 15 " + png);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/layer_id.h"
+#include "board/util/u_convert.h"
 #include "core/service/l_mutex.h"
 #include "core/store/h_database.h"
 #include "core/store/h_language.h"
@@ -471,6 +473,44 @@ TEST_F(NavEdit, TheTargetListOpensOnlyWithAisShownAndVessels) {
   EXPECT_EQ(T_NAV_EDIT_eGetState(), NAV_EDIT_NONE);
 }
 
+// The list's speed follows the speed setting as every other speed on the screen does, with its
+// unit; the time to the closest point reads in minutes with its unit.
+TEST_F(NavEdit, TheTargetListsSpeedFollowsTheSpeedSettingAndItsTcpaReadsMinutes) {
+  U_CONVERT_vInitialiseConversionUtility();
+  struct SpeedCase {
+    U32 u32Unit;
+    double dKnots;
+    const char* pcText;
+  };
+  const SpeedCase speeds[] = {
+      {U_KNOTS, 10.0, "10.0kts"}, {U_MPH, 10.0, "11.5mph"},   {U_KPH, 10.0, "18.5kph"},
+      {U_MPH, 0.0, "0.0mph"},     {U_KNOTS, 0.04, "0.0kts"},  {U_NONE, 6.0, "6.0kts"},
+      {U_MPH, std::nan(""), ""},
+  };
+  char ac[48];
+  for (const SpeedCase& c : speeds) {
+    H_DATABASE_bUpdateEverythingU32(FCID("SUSP"), c.u32Unit, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    T_NAV_EDIT_vAisSpeedText(c.dKnots, ac, sizeof ac);
+    EXPECT_STREQ(ac, c.pcText) << "unit " << c.u32Unit << ", " << c.dKnots << " kn";
+  }
+  struct TcpaCase {
+    double dMinutes;
+    const char* pcText;
+  };
+  const TcpaCase tcpas[] = {
+      {0.0, "0.0 min"}, {4.5, "4.5 min"},   {9.94, "9.9 min"}, {9.96, "10 min"}, {12.25, "12 min"},
+      {99.6, "100 min"}, {5999.4, "5999 min"}, {6000.0, ""},      {-0.1, ""},      {std::nan(""), ""},
+  };
+  for (const TcpaCase& c : tcpas) {
+    T_NAV_EDIT_vAisTcpaText(c.dMinutes, ac, sizeof ac);
+    EXPECT_STREQ(ac, c.pcText) << c.dMinutes << " min";
+  }
+  // A short buffer is cut, never overrun.
+  char tiny[4];
+  T_NAV_EDIT_vAisTcpaText(4.5, tiny, sizeof tiny);
+  EXPECT_STREQ(tiny, "4.5");
+}
+
 TEST_F(NavEdit, TheTargetListScrollsRefusesOtherKeysAndPutsTheCursorOnAVessel) {
   H_DATABASE_bUpdateValueBoolean(FCID("SAIS"), TRUE, 2);
   addVessels(11);
@@ -899,6 +939,30 @@ TEST_F(NavEditLists, SortOrdersAboveTheirListsRange) {
     ASSERT_EQ(p.nCount, 1u) << "the route only";
     EXPECT_EQ(p.atSortedList[0].nType, TWR_POINT_TYPE_ROUTE);
   }
+}
+
+// The host's menu dump names the open point list ("Go To" > "Nav Data") with the entry its
+// highlight is on, as it does for the waypoint list; none while the sort row has it.
+TEST_F(NavEditLists, TheShownPointListNamesItsHighlightedEntry) {
+  addWaypoint("WP002", 20, 200);
+  addWaypoint("WP001", 10, 100);
+  H_DATABASE_bUpdateValueU32(FCID("SNWS"), NAV_WPT_SORT_BY_NAME, 2);
+  const char* const Select_Point[DB_LANGUAGE_COUNT] = U_WSTRING_ENGLISH_TEXTS("Select Point");
+  ASSERT_TRUE(T_NAV_EDIT_bSelectTWRPointSetup(nullptr, nullptr, Select_Point, TRUE, TRUE, TRUE));
+  std::vector<std::string> rows;
+  for (int press = 0; press < 3; press++) {
+    std::string kind, title, row, value;
+    ASSERT_TRUE(T_NAV_EDIT_bShownScreen(&kind, &title, &row, &value));
+    EXPECT_EQ(kind, "dialog");
+    EXPECT_EQ(title, "Select Point");
+    EXPECT_EQ(value, "");
+    rows.push_back(row);
+    down();
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"", "WP001", "WP002"}));
+  T_NAV_EDIT_vClose();
+  std::string kind, title, row, value;
+  EXPECT_FALSE(T_NAV_EDIT_bShownScreen(&kind, &title, &row, &value));
 }
 
 TEST_F(NavEditLists, TheWaypointSortRowStepsBetweenNameTimeAndDistance) {

@@ -187,6 +187,40 @@ TEST(MenuDump, WritesEveryEntryThenTheOpenMenu) {
   std::filesystem::remove_all(folder);
 }
 
+// A view's selector whose display item holds no value (a view registered before its item is
+// written, or whose item has lapsed) shows its box on the first choice when highlighted: the
+// dump reads that choice, as the screen does, not "-"; a selector with a value reads its value.
+TEST(MenuDump, ASelectorWhoseItemHoldsNoValueReadsTheChoiceItsBoxShows) {
+  const std::string folder = s_folder();
+  s_vExpectClean(s_run([&folder] {
+    MENU_DUMP_vStart();
+    DB_TEXT_TABLE views = TEST_MENU_Text("Views");
+    static DB_TEXT_TABLE s_choices[2];
+    s_choices[0] = TEST_MENU_Text("Hidden");
+    s_choices[1] = TEST_MENU_Text("Visible");
+    H_DATABASE_bUpdateEverythingU32(FCID("SV40"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
+    U_MENU_bRegisterTab(views, SELECT_VIEWS_TAB_PRIORITY, nullptr, M_BASIC);
+    U_MENU_bRegisterMainSelectorMenu(TEST_MENU_Text("Chart View"), views, static_cast<MENU_PRIORITY>(40), FCID("SV40"),
+                                     2, s_choices, kOffOn, M_BASIC);
+    U_MENU_bRegisterMainSelectorMenu(TEST_MENU_Text("NMEA2K Gauge View"), views, static_cast<MENU_PRIORITY>(42),
+                                     FCID("SV42"), 2, s_choices, kOffOn, M_BASIC);
+    TEST_MENU_vSync();
+    const std::string path = folder + "/menus.txt";
+    // Without a hot menu the MENU key opens the main menu at once.
+    s_vKey(KEY_BIT_MENU);
+    ASSERT_EQ(s_active(path).rfind("active\tmain\t", 0), 0u) << s_active(path);
+    ASSERT_TRUE(s_bPressUntil(path, CURSOR_EAST, "active\tmain\tViews\t-\t-"));
+    std::vector<std::string> seen;
+    for (int press = 0; press < 2; press++) {
+      s_vKey(KEY_BIT_CURSOR, CURSOR_SOUTH);
+      seen.push_back(s_active(path));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"active\tmain\tViews\tChart View\tVisible",
+                                              "active\tmain\tViews\tNMEA2K Gauge View\tHidden"}));
+  }));
+  std::filesystem::remove_all(folder);
+}
+
 // An open action list of a hot menu shows the choice its cursor is on as the row's value (a script
 // picks a choice by it); closed, the value is "-". The chosen action runs on a sideways key.
 int s_nTargetRuns = 0;
@@ -295,6 +329,8 @@ TEST(MenuDump, AScreenThatHoldsTheKeysIsTheActiveLine) {
     MENU_DUMP_vRemoveScreen(s_bNeverShown);
     // Room for MENU_DUMP_SCREENS sources, no more.
     BOOLEAN (*const apfn[])(std::string*, std::string*, std::string*, std::string*) = {
+        [](std::string*, std::string*, std::string*, std::string*) -> BOOLEAN { return FALSE; },
+        [](std::string*, std::string*, std::string*, std::string*) -> BOOLEAN { return FALSE; },
         [](std::string*, std::string*, std::string*, std::string*) -> BOOLEAN { return FALSE; },
         [](std::string*, std::string*, std::string*, std::string*) -> BOOLEAN { return FALSE; },
         [](std::string*, std::string*, std::string*, std::string*) -> BOOLEAN { return FALSE; },

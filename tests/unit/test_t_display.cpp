@@ -518,6 +518,43 @@ TEST_F(Display, FrameOfNineRowsShowsEightAndTheDownArrow) {
   EXPECT_EQ(s_count("notify Press and hold POWER to turn unit Off"), 1);
 }
 
+// The open menu names itself to the host's menu dump (it takes the keys ahead of every other
+// screen): the highlighted row and its value as the row shows them; nothing while it is closed.
+TEST_F(Display, TheOpenMenuNamesItsHighlightedRowAndValueToTheMenuDump) {
+  std::string kind, title, row, value;
+  EXPECT_FALSE(T_DISPLAY_bShownScreen(&kind, &title, &row, &value));
+  H_DATABASE_bUpdateValueU32(FCID("SBAK"), 7, P_NORMAL);
+  openMenu();
+  draw();
+  std::vector<std::pair<std::string, std::string>> seen;
+  for (int press = 0; press < 4; press++) {
+    ASSERT_TRUE(T_DISPLAY_bShownScreen(&kind, &title, &row, &value));
+    EXPECT_EQ(kind, "power");
+    EXPECT_EQ(title, "");
+    seen.emplace_back(row, value);
+    key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_SOUTH);
+    draw();
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                      {"Sonar", "Off"}, {"Light", "7"}, {"Night Mode", "Off"}, {"Standby", ""}}));
+  // Night mode on reads "On"; the backlight at its lowest "Dim".
+  key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_NORTH);  // standby
+  key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_NORTH);  // night mode
+  draw();
+  key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_EAST);
+  draw();
+  ASSERT_TRUE(T_DISPLAY_bShownScreen(&kind, &title, &row, &value));
+  EXPECT_EQ(row + "=" + value, "Night Mode=On");
+  H_DATABASE_bUpdateValueU32(FCID("SBAK"), 0, P_NORMAL);
+  key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_NORTH);
+  draw();
+  ASSERT_TRUE(T_DISPLAY_bShownScreen(&kind, &title, &row, &value));
+  EXPECT_EQ(row + "=" + value, "Light=Dim");
+  key(KEY_BIT_EXIT, KEY_DOWN);
+  key(KEY_BIT_EXIT, KEY_DOWN);
+  EXPECT_FALSE(T_DISPLAY_bShownScreen(&kind, &title, &row, &value));
+}
+
 TEST_F(Display, NightModeChangeSetsTheBacklightAtTheNextFrame) {
   openMenu();
   draw();

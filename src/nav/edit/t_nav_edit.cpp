@@ -97,6 +97,13 @@ BOOLEAN T_NAV_EDIT_bShownScreen(std::string* pKind, std::string* pTitle, std::st
       T_NAV_EDIT_vWptSelEntryText(static_cast<U32>(sel.nPosition), acText, sizeof acText);
       *pRow = acText;
     }
+  } else if (s_eNavEditState == NAV_EDIT_SELECT_TWR_POINT) {
+    const TWR_POINT_SEL sel = T_NAV_EDIT_sGetTwrPointSel();
+    if (sel.nPosition >= 0) {
+      char acText[64];
+      T_NAV_EDIT_vTwrPointSelEntryText(static_cast<U32>(sel.nPosition), acText, sizeof acText);
+      *pRow = acText;
+    }
   } else if (s_eNavEditState == NAV_AIS_LIST) {
     const AIS_LIST list = T_NAV_EDIT_sGetAisList();
     if (list.nMMSI != 0) *pRow = std::to_string(list.nMMSI);

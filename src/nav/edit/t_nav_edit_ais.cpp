@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/util/u_convert.h"
 #include "core/service/l_mutex.h"
 #include "core/store/h_language.h"
 #include "gfx/icons_generated.h"
@@ -494,6 +495,13 @@ void s_vAscii(BITMAP* p, U32 c, S32 x, S32 y, const FONT_DEF* f, const char* pcN
   }
 }
 S32 s_w(const ICON* i) { return static_cast<S32>(G_ICON_u32GetWidth(i)); }
+// The width of a narrow text as s_vAscii draws it.
+S32 s_s32AsciiWidth(const FONT_DEF* f, const char* pcNarrow) {
+  char wide[2 * 48 + 2];
+  if (!s_bWide()) return static_cast<S32>(G_STRING_u32GetWidth(f, pcNarrow));
+  U_WSTRING_vWidenNarrowText(wide, pcNarrow, sizeof wide);
+  return static_cast<S32>(G_STRING_u32GetWidth(f, wide));
+}
 
 }  // namespace
 
@@ -566,6 +574,27 @@ void T_NAV_vAisLimitsRender(BITMAP* pBitmap, DB_TEXT_TABLE pTitle) {
   T_NAV_EDIT_vText(pBitmap, 35, xc + 149 - 3 - static_cast<S32>(G_STRING_u32GetWidth(fLabel, pcPress)), yc + 16, fLabel,
           pcPress);
   T_NAV_EDIT_vText(pBitmap, 35, xc + 203, yc + 16, fLabel, T_NAV_EDIT_pcText(To_Save, L));
+}
+
+void T_NAV_EDIT_vAisSpeedText(double dSogKnots, char* pcOut, U32 u32Size) {
+  if (pcOut == nullptr || u32Size == 0) return;
+  pcOut[0] = '\0';
+  if (!std::isfinite(dSogKnots)) return;
+  // Every other speed on the screen follows the speed setting: the vessel's knots do too.
+  UNIT_TYPE eUnit = H_DATABASE_CurrentUnits(D_SPEED);
+  if (eUnit != U_KNOTS && eUnit != U_MPH && eUnit != U_KPH) eUnit = U_KNOTS;
+  const double dValue = dGenericConvert(dSogKnots, U_KNOTS, eUnit);
+  // The narrow (English) unit text: the cell is widened as a whole in the 16-bit languages.
+  std::snprintf(pcOut, u32Size, "%3.1f%s", std::fmod(dValue, 10000.0), H_DATABASE_pcUnitsString(eUnit, 0));
+}
+
+void T_NAV_EDIT_vAisTcpaText(double dTcpaMinutes, char* pcOut, U32 u32Size) {
+  if (pcOut == nullptr || u32Size == 0) return;
+  pcOut[0] = '\0';
+  if (!std::isfinite(dTcpaMinutes) || dTcpaMinutes < 0 || dTcpaMinutes >= 6000.0) return;
+  // Tenths while they matter, whole minutes from 10 on (the column is narrow).
+  std::snprintf(pcOut, u32Size, dTcpaMinutes < 9.95 ? "%.1f %s" : "%.0f %s", dTcpaMinutes,
+                H_DATABASE_pcUnitsString(U_MINUTES, 0));
 }
 
 void T_NAV_vAisRenderTargetList(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
@@ -644,16 +673,23 @@ void T_NAV_vAisRenderTargetList(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
       std::snprintf(ac, sizeof ac, "%.0f", std::fmod(v.Cog, 1000.0));
       s_vAscii(pBitmap, 35, X + 426, y, f14, ac);
     }
-    if (v.validityFlag[SOG_FLAG_INDEX] && std::isfinite(v.Sog)) {
-      std::snprintf(ac, sizeof ac, "%3.1f", std::fmod(v.Sog, 10000.0));
-      s_vAscii(pBitmap, 35, X + 485, y, f14, ac);
+    if (v.validityFlag[SOG_FLAG_INDEX]) {
+      T_NAV_EDIT_vAisSpeedText(v.Sog, ac, sizeof ac);
+      // The number in the list's font, its unit smaller behind it (as the readouts show a
+      // speed), so that "17.3mph" stays inside the column.
+      const size_t n = std::strcspn(ac, "abcdefghijklmnopqrstuvwxyz");
+      const char* pcUnit = ac + n;
+      char number[sizeof ac] = {};
+      std::memcpy(number, ac, n);
+      s_vAscii(pBitmap, 35, X + 485, y, f14, number);
+      if (*pcUnit != '\0') {
+        const FONT_DEF* f12 = b16 ? arialuni_size12_font_def_ptr : myriad_pro_size12_font_def_ptr;
+        const S32 w = s_s32AsciiWidth(f14, number);
+        s_vAscii(pBitmap, 35, X + 485 + w + 1, y, f12, pcUnit);
+      }
     }
-    // The time to the closest point in minutes and seconds; empty when past or unknown.
-    if (std::isfinite(v.TCPA) && v.TCPA >= 0 && v.TCPA < 6000.0) {
-      const U32 s = static_cast<U32>(v.TCPA * 60.0 + 0.5);
-      std::snprintf(ac, sizeof ac, "%02u:%02u", static_cast<unsigned>(s / 60), static_cast<unsigned>(s % 60));
-      s_vAscii(pBitmap, 35, X + 558, y, f14, ac);
-    }
+    T_NAV_EDIT_vAisTcpaText(v.TCPA, ac, sizeof ac);
+    if (ac[0] != '\0') s_vAscii(pBitmap, 35, X + 558, y, f14, ac);
     if (index == l.nSelIndex) {
       const S32 arrow = s_w(&Yv_Torva_Action_Arrow);
       T_NAV_EDIT_vIcon(pBitmap, &Yv_Torva_Action_Arrow, X + 635 - arrow, H - 119 - 47 * k);

@@ -73,6 +73,12 @@ void T_NAV_vAisLimitsRender(BITMAP* pBitmap, DB_TEXT_TABLE pTitle);
 // Copies of the records (tools and tests).
 AIS_EDIT T_NAV_EDIT_sGetAisEdit(void);
 AIS_LIST T_NAV_EDIT_sGetAisList(void);
+// The list's "Speed" cell: a vessel's speed over ground (knots, as the pool holds it) in the
+// unit's speed setting with the unit ("11.5mph"); empty when the speed is not finite.
+void T_NAV_EDIT_vAisSpeedText(double dSogKnots, char* pcOut, U32 u32Size);
+// The list's "TCPA" cell: the minutes to the closest point of approach with their unit, tenths
+// below 10 minutes ("4.5 min", "16 min"); empty when the approach is past (below 0), unknown or 6,000 minutes or more.
+void T_NAV_EDIT_vAisTcpaText(double dTcpaMinutes, char* pcOut, U32 u32Size);
 // Applies a pending removal and follows the selected vessel (the list's first step at a key or
 // a frame); takes RES_NAV_EDIT, then RES_AIS_DATA.
 void T_NAV_EDIT_vAisListFollow(void);

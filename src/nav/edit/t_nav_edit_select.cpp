@@ -662,6 +662,14 @@ void T_NAV_EDIT_vWptSelEntryText(U32 k, char* pcOut, U32 u32Size) {
   T_NAV_vGetTwrPointName(&e, pcOut, static_cast<int>(u32Size), FALSE);
 }
 
+void T_NAV_EDIT_vTwrPointSelEntryText(U32 k, char* pcOut, U32 u32Size) {
+  EDIT_LOCK lock;
+  if (pcOut == nullptr || u32Size == 0) return;
+  pcOut[0] = 0;
+  if (k >= s_TwrPointSel.nCount || s_TwrPointSel.atSortedList == nullptr) return;
+  T_NAV_vGetTwrPointName(&s_TwrPointSel.atSortedList[k], pcOut, static_cast<int>(u32Size), TRUE);
+}
+
 // ---- Drawing (y grows upwards)
 
 namespace {

@@ -122,3 +122,6 @@ BOOLEAN T_NAV_EDIT_bQBLakeListMode(void);
 const char* T_NAV_EDIT_pcListTitle(DB_TEXT_TABLE pTitle, U32 u32Language);
 // Entry k's text of the open state-5 list (name, lake name cut to 40 characters with " (HD)").
 void T_NAV_EDIT_vWptSelEntryText(U32 k, char* pcOut, U32 u32Size);
+// Entry k of the point list ("Go To" > "Nav Data", "Cursor To") as the list shows it, a route's
+// or track's end with "to start" or "to end"; empty beyond the list. Takes RES_NAV_EDIT.
+void T_NAV_EDIT_vTwrPointSelEntryText(U32 k, char* pcOut, U32 u32Size);

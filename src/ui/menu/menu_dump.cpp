@@ -108,6 +108,13 @@ std::string s_value(const T_MENU_SNAPSHOT& s) {
   }
   const char* pc = row.value_string;
   const U32 u32Chars = sizeof row.value_string;
+  // A selector whose item holds no valid value has no value text, yet its box shows the choice
+  // it stands on (the first one when it stands on none).
+  if (row.control == M_SELECTION_BOX && pc[0] == '\0' && (!s.bActiveRowWide || pc[1] == '\0')) {
+    const M_SELECTION_BOX_PARAMETERS& p = row.parameters.selector;
+    if (p.pSelectionList == nullptr || p.numberSelections == 0) return "-";
+    return s_title(p.pSelectionList[p.CurSelection < p.numberSelections ? p.CurSelection : 0]);
+  }
   if (!s.bActiveRowWide) return s_field(pc);
   std::string out;
   for (U32 i = 0; i + 1 < u32Chars; i += 2) {

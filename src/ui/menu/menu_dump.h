@@ -33,7 +33,7 @@ void MENU_DUMP_vSetQuestion(MENU_DUMP_QUESTION_PFN pfnQuestion);
 typedef BOOLEAN (*MENU_DUMP_SCREEN_PFN)(std::string* pKind, std::string* pTitle, std::string* pRow,
                                         std::string* pValue);
 // Adds a screen source (at most MENU_DUMP_SCREENS; adding one twice keeps one); FALSE when full.
-constexpr int MENU_DUMP_SCREENS = 4;
+constexpr int MENU_DUMP_SCREENS = 6;
 BOOLEAN MENU_DUMP_bAddScreen(MENU_DUMP_SCREEN_PFN pfnScreen);
 // Removes a screen source (tests).
 void MENU_DUMP_vRemoveScreen(MENU_DUMP_SCREEN_PFN pfnScreen);

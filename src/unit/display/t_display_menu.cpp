@@ -275,6 +275,43 @@ std::mutex& T_DISPLAY_menuMutex(void) { return s_mutex; }
 void T_DISPLAY_vSetRebuildHook(void (*pfnHook)(void)) { s_pfnRebuildHook.store(pfnHook); }
 void T_DISPLAY_vResetMenuDrawing(void) { u32PaletteSaved = 100; }
 
+BOOLEAN T_DISPLAY_bShownScreen(std::string* pKind, std::string* pTitle, std::string* pRow, std::string* pValue) {
+  const FRAME_ITEMS f = s_readItems();
+  U32 item = PwrMnu_Last_Item;
+  M_SELECTION_BOX_PARAMETERS box = {};
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (!s_shared.bMenuOpen) return FALSE;
+    // The rows exist once the menu has been drawn.
+    if (s_shared.u32Active < s_shared.u32Count) item = s_shared.aItems[s_shared.u32Active];
+    if (const M_SELECTION_BOX_PARAMETERS* pBox = s_pBox(item, s_shared)) box = *pBox;
+  }
+  auto english = [](DB_TEXT_TABLE table) -> std::string {
+    return table != nullptr && table[0] != nullptr ? table[0] : "";
+  };
+  *pKind = "power";
+  pTitle->clear();
+  pRow->clear();
+  pValue->clear();
+  if (item == PwrMnu_Last_Item) return TRUE;
+  *pRow = english(s_title(item, f));
+  char aText[64];
+  if (box.pSelectionList != nullptr) {
+    *pValue = english(box.pSelectionList[s_u32ChoiceIndex(box, s_u32ValueOf(item, f))]);
+  } else if (item == PwrMnu_Prop_Thrust) {
+    U_MENU_vPrecisionFormat(aText, sizeof aText, f.fThrust, 1);
+    *pValue = aText;
+  } else if (item == PwrMnu_Backlight_Adj) {
+    if (f.u32Backlight == 0) {
+      *pValue = english(Dim);
+    } else {
+      std::snprintf(aText, sizeof aText, "%d", static_cast<int>(f.u32Backlight));
+      *pValue = aText;
+    }
+  }
+  return TRUE;
+}
+
 U32 T_DISPLAY_u32BuildMenuRows(const POWER_MENU_INPUTS& in, U32 (&aItems)[PwrMnu_Last_Item]) {
   U32 n = 0;
   auto add = [&](U32 item) {

@@ -8,6 +8,7 @@
 #include "core/net/net_source_type.h"  // SONAR_SOURCE_360
 
 #include <mutex>
+#include <string>
 
 #include "core/store/h_database.h"
 #include "base/types.h"
@@ -132,6 +133,10 @@ void T_DISPLAY_vDrawLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec);
 void T_DISPLAY_vSetRebuildHook(void (*pfnHook)(void));
 // The palette the previous frame saw back to "not yet seen" (tests).
 void T_DISPLAY_vResetMenuDrawing(void);
+// The open menu for the host's menu dump (a screen source): TRUE while it is open, with the kind
+// "power", no title, the highlighted row's title and its value as the row shows it (a choice,
+// the backlight level, the prop speed; empty for a row without a value), all in English.
+BOOLEAN T_DISPLAY_bShownScreen(std::string* pKind, std::string* pTitle, std::string* pRow, std::string* pValue);
 
 // English texts of the menu (other languages fall back to English).
 namespace display_text {
