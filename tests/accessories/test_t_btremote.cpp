@@ -198,6 +198,7 @@ TEST_F(BtRemote, SyncCompletesOnNormalMode) {
   Status("03");
   TEST_BTREMOTE_vClear();
   T_BTREMOTE_vSyncNewRemote();
+  Drain();
   EXPECT_TRUE(TEST_BTREMOTE_bCalled("RemoveMenus"));
   EXPECT_TRUE(TEST_BTREMOTE_bCalled("RegisterKeys 71 0xFFEE"));
   EXPECT_TRUE(TEST_BTREMOTE_bCalled("RegisterLayer 272 where=-1"));
@@ -221,15 +222,48 @@ TEST_F(BtRemote, SyncCompletesOnNormalMode) {
 }
 
 // "Sync New Remote" runs on the menu task, which must never wait for ever on the pools: with
-// every block taken it returns without the request; with blocks again the request goes out.
+// every block of its message taken it returns without handing the pairing over; with blocks again
+// the request goes out.
 TEST_F(BtRemote, SyncWithThePoolsEmptyReturnsWithoutTheRequest) {
   Start();
   Generic(BLUETOOTH_TYPE_HELLO, 0);
   Status("03");
   TEST_BTREMOTE_vClear();
-  EXPECT_TRUE(TEST_ReturnsWithEmptyPool(TASK_MENUTASK, sizeof(MSG_BLUETOOTH_REMOTE_GENERIC), [] { T_BTREMOTE_vSyncNewRemote(); }));
+  EXPECT_TRUE(TEST_ReturnsWithEmptyPool(TASK_MENUTASK, sizeof(GENERIC_MESSAGE), [] { T_BTREMOTE_vSyncNewRemote(); }));
+  Drain();
   EXPECT_TRUE(Posts(M_NMEA).empty());
+  EXPECT_FALSE(Status().bSyncMessage);
   T_BTREMOTE_vSyncNewRemote();
+  Drain();
+  EXPECT_EQ(Posts(M_NMEA), std::vector<std::string>{"tx:6:4"});
+}
+
+// The menu action writes nothing the remote's task owns: it closes the menus and posts one
+// command to the task's mailbox. Only the task, taking that command, takes the unit keys, shows
+// the dialog, sets its flag and records and sends the pairing request.
+TEST_F(BtRemote, SyncActionHandsThePairingToTheTask) {
+  Linked();
+  Generic(BLUETOOTH_TYPE_CHECKSUM, 0x33);
+  T_BTREMOTE_vHandleTimer(SEMA_TIMER_BT_ACK);  // one resend of the status request so far
+  ASSERT_EQ(Status().u32Resends, 1u);
+  TEST_BTREMOTE_vClear();
+  T_BTREMOTE_vSyncNewRemote();
+  EXPECT_EQ(D().calls, std::vector<std::string>{"RemoveMenus"});
+  EXPECT_TRUE(D().posts.empty());
+  EXPECT_EQ(L_MBOX_u32Pending(M_BT_REMOTE), 1u);
+  T_BTREMOTE_STATUS s = Status();
+  EXPECT_FALSE(s.bSyncMessage);
+  EXPECT_EQ(s.eLastMsgType, BLUETOOTH_TYPE_STATUS);
+  EXPECT_EQ(s.u32Resends, 1u);
+  Drain();
+  EXPECT_EQ(L_MBOX_u32Pending(M_BT_REMOTE), 0u);
+  s = Status();
+  EXPECT_TRUE(s.bSyncMessage);
+  EXPECT_EQ(s.eLastMsgType, BLUETOOTH_TYPE_SET_MODE);
+  EXPECT_EQ(s.u8LastValue, REMOTE_MODE_PAIRING);
+  EXPECT_EQ(s.u32Resends, 0u);
+  EXPECT_TRUE(TEST_BTREMOTE_bCalled("RegisterKeys 71 0xFFEE"));
+  EXPECT_TRUE(TEST_BTREMOTE_bCalled("RegisterLayer 272"));
   EXPECT_EQ(Posts(M_NMEA), std::vector<std::string>{"tx:6:4"});
 }
 
@@ -248,6 +282,7 @@ TEST_F(BtRemote, SyncDialogTakesUnitKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     T_BTREMOTE_vSyncNewRemote();
+    Drain();
     TEST_BTREMOTE_vClear();
     UnitKey(c.key, c.cursor);
     EXPECT_EQ(Status().bSyncMessage, c.closes ? FALSE : TRUE);
@@ -283,6 +318,7 @@ TEST_F(BtRemote, AcknowledgementAndResends) {
   EXPECT_EQ(D().logs[0], "wireless remote: request 2,1 not acknowledged");
   // The matching acknowledgement clears a fresh request.
   T_BTREMOTE_vSyncNewRemote();
+  Drain();
   Generic(BLUETOOTH_TYPE_CHECKSUM, 0x5A);
   Generic(BLUETOOTH_TYPE_ACK, 0x5A);
   EXPECT_EQ(Status().eLastMsgType, BLUETOOTH_TYPE_NONE);

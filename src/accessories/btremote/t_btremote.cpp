@@ -652,8 +652,8 @@ void T_BTREMOTE_vSendRequest(S32 eType, U8 u8Value) {
   s_tState.eLastMsgType = eType;
   s_tState.u8LastValue = u8Value;
   s_tState.u32Resends = 0;
-  // Menu actions ask too ("Sync New Remote"), and their task never waits for ever on the pools:
-  // without a block in time the request is not sent (logged), and the person may choose it again.
+  // Without a block in time the request is not sent (logged): the task goes on with its mail, and
+  // the person may choose "Sync New Remote" again.
   auto* pRequest = static_cast<MSG_BLUETOOTH_REMOTE_GENERIC*>(
       H_MEMORY_pvMallocWithin(sizeof(MSG_BLUETOOTH_REMOTE_GENERIC), BTREMOTE_REQUEST_WAIT_MS));
   if (pRequest == nullptr) {
@@ -666,6 +666,20 @@ void T_BTREMOTE_vSendRequest(S32 eType, U8 u8Value) {
   pRequest->eMsgtype = static_cast<REMOTE_MSG_TYPE>(eType);
   pRequest->u8Value = u8Value;
   ACCESSORIES_SEAM(L_MBOX_Send)(M_NMEA, pRequest, NORMAL_PRIORITY, 0);
+}
+
+BOOLEAN T_BTREMOTE_bPostCommand(CMD_ID eCmd) {
+  // The poster (the menu task) never waits for ever on the pools.
+  auto* pMessage = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMallocWithin(sizeof(GENERIC_MESSAGE), BTREMOTE_REQUEST_WAIT_MS));
+  if (pMessage == nullptr) {
+    log_me("[%d]%s: no memory block within %u ms: command %d not posted to the remote's task", __LINE__, __func__,
+           static_cast<unsigned>(BTREMOTE_REQUEST_WAIT_MS), static_cast<int>(eCmd));
+    return FALSE;
+  }
+  std::memset(pMessage, 0, sizeof *pMessage);
+  pMessage->Cmd = eCmd;
+  L_MBOX_Send(M_BT_REMOTE, pMessage, NORMAL_PRIORITY, 0);
+  return TRUE;
 }
 
 void T_BTREMOTE_vClearVisualConfirmation(void) {
@@ -870,6 +884,9 @@ void T_BTREMOTE_vHandleMessage(void* pMessage) {
       break;
     case CMD_ID_BLUETOOTH_REMOTE_RX:
       s_vRelayMessage(pMessage);
+      break;
+    case CMD_ID_BLUETOOTH_REMOTE_SYNC:
+      T_BTREMOTE_vStartSync();
       break;
     default:
       break;

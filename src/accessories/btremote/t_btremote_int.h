@@ -145,6 +145,9 @@ void T_BTREMOTE_vCircleAtVessel(void);
 
 // The task's helpers used by the other modules (t_btremote).
 void T_BTREMOTE_vSendRequest(S32 eType, U8 u8Value);
+// A bare command posted to the task's own mailbox from another task; without a block within the
+// request wait it is not posted (logged) and FALSE is answered.
+BOOLEAN T_BTREMOTE_bPostCommand(CMD_ID eCmd);
 void T_BTREMOTE_vStartTimer(BT_TIMER eTimer);
 void T_BTREMOTE_vCancelTimer(BT_TIMER eTimer);
 void T_BTREMOTE_vWriteItem(FOURCHARID fcid, U32 u32Value, U32 u32Priority);
@@ -158,7 +161,11 @@ void T_BTREMOTE_vShowDataBar(BOOLEAN bShow);
 void T_BTREMOTE_vDrawRemoteInfoLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 void T_BTREMOTE_vRenderSyncMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 void T_BTREMOTE_vRenderMessageBox(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// The "Sync New Remote" menu action (menu task): the menus closed, the pairing handed to the task.
 void T_BTREMOTE_vSyncNewRemote(void);
+// The task's side of it (CMD_ID_BLUETOOTH_REMOTE_SYNC): the unit keys taken, the sync dialog and
+// its flag, the pairing request recorded and sent.
+void T_BTREMOTE_vStartSync(void);
 void T_BTREMOTE_vHandleUnitKey(const MSG_KEY_CHANGE* pKey);
 // Fills the confirmation statement (bounded, terminated) as the box shows it.
 void T_BTREMOTE_vFillStatement(CONF_MSG_BOX* pBox);

@@ -200,10 +200,14 @@ void T_BTREMOTE_vHandleUnitKey(const MSG_KEY_CHANGE* pKey) {
 }
 
 void T_BTREMOTE_vSyncNewRemote(void) {
-  BTREMOTE_STATE& t = St();
-  t.eLastMsgType = BLUETOOTH_TYPE_SET_MODE;
-  t.u8LastValue = REMOTE_MODE_PAIRING;
+  // The menu task runs this under RES_MENU, so it cannot take RES_BT_REMOTE (the task takes that
+  // before RES_MENU): it writes nothing of the task's and hands the pairing over as a message.
   ACCESSORIES_SEAM(T_MENU_vRemoveMenus)();
+  T_BTREMOTE_bPostCommand(CMD_ID_BLUETOOTH_REMOTE_SYNC);
+}
+
+void T_BTREMOTE_vStartSync(void) {
+  BTREMOTE_STATE& t = St();
   T_BTREMOTE_vTakeUnitKeys();
   t.bSyncMessage = TRUE;
   ACCESSORIES_SEAM(U_VIEW_bRegisterLayer)(T_BTREMOTE_vRenderSyncMessage, INFO_BT_CONF_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
