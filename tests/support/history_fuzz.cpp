@@ -120,9 +120,13 @@ void HISTORY_FUZZ_vInit(void) {
   for (U32 b = 0; b < 5; b++) s_samples[b] = TEST_SonarStep(1000, 300 + 20 * b, 10, 200);
 }
 
-// The 2D layers draw into one screen: the full-screen view, the left pane of the 2D split
-// view and the dual-beam view.
-void s_vDrawFrames(void) {
+// The 2D layers draw into one screen. A layer other than the last one drawn is a view change to
+// the history (a new layout and a full rebuild of its windows), so each notice is followed by a
+// frame of one of them in turn: the full-screen view, the left pane of the 2D split view, the
+// dual-beam view, the two corner windows over another view. Every input of four notices or more
+// meets each of them; drawing all after every notice made every frame a view change, six full
+// rebuilds a notice. The readouts draw after every notice.
+void s_vDrawFrame(size_t notice) {
   static std::vector<U32> store(1024 * 600 / 2);
   static BITMAP screen{};
   if (screen.pBuffer == nullptr) TEST_vBitmapOver(&screen, &store, 1024, 600);
@@ -130,18 +134,30 @@ void s_vDrawFrames(void) {
   spec.activeWindow = SPLIT_FULL_WINDOW;
   spec.drawWindowType = SPLIT_FULL_WINDOW;
   spec.drawWindow = {0, 599, 1023, 0};
-  spec.currentLayer = SONAR_VIEW_PRIORITY;
-  T_N_HISTORY_vDrawFullScreenSonar(&screen, &spec);
-  spec.currentLayer = DAVIDEVUZAV_PLUS_2D_VIEW_PRIORITY;
-  spec.drawWindowType = SPLIT_LEFT_WINDOW;
-  spec.activeWindow = SPLIT_LEFT_WINDOW;
-  spec.drawWindow = {0, 599, 511, 0};
-  T_N_HISTORY_vDrawSonarSplit(&screen, &spec);
-  spec.currentLayer = SONAR_DUAL_BEAM_VIEW_PRIORITY;
-  spec.drawWindowType = SPLIT_FULL_WINDOW;
-  spec.drawWindow = {0, 599, 1023, 0};
-  T_N_HISTORY_vDrawDualBeamView(&screen, &spec);
-  // The readouts and the corner windows over another view.
+  switch (notice % 4) {
+    case 0:
+      spec.currentLayer = SONAR_VIEW_PRIORITY;
+      T_N_HISTORY_vDrawFullScreenSonar(&screen, &spec);
+      break;
+    case 1:
+      spec.currentLayer = DAVIDEVUZAV_PLUS_2D_VIEW_PRIORITY;
+      spec.drawWindowType = SPLIT_LEFT_WINDOW;
+      spec.activeWindow = SPLIT_LEFT_WINDOW;
+      spec.drawWindow = {0, 599, 511, 0};
+      T_N_HISTORY_vDrawSonarSplit(&screen, &spec);
+      break;
+    case 2:
+      spec.currentLayer = SONAR_DUAL_BEAM_VIEW_PRIORITY;
+      T_N_HISTORY_vDrawDualBeamView(&screen, &spec);
+      break;
+    default:
+      spec.currentLayer = CHART_PLUS_2D_VIEW_PRIORITY;
+      T_N_HISTORY_vDrawComboViewSonarOverlay(&screen, &spec);
+      spec.currentLayer = CHART_PLUS_DAVIDEVUZAV_VIEW_PRIORITY;
+      T_N_HISTORY_vDrawComboViewDIOverlay(&screen, &spec);
+      break;
+  }
+  // The readouts.
   static U8 samples[A_SCOPE_ROWS];
   for (U32 i = 0; i < A_SCOPE_ROWS; i++) samples[i] = static_cast<U8>(i * 7);
   vDrawMonoAScopeLVS(&screen, samples, 871, 113);
@@ -150,10 +166,6 @@ void s_vDrawFrames(void) {
   T_N_HISTORY_vDrawImagingFreqency(&screen, 520, 0, 1023, SONAR_SOURCE_DI);
   T_N_HISTORY_vDrawImagingFreqency(&screen, 4, 0, 511, SONAR_SOURCE_SI);
   T_N_HISTORY_vDrawTemperatureChart(&screen, 0, 503, 1024);
-  spec.currentLayer = CHART_PLUS_2D_VIEW_PRIORITY;
-  T_N_HISTORY_vDrawComboViewSonarOverlay(&screen, &spec);
-  spec.currentLayer = CHART_PLUS_DAVIDEVUZAV_VIEW_PRIORITY;
-  T_N_HISTORY_vDrawComboViewDIOverlay(&screen, &spec);
 }
 
 bool HISTORY_FUZZ_bRun(const uint8_t* data, size_t size) {
@@ -193,8 +205,8 @@ bool HISTORY_FUZZ_bRun(const uint8_t* data, size_t size) {
       const BITMAP* bmp = w.ScreenHistory.pBmp;
       ok = ok && (bmp == nullptr || w.ScreenHistory.u16NextFreeColumn < bmp->pixels_wide);
     }
-    // One frame of each 2D callback on a 1024 x 600 screen.
-    s_vDrawFrames();
+    // One frame of a 2D callback on a 1024 x 600 screen.
+    s_vDrawFrame(at / 5);
   }
   while (L_SEMA_WaitTicks(SEMA_VIEW_UPDATE, 0) == 0) {
   }

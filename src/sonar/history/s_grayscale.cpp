@@ -326,6 +326,7 @@ COLOR S_GRAYSCALE_colColor(const GRAYSCALE_TABLE* pTable, U8 u8Amplitude) {
   return pTable->acColor[u8Amplitude];
 }
 
+SONAR_PIXEL_LOOP
 void S_GRAYSCALE_vCategorize(const U8* pu8ReturnData, COLOR* pCategorizedData, S32* pIndexData, U32 u32Length,
                              const GRAYSCALE_TABLE* pTable, U32 u32BottomBlackStartIndex, S8 s8GainAdjustment) {
   std::shared_lock<std::shared_mutex> lock(s_TablesLock);

@@ -8,6 +8,19 @@
 #include "base/types.h"
 #include "base/g_types.h"
 
+// The per-pixel loops of the history (categorising, writing a ring column) run for every pixel
+// of every pane on a full rebuild: several a frame after a view change. In sanitized builds they
+// keep the address checks but not the undefined-behaviour checks and the fuzzers' comparison
+// tracing, which cost several calls a pixel on plain indexing and tell the fuzzer nothing (a
+// column has no branch on its values).
+#if defined(__clang__)
+#define SONAR_PIXEL_LOOP __attribute__((no_sanitize("undefined", "coverage")))
+#elif defined(__GNUC__)
+#define SONAR_PIXEL_LOOP __attribute__((no_sanitize("undefined")))
+#else
+#define SONAR_PIXEL_LOOP
+#endif
+
 enum POST_PROCESS_MODE : U32 {
   POST_PROCESS_NONE = 0,
   POST_PROCESS_PALEBAR = 1,

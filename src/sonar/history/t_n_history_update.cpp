@@ -11,6 +11,7 @@
 #include "gfx/raster/g_pixel.h"
 #include "gfx/view/t_view_frame.h"
 #include "sonar/history/s_fresample.h"
+#include "sonar/history/s_grayscale.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_history_colors.h"
 #include "sonar/history/t_n_history_range.h"
@@ -139,6 +140,7 @@ void BottomBlackFromTheTop(const GRAYSCALE_TABLE* table, U32 row, U32 H, COLOR* 
 // Ring column r: the H colours from the top, the rest of the column BackGroundColor. FALSE,
 // and nothing written, when the ring was shaped again since the update began and r is no
 // longer one of its columns (the new layout brings its own total update).
+SONAR_PIXEL_LOOP
 BOOLEAN WriteRingColumn(SONAR_HISTORY* h, U32 r, const COLOR* colours, U32 H) {
   L_MUTEX_LockWait(RES_HISTORY);
   const BITMAP* b = h->pBmp;

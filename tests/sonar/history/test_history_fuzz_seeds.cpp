@@ -2,15 +2,23 @@
 // here: every bound holds.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
+#include "sonar/history/t_n_history_update.h"
 #include "support/fuzz_seeds.h"
 #include "support/history_fuzz.h"
 
 namespace {
 
+void InitOnce(void) {
+  static const bool done = (HISTORY_FUZZ_vInit(), true);
+  (void)done;
+}
+
 TEST(HistoryFuzzSeeds, EverySeedKeepsTheBounds) {
-  HISTORY_FUZZ_vInit();
+  InitOnce();
   const std::vector<FuzzSeed> seeds = TEST_FuzzSeeds("fuzz_sonar_settings");
   ASSERT_GE(seeds.size(), 6u);
   for (const FuzzSeed& s : seeds)
@@ -27,6 +35,39 @@ TEST(HistoryFuzzSeeds, EverySeedKeepsTheBounds) {
     EXPECT_TRUE(HISTORY_FUZZ_bRun(reinterpret_cast<const uint8_t*>(all.data()) + at,
                                   std::min<size_t>(5 * 64, all.size() - at)))
         << at;
+}
+
+// The full rebuilds a run of the fuzz harness makes, counted through the rebuild's view-change
+// poll (one call each 16 columns rebuilt), run after run of the same input: a notice's frame
+// rebuilds the windows of one view, at most a screen's width of columns (drawing every view after
+// every notice rebuilt three screens' worth), and every run as many as the one before.
+std::atomic<unsigned> s_polls{0};
+
+TEST(HistoryFuzzSeeds, RunsOfOneInputRebuildTheSameFewColumns) {
+  InitOnce();
+  std::string input;
+  for (const FuzzSeed& s : TEST_FuzzSeeds("fuzz_sonar_settings"))
+    if (s.name == "run-states") input = s.bytes;
+  ASSERT_FALSE(input.empty());
+  const size_t notices = input.size() / 5;
+  // A view's windows share the screen: at most a ring's 1044 columns a notice.
+  const unsigned bound = static_cast<unsigned>(notices) * (1044 / 16 + 1);
+  T_N_HISTORY_vSetViewChangedPoll([]() -> BOOLEAN {
+    s_polls++;
+    return FALSE;
+  });
+  std::vector<unsigned> polls;
+  for (int run = 0; run < 30; run++) {
+    s_polls = 0;
+    ASSERT_TRUE(HISTORY_FUZZ_bRun(reinterpret_cast<const uint8_t*>(input.data()), input.size())) << run;
+    polls.push_back(s_polls.load());
+  }
+  T_N_HISTORY_vSetViewChangedPoll(nullptr);
+  EXPECT_GT(polls[1], 0u);
+  for (size_t run = 1; run < polls.size(); run++) {
+    EXPECT_LE(polls[run], bound) << "run " << run;
+    EXPECT_EQ(polls[run], polls[1]) << "run " << run;
+  }
 }
 
 }  // namespace
