@@ -5,10 +5,13 @@
 // - linking 2,000 waypoints into a group with the list form beside one single add per item,
 //   each answered by the group-content index;
 // - the hash of all slots and routes beside zlib's crc32 over the same 90,400 bytes;
-// - delete-all of the full store.
+// - delete-all of the full store;
+// - the start of a full store that no group reaches (every waypoint slot, route and saved-track
+//   slot used once the root holds them) beside one collection of the same store.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +29,7 @@
 #include "core/service/l_task.h"
 #include "core/service/l_timer.h"
 #include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_bulk.h"
 #include "nav/store/t_nav_twr_shared.h"
@@ -223,5 +227,93 @@ void BM_DeleteAllOfAFullStore(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DeleteAllOfAFullStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A full store that no group reaches: the root's header and its two bodies, 2,767 waypoints, 50
+// routes of two points each and 50 saved tracks; once the start linked them, the root's bodies
+// take every other slot.
+constexpr U32 UNREACHED_WAYPOINTS = 2767;
+std::vector<U16> s_unreached;  // their slots
+
+void s_vUnreachedStore(void) {
+  s_init();
+  T_NAV_TWR_bDisableShareLockSeperator(FALSE);
+  T_NAV_vInitTracksWaypointsRoutes();
+  T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
+  // Delete-all leaves the root alone (its header, its first body, its not-shared body): the
+  // waypoints take the free slots from the lowest.
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  std::vector<U16> slots;
+  for (U32 s = 0; s < NAV_SHARE_LOCK_SLOT && slots.size() < UNREACHED_WAYPOINTS; s++)
+    if (bank[s].u8Status == NAV_KIND_FREE) slots.push_back(static_cast<U16>(s));
+  for (U32 i = 0; i < slots.size(); i++) {
+    WAYPOINT& w = bank[slots[i]];
+    w = WAYPOINT{};
+    w.u8Status = NAV_KIND_SAVED;
+    w.u32DateTime = i + 1;
+    w.pt = {static_cast<S32>(i * 10), static_cast<S32>(i * 7)};
+    std::snprintf(w.sName, sizeof w.sName, "W%u", i);
+  }
+  s_unreached = slots;
+  for (U32 r = 0; r < NAV_MAX_ROUTES; r++) {
+    ROUTE* route = T_NAV_pGetRoute(r);
+    *route = ROUTE{};
+    route->nCount = 2;
+    route->u32DateTime = r + 1;
+    route->anWaypoint[0] = slots[2 * r];
+    route->anWaypoint[1] = slots[2 * r + 1];
+    std::snprintf(route->sName, sizeof route->sName, "R%u", r);
+  }
+  for (U32 t = 0; t < NAV_MAX_TRACKS; t++) {
+    TRACK_HEADER* h = T_NAV_pGetTrackHeader(t);
+    h->u16Count = 10;
+    h->u32DateTime = t + 1;
+    std::snprintf(h->sName, sizeof h->sName, "T%u", t);
+  }
+  T_NAV_TWR_bDisableShareLockSeperator(TRUE);  // the shared half takes every slot
+  T_NAV_TWR_vHashWaypoints();
+  T_NAV_GROUP_INDEX_vForget();
+}
+
+U32 s_u32FreeSlots(void) {
+  U32 n = 0;
+  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) n += T_NAV_TWR_pBank0()[s].u8Status == NAV_KIND_FREE ? 1 : 0;
+  return n;
+}
+
+// The start links every record no group reaches into the root in one step per chain, linear in
+// the records (it linked them one at a time, each link building the root's chain index again: it
+// grew with the square of the records). Its reference is one collection of the same store once
+// linked.
+void BM_StartLinksAFullStoreNoGroupReaches(benchmark::State& state) {
+  {
+    s_vUnreachedStore();
+    const U32 builds = T_NAV_GROUP_INDEX_u32ChainBuilds();
+    T_NAV_GROUP_DATA_vInitGroups();
+    const WAYPOINT* bank = T_NAV_TWR_pBank0();
+    bool kept = true;
+    for (U16 slot : s_unreached) kept = kept && bank[slot].u8Status == NAV_KIND_SAVED;
+    BENCH_vRequire(kept && s_unreached.size() == UNREACHED_WAYPOINTS && s_u32FreeSlots() == 0 &&
+                       T_NAV_GROUP_DATA_bIsInAnyGroup(s_unreached.back()) &&
+                       T_NAV_GROUP_INDEX_u32ChainBuilds() - builds <= 2,
+                   "the start did not link the full store into the root in one pass");
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    s_vUnreachedStore();
+    state.ResumeTiming();
+    T_NAV_GROUP_DATA_vInitGroups();
+  }
+  T_NAV_TWR_bDisableShareLockSeperator(FALSE);
+}
+BENCHMARK(BM_StartLinksAFullStoreNoGroupReaches)->Unit(benchmark::kMillisecond);
+
+void BM_Reference_CollectTheLinkedFullStore(benchmark::State& state) {
+  s_vUnreachedStore();
+  T_NAV_GROUP_DATA_vInitGroups();
+  BENCH_vRequire(s_u32FreeSlots() == 0, "the start left the full store unlinked");
+  for (auto _ : state) T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+  T_NAV_TWR_bDisableShareLockSeperator(FALSE);
+}
+BENCHMARK(BM_Reference_CollectTheLinkedFullStore)->Unit(benchmark::kMillisecond);
 
 }  // namespace

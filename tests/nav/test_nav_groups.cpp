@@ -5,12 +5,15 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "core/gen/service_tables.h"
 #include "core/store/h_database.h"
 #include "board/navmath/nav_records.h"
+#include "board/navmath/u_nav_track.h"
 #include "nav/store/t_nav_group_data.h"
+#include "nav/store/t_nav_group_index.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
@@ -421,20 +424,162 @@ TEST_F(NavGroups, RoutePoints) {
   EXPECT_EQ(T_NAV_pGetRoute(n)->nCount, 49u);
 }
 
-TEST_F(NavGroups, DeletedGroupFreesNestedHeadersAndItemsWaitForTheCollection) {
+// The bodies of a group's chain, from its header (the root's not-shared chain included).
+std::vector<U16> s_chain(U16 group) {
+  std::vector<U16> bodies;
+  for (U16 l = s_header(group).u16FirstBodyIndex; l != 0xFFFF && bodies.size() < 3000; l = s_body(l).u16NextIndex) bodies.push_back(l);
+  return bodies;
+}
+
+// Every slot of bank 0 (a free slot as zeros), every route and saved-track header: what a start
+// reads back.
+Bytes s_tables(void) {
+  Bytes out;
+  for (U32 i = 0; i < 3000; i++) {
+    Bytes b(28);
+    NAV_vWaypointToBytes(&s_bank()[i], b.data());
+    if (b[0] == 0) std::fill(b.begin(), b.end(), 0);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  for (U32 i = 0; i < 50; i++) {
+    Bytes r(NAV_ROUTE_BYTES), t(TRACK_HEADER_BYTES);
+    NAV_vRouteToBytes(T_NAV_pGetRoute(i), r.data());
+    NAV_vTrackHeaderToBytes(T_NAV_pGetTrackHeader(i), t.data());
+    out.insert(out.end(), r.begin(), r.end());
+    out.insert(out.end(), t.begin(), t.end());
+  }
+  return out;
+}
+
+TEST_F(NavGroups, DeletedGroupFreesNestedHeadersTheirBodiesAndWhatOnlyTheyHeld) {
   const U16 a = s_newGroup(root, "A"), b = s_newGroup(a, "B"), c = s_newGroup(b, "C");
   const U16 wp = s_addWp(false, "W");
   ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(c, wp));
+  std::vector<U16> bodies;
+  for (U16 g : {a, b, c})
+    for (U16 body : s_chain(g)) bodies.push_back(body);
+  ASSERT_EQ(bodies.size(), 3u);
   EXPECT_TRUE(T_NAV_GROUP_DATA_bDeleteGroup(a));
   for (U16 g : {a, b, c}) EXPECT_EQ(s_bank()[g & 0xFFF].u8Status, NAV_KIND_FREE) << std::hex << g;
-  EXPECT_EQ(s_bank()[wp].u8Status, NAV_KIND_SAVED);
-  EXPECT_FALSE(T_NAV_GROUP_DATA_bDeleteGroup(a));
-  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root);
+  for (U16 body : bodies) {
+    EXPECT_EQ(s_bank()[body & 0xFFF].u8Status, NAV_KIND_FREE) << std::hex << body;
+    EXPECT_FALSE(navgen::Exists(s_file(body & 0xFFF))) << std::hex << body;
+  }
+  // The waypoint only the group held went as the delete ended, without a collection.
   EXPECT_EQ(s_bank()[wp].u8Status, NAV_KIND_FREE);
   EXPECT_FALSE(navgen::Exists(s_file(wp)));
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bDeleteGroup(a));
   // The root's place naming A was blanked.
   const GROUP_BODY rootBody = s_body(0xC001);
   EXPECT_EQ(std::count(std::begin(rootBody.u16Item), std::end(rootBody.u16Item), a), 0);
+  // The root is no group to delete.
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bDeleteGroup(root));
+  EXPECT_EQ(s_bank()[root & 0xFFF].u8Status, NAV_KIND_GROUP_HEADER);
+}
+
+// A group with members (one of them also in another group), a route and a subgroup, deleted:
+// what only it held is gone at once, the rest stays, and a start (the store read back from
+// flash) brings nothing of it back and loses nothing else.
+TEST_F(NavGroups, ADeletedGroupStaysGoneAfterAStartAndNothingElseIsLost) {
+  const U16 a = s_newGroup(root, "A"), sub = s_newGroup(a, "SUB"), other = s_newGroup(root, "OTHER");
+  const U16 onlyA1 = s_addWp(false, "A1"), onlyA2 = s_addWp(false, "A2"), onlySub = s_addWp(false, "S1");
+  const U16 both = s_addWp(false, "BOTH"), elsewhere = s_addWp(false, "ELSE"), point = s_addWp(false, "PT");
+  ROUTE r = s_route(false, {point});
+  const U16 route = T_NAV_nAddRoute(&r);
+  ASSERT_NE(route, 0xFFFF);
+  for (U16 l : {onlyA1, onlyA2, both, static_cast<U16>(0x8800 | route)}) ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(a, l)) << l;
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(sub, onlySub));
+  for (U16 l : {both, elsewhere}) ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(other, l)) << l;
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(sub));
+  std::vector<U16> bodies = s_chain(a);
+  for (U16 body : s_chain(sub)) bodies.push_back(body);
+  ASSERT_EQ(bodies.size(), 2u);
+
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bDeleteGroup(a));
+  for (U16 w : {onlyA1, onlyA2, onlySub, point}) {
+    EXPECT_EQ(s_bank()[w].u8Status, NAV_KIND_FREE) << w;
+    EXPECT_FALSE(navgen::Exists(s_file(w))) << w;
+  }
+  for (U16 g : {a, sub}) EXPECT_EQ(s_bank()[g & 0xFFF].u8Status, NAV_KIND_FREE) << std::hex << g;
+  for (U16 body : bodies) EXPECT_EQ(s_bank()[body & 0xFFF].u8Status, NAV_KIND_FREE) << std::hex << body;
+  EXPECT_EQ(T_NAV_pGetRoute(route)->u32DateTime, 0u);
+  EXPECT_FALSE(navgen::Exists(NAV_DOUBLES_Root() + "/routes/" + std::to_string(route)));
+  EXPECT_EQ(NAV_DOUBLES_nInGroup(a, root), 0u);
+  EXPECT_EQ(NAV_DOUBLES_nInGroup(other, root), 1u);
+  for (U16 w : {both, elsewhere}) {
+    EXPECT_EQ(s_bank()[w].u8Status, NAV_KIND_SAVED) << w;
+    EXPECT_EQ(NAV_DOUBLES_nInGroup(w, other), 1u) << w;
+  }
+  EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), root);
+
+  const Bytes deleted = s_tables();
+  NAV_DOUBLES_vRestart();
+  EXPECT_EQ(s_tables(), deleted);
+  for (U16 w : {onlyA1, onlyA2, onlySub, point}) EXPECT_EQ(s_bank()[w].u8Status, NAV_KIND_FREE) << w;
+  EXPECT_EQ(NAV_DOUBLES_Children(root), (std::vector<U16>{other}));
+}
+
+// A full store that no group reaches (the root's header and bodies and 2,767 waypoints fill the
+// 3,000 slots once linked; 50 routes of two points each, 50 saved tracks): the start links each
+// record once (a route's points through the route), adds what the root takes in one step (each
+// body written once, the root's chain read once), and keeps every record.
+TEST_F(NavGroups, AStartLinksAFullStoreThatNoGroupReachesInOnePass) {
+  constexpr U32 WAYPOINTS = 2767;
+  for (U32 i = 0; i < WAYPOINTS; i++) {
+    WAYPOINT& w = s_bank()[2 + i];
+    w = {};
+    w.u8Status = NAV_KIND_SAVED;
+    w.u32DateTime = 1 + i;
+    w.pt = {static_cast<S32>(i), static_cast<S32>(7 * i)};
+    std::snprintf(w.sName, sizeof w.sName, "W%u", i);
+  }
+  for (U32 i = 0; i < 50; i++) {
+    ROUTE* r = T_NAV_pGetRoute(i);
+    *r = s_route(false, {static_cast<U16>(2 + 2 * i), static_cast<U16>(3 + 2 * i)}, 5 + i);
+    std::snprintf(r->sName, sizeof r->sName, "R%u", i);
+    TRACK_HEADER* t = T_NAV_pGetTrackHeader(i);
+    *t = {};
+    t->u16Count = 1;
+    t->u32DateTime = 3 + i;
+    std::snprintf(t->sName, sizeof t->sName, "T%u", i);
+  }
+  T_NAV_TWR_bDisableShareLockSeperator(TRUE);  // the shared half may take every slot
+  T_NAV_TWR_vHashWaypoints();
+  static std::map<std::string, int> written;
+  written.clear();
+  T_NAV_NVRAM_vSetStepObserver([](T_NAV_NVRAM_STEP step, const char* path) {
+    if (step == NAV_STEP_WRITTEN) written[path]++;
+  });
+  const U32 builds = T_NAV_GROUP_INDEX_u32ChainBuilds();
+  T_NAV_GROUP_DATA_vInitGroups();
+  const U32 built = T_NAV_GROUP_INDEX_u32ChainBuilds() - builds;
+  T_NAV_NVRAM_vSetStepObserver(nullptr);
+
+  ASSERT_EQ(T_NAV_GROUP_DATA_nGetRootGroup(), root);
+  std::map<U16, int> placed;
+  for (U16 body : s_chain(root))
+    for (U16 item : s_body(body).u16Item)
+      if (item != 0xFFFF) placed[item]++;
+  const size_t links = placed.size();
+  for (U32 i = 0; i < WAYPOINTS; i++) {
+    EXPECT_EQ(s_bank()[2 + i].u8Status, NAV_KIND_SAVED) << i;
+    // The first 100 are the routes' points, reached through them.
+    EXPECT_EQ(placed[static_cast<U16>(2 + i)], i < 100 ? 0 : 1) << i;
+  }
+  for (U32 i = 0; i < 50; i++) {
+    EXPECT_EQ(placed[static_cast<U16>(0x8800 | i)], 1) << "route " << i;
+    EXPECT_EQ(placed[static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | i)], 1) << "track " << i;
+    EXPECT_EQ(T_NAV_pGetRoute(i)->nCount, 2u) << i;
+    EXPECT_EQ(T_NAV_pGetTrackHeader(i)->u16Count, 1u) << i;
+  }
+  EXPECT_EQ(links, WAYPOINTS - 100 + 100u);
+  U32 freeSlots = 0;
+  for (U32 s = 0; s < 3000; s++) freeSlots += s_bank()[s].u8Status == NAV_KIND_FREE ? 1 : 0;
+  EXPECT_EQ(freeSlots, 0u);
+  // One pass: each body's file written once, the root's chain read at most once per half.
+  EXPECT_GE(written.size(), s_chain(root).size() - 1);
+  for (const auto& [path, count] : written) EXPECT_EQ(count, 1) << path;
+  EXPECT_LE(built, 2u);
 }
 
 TEST_F(NavGroups, Visibility) {

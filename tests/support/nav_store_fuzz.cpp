@@ -94,6 +94,7 @@ BOOLEAN s_quietFalse(void) { return FALSE; }
 void s_quietGoto(U32, BOOLEAN) {}
 void s_quietFollow(U32, BOOLEAN) {}
 void s_quietRecord(BOOLEAN) {}
+void s_quietSleep(U32) {}
 }  // namespace
 
 void TEST_NavFuzzQuietNeighbours(NAV_SEAMS* pSeams) {
@@ -112,4 +113,6 @@ void TEST_NavFuzzQuietNeighbours(NAV_SEAMS* pSeams) {
   pSeams->U_VECTRO_vGotoWaypoint = s_quietGoto;
   pSeams->U_VECTRO_vFollowRovelo = s_quietFollow;
   pSeams->U_VECTRO_vRecord = s_quietRecord;
+  // The busy notice's second on screen (and any other pause for the user): no one looks here.
+  pSeams->L_CLOCK_Sleep = s_quietSleep;
 }

@@ -36,5 +36,5 @@ void TEST_NavFuzzStartStore(const char* pcTarget);
 // The navigation area's neighbours quiet for the data manager's targets: signals, keys, view
 // layers, the menus and the chart popup do nothing; the motor is neither connected nor navigating
 // nor recording and takes no command; a question is never answered (a target that answers sets
-// its own). Fills those members of *pSeams; a target sets what it needs otherwise after it.
+// its own); a pause (the busy notice's second) returns at once. Fills those members of *pSeams; a target sets what it needs otherwise after it.
 void TEST_NavFuzzQuietNeighbours(NAV_SEAMS* pSeams);

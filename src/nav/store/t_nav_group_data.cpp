@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/gen/service_tables.h"
@@ -253,32 +254,66 @@ BOOLEAN T_NAV_GROUP_DATA_bModifyGroup(U16 u16IndexGroup, GROUP_HEADER* pGroup) {
 }
 
 namespace {
+// A group and every group its places reach, depth first: the bodies of each are freed (which
+// names every place they held gone), then its header. What only these groups held goes as the
+// outermost change closes; records another group holds stay. The chain of a group other than
+// the root never leads to slot 2999 (the root's not-shared body), which is never freed here.
 void s_vDeleteGroup(U16 group, std::vector<bool>& seen, U32 depth) {
   const U32 headSlot = NAV_u32GroupSlotOf(group);
   if (seen[headSlot] || depth >= NAV_GROUP_VISIT_MAX) return;
   seen[headSlot] = true;
+  std::vector<U16> chain;
   std::vector<bool> bodies(NAV_WAYPOINT_SLOTS, false);
   U16 link = s_header(group).u16FirstBodyIndex;
-  while (link != NAV_NO_INDEX && s_bIsBody(link) && !bodies[NAV_u32GroupSlotOf(link)]) {
+  while (link != NAV_NO_INDEX && link != NAV_LINK_SHARE_LOCK && NAV_u32GroupSlotOf(link) != NAV_SHARE_LOCK_SLOT &&
+         s_bIsBody(link) && !bodies[NAV_u32GroupSlotOf(link)]) {
     bodies[NAV_u32GroupSlotOf(link)] = true;
+    chain.push_back(link);
     const GROUP_BODY b = s_body(link);
     for (U16 item : b.u16Item)
-      if (NAV_bIsGroupLink(item) && s_bIsHeader(item)) s_vDeleteGroup(item, seen, depth + 1);
+      if (NAV_bIsGroupLink(item) && item != s_IdRootGroup && s_bIsHeader(item)) s_vDeleteGroup(item, seen, depth + 1);
     link = b.u16NextIndex;
   }
+  for (const U16 body : chain) T_NAV_vFreeGroupSlot(body);
   T_NAV_vFreeGroupSlot(group);
+}
+
+// Every place of a body that names the link is blanked (the link's slot is no header any more).
+void s_vBlankPlacesOf(U16 u16Link) {
+  const WAYPOINT* bank = T_NAV_TWR_pBank0();
+  for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++) {
+    if (bank[s].u8Status != NAV_KIND_GROUP_BODY) continue;
+    GROUP_BODY b = NAV_GroupBodyOf(&bank[s]);
+    bool changed = false;
+    for (U16& item : b.u16Item) {
+      if (item != u16Link) continue;
+      item = NAV_NO_INDEX;
+      changed = true;
+    }
+    if (changed) s_bWriteBody(s == NAV_SHARE_LOCK_SLOT ? NAV_LINK_SHARE_LOCK : static_cast<U16>(NAV_LINK_GROUP_BASE + s), b);
+  }
 }
 }  // namespace
 
 BOOLEAN T_NAV_GROUP_DATA_bDeleteGroup(U16 u16IndexGroup) {
-  const T_NAV_NVRAM_CHANGE change;  // every body and header it writes, as one step
+  const T_NAV_NVRAM_CHANGE change;  // the group, its subgroups, their bodies and what only they held, as one step
   s_lock();
-  if (!NAV_bIsGroupLink(u16IndexGroup) || !s_bIsHeader(u16IndexGroup)) {
+  // The root is no group to delete: the tree would go with it.
+  if (!NAV_bIsGroupLink(u16IndexGroup) || !s_bIsHeader(u16IndexGroup) || u16IndexGroup == s_IdRootGroup) {
     s_unlock();
     return FALSE;
   }
+  // The parent's place goes too (or, when the header names no parent that holds it, any place
+  // that names the slot), so that a later group in the slot is not taken for this one.
+  const U16 parent = s_header(u16IndexGroup).u16ParentIndex;
+  const bool unlinked = NAV_bIsGroupLink(parent) && parent != u16IndexGroup && s_bIsHeader(parent) &&
+                        T_NAV_GROUP_DATA_bRemoveLink(parent, u16IndexGroup);
   std::vector<bool> seen(NAV_WAYPOINT_SLOTS, false);
   s_vDeleteGroup(u16IndexGroup, seen, 0);
+  if (!unlinked) s_vBlankPlacesOf(u16IndexGroup);
+  if (s_DefaultGroupID != NAV_NO_INDEX && !s_bIsHeader(s_DefaultGroupID) && s_IdRootGroup != NAV_NO_INDEX) {
+    T_NAV_GROUP_DATA_bSetDefaultGroup(s_IdRootGroup);
+  }
   s_unlock();
   return TRUE;
 }
@@ -483,15 +518,21 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLinks(U16 u16IndexGroup, U16* pLinks, U32 nLinks) {
     s_bWriteHeader(u16IndexGroup, head);
     start = body;
   }
+  // The root's not-shared chain starts at the body of slot 2999; without it there is no chain to
+  // add to (and the root's first body must not be taken for one).
+  if (isRoot && start == NAV_LINK_SHARE_LOCK && !s_bIsBody(NAV_LINK_SHARE_LOCK)) {
+    s_unlock();
+    return FALSE;
+  }
   std::vector<U16> list(pLinks, pLinks + nLinks);
   std::vector<U16> chain;
+  std::vector<bool> placed(0x10000, false);  // the links the chain holds
   s_vResetVisits(start);
   for (U16 link = start; link != NAV_NO_INDEX;) {
     if (!s_bIsBody(link)) break;
     GROUP_BODY b = s_body(link);
     chain.push_back(link);
-    for (U16 item : b.u16Item)
-      if (item != NAV_NO_INDEX) std::replace(list.begin(), list.end(), item, static_cast<U16>(NAV_NO_INDEX));
+    for (U16 item : b.u16Item) placed[item] = true;
     if (b.u16NextIndex == NAV_NO_INDEX || b.u16NextIndex == NAV_LINK_SHARE_LOCK) break;
     if (b.u16NextIndex == link || !s_bMayFollow(b.u16NextIndex)) {
       b.u16NextIndex = NAV_NO_INDEX;  // cut the chain where it runs into itself
@@ -500,52 +541,72 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLinks(U16 u16IndexGroup, U16* pLinks, U32 nLinks) {
     }
     link = b.u16NextIndex;
   }
+  // Each link once, and none the chain holds already.
+  placed[NAV_NO_INDEX] = true;
+  std::vector<U16> adding;
+  for (U16 link : list) {
+    if (placed[link]) continue;
+    placed[link] = true;
+    adding.push_back(link);
+  }
+  if (adding.empty()) {
+    s_unlock();
+    return TRUE;
+  }
+  // The new bodies the blank places leave needed, taken first (an allocation may rewrite the
+  // chain's bodies when it makes room); then every body is written once: the new ones from the
+  // end of the chain backwards, each before anything points to it, then the chain's bodies whose
+  // places (or, the last, whose next link) changed, then the header when the chain was empty.
+  size_t blanks = 0;
+  for (U16 link : chain)
+    for (U16 item : s_body(link).u16Item) blanks += item == NAV_NO_INDEX ? 1 : 0;
+  const U16 last = chain.empty() ? NAV_NO_INDEX : chain.back();
+  const bool notShared = last == NAV_NO_INDEX ? head.bWpNotShared != 0 : s_body(last).bWpNotShared != 0;
+  std::vector<U16> added;
+  bool room = true;
+  for (size_t places = blanks; places < adding.size(); places += 12) {
+    const U16 body = T_NAV_nAllocGroupSlot(notShared);
+    if (body == NAV_NO_INDEX) {
+      room = false;
+      break;
+    }
+    added.push_back(body);
+  }
   size_t next = 0;
-  auto take = [&]() -> U16 {
-    while (next < list.size() && list[next] == NAV_NO_INDEX) next++;
-    return next < list.size() ? list[next++] : NAV_NO_INDEX;
-  };
-  U16 pending = take();
+  std::vector<std::pair<U16, GROUP_BODY>> changed;
   for (U16 link : chain) {
-    if (pending == NAV_NO_INDEX) break;
     GROUP_BODY b = s_body(link);
-    bool changed = false;
+    bool filled = false;
     for (U16& item : b.u16Item) {
-      if (item == NAV_NO_INDEX && pending != NAV_NO_INDEX) {
-        item = pending;
-        changed = true;
-        pending = take();
+      if (item == NAV_NO_INDEX && next < adding.size()) {
+        item = adding[next++];
+        filled = true;
       }
     }
-    if (changed) s_bWriteBody(link, b);
+    if (link == last && !added.empty()) {
+      b.u16NextIndex = added.front();
+      filled = true;
+    }
+    if (filled) changed.emplace_back(link, b);
   }
-  U16 last = chain.empty() ? NAV_NO_INDEX : chain.back();
-  while (pending != NAV_NO_INDEX) {
-    const bool notShared = last == NAV_NO_INDEX ? head.bWpNotShared != 0 : s_body(last).bWpNotShared != 0;
-    const U16 added = T_NAV_nAllocGroupSlot(notShared);
-    if (added == NAV_NO_INDEX) {
-      s_unlock();
-      return FALSE;
-    }
-    GROUP_BODY nb = s_newBody(notShared, isRoot && !notShared ? NAV_LINK_SHARE_LOCK : NAV_NO_INDEX);
-    for (U16& item : nb.u16Item) {
-      if (pending == NAV_NO_INDEX) break;
-      item = pending;
-      pending = take();
-    }
-    s_bWriteBody(added, nb);
-    if (last == NAV_NO_INDEX) {
-      head.u16FirstBodyIndex = added;
-      s_bWriteHeader(u16IndexGroup, head);
-    } else {
-      GROUP_BODY lb = s_body(last);
-      lb.u16NextIndex = added;
-      s_bWriteBody(last, lb);
-    }
-    last = added;
+  std::vector<GROUP_BODY> bodies;
+  for (size_t k = 0; k < added.size(); k++) {
+    GROUP_BODY nb = s_newBody(notShared, NAV_NO_INDEX);
+    for (U16& item : nb.u16Item)
+      if (next < adding.size()) item = adding[next++];
+    bodies.push_back(nb);
+  }
+  for (size_t k = added.size(); k-- > 0;) {
+    bodies[k].u16NextIndex = k + 1 < added.size() ? added[k + 1] : isRoot && !notShared ? NAV_LINK_SHARE_LOCK : NAV_NO_INDEX;
+    s_bWriteBody(added[k], bodies[k]);
+  }
+  for (const auto& [link, b] : changed) s_bWriteBody(link, b);
+  if (last == NAV_NO_INDEX && !added.empty()) {
+    head.u16FirstBodyIndex = added.front();
+    s_bWriteHeader(u16IndexGroup, head);
   }
   s_unlock();
-  return TRUE;
+  return room ? TRUE : FALSE;
 }
 
 BOOLEAN T_NAV_GROUP_DATA_bRemoveLink(U16 u16IndexGroup, U16 u16Link) {
@@ -820,6 +881,9 @@ struct COLLECT_RUN {
   std::vector<bool> headers = std::vector<bool>(NAV_WAYPOINT_SLOTS, false);
   std::vector<bool> bodies = std::vector<bool>(NAV_WAYPOINT_SLOTS, false);
   U32 headerCount = 0;
+  // The points of a route whose place the walk blanks (a point's slot holds no waypoint) stay
+  // marked in a collection; the start's walk leaves them unmarked, to be linked themselves.
+  bool bBrokenRoutesMarkPoints = true;
 };
 
 bool s_bHoldsWaypoint(U8 kind) { return kind != NAV_KIND_FREE && !NAV_bIsGroupKind(kind); }
@@ -894,8 +958,11 @@ void s_vCollectChain(COLLECT_RUN& run, U16 group, U16 start, U32 depth) {
           bool broken = false;
           for (U32 p = 0; p < r->nCount; p++) {
             const U16 point = r->anWaypoint[p];
+            if (point < NAV_WAYPOINT_SLOTS && !s_bHoldsWaypoint(bank[point].u8Status)) broken = true;
+          }
+          for (U32 p = 0; p < r->nCount && (!broken || run.bBrokenRoutesMarkPoints); p++) {
+            const U16 point = r->anWaypoint[p];
             if (point < NAV_WAYPOINT_SLOTS && s_bHoldsWaypoint(bank[point].u8Status)) run.check[point] = 1;
-            else if (point < NAV_WAYPOINT_SLOTS) broken = true;
           }
           if (broken) {
             item = NAV_NO_INDEX;
@@ -1394,68 +1461,187 @@ T_NAV_GROUP_DATA_REWRITE::~T_NAV_GROUP_DATA_REWRITE() {
 }
 
 namespace {
-bool s_bLinkAtStart(U16 group, U16 link, const char* what, U32 index) {
-  // A group holds items of its own half only; the root holds both.
+// The records a start links, one list per group (and per half of the root), each list added in
+// one step: every body is written once, and the content check reads each group's chain once.
+struct START_LIST {
+  U16 u16Group = NAV_NO_INDEX;
+  bool bNotShared = false;  // the root's not-shared chain
+  std::vector<U16> links;
+  std::unordered_map<U64, std::vector<U16>> byKey;  // the links taken, by content key
+};
+
+// At most this many records are logged one by one at a start; the rest are counted.
+constexpr U32 START_LINKS_LOGGED = 32;
+
+struct START_LINKS {
+  COLLECT_RUN run;
+  std::vector<START_LIST> lists;
+  U32 u32Linked = 0;
+};
+
+// The key of equal content for a start list: waypoints and group headers by their content (as
+// the group-content index keys them), every other record by its kind.
+U64 s_u64StartKey(U16 link) {
+  if (NAV_bIsWaypointLink(link)) {
+    const WAYPOINT* w = T_NAV_pGetWaypoint(link);
+    return w != nullptr ? T_NAV_GROUP_INDEX_u64WaypointKey(w) : 1;
+  }
+  if (NAV_bIsGroupLink(link)) {
+    const GROUP_HEADER h = s_header(link);
+    return T_NAV_GROUP_INDEX_u64GroupKey(&h);
+  }
+  return NAV_bIsRouteLink(link) ? 2 : NAV_bIsTrackLink(link) ? 3 : 4;
+}
+
+// Takes a record into the start's list for `group`, as T_NAV_GROUP_DATA_bAddLink would take it:
+// a group holds items of its own half only (the root holds both), a record that is no whole
+// record or whose equal the group holds (or was given at this start) is refused. The group that
+// takes it, or 0xFFFF.
+U16 s_u16TakeAtStart(START_LINKS& st, U16 group, U16 link, const char* what, U32 index) {
   if (group != s_IdRootGroup && (T_NAV_bIsNotSharedLink(link) ? 1 : 0) != s_header(group).bWpNotShared) group = s_IdRootGroup;
-  if (!T_NAV_GROUP_DATA_bAddLink(group, link)) return false;
-  log_me("nav groups: %s %u was in no group, linked into group %u at start", what, index, NAV_u32GroupSlotOf(group));
-  return true;
+  if (!T_NAV_GROUP_DATA_bIsValidGroupNavData(link) || link == s_IdRootGroup) return NAV_NO_INDEX;
+  const bool notShared = group == s_IdRootGroup && T_NAV_bIsNotSharedLink(link);
+  START_LIST* list = nullptr;
+  for (START_LIST& l : st.lists)
+    if (l.u16Group == group && l.bNotShared == notShared) list = &l;
+  if (list == nullptr) {
+    st.lists.push_back(START_LIST{group, notShared, {}, {}});
+    list = &st.lists.back();
+  }
+  if (T_NAV_bHasSameContentLinkInTargetGroup(group, link)) return NAV_NO_INDEX;
+  std::vector<U16>& equal = list->byKey[s_u64StartKey(link)];
+  for (const U16 taken : equal)
+    if (T_NAV_bSameContentLinks(taken, link)) return NAV_NO_INDEX;
+  equal.push_back(link);
+  list->links.push_back(link);
+  if (st.u32Linked++ < START_LINKS_LOGGED)
+    log_me("nav groups: %s %u was in no group, linked into group %u at start", what, index, NAV_u32GroupSlotOf(group));
+  return group;
+}
+
+// A group taken at the start: everything it reaches is reached now.
+void s_vMarkTakenGroup(COLLECT_RUN& run, U16 group) {
+  const U32 slot = NAV_u32GroupSlotOf(group);
+  if (run.headers[slot]) return;
+  run.headers[slot] = true;
+  run.headerCount++;
+  s_vCollectGroup(run, group, 1);
+}
+
+// The default group when the root reaches it, else the root.
+U16 s_u16StartTarget(const COLLECT_RUN& run) {
+  U32 sndg = 0;
+  if (H_DATABASE_bFetchU32(FCID("SNDG"), &sndg, nullptr, nullptr) && sndg <= 0xFFFF &&
+      NAV_bIsGroupLink(static_cast<U16>(sndg)) && s_bIsHeader(static_cast<U16>(sndg)) &&
+      run.check[NAV_u32GroupSlotOf(static_cast<U16>(sndg))]) {
+    return static_cast<U16>(sndg);
+  }
+  return s_IdRootGroup;
+}
+
+// The records no group reaches, taken into the lists of the groups that will hold them. One
+// walk from the root marks what is reached; groups go first, each after the unreached groups
+// above it, and what a taken group reaches is marked at once; then routes and saved tracks,
+// whose points they reach; then waypoints. Temporary waypoints never reach the flash.
+void s_vTakeUnreached(START_LINKS& st) {
+  const T_NAV_GROUP_INDEX_QUIET quiet;  // it reads; what it writes (repairs, parents) names its slots
+  const T_NAV_TWR_LANGUAGE_HOLD language;
+  WAYPOINT* bank = T_NAV_TWR_pBank0();
+  COLLECT_RUN& run = st.run;
+  run.bBrokenRoutesMarkPoints = false;
+  s_vMarkReached(run);
+  auto reached = [&](U16 group) { return run.check[NAV_u32GroupSlotOf(group)] != 0; };
+  // A group whose header names a parent other than itself, a header.
+  auto candidate = [&](U16 link) {
+    if (!NAV_bIsGroupLink(link) || link == s_IdRootGroup) return false;
+    const U32 slot = NAV_u32GroupSlotOf(link);
+    if (slot >= NAV_SHARE_LOCK_SLOT || bank[slot].u8Status != NAV_KIND_GROUP_HEADER) return false;
+    const U16 parent = NAV_GroupHeaderOf(&bank[slot]).u16ParentIndex;
+    return NAV_bIsGroupLink(parent) && s_bIsHeader(parent) && parent != link;
+  };
+  auto parentOf = [&](U16 link) { return NAV_GroupHeaderOf(&bank[NAV_u32GroupSlotOf(link)]).u16ParentIndex; };
+
+  const U16 groupTarget = s_u16StartTarget(run);
+  std::vector<U32> onPath(NAV_WAYPOINT_SLOTS, 0);
+  std::vector<U16> path;
+  for (U32 s = 0; s < NAV_SHARE_LOCK_SLOT; s++) {
+    const U16 link = static_cast<U16>(NAV_LINK_GROUP_BASE + s);
+    if (!candidate(link) || reached(link)) continue;
+    // Its unreached ancestors first, from the top (a loop of parents ends where it closes).
+    path.assign(1, link);
+    onPath[s] = s + 1;
+    for (U16 p = parentOf(link); candidate(p) && !reached(p) && onPath[NAV_u32GroupSlotOf(p)] != s + 1; p = parentOf(p)) {
+      onPath[NAV_u32GroupSlotOf(p)] = s + 1;
+      path.push_back(p);
+    }
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      const U16 group = *it;
+      if (reached(group)) continue;  // a group above it holds it
+      const U16 parent = parentOf(group);
+      const U16 taker = s_u16TakeAtStart(st, reached(parent) ? parent : groupTarget, group, "group", NAV_u32GroupSlotOf(group));
+      if (taker == NAV_NO_INDEX) continue;
+      // The group names the group that takes it before the place that links it is written.
+      if (taker != parent) s_vSetParent(group, taker);
+      s_vMarkTakenGroup(run, group);
+    }
+  }
+
+  const U16 into = s_u16StartTarget(run);
+  for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
+    const ROUTE* r = T_NAV_pGetRoute(i);
+    if (run.check[CHECK_ROUTES + i] || r == nullptr || r->u32DateTime == 0 || r->nCount > NAV_MAX_ROUTE_POINTS) continue;
+    // A route with a point whose slot holds no waypoint is no whole record: the collector takes
+    // its place from a group, so it is not linked (and is collected).
+    bool whole = true;
+    for (U32 p = 0; p < r->nCount; p++) {
+      const U16 point = r->anWaypoint[p];
+      whole = whole && (point >= NAV_WAYPOINT_SLOTS || s_bHoldsWaypoint(bank[point].u8Status));
+    }
+    if (!whole || s_u16TakeAtStart(st, into, static_cast<U16>(NAV_LINK_ROUTE_BASE | i), "route", i) == NAV_NO_INDEX) continue;
+    run.check[CHECK_ROUTES + i] = 1;
+    for (U32 p = 0; p < r->nCount; p++) {
+      const U16 point = r->anWaypoint[p];
+      if (point < NAV_WAYPOINT_SLOTS) run.check[point] = 1;
+    }
+  }
+  for (U32 i = 0; i < NAV_MAX_TRACKS; i++) {
+    const TRACK_HEADER* t = T_NAV_pGetTrackHeader(i);
+    if (run.check[CHECK_TRACKS + i] || t == nullptr || t->u16Count == 0) continue;
+    if (s_u16TakeAtStart(st, into, static_cast<U16>(NAV_LINK_TRACK_BASE | s_u7UnitID | i), "saved track", i) != NAV_NO_INDEX) {
+      run.check[CHECK_TRACKS + i] = 1;
+    }
+  }
+  for (U32 s = 0; s < NAV_SHARE_LOCK_SLOT; s++) {
+    const WAYPOINT& w = bank[s];
+    if (run.check[s] || (w.u8Status != NAV_KIND_SAVED && w.u8Status != NAV_KIND_MOB) || w.u32DateTime == 0) continue;
+    if (s_u16TakeAtStart(st, into, static_cast<U16>(s), "waypoint", s) != NAV_NO_INDEX) run.check[s] = 1;
+  }
 }
 
 // Whole records that no group reaches (a build that saved a record and its group link as two
 // steps, reset between them) are linked at start into the group their header names (a group's
 // parent) or else the default group, instead of being collected: what the user saw made stays.
 // A group naming no parent is no such record and is collected.
-// Groups go first, since their items come with them; then routes and saved tracks, whose points
-// come with them; then waypoints. Temporary waypoints never reach the flash.
+// What each group takes is added to it in one step (each body written once), all in one change.
+// A group slot's allocation may move waypoints between the halves, after which the slots taken
+// may be stale: then the records still unreached are taken again.
 void s_vLinkUnreached(void) {
-  WAYPOINT* bank = T_NAV_TWR_pBank0();
-  for (int pass = 0; pass < 3; pass++) {
-    for (int round = 0; round < 16; round++) {
-      COLLECT_RUN run;
-      s_vMarkReached(run);
-      U16 into = s_IdRootGroup;
-      U32 sndg = 0;
-      if (H_DATABASE_bFetchU32(FCID("SNDG"), &sndg, nullptr, nullptr) && sndg <= 0xFFFF &&
-          NAV_bIsGroupLink(static_cast<U16>(sndg)) && s_bIsHeader(static_cast<U16>(sndg)) &&
-          run.check[NAV_u32GroupSlotOf(static_cast<U16>(sndg))]) {
-        into = static_cast<U16>(sndg);
-      }
-      U32 linked = 0;
-      if (pass == 0) {
-        for (U32 s = 0; s < NAV_SHARE_LOCK_SLOT; s++) {
-          const U16 link = static_cast<U16>(NAV_LINK_GROUP_BASE + s);
-          if (bank[s].u8Status != NAV_KIND_GROUP_HEADER || run.check[s] || link == s_IdRootGroup) continue;
-          const U16 parent = NAV_GroupHeaderOf(&bank[s]).u16ParentIndex;
-          // A group that names no parent was never linked anywhere (its creation was cut short
-          // before the link, which sets the parent first): it is collected as before.
-          if (!NAV_bIsGroupLink(parent) || !s_bIsHeader(parent) || parent == link) continue;
-          // A parent that is itself in no group is linked first; a later round takes its child.
-          if (!run.check[NAV_u32GroupSlotOf(parent)] && round < 8) continue;
-          const U16 target = run.check[NAV_u32GroupSlotOf(parent)] ? parent : into;
-          if (s_bLinkAtStart(target, link, "group", s)) linked++;
-        }
-      } else if (pass == 1) {
-        for (U32 i = 0; i < NAV_MAX_ROUTES; i++) {
-          const ROUTE* r = T_NAV_pGetRoute(i);
-          if (run.check[CHECK_ROUTES + i] || r == nullptr || r->u32DateTime == 0 || r->nCount > NAV_MAX_ROUTE_POINTS) continue;
-          if (s_bLinkAtStart(into, static_cast<U16>(NAV_LINK_ROUTE_BASE | i), "route", i)) linked++;
-        }
-        for (U32 i = 0; i < NAV_MAX_TRACKS; i++) {
-          const TRACK_HEADER* t = T_NAV_pGetTrackHeader(i);
-          if (run.check[CHECK_TRACKS + i] || t == nullptr || t->u16Count == 0) continue;
-          if (s_bLinkAtStart(into, static_cast<U16>(NAV_LINK_TRACK_BASE | s_u7UnitID | i), "saved track", i)) linked++;
-        }
-      } else {
-        for (U32 s = 0; s < NAV_SHARE_LOCK_SLOT; s++) {
-          const WAYPOINT& w = bank[s];
-          if (run.check[s] || (w.u8Status != NAV_KIND_SAVED && w.u8Status != NAV_KIND_MOB) || w.u32DateTime == 0) continue;
-          if (s_bLinkAtStart(into, static_cast<U16>(s), "waypoint", s)) linked++;
-        }
-      }
-      if (linked == 0) break;
+  const T_NAV_NVRAM_CHANGE change;  // every body it writes, as one step
+  U32 linked = 0;
+  for (int round = 0; round < 4; round++) {
+    const U32 compactions = T_NAV_TWR_u32Compactions();
+    START_LINKS st;
+    s_vTakeUnreached(st);
+    linked += st.u32Linked;
+    for (START_LIST& l : st.lists) {
+      if (l.links.empty()) continue;
+      // The root's not-shared chain starts at slot 2999, only while that slot holds its body.
+      if (l.bNotShared && !s_bIsBody(NAV_LINK_SHARE_LOCK)) continue;
+      T_NAV_GROUP_DATA_bAddLinks(l.u16Group, l.links.data(), static_cast<U32>(l.links.size()));
     }
+    if (st.u32Linked == 0 || T_NAV_TWR_u32Compactions() == compactions) break;
   }
+  if (linked > START_LINKS_LOGGED) log_me("nav groups: %u records in no group were linked at start", linked);
 }
 }  // namespace
 

@@ -22,6 +22,7 @@ std::atomic<bool> s_bEnabled{true};
 
 NAV_GROUP_CHAIN s_aChain[CHAIN_CACHE];
 U32 s_u32NextVictim = 0;
+std::atomic<U32> s_u32Builds{0};
 
 // The equal-waypoint lists of bank 0.
 struct BANK_KEYS {
@@ -124,6 +125,7 @@ void s_vReset(NAV_GROUP_CHAIN& c, U16 group, U16 start) {
 // body, a body met before or naming itself, more than 750 bodies, or a not-shared chain that
 // leads back to its own start.
 bool s_bBuild(NAV_GROUP_CHAIN& c, U16 group, U16 start) {
+  s_u32Builds.fetch_add(1, std::memory_order_relaxed);
   s_vReset(c, group, start);
   if (!NAV_bIsGroupLink(group)) return false;
   const U32 head = NAV_u32GroupSlotOf(group);
@@ -272,6 +274,8 @@ NAV_GROUP_CHAIN* T_NAV_GROUP_INDEX_pChain(U16 u16Group, U16 u16Start) {
   const T_NAV_GROUP_INDEX_QUIET quiet;
   return s_bBuild(*pick, u16Group, u16Start) ? pick : nullptr;
 }
+
+U32 T_NAV_GROUP_INDEX_u32ChainBuilds(void) { return s_u32Builds.load(std::memory_order_relaxed); }
 
 void T_NAV_GROUP_INDEX_vExpectWrite(NAV_GROUP_CHAIN* pChain, U32 u32Slot) {
   if (pChain != nullptr && s_bCurrent(*pChain)) pChain->u32ExpectedSlot = u32Slot;

@@ -90,6 +90,9 @@ void NAV_GROUP_CHAIN_vWithKey(const NAV_GROUP_CHAIN* p, U64 u64Key, F&& visit) {
 // chain is damaged (walked as before). Only while names are 8-bit (T_NAV_TWR_bWideNames FALSE):
 // the reads of a 16-bit language widen names in place.
 NAV_GROUP_CHAIN* T_NAV_GROUP_INDEX_pChain(U16 u16Group, U16 u16Start);
+// How many chains were built (walked and registered) since the process began: the work the
+// index exists to save, for tests and benchmarks.
+U32 T_NAV_GROUP_INDEX_u32ChainBuilds(void);
 // The content key of a waypoint or a group header as the in-group comparisons see it.
 U64 T_NAV_GROUP_INDEX_u64WaypointKey(const WAYPOINT* pWaypoint);
 U64 T_NAV_GROUP_INDEX_u64GroupKey(const GROUP_HEADER* pHeader);

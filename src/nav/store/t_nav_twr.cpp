@@ -2,6 +2,7 @@
 #include "nav/store/t_nav_twr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,8 @@ S16 s_nSeperateRouteIndex = -1;
 S16 s_nRoutesUsed = 0;
 U16 s_nCheckWptDelete[s_u32DeletionListSize];
 U32 s_nCheckWptDelCount = 0;
+// Compactions that moved waypoints between the halves.
+std::atomic<U32> s_u32Compactions{0};
 
 // The functions of this file write the waypoint tables directly: a lock taken here is taken for
 // a change the group-content index does not see slot by slot, so it drops its answers (within
@@ -679,6 +682,8 @@ void s_vWalkSeparators(void) {
 }
 }  // namespace
 
+U32 T_NAV_TWR_u32Compactions(void) { return s_u32Compactions.load(std::memory_order_relaxed); }
+
 void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
   const T_NAV_GROUP_DATA_REWRITE rewrite;  // moved waypoints keep their places
   s_nMaxShareWaypointIndex = -1;
@@ -746,6 +751,7 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
       s_nMaxShareWaypointIndex = ring[ringPos].oldIndex == 0xFFFF ? -1 : ring[ringPos].oldIndex;
     }
     if (moved) {
+      s_u32Compactions.fetch_add(1, std::memory_order_relaxed);
       // The halves as they now lie, then every route that named a moved item is mended in
       // memory, in its backup and on flash.
       s_vWalkSeparators();

@@ -42,6 +42,9 @@ BOOLEAN T_NAV_bClearTemporaryWaypoint(U32 u32Index);
 void T_NAV_vProcessWaypointDeletion(U32 u32Index, BOOLEAN bUnLock);
 U16 T_NAV_u16MoveWaypoint(int nOldIndex);
 void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic);
+// How many times waypoints were moved between the halves (by the statistics above, also when
+// a group slot's allocation asks for room): a list of waypoint slots taken before may be stale.
+U32 T_NAV_TWR_u32Compactions(void);
 int T_NAV_TWR_nAddNetworkWaypoint(U32 u32Slot, WAYPOINT* pWaypoint, int nBank);
 BOOLEAN T_NAV_TWR_bDeleteNetworkWaypoint(U32 u32Slot, int nBank);
 WAYPOINT* T_NAV_TWR_pGetNetworkWaypoint(U32 u32Slot, int nBank);

@@ -434,3 +434,32 @@ BOOLEAN T_NAV_bHasSameContentLinkInTargetGroup(U16 u16GroupLink, U16 u16LinkToAd
   });
   return ok && same ? TRUE : FALSE;
 }
+
+BOOLEAN T_NAV_bSameContentLinks(U16 u16Held, U16 u16Add) {
+  const T_NAV_TWR_LANGUAGE_HOLD language;
+  const T_NAV_GROUP_INDEX_QUIET quiet;  // this only reads
+  bool same = false;
+  if (NAV_bIsWaypointLink(u16Add)) {
+    const WAYPOINT* a = T_NAV_pGetWaypoint(u16Add);
+    const WAYPOINT* w = NAV_bIsWaypointLink(u16Held) ? T_NAV_pGetWaypoint(u16Held) : nullptr;
+    same = a != nullptr && w != nullptr && w->u8Status != NAV_KIND_FREE && s_bSameWaypoint(*w, *a);
+  } else if (NAV_bIsGroupLink(u16Add)) {
+    const WAYPOINT* b = s_pGroupWaypoint(u16Add);
+    const WAYPOINT* g = NAV_bIsGroupLink(u16Held) ? s_pGroupWaypoint(u16Held) : nullptr;
+    if (b != nullptr && g != nullptr) {
+      const GROUP_HEADER x = NAV_GroupHeaderOf(g), y = NAV_GroupHeaderOf(b);
+      same = T_NAV_bGroupCompare(&x, &y) != FALSE;
+    }
+  } else if (NAV_bIsRouteLink(u16Add)) {
+    const ROUTE* a = T_NAV_pGetRoute(u16Add & 0x37FF);
+    const ROUTE* r = NAV_bIsRouteLink(u16Held) ? T_NAV_pGetRoute(u16Held & 0x37FF) : nullptr;
+    same = a != nullptr && r != nullptr && s_bSameRoute(*r, *a);
+  } else if (const TRACK_HEADER* a = s_pOwnTrack(u16Add); a != nullptr) {
+    const TRACK_HEADER* t = s_pOwnTrack(u16Held);
+    same = t != nullptr && T_NAV_DATA_bTrackHeaderCompare(t, a);
+  } else if (const ROVELO_HEADER* a = s_pRovelo(u16Add); a != nullptr) {
+    const ROVELO_HEADER* v = s_pRovelo(u16Held);
+    same = v != nullptr && T_NAV_DATA_bRoveloCompareEX(v, a);
+  }
+  return same ? TRUE : FALSE;
+}

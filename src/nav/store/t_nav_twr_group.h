@@ -54,3 +54,6 @@ U16 T_NAV_u16FindInGroup(COMPARE_STYLE eStyle, const void* pItem, U16 u16GroupLi
 // (T_NAV_bCompareRoutesEX).
 BOOLEAN T_NAV_bFindRouteInGroup(ROUTE* pRoute, NAV_DATA_SPACE* pData, U16 u16GroupLink);
 BOOLEAN T_NAV_bHasSameContentLinkInTargetGroup(U16 u16GroupLink, U16 u16LinkToAdd);
+// Whether a group holding link u16Held would refuse u16Add as an item of equal content, as
+// T_NAV_bHasSameContentLinkInTargetGroup compares a chain's links.
+BOOLEAN T_NAV_bSameContentLinks(U16 u16Held, U16 u16Add);
