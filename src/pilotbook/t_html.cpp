@@ -221,10 +221,11 @@ void s_vNewData(const MESSAGE_NEW_DATA* m) {
       ct[178] = kPaletteAmber;
     }
     s_vPostReload();
-  } else if (id == FCID("CVAS")) {
-    T_HTML_vCheckKeyRegistration(static_cast<LAYER_ID>(-3), static_cast<SPLIT_WINDOW_TYPE>(m->dbValue.s32Val));
-  } else if (id == FCID("CVEW")) {
-    T_HTML_vCheckKeyRegistration(static_cast<LAYER_ID>(m->dbValue.s32Val), UNKNOWN_SPLIT);
+  } else if (id == FCID("CVAS") || id == FCID("CVEW")) {
+    // The keys follow the view and pane current now, not the ones a notice still in the mailbox
+    // named: a notice of a view already left would take the keys from the view the unit shows
+    // until the next notice gave them back, and keys pressed meanwhile would be lost to it.
+    T_HTML_vCheckKeyRegistration(static_cast<LAYER_ID>(-3), UNKNOWN_SPLIT);
   }
 }
 

@@ -381,6 +381,36 @@ TEST_F(Browser, KeysFollowThePane) {
   EXPECT_EQ(g.keys, (std::vector<std::string>{"unkeys 170", "keys 100 2 0 0 3 3", "keys 60 3 0 0 3 3", "keys 10 3 1 1 1 3"}));
 }
 
+// Notices still in the mailbox of views and panes already left take nothing: the keys follow
+// the view and pane current when the notice is handled. Each case: the writes made before the
+// task looks, and whether it then holds the keys.
+TEST_F(Browser, KeysFollowTheCurrentViewNotAStaleNotice) {
+  struct Case {
+    std::vector<std::pair<FOURCHARID, S32>> writes;
+    bool held;
+  };
+  const Case cases[] = {
+      {{{FCID("CVEW"), 50}, {FCID("CVEW"), 40}}, false},  // through the pilot-book view and on
+      {{{FCID("CVEW"), 45}, {FCID("CVEW"), 50}}, true},   // to it
+      {{{FCID("CVAS"), SPLIT_LEFT_WINDOW}, {FCID("CVAS"), SPLIT_RIGHT_WINDOW}}, false},
+      {{{FCID("CVEW"), 50}, {FCID("CVAS"), SPLIT_LEFT_WINDOW}, {FCID("CVAS"), SPLIT_RIGHT_WINDOW}}, true},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(i++);
+    // From the chart view, keys given back.
+    SetS32(FCID("CVEW"), 40);
+    SetS32(FCID("CVAS"), SPLIT_RIGHT_WINDOW);
+    Pump();
+    g.keys.clear();
+    for (const auto& [id, value] : c.writes) SetS32(id, value);
+    Pump();
+    // Only ever the one change, to the state current at the end: never taken and given back.
+    const std::vector<std::string> taken{"keys 100 2 0 0 3 3", "keys 60 3 0 0 3 3", "keys 10 3 1 1 1 3"};
+    EXPECT_EQ(g.keys, c.held ? taken : std::vector<std::string>{});
+  }
+}
+
 TEST_F(Browser, PaneGeometryForEverySide) {
   struct {
     SPLIT_WINDOW_TYPE split;
