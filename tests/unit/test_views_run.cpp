@@ -150,6 +150,9 @@ TEST(ViewsRun, ComboSonarPanesHoldEchoesLiveAndInPlaybackAndAViewMadeVisibleStay
     ASSERT_EQ(walk.Press("RIGHT"), "active\thot\t155/1\tStart Recording\t-") << report();
     ASSERT_TRUE(walk.PressUntil("EXIT", "active\tnone", 4)) << report();
     ASSERT_TRUE(TEST_WaitFor([&] { return unit.Item("CSRE").u32 == 0; }, kStepMs)) << report();
+    // The review shows the recording first (its hot menu offers to delete a recording) before
+    // RIGHT, which plays what it shows.
+    ASSERT_TRUE(walk.AwaitInDump("\nhot\t155/1\t113\taction\t-\tDelete Recording\n")) << report();
     // ... played (RIGHT on the recording), three seconds of its pings shown (its time "CRTS"
     // starts again from the first played ping, from the recording's 20 s) ...
     ASSERT_EQ(walk.After("key tap RIGHT\nawait item CCST = 11 " + std::to_string(kStepMs), "CCST"), 11u) << report();
