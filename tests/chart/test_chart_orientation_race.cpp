@@ -10,7 +10,7 @@
 #include "core/service/h_memory.h"
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
-#include "support/chart_doubles.h"
+#include "support/chart_task_fixture.h"
 #include "support/draw_race.h"
 #include "support/service_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "core/service/l_mbox.h"
 #include "core/store/h_database.h"
 #include "nav/task/t_nav_chartmenu.h"
-#include "support/chart_doubles.h"
+#include "support/chart_task_fixture.h"
 #include "support/draw_race.h"
 #include "support/service_fixture.h"
 

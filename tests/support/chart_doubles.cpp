@@ -29,7 +29,6 @@
 #include "board/host/hostfs.h"
 #include "support/chart_memory.h"
 #include "support/chart_seams_table.h"
-#include "support/service_fixture.h"
 #include "unit/startup/main_start.h"
 
 namespace {
@@ -388,20 +387,4 @@ CHART_TEST_TABLES::~CHART_TEST_TABLES() {
     delete m_charts[i]->pResources;
   }
   TEST_CHART_vUninstall();
-}
-
-CHART_DOUBLES& CHART_DOUBLES_vFreshTask(void) {
-  TEST_vServiceInit();
-  MAIN_vBindMailboxes();
-  H_DATABASE_vInit();
-  CHART_DOUBLES& d = CHART_DOUBLES_vInstall();
-  T_CHART_vResetForTest();
-  while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
-  return d;
-}
-
-void CHART_DOUBLES_vEndTask(void) {
-  T_CHART_vResetForTest();
-  CHART_DOUBLES_vUninstall();
-  while (void* p = L_MBOX_Receive(M_CHART)) H_MEMORY_vDumpMail(p);
 }

@@ -59,11 +59,6 @@ S32 CHART_DOUBLES_nPicturesDrawn(void);
 CHART_DOUBLES& CHART_DOUBLES_vInstall(void);
 CHART_DOUBLES& CHART_DOUBLES_Get(void);
 void CHART_DOUBLES_vUninstall(void);
-// The chart task as at its start, for tests that run its steps: the service layer and the data
-// store fresh, the task mailboxes bound, the doubles installed, the task's state and mailbox empty.
-// CHART_DOUBLES_vEndTask undoes it.
-CHART_DOUBLES& CHART_DOUBLES_vFreshTask(void);
-void CHART_DOUBLES_vEndTask(void);
 // How often a call was recorded.
 S32 CHART_DOUBLES_nCalls(const char* name);
 // How often a semaphore was signalled (the chart set-up ends with SEMA_CHART3D_SETUP).
