@@ -223,6 +223,37 @@ TEST_F(PpiDraw, MapsAreRebuiltOnlyWhenTheCentreOrWidthChange) {
   EXPECT_EQ(R().count("sema " + std::to_string(SEMA_VIEW_UPDATE)), 4);
 }
 
+// A frame rebuilds the 1600 colour rows once at most: for a new sample count, a reset or the
+// cursor's unlock, alone or together, and not at all when nothing asks for it.
+TEST_F(PpiDraw, AFrameRebuildsTheColourRowsOnceAtMost) {
+  s_bMSSDeployed = s_bMSSConnected = TRUE;
+  Surface s;
+  const WINDOW_SPECIFICATION full = Full(), lower = Full(400);
+  struct Case {
+    const char* name;
+    bool bReset, bLocked, bResize;
+    U32 recalculations;
+  } const cases[] = {
+      {"nothing asked", false, false, false, 0}, {"reset", true, false, false, 1},
+      {"unlock", false, true, false, 1},         {"new sample count", false, false, true, 1},
+      {"reset and resize", true, false, true, 1}, {"unlock and resize", false, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    WINDOW_SPECIFICATION w = full;
+    T_N_HISTORY_vDrawPPIDisplay(&s.bmp, &w);  // the sample count of the full pane settled
+    s_bPPIDisplayReset = c.bReset ? TRUE : FALSE;
+    s_bMSSDataLocked = c.bLocked ? TRUE : FALSE;
+    const U32 before = T_N_HISTORY_u32PPIRecalculations();
+    WINDOW_SPECIFICATION next = c.bResize ? lower : full;
+    T_N_HISTORY_vDrawPPIDisplay(&s.bmp, &next);
+    EXPECT_EQ(T_N_HISTORY_u32PPIRecalculations() - before, c.recalculations) << c.name;
+    EXPECT_FALSE(s_bPPIDisplayReset) << c.name;
+    EXPECT_FALSE(s_bMSSDataLocked) << c.name;
+    T_N_HISTORY_vDrawPPIDisplay(&s.bmp, &next);
+    EXPECT_EQ(T_N_HISTORY_u32PPIRecalculations() - before, c.recalculations) << c.name << ", the frame after";
+  }
+}
+
 TEST_F(PpiDraw, OutsideSectorsAreDimmedOrBlankByTheSetting) {
   BuildFull();
   s_MSSObject.s32SweepStart = 400;

@@ -280,16 +280,19 @@ void T_N_HISTORY_vPaintPPIMaps(BITMAP* pBitmap) {
 }
 
 void T_N_HISTORY_vDrawPPIDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec) {
-  if (s_bMSSDataLocked) {
+  // The descriptor first: when its sample count changes it rebuilds the colour rows itself, and
+  // a rebuild for an unlock or a reset before it would be thrown away at once (1600 rows each).
+  const BOOLEAN bUnlocked = s_bMSSDataLocked.load();
+  if (bUnlocked) {
     s_bMSSDataLocked = FALSE;
     s_bLockedPosValid = FALSE;
-    T_N_HISTORY_vRecalculateMSSData();
-  } else if (s_bPPIDisplayReset) {
-    T_N_HISTORY_vRecalculateMSSData();
   }
+  const U32 u32RecalculationsBefore = T_N_HISTORY_u32PPIRecalculations();
   L_MUTEX_LockWait(RES_S_INFO);
   vInitPPIDisplayDescriptor(psWindowSpec);
   L_MUTEX_Unlock(RES_S_INFO);
+  if ((bUnlocked || s_bPPIDisplayReset) && T_N_HISTORY_u32PPIRecalculations() == u32RecalculationsBefore)
+    T_N_HISTORY_vRecalculateMSSData();
 
   const PIXEL savedClip[4] = {pBitmap->s32ClipLeft, pBitmap->s32ClipTop, pBitmap->s32ClipRight,
                               pBitmap->s32ClipBottom};
