@@ -303,7 +303,7 @@ TEST_F(Accumulators, SectorStoreClearZeroesOnlyWrittenColumns) {
   struct {
     std::vector<U32> columns;
     U32 cleared;
-  } const cases[] = {{{}, 0}, {{7}, 1}, {{0, 1599, 800, 0}, 3}, {{5, 6, 7, 8, 9}, 5}};
+  } const cases[] = {{{}, 0}, {{7}, 1}, {{0, 1599, 800, 0}, 3}, {{20, 21, 22, 23, 24}, 5}};
   for (const auto& c : cases) {
     for (U32 column : c.columns)
       T_N_PROCESS_vRefreshMssLvsDataForDisplay(BEAM_SI_RIGHT, shown.data(), 0, 100, 100, column);
