@@ -380,9 +380,13 @@ void T_N_HISTORY_vRecalculateMSSData(void) {
       offset = static_cast<U32>(std::min<S64>(o, win.u32LowerSample));
       count = win.u32LowerSample - offset;
     }
-    T_N_PROCESS_vFetchMssLvsDataForDisplay(work, offset, count, PPI_ROW_SAMPLES, static_cast<U32>(b));
     memset(resampled, 0, sizeof(resampled));
-    S_FRESAMPLE_vFastResample(work, PPI_ROW_SAMPLES, PPI_ROW_SAMPLES, resampled, samples);
+    // A column no ping has reached reads as zeros and resamples to zeros: most of the turn
+    // after a clear, not worth a pass over the row each.
+    if (T_N_PROCESS_u32MssSamples(static_cast<U32>(b)) != 0) {
+      T_N_PROCESS_vFetchMssLvsDataForDisplay(work, offset, count, PPI_ROW_SAMPLES, static_cast<U32>(b));
+      S_FRESAMPLE_vFastResample(work, PPI_ROW_SAMPLES, PPI_ROW_SAMPLES, resampled, samples);
+    }
     if (filter != 0) {
       if (!s_bRecalcFilterCleared) {
         memset(s_au8RecalcFilter, 0, sizeof(s_au8RecalcFilter));
