@@ -151,7 +151,10 @@ TEST_F(PpiDraw, MapsHoldTheSectorAndRadiusOfEveryPixel) {
     WINDOW_LOCATION clip;
   } cases[] = {{511, 300, 289, 300, {0, 599, 1023, 0}},  {767, 300, 718, 729, {0, 599, 1023, 0}},
                {-200, 650, 1077, 1088, {0, 599, 1023, 0}}, {511, 300, 289, 300, {600, 450, 1023, 100}},
-               {100, 50, 40, 20, {0, 599, 1023, 0}},      {511, 78, 500, 511, {-10, 700, 2000, -5}}};
+               {100, 50, 40, 20, {0, 599, 1023, 0}},      {511, 78, 500, 511, {-10, 700, 2000, -5}},
+               // The centre beside the clip, left or right, near the diagonal or far past it.
+               {1300, 300, 1077, 1088, {0, 599, 1023, 0}}, {511, 300, 289, 300, {0, 599, 400, 0}},
+               {-500, 300, 1077, 1088, {0, 599, 1023, 0}}, {400, 20, 600, 611, {0, 599, 100, 0}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cx) + "," + std::to_string(c.cy) + " w " + std::to_string(c.width));
     s_PPIDisplayDescriptor.CenterX = c.cx;

@@ -137,14 +137,23 @@ void T_N_HISTORY_vBuildPPIMaps(const WINDOW_LOCATION& Clip) {
   // How far the clip reaches right and left of the centre column.
   const S64 rightReach = right - cx, leftReach = cx - left;
   const S64 reach = std::min<S64>({outer, std::max<S64>(rightReach, leftReach), PPI_ROW_SAMPLES + 1});
+  // With the centre beside the clip (a zoomed or isolated disc) the columns nearer the centre
+  // than the clip's edge are never painted: the walk starts at that edge, its radius and octant
+  // sector found there directly, instead of stepping across up to a thousand unseen columns.
+  const S64 first = std::max<S64>({0, static_cast<S64>(left) - cx, cx - static_cast<S64>(right)});
   for (S32 y = bottom; y <= top && left <= right; y++) {
     const S64 dy = static_cast<S64>(y) - cy, v = dy < 0 ? -dy : dy;
     if (v > outer) continue;
-    // u = 0 .. n - 1 lie inside the outer radius and within reach of the clip.
+    // u = first .. n - 1 lie inside the outer radius and within reach of the clip.
     S64 n = 0, a = 0, r = v;
-    for (S64 u = 0; u <= reach; u++) {
+    for (S64 u = first; u <= reach; u++) {
       const S64 r2 = u * u + v * v;
       if (r2 > outer2) break;
+      if (u == first && first > 0) {
+        r = static_cast<S64>(std::sqrt(static_cast<double>(r2)));
+        while (r * r > r2) r--;
+        a = u <= v ? 0 : 199;  // searched up, or down from the top past the diagonal
+      }
       while ((r + 1) * (r + 1) <= r2) r++;
       const BOOLEAN bNear = u <= v ? TRUE : FALSE;
       if (u == 0 || v == 0) {
