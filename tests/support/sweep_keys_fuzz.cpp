@@ -175,6 +175,14 @@ void SWEEP_KEYS_FUZZ_vInit(void) {
   G_ICON_vSetIconPalette(&gCOLOR_pcolColorTable[80]);
   // The history task's timers, which the pod starts and stops through the doubles.
   if (T_N_HISTORY_pTimer(HISTORY_TIMER_TRANSELECTION) == nullptr) T_N_HISTORY_vAllocateTimers();
+  // The pixel-to-sector maps follow from the pane, centre and width alone, and the frame rebuilds
+  // them whenever those change: kept from one input to the next, an input with the geometry of
+  // the last one does not walk the 1024 x 600 pane again.
+  T_N_HISTORY_vResetPPIDraw();
+  // The pod deployed and one frame of the full pane at start-up: the maps for it and the first
+  // touch of the screen and row buffers are paid here once, not by whichever input comes first.
+  static const uint8_t kFrame[] = {1, OP_NOTICE, 0 /* YMSS */, 2, 0, 0, 0};
+  SWEEP_KEYS_FUZZ_bRun(kFrame, sizeof(kFrame));
 }
 
 bool SWEEP_KEYS_FUZZ_bRun(const uint8_t* data, size_t size) {
@@ -182,7 +190,6 @@ bool SWEEP_KEYS_FUZZ_bRun(const uint8_t* data, size_t size) {
   T_N_HISTORY_vResetCopies();
   T_N_HISTORY_vResetPPI();
   T_N_HISTORY_vResetPPIPing();
-  T_N_HISTORY_vResetPPIDraw();
   T_N_HISTORY_vResetPod();
   T_N_HISTORY_vResetKeys();
   T_N_HISTORY_vResetSweepKeys();

@@ -24,6 +24,10 @@ namespace {
 typedef U8 PPI_COLUMN[PING_MAX_SAMPLES];
 PPI_COLUMN* s_pau8PPIData = nullptr;
 U32 s_u32PPISamples[MSS_SECTOR_COLUMNS];
+// Columns written since the last clear: the clear zeroes only these, so it neither walks the
+// whole store nor maps the pages of columns no ping has reached.
+BOOLEAN s_abPPIColumnWritten[MSS_SECTOR_COLUMNS];
+U32 s_u32PPIColumnsCleared = 0;
 
 // Called under RES_MSS.
 PPI_COLUMN* s_pPPIData() {
@@ -312,6 +316,7 @@ void T_N_PROCESS_vRefreshMssLvsDataForDisplay(BEAM Beam, U8* pu8DisplayDestinati
   if (store != nullptr) {
     std::memcpy(store[u32column], a->pu8LvsData, PING_MAX_SAMPLES);
     s_u32PPISamples[u32column] = n;
+    s_abPPIColumnWritten[u32column] = TRUE;
   }
   L_MUTEX_Unlock(RES_MSS);
 }
@@ -330,9 +335,23 @@ void T_N_PROCESS_vFetchMssLvsDataForDisplay(U8* pu8DisplayDestination, U32 u32In
 
 void T_N_PROCESS_vClearMssBuffer(void) {
   L_MUTEX_LockWait(RES_MSS);
-  // Nothing to zero before the first refresh.
-  if (s_pau8PPIData != nullptr) std::memset(s_pau8PPIData, 0, sizeof(PPI_COLUMN) * MSS_SECTOR_COLUMNS);
+  // Nothing to zero before the first refresh; after it, only the columns written since.
+  s_u32PPIColumnsCleared = 0;
+  if (s_pau8PPIData != nullptr)
+    for (U32 c = 0; c < MSS_SECTOR_COLUMNS; c++)
+      if (s_abPPIColumnWritten[c]) {
+        std::memset(s_pau8PPIData[c], 0, sizeof(PPI_COLUMN));
+        s_abPPIColumnWritten[c] = FALSE;
+        s_u32PPIColumnsCleared++;
+      }
   L_MUTEX_Unlock(RES_MSS);
+}
+
+U32 T_N_PROCESS_u32MssColumnsCleared(void) {
+  L_MUTEX_LockWait(RES_MSS);
+  const U32 n = s_u32PPIColumnsCleared;
+  L_MUTEX_Unlock(RES_MSS);
+  return n;
 }
 
 U32 T_N_PROCESS_u32MssSamples(U32 u32column) {

@@ -77,6 +77,8 @@ void T_N_PROCESS_vFetchMssLvsDataForDisplay(U8* pu8DisplayDestination, U32 u32In
                                             U32 u32SizeOfDestination, U32 u32column);
 // Zeroes every sector column; the sample counts stay.
 void T_N_PROCESS_vClearMssBuffer(void);
+// Columns the last clear zeroed: those written since the clear before it.
+U32 T_N_PROCESS_u32MssColumnsCleared(void);
 // Samples kept for a sector column (0 outside 0-1599).
 U32 T_N_PROCESS_u32MssSamples(U32 u32column);
 

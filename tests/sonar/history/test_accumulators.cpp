@@ -293,6 +293,30 @@ TEST_F(Accumulators, SectorStore) {
   EXPECT_EQ(fetched, std::vector<U8>(100, 0));
 }
 
+// The clear zeroes the columns written since the last one, not the whole 113 MB store: a clear
+// per frame or per fuzz input stays a few columns' work.
+TEST_F(Accumulators, SectorStoreClearZeroesOnlyWrittenColumns) {
+  std::vector<U8> ping(500, 42);
+  Place(BEAM_SI_RIGHT, &ping);
+  std::vector<U8> shown(100, 0);
+  T_N_PROCESS_vClearMssBuffer();
+  struct {
+    std::vector<U32> columns;
+    U32 cleared;
+  } const cases[] = {{{}, 0}, {{7}, 1}, {{0, 1599, 800, 0}, 3}, {{20, 21, 22, 23, 24}, 5}};
+  for (const auto& c : cases) {
+    for (U32 column : c.columns)
+      T_N_PROCESS_vRefreshMssLvsDataForDisplay(BEAM_SI_RIGHT, shown.data(), 0, 100, 100, column);
+    T_N_PROCESS_vClearMssBuffer();
+    EXPECT_EQ(T_N_PROCESS_u32MssColumnsCleared(), c.cleared) << c.columns.size() << " columns written";
+    for (U32 column : c.columns) {
+      std::vector<U8> fetched(100, 0xEE);
+      T_N_PROCESS_vFetchMssLvsDataForDisplay(fetched.data(), 0, 100, 100, column);
+      EXPECT_EQ(fetched, std::vector<U8>(100, 0)) << "column " << column;
+    }
+  }
+}
+
 TEST_F(Accumulators, BeamsColumnsAndCountsFromOutsideAreBounded) {
   std::vector<U8> ping(1000, 77);
   for (BEAM beam : {BEAM(5), BEAM(6), BEAM(255)}) {

@@ -151,7 +151,10 @@ TEST_F(PpiDraw, MapsHoldTheSectorAndRadiusOfEveryPixel) {
     WINDOW_LOCATION clip;
   } cases[] = {{511, 300, 289, 300, {0, 599, 1023, 0}},  {767, 300, 718, 729, {0, 599, 1023, 0}},
                {-200, 650, 1077, 1088, {0, 599, 1023, 0}}, {511, 300, 289, 300, {600, 450, 1023, 100}},
-               {100, 50, 40, 20, {0, 599, 1023, 0}},      {511, 78, 500, 511, {-10, 700, 2000, -5}}};
+               {100, 50, 40, 20, {0, 599, 1023, 0}},      {511, 78, 500, 511, {-10, 700, 2000, -5}},
+               // The centre beside the clip, left or right, near the diagonal or far past it.
+               {1300, 300, 1077, 1088, {0, 599, 1023, 0}}, {511, 300, 289, 300, {0, 599, 400, 0}},
+               {-500, 300, 1077, 1088, {0, 599, 1023, 0}}, {400, 20, 600, 611, {0, 599, 100, 0}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cx) + "," + std::to_string(c.cy) + " w " + std::to_string(c.width));
     s_PPIDisplayDescriptor.CenterX = c.cx;
@@ -221,6 +224,37 @@ TEST_F(PpiDraw, MapsAreRebuiltOnlyWhenTheCentreOrWidthChange) {
   T_N_HISTORY_vDrawPPIDisplay(&s.bmp, &w);
   EXPECT_EQ(T_N_HISTORY_u32PPIMapBuilds(), 2u);
   EXPECT_EQ(R().count("sema " + std::to_string(SEMA_VIEW_UPDATE)), 4);
+}
+
+// A frame rebuilds the 1600 colour rows once at most: for a new sample count, a reset or the
+// cursor's unlock, alone or together, and not at all when nothing asks for it.
+TEST_F(PpiDraw, AFrameRebuildsTheColourRowsOnceAtMost) {
+  s_bMSSDeployed = s_bMSSConnected = TRUE;
+  Surface s;
+  const WINDOW_SPECIFICATION full = Full(), lower = Full(400);
+  struct Case {
+    const char* name;
+    bool bReset, bLocked, bResize;
+    U32 recalculations;
+  } const cases[] = {
+      {"nothing asked", false, false, false, 0}, {"reset", true, false, false, 1},
+      {"unlock", false, true, false, 1},         {"new sample count", false, false, true, 1},
+      {"reset and resize", true, false, true, 1}, {"unlock and resize", false, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    WINDOW_SPECIFICATION w = full;
+    T_N_HISTORY_vDrawPPIDisplay(&s.bmp, &w);  // the sample count of the full pane settled
+    s_bPPIDisplayReset = c.bReset ? TRUE : FALSE;
+    s_bMSSDataLocked = c.bLocked ? TRUE : FALSE;
+    const U32 before = T_N_HISTORY_u32PPIRecalculations();
+    WINDOW_SPECIFICATION next = c.bResize ? lower : full;
+    T_N_HISTORY_vDrawPPIDisplay(&s.bmp, &next);
+    EXPECT_EQ(T_N_HISTORY_u32PPIRecalculations() - before, c.recalculations) << c.name;
+    EXPECT_FALSE(s_bPPIDisplayReset) << c.name;
+    EXPECT_FALSE(s_bMSSDataLocked) << c.name;
+    T_N_HISTORY_vDrawPPIDisplay(&s.bmp, &next);
+    EXPECT_EQ(T_N_HISTORY_u32PPIRecalculations() - before, c.recalculations) << c.name << ", the frame after";
+  }
 }
 
 TEST_F(PpiDraw, OutsideSectorsAreDimmedOrBlankByTheSetting) {

@@ -43,6 +43,9 @@ std::atomic<U32> s_u32PPIViewOffsetSaved{PPI_VIEW_FULL};
 std::atomic<U32> s_u32TempPPIViewOffset{PPI_VIEW_FULL};
 std::atomic<BOOLEAN> s_bSweepTerrainMode{FALSE};
 std::atomic<BOOLEAN> s_bPPIDisplayReset{FALSE};
+namespace {
+std::atomic<U32> s_u32Recalculations{0};
+}  // namespace
 std::atomic<BOOLEAN> s_bClearMSSBuffer{FALSE};
 std::atomic<BOOLEAN> s_bQuickSweepLeftEdgeSet{FALSE};
 std::atomic<S32> s_s32QuickSweepLeftEdge{-1600};
@@ -249,6 +252,7 @@ void T_N_HISTORY_vResetPPI(void) {
   s_bSweepTerrainMode = FALSE;
   s_bPPIDisplayReset = FALSE;
   s_bClearMSSBuffer = FALSE;
+  s_u32Recalculations = 0;
   s_bQuickSweepLeftEdgeSet = FALSE;
   s_s32QuickSweepLeftEdge = -1600;
   s_u32SweepscanColor = 0;
@@ -345,9 +349,12 @@ void vInitPPIDisplayDescriptor(WINDOW_SPECIFICATION* psWindowSpec) {
   }
 }
 
+U32 T_N_HISTORY_u32PPIRecalculations(void) { return s_u32Recalculations; }
+
 void T_N_HISTORY_vRecalculateMSSData(void) {
   if (!s_bMSSDeployed || !s_bMSSConnected) return;
   s_bPPIDisplayReset = FALSE;
+  s_u32Recalculations++;
   // The window's samples are set by the column adder under RES_S_INFO, which comes before
   // RES_MSS: a caller holding RES_MSS holds RES_S_INFO too.
   L_MUTEX_LockWait(RES_S_INFO);
@@ -373,9 +380,13 @@ void T_N_HISTORY_vRecalculateMSSData(void) {
       offset = static_cast<U32>(std::min<S64>(o, win.u32LowerSample));
       count = win.u32LowerSample - offset;
     }
-    T_N_PROCESS_vFetchMssLvsDataForDisplay(work, offset, count, PPI_ROW_SAMPLES, static_cast<U32>(b));
     memset(resampled, 0, sizeof(resampled));
-    S_FRESAMPLE_vFastResample(work, PPI_ROW_SAMPLES, PPI_ROW_SAMPLES, resampled, samples);
+    // A column no ping has reached reads as zeros and resamples to zeros: most of the turn
+    // after a clear, not worth a pass over the row each.
+    if (T_N_PROCESS_u32MssSamples(static_cast<U32>(b)) != 0) {
+      T_N_PROCESS_vFetchMssLvsDataForDisplay(work, offset, count, PPI_ROW_SAMPLES, static_cast<U32>(b));
+      S_FRESAMPLE_vFastResample(work, PPI_ROW_SAMPLES, PPI_ROW_SAMPLES, resampled, samples);
+    }
     if (filter != 0) {
       if (!s_bRecalcFilterCleared) {
         memset(s_au8RecalcFilter, 0, sizeof(s_au8RecalcFilter));

@@ -133,6 +133,8 @@ void vInitPPIDisplayDescriptor(WINDOW_SPECIFICATION* psWindowSpec);
 // Rebuilds all 1600 colour rows from the stored 360 returns (deployed and connected only).
 // Takes RES_S_INFO, then RES_MSS: a caller holding RES_MSS takes RES_S_INFO before it.
 void T_N_HISTORY_vRecalculateMSSData(void);
+// How many times the colour rows were rebuilt since the last reset (tests and the benchmark).
+U32 T_N_HISTORY_u32PPIRecalculations(void);
 // One radial line at a bearing; LineColor entry 35 is the moving line.
 void T_N_HISTORY_vDrawPPISweepLine(BITMAP* pBitmap, S32 SweepPosition, COLOR LineColor);
 // Whether a bearing lies inside the active sector.

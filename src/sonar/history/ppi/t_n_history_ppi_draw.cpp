@@ -137,14 +137,23 @@ void T_N_HISTORY_vBuildPPIMaps(const WINDOW_LOCATION& Clip) {
   // How far the clip reaches right and left of the centre column.
   const S64 rightReach = right - cx, leftReach = cx - left;
   const S64 reach = std::min<S64>({outer, std::max<S64>(rightReach, leftReach), PPI_ROW_SAMPLES + 1});
+  // With the centre beside the clip (a zoomed or isolated disc) the columns nearer the centre
+  // than the clip's edge are never painted: the walk starts at that edge, its radius and octant
+  // sector found there directly, instead of stepping across up to a thousand unseen columns.
+  const S64 first = std::max<S64>({0, static_cast<S64>(left) - cx, cx - static_cast<S64>(right)});
   for (S32 y = bottom; y <= top && left <= right; y++) {
     const S64 dy = static_cast<S64>(y) - cy, v = dy < 0 ? -dy : dy;
     if (v > outer) continue;
-    // u = 0 .. n - 1 lie inside the outer radius and within reach of the clip.
+    // u = first .. n - 1 lie inside the outer radius and within reach of the clip.
     S64 n = 0, a = 0, r = v;
-    for (S64 u = 0; u <= reach; u++) {
+    for (S64 u = first; u <= reach; u++) {
       const S64 r2 = u * u + v * v;
       if (r2 > outer2) break;
+      if (u == first && first > 0) {
+        r = static_cast<S64>(std::sqrt(static_cast<double>(r2)));
+        while (r * r > r2) r--;
+        a = u <= v ? 0 : 199;  // searched up, or down from the top past the diagonal
+      }
       while ((r + 1) * (r + 1) <= r2) r++;
       const BOOLEAN bNear = u <= v ? TRUE : FALSE;
       if (u == 0 || v == 0) {
@@ -280,16 +289,19 @@ void T_N_HISTORY_vPaintPPIMaps(BITMAP* pBitmap) {
 }
 
 void T_N_HISTORY_vDrawPPIDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec) {
-  if (s_bMSSDataLocked) {
+  // The descriptor first: when its sample count changes it rebuilds the colour rows itself, and
+  // a rebuild for an unlock or a reset before it would be thrown away at once (1600 rows each).
+  const BOOLEAN bUnlocked = s_bMSSDataLocked.load();
+  if (bUnlocked) {
     s_bMSSDataLocked = FALSE;
     s_bLockedPosValid = FALSE;
-    T_N_HISTORY_vRecalculateMSSData();
-  } else if (s_bPPIDisplayReset) {
-    T_N_HISTORY_vRecalculateMSSData();
   }
+  const U32 u32RecalculationsBefore = T_N_HISTORY_u32PPIRecalculations();
   L_MUTEX_LockWait(RES_S_INFO);
   vInitPPIDisplayDescriptor(psWindowSpec);
   L_MUTEX_Unlock(RES_S_INFO);
+  if ((bUnlocked || s_bPPIDisplayReset) && T_N_HISTORY_u32PPIRecalculations() == u32RecalculationsBefore)
+    T_N_HISTORY_vRecalculateMSSData();
 
   const PIXEL savedClip[4] = {pBitmap->s32ClipLeft, pBitmap->s32ClipTop, pBitmap->s32ClipRight,
                               pBitmap->s32ClipBottom};
