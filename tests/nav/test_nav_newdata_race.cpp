@@ -25,6 +25,8 @@ MESSAGE_NEW_DATA s_Notice(const char (&id)[5], DB_DATA_TYPE value) {
 
 TEST(NavNewDataRace, TheViewTaskDrawsFromTheCopiesTheNavigationTaskWrites) {
   NAV_TASK_DOUBLES_vFresh(3);
+  // What the start fetched from the kept settings, before the first notice.
+  const T_NAV_NEWDATA_COPIES start = T_NAV_NEWDATA_Copies();
   constexpr int ROUNDS = 10000;
   std::atomic<bool> drawing{true};
   std::atomic<int> notices{0};
@@ -46,8 +48,11 @@ TEST(NavNewDataRace, TheViewTaskDrawsFromTheCopiesTheNavigationTaskWrites) {
   for (int r = 0; r < ROUNDS || (notices.load(std::memory_order_relaxed) < 100 && std::chrono::steady_clock::now() < deadline);
        r++) {
     const T_NAV_NEWDATA_COPIES c = T_NAV_NEWDATA_Copies();
-    if (c.u32SMXTransparency != 70 && c.u32SMXTransparency != 40 && c.u32SMXTransparency != 0) odd++;
-    if (c.fSFWaterLevelOffset != 1.5f && c.fSFWaterLevelOffset != -2.0f && c.fSFWaterLevelOffset != 0.0f) odd++;
+    if (c.u32SMXTransparency != 70 && c.u32SMXTransparency != 40 && c.u32SMXTransparency != start.u32SMXTransparency)
+      odd++;
+    if (c.fSFWaterLevelOffset != 1.5f && c.fSFWaterLevelOffset != -2.0f &&
+        c.fSFWaterLevelOffset != start.fSFWaterLevelOffset)
+      odd++;
     flags += T_NAV_NEWDATA_bTakeSettingUpdated() ? 1 : 0;
   }
   drawing.store(false);
