@@ -4,6 +4,8 @@
 // the bit-plane limit and allocation failures; and hand-written code-blocks after every pass, pinned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -416,6 +418,102 @@ TEST(Jp2Ebcot, EveryPassOfHandWrittenBlocksAsPinned) {
     }
     // All passes give the values back.
     EXPECT_EQ(pin.after.back(), pin.values) << pin.name;
+  }
+}
+
+// Two code-blocks decoded together (JP2_EBCOT_Decode_Blocks_Together, as the band buffers
+// decode the code-blocks of a row) leave each work area and result exactly as the code-block
+// decoded alone: code-blocks of different sizes, lengths, passes and styles, one ending early
+// (fewer passes, or its bytes cut), one raw in the bypass passes while the other is not, in
+// both orders.
+struct TogetherSide {
+  const char* name;
+  U32 width, height;
+  U8 style;
+  U32 seed;
+  U32 kind;
+  S32 passes;     // passes read; -1 all that were coded
+  U32 byteShare;  // percent of the coded bytes delivered (100 all)
+};
+
+// The work area's bytes a decode of side uses, after decoding it through decode.
+template <typename Decode>
+std::vector<U8> WorkAfter(TEST_JP2_BlockRig& rig, Decode decode) {
+  std::fill(rig.work.begin(), rig.work.end(), 0xA5C3E1F7u);
+  decode();
+  const U8* bytes = reinterpret_cast<const U8*>(rig.work.data());
+  return std::vector<U8>(bytes, bytes + JP2_EBCOT_Work_Area_Bytes(rig.width, rig.height));
+}
+
+TEST(Jp2Ebcot, BlocksDecodedTogetherEqualEachAlone) {
+  const TogetherSide plain{"plain 16x16", 16, 16, 0, 1, 0, -1, 100};
+  const TogetherSide causalCut{"vertically causal 33x10, 5 passes", 33, 10, TEST_JP2_STYLE_VCAUSAL, 2, 1, 5, 100};
+  const TogetherSide segsym{"segmentation symbols 7x5", 7, 5, TEST_JP2_STYLE_SEGSYM, 3, 2, -1, 100};
+  const TogetherSide large{"plain 64x64", 64, 64, 0, 4, 2, -1, 100};
+  const TogetherSide bytesCut{"segmentation symbols and causal 40x23, 60 % of its bytes", 40, 23,
+                              TEST_JP2_STYLE_SEGSYM | TEST_JP2_STYLE_VCAUSAL, 5, 0, -1, 60};
+  const TogetherSide bypass{"bypass 16x12", 16, 12, TEST_JP2_STYLE_BYPASS, 6, 1, -1, 100};
+  const TogetherSide resetTermall{"reset and termination 9x9", 9, 9, TEST_JP2_STYLE_RESET | TEST_JP2_STYLE_TERMALL, 7,
+                                  0, -1, 100};
+  const TogetherSide bypassTermall{"bypass and termination 1x9, 11 passes", 1, 9,
+                                   TEST_JP2_STYLE_BYPASS | TEST_JP2_STYLE_TERMALL, 8, 2, 11, 100};
+  const TogetherSide one{"one pass 5x3", 5, 3, TEST_JP2_STYLE_SEGSYM, 9, 0, 1, 100};
+  const TogetherSide none{"no pass 8x8", 8, 8, 0, 10, 1, 0, 100};
+  const struct {
+    TogetherSide a, b;
+  } pairs[] = {
+      {plain, causalCut}, {segsym, large},       {bytesCut, causalCut}, {bypass, segsym},
+      {bypass, plain},    {resetTermall, large}, {bypassTermall, large}, {one, bytesCut},
+      {none, large},      {causalCut, causalCut},
+  };
+  for (const auto& pair : pairs) {
+    for (bool swapped : {false, true}) {
+      const TogetherSide* sides[2] = {&pair.a, &pair.b};
+      if (swapped) std::swap(sides[0], sides[1]);
+      std::string name = std::string(sides[0]->name) + " with " + sides[1]->name;
+      std::vector<std::unique_ptr<Trip>> trips;
+      std::vector<U8> alone[2];
+      std::vector<S32> values[2];
+      int aloneResult[2];
+      for (U32 i = 0; i < 2; i++) {
+        const TogetherSide& side = *sides[i];
+        TEST_JP2_BlockSpec spec = Spec(side.width, side.height, side.style, Values(side.width, side.height, side.seed),
+                                       side.kind);
+        values[i] = spec.values;
+        trips.push_back(std::make_unique<Trip>(spec));
+        Trip& trip = *trips.back();
+        U32 passes = side.passes < 0 ? trip.coded.passes : static_cast<U32>(side.passes);
+        ASSERT_LE(passes, trip.coded.passes) << name;
+        U32 bytes = static_cast<U32>(trip.coded.bytes.size() * side.byteShare / 100);
+        trip.block.SetRecords(passes, trip.coded.planes, trip.coded.segments, {bytes});
+        alone[i] = WorkAfter(trip.block, [&] { aloneResult[i] = trip.block.Decode(Slot(side.kind)); });
+        EXPECT_EQ(aloneResult[i], 0) << name;
+      }
+      JP2_EBCOT_Job jobs[2];
+      for (U32 i = 0; i < 2; i++) {
+        TEST_JP2_BlockRig& rig = trips[i]->block;
+        JP2_Image* image = rig.rig.Image();
+        jobs[i] = {image,      &rig.Component(),      &rig.Band(),       0, JP2_Image_Zero_Coding_Table(image, Slot(sides[i]->kind)),
+                   rig.rig.Tile(0).num_layers, rig.rig.handle->memory, rig.rig.handle->cache, rig.work.data()};
+      }
+      int results[2] = {-1, -1};
+      // Both work areas are filled before the decode that writes them.
+      std::fill(trips[0]->block.work.begin(), trips[0]->block.work.end(), 0xA5C3E1F7u);
+      std::vector<U8> together[2];
+      together[1] = WorkAfter(trips[1]->block, [&] { JP2_EBCOT_Decode_Blocks_Together(jobs, results); });
+      const U8* first = reinterpret_cast<const U8*>(trips[0]->block.work.data());
+      together[0].assign(first, first + alone[0].size());
+      for (U32 i = 0; i < 2; i++) {
+        EXPECT_EQ(results[i], aloneResult[i]) << name << ", code-block " << i;
+        EXPECT_TRUE(together[i] == alone[i]) << name << ", code-block " << i << ": the work area differs";
+      }
+      // A code-block given all its passes and bytes is back at its values.
+      for (U32 i = 0; i < 2; i++) {
+        if (sides[i]->passes < 0 && sides[i]->byteShare == 100) {
+          EXPECT_EQ(trips[i]->block.Values(), values[i]) << name << ", code-block " << i;
+        }
+      }
+    }
   }
 }
 

@@ -100,17 +100,64 @@ JP2_AVX2_VERSIONS void s_copyShort(JP2_Band_Buffer* b, void* work, U32 w, U32 h,
   }
 }
 
+// A code-block of the row to decode and copy: where it lies, its columns inside the line (skip
+// to skip + n - 1) and the line's column the first of them lands at.
+struct s_Pending {
+  JP2_Band* band;
+  U32 block;
+  U64 precinct;
+  U32 w, h, skip, n, column;
+};
+
+// Copies a decoded code-block out of the work area into the row buffer.
+void s_copyOut(JP2_Band_Buffer* b, const s_Pending& pending, void* work) {
+  b->fill_column = pending.column;
+  if (b->sample_bytes == 2)
+    s_copyShort(b, work, pending.w, pending.h, pending.skip, pending.n);
+  else
+    s_copy(b, work, pending.w, pending.h, pending.skip, pending.n);
+}
+
+// Decodes the pending code-blocks (one or two) and copies them out, in their order: two
+// together in the two work areas where the tile has the second one. The first error ends it.
+int s_decodePending(JP2_Band_Buffer* b, JP2_Decomp* d, const s_Pending* pending, U32 count) {
+  JP2_Image* image = d->image;
+  JP2_Resolution* res = b->resolution;
+  int results[2] = {JP2_OK, JP2_OK};
+  void* work[2] = {image->ebcot_buffer[0], image->ebcot_buffer[2]};
+  bool together = count == 2 && work[1] != nullptr;
+  if (together) {
+    JP2_EBCOT_Job jobs[2];
+    for (U32 i = 0; i < 2; i++)
+      jobs[i] = {image,           b->component, pending[i].band, pending[i].block, b->zc_table, b->tile->num_layers,
+                 d->memory,       d->cache,     work[i]};
+    JP2_EBCOT_Decode_Blocks_Together(jobs, results);
+  }
+  for (U32 i = 0; i < count; i++) {
+    const s_Pending& p = pending[i];
+    if (!together)
+      results[i] = JP2_EBCOT_Decode_Block(image, b->component, p.band, p.block, b->zc_table, b->tile->num_layers,
+                                          d->memory, d->cache);
+    if (results[i] != JP2_OK) return results[i];
+    d->counts.code_blocks++;
+    if (res->precincts[p.precinct].blocks_decoded++ == 0) d->counts.precincts++;
+    s_copyOut(b, p, together ? work[i] : work[0]);
+  }
+  return JP2_OK;
+}
+
 // Fills the row buffer with code-block row block_row of precinct row precinct_row, moving on
 // to the first code-block row of the next precinct row while a row has no code-block of
 // non-zero size; when none is left the band is exhausted and delivers null lines from here on.
 // Of a code-block that meets the window, its columns inside the line land at their own column
-// less line_left.
+// less line_left. The code-blocks to decode are taken two at a time, decoded together.
 int s_fillRow(JP2_Band_Buffer* b, JP2_Decomp* d) {
   JP2_Resolution* res = b->resolution;
-  JP2_Image* image = d->image;
   for (;;) {
     b->row_zeroed = 0;
     bool met = false;
+    s_Pending pending[2];
+    U32 waiting = 0;
     for (U32 px = 0; px < res->nprec_w; px++) {
       U64 p = static_cast<U64>(b->precinct_row) * res->nprec_w + px;
       JP2_Band* band = s_band(b, p);
@@ -132,29 +179,30 @@ int s_fillRow(JP2_Band_Buffer* b, JP2_Decomp* d) {
             met = true;
             continue;
           }
-          b->fill_column = from - b->line_left;
+          U32 column = from - b->line_left;
           if (JP2_Block_Array_Get_Passes_Read(band->blocks, i) == 0) {
+            // Clears from here to the line's end: the code-blocks still waiting lie to the left.
             if (!b->row_zeroed) {
-              s_zero(b, h, b->fill_column);
+              s_zero(b, h, column);
               b->row_zeroed = 1;
             }
           } else {
             s_scaleSteps(band, b->factor);
-            int result = JP2_EBCOT_Decode_Block(image, b->component, band, i, b->zc_table, b->tile->num_layers,
-                                                d->memory, d->cache);
-            if (result != JP2_OK) return result;
-            d->counts.code_blocks++;
-            if (res->precincts[p].blocks_decoded++ == 0) d->counts.precincts++;
-            U32 n = static_cast<U32>(to - from);
-            if (b->sample_bytes == 2)
-              s_copyShort(b, image->ebcot_buffer[0], w, h, from - x, n);
-            else
-              s_copy(b, image->ebcot_buffer[0], w, h, from - x, n);
+            pending[waiting++] = {band, i, p, w, h, from - x, static_cast<U32>(to - from), column};
+            if (waiting == 2) {
+              int result = s_decodePending(b, d, pending, waiting);
+              if (result != JP2_OK) return result;
+              waiting = 0;
+            }
           }
         }
         b->row_height = h;
         met = true;
       }
+    }
+    if (waiting != 0) {
+      int result = s_decodePending(b, d, pending, waiting);
+      if (result != JP2_OK) return result;
     }
     if (met) {
       b->row_done = 1;

@@ -94,5 +94,6 @@ U32 JP2_Band_Buffer_Get_Line_Width(const JP2_Band_Buffer* buffer);
 // below the band, or the band has no code-block of non-zero size. The line stays valid until
 // the next call. 0, or the code-block decoder's error (the line is then not delivered). The
 // decoder's image work area (ebcot_buffer) must hold a work area for the band's largest
-// code-block.
+// code-block; where it has a second one (ebcot_buffer[2]), the code-blocks of a row are decoded
+// two at a time.
 int JP2_Band_Buffer_Get_Next_Line(JP2_Band_Buffer* buffer, JP2_Decomp* decomp, void** line);

@@ -163,20 +163,50 @@ template <int R, bool CAUSAL>
   if (coder.Decide(pass.zc[state & JP2_EBCOT_NEIGHBOURS])) s_becomeSignificant<R, CAUSAL>(s, c, coder, pass);
 }
 
+// A pass over one code-block is a walk: Step() codes the next column of the walk, More() tells
+// whether one is left, Finish() hands the registers back to the decoder. A code-block's pass
+// walks alone (s_walk); two code-blocks' passes of one kind walk together (s_walkTogether),
+// a column of one and then a column of the other, so that the processor runs the two decoders'
+// serial chains of decisions side by side.
+template <typename Walk>
+[[gnu::always_inline]] inline void s_walk(Walk& walk) {
+  while (walk.More()) walk.Step();
+}
+template <typename WalkA, typename WalkB>
+[[gnu::always_inline]] inline void s_walkTogether(WalkA& a, WalkB& b) {
+  while (a.More() && b.More()) {
+    a.Step();
+    b.Step();
+  }
+  s_walk(a);
+  s_walk(b);
+}
+
 template <bool CAUSAL>
-[[gnu::always_inline]] inline void s_cleanupPass(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
-  s_Arithmetic coder(decoder);
-  s_Pass pass(context);
-  U16* const states = context->states;
-  const s_CoefficientOf coefficientOf(states, context->coefficients);
-  U16* const end = s_walkEnd(context);
-  for (U16* cell = states; cell != end; cell += JP2_EBCOT_CELL_SAMPLES) {
-    s_opaque(cell);
+struct s_CleanupWalk {
+  s_Arithmetic coder;
+  s_Pass pass;
+  s_CoefficientOf coefficientOf;
+  U16* next;
+  U16* end;
+
+  s_CleanupWalk(const JP2_EBCOT_Pass_Context* context, const JP2_MQ_Decoder* decoder)
+      : coder(decoder),
+        pass(context),
+        coefficientOf(context->states, context->coefficients),
+        next(context->states),
+        end(s_walkEnd(context)) {}
+  bool More() const { return next != end; }
+  void Finish(JP2_MQ_Decoder* decoder) const { coder.Store(decoder); }
+  [[gnu::always_inline]] void Step() {
+    s_opaque(next);
+    U16* cell = next;
+    next += JP2_EBCOT_CELL_SAMPLES;
     U64 column = s_column(cell);
     // Run-length mode: four samples of the code-block without a significant neighbour.
     // (The coefficient pointer is taken only where a sample is coded.)
     if ((column & s_four(JP2_EBCOT_NEIGHBOURS | JP2_EBCOT_OUTSIDE)) == 0) {
-      if (!coder.Decide(JP2_MQ_CONTEXT_RUN)) continue;
+      if (!coder.Decide(JP2_MQ_CONTEXT_RUN)) return;
       U32* c = coefficientOf(cell);
       U32 row = coder.Decide(JP2_MQ_CONTEXT_UNIFORM) << 1;
       row |= coder.Decide(JP2_MQ_CONTEXT_UNIFORM);
@@ -200,7 +230,7 @@ template <bool CAUSAL>
           s_becomeSignificant<3, CAUSAL>(cell + 3, c + 3, coder, pass);
           break;
       }
-      continue;
+      return;
     }
     // A column whose four samples are each coded already, significant or outside has
     // nothing to code: only the coded marks go.
@@ -210,7 +240,7 @@ template <bool CAUSAL>
     if (((passed + s_four(0x7F00)) & s_four(0x8000)) == s_four(0x8000)) {
       column &= ~s_four(JP2_EBCOT_VISITED);
       std::memcpy(cell, &column, sizeof column);
-      continue;
+      return;
     }
     U32* c = coefficientOf(cell);
     s_cleanupRow<0, CAUSAL>(cell, c, coder, pass);
@@ -218,7 +248,13 @@ template <bool CAUSAL>
     s_cleanupRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
     s_cleanupRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
   }
-  coder.Store(decoder);
+};
+
+template <bool CAUSAL>
+[[gnu::always_inline]] inline void s_cleanupPass(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
+  s_CleanupWalk<CAUSAL> walk(context, decoder);
+  s_walk(walk);
+  walk.Finish(decoder);
 }
 
 JP2_X86_64_V3_VERSIONS void s_cleanupPassCausal(JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder) {
@@ -239,13 +275,24 @@ template <int R, bool CAUSAL, typename Coder>
 }
 
 template <bool CAUSAL, typename Coder>
-[[gnu::always_inline]] inline void s_significancePass(const JP2_EBCOT_Pass_Context* context, Coder& coder) {
-  s_Pass pass(context);
-  U16* const states = context->states;
-  const s_CoefficientOf coefficientOf(states, context->coefficients);
-  U16* const end = s_walkEnd(context);
-  for (U16* cell = states; cell != end; cell += JP2_EBCOT_CELL_SAMPLES) {
-    s_opaque(cell);
+struct s_SignificanceWalk {
+  Coder& coder;
+  s_Pass pass;
+  s_CoefficientOf coefficientOf;
+  U16* next;
+  U16* end;
+
+  s_SignificanceWalk(const JP2_EBCOT_Pass_Context* context, Coder& coder)
+      : coder(coder),
+        pass(context),
+        coefficientOf(context->states, context->coefficients),
+        next(context->states),
+        end(s_walkEnd(context)) {}
+  bool More() const { return next != end; }
+  [[gnu::always_inline]] void Step() {
+    s_opaque(next);
+    U16* cell = next;
+    next += JP2_EBCOT_CELL_SAMPLES;
     U32* c = coefficientOf(cell);
     U64 column = s_column(cell);
     // Nothing to code unless some sample has a significant neighbour while neither
@@ -253,12 +300,18 @@ template <bool CAUSAL, typename Coder>
     // neighbour bits in this test.
     U64 blocked = column & s_four(JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE);
     U64 open = ~((blocked >> 9) | (blocked >> 11)) & s_four(1);  // bit 0 of each open row
-    if ((column & (open * JP2_EBCOT_NEIGHBOURS)) == 0) continue;
+    if ((column & (open * JP2_EBCOT_NEIGHBOURS)) == 0) return;
     s_significanceRow<0, CAUSAL>(cell, c, coder, pass);
     s_significanceRow<1, CAUSAL>(cell + 1, c + 1, coder, pass);
     s_significanceRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
     s_significanceRow<3, CAUSAL>(cell + 3, c + 3, coder, pass);
   }
+};
+
+template <bool CAUSAL, typename Coder>
+[[gnu::always_inline]] inline void s_significancePass(const JP2_EBCOT_Pass_Context* context, Coder& coder) {
+  s_SignificanceWalk<CAUSAL, Coder> walk(context, coder);
+  s_walk(walk);
 }
 
 // Magnitude refinement, one row: a sample significant before this bit-plane gets bit p
@@ -368,30 +421,50 @@ struct s_RefineContexts {
   *c = coefficient | half;
 }
 
-JP2_X86_64_V3_VERSIONS void s_refinementPassArithmetic(const JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder,
-                                                S32 plane) {
-  s_Arithmetic coder(decoder);
-  U32 bit = 1u << plane;
-  U32 half = context->half;
-  s_RefineContexts k{coder.contexts[s_CONTEXT_REFINE_FIRST_ALONE], coder.contexts[s_CONTEXT_REFINE_FIRST],
-                     coder.contexts[s_CONTEXT_REFINE_AGAIN]};
-  U16* const states = context->states;
-  const s_CoefficientOf coefficientOf(states, context->coefficients);
-  U16* const end = s_walkEnd(context);
-  for (U16* cell = states; cell != end; cell += JP2_EBCOT_CELL_SAMPLES) {
-    s_opaque(cell);
+struct s_RefinementWalk {
+  s_Arithmetic coder;
+  s_RefineContexts k;
+  U32 bit;
+  U32 half;
+  s_CoefficientOf coefficientOf;
+  U16* next;
+  U16* end;
+
+  s_RefinementWalk(const JP2_EBCOT_Pass_Context* context, const JP2_MQ_Decoder* decoder, S32 plane)
+      : coder(decoder),
+        k{coder.contexts[s_CONTEXT_REFINE_FIRST_ALONE], coder.contexts[s_CONTEXT_REFINE_FIRST],
+          coder.contexts[s_CONTEXT_REFINE_AGAIN]},
+        bit(1u << plane),
+        half(context->half),
+        coefficientOf(context->states, context->coefficients),
+        next(context->states),
+        end(s_walkEnd(context)) {}
+  bool More() const { return next != end; }
+  [[gnu::always_inline]] void Step() {
+    s_opaque(next);
+    U16* cell = next;
+    next += JP2_EBCOT_CELL_SAMPLES;
     U32* c = coefficientOf(cell);
     U64 column = s_column(cell);
-    if (((column & s_four(JP2_EBCOT_SIGNIFICANT)) & ~(column << 1)) == 0) continue;
+    if (((column & s_four(JP2_EBCOT_SIGNIFICANT)) & ~(column << 1)) == 0) return;
     s_refineRowArithmetic(cell, c, coder, k, bit, half);
     s_refineRowArithmetic(cell + 1, c + 1, coder, k, bit, half);
     s_refineRowArithmetic(cell + 2, c + 2, coder, k, bit, half);
     s_refineRowArithmetic(cell + 3, c + 3, coder, k, bit, half);
   }
-  coder.contexts[s_CONTEXT_REFINE_FIRST_ALONE] = k.alone;
-  coder.contexts[s_CONTEXT_REFINE_FIRST] = k.first;
-  coder.contexts[s_CONTEXT_REFINE_AGAIN] = k.again;
-  coder.Store(decoder);
+  void Finish(JP2_MQ_Decoder* decoder) const {
+    coder.contexts[s_CONTEXT_REFINE_FIRST_ALONE] = k.alone;
+    coder.contexts[s_CONTEXT_REFINE_FIRST] = k.first;
+    coder.contexts[s_CONTEXT_REFINE_AGAIN] = k.again;
+    coder.Store(decoder);
+  }
+};
+
+JP2_X86_64_V3_VERSIONS void s_refinementPassArithmetic(const JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder,
+                                                       S32 plane) {
+  s_RefinementWalk walk(context, decoder, plane);
+  s_walk(walk);
+  walk.Finish(decoder);
 }
 
 // The passes of a code-block from the first bit-plane down; returns the bit-plane of the last
@@ -435,6 +508,244 @@ JP2_X86_64_V3_VERSIONS void s_refinementPassArithmetic(const JP2_EBCOT_Pass_Cont
     s_endPass(component, image, decoder, false);
     passes -= 2;
     if (passes <= 0 || *left < 0) return plane;
+  }
+}
+
+// The passes of two code-blocks walking together (the roots of both builds, like the passes of
+// one code-block above); causal tells per code-block whether it uses the vertically causal context.
+template <bool CAUSAL_A, bool CAUSAL_B>
+[[gnu::always_inline]] inline void s_cleanupTogether(JP2_EBCOT_Pass_Context* const context[2],
+                                                     JP2_MQ_Decoder* const decoder[2]) {
+  s_CleanupWalk<CAUSAL_A> a(context[0], decoder[0]);
+  s_CleanupWalk<CAUSAL_B> b(context[1], decoder[1]);
+  s_walkTogether(a, b);
+  a.Finish(decoder[0]);
+  b.Finish(decoder[1]);
+}
+
+JP2_X86_64_V3_VERSIONS void s_cleanupPassesTogether(JP2_EBCOT_Pass_Context* const context[2],
+                                                    JP2_MQ_Decoder* const decoder[2], const bool causal[2]) {
+  if (causal[0]) {
+    if (causal[1])
+      s_cleanupTogether<true, true>(context, decoder);
+    else
+      s_cleanupTogether<true, false>(context, decoder);
+  } else if (causal[1]) {
+    s_cleanupTogether<false, true>(context, decoder);
+  } else {
+    s_cleanupTogether<false, false>(context, decoder);
+  }
+}
+
+template <bool CAUSAL_A, bool CAUSAL_B>
+[[gnu::always_inline]] inline void s_significanceTogether(JP2_EBCOT_Pass_Context* const context[2],
+                                                          JP2_MQ_Decoder* const decoder[2]) {
+  s_Arithmetic coderA(decoder[0]);
+  s_Arithmetic coderB(decoder[1]);
+  s_SignificanceWalk<CAUSAL_A, s_Arithmetic> a(context[0], coderA);
+  s_SignificanceWalk<CAUSAL_B, s_Arithmetic> b(context[1], coderB);
+  s_walkTogether(a, b);
+  coderA.Store(decoder[0]);
+  coderB.Store(decoder[1]);
+}
+
+JP2_X86_64_V3_VERSIONS void s_significancePassesTogether(JP2_EBCOT_Pass_Context* const context[2],
+                                                         JP2_MQ_Decoder* const decoder[2], const bool causal[2]) {
+  if (causal[0]) {
+    if (causal[1])
+      s_significanceTogether<true, true>(context, decoder);
+    else
+      s_significanceTogether<true, false>(context, decoder);
+  } else if (causal[1]) {
+    s_significanceTogether<false, true>(context, decoder);
+  } else {
+    s_significanceTogether<false, false>(context, decoder);
+  }
+}
+
+JP2_X86_64_V3_VERSIONS void s_significancePassAlone(const JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder,
+                                                    bool causal) {
+  s_Arithmetic coder(decoder);
+  if (causal)
+    s_significancePass<true>(context, coder);
+  else
+    s_significancePass<false>(context, coder);
+  coder.Store(decoder);
+}
+
+JP2_X86_64_V3_VERSIONS void s_refinementPassesTogether(JP2_EBCOT_Pass_Context* const context[2],
+                                                       JP2_MQ_Decoder* const decoder[2], const S32 plane[2]) {
+  s_RefinementWalk a(context[0], decoder[0], plane[0]);
+  s_RefinementWalk b(context[1], decoder[1], plane[1]);
+  s_walkTogether(a, b);
+  a.Finish(decoder[0]);
+  b.Finish(decoder[1]);
+}
+
+// One code-block on its way through the decoder: what its set-up made, and where its passes
+// stand.
+struct s_Block {
+  U8* code = nullptr;
+  JP2_MQ_Decoder mq;
+  const JP2_MQ_State* contexts[JP2_MQ_NUM_CONTEXTS];
+  JP2_EBCOT_Pass_Context pass{};
+  JP2_MQ_Segment_Cursor cursor;
+  S64 left = 0;
+  S64 first = -1;
+  S32 passes = 0;
+  S32 lastPlane = -1;
+  U32 width = 0, height = 0;
+  bool started = false;  // set up: dequantised and released at the end
+  bool decoding = false;  // passes still to decode
+};
+
+// Sets up the code-block of job: its code buffer, decoder and pass context on its cleared work
+// area. 0 (started tells whether the block has anything to dequantise), or the error.
+int s_start(const JP2_EBCOT_Job& job, s_Block& b) {
+  JP2_Block_Array* blocks = job.band->blocks;
+  if (blocks == nullptr || job.work == nullptr) return JP2_ERR_INTERNAL;
+  U32 x0 = 0, y0 = 0;
+  JP2_Block_Array_Get_Position(blocks, job.block, &x0, &y0, &b.width, &b.height);
+  if (b.width == 0 || b.height == 0) return JP2_OK;
+  // The first bit-plane: the coded bit-planes counted from the band's magnitude bits plus the
+  // region-of-interest shift. Bit 31 of a coefficient word is its sign, so a magnitude
+  // cannot reach bit-plane 31.
+  // num_bitplanes is negative for a background code-block under a region-of-interest shift.
+  b.first = static_cast<S64>(job.component->roi_shift) - 1 + static_cast<S32>(job.band->num_bitplanes[job.block]);
+  if (b.first > JP2_EBCOT_MAX_PLANE) return JP2_ERR_CODESTREAM;
+  b.passes = static_cast<S32>(JP2_Block_Array_Get_Passes_Read(blocks, job.block));
+
+  U32 bytesRead = 0;
+  int result =
+      _JP2_EBCOT_Decode_Alloc_Code_Buffer(blocks, job.block, job.memory, job.cache, job.layers, &b.code, &bytesRead);
+  if (result != JP2_OK) return result;
+  b.started = true;
+  JP2_MQ_Decoder_Start(&b.mq, b.contexts, job.image->mq_states, b.code);
+  b.left = bytesRead;
+  b.cursor.next = JP2_Block_Array_Get_Segment_Length_Array(blocks, job.block);
+  b.cursor.end = b.cursor.next + blocks->max_segments;
+  if (!job.component->bypass && !job.component->termall) JP2_MQ_Decoder_Init_J(&b.mq, &b.cursor, &b.left);
+
+  s_prepareWorkArea(job.work, b.width, b.height);
+  U64 first_sample = JP2_EBCOT_Index(b.width, 0, 0);
+  JP2_EBCOT_Pass_Context* context = &b.pass;
+  context->width = b.width;
+  context->height = b.height;
+  context->zc_table = job.zc_table;
+  context->sign_table = reinterpret_cast<const U32*>(job.image->context_tables[JP2_SIGN_TABLE]);
+  context->coefficients = JP2_EBCOT_Coefficients(job.work) + first_sample;
+  context->states = JP2_EBCOT_States(job.work, b.width, b.height) + first_sample;
+  context->stripe_step = static_cast<U32>(JP2_EBCOT_Stripe_Samples(b.width));
+  context->stripes = (b.height + 3) / 4;
+  if (b.first >= 0) {
+    context->half = (1u << b.first) >> 1;
+    context->significance = (1u << b.first) | context->half;
+  }
+  b.decoding = b.first >= 0 && b.passes > 0 && b.left >= 0;
+  return JP2_OK;
+}
+
+// Dequantises the decoded code-block of job in place and releases its code buffer.
+int s_finish(const JP2_EBCOT_Job& job, s_Block& b) {
+  int result = JP2_Dequant_Block(job.band, b.width, b.height, b.pass.coefficients, job.component->transform == 0 ? 1 : 0,
+                                 job.component->roi_shift, job.component->wide_arith ? 0 : 1, b.lastPlane == 0 ? 1 : 0);
+  int released = JP2_Memory_Free(job.memory, &b.code);
+  return result != JP2_OK ? result : released;
+}
+
+// The passes of the code-blocks of jobs (one or two) in step: each clean-up, significance and
+// refinement pass of one code-block beside the same pass of the other (walking together where
+// both are arithmetic-coded), until each has decoded its passes. The same passes, segments and
+// ends as s_decodePasses takes for one code-block.
+void s_decodePassesInStep(const JP2_EBCOT_Job* jobs, s_Block* blocks, U32 count) {
+  JP2_EBCOT_Pass_Context* context[2] = {};
+  JP2_MQ_Decoder* decoder[2] = {};
+  bool causal[2] = {};
+  S32 plane[2] = {};
+  for (U32 i = 0; i < count; i++) {
+    context[i] = &blocks[i].pass;
+    decoder[i] = &blocks[i].mq;
+    causal[i] = jobs[i].component->vcausal != 0;
+    plane[i] = static_cast<S32>(blocks[i].first);
+  }
+  auto open = [&](U32 i, U32 pass) {
+    return s_openSegments(jobs[i].component, decoder[i], &blocks[i].cursor, pass, &blocks[i].left);
+  };
+  auto end = [&](U32 i, bool cleanup) { s_endPass(jobs[i].component, jobs[i].image, decoder[i], cleanup); };
+  auto decoding = [&](U32 i) { return i < count && blocks[i].decoding; };
+  for (U32 k = 0; decoding(0) || decoding(1); k += 3) {
+    for (U32 i = 0; i < count; i++) {
+      if (decoding(i)) open(i, k);
+    }
+    if (decoding(0) && decoding(1)) {
+      s_cleanupPassesTogether(context, decoder, causal);
+    } else {
+      U32 i = decoding(0) ? 0 : 1;
+      if (causal[i])
+        s_cleanupPassCausal(context[i], decoder[i]);
+      else
+        s_cleanupPassPlain(context[i], decoder[i]);
+    }
+    for (U32 i = 0; i < count; i++) {
+      s_Block& b = blocks[i];
+      if (!b.decoding) continue;
+      end(i, true);
+      b.lastPlane = plane[i];
+      if (b.left < 0) {
+        b.decoding = false;
+        continue;
+      }
+      b.passes -= 1;
+      plane[i] -= 1;
+      context[i]->half >>= 1;
+      context[i]->significance >>= 1;
+      if (b.passes <= 0 || plane[i] < 0) b.decoding = false;
+    }
+
+    bool raw[2] = {};
+    for (U32 i = 0; i < count; i++) {
+      if (decoding(i)) raw[i] = open(i, k + 1);
+    }
+    if (decoding(0) && decoding(1) && !raw[0] && !raw[1]) {
+      s_significancePassesTogether(context, decoder, causal);
+    } else {
+      for (U32 i = 0; i < count; i++) {
+        if (!decoding(i)) continue;
+        if (raw[i])
+          JP2_EBCOT_Decoder_Significance_C_Raw(context[i], &decoder[i]->ct, &decoder[i]->position, causal[i]);
+        else
+          s_significancePassAlone(context[i], decoder[i], causal[i]);
+      }
+    }
+    for (U32 i = 0; i < count; i++) {
+      s_Block& b = blocks[i];
+      if (!b.decoding) continue;
+      end(i, false);
+      b.lastPlane = plane[i];
+      if (b.passes == 1 || b.left < 0) b.decoding = false;
+    }
+
+    for (U32 i = 0; i < count; i++) {
+      if (decoding(i)) raw[i] = open(i, k + 2);
+    }
+    if (decoding(0) && decoding(1) && !raw[0] && !raw[1]) {
+      s_refinementPassesTogether(context, decoder, plane);
+    } else {
+      for (U32 i = 0; i < count; i++) {
+        if (!decoding(i)) continue;
+        if (raw[i])
+          JP2_EBCOT_Decoder_Refinement_C_Raw(context[i], &decoder[i]->ct, &decoder[i]->position, plane[i]);
+        else
+          s_refinementPassArithmetic(context[i], decoder[i], plane[i]);
+      }
+    }
+    for (U32 i = 0; i < count; i++) {
+      s_Block& b = blocks[i];
+      if (!b.decoding) continue;
+      end(i, false);
+      b.passes -= 2;
+      if (b.passes <= 0 || b.left < 0) b.decoding = false;
+    }
   }
 }
 
@@ -502,61 +813,21 @@ int _JP2_EBCOT_Decode_Alloc_Code_Buffer(JP2_Block_Array* blocks, U32 block, JP2_
 }
 
 JP2_X86_64_V3_VERSIONS int JP2_EBCOT_Decode_Block(JP2_Image* image, JP2_Component* component, JP2_Band* band, U32 block,
-                                           const U8* zc_table, U32 layers, JP2_Memory* memory, JP2_Cache* cache) {
-  JP2_Block_Array* blocks = band->blocks;
-  void* work = image->ebcot_buffer[0];
-  if (blocks == nullptr || work == nullptr) return JP2_ERR_INTERNAL;
-  U32 x0 = 0, y0 = 0, width = 0, height = 0;
-  JP2_Block_Array_Get_Position(blocks, block, &x0, &y0, &width, &height);
-  if (width == 0 || height == 0) return JP2_OK;
-  // The first bit-plane: the coded bit-planes counted from the band's magnitude bits plus the
-  // region-of-interest shift. Bit 31 of a coefficient word is its sign, so a magnitude
-  // cannot reach bit-plane 31.
-  // num_bitplanes is negative for a background code-block under a region-of-interest shift.
-  S64 first = static_cast<S64>(component->roi_shift) - 1 + static_cast<S32>(band->num_bitplanes[block]);
-  if (first > JP2_EBCOT_MAX_PLANE) return JP2_ERR_CODESTREAM;
-  S32 passes = static_cast<S32>(JP2_Block_Array_Get_Passes_Read(blocks, block));
+                                                  const U8* zc_table, U32 layers, JP2_Memory* memory, JP2_Cache* cache) {
+  JP2_EBCOT_Job job{image, component, band, block, zc_table, layers, memory, cache, image->ebcot_buffer[0]};
+  s_Block b;
+  int result = s_start(job, b);
+  if (!b.started) return result;
+  if (b.decoding)
+    b.lastPlane = s_decodePasses(image, component, &b.pass, &b.mq, &b.cursor, &b.left, static_cast<S32>(b.first), b.passes);
+  return s_finish(job, b);
+}
 
-  U8* code = nullptr;
-  U32 bytesRead = 0;
-  int result = _JP2_EBCOT_Decode_Alloc_Code_Buffer(blocks, block, memory, cache, layers, &code, &bytesRead);
-  if (result != JP2_OK) return result;
-  // The decoder and the pass context live on the stack for the one code-block.
-  JP2_MQ_Decoder mq;
-  const JP2_MQ_State* contexts[JP2_MQ_NUM_CONTEXTS];
-  JP2_MQ_Decoder_Start(&mq, contexts, image->mq_states, code);
-  JP2_MQ_Decoder* decoder = &mq;
-  JP2_EBCOT_Pass_Context pass{};
-  JP2_EBCOT_Pass_Context* context = &pass;
-
-  S64 left = bytesRead;
-  JP2_MQ_Segment_Cursor cursor;
-  cursor.next = JP2_Block_Array_Get_Segment_Length_Array(blocks, block);
-  cursor.end = cursor.next + blocks->max_segments;
-  if (!component->bypass && !component->termall) JP2_MQ_Decoder_Init_J(decoder, &cursor, &left);
-
-  s_prepareWorkArea(work, width, height);
-  U64 first_sample = JP2_EBCOT_Index(width, 0, 0);
-  context->width = width;
-  context->height = height;
-  context->zc_table = zc_table;
-  context->sign_table = reinterpret_cast<const U32*>(image->context_tables[JP2_SIGN_TABLE]);
-  context->coefficients = JP2_EBCOT_Coefficients(work) + first_sample;
-  context->states = JP2_EBCOT_States(work, width, height) + first_sample;
-  context->stripe_step = static_cast<U32>(JP2_EBCOT_Stripe_Samples(width));
-  context->stripes = (height + 3) / 4;
-  if (first >= 0) {
-    context->half = (1u << first) >> 1;
-    context->significance = (1u << first) | context->half;
+void JP2_EBCOT_Decode_Blocks_Together(const JP2_EBCOT_Job jobs[2], int results[2]) {
+  s_Block blocks[2];
+  for (U32 i = 0; i < 2; i++) results[i] = s_start(jobs[i], blocks[i]);
+  s_decodePassesInStep(jobs, blocks, 2);
+  for (U32 i = 0; i < 2; i++) {
+    if (blocks[i].started) results[i] = s_finish(jobs[i], blocks[i]);
   }
-
-  S32 lastPlane = -1;
-  if (first >= 0 && passes > 0 && left >= 0) {
-    lastPlane = s_decodePasses(image, component, context, decoder, &cursor, &left, static_cast<S32>(first), passes);
-  }
-  result = JP2_Dequant_Block(band, width, height, context->coefficients, component->transform == 0 ? 1 : 0,
-                             component->roi_shift, component->wide_arith ? 0 : 1, lastPlane == 0 ? 1 : 0);
-
-  int released = JP2_Memory_Free(memory, &code);
-  return result != JP2_OK ? result : released;
 }

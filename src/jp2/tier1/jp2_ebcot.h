@@ -88,6 +88,27 @@ struct JP2_EBCOT_Pass_Context {
 int JP2_EBCOT_Decode_Block(JP2_Image* image, JP2_Component* component, JP2_Band* band, U32 block,
                            const U8* zc_table, U32 layers, JP2_Memory* memory, JP2_Cache* cache);
 
+// One code-block to decode: what JP2_EBCOT_Decode_Block takes, and the work area it is decoded
+// into.
+struct JP2_EBCOT_Job {
+  JP2_Image* image;
+  JP2_Component* component;
+  JP2_Band* band;
+  U32 block;
+  const U8* zc_table;
+  U32 layers;
+  JP2_Memory* memory;
+  JP2_Cache* cache;
+  void* work;
+};
+
+// Decodes two code-blocks, each into its own work area, with their passes interleaved: each
+// pass of one beside the same pass of the other, the columns of the two arithmetic-coded walks
+// in turn, so that the two decoders' chains of decisions overlap in the processor. Each ends
+// exactly as JP2_EBCOT_Decode_Block would end it alone (results[i] its result), whatever the
+// other's length, passes or code-block style.
+void JP2_EBCOT_Decode_Blocks_Together(const JP2_EBCOT_Job jobs[2], int results[2]);
+
 // The passes that are not carried out inside JP2_EBCOT_Decode_Block: magnitude refinement
 // with the arithmetic decoder, and the raw significance and refinement passes of the
 // arithmetic-coding bypass, which read their bits through the decoder's CT and position.

@@ -126,7 +126,7 @@ struct JP2_Image {
   U32 saved_ppm[4];
   JP2_Tile* tiles;
   U8* context_tables[4];  // tier-1 zero-coding and sign tables, by JP2_ZC_TABLE_* and JP2_SIGN_TABLE
-  void* ebcot_buffer[3];  // tier-1 work area of the tile being decoded: its start, start + 4 bytes, second half
+  void* ebcot_buffer[3];  // tier-1 work areas of the tile being decoded: the first's start, start + 4 bytes, the second's start (null: one area)
   JP2_MQ_State mq_states[JP2_MQ_NUM_ENTRIES];  // the MQ decoder's state table
   U32 is_jp2_file;
   JP2_TLM_Marker_Array* tlm_markers;

@@ -90,16 +90,17 @@ int JP2_Tile_Allocate_Band_Buffers(JP2_Tile* tiles, JP2_Memory* memory, JP2_Imag
     }
   }
   if (result == JP2_OK) {
+    // Two work areas: the band buffers decode the code-blocks of a row two at a time.
     U64 bytes = image->num_components == 0 ? 128 : JP2_EBCOT_Work_Area_Bytes(widest, tallest);
-    void* work = JP2_Memory_Alloc(memory, bytes);
+    void* work = JP2_Memory_Alloc(memory, 2 * bytes);
     if (work == nullptr) {
       result = JP2_ERR_MEMORY;
     } else {
-      std::memset(work, 0, bytes);
+      std::memset(work, 0, 2 * bytes);
       owner.work_buffer = work;
       image->ebcot_buffer[0] = work;
       image->ebcot_buffer[1] = static_cast<U8*>(work) + 4;
-      image->ebcot_buffer[2] = static_cast<U8*>(work) + bytes / 2;
+      image->ebcot_buffer[2] = static_cast<U8*>(work) + bytes;
     }
   }
   if (result != JP2_OK) JP2_Tile_Free_Band_Buffers(tiles, memory, image, tile);

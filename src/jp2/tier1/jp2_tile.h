@@ -25,9 +25,9 @@ int JP2_Tile_Free_Resolution_to_Block_Arrays(JP2_Tile* tiles, JP2_Memory* memory
 // The band buffers of tile: for every tile-component, every band of resolutions
 // min(levels_to_decode, num_levels) down to 0, each with the accumulated factor of its
 // resolution (1.0 at the highest, times K for each dimension in which the resolution above
-// has two samples or more); then the tier-1 work area for the largest code-block they report,
-// cleared, kept in the tile's work_buffer and the image's ebcot_buffer (its start, start + 4
-// bytes, and its second half). The image's decode region must be set. 0, or -1 with nothing
+// has two samples or more); then two tier-1 work areas for the largest code-block they report,
+// cleared, in one block kept in the tile's work_buffer and the image's ebcot_buffer (the first
+// area's start, start + 4 bytes, and the second area's start). The image's decode region must be set. 0, or -1 with nothing
 // left allocated.
 int JP2_Tile_Allocate_Band_Buffers(JP2_Tile* tiles, JP2_Memory* memory, JP2_Image* image, U32 tile);
 // Deletes every band buffer of the tile and frees the work area. 0 or the first error; the
