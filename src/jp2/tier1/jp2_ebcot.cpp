@@ -30,14 +30,16 @@ constexpr U32 s_CONTEXT_REFINE_FIRST = 16;
 constexpr U32 s_CONTEXT_REFINE_AGAIN = 17;
 
 // The arithmetic decoder's registers, held in locals for the length of a pass.
-struct s_Arithmetic {
+template <bool FILL_OUT_OF_LINE>
+struct s_ArithmeticOf {
+  static constexpr bool kFillOutOfLine = FILL_OUT_OF_LINE;
   U32 a;
   U64 c;
   U32 ct;
   U8* position;
   const JP2_MQ_State** contexts;
 
-  explicit s_Arithmetic(const JP2_MQ_Decoder* decoder)
+  explicit s_ArithmeticOf(const JP2_MQ_Decoder* decoder)
       : a(decoder->a), c(decoder->c), ct(decoder->ct), position(decoder->position), contexts(decoder->contexts) {}
   void Store(JP2_MQ_Decoder* decoder) const {
     decoder->a = a;
@@ -45,7 +47,7 @@ struct s_Arithmetic {
     decoder->ct = ct;
     decoder->position = position;
   }
-  [[gnu::always_inline]] U32 Decide(U32 context) { return JP2_MQ_Decode(contexts + context, a, c, ct, position); }
+  [[gnu::always_inline]] U32 Decide(U32 context) { return JP2_MQ_Decode<FILL_OUT_OF_LINE>(contexts + context, a, c, ct, position); }
   // The sign of a sample whose neighbourhood is state: a decision in the sign context,
   // flipped when the table says so.
   [[gnu::always_inline]] U32 Sign(U32 state, const U32* sign_table) {
@@ -53,6 +55,9 @@ struct s_Arithmetic {
     return Decide(entry & 0xFF) ^ (entry >> 31);
   }
 };
+// One code-block's decoder, and each of two decoders whose walks go together.
+using s_Arithmetic = s_ArithmeticOf<false>;
+using s_ArithmeticTogether = s_ArithmeticOf<true>;
 
 // The raw bit reader of the bypass: every decision and every sign is one bit.
 struct s_Raw {
@@ -153,8 +158,8 @@ template <int R, bool CAUSAL, typename Coder>
 
 // Clean-up pass, one row by the normal rule: samples coded in the significance pass, already
 // significant or outside the code-block are passed over (and lose the coded mark).
-template <int R, bool CAUSAL>
-[[gnu::always_inline]] inline void s_cleanupRow(U16* s, U32* c, s_Arithmetic& coder, const s_Pass& pass) {
+template <int R, bool CAUSAL, typename Coder>
+[[gnu::always_inline]] inline void s_cleanupRow(U16* s, U32* c, Coder& coder, const s_Pass& pass) {
   U32 state = *s;
   if (state & (JP2_EBCOT_VISITED | JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE)) {
     *s = static_cast<U16>(state & ~JP2_EBCOT_VISITED);
@@ -182,9 +187,9 @@ template <typename WalkA, typename WalkB>
   s_walk(b);
 }
 
-template <bool CAUSAL>
+template <bool CAUSAL, typename Coder = s_Arithmetic>
 struct s_CleanupWalk {
-  s_Arithmetic coder;
+  Coder coder;
   s_Pass pass;
   s_CoefficientOf coefficientOf;
   U16* next;
@@ -402,27 +407,29 @@ struct s_RefineContexts {
   const JP2_MQ_State* again;  // refined before
 };
 
-[[gnu::always_inline]] inline void s_refineRowArithmetic(U16* s, U32* c, s_Arithmetic& coder, s_RefineContexts& k,
+template <typename Coder>
+[[gnu::always_inline]] inline void s_refineRowArithmetic(U16* s, U32* c, Coder& coder, s_RefineContexts& k,
                                                          U32 bit, U32 half) {
   U32 state = *s;
   if ((state & (JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_VISITED)) != JP2_EBCOT_SIGNIFICANT) return;
   U32 decision;
   if (state & JP2_EBCOT_REFINED) {
-    decision = JP2_MQ_Decode(&k.again, coder.a, coder.c, coder.ct, coder.position);
+    decision = JP2_MQ_Decode<Coder::kFillOutOfLine>(&k.again, coder.a, coder.c, coder.ct, coder.position);
   } else {
     *s = static_cast<U16>(state | JP2_EBCOT_REFINED);
     if (state & JP2_EBCOT_NEIGHBOURS)
-      decision = JP2_MQ_Decode(&k.first, coder.a, coder.c, coder.ct, coder.position);
+      decision = JP2_MQ_Decode<Coder::kFillOutOfLine>(&k.first, coder.a, coder.c, coder.ct, coder.position);
     else
-      decision = JP2_MQ_Decode(&k.alone, coder.a, coder.c, coder.ct, coder.position);
+      decision = JP2_MQ_Decode<Coder::kFillOutOfLine>(&k.alone, coder.a, coder.c, coder.ct, coder.position);
   }
   U32 coefficient = *c;
   if (!decision) coefficient &= ~bit;
   *c = coefficient | half;
 }
 
+template <typename Coder = s_Arithmetic>
 struct s_RefinementWalk {
-  s_Arithmetic coder;
+  Coder coder;
   s_RefineContexts k;
   U32 bit;
   U32 half;
@@ -462,7 +469,7 @@ struct s_RefinementWalk {
 
 JP2_X86_64_V3_VERSIONS void s_refinementPassArithmetic(const JP2_EBCOT_Pass_Context* context, JP2_MQ_Decoder* decoder,
                                                        S32 plane) {
-  s_RefinementWalk walk(context, decoder, plane);
+  s_RefinementWalk<> walk(context, decoder, plane);
   s_walk(walk);
   walk.Finish(decoder);
 }
@@ -516,8 +523,8 @@ JP2_X86_64_V3_VERSIONS void s_refinementPassArithmetic(const JP2_EBCOT_Pass_Cont
 template <bool CAUSAL_A, bool CAUSAL_B>
 [[gnu::always_inline]] inline void s_cleanupTogether(JP2_EBCOT_Pass_Context* const context[2],
                                                      JP2_MQ_Decoder* const decoder[2]) {
-  s_CleanupWalk<CAUSAL_A> a(context[0], decoder[0]);
-  s_CleanupWalk<CAUSAL_B> b(context[1], decoder[1]);
+  s_CleanupWalk<CAUSAL_A, s_ArithmeticTogether> a(context[0], decoder[0]);
+  s_CleanupWalk<CAUSAL_B, s_ArithmeticTogether> b(context[1], decoder[1]);
   s_walkTogether(a, b);
   a.Finish(decoder[0]);
   b.Finish(decoder[1]);
@@ -540,10 +547,10 @@ JP2_X86_64_V3_VERSIONS void s_cleanupPassesTogether(JP2_EBCOT_Pass_Context* cons
 template <bool CAUSAL_A, bool CAUSAL_B>
 [[gnu::always_inline]] inline void s_significanceTogether(JP2_EBCOT_Pass_Context* const context[2],
                                                           JP2_MQ_Decoder* const decoder[2]) {
-  s_Arithmetic coderA(decoder[0]);
-  s_Arithmetic coderB(decoder[1]);
-  s_SignificanceWalk<CAUSAL_A, s_Arithmetic> a(context[0], coderA);
-  s_SignificanceWalk<CAUSAL_B, s_Arithmetic> b(context[1], coderB);
+  s_ArithmeticTogether coderA(decoder[0]);
+  s_ArithmeticTogether coderB(decoder[1]);
+  s_SignificanceWalk<CAUSAL_A, s_ArithmeticTogether> a(context[0], coderA);
+  s_SignificanceWalk<CAUSAL_B, s_ArithmeticTogether> b(context[1], coderB);
   s_walkTogether(a, b);
   coderA.Store(decoder[0]);
   coderB.Store(decoder[1]);
@@ -575,8 +582,8 @@ JP2_X86_64_V3_VERSIONS void s_significancePassAlone(const JP2_EBCOT_Pass_Context
 
 JP2_X86_64_V3_VERSIONS void s_refinementPassesTogether(JP2_EBCOT_Pass_Context* const context[2],
                                                        JP2_MQ_Decoder* const decoder[2], const S32 plane[2]) {
-  s_RefinementWalk a(context[0], decoder[0], plane[0]);
-  s_RefinementWalk b(context[1], decoder[1], plane[1]);
+  s_RefinementWalk<s_ArithmeticTogether> a(context[0], decoder[0], plane[0]);
+  s_RefinementWalk<s_ArithmeticTogether> b(context[1], decoder[1], plane[1]);
   s_walkTogether(a, b);
   a.Finish(decoder[0]);
   b.Finish(decoder[1]);

@@ -55,6 +55,11 @@ U8* s_cut(JP2_MQ_Decoder* decoder, JP2_MQ_Segment_Cursor* cursor, S64* bytes_lef
 
 }  // namespace
 
+[[gnu::noinline]] JP2_MQ_Input JP2_MQ_Fill_Out_Of_Line(U64 c, U32 ct, U8* position) {
+  JP2_MQ_Fill(c, ct, position);
+  return {c, ct, position};
+}
+
 int JP2_MQ_Build_States_Look_Up_Table(JP2_MQ_State* table) {
   for (U32 i = 0; i < JP2_MQ_NUM_STATES; i++) {
     for (U32 mps = 0; mps < 2; mps++) {

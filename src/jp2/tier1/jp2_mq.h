@@ -114,9 +114,19 @@ inline void JP2_MQ_Fill(U64& c, U32& ct, U8*& position) {
   }
 }
 
+// JP2_MQ_Fill on values, out of line: the decisions of code that holds two decoders' registers
+// take their bytes in through it, which keeps that code small.
+struct JP2_MQ_Input {
+  U64 c;
+  U32 ct;
+  U8* position;
+};
+JP2_MQ_Input JP2_MQ_Fill_Out_Of_Line(U64 c, U32 ct, U8* position);
+
 // One decision with the context *context, on registers held by the caller (the passes keep
 // them in locals). The renormalisation shifts A left until its top bit is set, in one step
 // from its leading zeros, taking in bytes when C has fewer bits left below its upper half.
+template <bool FILL_OUT_OF_LINE = false>
 [[gnu::always_inline]] inline U32 JP2_MQ_Decode(const JP2_MQ_State** context, U32& a, U64& c, U32& ct, U8*& position) {
   const JP2_MQ_State* entry = *context;
   U32 qe = entry->qe;
@@ -141,7 +151,16 @@ inline void JP2_MQ_Fill(U64& c, U32& ct, U8*& position) {
   U32 decision = entry->mps ^ static_cast<U32>(lps);
   *context = lps ? entry->nlps : entry->nmps;
   U32 shift = static_cast<U32>(__builtin_clz(a));
-  if (ct < shift) JP2_MQ_Fill(c, ct, position);
+  if (ct < shift) {
+    if constexpr (FILL_OUT_OF_LINE) {
+      JP2_MQ_Input input = JP2_MQ_Fill_Out_Of_Line(c, ct, position);
+      c = input.c;
+      ct = input.ct;
+      position = input.position;
+    } else {
+      JP2_MQ_Fill(c, ct, position);
+    }
+  }
   a <<= shift;
   c <<= shift;
   ct -= shift;
