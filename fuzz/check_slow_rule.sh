@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks scripts/fuzz's rule for slow inputs on fuzz_slow_probe (an input spins as many
-# milliseconds as it says): a committed input slower than 1 s fails the run, naming the target,
-# the input and its time; so does one found by an earlier run; inputs within the limit pass and
-# the slowest is reported. scripts/test runs it after the fuzz build.
+# milliseconds of CPU time as it says, or sleeps them when it starts with "s"): a committed input
+# taking more than 1 s of CPU time fails the run, naming the target, the input and its time; so
+# does one found by an earlier run; inputs within the limit pass and the slowest is reported; an
+# input that only waits (as a busy machine makes a fast input wait) passes. scripts/test runs it
+# after the fuzz build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,12 +49,14 @@ check() {
 check "inputs within the limit pass, the slowest named" pass \
   'fuzz_slow_probe: 3 inputs, slowest .*/ms300 in [0-9]+ ms' 0 300 -- 20
 check "a committed input slower than 1 s fails with its name and time" fail \
-  'fuzz_slow_probe: FAILED: input .*/corpus/fuzz_slow_probe/ms1300 took [0-9]{4,} ms \(more than 1000 ms\)' 0 1300 20
+  'fuzz_slow_probe: FAILED: input .*/corpus/fuzz_slow_probe/ms1300 took [0-9]{4,} ms of CPU time \(more than 1000 ms\)' 0 1300 20
 check "an input found before, slower than 1 s, fails as well" fail \
   'fuzz_slow_probe: FAILED: input .*/found/fuzz_slow_probe/ms1200 took [0-9]{4,} ms' 0 -- 1200
+check "an input that waits 1.5 s but spends no CPU time passes" pass \
+  'fuzz_slow_probe: 2 inputs, slowest .*/ms(20|s1500) in [0-9]{1,3} ms of CPU time' 20 s1500
 
 if [ "$failures" -ne 0 ]; then
-  echo "check_slow_rule: $failures of 3 cases wrong"
+  echo "check_slow_rule: $failures of 4 cases wrong"
   exit 1
 fi
-echo "check_slow_rule: all 3 cases right"
+echo "check_slow_rule: all 4 cases right"

@@ -167,6 +167,12 @@ bool SONAR_SWEEP_FUZZ_bRun(const uint8_t* data, size_t size) {
   w.drawWindowType = SPLIT_FULL_WINDOW;
   w.drawWindow = {0, 599, 1023, 0};
   TEST_PPI_RECORD& r = TEST_PPIRecord();
+  // A frame draws the whole 1024 x 600 pane (tens of milliseconds in the fuzzing build) while an
+  // op is one byte: unbounded, one input of frame bytes asks for seconds of drawing and checks
+  // nothing more than its first few frames do. The frames past this count are skipped; the pings
+  // and notices around them still run.
+  constexpr int kFramesPerInput = 3;
+  int frames = 0;
   size_t i = 0;
   bool ok = true;
   while (i < size && ok) {
@@ -197,7 +203,8 @@ bool SONAR_SWEEP_FUZZ_bRun(const uint8_t* data, size_t size) {
       m.dbValue = DB_VALUE_U32(value);
       m.bValid = TRUE;
       T_N_HISTORY_vPodNewData(&m);
-    } else {
+    } else if (frames < kFramesPerInput) {
+      frames++;
       T_N_HISTORY_vDrawPPIDisplay(&bmp, &w);
       ok = s_PPIDisplayDescriptor.u32MaxSamples <= PPI_ROW_SAMPLES && s_PPIDisplayDescriptor.u32Width <= PPI_MAX_WIDTH;
     }
