@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "jp2/tier1/jp2_band.h"
 #include "jp2/tier1/jp2_block_array.h"
@@ -18,6 +19,30 @@
 
 namespace {
 
+// Branch-free variants of the passes, each measured slower than the plain code on this machine
+// and kept here only for the record (off by default; -DBF_SIG=1 and so on to build one):
+// BF_SIG / BF_CLEANUP: the sign of a coded sample decided on copies of the registers and kept by
+// selection, the neighbours told with masked values, in the significance / clean-up pass;
+// BM_CLEANUP: the clean-up rows to code taken from a bit mask of the column, the run
+// interruption's 4-way switch included; BF_REFINE: the refinement context chosen and written back
+// by selection.
+#ifndef BF_CLEANUP
+#define BF_CLEANUP 0
+#endif
+#ifndef BF_SIG
+#define BF_SIG 0
+#endif
+constexpr bool s_BF_CLEANUP = BF_CLEANUP;
+constexpr bool s_BF_SIG = BF_SIG;
+#ifndef BM_CLEANUP
+#define BM_CLEANUP 0
+#endif
+constexpr bool s_BM_CLEANUP = BM_CLEANUP;
+#ifndef BF_REFINE
+#define BF_REFINE 0
+#endif
+constexpr bool s_BF_REFINE = BF_REFINE;
+
 // The passes are built twice on x86-64 with GCC: once for any such processor and once for the
 // x86-64-v3 level (BMI1, BMI2, LZCNT, AVX2), whose shifts by a register count (the MQ
 // renormalisation's) are one instruction without flags, and whose leading-zero count and
@@ -28,6 +53,13 @@ namespace {
 constexpr U32 s_CONTEXT_REFINE_FIRST_ALONE = 15;
 constexpr U32 s_CONTEXT_REFINE_FIRST = 16;
 constexpr U32 s_CONTEXT_REFINE_AGAIN = 17;
+
+// yes when keep is all ones, no when it is 0, without a branch.
+template <typename T>
+[[gnu::always_inline]] inline T* s_select(U64 keep, T* yes, T* no) {
+  std::uintptr_t y = reinterpret_cast<std::uintptr_t>(yes), n = reinterpret_cast<std::uintptr_t>(no);
+  return reinterpret_cast<T*>(n ^ ((n ^ y) & keep));
+}
 
 // The arithmetic decoder's registers, held in locals for the length of a pass.
 struct s_Arithmetic {
@@ -51,6 +83,27 @@ struct s_Arithmetic {
   [[gnu::always_inline]] U32 Sign(U32 state, const U32* sign_table) {
     U32 entry = sign_table[state >> 12];
     return Decide(entry & 0xFF) ^ (entry >> 31);
+  }
+  // The sign of a sample that was coded significant exactly when coded is 1: decided on copies of
+  // the registers and kept by selection, so that the significance decision's outcome feeds no
+  // branch (it goes either way near even odds, and each wrong guess threw away the work issued
+  // after it). 0 when coded is 0, with the registers and the sign context unchanged.
+  [[gnu::always_inline]] U32 SignWhen(U32 coded, U32 state, const U32* sign_table) {
+    U32 entry = sign_table[state >> 12];
+    const JP2_MQ_State** context = contexts + (entry & 0xFF);
+    const JP2_MQ_State* before = *context;
+    U32 a2 = a;
+    U64 c2 = c;
+    U32 ct2 = ct;
+    U8* position2 = position;
+    U32 sign = JP2_MQ_Decode(context, a2, c2, ct2, position2) ^ (entry >> 31);
+    U64 keep = 0ull - coded;
+    a ^= (a ^ a2) & static_cast<U32>(keep);
+    c ^= (c ^ c2) & keep;
+    ct ^= (ct ^ ct2) & static_cast<U32>(keep);
+    position = s_select(keep, position2, position);
+    *context = s_select(keep, *context, before);
+    return sign & coded;
   }
 };
 
@@ -141,6 +194,28 @@ inline U16* s_walkEnd(const JP2_EBCOT_Pass_Context* context) {
          static_cast<std::ptrdiff_t>(context->width) * JP2_EBCOT_CELL_SAMPLES;
 }
 
+// s_tell for a sample that became significant exactly when keep is all ones (0 or 0xFFFF):
+// every neighbour's mark is or'ed in masked, so that nothing branches on it.
+template <int R, bool CAUSAL>
+[[gnu::always_inline]] inline void s_tellWhen(U16* s, std::ptrdiff_t step, U32 negative, U32 keep) {
+  static_assert(JP2_EBCOT_H_NEGATIVE == JP2_EBCOT_H_POSITIVE << 1 && JP2_EBCOT_V_NEGATIVE == JP2_EBCOT_V_POSITIVE << 1);
+  U32 horizontal = JP2_EBCOT_H_POSITIVE << negative;
+  U32 vertical = JP2_EBCOT_V_POSITIVE << negative;
+  constexpr std::ptrdiff_t column = JP2_EBCOT_CELL_SAMPLES;
+  s_set(s - column, (0x10 | horizontal) & keep);
+  s_set(s + column, (0x08 | horizontal) & keep);
+  if (!(CAUSAL && R == 0)) {
+    U16* north = R == 0 ? s - step + 3 : s - 1;
+    s_set(north, (0x40 | vertical) & keep);
+    s_set(north - column, 0x80 & keep);
+    s_set(north + column, 0x20 & keep);
+  }
+  U16* south = R == 3 ? s + step - 3 : s + 1;
+  s_set(south, (0x02 | vertical) & keep);
+  s_set(south - column, 0x04 & keep);
+  s_set(south + column, 0x01 & keep);
+}
+
 // The sample at state s and coefficient c (row R) becomes significant: its sign is decoded,
 // its coefficient takes the significance value of the bit-plane and its neighbours are told.
 template <int R, bool CAUSAL, typename Coder>
@@ -149,6 +224,19 @@ template <int R, bool CAUSAL, typename Coder>
   *c |= (negative << 31) | pass.significance;
   s_set(s, JP2_EBCOT_SIGNIFICANT);
   s_tell<R, CAUSAL>(s, pass.step, negative);
+}
+
+// The significance decision of the sample at state s (its state before the decision is state)
+// and what follows from it, without a branch on the outcome.
+template <int R, bool CAUSAL>
+[[gnu::always_inline]] inline void s_decideSignificance(U16* s, U32* c, s_Arithmetic& coder, const s_Pass& pass,
+                                                        U32 state) {
+  U32 coded = coder.Decide(pass.zc[state & JP2_EBCOT_NEIGHBOURS]);
+  U32 negative = coder.SignWhen(coded, state, pass.sign);
+  U32 keep = 0u - coded;
+  *c |= ((negative << 31) | pass.significance) & keep;
+  s_set(s, JP2_EBCOT_SIGNIFICANT & keep);
+  s_tellWhen<R, CAUSAL>(s, pass.step, negative, keep & 0xFFFF);
 }
 
 // Clean-up pass, one row by the normal rule: samples coded in the significance pass, already
@@ -160,7 +248,55 @@ template <int R, bool CAUSAL>
     *s = static_cast<U16>(state & ~JP2_EBCOT_VISITED);
     return;
   }
-  if (coder.Decide(pass.zc[state & JP2_EBCOT_NEIGHBOURS])) s_becomeSignificant<R, CAUSAL>(s, c, coder, pass);
+  if constexpr (s_BF_CLEANUP) {
+    s_decideSignificance<R, CAUSAL>(s, c, coder, pass, state);
+  } else {
+    if (coder.Decide(pass.zc[state & JP2_EBCOT_NEIGHBOURS])) s_becomeSignificant<R, CAUSAL>(s, c, coder, pass);
+  }
+}
+
+// s_tell for a row known only at run time (0-3): the neighbours across the stripe's edges
+// chosen by selection; with the vertically causal context row 0 or's nothing into the stripe
+// above.
+template <bool CAUSAL>
+[[gnu::always_inline]] inline void s_tellRow(U16* s, std::ptrdiff_t step, U32 negative, U32 row) {
+  U32 horizontal = JP2_EBCOT_H_POSITIVE << negative;
+  U32 vertical = JP2_EBCOT_V_POSITIVE << negative;
+  constexpr std::ptrdiff_t column = JP2_EBCOT_CELL_SAMPLES;
+  s_set(s - column, 0x10 | horizontal);
+  s_set(s + column, 0x08 | horizontal);
+  U16* north = row == 0 ? s - step + 3 : s - 1;
+  U32 above = (CAUSAL && row == 0) ? 0u : 0xFFFFu;
+  s_set(north, (0x40 | vertical) & above);
+  s_set(north - column, 0x80 & above);
+  s_set(north + column, 0x20 & above);
+  U16* south = row == 3 ? s + step - 3 : s + 1;
+  s_set(south, 0x02 | vertical);
+  s_set(south - column, 0x04);
+  s_set(south + column, 0x01);
+}
+
+template <bool CAUSAL>
+[[gnu::always_inline]] inline void s_significantRow(U16* s, U32* c, s_Arithmetic& coder, const s_Pass& pass,
+                                                    U32 row) {
+  U32 negative = coder.Sign(*s, pass.sign);
+  *c |= (negative << 31) | pass.significance;
+  s_set(s, JP2_EBCOT_SIGNIFICANT);
+  s_tellRow<CAUSAL>(s, pass.step, negative, row);
+}
+
+// The clean-up decisions of the rows of one column whose bit 16r is set in rows (at least one):
+// the rows are taken by their bits rather than tested one by one, so that a column with some
+// rows coded already costs one loop's branches instead of a branch on each row's marks.
+template <bool CAUSAL>
+[[gnu::always_inline]] inline void s_cleanupRows(U16* cell, U32* c, U64 rows, s_Arithmetic& coder,
+                                                 const s_Pass& pass) {
+  do {
+    U32 row = static_cast<U32>(__builtin_ctzll(rows)) >> 4;
+    rows &= rows - 1;
+    U16* s = cell + row;
+    if (coder.Decide(pass.zc[*s & JP2_EBCOT_NEIGHBOURS])) s_significantRow<CAUSAL>(s, c + row, coder, pass, row);
+  } while (rows != 0);
 }
 
 template <bool CAUSAL>
@@ -180,6 +316,12 @@ template <bool CAUSAL>
       U32* c = coefficientOf(cell);
       U32 row = coder.Decide(JP2_MQ_CONTEXT_UNIFORM) << 1;
       row |= coder.Decide(JP2_MQ_CONTEXT_UNIFORM);
+      if constexpr (s_BM_CLEANUP) {
+        s_significantRow<CAUSAL>(cell + row, c + row, coder, pass, row);
+        U64 rest = (s_four(1) << (16 * row)) << 16;
+        if (rest != 0) s_cleanupRows<CAUSAL>(cell, c, rest, coder, pass);
+        continue;
+      }
       switch (row) {
         case 0:
           s_becomeSignificant<0, CAUSAL>(cell, c, coder, pass);
@@ -213,6 +355,13 @@ template <bool CAUSAL>
       continue;
     }
     U32* c = coefficientOf(cell);
+    if constexpr (s_BM_CLEANUP) {
+      U64 rows = ~(((passed + s_four(0x7F00)) & s_four(0x8000)) >> 15) & s_four(1);
+      column &= ~s_four(JP2_EBCOT_VISITED);
+      std::memcpy(cell, &column, sizeof column);
+      s_cleanupRows<CAUSAL>(cell, c, rows, coder, pass);
+      continue;
+    }
     s_cleanupRow<0, CAUSAL>(cell, c, coder, pass);
     s_cleanupRow<1, CAUSAL>(cell + 1, c + 1, coder, pass);
     s_cleanupRow<2, CAUSAL>(cell + 2, c + 2, coder, pass);
@@ -235,7 +384,11 @@ template <int R, bool CAUSAL, typename Coder>
   U32 state = *s;
   if ((state & (JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_OUTSIDE)) != 0 || (state & JP2_EBCOT_NEIGHBOURS) == 0) return;
   *s = static_cast<U16>(state | JP2_EBCOT_VISITED);
-  if (coder.Decide(pass.zc[state & JP2_EBCOT_NEIGHBOURS])) s_becomeSignificant<R, CAUSAL>(s, c, coder, pass);
+  if constexpr (s_BF_SIG && std::is_same_v<Coder, s_Arithmetic>) {
+    s_decideSignificance<R, CAUSAL>(s, c, coder, pass, state);
+  } else {
+    if (coder.Decide(pass.zc[state & JP2_EBCOT_NEIGHBOURS])) s_becomeSignificant<R, CAUSAL>(s, c, coder, pass);
+  }
 }
 
 template <bool CAUSAL, typename Coder>
@@ -351,6 +504,26 @@ struct s_RefineContexts {
 
 [[gnu::always_inline]] inline void s_refineRowArithmetic(U16* s, U32* c, s_Arithmetic& coder, s_RefineContexts& k,
                                                          U32 bit, U32 half) {
+  if constexpr (s_BF_REFINE) {
+    U32 state = *s;
+    if ((state & (JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_VISITED)) != JP2_EBCOT_SIGNIFICANT) return;
+    // The context chosen and written back by selection: whether a sample was refined before and
+    // whether it has a significant neighbour go either way from sample to sample (the branch on
+    // the first was mispredicted about once in six).
+    bool again = (state & JP2_EBCOT_REFINED) != 0;
+    bool first = !again && (state & JP2_EBCOT_NEIGHBOURS) != 0;
+    bool alone = !again && !first;
+    const JP2_MQ_State* entry = again ? k.again : first ? k.first : k.alone;
+    *s = static_cast<U16>(state | JP2_EBCOT_REFINED);
+    U32 decision = JP2_MQ_Decode(&entry, coder.a, coder.c, coder.ct, coder.position);
+    k.again = again ? entry : k.again;
+    k.first = first ? entry : k.first;
+    k.alone = alone ? entry : k.alone;
+    U32 coefficient = *c;
+    coefficient &= ~(bit & (decision - 1u));
+    *c = coefficient | half;
+    return;
+  }
   U32 state = *s;
   if ((state & (JP2_EBCOT_SIGNIFICANT | JP2_EBCOT_VISITED)) != JP2_EBCOT_SIGNIFICANT) return;
   U32 decision;
