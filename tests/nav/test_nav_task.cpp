@@ -19,6 +19,7 @@
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_ais.h"
 #include "nav/exchange/t_nav_newdata.h"
+#include "nav/motor/t_nav_ftc.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/store/t_nav_nvram_movinand.h"
@@ -849,6 +850,13 @@ TEST_F(NavTask, KeptLiveChartSettingsReachThePanesCopiesAtStart) {
   EXPECT_NEAR(c.fSMXContourIntervalValue, 3.048f, 1e-3);
   EXPECT_FLOAT_EQ(c.fSMXMaxRange, 12.5f);
   EXPECT_FLOAT_EQ(c.fSFDepthHighlightRange, 1.5f);
+  // The Go To key's contour pick traces by the same settings (depth shading on as never changed).
+  EXPECT_TRUE(s_bShowSMXData);
+  EXPECT_EQ(s_u32SMXTransparency, 70u);
+  EXPECT_TRUE(s_bBottomLayer);
+  EXPECT_EQ(s_u32BTType, 2u);
+  EXPECT_TRUE(s_bSMXDepthShading);
+  EXPECT_NEAR(s_fSMXContourIntervalValue, 3.048f, 1e-3);
 }
 
 TEST_F(NavTask, GpsDetectionRegistersOnceAndWritesTheReadoutItems) {
