@@ -511,33 +511,42 @@ TEST_F(NavRoute, GoToOnAWaypointOfTheTravelledRouteOffersOnlyFromPoint) {
                     "Navigation,Reset XTE,Skip Next Waypoint] 1 ONE"));
 }
 
+// The pick's trace mode follows what the live chart shows, set as a boater sets it (the task's
+// notices): depth shading is on unless turned off, also when it was never written.
 TEST_F(NavRoute, TheContourPickAddsItsEntryForALiveChartContour) {
   struct Case {
     S32 found;      // what the live chart's trace answers
-    bool hardness;  // the hardness layer shown as well
+    U32 bottom;     // the bottom layer shown: 0 none, 1 hardness, 2 vegetation
+    int shading;    // depth shading written: -1 not (as kept), 0 off, 1 on
     const char* mode;
     const char* entry;  // "" none
-  } cases[] = {{1, false, "livemap 1", "float+ Go To/Follow the Contour"},
-               {2, true, "livemap 4", "float+ Go To/Follow Hardness"},
-               {0, false, "livemap 1", ""}};
+  } cases[] = {{1, 0, -1, "livemap 1", "float+ Go To/Follow the Contour"},
+               {2, 1, -1, "livemap 3", "float+ Go To/Follow Hardness"},
+               {2, 1, 0, "livemap 4", "float+ Go To/Follow Hardness"},
+               {2, 2, 1, "livemap 3", "float+ Go To/Follow Vegetation"},
+               {0, 0, 0, "livemap 1", ""}};
   for (const Case& c : cases) {
     SetUp();
     T_NAV_GOTO_vReset();
     g_navTask.liveContour = c.found;
-    s_bShowSMXData = TRUE;
-    s_u32SMXTransparency = 50;
-    s_bBottomLayer = c.hardness ? TRUE : FALSE;
-    s_u32BTType = 1;
-    s_u32BTBHTransparency = c.hardness ? 40 : 0;
+    H_DATABASE_bUpdateValueBoolean(FCID("SACH"), TRUE, 2);
+    H_DATABASE_bUpdateValueU32(FCID("SACT"), 50, 2);
+    H_DATABASE_bUpdateValueBoolean(FCID("SABL"), c.bottom != 0 ? TRUE : FALSE, 2);
+    if (c.bottom != 0) H_DATABASE_bUpdateValueU32(FCID("SABT"), c.bottom, 2);
+    H_DATABASE_bUpdateValueU32(FCID(c.bottom == 2 ? "SAVL" : "SAHL"), 60, 2);
+    if (c.shading >= 0) H_DATABASE_bUpdateValueBoolean(FCID("SACD"), c.shading != 0 ? TRUE : FALSE, 2);
+    T_NAV_vDrainMailbox();
     H_DATABASE_bUpdateValueBoolean(FCID("IPNE"), TRUE, 2);
     H_DATABASE_bUpdateValueBoolean(FCID("ICAC"), TRUE, 2);
     H_DATABASE_bUpdateValueS32(FCID("ICLT"), Y0 + 100, 2);
     H_DATABASE_bUpdateValueS32(FCID("ICLN"), X0, 2);
+    NAV_TASK_DOUBLES_Menus();
+    g_navTask.calls.clear();
     T_NAV_vHandleGoTo();
-    EXPECT_EQ(g_navTask.count(c.mode), 1u) << c.found;
+    EXPECT_EQ(g_navTask.count(c.mode), 1u) << c.found << " " << c.bottom << " " << c.shading;
     const std::vector<std::string> m = NAV_TASK_DOUBLES_Menus();
     if (*c.entry != '\0') {
-      EXPECT_TRUE(s_has(m, c.entry)) << c.found;
+      EXPECT_TRUE(s_has(m, c.entry)) << c.found << " " << c.bottom;
       EXPECT_EQ(s_tFTCData.s32FtcType, 2);
     } else {
       EXPECT_EQ(s_count(m, "float+ Go To/Follow"), 0u);
@@ -549,10 +558,6 @@ TEST_F(NavRoute, TheContourPickAddsItsEntryForALiveChartContour) {
     T_NAV_vHandleGoTo();
     EXPECT_EQ(g_navTask.count("livemap"), 0u);
   }
-  s_bShowSMXData = FALSE;
-  s_u32SMXTransparency = 0;
-  s_bBottomLayer = FALSE;
-  s_u32BTBHTransparency = 0;
 }
 
 TEST_F(NavRoute, GoToPositionOnOpenWaterMakesATemporaryCursorWaypoint) {

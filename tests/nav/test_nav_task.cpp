@@ -18,6 +18,8 @@
 #include "engine/nv/nv_math.h"
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_ais.h"
+#include "nav/exchange/t_nav_newdata.h"
+#include "nav/motor/t_nav_ftc.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/store/t_nav_nvram_movinand.h"
@@ -812,6 +814,49 @@ TEST_F(NavTask, SavedSettingsSurviveTheStartExceptStartValues) {
   EXPECT_EQ(s_f("SNAO"), 12.0f);
   EXPECT_EQ(s_s("SNTI"), 30);
   EXPECT_FALSE(s_b("CCNC"));  // a start value at priority 2
+}
+
+// Live-chart settings kept from the last run are in the store before the task starts and send
+// no notice: the start reads each into the copy the chart panes draw by (the colour bar, the
+// depth layer, the bottom layer and the intervals showed the defaults until a setting changed).
+TEST_F(NavTask, KeptLiveChartSettingsReachThePanesCopiesAtStart) {
+  H_DATABASE_bUpdateValueU32(FCID("YUDP"), U_FEET, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SACH"), TRUE, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SACT"), 30, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SACB"), 2, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SAC1"), 8, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SARO"), TRUE, 2);
+  H_DATABASE_bUpdateValueBoolean(FCID("SABL"), TRUE, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SABT"), 2, 2);
+  H_DATABASE_bUpdateValueU32(FCID("SACI"), 4, 2);  // 10 ft in the feet list
+  H_DATABASE_bUpdateValueFloat(FCID("SACX"), 12.5f, 2);
+  H_DATABASE_bUpdateValueFloat(FCID("SCHR"), 1.5f, 2);
+  // A new start: the task's state as at power-on and none of the notices above in its mailbox.
+  T_NAV_vResetState();
+  for (void* p = L_MBOX_Receive(M_NAV); p != nullptr; p = L_MBOX_Receive(M_NAV)) H_MEMORY_vDumpMail(p);
+  ASSERT_FALSE(T_NAV_NEWDATA_Copies().bShowSMXData);
+  T_NAV_vInit();
+  T_NAV_vDrainMailbox();
+  const T_NAV_NEWDATA_COPIES c = T_NAV_NEWDATA_Copies();
+  EXPECT_EQ(c.u32CurrentDepthUnit, static_cast<U32>(U_FEET));
+  EXPECT_TRUE(c.bShowSMXData);
+  EXPECT_EQ(c.u32SMXTransparency, 70u);  // the copy holds the opacity
+  EXPECT_EQ(c.u32SMXColorBar, 2u);
+  EXPECT_EQ(c.u32SMXColorPalette, 8u);
+  EXPECT_TRUE(c.bShowSMXRightPaneData);
+  EXPECT_TRUE(c.bBottomLayer);
+  EXPECT_EQ(c.u32BTType, 2u);
+  EXPECT_EQ(c.u32SMXContourIntervalIndex, 4u);
+  EXPECT_NEAR(c.fSMXContourIntervalValue, 3.048f, 1e-3);
+  EXPECT_FLOAT_EQ(c.fSMXMaxRange, 12.5f);
+  EXPECT_FLOAT_EQ(c.fSFDepthHighlightRange, 1.5f);
+  // The Go To key's contour pick traces by the same settings (depth shading on as never changed).
+  EXPECT_TRUE(s_bShowSMXData);
+  EXPECT_EQ(s_u32SMXTransparency, 70u);
+  EXPECT_TRUE(s_bBottomLayer);
+  EXPECT_EQ(s_u32BTType, 2u);
+  EXPECT_TRUE(s_bSMXDepthShading);
+  EXPECT_NEAR(s_fSMXContourIntervalValue, 3.048f, 1e-3);
 }
 
 TEST_F(NavTask, GpsDetectionRegistersOnceAndWritesTheReadoutItems) {

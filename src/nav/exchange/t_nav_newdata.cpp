@@ -590,6 +590,35 @@ BOOLEAN T_NAV_NEWDATA_bTakeSettingUpdated(void) {
 
 void T_NAV_NEWDATA_vShorelineReferenceRow(void) { s_vShorelineReferenceRow(); }
 
+void T_NAV_NEWDATA_vFetchSettings(const char* const* ppcIds, size_t n) {
+  DB_DATA_TYPE v = {};
+  if (H_DATABASE_bFetch(FCID("YUDP"), &v, nullptr, nullptr)) {
+    s_vSet(s_c.u32CurrentDepthUnit, v.u32Val);
+    NAV_SEAM(ClSetUnitType)(v.u32Val == U_FEET ? 0 : v.u32Val == U_FATHOMS ? 2 : 1);
+  }
+  for (size_t i = 0; i < n && ppcIds != nullptr; i++) {
+    const FOURCHARID id = T_NAV_fcid(ppcIds[i]);
+    v = {};
+    if (!H_DATABASE_bFetch(id, &v, nullptr, nullptr) || s_bCopy(id, v)) continue;
+    const auto is = [id](const char* pc) { return id == T_NAV_fcid(pc); };
+    const BOOLEAN b = static_cast<BOOLEAN>(v.u32Val & 0xFF);
+    if (is("SACH")) s_vSet(s_c.bShowSMXData, b);
+    else if (is("SARO")) s_vSet(s_c.bShowSMXRightPaneData, b);
+    else if (is("SABL")) s_vSet(s_c.bBottomLayer, b);
+    else if (is("SABR")) s_vSet(s_c.bRighPaneBottomLayer, b);
+    else if (is("SABT")) s_vSet(s_c.u32BTType, v.u32Val);
+    else if (is("SACN")) s_vSet(s_c.fSMXMinRange, v.fVal);
+    else if (is("SACX")) s_vSet(s_c.fSMXMaxRange, v.fVal);
+    else if (is("SCLO")) s_vSet(s_c.fSFWaterLevelOffset, v.fVal);
+    else if (is("SACI")) s_vSetInterval(s_c.u32SMXContourIntervalIndex, s_c.fSMXContourIntervalValue, v.u32Val, false);
+    else if (is("SARI"))
+      s_vSetInterval(s_c.u32SMXRightPaneContourIntervalIndex, s_c.fSMXRightPaneContourIntervalValue, v.u32Val, false);
+    else if (is("SCCI")) s_vSetInterval(s_c.u32SFContourIntervalIndex, s_c.fSFContourIntervalValue, v.u32Val, true);
+  }
+  s_vShareWithContourPick();
+  s_vSettingUpdated();
+}
+
 void T_NAV_NEWDATA_vReset(void) {
   {
     const std::lock_guard<std::mutex> lock(s_copiesMutex);

@@ -51,5 +51,10 @@ void T_NAV_NEWDATA_vShorelineReferenceRow(void);
 // The main pane's contour interval taken again from its index through the list of the depth
 // unit in force (the interval menus do this when they are built); an index past the list keeps it.
 void T_NAV_NEWDATA_vRefreshMainInterval(void);
+// The task's start: the depth unit ("YUDP") and then each live-chart and lake-chart display
+// setting named (ids of four characters) fetched into its copy as the store holds it, so that
+// settings kept from the last run reach the panes without a change notice. Only the copies are
+// written: no menu is built, no item written.
+void T_NAV_NEWDATA_vFetchSettings(const char* const* ppcIds, size_t n);
 // The renderer's side of bSMXSettingUpdated: answers the flag and clears it.
 BOOLEAN T_NAV_NEWDATA_bTakeSettingUpdated(void);

@@ -2,6 +2,7 @@
 // the defaults of the navigation, chart-display and live-chart settings, and the subscriptions
 // of the items whose changes the task handles.
 #include <cmath>
+#include <iterator>
 #include "nav/nav_seams.h"
 
 #include "board/devices/model.h"
@@ -13,6 +14,7 @@
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
 #include "unit/startup/t_startup.h"
+#include "nav/exchange/t_nav_newdata.h"
 #include "nav/task/t_nav.h"
 #include "nav/task/t_nav_alarm.h"
 #include "nav/motor/t_nav_vectro.h"
@@ -285,13 +287,22 @@ void T_NAV_vInit(void) {
   for (const char* pc : {"IRT0", "IRT1", "IRT2", "IRT3", "IRT4", "CSD0", "CSD1", "CMNU"})
     H_DATABASE_bRegisterForDataWithConditions(T_NAV_fcid(pc), M_NAV, TRUE, FALSE, TRUE);
   S("CSDE", -1, 2);
-  for (const char* pc : {"SACN", "SACX", "SACL", "SARE", "SACE", "SARL", "SACT", "SART", "SACH", "SARO", "SACB", "SARA",
-                         "SACI", "SARI", "SCCI", "SAC1", "SAC2", "SAC3", "SAC4", "SARC", "SACD", "SARD", "SACR", "SABT",
-                         "SABL", "SABR", "SAHL", "SARH", "SABI", "SABA", "SABC", "SAVL", "SARV", "SAVI", "SAVA", "SAVC",
-                         "SACG", "SCDC", "SCOC", "SCHD", "SCOD", "SCHZ", "SCOZ", "SCLO", "SACS"})
-    H_DATABASE_bRegisterForDataWithConditions(T_NAV_fcid(pc), M_NAV, TRUE, FALSE, TRUE);
-  for (const char* pc : {"SCHR", "YUDP", "SACC", "SCB1", "SCSL"})
+  // The live-chart and lake-chart display settings: notices on every update, the others on a
+  // change. A setting kept from the last run sends no notice, so each is read into its copy now
+  // (the chart panes draw by the copies: the live chart and its colour bar stayed hidden after a
+  // start until a setting changed).
+  static const char* const s_apcDisplay[] = {
+      "SACN", "SACX", "SACL", "SARE", "SACE", "SARL", "SACT", "SART", "SACH", "SARO", "SACB", "SARA",
+      "SACI", "SARI", "SCCI", "SAC1", "SAC2", "SAC3", "SAC4", "SARC", "SACD", "SARD", "SACR", "SABT",
+      "SABL", "SABR", "SAHL", "SARH", "SABI", "SABA", "SABC", "SAVL", "SARV", "SAVI", "SAVA", "SAVC",
+      "SACG", "SCDC", "SCOC", "SCHD", "SCOD", "SCHZ", "SCOZ", "SCLO", "SACS", "SCHR"};
+  constexpr size_t CHANGED_ONLY = 1;  // "SCHR", the last
+  for (size_t i = 0; i < std::size(s_apcDisplay); i++)
+    H_DATABASE_bRegisterForDataWithConditions(T_NAV_fcid(s_apcDisplay[i]), M_NAV, TRUE, FALSE,
+                                              i + CHANGED_ONLY < std::size(s_apcDisplay) ? TRUE : FALSE);
+  for (const char* pc : {"YUDP", "SACC", "SCB1", "SCSL"})
     H_DATABASE_bRegisterForDataWithConditions(T_NAV_fcid(pc), M_NAV, TRUE, FALSE, FALSE);
+  T_NAV_NEWDATA_vFetchSettings(s_apcDisplay, std::size(s_apcDisplay));
   S("CSLR", 0, 2);
   s_vSubscribe("CSLR", FALSE);
   s_vSubscribe("CSL0", TRUE);
