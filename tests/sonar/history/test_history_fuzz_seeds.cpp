@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "sonar/history/s_tsu.h"
 #include "sonar/history/t_n_history_update.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "support/fuzz_seeds.h"
 #include "support/history_fuzz.h"
 
@@ -67,6 +69,30 @@ TEST(HistoryFuzzSeeds, RunsOfOneInputRebuildTheSameFewColumns) {
   for (size_t run = 1; run < polls.size(); run++) {
     EXPECT_LE(polls[run], bound) << "run " << run;
     EXPECT_EQ(polls[run], polls[1]) << "run " << run;
+  }
+}
+
+// Every input meets a full column store, as the thousandth input of a process does: a rebuild
+// resamples each stored column with echo and only clears an empty one, so a store that started
+// empty and filled one column a beam a notice made each run slower than the one before for the
+// first couple of hundred runs.
+TEST(HistoryFuzzSeeds, EveryInputMeetsEveryBeamsColumnStoreFull) {
+  InitOnce();
+  std::string input;
+  for (const FuzzSeed& s : TEST_FuzzSeeds("fuzz_sonar_settings"))
+    if (s.name == "run-states") input = s.bytes;
+  ASSERT_FALSE(input.empty());
+  auto emptyColumns = [](BEAM b) {
+    const FULL_SCREEN_TSU* store = s_sBeamInfo[b].pTSUStore;
+    if (store == nullptr) return TSU_COLUMNS;
+    U32 empty = 0;
+    for (const TSU_STORE_COLUMN& col : store->aTsuStore)
+      if (col.u8SampleFactor == 0 || col.u32SamplesInStore == 0) empty++;
+    return empty;
+  };
+  for (int run = 0; run < 3; run++) {
+    for (BEAM b = 0; b < 5; b++) EXPECT_EQ(emptyColumns(b), 0u) << "beam " << int(b) << ", before run " << run;
+    ASSERT_TRUE(HISTORY_FUZZ_bRun(reinterpret_cast<const uint8_t*>(input.data()), input.size())) << run;
   }
 }
 
