@@ -19,6 +19,13 @@ void InitOnce(void) {
   (void)done;
 }
 
+// The former hang input: the start's run state chosen over and over.
+std::string RunStatesSeed(void) {
+  for (const FuzzSeed& s : TEST_FuzzSeeds("fuzz_sonar_settings"))
+    if (s.name == "run-states") return s.bytes;
+  return {};
+}
+
 TEST(HistoryFuzzSeeds, EverySeedKeepsTheBounds) {
   InitOnce();
   const std::vector<FuzzSeed> seeds = TEST_FuzzSeeds("fuzz_sonar_settings");
@@ -47,9 +54,7 @@ std::atomic<unsigned> s_polls{0};
 
 TEST(HistoryFuzzSeeds, RunsOfOneInputRebuildTheSameFewColumns) {
   InitOnce();
-  std::string input;
-  for (const FuzzSeed& s : TEST_FuzzSeeds("fuzz_sonar_settings"))
-    if (s.name == "run-states") input = s.bytes;
+  const std::string input = RunStatesSeed();
   ASSERT_FALSE(input.empty());
   const size_t notices = input.size() / 5;
   // A view's windows share the screen: at most a ring's 1044 columns a notice.
@@ -78,9 +83,7 @@ TEST(HistoryFuzzSeeds, RunsOfOneInputRebuildTheSameFewColumns) {
 // first couple of hundred runs.
 TEST(HistoryFuzzSeeds, EveryInputMeetsEveryBeamsColumnStoreFull) {
   InitOnce();
-  std::string input;
-  for (const FuzzSeed& s : TEST_FuzzSeeds("fuzz_sonar_settings"))
-    if (s.name == "run-states") input = s.bytes;
+  const std::string input = RunStatesSeed();
   ASSERT_FALSE(input.empty());
   auto emptyColumns = [](BEAM b) {
     const FULL_SCREEN_TSU* store = s_sBeamInfo[b].pTSUStore;
