@@ -21,6 +21,7 @@
 #include "core/service/l_task.h"
 #include "core/service/l_timer.h"
 #include "unit/startup/t_startup.h"
+#include "sonar/history/s_tsu.h"
 #include "sonar/history/t_n_history.h"
 #include "sonar/history/t_n_history_add.h"
 #include "sonar/history/t_n_process_acc.h"
@@ -73,6 +74,25 @@ void s_EmptyAll(void) {
 
 std::vector<U8> s_samples[5];
 
+// The layout as the views leave it.
+void s_vLayout(void) {
+  L_MUTEX_LockWait(RES_S_INFO);
+  vSetupSonarWindows();
+  for (SONAR_WINDOW& w : SonarViewInfo.Window) {
+    w.u32UpperSample = 0;
+    w.u32LowerSample = 481;
+  }
+  L_MUTEX_Unlock(RES_S_INFO);
+}
+
+void s_vAddColumnOfEveryBeam(void) {
+  for (BEAM b = 0; b < 5; b++) {
+    PING_DESCRIPTOR p = TEST_SonarPing(b, &s_samples[b]);
+    vPlaceInAccumulator(b, &p, nullptr);
+    T_N_HISTORY_vAddColumns(1, b, 15);
+  }
+}
+
 }  // namespace
 
 std::vector<FuzzSeed> HISTORY_FUZZ_SettingsSeeds(void) {
@@ -118,6 +138,17 @@ void HISTORY_FUZZ_vInit(void) {
   s_Empty(M_HISTORY);
   vInitializeAccumulators();
   for (U32 b = 0; b < 5; b++) s_samples[b] = TEST_SonarStep(1000, 300 + 20 * b, 10, 200);
+  // Every beam's column store full, as on a unit that has been pinging for a while: a rebuild
+  // resamples a column with echo and only clears an empty one, so a store filling up (one column
+  // a beam a notice) made each run slower than the one before until it was full, some 200 runs
+  // of five notices. Every input meets the store the way the thousandth one does.
+  s_vLayout();
+  for (U32 c = 0; c < TSU_COLUMNS; c++) {
+    s_vAddColumnOfEveryBeam();
+    s_EmptyAll();
+  }
+  while (L_SEMA_WaitTicks(SEMA_VIEW_UPDATE, 0) == 0) {
+  }
 }
 
 // The 2D layers draw into one screen. A layer other than the last one drawn is a view change to
@@ -169,14 +200,7 @@ void s_vDrawFrame(size_t notice) {
 }
 
 bool HISTORY_FUZZ_bRun(const uint8_t* data, size_t size) {
-  // The layout as the views leave it.
-  L_MUTEX_LockWait(RES_S_INFO);
-  vSetupSonarWindows();
-  for (SONAR_WINDOW& w : SonarViewInfo.Window) {
-    w.u32UpperSample = 0;
-    w.u32LowerSample = 481;
-  }
-  L_MUTEX_Unlock(RES_S_INFO);
+  s_vLayout();
   const std::vector<const char*>& items = HISTORY_FUZZ_Items();
   bool ok = true;
   for (size_t at = 0; at + 5 <= size && at < 5 * 64; at += 5) {
@@ -196,11 +220,7 @@ bool HISTORY_FUZZ_bRun(const uint8_t* data, size_t size) {
     for (U32 k = 0; k < 3; k++) ok = ok && c.au32SideBeamView[k] <= 3;
     const U32 u = SonarViewInfo.unitsDepth;
     ok = ok && (u == U_METRES || u == U_FEET || u == U_FATHOMS);
-    for (BEAM b = 0; b < 5; b++) {
-      PING_DESCRIPTOR p = TEST_SonarPing(b, &s_samples[b]);
-      vPlaceInAccumulator(b, &p, nullptr);
-      T_N_HISTORY_vAddColumns(1, b, 15);
-    }
+    s_vAddColumnOfEveryBeam();
     for (const SONAR_WINDOW& w : SonarViewInfo.Window) {
       const BITMAP* bmp = w.ScreenHistory.pBmp;
       ok = ok && (bmp == nullptr || w.ScreenHistory.u16NextFreeColumn < bmp->pixels_wide);

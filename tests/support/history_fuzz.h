@@ -18,7 +18,8 @@ const std::vector<const char*>& HISTORY_FUZZ_Items(void);
 std::vector<FuzzSeed> HISTORY_FUZZ_SettingsSeeds(void);
 
 // Once per process: the service layer, the data store and the task started (its neighbours the
-// real ones), window 0 showing beam 1 over samples 0-481 in 600 rows.
+// real ones), window 0 showing beam 1 over samples 0-481 in 600 rows, and every beam's column
+// store full of the synthetic pings, so that every input meets the same history.
 void HISTORY_FUZZ_vInit(void);
 // One input; FALSE when a bound failed (the fuzz target traps on it).
 bool HISTORY_FUZZ_bRun(const uint8_t* data, size_t size);

@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "sonar/history/s_grayscale.h"
+
 namespace {
 
 constexpr U64 Q15_ONE = 32768;
 
 // Stretch: interpolate between neighbouring real samples; past the last real one the next
 // pixel repeats it and all later pixels are 0.
+SONAR_PIXEL_LOOP __attribute__((noinline))
 void s_vStretch(const U8* in, U32 n, U32 e, U8* out, U32 m) {
   const U32 a = n < e ? n : e;
   if (a == 0) {
@@ -32,6 +35,7 @@ void s_vStretch(const U8* in, U32 n, U32 e, U8* out, U32 m) {
 }
 
 // Shrink: each pixel averages its bin; a 32-bit sum and count keep bins of any size exact.
+SONAR_PIXEL_LOOP __attribute__((noinline))
 void s_vShrink(const U8* in, U32 n, U32 e, U8* out, U32 m) {
   const U64 r = (static_cast<U64>(n) * Q15_ONE) / m;
   const U64 last = (n < e ? n : e) - 1;  // caller ensures n > 0 and e > 0

@@ -8,8 +8,9 @@
 #include "base/types.h"
 #include "base/g_types.h"
 
-// The per-pixel loops of the history (categorising, writing a ring column) run for every pixel
-// of every pane on a full rebuild: several a frame after a view change. In sanitized builds they
+// The per-pixel loops of the history (resampling a stored column, categorising, writing a ring
+// column) run for every pixel of every pane on a full rebuild: several a frame after a view
+// change. In sanitized builds they
 // keep the address checks but not the undefined-behaviour checks and the fuzzers' comparison
 // tracing, which cost several calls a pixel on plain indexing and tell the fuzzer nothing (a
 // column has no branch on its values).

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "sonar/history/s_tsu.h"
 #include "sonar/history/t_n_history_update.h"
+#include "sonar/history/views/t_n_history_windows.h"
 #include "support/fuzz_seeds.h"
 #include "support/history_fuzz.h"
 
@@ -15,6 +17,13 @@ namespace {
 void InitOnce(void) {
   static const bool done = (HISTORY_FUZZ_vInit(), true);
   (void)done;
+}
+
+// The former hang input: the start's run state chosen over and over.
+std::string RunStatesSeed(void) {
+  for (const FuzzSeed& s : TEST_FuzzSeeds("fuzz_sonar_settings"))
+    if (s.name == "run-states") return s.bytes;
+  return {};
 }
 
 TEST(HistoryFuzzSeeds, EverySeedKeepsTheBounds) {
@@ -45,9 +54,7 @@ std::atomic<unsigned> s_polls{0};
 
 TEST(HistoryFuzzSeeds, RunsOfOneInputRebuildTheSameFewColumns) {
   InitOnce();
-  std::string input;
-  for (const FuzzSeed& s : TEST_FuzzSeeds("fuzz_sonar_settings"))
-    if (s.name == "run-states") input = s.bytes;
+  const std::string input = RunStatesSeed();
   ASSERT_FALSE(input.empty());
   const size_t notices = input.size() / 5;
   // A view's windows share the screen: at most a ring's 1044 columns a notice.
@@ -67,6 +74,28 @@ TEST(HistoryFuzzSeeds, RunsOfOneInputRebuildTheSameFewColumns) {
   for (size_t run = 1; run < polls.size(); run++) {
     EXPECT_LE(polls[run], bound) << "run " << run;
     EXPECT_EQ(polls[run], polls[1]) << "run " << run;
+  }
+}
+
+// Every input meets a full column store, as the thousandth input of a process does: a rebuild
+// resamples each stored column with echo and only clears an empty one, so a store that started
+// empty and filled one column a beam a notice made each run slower than the one before for the
+// first couple of hundred runs.
+TEST(HistoryFuzzSeeds, EveryInputMeetsEveryBeamsColumnStoreFull) {
+  InitOnce();
+  const std::string input = RunStatesSeed();
+  ASSERT_FALSE(input.empty());
+  auto emptyColumns = [](BEAM b) {
+    const FULL_SCREEN_TSU* store = s_sBeamInfo[b].pTSUStore;
+    if (store == nullptr) return TSU_COLUMNS;
+    U32 empty = 0;
+    for (const TSU_STORE_COLUMN& col : store->aTsuStore)
+      if (col.u8SampleFactor == 0 || col.u32SamplesInStore == 0) empty++;
+    return empty;
+  };
+  for (int run = 0; run < 3; run++) {
+    for (BEAM b = 0; b < 5; b++) EXPECT_EQ(emptyColumns(b), 0u) << "beam " << int(b) << ", before run " << run;
+    ASSERT_TRUE(HISTORY_FUZZ_bRun(reinterpret_cast<const uint8_t*>(input.data()), input.size())) << run;
   }
 }
 
