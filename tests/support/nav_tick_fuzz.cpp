@@ -19,6 +19,7 @@
 #include "core/service/l_timer.h"
 #include "nav/nav_seams.h"
 #include "nav/task/t_nav.h"
+#include "support/fuzz_folder.h"
 
 const std::vector<const char*>& NAV_TICK_FUZZ_Items(void) {
   static const std::vector<const char*> items = {
@@ -173,7 +174,7 @@ void NAV_TICK_FUZZ_vSetUp(const char* pcName) {
   static bool s_bDone = false;
   if (s_bDone) return;
   s_bDone = true;
-  static std::string s_board = std::string("/tmp/") + pcName + "_XXXXXX";
+  static std::string s_board = FUZZ_sFolderRoot() + "/" + pcName + "_XXXXXX";
   if (mkdtemp(s_board.data()) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", s_board.c_str(), 1);
   std::atexit([] { std::filesystem::remove_all(s_board); });
