@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks scripts/fuzz's rule for slow inputs on fuzz_slow_probe (an input spins as many
 # milliseconds as it says): a committed input slower than 1 s fails the run, naming the target,
-# the input and its time; so does one found by an earlier run; inputs within the limit pass and
-# the slowest is reported. scripts/test runs it after the fuzz build.
+# the input and its time; so does one found by an earlier run, and a fill (a byte repeated to the
+# fuzzer's longest input: "1111..." asks for the probe's longest spin); inputs within the limit
+# pass and the slowest is reported. scripts/test runs it after the fuzz build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +16,9 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 # case NAME EXPECT(pass|fail) PATTERN COMMITTED-MS... -- FOUND-MS...: each time becomes an input
-# named after it ("ms<N>"); the script's output must match PATTERN.
+# named after it ("ms<N>"); the script's output must match PATTERN. The fills are the bytes of
+# $fills (none unless a case sets them).
+fills=""
 check() {
   local label="$1" expect="$2" pattern="$3"
   shift 3
@@ -30,7 +33,7 @@ check() {
     printf '%s' "$ms" >"$into/ms$ms"
   done
   local out status=0
-  out=$(bash scripts/fuzz -t 0 -j 1 -n -c "$work/corpus" -f "$work/found" fuzz_slow_probe 2>&1) || status=$?
+  out=$(bash scripts/fuzz -t 0 -j 1 -n -b "$fills" -c "$work/corpus" -f "$work/found" fuzz_slow_probe 2>&1) || status=$?
   local ok=1
   if [ "$expect" = pass ] && [ "$status" -ne 0 ]; then ok=0; fi
   if [ "$expect" = fail ] && [ "$status" -eq 0 ]; then ok=0; fi
@@ -50,9 +53,12 @@ check "a committed input slower than 1 s fails with its name and time" fail \
   'fuzz_slow_probe: FAILED: input .*/corpus/fuzz_slow_probe/ms1300 took [0-9]{4,} ms \(more than 1000 ms\)' 0 1300 20
 check "an input found before, slower than 1 s, fails as well" fail \
   'fuzz_slow_probe: FAILED: input .*/found/fuzz_slow_probe/ms1200 took [0-9]{4,} ms' 0 -- 1200
+fills="0x30 0x31"
+check "a fill slower than 1 s fails with its name and time" fail \
+  'fuzz_slow_probe: FAILED: input build-fuzz/fills/fuzz_slow_probe/byte-0x31 took [0-9]{4,} ms' 0 20
 
 if [ "$failures" -ne 0 ]; then
-  echo "check_slow_rule: $failures of 3 cases wrong"
+  echo "check_slow_rule: $failures of 4 cases wrong"
   exit 1
 fi
-echo "check_slow_rule: all 3 cases right"
+echo "check_slow_rule: all 4 cases right"
