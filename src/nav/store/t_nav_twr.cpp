@@ -717,6 +717,11 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
     U32 lockedNext = 0, ringTaken = 0;
     U32 ringPos = (ringNext + 99) % 100;
     bool moved = false;
+    // Every move frees a slot, and a freed slot rescans the whole store (duplicates, declutter):
+    // the rescans wait until the moves are done and run once, not once a move.
+    const S32 scanWas = s_bTemporarilyDisableScanForDuplicates, declutterWas = s_bTemporarilyDisableDeclutterScan;
+    s_bTemporarilyDisableScanForDuplicates = 1;
+    s_bTemporarilyDisableDeclutterScan = 1;
     while (s_nMaxShareWaypointIndex + 9 >= s_nMinLockWaypointIndex) {
       if (s_nMaxShareWaypointIndex == -1) break;
       MOVE_ENTRY& e = locked[lockedNext];
@@ -750,6 +755,8 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
       ringPos = (ringPos + 99) % 100;
       s_nMaxShareWaypointIndex = ring[ringPos].oldIndex == 0xFFFF ? -1 : ring[ringPos].oldIndex;
     }
+    s_bTemporarilyDisableScanForDuplicates = scanWas;
+    s_bTemporarilyDisableDeclutterScan = declutterWas;
     if (moved) {
       s_u32Compactions.fetch_add(1, std::memory_order_relaxed);
       // The halves as they now lie, then every route that named a moved item is mended in
@@ -795,6 +802,7 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
           T_NAV_NVRAM_vSaveWaypoint(&w, static_cast<U16>(slot), FALSE);
         }
       }
+      if (!s_bMultiWaypointAddDelete) s_vFullRescans();
     }
   }
   if (s_nMinLockWaypointIndex >= s_nMaxShareWaypointIndex) {
