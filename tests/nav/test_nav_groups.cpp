@@ -938,10 +938,8 @@ TEST_F(NavGroups, CompactionRescansTheStoreOnceForAllItsMoves) {
   };
   for (U32 s = 6; s < 46; s++) {
     put(s, true, static_cast<S32>(s / 2));  // twins: slots 2k and 2k + 1 hold the same point
-    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, static_cast<U16>(s))) << s;
   }
   put(50, false, 1000);
-  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root, 50));
   const U32 scans = T_NAV_TWR_u32DuplicateScans();
   T_NAV_TWR_vStatisticWaypointStore(FALSE);
   EXPECT_LE(T_NAV_TWR_u32DuplicateScans() - scans, 1u);

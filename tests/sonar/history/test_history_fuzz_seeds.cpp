@@ -83,7 +83,8 @@ TEST(HistoryFuzzSeeds, AnInputOfManyNoticesRebuildsAFewFramesWorth) {
     const std::vector<uint8_t> input(4096, fill);
     s_polls = 0;
     EXPECT_TRUE(HISTORY_FUZZ_bRun(input.data(), input.size())) << int{fill};
-    EXPECT_LE(s_polls.load(), 9u * (1044 / 16 + 1)) << int{fill};
+    // Nine frames, and the windows of the view drawn before (another input's) taken down.
+    EXPECT_LE(s_polls.load(), 10u * (1044 / 16 + 1)) << int{fill};
   }
   T_N_HISTORY_vSetViewChangedPoll(nullptr);
 }
