@@ -2,9 +2,10 @@
 # Checks scripts/fuzz's rule for slow inputs on fuzz_slow_probe (an input spins as many
 # milliseconds of CPU time as it says, or sleeps them when it starts with "s"): a committed input
 # taking more than 1 s of CPU time fails the run, naming the target, the input and its time; so
-# does one found by an earlier run; inputs within the limit pass and the slowest is reported; an
-# input that only waits (as a busy machine makes a fast input wait) passes. scripts/test runs it
-# after the fuzz build.
+# does one found by an earlier run, and a fill (a byte repeated to the fuzzer's longest input:
+# "1111..." asks for the probe's longest spin); inputs within the limit pass and the slowest is
+# reported; an input that only waits (as a busy machine makes a fast input wait) passes.
+# scripts/test runs it after the fuzz build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +18,9 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 # case NAME EXPECT(pass|fail) PATTERN COMMITTED-MS... -- FOUND-MS...: each time becomes an input
-# named after it ("ms<N>"); the script's output must match PATTERN.
+# named after it ("ms<N>"); the script's output must match PATTERN. The fills are the bytes of
+# $fills (none unless a case sets them).
+fills=""
 check() {
   local label="$1" expect="$2" pattern="$3"
   shift 3
@@ -32,7 +35,7 @@ check() {
     printf '%s' "$ms" >"$into/ms$ms"
   done
   local out status=0
-  out=$(bash scripts/fuzz -t 0 -j 1 -n -c "$work/corpus" -f "$work/found" fuzz_slow_probe 2>&1) || status=$?
+  out=$(bash scripts/fuzz -t 0 -j 1 -n -b "$fills" -c "$work/corpus" -f "$work/found" fuzz_slow_probe 2>&1) || status=$?
   local ok=1
   if [ "$expect" = pass ] && [ "$status" -ne 0 ]; then ok=0; fi
   if [ "$expect" = fail ] && [ "$status" -eq 0 ]; then ok=0; fi
@@ -54,9 +57,12 @@ check "an input found before, slower than 1 s, fails as well" fail \
   'fuzz_slow_probe: FAILED: input .*/found/fuzz_slow_probe/ms1200 took [0-9]{4,} ms' 0 -- 1200
 check "an input that waits 1.5 s but spends no CPU time passes" pass \
   'fuzz_slow_probe: 2 inputs, slowest .*/ms(20|s1500) in [0-9]{1,3} ms of CPU time' 20 s1500
+fills="0x30 0x31"
+check "a fill slower than 1 s fails with its name and time" fail \
+  'fuzz_slow_probe: FAILED: input build-fuzz/fills/fuzz_slow_probe/byte-0x31 took [0-9]{4,} ms of CPU time' 0 20
 
 if [ "$failures" -ne 0 ]; then
-  echo "check_slow_rule: $failures of 4 cases wrong"
+  echo "check_slow_rule: $failures of 5 cases wrong"
   exit 1
 fi
-echo "check_slow_rule: all 4 cases right"
+echo "check_slow_rule: all 5 cases right"

@@ -26,6 +26,7 @@
 #include "gfx/image/g_icon.h"
 #include "gfx/text/g_truetype.h"
 #include "support/chart_source_fakes.h"
+#include "support/fuzz_folder.h"
 #include "support/test_bitmap.h"
 
 namespace {
@@ -36,7 +37,8 @@ std::vector<U32> s_store(1350 * 768 / 2);
 BITMAP s_bitmap{};
 
 bool s_bStart(void) {
-  char pattern[] = "/tmp/fuzz-basemap-labels-XXXXXX";
+  std::string patternPattern = FUZZ_sFolderRoot() + "/fuzz-basemap-labels-XXXXXX";
+  char* pattern = patternPattern.data();
   if (mkdtemp(pattern) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", pattern, 1);
   static std::string s_board = pattern;

@@ -12,6 +12,7 @@
 #include "board/host/hostfs.h"
 #include "lakechart/card/cl_geo.h"
 #include "livemap/u_qsvslwrapper.h"
+#include "support/fuzz_folder.h"
 #include "support/livemap_sources_fuzz.h"
 
 namespace {
@@ -19,7 +20,8 @@ namespace {
 std::string s_hostCard;
 
 bool s_bStart(void) {
-  char folder[] = "/tmp/fuzz_blank_card.XXXXXX";
+  std::string folderPattern = FUZZ_sFolderRoot() + "/fuzz_blank_card.XXXXXX";
+  char* folder = folderPattern.data();
   if (mkdtemp(folder) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", folder, 1);
   HOSTFS_vInit();

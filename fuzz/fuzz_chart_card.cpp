@@ -42,6 +42,7 @@
 #include "support/chart_memory.h"
 #include "support/chart_photo_fakes.h"
 #include "support/chart_render.h"
+#include "support/fuzz_folder.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ void s_vWrite(const std::string& relative, const uint8_t* data, size_t size) {
 }
 
 bool s_bStart(void) {
-  char pattern[] = "/tmp/fuzz-chart-card-XXXXXX";
+  std::string patternPattern = FUZZ_sFolderRoot() + "/fuzz-chart-card-XXXXXX";
+  char* pattern = patternPattern.data();
   if (mkdtemp(pattern) == nullptr) std::abort();
   s_root = pattern;
   std::atexit([] {

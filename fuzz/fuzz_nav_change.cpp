@@ -11,6 +11,7 @@
 #include "board/host/hostfs.h"
 #include "core/service/l_mutex.h"
 #include "nav/store/t_nav_nvram_movinand.h"
+#include "support/fuzz_folder.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ void s_setUp(void) {
   static bool done = false;
   if (done) return;
   done = true;
-  char board[] = "/tmp/fuzz_nav_change_XXXXXX";
+  std::string boardPattern = FUZZ_sFolderRoot() + "/fuzz_nav_change_XXXXXX";
+  char* board = boardPattern.data();
   if (mkdtemp(board) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", board, 1);
   static std::string s_board = board;

@@ -42,6 +42,7 @@
 #include "nav/edit/t_nav_edit_track.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/task/t_nav.h"
+#include "support/fuzz_folder.h"
 #include "support/nav_edit_fuzz.h"
 
 namespace {
@@ -73,7 +74,8 @@ void s_vStartOnce(void) {
   static bool setUp = false;
   if (setUp) return;
   setUp = true;
-  char board[] = "/tmp/fuzz_nav_edit_dialogs_XXXXXX";
+  std::string boardPattern = FUZZ_sFolderRoot() + "/fuzz_nav_edit_dialogs_XXXXXX";
+  char* board = boardPattern.data();
   if (mkdtemp(board) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", board, 1);
   static std::string s_board = board;

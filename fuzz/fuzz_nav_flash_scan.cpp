@@ -18,6 +18,7 @@
 #include "nav/store/t_nav_data_fix.h"
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav_print.h"
+#include "support/fuzz_folder.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ void s_setUp(void) {
   static bool done = false;
   if (done) return;
   done = true;
-  char board[] = "/tmp/fuzz_nav_scan_XXXXXX";
+  std::string boardPattern = FUZZ_sFolderRoot() + "/fuzz_nav_scan_XXXXXX";
+  char* board = boardPattern.data();
   if (mkdtemp(board) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", board, 1);
   static std::string s_board = board;

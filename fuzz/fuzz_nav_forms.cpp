@@ -40,6 +40,7 @@
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_rovelo.h"
+#include "support/fuzz_folder.h"
 #include "support/nav_store_fuzz.h"
 
 namespace {
@@ -70,7 +71,8 @@ void s_vStartOnce(void) {
   static bool setUp = false;
   if (setUp) return;
   setUp = true;
-  char board[] = "/tmp/fuzz_nav_forms_XXXXXX";
+  std::string boardPattern = FUZZ_sFolderRoot() + "/fuzz_nav_forms_XXXXXX";
+  char* board = boardPattern.data();
   if (mkdtemp(board) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", board, 1);
   static std::string s_board = board;

@@ -12,6 +12,7 @@
 #include "board/host/hostfs.h"
 #include "core/service/l_mutex.h"
 #include "nav/store/t_nav_nvram_movinand.h"
+#include "support/fuzz_folder.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool setUp = false;
   if (!setUp) {
     setUp = true;
-    char board[] = "/tmp/fuzz_nav_journal_XXXXXX";
+    std::string boardPattern = FUZZ_sFolderRoot() + "/fuzz_nav_journal_XXXXXX";
+    char* board = boardPattern.data();
     if (mkdtemp(board) == nullptr) std::abort();
     setenv("TOLVIN_BOARD", board, 1);
     static std::string s_board = board;

@@ -39,6 +39,7 @@
 #include "net/t_sudp_in.h"
 #include <arpa/inet.h>
 #include "board/host/hostfs.h"
+#include "support/fuzz_folder.h"
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -188,7 +189,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   H_DATABASE_vInit();
   H_DATABASE_bUpdateValueU32(FCID("SMAC"), 0x5710E1, P_NORMAL);
   // The lists save selections into the board folder: a folder of the fuzzer's own.
-  static char board[] = "/tmp/fuzz_net_boardXXXXXX";
+  static std::string boardPattern = FUZZ_sFolderRoot() + "/fuzz_net_boardXXXXXX";
+  char* board = boardPattern.data();
   if (mkdtemp(board) != nullptr) setenv("TOLVIN_BOARD", board, 1);
   for (U32 m = 0; m < 9; m++) H_DATABASE_bUpdateValueU32(Item(kSelections[m]), kIds[m], P_NORMAL);
   for (const char* id : {"SGPP", "YST2", "IMSS"}) H_DATABASE_bUpdateValueU32(Item(id), 26, P_NORMAL);

@@ -28,6 +28,7 @@
 #include "sonar/ping/t_n_ping_pool.h"
 #include "sonar/ping/t_n_ping_settings.h"
 #include "sonar/sonar_seams.h"
+#include "support/fuzz_folder.h"
 #include "support/sonar_fuzz_seeds.h"
 
 namespace {
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   MBOX_Init();
   QUEUE_Init();
   H_DATABASE_vInit();
-  static char board[] = "/tmp/fuzz_ping_boardXXXXXX";
+  static std::string boardPattern = FUZZ_sFolderRoot() + "/fuzz_ping_boardXXXXXX";
+  char* board = boardPattern.data();
   if (mkdtemp(board) != nullptr) setenv("TOLVIN_BOARD", board, 1);
   setenv("TOLVIN_SONAR_PACE", "none", 1);
   HOSTFS_vInit();

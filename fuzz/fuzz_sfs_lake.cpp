@@ -14,6 +14,7 @@
 #include "board/host/hostfs.h"
 #include "core/service/l_mutex.h"
 #include "core/store/h_database.h"
+#include "support/fuzz_folder.h"
 #include "support/sfs_fuzz.h"
 
 namespace {
@@ -22,7 +23,8 @@ void s_setUp(void) {
   static bool done = false;
   if (done) return;
   done = true;
-  char board[] = "/tmp/fuzz_sfs_lake_XXXXXX";
+  std::string boardPattern = FUZZ_sFolderRoot() + "/fuzz_sfs_lake_XXXXXX";
+  char* board = boardPattern.data();
   if (mkdtemp(board) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", board, 1);
   static std::string s_board = board;

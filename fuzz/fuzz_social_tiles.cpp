@@ -13,6 +13,7 @@
 #include "core/store/fs_utils.h"
 #include "livemap/u_socialdata_intake.h"
 #include "livemap/u_socialdatamng.h"
+#include "support/fuzz_folder.h"
 #include "support/livemap_sources_fuzz.h"
 
 namespace {
@@ -36,7 +37,8 @@ void s_vEmpty(const char* folder) {
 }
 
 bool s_bStart(void) {
-  char folder[] = "/tmp/fuzz_social_tiles.XXXXXX";
+  std::string folderPattern = FUZZ_sFolderRoot() + "/fuzz_social_tiles.XXXXXX";
+  char* folder = folderPattern.data();
   if (mkdtemp(folder) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", folder, 1);
   HOSTFS_vInit();

@@ -12,6 +12,7 @@
 #include "core/store/fs_utils.h"
 #include "livemap/livemap_seams.h"
 #include "livemap/u_datafilemng.h"
+#include "support/fuzz_folder.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ U32 s_u32Ms(void) {
 void s_vNothing(void) {}
 
 bool s_bSetUp(void) {
-  char folder[] = "/tmp/fuzz_zru_logs.XXXXXX";
+  std::string folderPattern = FUZZ_sFolderRoot() + "/fuzz_zru_logs.XXXXXX";
+  char* folder = folderPattern.data();
   if (mkdtemp(folder) == nullptr) return false;
   setenv("TOLVIN_BOARD", folder, 1);
   HOSTFS_vInit();

@@ -18,6 +18,7 @@
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/store/t_nav_twr_rovelo.h"
+#include "nav/store/t_nav_twr_scan.h"
 #include "support/service_fixture.h"
 #include "support/nav_doubles.h"
 #include "support/navgen.h"
@@ -919,6 +920,38 @@ TEST_F(NavGroups, CompactionKeepsMovedWaypointsLinked) {
     }
   }
   EXPECT_EQ(found, 4u);
+}
+
+TEST_F(NavGroups, CompactionRescansTheStoreOnceForAllItsMoves) {
+  // Forty not-shared waypoints below a shared one: the compaction moves every one of them to
+  // the top. Each move frees a slot; the duplicate scan (a sort of the whole store) runs once
+  // after the moves, not once a move, and still sees the moved twins.
+  T_NAV_TWR_vTemporarilyDisableScanForDuplicates(FALSE);
+  T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(FALSE);
+  auto put = [](U32 s, bool notShared, S32 x) {
+    WAYPOINT& w = s_bank()[s];
+    w = {};
+    w.u8Status = NAV_KIND_SAVED;
+    w.bWpNotShared = notShared ? 1 : 0;
+    w.u32DateTime = 1;
+    w.pt = {x, 7};
+  };
+  for (U32 s = 6; s < 46; s++) {
+    put(s, true, static_cast<S32>(s / 2));  // twins: slots 2k and 2k + 1 hold the same point
+  }
+  put(50, false, 1000);
+  const U32 scans = T_NAV_TWR_u32DuplicateScans();
+  T_NAV_TWR_vStatisticWaypointStore(FALSE);
+  EXPECT_LE(T_NAV_TWR_u32DuplicateScans() - scans, 1u);
+  U32 moved = 0, twins = 0;
+  for (U32 s = 0; s < 3000; s++) {
+    const WAYPOINT& w = s_bank()[s];
+    if (w.u8Status != NAV_KIND_SAVED || w.pt.y != 7 || w.pt.x == 1000) continue;
+    moved += s > 50 ? 1 : 0;
+    twins += T_NAV_TWR_bIsDuplicateWaypoint(s) ? 1 : 0;
+  }
+  EXPECT_EQ(moved, 40u);
+  EXPECT_EQ(twins, 20u);
 }
 
 }  // namespace

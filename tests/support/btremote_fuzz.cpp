@@ -22,6 +22,7 @@
 #include "instruments/nmea/t_nmea.h"
 #include "instruments/nmea/t_nmea_parse.h"
 #include "support/btremote_doubles.h"
+#include "support/fuzz_folder.h"
 
 const char* const BTREMOTE_FUZZ_ITEMS[BTREMOTE_FUZZ_ITEM_COUNT] = {
     "CVEW", "CVAS", "YST1", "YST2", "YST3", "YCFE", "YCIE", "YCJE", "YMSS", "YBMT", "SIUF", "IPNE", "IPCS", "IPEN",
@@ -48,7 +49,7 @@ void BTREMOTE_FUZZ_vSetUp(void) {
   static bool s_bDone = false;
   if (s_bDone) return;
   s_bDone = true;
-  static std::string s_board = "/tmp/fuzz_btremote_XXXXXX";
+  static std::string s_board = FUZZ_sFolderRoot() + "/fuzz_btremote_XXXXXX";
   if (mkdtemp(s_board.data()) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", s_board.c_str(), 1);
   std::atexit([] { std::filesystem::remove_all(s_board); });

@@ -157,6 +157,9 @@ void HISTORY_FUZZ_vInit(void) {
 // dual-beam view, the two corner windows over another view. Every input of four notices or more
 // meets each of them; drawing all after every notice made every frame a view change, six full
 // rebuilds a notice. The readouts draw after every notice.
+// The notices followed by a frame (then only the last one is).
+constexpr size_t FRAMES = 8;
+
 void s_vDrawFrame(size_t notice) {
   static std::vector<U32> store(1024 * 600 / 2);
   static BITMAP screen{};
@@ -225,8 +228,11 @@ bool HISTORY_FUZZ_bRun(const uint8_t* data, size_t size) {
       const BITMAP* bmp = w.ScreenHistory.pBmp;
       ok = ok && (bmp == nullptr || w.ScreenHistory.u16NextFreeColumn < bmp->pixels_wide);
     }
-    // One frame of a 2D callback on a 1024 x 600 screen.
-    s_vDrawFrame(at / 5);
+    // One frame of a 2D callback on a 1024 x 600 screen after each of the first notices (every
+    // view twice) and after the last: each such frame is a view change, a full rebuild of the
+    // history's windows, and a frame after each of 64 notices took seconds an input.
+    const bool last = at + 10 > size || at + 5 >= 5 * 64;
+    if (at / 5 < FRAMES || last) s_vDrawFrame(at / 5);
   }
   while (L_SEMA_WaitTicks(SEMA_VIEW_UPDATE, 0) == 0) {
   }

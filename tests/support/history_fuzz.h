@@ -1,9 +1,10 @@
 // The history task's settings on untrusted values (fuzz_sonar_settings): records of 5 bytes,
 // an index into HISTORY_FUZZ_Items() (taken modulo its size) and the item's 32-bit value,
 // little-endian; each notice goes through the task's settings handling and is followed by one
-// column of a synthetic ping for every acquired beam and one frame of a 2D view (in turn the
-// full-screen 2D view, the 2D split pane, the dual-beam view and the two corner windows over
-// another view) with the A-scopes, frequency labels and temperature graph. The seeds come from
+// column of a synthetic ping for every acquired beam; the first eight notices and the last are
+// followed by one frame of a 2D view (in turn the full-screen 2D view, the 2D split pane, the
+// dual-beam view and the two corner windows over another view) with the A-scopes, frequency
+// labels and temperature graph. The seeds come from
 // tools/make_fuzz_seeds.
 #pragma once
 

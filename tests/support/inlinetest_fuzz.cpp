@@ -44,6 +44,13 @@ void s_vServices(void) {
 U32 g_u32Clock = 0;
 U64 LeapingMillis(void) { return g_u32Clock += 1u << 23; }
 int NoProgram(const char* const*) { return -1; }
+// The unit's own address is the loopback's, without asking the machine's interfaces: a real
+// lookup once held an input for 1.7 s on a loaded machine, a cost of the machine, not the input.
+BOOLEAN LoopbackAddress(int, const char*, U32* pu32Address) {
+  static const U8 s_au8Loopback[4] = {127, 0, 0, 1};
+  std::memcpy(pu32Address, s_au8Loopback, sizeof s_au8Loopback);
+  return TRUE;
+}
 int NoBus(const char*, int, mode_t) { return -1; }
 
 }  // namespace
@@ -55,6 +62,7 @@ void INLINETEST_FUZZ_vReceive(const uint8_t* data, size_t size) {
   TEST_InlineInstall();
   TEST_InlineSeams().L_CLOCK_qwGetTimeInMillis = LeapingMillis;
   TEST_InlineSeams().HOST_CMD_iRun = NoProgram;
+  TEST_InlineSeams().HOST_NETIF_bGetAddress = LoopbackAddress;
   TEST_InlineSeams().HOSTFS_open = NoBus;
   T_INLINETEST_vStart();
   T_INLINETEST_STATE* pState = T_INLINETEST_pState();

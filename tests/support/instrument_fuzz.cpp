@@ -27,6 +27,7 @@
 #include "instruments/sensors/t_temp.h"
 #include "instruments/sensors/t_temp_int.h"
 #include "net/t_slp_client.h"
+#include "support/fuzz_folder.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ void s_vServices(void) {
 void s_vBoard(void) {
   static std::once_flag once;
   std::call_once(once, [] {
-    char folder[] = "/tmp/tolvin_fuzz_pcc.XXXXXX";
+    std::string folderPattern = FUZZ_sFolderRoot() + "/tolvin_fuzz_pcc.XXXXXX";
+    char* folder = folderPattern.data();
     if (mkdtemp(folder) == nullptr) return;
     setenv("TOLVIN_BOARD", folder, 1);
     HOSTFS_vReadSettings();

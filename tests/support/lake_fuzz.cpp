@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "board/host/hostfs.h"
+#include "support/fuzz_folder.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ std::vector<FuzzSeed> TEST_LakeCardSeeds(void) {
 }
 
 std::string LAKE_FuzzStart(const char* name) {
-  std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
+  std::string pattern = FUZZ_sFolderRoot() + "/" + name + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", pattern.c_str(), 1);
   HOSTFS_vReadSettings();

@@ -20,6 +20,7 @@
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_group.h"
 #include "nav/task/t_nav_alarm.h"
+#include "support/fuzz_folder.h"
 #include "support/nav_seams_table.h"
 #include "support/navgen.h"
 #include "support/navgen_exchange.h"
@@ -54,7 +55,8 @@ void s_vStoreOnce(void) {
   static bool setUp = false;
   if (setUp) return;
   setUp = true;
-  char board[] = "/tmp/fuzz_nav_exchange_XXXXXX";
+  std::string boardPattern = FUZZ_sFolderRoot() + "/fuzz_nav_exchange_XXXXXX";
+  char* board = boardPattern.data();
   if (mkdtemp(board) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", board, 1);
   static std::string s_board = board;

@@ -21,6 +21,7 @@
 #include "nav/task/t_nav.h"
 #include "nav/motor/t_nav_ftc.h"
 #include "nav/motor/t_nav_vectro.h"
+#include "support/fuzz_folder.h"
 #include "support/nav_motor_doubles.h"
 #include "support/nav_seams_table.h"
 
@@ -323,7 +324,7 @@ void NAV_MOTOR_FUZZ_vSetUp(const char* pcName) {
   static bool s_bDone = false;
   if (s_bDone) return;
   s_bDone = true;
-  static std::string s_board = std::string("/tmp/") + pcName + "_XXXXXX";
+  static std::string s_board = FUZZ_sFolderRoot() + "/" + pcName + "_XXXXXX";
   if (mkdtemp(s_board.data()) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", s_board.c_str(), 1);
   std::atexit([] { std::filesystem::remove_all(s_board); });

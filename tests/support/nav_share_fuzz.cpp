@@ -16,6 +16,7 @@
 #include "nav/exchange/t_nav_network.h"
 #include "nav/exchange/t_nav_share.h"
 #include "nav/store/t_nav_twr.h"
+#include "support/fuzz_folder.h"
 #include "support/nav_seams_table.h"
 #include "support/navgen.h"
 
@@ -60,7 +61,8 @@ void s_vOnce(void) {
   static bool setUp = false;
   if (setUp) return;
   setUp = true;
-  char board[] = "/tmp/fuzz_nav_gmsg_XXXXXX";
+  std::string boardPattern = FUZZ_sFolderRoot() + "/fuzz_nav_gmsg_XXXXXX";
+  char* board = boardPattern.data();
   if (mkdtemp(board) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", board, 1);
   static std::string s_board = board;

@@ -17,6 +17,7 @@
 #include "core/store/h_database.h"
 #include "nav/store/t_nav_group_data.h"
 #include "nav/store/t_nav_twr.h"
+#include "support/fuzz_folder.h"
 
 size_t TEST_NavFuzzSplitStore(const uint8_t* data, size_t size, size_t at, U8 u8RouteCount, U8 u8TrackCount,
                               NAV_FUZZ_STORE* pStore) {
@@ -61,7 +62,7 @@ void TEST_NavFuzzStartStore(const char* pcTarget) {
   static bool s_bStarted = false;
   if (s_bStarted) return;
   s_bStarted = true;
-  std::string pattern = std::string("/tmp/") + pcTarget + "_XXXXXX";
+  std::string pattern = FUZZ_sFolderRoot() + "/" + pcTarget + "_XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", pattern.c_str(), 1);
   static std::string s_board;

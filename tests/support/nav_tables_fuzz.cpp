@@ -16,6 +16,7 @@
 #include "nav/store/t_nav_twr_rovelo.h"
 #include "nav/store/t_nav_twr_scan.h"
 #include "nav/store/t_nav_twr_sort.h"
+#include "support/fuzz_folder.h"
 #include "support/navgen.h"
 
 namespace {
@@ -67,7 +68,7 @@ void NAV_TABLES_FUZZ_vSetUp(const char* pcName) {
   static bool setUp = false;
   if (setUp) return;
   setUp = true;
-  std::string pattern = std::string("/tmp/") + pcName + "_XXXXXX";
+  std::string pattern = FUZZ_sFolderRoot() + "/" + pcName + "_XXXXXX";
   std::vector<char> board(pattern.begin(), pattern.end());
   board.push_back(0);
   if (mkdtemp(board.data()) == nullptr) std::abort();

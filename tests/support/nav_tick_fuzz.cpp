@@ -19,6 +19,7 @@
 #include "core/service/l_timer.h"
 #include "nav/nav_seams.h"
 #include "nav/task/t_nav.h"
+#include "support/fuzz_folder.h"
 
 const std::vector<const char*>& NAV_TICK_FUZZ_Items(void) {
   static const std::vector<const char*> items = {
@@ -57,6 +58,11 @@ void NAV_TICK_FUZZ_vRun(const uint8_t* data, size_t size) {
   static const U32 states[4] = {3, 4, 6, 11};
   const std::vector<const char*>& items = NAV_TICK_FUZZ_Items();
   size_t at = 0;
+  // A simulation start recomputes the magnetic field and publishes a dozen items (tens of
+  // microseconds here): an input of starts only would ask for thousands. The first STARTS of an
+  // input run; later ones are passed over.
+  constexpr U32 STARTS = 64;
+  U32 starts = 0;
   while (at < size) {
     const uint8_t op = data[at++] % 5;
     if (op == 0) {
@@ -87,7 +93,7 @@ void NAV_TICK_FUZZ_vRun(const uint8_t* data, size_t size) {
         r->anWaypoint[i] = static_cast<U16>(data[at + 2 * i] | data[at + 2 * i + 1] << 8);
       at += 2u * count;
     } else if (op == 3) {
-      T_NAV_vInitSimulation();
+      if (++starts <= STARTS) T_NAV_vInitSimulation();
     } else {
       s_vFullRing(T_NAV_pGetCurrentTrackPtr());
     }
@@ -173,7 +179,7 @@ void NAV_TICK_FUZZ_vSetUp(const char* pcName) {
   static bool s_bDone = false;
   if (s_bDone) return;
   s_bDone = true;
-  static std::string s_board = std::string("/tmp/") + pcName + "_XXXXXX";
+  static std::string s_board = FUZZ_sFolderRoot() + "/" + pcName + "_XXXXXX";
   if (mkdtemp(s_board.data()) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", s_board.c_str(), 1);
   std::atexit([] { std::filesystem::remove_all(s_board); });

@@ -5,7 +5,7 @@
 //   1 STATE                                one tick in run state 3, 4, 6 or 11 (STATE % 4)
 //   2 COUNT WAYPOINT(2)...                 the current route: COUNT points (any count up to 255
 //                                         is given; the record keeps what fits)
-//   3                                      the simulator's start
+//   3                                      the simulator's start (the first 64 of an input)
 //   4                                      the current track becomes a full ring
 // An operation whose arguments are cut short ends the input.
 #pragma once

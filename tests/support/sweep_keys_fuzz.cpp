@@ -212,6 +212,11 @@ bool SWEEP_KEYS_FUZZ_bRun(const uint8_t* data, size_t size) {
   TEST_PPI_RECORD& r = TEST_PPIRecord();
   size_t i = 1;
   bool ok = true;
+  // A sector update redoes the sector's display rows (several milliseconds here): an input of
+  // sector updates only would ask for thousands. The first SECTORS of them run; later ones are
+  // read and passed over, and the keys, notices and bounds after them still run.
+  constexpr U32 SECTORS = 32;
+  U32 sectors = 0;
   auto u32At = [&](size_t at) {
     U32 v = 0;
     for (int k = 0; k < 4; k++) v |= static_cast<U32>(data[at + k]) << (8 * k);
@@ -249,6 +254,7 @@ bool SWEEP_KEYS_FUZZ_bRun(const uint8_t* data, size_t size) {
         if (size - i < 4) return ok;
         const U32 word = u32At(i);
         i += 4;
+        if (++sectors > SECTORS) break;
         TEST_vPPILive(2, static_cast<U8>(word));
         T_N_HISTORY_vProcessPPISonar(static_cast<S32>(word) >> 16, 2, word & 0x7F, (word & 0x80) != 0 ? TRUE : FALSE);
         break;

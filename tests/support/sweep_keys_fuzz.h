@@ -6,7 +6,8 @@
 //   5 a notice of a 360 item: item selector u8 (into SWEEP_KEYS_FUZZ_Items()), value u32 (also
 //     written to the data store first), handled as the history task handles it;
 //   6 a sector update as the 360 ping processing makes it: position word u32 (sector in bits
-//     16-31, step count in bits 0-6, clockwise in bit 7), a side-face ping of two samples;
+//     16-31, step count in bits 0-6, clockwise in bit 7), a side-face ping of two samples (the
+//     first 32 of an input; later ones are read and passed over);
 //   7 the isolate menu action (the way into the isolate setting).
 // After every step the sweep setting, the sector, starts and ranges, the motor model's sweep
 // area and the zoom stay in their bounds. The input ends with a frame of view 24 and of each enhance dialog.

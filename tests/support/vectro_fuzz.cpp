@@ -21,6 +21,7 @@
 #include "core/service/l_task.h"
 #include "core/service/l_timer.h"
 #include "core/store/h_database.h"
+#include "support/fuzz_folder.h"
 #include "support/test_aes.h"
 #include "support/vectro_doubles.h"
 
@@ -122,7 +123,7 @@ void VECTRO_FUZZ_vSetUp(void) {
   static bool s_bDone = false;
   if (s_bDone) return;
   s_bDone = true;
-  static std::string s_board = "/tmp/fuzz_motor_link_XXXXXX";
+  static std::string s_board = FUZZ_sFolderRoot() + "/fuzz_motor_link_XXXXXX";
   if (mkdtemp(s_board.data()) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", s_board.c_str(), 1);
   std::atexit([] { std::filesystem::remove_all(s_board); });

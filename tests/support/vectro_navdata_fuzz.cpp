@@ -22,6 +22,7 @@
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr.h"
 #include "nav/store/t_nav_twr_rovelo.h"
+#include "support/fuzz_folder.h"
 #include "support/vectro_doubles.h"
 
 namespace {
@@ -71,7 +72,7 @@ void VECTRO_NAVDATA_FUZZ_vSetUp(void) {
   static bool s_bDone = false;
   if (s_bDone) return;
   s_bDone = true;
-  s_board = "/tmp/fuzz_motor_navdata_XXXXXX";
+  s_board = FUZZ_sFolderRoot() + "/fuzz_motor_navdata_XXXXXX";
   if (mkdtemp(s_board.data()) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", s_board.c_str(), 1);
   std::atexit([] { std::filesystem::remove_all(s_board); });

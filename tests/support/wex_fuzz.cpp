@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "board/host/hostfs.h"
+#include "support/fuzz_folder.h"
 
 namespace {
 std::string s_hostFolder;
@@ -14,7 +15,7 @@ std::string s_hostFolder;
 
 const std::string& WEX_FUZZ_sStart(const char* tag) {
   if (!s_hostFolder.empty()) return s_hostFolder;
-  std::string pattern = std::string("/tmp/") + tag + "-XXXXXX";
+  std::string pattern = FUZZ_sFolderRoot() + "/" + tag + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   setenv("TOLVIN_BOARD", pattern.c_str(), 1);
   HOSTFS_vReadSettings();

@@ -163,6 +163,10 @@ struct tag_ExtremesRing {
   S32 slack_time;
   S32 slack_adjusted;
   S32 step;
+  // Set when a walk (advance_extremes) ended at its limit short of its target: the adjusted
+  // times of the station fall behind faster than the walk can go, and no later walk of the
+  // same ring is tried.
+  S32 stalled;
   const void* secondary;
   TC_EVENT_FN next_event;
   TC_EVENT_FN previous_event;

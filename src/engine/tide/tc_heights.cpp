@@ -11,7 +11,8 @@ namespace {
 constexpr U32 kRefresh = 1800;   // terms are reused for this many seconds
 constexpr U32 kStill = 600;      // step past a point where the derivative is 0
 // The advances of one ring walk: the loops of the secondary predictions end here even when
-// a card's time differences would keep them walking.
+// a card's time differences would keep them walking. A walk that ends here stalls the ring
+// (EXTREMES_RING::stalled), so a series of many points pays the limit once, not at every point.
 constexpr int kMaxAdvance = 64;
 
 S32 SafeRound(fixed f, S64 d) {
@@ -221,7 +222,12 @@ void update_extremes(EXTREMES_RING* ring, U32 t) {
 
 // Step 9 of loading: move on while the target is after the current slot's adjusted time.
 void advance_extremes(EXTREMES_RING* ring, const HARMONIC_SERIES* series, U32 target, fixed* ratios) {
-  for (int i = 0; i < kMaxAdvance && target > Adj(ring, ring->current); i++) {
+  if (ring->stalled) return;
+  for (int i = 0; target > Adj(ring, ring->current); i++) {
+    if (i == kMaxAdvance) {
+      ring->stalled = 1;
+      return;
+    }
     const U32 o = (ring->current + 6) % 12, w = (o + 11) % 12;
     if (ring->is_none(&ring->slot[w])) return;
     ring->next_event(&ring->slot[o], series, static_cast<U32>(ring->slot[w].time) + static_cast<U32>(ring->step), ratios);

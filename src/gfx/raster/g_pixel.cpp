@@ -13,7 +13,7 @@ typedef U16 PIXEL_VECTOR __attribute__((vector_size(16)));
 
 }  // namespace
 
-void G_PIXEL_vFillRun(COLOR* pPixels, size_t count, COLOR color) {
+G_PIXEL_RUN void G_PIXEL_vFillRun(COLOR* pPixels, size_t count, COLOR color) {
   if (count == 0) return;
   if ((reinterpret_cast<uintptr_t>(pPixels) & 3u) != 0) {
     *pPixels++ = color;
@@ -26,7 +26,7 @@ void G_PIXEL_vFillRun(COLOR* pPixels, size_t count, COLOR color) {
   if ((count & 1u) != 0) pPixels[count - 1] = color;
 }
 
-void G_PIXEL_vBlendRun(COLOR* pPixels, size_t count, COLOR color, U8 u8Alpha) {
+G_PIXEL_RUN void G_PIXEL_vBlendRun(COLOR* pPixels, size_t count, COLOR color, U8 u8Alpha) {
   if (u8Alpha == 0) {
     G_PIXEL_vFillRun(pPixels, count, color);
     return;
@@ -56,11 +56,11 @@ void G_PIXEL_vBlendRun(COLOR* pPixels, size_t count, COLOR color, U8 u8Alpha) {
   for (size_t i = 0; i < count; i++) pPixels[i] = G_PIXEL_colorBlend(color, pPixels[i], u8Alpha);
 }
 
-void G_PIXEL_vFillColumn(COLOR* pPixels, size_t count, ptrdiff_t stepStride, COLOR color) {
+G_PIXEL_RUN void G_PIXEL_vFillColumn(COLOR* pPixels, size_t count, ptrdiff_t stepStride, COLOR color) {
   for (size_t i = 0; i < count; i++, pPixels += stepStride) *pPixels = color;
 }
 
-void G_PIXEL_vBlendColumn(COLOR* pPixels, size_t count, ptrdiff_t stepStride, COLOR color, U8 u8Alpha) {
+G_PIXEL_RUN void G_PIXEL_vBlendColumn(COLOR* pPixels, size_t count, ptrdiff_t stepStride, COLOR color, U8 u8Alpha) {
   for (size_t i = 0; i < count; i++, pPixels += stepStride) {
     *pPixels = (u8Alpha == 0) ? color : G_PIXEL_colorBlend(color, *pPixels, u8Alpha);
   }

@@ -57,11 +57,23 @@ inline COLOR G_PIXEL_colorGetPhysicalPixel(const BITMAP* pSrc, PIXEL nX, PIXEL n
                                   static_cast<ptrdiff_t>(pSrc->__u32PixelWidthOfBuffer) * nY];
 }
 
+// The run loops below write every pixel of a box or a frame. In sanitized builds they keep the
+// address checks but not the undefined-behaviour checks and the fuzzers' comparison tracing: a
+// fuzzer's trace call on every loop step costs more than the store and tells it nothing (a run
+// has no branch on its pixels), and a harness drawing a few full frames would pay it per pixel.
+#if defined(__clang__)
+#define G_PIXEL_RUN __attribute__((no_sanitize("undefined", "coverage")))
+#elif defined(__GNUC__)
+#define G_PIXEL_RUN __attribute__((no_sanitize("undefined")))
+#else
+#define G_PIXEL_RUN
+#endif
+
 // Runs of pixels in memory order, for drawers that know the run lies inside the clip
 // rectangle. A fill stores the doubled colour as 32-bit words once the address is aligned;
 // a blend gives exactly G_PIXEL_colorBlend for every pixel, 8 pixels at a time.
-void G_PIXEL_vFillRun(COLOR* pPixels, size_t count, COLOR color);
-void G_PIXEL_vBlendRun(COLOR* pPixels, size_t count, COLOR color, U8 u8Alpha);
+G_PIXEL_RUN void G_PIXEL_vFillRun(COLOR* pPixels, size_t count, COLOR color);
+G_PIXEL_RUN void G_PIXEL_vBlendRun(COLOR* pPixels, size_t count, COLOR color, U8 u8Alpha);
 // Pixels stepStride elements apart (a column of a bitmap).
-void G_PIXEL_vFillColumn(COLOR* pPixels, size_t count, ptrdiff_t stepStride, COLOR color);
-void G_PIXEL_vBlendColumn(COLOR* pPixels, size_t count, ptrdiff_t stepStride, COLOR color, U8 u8Alpha);
+G_PIXEL_RUN void G_PIXEL_vFillColumn(COLOR* pPixels, size_t count, ptrdiff_t stepStride, COLOR color);
+G_PIXEL_RUN void G_PIXEL_vBlendColumn(COLOR* pPixels, size_t count, ptrdiff_t stepStride, COLOR color, U8 u8Alpha);

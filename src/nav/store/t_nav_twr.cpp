@@ -26,6 +26,7 @@
 #include "nav/store/t_nav_nvram_movinand.h"
 #include "nav/store/t_nav_twr_bulk.h"
 #include "nav/task/t_nav.h"
+#include "nav/task/t_nav_cursor.h"
 #include "gfx/text/u_wstring.h"
 
 namespace {
@@ -583,7 +584,10 @@ void T_NAV_vProcessWaypointDeletion(U32 u32Index, BOOLEAN bUnLock) {
     if (!s_bMultiWaypointAddDelete) s_vFullRescans();
   }
   if (bUnLock) s_unlock();
-  T_NAV_vUpdateCursorToWaypointMenuRegistration();
+  // A deletion can only take the menu away (with the last waypoint); while it is not there, the
+  // walk over every slot that looks for a waypoint is not made (a collection deleting hundreds of
+  // items walked the whole store after each).
+  if (T_NAV_bCursorToWaypointMenuCreated()) T_NAV_vUpdateCursorToWaypointMenuRegistration();
 }
 
 BOOLEAN T_NAV_bDeleteTemporaryWaypoint(U32 u32Index) {
@@ -717,6 +721,11 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
     U32 lockedNext = 0, ringTaken = 0;
     U32 ringPos = (ringNext + 99) % 100;
     bool moved = false;
+    // Every move frees a slot, and a freed slot rescans the whole store (duplicates, declutter):
+    // the rescans wait until the moves are done and run once, not once a move.
+    const S32 scanWas = s_bTemporarilyDisableScanForDuplicates, declutterWas = s_bTemporarilyDisableDeclutterScan;
+    s_bTemporarilyDisableScanForDuplicates = 1;
+    s_bTemporarilyDisableDeclutterScan = 1;
     while (s_nMaxShareWaypointIndex + 9 >= s_nMinLockWaypointIndex) {
       if (s_nMaxShareWaypointIndex == -1) break;
       MOVE_ENTRY& e = locked[lockedNext];
@@ -750,6 +759,8 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
       ringPos = (ringPos + 99) % 100;
       s_nMaxShareWaypointIndex = ring[ringPos].oldIndex == 0xFFFF ? -1 : ring[ringPos].oldIndex;
     }
+    s_bTemporarilyDisableScanForDuplicates = scanWas;
+    s_bTemporarilyDisableDeclutterScan = declutterWas;
     if (moved) {
       s_u32Compactions.fetch_add(1, std::memory_order_relaxed);
       // The halves as they now lie, then every route that named a moved item is mended in
@@ -795,6 +806,7 @@ void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
           T_NAV_NVRAM_vSaveWaypoint(&w, static_cast<U16>(slot), FALSE);
         }
       }
+      if (!s_bMultiWaypointAddDelete) s_vFullRescans();
     }
   }
   if (s_nMinLockWaypointIndex >= s_nMaxShareWaypointIndex) {
@@ -1049,9 +1061,19 @@ void T_NAV_vCancelWaypointCounterIncrease(void) {
 }
 
 BOOLEAN T_NAV_bWaypointsExist(void) {
-  for (U32 b = 0; b < NAV_WAYPOINT_BANKS; b++)
-    for (U32 s = 0; s < NAV_WAYPOINT_SLOTS; s++)
-      if (s_bWaypointKind(s_Waypoint[b][s].u8Status)) return TRUE;
+  // The walk starts at the slot the last answer found (round all banks): a run of deletions (a
+  // collection) asks after every slot it frees, and walking from the first slot each time, past
+  // every slot freed before, grew with the square of the deletions.
+  static std::atomic<U32> s_u32Found{0};
+  constexpr U32 SLOTS = NAV_WAYPOINT_BANKS * NAV_WAYPOINT_SLOTS;
+  const U32 start = s_u32Found.load(std::memory_order_relaxed) % SLOTS;
+  for (U32 k = 0; k < SLOTS; k++) {
+    const U32 i = (start + k) % SLOTS;
+    if (s_bWaypointKind(s_Waypoint[i / NAV_WAYPOINT_SLOTS][i % NAV_WAYPOINT_SLOTS].u8Status)) {
+      s_u32Found.store(i, std::memory_order_relaxed);
+      return TRUE;
+    }
+  }
   return FALSE;
 }
 

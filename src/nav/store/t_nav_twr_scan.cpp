@@ -2,6 +2,7 @@
 #include "nav/store/t_nav_twr_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -25,6 +26,7 @@ BOOLEAN s_bWaypointDuplicateTable[NAV_SLOT_INDEXES];
 U32 s_nWaypointDuplicateTable[NAV_SLOT_INDEXES];
 S32 s_bDeclutterWaypoints[NAV_SLOT_INDEXES];
 S32 s_bDeclutterWaypointsLeft[NAV_SLOT_INDEXES];
+std::atomic<U32> s_u32DuplicateScans{0};
 
 void s_lock(void) { L_MUTEX_LockWait(RES_NAV_DATA); }
 void s_unlock(void) { L_MUTEX_Unlock(RES_NAV_DATA); }
@@ -253,6 +255,7 @@ void T_NAV_TWR_vScanForDuplicates(void) {
     s_unlock();
     return;
   }
+  s_u32DuplicateScans.fetch_add(1, std::memory_order_relaxed);
   std::fill(std::begin(s_bWaypointDuplicateTable), std::end(s_bWaypointDuplicateTable), FALSE);
   std::fill(std::begin(s_nWaypointDuplicateTable), std::end(s_nWaypointDuplicateTable), 0u);
   std::vector<Placed> used;
@@ -280,6 +283,8 @@ void T_NAV_TWR_vScanForDuplicates(void) {
   }
   s_unlock();
 }
+
+U32 T_NAV_TWR_u32DuplicateScans(void) { return s_u32DuplicateScans.load(std::memory_order_relaxed); }
 
 BOOLEAN T_NAV_TWR_bIsDuplicateWaypoint(U32 u32Index) {
   return u32Index < NAV_SLOT_INDEXES ? s_bWaypointDuplicateTable[u32Index] : FALSE;

@@ -42,6 +42,8 @@ void T_NAV_TWR_vInitialScan(void);
 void T_NAV_TWR_vSetDuplicateFlag(U32 u32Source, U32 u32FirstCompare);
 // Full rescan (tables cleared first) unless switched off.
 void T_NAV_TWR_vScanForDuplicates(void);
+// How many full duplicate scans ran (each sorts the whole store), for tests and benchmarks.
+U32 T_NAV_TWR_u32DuplicateScans(void);
 BOOLEAN T_NAV_TWR_bIsDuplicateWaypoint(U32 u32Index);
 U32 T_NAV_TWR_nGetDuplicateWaypointIndex(U32 u32Index);
 

@@ -190,4 +190,50 @@ TEST(TideHeights, SecondaryEventsAreShiftedAndAtLeastThreeHoursApart) {
   for (int i = 1; i < 16; i++) EXPECT_GE(ev[i].time - ev[i - 1].time, TC_TIDE_STEP) << i;
 }
 
+// A ring of events every six hours whose adjusted times lag their events by a fixed time: the
+// walks towards a day's 96 points, 15 minutes apart, count the events searched.
+int s_searched = 0;
+S32 s_lag = 0;
+void SixHourly(TIDE_EXTREME* out, const HARMONIC_SERIES*, U32 t, fixed*) {
+  ++s_searched;
+  *out = {static_cast<S32>(t + 21600 - t % 21600), 0, HIGH_TIDE, 1000, 0};
+}
+S32 NeverNone(const TIDE_EXTREME*) { return 0; }
+S32 Lagging(EXTREMES_RING* ring, U32 index) {
+  TIDE_EXTREME& x = ring->slot[index % 12];
+  x.adjusted = x.time - s_lag;
+  return x.adjusted;
+}
+void NoSlack(EXTREMES_RING*, const HARMONIC_SERIES*, fixed*) {}
+
+TEST(TideHeights, AWalkThatCannotCatchUpEndsTheWalksOfItsRing) {
+  struct Case {
+    S32 lag;         // seconds the adjusted times lag their events
+    int maxSearched; // events searched for the whole day at most
+  };
+  // A lag of hours: a day's four events and the ring's start. A lag of a year (a card's
+  // nonsense time difference): one walk to its limit, then no more, where every point used to
+  // walk to the limit again (96 x 64 searches, each a harmonic search).
+  for (const Case& c : {Case{3 * 3600, 12}, Case{365 * 86400, 64}}) {
+    s_lag = c.lag;
+    s_searched = 0;
+    EXTREMES_RING ring{};
+    ring.step = TC_TIDE_STEP;
+    ring.next_event = SixHourly;
+    ring.is_none = NeverNone;
+    ring.secondary_time = Lagging;
+    ring.post_load = NoSlack;
+    const U32 start = 1000000000u;
+    for (U32 k = 0; k < 12; k++) {
+      ring.slot[k] = {static_cast<S32>(start - 6 * 21600 + k * 21600), 0, HIGH_TIDE, 1000, 0};
+      Lagging(&ring, k);
+    }
+    ring.current = 6;
+    ring.previous = 5;
+    for (U32 i = 0; i < 96; i++) advance_extremes(&ring, nullptr, start + i * 900, nullptr);
+    EXPECT_LE(s_searched, c.maxSearched) << "lag " << c.lag;
+    EXPECT_GT(s_searched, 0) << "lag " << c.lag;
+  }
+}
+
 }  // namespace

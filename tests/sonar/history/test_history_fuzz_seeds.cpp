@@ -99,4 +99,23 @@ TEST(HistoryFuzzSeeds, EveryInputMeetsEveryBeamsColumnStoreFull) {
   }
 }
 
+// The longest input the fuzzer makes, one byte repeated (64 notices of one item and value):
+// frames after the first eight notices and the last, each at most a ring's columns rebuilt, where
+// a frame after every notice rebuilt a view's windows 64 times (seconds an input).
+TEST(HistoryFuzzSeeds, AnInputOfManyNoticesRebuildsAFewFramesWorth) {
+  InitOnce();
+  T_N_HISTORY_vSetViewChangedPoll([]() -> BOOLEAN {
+    s_polls++;
+    return FALSE;
+  });
+  for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0xCA}, uint8_t{0x91}}) {
+    const std::vector<uint8_t> input(4096, fill);
+    s_polls = 0;
+    EXPECT_TRUE(HISTORY_FUZZ_bRun(input.data(), input.size())) << int{fill};
+    // Nine frames, and the windows of the view drawn before (another input's) taken down.
+    EXPECT_LE(s_polls.load(), 10u * (1044 / 16 + 1)) << int{fill};
+  }
+  T_N_HISTORY_vSetViewChangedPoll(nullptr);
+}
+
 }  // namespace
