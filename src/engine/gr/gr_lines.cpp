@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/pixel_loop.h"
 #include "engine/gr/gr_shapes.h"
 
 namespace {
@@ -154,12 +155,12 @@ void s_vFillSpan(GR_CONTEXT* gc, S64 row, S64 xa, S64 xb) {
 }
 
 // Clips columns xa..xb of a row to a box and fills what is left.
-void s_vFillSpanInBox(GR_CONTEXT* gc, const Box& b, S64 row, S64 xa, S64 xb) {
+PIXEL_LOOP void s_vFillSpanInBox(GR_CONTEXT* gc, const Box& b, S64 row, S64 xa, S64 xb) {
   if (row < b.rmin || row > b.rmax) return;
   s_vFillSpan(gc, row, std::max(xa, b.xmin), std::min(xb, b.xmax));
 }
 
-void s_vFillColumnInBox(GR_CONTEXT* gc, const Box& b, S64 x, S64 ra, S64 rb) {
+PIXEL_LOOP void s_vFillColumnInBox(GR_CONTEXT* gc, const Box& b, S64 x, S64 ra, S64 rb) {
   if (x < b.xmin || x > b.xmax) return;
   ra = std::max(ra, b.rmin);
   rb = std::min(rb, b.rmax);
@@ -420,9 +421,11 @@ BOOL gf_PutClippedPixel(GR_CONTEXT* gc, SINT x, SINT row) {
   return TRUE;
 }
 
-void gf_PutBrushPixel(GR_CONTEXT* gc, SINT x, SINT row, SINT stepx, SINT steprow) {
-  Box b;
-  if (!s_bClipBox(gc, &b)) return;
+namespace {
+
+// One brush stamp inside clip box b (see gf_PutBrushPixel): a pixel loop, a stamp for each pixel
+// of a line.
+PIXEL_LOOP void s_vPutBrushPixelIn(GR_CONTEXT* gc, const Box& b, SINT x, SINT row, SINT stepx, SINT steprow) {
   const S64 k = gc->PixelSize > 1 ? gc->PixelSize - 1 : 0;
   const S64 X = x, R = row;
   if (x == gc->cp.px && row == gc->cp.py) {
@@ -441,6 +444,13 @@ void gf_PutBrushPixel(GR_CONTEXT* gc, SINT x, SINT row, SINT stepx, SINT steprow
     const S64 c = stepx > 0 ? X + k : X - k;
     s_vFillColumnInBox(gc, b, c, R - k, R + k);
   }
+}
+
+}  // namespace
+
+void gf_PutBrushPixel(GR_CONTEXT* gc, SINT x, SINT row, SINT stepx, SINT steprow) {
+  Box b;
+  if (s_bClipBox(gc, &b)) s_vPutBrushPixelIn(gc, b, x, row, stepx, steprow);
 }
 
 ERRORCODE gr_SetPixel(GR_CONTEXT* gc, SINT x, SINT y) {
@@ -544,14 +554,16 @@ ERRORCODE gf_DrawBrushLine(GR_CONTEXT* gc, SINT x0, SINT r0, SINT x1, SINT r1) {
   SINT cx0 = x0, cr0 = r0, cx1 = x1, cr1 = r1;
   const SINT k = gc->PixelSize > 1 ? gc->PixelSize - 1 : 0;
   const BOOL bNear = gf_CutLongLine(gc, k < INT32_MAX - 1 ? k + 1 : k, &cx0, &cr0, &cx1, &cr1);
-  if (bNear) {
+  // The clip box stays as it is for the whole line: taken once, not at every stamp.
+  Box b;
+  if (bNear && s_bClipBox(gc, &b)) {
     // The first stamp paints the whole square: it stands on the pen.
     gc->cp.px = cx0;
     gc->cp.py = cr0;
     const S64 dx = s_n64Abs(static_cast<S64>(cx1) - cx0), dy = s_n64Abs(static_cast<S64>(cr1) - cr0);
     const SINT sx = s_nSign(static_cast<S64>(cx1) - cx0), sy = s_nSign(static_cast<S64>(cr1) - cr0);
     S64 x = cx0, r = cr0;
-    gf_PutBrushPixel(gc, cx0, cr0, 0, 0);
+    s_vPutBrushPixelIn(gc, b, cx0, cr0, 0, 0);
     if (dx >= dy) {
       S64 e = 2 * dy - dx;
       for (S64 i = 1; i < dx; ++i) {
@@ -564,7 +576,7 @@ ERRORCODE gf_DrawBrushLine(GR_CONTEXT* gc, SINT x0, SINT r0, SINT x1, SINT r1) {
           e += 2 * dy;
         }
         x += sx;
-        gf_PutBrushPixel(gc, static_cast<SINT>(x), static_cast<SINT>(r), sx, stepRow);
+        s_vPutBrushPixelIn(gc, b, static_cast<SINT>(x), static_cast<SINT>(r), sx, stepRow);
       }
     } else {
       S64 e = 2 * dx - dy;
@@ -578,7 +590,7 @@ ERRORCODE gf_DrawBrushLine(GR_CONTEXT* gc, SINT x0, SINT r0, SINT x1, SINT r1) {
           e += 2 * dx;
         }
         r += sy;
-        gf_PutBrushPixel(gc, static_cast<SINT>(x), static_cast<SINT>(r), stepX, sy);
+        s_vPutBrushPixelIn(gc, b, static_cast<SINT>(x), static_cast<SINT>(r), stepX, sy);
       }
     }
   }

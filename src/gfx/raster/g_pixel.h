@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "base/g_types.h"
+#include "base/pixel_loop.h"
 
 // The buffer as pixels.
 inline COLOR* G_PIXEL_pcolBuffer(const BITMAP* pBitmap) {
@@ -57,17 +58,8 @@ inline COLOR G_PIXEL_colorGetPhysicalPixel(const BITMAP* pSrc, PIXEL nX, PIXEL n
                                   static_cast<ptrdiff_t>(pSrc->__u32PixelWidthOfBuffer) * nY];
 }
 
-// The run loops below write every pixel of a box or a frame. In sanitized builds they keep the
-// address checks but not the undefined-behaviour checks and the fuzzers' comparison tracing: a
-// fuzzer's trace call on every loop step costs more than the store and tells it nothing (a run
-// has no branch on its pixels), and a harness drawing a few full frames would pay it per pixel.
-#if defined(__clang__)
-#define G_PIXEL_RUN __attribute__((no_sanitize("undefined", "coverage")))
-#elif defined(__GNUC__)
-#define G_PIXEL_RUN __attribute__((no_sanitize("undefined")))
-#else
-#define G_PIXEL_RUN
-#endif
+// The run loops below write every pixel of a box or a frame: pixel loops (base/pixel_loop.h).
+#define G_PIXEL_RUN PIXEL_LOOP
 
 // Runs of pixels in memory order, for drawers that know the run lies inside the clip
 // rectangle. A fill stores the doubled colour as 32-bit words once the address is aligned;

@@ -7,20 +7,12 @@
 #include "core/store/h_database.h"
 #include "base/types.h"
 #include "base/g_types.h"
+#include "base/pixel_loop.h"
 
 // The per-pixel loops of the history (resampling a stored column, categorising, writing a ring
 // column) run for every pixel of every pane on a full rebuild: several a frame after a view
-// change. In sanitized builds they
-// keep the address checks but not the undefined-behaviour checks and the fuzzers' comparison
-// tracing, which cost several calls a pixel on plain indexing and tell the fuzzer nothing (a
-// column has no branch on its values).
-#if defined(__clang__)
-#define SONAR_PIXEL_LOOP __attribute__((no_sanitize("undefined", "coverage")))
-#elif defined(__GNUC__)
-#define SONAR_PIXEL_LOOP __attribute__((no_sanitize("undefined")))
-#else
-#define SONAR_PIXEL_LOOP
-#endif
+// change. They are pixel loops (base/pixel_loop.h).
+#define SONAR_PIXEL_LOOP PIXEL_LOOP
 
 enum POST_PROCESS_MODE : U32 {
   POST_PROCESS_NONE = 0,
