@@ -180,9 +180,8 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
 
   // Each step waits for what the unit shows, with deadlines: the note by snapshots while the
   // start goes on (the rest of the start waits), the motor's menus in a `menu dump`, the heading
-  // after the steering, the propeller speed after the ZOOM_IN tap (tapped again while the speed
-  // stays, at most three times: the panel may not hold the keys yet), the waypoint the motor
-  // marks, the boat's distance from it, the motor navigating until it arrives, and the view.
+  // after the steering, the hold's propeller on, the panel's keys taken, then one ZOOM_IN tap and
+  // the propeller speed it steps, the waypoint the motor marks, the boat's distance from it, the motor navigating until it arrives, and the view.
   enum { SPLASH, NOTE, MOTOR, MENUS, STEER, PANEL, MARKED, AWAY, NAVIGATING, VIEW, DONE } phase = SPLASH;
   auto last = [&](const char* id) {
     const std::vector<long long> v = TEST_ItemValues(TEST_ReadFile(items), id);
@@ -198,7 +197,7 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
   const std::string runState = "await log 300000 run state 4\n";
   const size_t split = start.find(runState);
   ASSERT_NE(split, std::string::npos) << start;
-  Clock::time_point since{}, tapped{}, phaseStart{};
+  Clock::time_point since{}, phaseStart{};
   int tries = 0, snaps = 0, noteSeen = 0, viewRow = -1;
   long long heading = -1, noteLastSeenMs = -1, noteGoneMs = -1;
   std::string snapFile, failure;
@@ -301,6 +300,7 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
                "vectro cmd 16\n"
                "await item IPSL != 65535 10000\n"
                "await item IPPT = 0 10000\n"
+               "await item IPRP = 1 10000\n"  // the propeller's own report follows the hold's
                "item IPSL SWID IPRP\n"
                "vectro cmd 18\n"
                "await item IPSL = 65535 10000\n"
@@ -309,25 +309,28 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
                "view 21\n"
                "item set SO01 21\n"
                "await item CVAS = 5 10000\n"
+               "await log 10000 motor panel: keys taken\n"
                "item CVAS\n";
       case STEER:
         if (TEST_ItemValues(TEST_ReadFile(items), "CVAS").empty()) return "";
         phase = PANEL;
-        since = tapped = now;
-        tries = 1;
+        since = phaseStart = now;
         return "key tap ZOOM_IN 150\nitem IPPT\n";
       case PANEL: {
-        // Asked every 250 ms; the tap is given again after 5 s without the step (up to six taps:
-        // a heavily loaded machine may hand the panel its keys late). Then the motor marks a
-        // hold waypoint at the boat (command 29, "KF002") and runs its propeller.
-        if (last("IPPT") == FLOAT_7_5 || (tries >= 6 && now - tapped > std::chrono::seconds(5))) {
-          // Where the untaken taps went: the view, the active pane and the open menu at each.
-          if (last("IPPT") != FLOAT_7_5)
-            failure += "no ZOOM_IN tap stepped the propeller (view " + std::to_string(last("CVEW")) + ", pane " +
-                       std::to_string(last("CVAS")) + ", menu " + std::to_string(last("CMNU")) + "); ";
+        // The panel holds the keys (its pane active, its keys taken): the one tap steps the
+        // propeller. Asked every 250 ms until the speed leaves 7.0 (at most 30 s). Then the motor
+        // marks a hold waypoint at the boat (command 29, "KF002") and runs its propeller.
+        const bool moved = last("IPPT") != FLOAT_7_0 && last("IPPT") >= 0;
+        if (moved || now - phaseStart > std::chrono::seconds(30)) {
+          if (last("IPPT") != FLOAT_7_5) {
+            const bool longPress = out.find("motor panel: long press") != std::string::npos;
+            failure += "the ZOOM_IN tap did not step the propeller (speed " + std::to_string(last("IPPT")) +
+                       (longPress ? ", taken as a long press" : "") + "; view " + std::to_string(last("CVEW")) +
+                       ", pane " + std::to_string(last("CVAS")) + ", menu " + std::to_string(last("CMNU")) + "); ";
+          }
           phase = MARKED;
           phaseStart = since = now;
-          return "item CVAS\n"
+          return "item CVEW CVAS CMNU\n"
                  "vectro cmd 29\n"
                  "await item SWID = 2 10000\n"
                  "vectro cmd 24 1\n"
@@ -336,10 +339,7 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
         }
         if (now - since < std::chrono::milliseconds(250)) return "";
         since = now;
-        if (now - tapped < std::chrono::seconds(5)) return "item IPPT\n";
-        tapped = now;
-        tries++;
-        return "item CVEW CVAS CMNU\nkey tap ZOOM_IN 150\nitem IPPT\n";
+        return "item IPPT\n";
       }
       case MARKED: {
         // The one saved waypoint in flash (the hold's temporary one went with the hold).
@@ -454,8 +454,7 @@ TEST(MotorSimRun, SimulatedMotorStowsDeploysTakesThePanelsKeysAndGoesToAWaypoint
   EXPECT_EQ(values("IPPL"), (std::vector<long long>{1, 1, 0})) << logged;
   EXPECT_EQ(values("IPHS"), (std::vector<long long>{1, 0})) << logged;
   // IPPT: 7.0 at the start, 10.0 (thrust 20) while the bypass is on, 7.0 again; after the
-  // ZOOM_IN taps 7.0 while one was not taken, then 7.5 (asked again while the answer was on its
-  // way) - one step, never two.
+  // ZOOM_IN tap 7.0 while its answer was on its way, then 7.5 - one step, never two.
   const std::vector<long long> ippt = values("IPPT");
   ASSERT_GE(ippt.size(), 4u) << logged;
   EXPECT_EQ(ippt[0], FLOAT_7_0);

@@ -18,6 +18,7 @@
 #include "core/store/h_database.h"
 #include "gfx/icons_generated.h"
 #include "gfx/image/g_icon.h"
+#include "support/gmsg_testing.h"
 #include "support/nav_task_doubles.h"
 #include "support/ui_canvas.h"
 #include "support/vectro_doubles.h"
@@ -227,8 +228,12 @@ TEST_F(VectroRemote, PanelShowsOnceNavigationIsAllowedAndClosesInAViewOutsideThe
   Set("IPUF", 1);
   Drain();
   EXPECT_FALSE(T_VECTRO_REMOTE_State().bMenuDisplayed);
+  // The run tests tap the panel's keys once the log says they are taken (after the
+  // registrations are sent), once per change.
+  TEST_LogCapture log;
   Set("IPNE", 1);
   Drain();
+  EXPECT_EQ(log.count("motor panel: keys taken"), 1u);
   const VECTRO_REMOTE& r = T_VECTRO_REMOTE_State();
   EXPECT_TRUE(r.bMenuDisplayed);
   EXPECT_TRUE(r.bMenuHasFocus);
@@ -248,6 +253,8 @@ TEST_F(VectroRemote, PanelShowsOnceNavigationIsAllowedAndClosesInAViewOutsideThe
   EXPECT_TRUE(Called("remote view 0"));
   EXPECT_TRUE(Called("keys- 0xfffe"));
   EXPECT_EQ(U("CVAS"), 3u);  // the saved pane
+  EXPECT_EQ(log.count("motor panel: keys taken"), 1u);
+  EXPECT_EQ(log.count("motor panel: keys given back"), 1u);
 }
 
 TEST_F(VectroRemote, SelectionOnStowFollowsTheMotorToPause) {
@@ -275,6 +282,8 @@ TEST_F(VectroRemote, PlusTappedStepsAndHeldTogglesTheBypassOnce) {
   Key(KEY_BIT_ZOOM_IN, KEY_UP);
   EXPECT_FLOAT_EQ(F("IPPT"), 7.5f);
   EXPECT_EQ(Bypasses(), 0);
+  // A press taken as long is logged with its length (a run test tells it from a lost key).
+  TEST_LogCapture log;
   // 600 ms released before the next frame.
   Key(KEY_BIT_ZOOM_IN, KEY_DOWN);
   g_now += 600;
@@ -288,6 +297,8 @@ TEST_F(VectroRemote, PlusTappedStepsAndHeldTogglesTheBypassOnce) {
   Key(KEY_BIT_ZOOM_IN, KEY_UP);
   EXPECT_EQ(Bypasses(), 2);
   EXPECT_FLOAT_EQ(F("IPPT"), 7.5f);
+  EXPECT_EQ(log.count("motor panel: long press (600 ms): high-speed bypass"), 1u);
+  EXPECT_EQ(log.count("motor panel: long press (held): high-speed bypass"), 1u);
 }
 
 // The panel times "+" by when the key layer took its press and release, so a loaded panel task

@@ -346,6 +346,81 @@ TEST_F(ViewList, WhileTheSavedViewIsAwaitedTheNearestViewStands) {
   EXPECT_EQ(view(), 160);
 }
 
+// A view chosen after the start (a key, a menu, the host's verb) whose owner has not registered it
+// yet (the chart view comes with the GPS fix), or that is taken away while shown and registered
+// again: the frames show the view the list stepped on to meanwhile, and the chosen view is taken
+// back when it comes. A view chosen since, or one another task named, stands.
+TEST_F(ViewList, AChosenViewThatWentMissingIsTakenBackWhenItComes) {
+  H_DATABASE_bUpdateEverythingBoolean(FCID("SV40"), FALSE, 2, D_UNKNOWN, s_chart, DB_NEVER_EXPIRES);
+  struct Case {
+    const char* what;
+    bool chosen;        // the view was chosen (not only the store's value of a fresh unit)
+    bool shownFirst;    // 40 was there and shown, then taken away
+    S32 chosenLater;    // 0: none; a view chosen by key or menu meanwhile
+    S32 namedLater;     // 0: none; a view another task named meanwhile
+    bool secondGone;    // the view stepped on to went as well
+    bool hidden;        // 40 registers hidden, its display item turns on after
+    S32 expected;
+  } cases[] = {
+      {"chosen before it registered", true, false, 0, 0, false, false, 40},
+      {"taken away while shown and registered again", true, true, 0, 0, false, false, 40},
+      {"the view stepped on to went too", true, false, 0, 0, true, false, 40},
+      {"registered hidden, then shown", true, false, 0, 0, false, true, 40},
+      {"another view chosen since stands", true, false, 21, 0, false, false, 21},
+      {"a view another task named stands", true, false, 0, 60, false, false, 60},
+      {"never chosen (a fresh unit's stored view)", false, false, 0, 0, false, false, 155},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    T_VIEW_vListClear();
+    H_DATABASE_bUpdateValueBoolean(FCID("SV40"), c.hidden ? FALSE : TRUE, P_NORMAL);
+    reg(static_cast<LAYER_ID>(155));
+    reg(static_cast<LAYER_ID>(160));
+    if (c.shownFirst) reg(static_cast<LAYER_ID>(40), SPLIT_FULL_WINDOW, 0, USED_BY_NONE, FCID("SV40"));
+    if (c.chosen) T_VIEW_vEndStartViewWait();
+    setView(40);
+    if (c.shownFirst) unreg(static_cast<LAYER_ID>(40));
+    else T_VIEW_vReplaceMissingView(static_cast<LAYER_ID>(40));  // a frame finds no view 40
+    ASSERT_EQ(view(), 155);
+    if (c.secondGone) {
+      unreg(static_cast<LAYER_ID>(155));
+      ASSERT_EQ(view(), 160);
+    }
+    reg(static_cast<LAYER_ID>(21));  // another view registering changes nothing
+    if (c.secondGone) ASSERT_EQ(view(), 160);
+    else ASSERT_EQ(view(), 155);
+    if (c.chosenLater != 0) {
+      T_VIEW_vEndStartViewWait();
+      setView(c.chosenLater);
+    }
+    if (c.namedLater != 0) {
+      reg(static_cast<LAYER_ID>(c.namedLater));
+      setView(c.namedLater);
+    }
+    T_VIEW_vFrameReset();
+    LogCapture log;
+    EXPECT_TRUE(reg(static_cast<LAYER_ID>(40), SPLIT_FULL_WINDOW, 0, USED_BY_NONE, FCID("SV40")));
+    if (c.hidden) {
+      EXPECT_NE(view(), 40);
+      DB_DATA_TYPE on{};
+      on.u32Val = 1;
+      H_DATABASE_bUpdateValueBoolean(FCID("SV40"), TRUE, P_NORMAL);
+      EXPECT_TRUE(T_VIEW_bHandleListItemChange(FCID("SV40"), on));
+    }
+    EXPECT_EQ(view(), c.expected);
+    EXPECT_EQ(log.count("update CVEW to 40"), c.expected == 40 ? 1u : 0u);
+    EXPECT_EQ(T_VIEW_bViewUpdateCancelled(), c.expected == 40);
+    // Taken back once: the view the boater moves to from there is theirs.
+    if (c.expected == 40) {
+      T_VIEW_vEndStartViewWait();
+      setView(155);
+      unreg(static_cast<LAYER_ID>(40));
+      reg(static_cast<LAYER_ID>(40), SPLIT_FULL_WINDOW, 0, USED_BY_NONE, FCID("SV40"));
+      EXPECT_EQ(view(), 155);
+    }
+  }
+}
+
 TEST_F(ViewList, QueriesBeforeTheItemsExist) {
   EXPECT_EQ(U_VIEW_eCurrentView(), NO_VIEW_PRIORITY);
   EXPECT_EQ(U_VIEW_eCurrentSplit(), NO_SPLIT_WINDOW);

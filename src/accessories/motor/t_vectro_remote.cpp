@@ -129,6 +129,7 @@ void s_vGiveKeys(void) {
   ACCESSORIES_SEAM(U_KEYBOARD_bUnregisterKeys)(M_VECTRO_REMOTE, KEYS_ALL);
   r.bMenuHasFocus = FALSE;
   r.bExitKeyRegistered = FALSE;
+  log_me("motor panel: keys given back");
 }
 
 void s_vHandleNewData(const MESSAGE_NEW_DATA* m) {
@@ -434,6 +435,7 @@ void T_VECTRO_REMOTE_vDisplayVectroRemoteMenu(void) {
       ACCESSORIES_SEAM(U_KEYBOARD_bRegisterKeys)(M_VECTRO_REMOTE, KEY_BIT_CURSOR, KEY_CHANGE, TRUE, FALSE, CURSOR_4, REGISTER_VIEW);
       r.bMenuHasFocus = TRUE;
       r.bExitKeyRegistered = FALSE;
+      log_me("motor panel: keys taken");
     } else if (pane != static_cast<U32>(SPLIT_REMOTE_WINDOW) && r.bMenuHasFocus) {
       s_vGiveKeys();
     }

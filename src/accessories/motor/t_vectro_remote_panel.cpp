@@ -12,6 +12,7 @@
 #include "accessories/motor/t_vectro_remote.h"
 #include "accessories/motor/u_vectro.h"
 #include "board/util/u_convert.h"
+#include "core/service/log_me.h"
 #include "core/gen/service_tables.h"
 #include "gfx/icons_generated.h"
 #include "gfx/raster/g_box.h"
@@ -359,6 +360,8 @@ void s_vPlusMinusUp(bool bPlus, const MSG_KEY_CHANGE* k) {
       r.u64StartKeyPress != PRESS_SERVED) {
     const U64 released = s_u64KeyMs(k);
     if (released > r.u64StartKeyPress && released - r.u64StartKeyPress > LONG_PRESS_MS) {
+      log_me("motor panel: long press (%llu ms): high-speed bypass",
+             static_cast<unsigned long long>(released - r.u64StartKeyPress));
       s_vToggleBypass();
     } else {
       const COMBO_BOX_ACTION& a = bPlus ? r.sCombo.top : r.sCombo.lower;
@@ -548,6 +551,7 @@ void T_VECTRO_REMOTE_vCheckLongPress(void) {
   // A key the person already let go of is a tap whose release is still on its way.
   if (r.u32TimedKey != 0 && !T_VECTRO_REMOTE_bKeyHeld(r.u32TimedKey)) return;
   if (T_VECTRO_REMOTE_u64NowMs() - r.u64StartKeyPress > LONG_PRESS_MS) {
+    log_me("motor panel: long press (held): high-speed bypass");
     s_vToggleBypass();
     r.u64StartKeyPress = PRESS_SERVED;
   }

@@ -53,6 +53,12 @@ LAYER_ITEM* s_pHead = nullptr;
 std::atomic<int> s_eAwaitedView{NO_VIEW_PRIORITY};
 // The view the list itself stepped on to last in place of a missing one.
 std::atomic<int> s_eSteppedOnTo{NO_VIEW_PRIORITY};
+// Once a view was chosen (a key, a menu, the host), the chosen view that went missing (chosen
+// before its owner registered it, or taken away while shown) is taken back when it comes, as
+// long as the view shown is only the one the list stepped on to: the boater is not left in
+// another view. NO_VIEW_PRIORITY: none. Written by the key tasks and the view task.
+std::atomic<bool> s_bViewChosen{false};
+std::atomic<int> s_eMissingChosenView{NO_VIEW_PRIORITY};
 
 const DB_TEXT_TABLE s_aHiddenVisible[] = {view_text::Hidden, view_text::Visible};
 const U32 s_au32HiddenVisible[] = {0, 1};
@@ -165,13 +171,24 @@ BOOLEAN s_bJoinsChain(const LAYER_ITEM* pE, const LAYER_ITEM* pNew) {
   return TRUE;
 }
 
-// A view that became selectable while the saved view is awaited at start (registered, or its
-// display item turned on, as the factory settings of a first start do).
+// A view that became selectable (registered, or its display item turned on, as the factory
+// settings of a first start do): the chosen view that went missing, or while the saved view is
+// awaited at start, the saved view or one nearer to it.
 void s_vOfferStartView(const LAYER_ITEM* pItem) {
-  const int awaited = s_eAwaitedView.load();
-  if (awaited == NO_VIEW_PRIORITY || !s_bSelectable(pItem)) return;
+  if (!s_bSelectable(pItem)) return;
   const LAYER_ID current = s_eCurrentView();
   if (current == pItem->layer) return;
+  // The chosen view that went missing is back.
+  if (pItem->layer == s_eMissingChosenView.load()) {
+    if (current == NO_VIEW_PRIORITY || current == s_eSteppedOnTo.load()) {
+      s_eMissingChosenView.store(NO_VIEW_PRIORITY);
+      s_vWriteView(pItem->layer, __LINE__, __func__);
+      T_VIEW_vMarkViewChanged();
+    }
+    return;
+  }
+  const int awaited = s_eAwaitedView.load();
+  if (awaited == NO_VIEW_PRIORITY) return;
   if (pItem->layer == awaited) {
     // The saved view registered late: it replaces a view the list only stepped on to.
     if (current == NO_VIEW_PRIORITY || current == s_eSteppedOnTo.load()) {
@@ -337,6 +354,8 @@ void T_VIEW_vListClear(void) {
   s_pHead = nullptr;
   s_eAwaitedView.store(NO_VIEW_PRIORITY);
   s_eSteppedOnTo.store(NO_VIEW_PRIORITY);
+  s_bViewChosen.store(false);
+  s_eMissingChosenView.store(NO_VIEW_PRIORITY);
 }
 
 BOOLEAN T_VIEW_bIsLayerActive(LAYER_ID layer) {
@@ -379,6 +398,9 @@ void T_VIEW_vReplaceMissingView(LAYER_ID gone) {
   }
   if (H_DATABASE_bUpdateValueS32IfStill(FCID("CVEW"), gone, eView, P_NORMAL)) {
     s_eSteppedOnTo.store(eView);
+    // The first of a row of missing views is the one chosen.
+    int none = NO_VIEW_PRIORITY;
+    if (s_bViewChosen.load() && gone != NO_VIEW_PRIORITY) s_eMissingChosenView.compare_exchange_strong(none, gone);
     log_me("[%d]%s: call T_VIEWKEY_vSetBackgroundLayer(%d)", __LINE__, __func__, static_cast<int>(eView));
     log_me("[%d]%s: update CVEW to %d", __LINE__, __func__, static_cast<int>(eView));
   }
@@ -386,10 +408,16 @@ void T_VIEW_vReplaceMissingView(LAYER_ID gone) {
 
 void T_VIEW_vAwaitStartView(LAYER_ID layer) {
   s_eSteppedOnTo.store(NO_VIEW_PRIORITY);
+  s_bViewChosen.store(false);
+  s_eMissingChosenView.store(NO_VIEW_PRIORITY);
   s_eAwaitedView.store(layer);
 }
 
-void T_VIEW_vEndStartViewWait(void) { s_eAwaitedView.store(NO_VIEW_PRIORITY); }
+void T_VIEW_vEndStartViewWait(void) {
+  s_eAwaitedView.store(NO_VIEW_PRIORITY);
+  s_eMissingChosenView.store(NO_VIEW_PRIORITY);
+  s_bViewChosen.store(true);
+}
 
 LAYER_ID T_VIEW_eAwaitedStartView(void) { return static_cast<LAYER_ID>(s_eAwaitedView.load()); }
 

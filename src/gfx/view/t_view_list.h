@@ -66,7 +66,9 @@ void T_VIEW_vReplaceMissingView(LAYER_ID gone);
 // The view to show after start (the one saved at switch-off): when it registers later than the
 // first frames, it replaces the view the list stepped on to in its place, until a view is chosen.
 void T_VIEW_vAwaitStartView(LAYER_ID layer);
-// A view was chosen (a key, a menu): the saved view is no longer awaited.
+// A view was chosen (a key, a menu, the host): the saved view is no longer awaited. From then on
+// the chosen view, when it goes missing (chosen before its owner registered it, or taken away),
+// is taken back when it registers again, while the view shown is the one the list stepped on to.
 void T_VIEW_vEndStartViewWait(void);
 // The awaited start view; -2 when none.
 LAYER_ID T_VIEW_eAwaitedStartView(void);
