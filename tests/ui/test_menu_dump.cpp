@@ -67,7 +67,11 @@ void s_vDropRequests(void) {
     while (void* message = L_MBOX_Receive(box)) H_MEMORY_vDumpMail(message);
 }
 
+// Presses posted (each a key-down event with a repeat count of 1).
+int s_presses = 0;
+
 void s_vKey(U32 key, CURSOR_POSITION cursor = CURSOR_UP) {
+  s_presses++;
   TEST_MENU_vPostKey(key, KEY_DOWN, 1, cursor);
   TEST_MENU_vSync();
   s_vDropRequests();
@@ -75,6 +79,7 @@ void s_vKey(U32 key, CURSOR_POSITION cursor = CURSOR_UP) {
 
 // A press of the cursor pad and its release.
 void s_vTap(CURSOR_POSITION direction) {
+  s_presses++;
   TEST_MENU_vPostKey(KEY_BIT_CURSOR, KEY_DOWN, 1, direction);
   TEST_MENU_vPostKey(KEY_BIT_CURSOR, KEY_UP, 1, CURSOR_UP);
   TEST_MENU_vSync();
@@ -153,6 +158,7 @@ TEST(MenuDump, WritesEveryEntryThenTheOpenMenu) {
         "main\tChart\t102\tselection_box\tSMOD\tMode",
         "sub\tOptions\t103\taction\t-\tReset",
         "hot\t20/1\t104\taction\t-\tZoom",
+        "keys\t0",
         "active\tnone",
     };
     EXPECT_EQ(s_dump(path), expected);
@@ -179,10 +185,12 @@ TEST(MenuDump, WritesEveryEntryThenTheOpenMenu) {
     s_vKey(KEY_BIT_CURSOR, CURSOR_NORTH);
     EXPECT_EQ(s_active(path), "active\tmain\tChart\tOptions\t-");
     EXPECT_TRUE(s_bPressUntil(path, CURSOR_EAST, "active\tsub\tOptions\tReset\t-"));
-    // The registry is untouched by the dumps.
+    // The registry is untouched by the dumps; the count is of every press the menu task took
+    // (releases not counted).
     const std::vector<std::string> again = s_dump(path);
-    EXPECT_EQ(std::vector<std::string>(again.begin(), again.end() - 1),
-              std::vector<std::string>(expected.begin(), expected.end() - 1));
+    EXPECT_EQ(std::vector<std::string>(again.begin(), again.end() - 2),
+              std::vector<std::string>(expected.begin(), expected.end() - 2));
+    EXPECT_EQ(again[again.size() - 2], "keys\t" + std::to_string(s_presses));
   }));
   std::filesystem::remove_all(folder);
 }

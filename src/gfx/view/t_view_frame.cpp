@@ -42,6 +42,8 @@ BOOLEAN s_bLastUpdateSet = FALSE;
 TIMER_INFO* s_pViewUpdateTimer = nullptr;
 BOOLEAN s_bViewUpdateTimerArmed = FALSE;
 std::atomic<const U16*> s_pu16Frozen{nullptr};
+// The view the menu task was last told is on screen (view task only).
+LAYER_ID s_viewReported = NO_VIEW_PRIORITY;
 
 COLOR s_color(U32 u32Entry) { return gCOLOR_pcolColorTable[u32Entry]; }
 
@@ -196,6 +198,7 @@ void T_VIEW_vFrameReset(void) {
   s_bLastUpdateSet = FALSE;
   s_bViewUpdateTimerArmed = FALSE;
   s_pu16Frozen = nullptr;
+  s_viewReported = NO_VIEW_PRIORITY;
 }
 
 BOOLEAN T_VIEW_bViewUpdateCancelled(void) { return s_bViewUpdateCancelled.load(); }
@@ -323,6 +326,11 @@ void T_VIEW_vHandleRefreshDisplay(void) {
     H_DISPLAY_vFreeDisplayBuffer(pu32Page);
   } else {
     H_DISPLAY_vDisplayBitmap(pBitmap);
+    // A view's first whole frame on screen: the menu task hears of it behind every menu
+    // registration its draws made (a MENU press it holds for the view is acted on then).
+    if (pView != nullptr && current != s_viewReported && GFX_SEAM(T_MENU_bViewShown)(current)) {
+      s_viewReported = current;
+    }
   }
   G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
 }

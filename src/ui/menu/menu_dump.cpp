@@ -243,6 +243,7 @@ std::string MENU_DUMP_sText(const T_MENU_SNAPSHOT& s) {
     s_vListLines(&out, "floating", s_title(s.floatingMenus[slot].name), s.floatingMenus[slot]);
   }
   s_vListLines(&out, "quick", "-", s.quickMenu);
+  out += "keys\t" + std::to_string(s.u32KeyPresses) + '\n';
   std::string first;
   std::string second;
   const MENU_DUMP_QUESTION_PFN pfnQuestion = s_pfnQuestion.load();
