@@ -172,10 +172,9 @@ BOOLEAN s_bVerbKey(int argc, char* argv[]) {
   }
   // The press runs at the key thread's real-time priority where that is permitted: a loaded
   // machine would otherwise wake the reader late, and a press held past the first repeat delay
-  // (200 ms for cursor keys) repeats the key. The release follows after MS whether a scan saw
-  // the press yet or not: the driver shows a press released before any scan looked as one scan
-  // down, and a tap held on until late scans had seen it would be held past the repeat delay
-  // whenever two scans came that far apart.
+  // (200 ms for cursor keys) repeats the key. The release waits until the key thread took the
+  // press and a scan saw it: a cursor key released before any scan looked is lost (the keys
+  // walk under ThreadSanitizer lost RIGHT on the chart and in the Go To menu that way).
   int policy = SCHED_OTHER;
   sched_param param{};
   s_vAwaitFirstScan(argv[2]);
@@ -184,6 +183,7 @@ BOOLEAN s_bVerbKey(int argc, char* argv[]) {
   const BOOLEAN bRaised = s_bRaisePriority(&policy, &param);
   const BOOLEAN bDown = KEYPAD_DEV_bSendKey(static_cast<U16>(code), 1);
   s_vSleep(ms);
+  if (bDown) s_vAwaitScan(argv[2], code, 1);
   const BOOLEAN bUp = s_bSendSeen(argv[2], code, 0, false);
   if (bRaised) pthread_setschedparam(pthread_self(), policy, &param);
   return (bDown && bUp) ? TRUE : FALSE;
