@@ -13,6 +13,11 @@
 // The `keys` line of a menu dump: the presses the menu task has acted on (~0 when the dump has
 // none). A key sent to the menu has done its work once this number grew.
 U32 TEST_DumpKeys(const std::string& dumpText);
+// The `alarms` line of a menu dump: the alarms raised since the alarm task started (~0 when the
+// dump has none), and the `alarm` line of the alarm box shown ("<slot>\t<text>"; "" when none is
+// shown). While a box is shown it takes every key, ahead of any menu or dialog.
+U32 TEST_DumpAlarms(const std::string& dumpText);
+std::string TEST_DumpAlarm(const std::string& dumpText);
 
 class TestMenuWalk {
  public:
@@ -41,7 +46,8 @@ class TestMenuWalk {
   TestUnit& unit_;
   std::string dump_;
   std::vector<std::string> seen_;
-  U32 keys_ = ~0u;  // the `keys` count of the last dump
+  U32 keys_ = ~0u;      // the `keys` count of the last dump
+  std::string alarm_;  // the `alarm` line of the last dump ("" for none)
 };
 
 // A normal run with a position and the base map: once the start is done ("SQCD") and the boat has

@@ -37,6 +37,8 @@ std::string TestUnitWalk::Active() {
   text_ = TEST_ReadFile(file);
   last_ = TEST_LastLine(text_);
   keys_ = TEST_DumpKeys(text_);
+  alarms_ = TEST_DumpAlarms(text_);
+  alarm_ = TEST_DumpAlarm(text_);
   unlink(file.c_str());
   trail_ += last_ + "\n";
   return last_;
@@ -47,12 +49,29 @@ std::string TestUnitWalk::Press(const std::string& key) {
   if (Active().empty()) return last_;
   const std::string before = last_;
   const U32 keys = keys_;
+  const std::string alarm = alarm_;
   if (!TEST_UnitReading(unit_.board) || !unit_.Control("key tap " + key)) return last_;
   trail_ += "  key " + key + "\n";
   // Sent once: the line after it once the menu task acted on it (or another screen changed the
   // line), however late on a loaded machine.
-  TEST_WaitFor([&] { return Active().empty() || keys_ != keys || last_ != before; }, stepMs_);
+  TEST_WaitFor([&] { return Active().empty() || keys_ != keys || last_ != before || alarm_ != alarm; }, stepMs_);
   return last_;
+}
+
+bool TestUnitWalk::ClearAlarm(U32 raisedAfter) {
+  if (raisedAfter != ~0u &&
+      !TEST_WaitFor([&] { return !Active().empty() && alarms_ != ~0u && alarms_ > raisedAfter; }, stepMs_))
+    return false;
+  for (int box = 0; box < 4; box++) {
+    if (Active().empty()) return false;
+    if (alarm_.empty()) return true;
+    const std::string shown = alarm_;
+    trail_ += "alarm\t" + shown + "\n";
+    if (!TEST_UnitReading(unit_.board) || !unit_.Control("key tap EXIT")) return false;
+    trail_ += "  key EXIT\n";
+    TEST_WaitFor([&] { return Active().empty() || alarm_ != shown; }, stepMs_);
+  }
+  return alarm_.empty();
 }
 
 bool TestUnitWalk::AwaitInDump(const std::string& text) {

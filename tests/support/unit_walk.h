@@ -22,6 +22,13 @@ class TestUnitWalk {
   // count grew) or the line changed (a key another screen took); the line as it was when
   // neither came within a step.
   std::string Press(const std::string& key);
+  // The alarm box put away: first, with raisedAfter given, until the dump counts more alarms
+  // raised than that (a note a step raises on its own time: MARK's "Waypoint ... Created"); then
+  // EXIT while a box is shown (it takes every key, ahead of the menus and the view). FALSE when
+  // the note never came or a box stayed.
+  bool ClearAlarm(U32 raisedAfter = ~0u);
+  // The `alarms` count of the last dump (~0 when it had none).
+  U32 Alarms() const { return alarms_; }
   // Until a fresh dump holds text (a registry line such as "hot\t155/1\t110\taction\t-\tStart
   // Recording"), a step at most.
   bool AwaitInDump(const std::string& text);
@@ -41,5 +48,7 @@ class TestUnitWalk {
   int stepMs_;
   int dumps_ = 0;
   std::string last_, trail_, text_;
-  U32 keys_ = ~0u;  // the `keys` count of the last dump
+  U32 keys_ = ~0u;    // the `keys` count of the last dump
+  U32 alarms_ = ~0u;  // its `alarms` count
+  std::string alarm_;  // its `alarm` line ("" for none)
 };

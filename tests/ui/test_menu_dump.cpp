@@ -352,6 +352,55 @@ TEST(MenuDump, AScreenThatHoldsTheKeysIsTheActiveLine) {
   std::filesystem::remove_all(folder);
 }
 
+// The alarm box: with a source set, the count of alarms raised and, while a box is shown, its
+// slot and text, just before the last line (the active line stays the menu's).
+U32 s_u32AlarmsRaised = 0;
+S32 s_s32AlarmShown = -1;
+BOOLEAN s_bAlarm(U32* pu32Raised, S32* ps32Slot, std::string* pText) {
+  *pu32Raised = s_u32AlarmsRaised;
+  if (s_s32AlarmShown < 0) return FALSE;
+  *ps32Slot = s_s32AlarmShown;
+  *pText = "Waypoint 001 Created";
+  return TRUE;
+}
+
+TEST(MenuDump, TheAlarmBoxShownAndTheAlarmsRaisedComeBeforeTheActiveLine) {
+  const std::string folder = s_folder();
+  s_vExpectClean(s_run([&folder] {
+    MENU_DUMP_vStart();
+    s_vRegistry();
+    const std::string path = folder + "/menus.txt";
+    const auto tail = [&path] {
+      const std::vector<std::string> lines = s_dump(path);
+      std::string out;
+      for (size_t i = lines.size() >= 4 ? lines.size() - 4 : 0; i + 1 < lines.size(); i++) out += lines[i] + "|";
+      return out;
+    };
+    const std::string none = tail();
+    EXPECT_EQ(none.find("alarm"), std::string::npos) << none;  // no source: no lines
+    MENU_DUMP_vSetAlarm(s_bAlarm);
+    const struct {
+      U32 raised;
+      S32 shown;
+      const char* lines;
+    } cases[] = {
+        {0, -1, "alarms\t0|"},
+        {2, 31, "alarms\t2|alarm\t31\tWaypoint 001 Created|"},
+        {3, -1, "alarms\t3|"},
+    };
+    for (const auto& c : cases) {
+      s_u32AlarmsRaised = c.raised;
+      s_s32AlarmShown = c.shown;
+      const std::string t = tail();
+      EXPECT_NE(t.find(std::string("|") + c.lines), std::string::npos) << t;
+      EXPECT_EQ(s_active(path).rfind("active\t", 0), 0u);
+    }
+    MENU_DUMP_vSetAlarm(nullptr);
+    EXPECT_EQ(tail().find("alarm"), std::string::npos);
+  }));
+  std::filesystem::remove_all(folder);
+}
+
 // The "Confirm:" box of a row that asks (as the hot menu's "Cancel MOB Navigation") is the active
 // line while it is up, with the menu it belongs to and the box's statement; an action list's box
 // reads the choice and the row's title. While the data manager holds the keys the line names the
