@@ -245,6 +245,7 @@ TEST_F(ViewFrame, AViewIsReportedOnScreenAfterItsFirstWholeFrame) {
     bool abandoned;   // an expedited request during the overlay's draw
     bool posted;      // the menu task's mailbox takes the report
     const char* calls;  // the calls of this frame, the registrations' and the report's
+    S64 advanceMs = 0;  // the clock moved on before the frame
   };
   const Step steps[] = {
       {NO_VIEW_PRIORITY, false, true, ""},          // no view: nothing on screen to report
@@ -255,6 +256,9 @@ TEST_F(ViewFrame, AViewIsReportedOnScreenAfterItsFirstWholeFrame) {
       {21, false, true, "evivere 21 1,shown 21"},   // ... is made again
       {21, false, true, "evivere 21 1"},
       {20, false, true, "evivere 20 1,shown 20"},   // back again: on screen again
+      {20, false, true, "evivere 20 1", 999},       // within a second of its report
+      {20, false, true, "evivere 20 1,shown 20", 1},  // told again a second later
+      {20, false, true, "evivere 20 1"},
   };
   int i = 0;
   for (const Step& step : steps) {
@@ -267,6 +271,7 @@ TEST_F(ViewFrame, AViewIsReportedOnScreenAfterItsFirstWholeFrame) {
         if (user == 0x2222) T_VIEW_vRequestExpeditedViewUpdate();
       };
     }
+    TEST_vAdvanceViewClock(step.advanceMs);
     show(step.view);
     T_VIEW_vHandleRefreshDisplay();
     std::string calls;

@@ -202,3 +202,45 @@ TEST(MenuViewShown, PressesHeldForAViewKeepTheirOrderAndNothingWaitsForAViewOnSc
     EXPECT_EQ(TEST_MENU_Snapshot().u32KeyPresses, before + 4);
   });
 }
+
+// A held MENU press is never held for ever: the view went back to the one last reported on
+// screen before the chosen one was drawn (its change notice releases it), or no report of the
+// current view came within T_MENU_HELD_PRESS_MS (the next message the task takes releases it).
+TEST(MenuViewShown, AHeldPressIsActedOnWhenTheViewGoesBackOrItsWaitRunsOut) {
+  s_vRunCase([] {
+    s_pNewViewRow = TEST_MENU_Text("Start Recording");
+    U_MENU_bRegisterEvivereMenu(OLD_VIEW, SPLIT_FULL_WINDOW);
+    U_MENU_bRegisterHotActionMenu(TEST_MENU_Text("Stop Playback"), nullptr, NO_PRIORITY, nullptr, FALSE, M_BASIC,
+                                  OLD_VIEW, SPLIT_FULL_WINDOW);
+    T_MENU_bViewShown(OLD_VIEW);
+    TEST_MENU_vSync();
+    const struct {
+      const char* name;
+      bool back;  // the view goes back to OLD_VIEW; else it stays on NEW_VIEW, never reported
+    } cases[] = {{"back to the view on screen", true}, {"the wait runs out", false}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      H_DATABASE_bUpdateValueS32(FCID("CVEW"), NEW_VIEW, P_NORMAL);
+      TEST_MENU_vSync();
+      const U32 before = TEST_MENU_Snapshot().u32KeyPresses;
+      TEST_MENU_vPostKey(KEY_BIT_MENU, KEY_DOWN, 1, CURSOR_UP);
+      TEST_MENU_vSync();
+      EXPECT_EQ(s_cmnu(), static_cast<U32>(NO_MENU));  // held: NEW_VIEW is not on screen
+      if (c.back) H_DATABASE_bUpdateValueS32(FCID("CVEW"), OLD_VIEW, P_NORMAL);
+      // Any message the task takes after the wait acts on the held press.
+      EXPECT_TRUE(TEST_WaitFor([] {
+        TEST_MENU_vSync();
+        return s_cmnu() != NO_MENU;
+      }, 10000));
+      EXPECT_EQ(TEST_MENU_Snapshot().u32KeyPresses, before + 1);
+      if (c.back) {
+        const T_MENU_SNAPSHOT& s = TEST_MENU_Snapshot();
+        EXPECT_TRUE(s.activeMenu == EVIVERE_MENU && s.s32ActiveHotMenu >= 0 && s.hotView[s.s32ActiveHotMenu] == OLD_VIEW);
+      }
+      U_MENU_vClearMenus();
+      H_DATABASE_bUpdateValueS32(FCID("CVEW"), OLD_VIEW, P_NORMAL);
+      T_MENU_bViewShown(OLD_VIEW);
+      TEST_MENU_vSync();
+    }
+  });
+}

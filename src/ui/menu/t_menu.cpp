@@ -1067,6 +1067,7 @@ void T_MENU_vMain(void) {
         MenuLock lock;
         s_vHandle(message);
         s_vClearIfAsked();
+        T_MENU_vReleaseHeldPresses();
       }
       H_MEMORY_vDumpMail(message);
     }

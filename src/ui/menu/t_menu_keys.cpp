@@ -7,6 +7,7 @@
 #include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
+#include "core/service/l_clock.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
@@ -57,6 +58,7 @@ void s_vGoodFirst(U32 count) {
 LAYER_ID s_viewShown = NO_VIEW_PRIORITY;
 bool s_bViewReported = false;
 U32 s_u32HeldMenuPresses = 0;
+U64 s_u64HeldSinceMs = 0;  // when the first of the held presses came
 std::atomic<U32> s_u32KeyPresses{0};
 
 bool s_bIsMainSubMenu(ACTIVE_MENU kind) { return kind >= MAIN_SUB_MENU && kind <= MAIN_SUB_MENU_3; }
@@ -849,8 +851,17 @@ void T_MENU_vHandleViewShown(LAYER_ID view) {
   MenuResourceLock lock;
   s_viewShown = view;
   s_bViewReported = true;
-  if (s_u32HeldMenuPresses == 0 || U_VIEW_eCurrentView() != view) return;
-  // The view on screen is the current one: its hot menu's registrations came before this report.
+  T_MENU_vReleaseHeldPresses();
+}
+
+void T_MENU_vReleaseHeldPresses(void) {
+  MenuResourceLock lock;
+  if (s_u32HeldMenuPresses == 0) return;
+  // The view on screen is the current one (its hot menu's registrations came before its
+  // report), or the presses waited their longest: a view that is not drawn whole in that time
+  // (the screen frozen for a snapshot, frames given up for newer ones) never keeps them.
+  const bool bShown = s_bViewReported && U_VIEW_eCurrentView() == s_viewShown;
+  if (!bShown && L_CLOCK_qwGetTimeInMillis() - s_u64HeldSinceMs < T_MENU_HELD_PRESS_MS) return;
   for (; s_u32HeldMenuPresses > 0; s_u32HeldMenuPresses--) {
     s_u32KeyPresses.fetch_add(1);
     s_vMenuKey();
@@ -879,7 +890,7 @@ void T_MENU_vHandleKeys(MSG_KEY_CHANGE* pMessage) {
   const U32 key = pMessage->key;
   const bool bDown = pMessage->state == KEY_DOWN;
   if (key == KEY_BIT_MENU && bDown && s_bHoldMenuPress()) {
-    s_u32HeldMenuPresses++;
+    if (s_u32HeldMenuPresses++ == 0) s_u64HeldSinceMs = L_CLOCK_qwGetTimeInMillis();
     return;
   }
   T_MENU_vCountPress(pMessage);
