@@ -123,6 +123,7 @@ TEST(NavGpsMenusRun, ChartOrientationSetThroughTheKeysByTheDump) {
     return "";
   };
   const ChildResult r = TEST_RunUnitDriven(board, next, {}, 240000);
+  std::ofstream(board + "/host/unit.log") << r.out;  // kept for a failed run
   std::string path;
   for (const std::string& a : walk) path += a + "\n";
   EXPECT_EQ(phase, DONE) << path << r.out;
