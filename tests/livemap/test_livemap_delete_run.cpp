@@ -107,11 +107,10 @@ TEST(LivemapDeleteRun, TheChartPaneDeletesTheRawSoundingsAroundTheCursor) {
       return "EXIT";
     });
   };
-  // Whether the "Soundmesh" sub-menu holds an entry now (the registry rows of a dump, asked once
-  // the last came; the caller's wait gives the deadline).
+  // Whether the "Soundmesh" sub-menu holds an entry now (the registry rows of a dump).
   int dumps = 0;
   const auto soundmeshEntry = [&](const std::string& title) {
-    dumps++;
+    if (dumps++ > 0) unit.Control("wait 500");
     const std::string path = board + "/rows.txt";
     unlink(path.c_str());
     if (!unit.Control("menu dump " + path) || !TEST_WaitFor([&] { return fs::exists(path); }, 30000)) return false;

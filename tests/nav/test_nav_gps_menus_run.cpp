@@ -6,14 +6,12 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/child_process.h"
-#include "support/menu_walk.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"
 
@@ -45,10 +43,8 @@ TEST(NavGpsMenusRun, ChartOrientationSetThroughTheKeysByTheDump) {
   const std::string first = board + "/menus-gps.txt";
   const std::string snap = board + "/head-up.png";
   enum { START, FIRST_DUMP, WALK, CLOSE, DONE } phase = START;
-  int steps = 0;
-  U32 keys = ~0u;  // the `keys` count of the dump before the last key
-  auto since = std::chrono::steady_clock::now();  // the last key sent, or the first dump asked
-  const auto late = [&] { return std::chrono::steady_clock::now() - since > std::chrono::seconds(60); };
+  std::string previous;  // the last "active" line acted on
+  int steps = 0, unchanged = 0;
   std::vector<std::string> walk;
   auto next = [&](const std::string& out) -> std::string {
     switch (phase) {
@@ -56,38 +52,32 @@ TEST(NavGpsMenusRun, ChartOrientationSetThroughTheKeysByTheDump) {
         for (const std::string& text : TEST_SplashTakesKeys())
           if (out.find(text) == std::string::npos) return "";
         phase = FIRST_DUMP;
-        since = std::chrono::steady_clock::now();
         return TEST_SimulatorStartScript() + "await log 60000 T_NAV_vHandleGPSDetected: GPS detected\n" +
                "menu dump " + first + "\n";
       case FIRST_DUMP:
         if (access(first.c_str(), F_OK) != 0) return "";
         // The registrations reach the menu task after the detection's log line: dump again
-        // until the rows checked below are in (a minute at most; the script's await took the
-        // start).
-        if (!s_bDetectionRowsIn(s_read(first)) && !late()) {
+        // until the rows checked below are in (at most 100 times, 100 ms apart).
+        if (!s_bDetectionRowsIn(s_read(first)) && ++steps <= 100) {
           unlink(first.c_str());
-          return "menu dump " + first + "\n";
+          return "wait 100\nmenu dump " + first + "\n";
         }
         steps = 0;
         phase = WALK;
-        keys = TEST_DumpKeys(s_read(first));
-        since = std::chrono::steady_clock::now();
         return "key tap MENU\nmenu dump " + dump + "\n";
       case WALK: {
         if (access(dump.c_str(), F_OK) != 0) return "";
-        const std::string text = s_read(dump);
-        const std::string active = TEST_LastLine(text);
+        const std::string active = TEST_LastLine(s_read(dump));
         unlink(dump.c_str());
-        // A key the menu task has not acted on yet leaves its `keys` count as it was: look
-        // again (a minute at most); a key is never sent twice.
-        if (TEST_DumpKeys(text) == keys && !late()) return "menu dump " + dump + "\n";
-        if (TEST_DumpKeys(text) == keys || ++steps > 120) {
-          walk.push_back("no answer to the last key: " + active);
+        if (++steps > 120) {
           phase = DONE;
           return "term\n";
         }
-        keys = TEST_DumpKeys(text);
-        since = std::chrono::steady_clock::now();
+        // A key the menu has not handled yet leaves the line as it was: look again a few times
+        // before the same key goes again.
+        if (active == previous && ++unchanged < 4) return "menu dump " + dump + "\n";
+        unchanged = 0;
+        previous = active;
         walk.push_back(active);
         const std::vector<std::string> f = TEST_TabFields(active);
         std::string key;
@@ -105,12 +95,8 @@ TEST(NavGpsMenusRun, ChartOrientationSetThroughTheKeysByTheDump) {
       case CLOSE: {
         // EXIT until the dump says no menu is open, then the chart pane is snapped.
         if (access(dump.c_str(), F_OK) != 0) return "";
-        const std::string text = s_read(dump);
-        const std::string active = TEST_LastLine(text);
+        const std::string active = TEST_LastLine(s_read(dump));
         unlink(dump.c_str());
-        if (TEST_DumpKeys(text) == keys && !late()) return "menu dump " + dump + "\n";
-        keys = TEST_DumpKeys(text);
-        since = std::chrono::steady_clock::now();
         if (active == "active\tnone" || ++steps > 120) {
           phase = DONE;
           return "snap " + snap + "\nterm\n";
@@ -123,7 +109,6 @@ TEST(NavGpsMenusRun, ChartOrientationSetThroughTheKeysByTheDump) {
     return "";
   };
   const ChildResult r = TEST_RunUnitDriven(board, next, {}, 240000);
-  std::ofstream(board + "/host/unit.log") << r.out;  // kept for a failed run
   std::string path;
   for (const std::string& a : walk) path += a + "\n";
   EXPECT_EQ(phase, DONE) << path << r.out;

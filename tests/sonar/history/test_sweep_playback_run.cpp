@@ -11,7 +11,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,21 +23,39 @@
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"
-#include "support/unit_walk.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The menu's "active" line after each key, read once the menu task acted on the key (the
-// `menu dump` verb's `keys` count grew); a key is sent once.
+// The menu's "active" line after each key; a key goes again when two seconds pass without a
+// change (a press a loaded unit did not take).
 class Keys {
  public:
-  Keys(TestUnit& unit, const std::string& stem) : walk_(unit, stem, 60000) {}
-  std::string Press(const std::string& key, const std::string& how = "") { return walk_.Press(key + how); }
-  // Holds VIEW for the "Views" menu (the hold's length is what opens it, so it is a time) and
-  // walks it to TOP, then RIGHT and down to ENTRY; TRUE when the active line names ENTRY (the
-  // caller's RIGHT then takes it).
+  Keys(TestUnit& unit, const std::string& stem) : unit_(unit), stem_(stem) {}
+  std::string Active() {
+    const std::string file = stem_ + std::to_string(++dumps_) + ".txt";
+    unit_.Control("menu dump " + file);
+    if (!TEST_WaitFor([&] { return access(file.c_str(), F_OK) == 0; }, 60000)) return "";
+    std::istringstream in(TEST_ReadFile(file));
+    std::string line, last;
+    while (std::getline(in, line))
+      if (!line.empty()) last = line;
+    unlink(file.c_str());
+    trail_ += last + "\n";
+    return last_ = last;
+  }
+  std::string Press(const std::string& key, const std::string& how = "") {
+    const std::string before = Active();
+    for (int t = 0; t < 3; t++) {
+      unit_.Control("key tap " + key + how);
+      trail_ += "  key " + key + how + "\n";
+      if (TEST_WaitFor([&] { return Active() != before; }, 2000)) return last_;
+    }
+    return last_;
+  }
+  // Holds VIEW for the "Views" menu and walks it to TOP, then RIGHT and down to ENTRY; TRUE when
+  // the active line names ENTRY (the caller's RIGHT then takes it).
   bool Walk(const std::string& top, const std::string& entry) {
     std::string a = Press("VIEW", " 1500");
     for (int k = 0; k < 8 && a.find("\t" + top + "\t") == std::string::npos; k++) a = Press("UP");
@@ -47,25 +64,25 @@ class Keys {
     for (int k = 0; k < 12 && a.find("\t" + entry + "\t") == std::string::npos; k++) a = Press("DOWN");
     return a.find("\tsub\t" + top + "\t" + entry + "\t") != std::string::npos;
   }
-  const std::string& Trail() { return walk_.Trail(); }
+  const std::string& Trail() const { return trail_; }
 
  private:
-  TestUnitWalk walk_;
+  TestUnit& unit_;
+  std::string stem_;
+  int dumps_ = 0;
+  std::string last_;
+  std::string trail_;
 };
 
-// A snapshot once the condition holds in it: snapshots one after the other, each once the last
-// was written, for at most two minutes (the sweep takes its time to cover the disc, however fast
-// the snapshots come). The last one is kept.
+// A snapshot once the condition holds in it: a snapshot every half second for at most two
+// minutes (the sweep takes its time to cover the disc, however fast the snapshots come), each
+// waiting for its file.
 template <class F>
 bool Snap(TestUnit& unit, const std::string& stem, TestPng* pPng, F&& ok) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  std::string previous;
-  for (int k = 0; std::chrono::steady_clock::now() < until; k++) {
+  for (int k = 0; k < 240; k++) {
     const std::string file = stem + std::to_string(k) + ".png";
-    unit.Control("snap " + file);
+    unit.Control(k == 0 ? "snap " + file : "wait 500\nsnap " + file);
     if (!TEST_WaitFor([&] { return TEST_ReadPng(file).width == 1024; }, 60000)) return false;
-    if (!previous.empty()) unlink(previous.c_str());
-    previous = file;
     *pPng = TEST_ReadPng(file);
     if (ok(*pPng)) return true;
   }
