@@ -34,26 +34,7 @@ constexpr int ROUNDS = 200;
 
 DB_TEXT_TABLE s_pNewViewRow = nullptr;
 
-void s_vRunCase(const std::function<void()>& body) {
-  ChildResult r = TEST_RunInChild(
-      [&body] {
-        if (!TEST_MENU_bStart()) _exit(2);
-        H_DATABASE_bUpdateEverythingU32(FCID("TKBD"), M_KEYB, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
-        H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), M_VIEW, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
-        H_DATABASE_bUpdateEverythingS32(FCID("CVEW"), OLD_VIEW, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-        H_DATABASE_bUpdateEverythingS32(FCID("CVAS"), SPLIT_FULL_WINDOW, P_NORMAL, D_UNKNOWN, nullptr,
-                                        DB_NEVER_EXPIRES);
-        H_DATABASE_bUpdateEverythingU32(FCID("CUSR"), 2, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-        TEST_MENU_vSync();
-        body();
-        fflush(stdout);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      300000);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
-}
+void s_vRunCase(const std::function<void()>& body) { TEST_MENU_vRunInChild(OLD_VIEW, body, 300000); }
 
 // The picker's row, as the view choice does it: the view change to the view task, the menus closed.
 void s_vChooseNewView(void) {
