@@ -127,7 +127,8 @@ TEST(NetMenuRun, NetworkSourceSetupFromTheNetworkTab) {
   enum { START, WALK, OPENED, SCROLLED, DONE } phase = START;
   std::string failure, snap, walked;
   int steps = 0, snaps = 0;
-  U32 sentAt = ~0u;  // the menu task's count of presses when the last key went
+  U32 sentAt = ~0u;       // the menu task's count of presses when the last key went
+  std::string sentLine;  // and the active line then
   U32 covered = 0, same = 0;
   const auto fail = [&](const std::string& why) {
     failure = why;
@@ -153,15 +154,18 @@ TEST(NetMenuRun, NetworkSourceSetupFromTheNetworkTab) {
         const std::string active = TEST_LastLine(text);
         const U32 keys = TEST_DumpKeys(text);
         unlink(dump.c_str());
-        // Each key once: until the menu task has acted on it (its count of presses grew) the
-        // line is looked at again, however long a loaded machine takes.
-        if (keys == sentAt) return "menu dump " + dump + "\n";
+        // Each key once: until the menu task has acted on it (its count of presses grew) or the
+        // line changed (a question that came up takes the keys, and the menu task counts none of
+        // them) the line is looked at again, however long a loaded machine takes.
+        if (keys == sentAt && active == sentLine) return "menu dump " + dump + "\n";
         sentAt = keys;
+        sentLine = active;
         if (++steps > 150) return fail("the menus never reached \"" + row + "\"");
         walked += active + "\n";
         const std::vector<std::string> f = TEST_TabFields(active);
         std::string key;
         if (f.size() < 2 || f[1] == "none" || f[1] == "hot") key = "MENU";
+        else if (f[1] == "question") key = "RIGHT";  // Yes: the sources a unit without a transducer misses, off
         else if (f[1] != "main" || f.size() < 5) key = "EXIT";
         else if (f[2] != "Network") key = f[3] == "-" ? "RIGHT" : "UP";
         else if (f[3] != row) key = "DOWN";
