@@ -507,3 +507,41 @@ TEST_F(Alarm, DepthAlarmDrawsTheAmberBarAtTheTop) {
 }
 
 }  // namespace
+
+// What the "menu dump" verb reads: every alarm taken into a slot counts (a slot raised again
+// too, an out-of-range one not), and the box shown with its slot and text until none is left.
+TEST_F(Alarm, TheDumpCountsEveryAlarmRaisedAndNamesTheBoxShown) {
+  U32 raised = 99;
+  S32 slot = -7;
+  std::string text = "unchanged";
+  EXPECT_FALSE(T_ALARM_bDumpShown(&raised, &slot, &text));
+  EXPECT_EQ(raised, 0u);
+  EXPECT_EQ(slot, -7);
+  const struct {
+    S32 slot;
+    DB_TEXT_TABLE text;
+    U32 raised;
+    S32 shown;
+    const char* shownText;
+  } steps[] = {
+      {NAV_ARRIVAL_ALARM, Arrival, 1, NAV_ARRIVAL_ALARM, "Arrival"},
+      {NUMBER_OF_SUPPORTED_ALARMS, Other_Text, 1, NAV_ARRIVAL_ALARM, "Arrival"},  // dropped
+      {NAV_OFF_COURSE_ALARM, Off_Course, 2, NAV_OFF_COURSE_ALARM, "Off Course"},  // the lower slot shows
+      {NAV_OFF_COURSE_ALARM, Other_Text, 3, NAV_OFF_COURSE_ALARM, "Another alarm"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.slot);
+    s_vRaise({s.slot, s.text});
+    ASSERT_TRUE(T_ALARM_bDumpShown(&raised, &slot, &text));
+    EXPECT_EQ(raised, s.raised);
+    EXPECT_EQ(slot, s.shown);
+    EXPECT_EQ(text, s.shownText);
+  }
+  s_vKey(KEY_BIT_EXIT);
+  ASSERT_TRUE(T_ALARM_bDumpShown(&raised, &slot, &text));
+  EXPECT_EQ(slot, NAV_ARRIVAL_ALARM);
+  s_vClear(NAV_ARRIVAL_ALARM);
+  EXPECT_FALSE(T_ALARM_bDumpShown(&raised, &slot, &text));
+  EXPECT_EQ(raised, 3u);
+  TEST_TONE_Take();
+}
