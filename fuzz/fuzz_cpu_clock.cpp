@@ -10,23 +10,21 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "fuzz_cpu_clock.h"
+
 extern "C" int TolvinFuzzTestOneInput(const uint8_t* data, size_t size);
 
-namespace {
-
-long s_lCpuMicroseconds(void) {
+long FUZZ_CPU_lMicroseconds(void) {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<long>(t.tv_sec) * 1000000L + t.tv_nsec / 1000L;
 }
 
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool s_bReport = std::getenv("FUZZ_CPU_TIMES") != nullptr;
   if (!s_bReport) return TolvinFuzzTestOneInput(data, size);
-  const long start = s_lCpuMicroseconds();
+  const long start = FUZZ_CPU_lMicroseconds();
   const int result = TolvinFuzzTestOneInput(data, size);
-  std::fprintf(stderr, "CPU time %ld ms\n", (s_lCpuMicroseconds() - start) / 1000L);
+  std::fprintf(stderr, "CPU time %ld ms\n", (FUZZ_CPU_lMicroseconds() - start) / 1000L);
   return result;
 }

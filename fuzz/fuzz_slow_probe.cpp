@@ -3,21 +3,12 @@
 // time (at most 5,000 ms), so the check can give the script an input slower than its limit on a
 // machine however busy. An input starting with "s" sleeps that long instead: wall time that
 // costs no CPU, as a busy machine stretches a fast input.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <thread>
-#include <chrono>
 
-namespace {
-
-long s_lCpuMilliseconds(void) {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<long>(t.tv_sec) * 1000L + t.tv_nsec / 1000000L;
-}
-
-}  // namespace
+#include "fuzz_cpu_clock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool sleep = size > 0 && data[0] == 's';
@@ -28,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return 0;
   }
-  const long end = s_lCpuMilliseconds() + ms;
-  while (s_lCpuMilliseconds() < end) {
+  const long end = FUZZ_CPU_lMicroseconds() + ms * 1000L;
+  while (FUZZ_CPU_lMicroseconds() < end) {
   }
   return 0;
 }
