@@ -110,15 +110,25 @@ TEST(DemoRun, WhatAPersonTryingTheUnitFinds) {
   })) << mgr.Keys() << "\n" << mgr.Look().raw;
   ASSERT_TRUE(TEST_WaitFor("the navigation", [&] { return unit.Item("INIP").u32 == 1; }, 60000)) << unit.Tail();
 
-  // GO TO, "Cancel Navigation", its confirmation: the question holds the keys.
+  // GO TO, "Cancel Navigation", its confirmation: the question holds the keys. Between the
+  // confirmation and the question no menu shows: the walk stops at the Yes and waits for the
+  // question (a GO TO pressed meanwhile would cancel again and answer the question).
   std::vector<std::string> last;
+  bool confirmed = false;
   ASSERT_TRUE(walk.Walk([&](const std::vector<std::string>& a) -> std::string {
     last = a;
-    if (a.size() >= 2 && a[1] == "question") return "";
-    if (a.size() >= 4 && a[1] == "confirm" && a[3] == "Cancel Navigation") return "RIGHT";  // Yes to "Confirm:"
+    if (confirmed || (a.size() >= 2 && a[1] == "question")) return "";
+    if (a.size() >= 4 && a[1] == "confirm" && a[3] == "Cancel Navigation") {
+      confirmed = true;
+      return "RIGHT";  // Yes to "Confirm:"
+    }
     if (a.size() < 4 || a[1] != "floating" || a[2] != "Go To") return a.size() >= 2 && a[1] == "none" ? "GOTO" : "EXIT";
     return a[3] == "Cancel Navigation" ? "RIGHT" : "UP";
   }, 60)) << walk.Path();
+  ASSERT_TRUE(TEST_WaitFor("the question", [&] {
+    last = walk.Active();
+    return last.size() >= 2 && last[1] == "question";
+  }, 60000)) << walk.Path();
   ASSERT_GE(last.size(), 4u) << walk.Path();
   EXPECT_EQ(last[2], "Save Current Route") << walk.Path();
   // No: the navigation ends and no menu is left open.
