@@ -23,7 +23,6 @@
 #include "ui/keys/u_keyboard.h"
 #include "ui/menu/menu_dump.h"
 #include "ui/menu/t_menu.h"
-#include "ui/menu/t_menu_keys.h"
 #include "ui/menu/u_menu.h"
 
 namespace {
