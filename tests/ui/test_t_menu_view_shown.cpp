@@ -212,7 +212,7 @@ TEST(MenuViewShown, AHeldPressIsActedOnWhenTheViewGoesBackOrItsWaitRunsOut) {
       EXPECT_TRUE(TEST_WaitFor([] {
         TEST_MENU_vSync();
         return s_cmnu() != NO_MENU;
-      }, 6 * static_cast<int>(T_MENU_HELD_PRESS_MS)));
+      }, 10000));
       EXPECT_EQ(TEST_MENU_Snapshot().u32KeyPresses, before + 1);
       if (c.back) {
         const T_MENU_SNAPSHOT& s = TEST_MENU_Snapshot();

@@ -41,10 +41,7 @@ void T_MENU_vHandleViewShown(LAYER_ID view);
 // The presses held are acted on once the current view is the one last reported on screen (a
 // report, the change notice of "CVEW" back to a view already reported), or at the first report
 // or message after they waited T_MENU_HELD_PRESS_MS: never held for ever. Menu task.
-// Long enough for a first whole frame on a loaded machine (a sanitized build beside other work
-// draws a frame in seconds: a press let go sooner opened the view it left), short enough that a
-// screen frozen for a snapshot does not keep a press for long.
-constexpr U64 T_MENU_HELD_PRESS_MS = 5000;
+constexpr U64 T_MENU_HELD_PRESS_MS = 1500;
 void T_MENU_vReleaseHeldPresses(void);
 // The key state back to the task's start: no view reported, no press held, none counted.
 void T_MENU_vResetKeyHold(void);
