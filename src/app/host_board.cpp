@@ -20,7 +20,6 @@
 #include "unit/display/t_display_menu.h"
 #include "fishing/t_biteplanner.h"
 #include "nav/edit/t_nav_edit.h"
-#include "ui/alarm/t_alarm.h"
 #include "ui/dialog/t_messagebox.h"
 #include "net/host/sudp_ctl.h"
 #include "net/host/net_link.h"
@@ -75,7 +74,6 @@ void HOST_vStartBoard(void) {
   LIVEMAP_VERB_vStart();
   NAVMGR_VERB_vStart();
   MENU_DUMP_vSetQuestion(s_bShownQuestion);
-  MENU_DUMP_vSetAlarm(T_ALARM_bDumpShown);
   // Screens that hold the keys without being menus of the menu task; the POWER key's menu first,
   // as it takes the keys ahead of every other.
   MENU_DUMP_bAddScreen(T_DISPLAY_bShownScreen);

@@ -27,7 +27,6 @@ struct GFX_SEAMS {
                                           SPLIT_WINDOW_TYPE splitType);
   BOOLEAN (*U_MENU_bUnregisterHotMenuItem)(DB_TEXT_TABLE pMenuName, LAYER_ID view, SPLIT_WINDOW_TYPE splitType);
   U32 (*T_MENU_u32GetHotMenuView)(void);
-  BOOLEAN (*T_MENU_bViewShown)(LAYER_ID view);
   // The status banner's box and the readout column (ui/dialog/u_dialog_bars.h, ui/info/t_info.h).
   void (*U_DIALOG_vDrawNotificationBox)(BITMAP* pBitmap, const char* pText);
   U32 (*T_INFO_u32XOrigin)(void);

@@ -221,11 +221,10 @@ void s_vNewData(const MESSAGE_NEW_DATA* m) {
       ct[178] = kPaletteAmber;
     }
     s_vPostReload();
-  } else if (id == FCID("CVAS") || id == FCID("CVEW")) {
-    // The keys follow the view and pane current now, not the ones a notice still in the mailbox
-    // named: a notice of a view already left would take the keys from the view the unit shows
-    // until the next notice gave them back, and keys pressed meanwhile would be lost to it.
-    T_HTML_vCheckKeyRegistration(static_cast<LAYER_ID>(-3), UNKNOWN_SPLIT);
+  } else if (id == FCID("CVAS")) {
+    T_HTML_vCheckKeyRegistration(static_cast<LAYER_ID>(-3), static_cast<SPLIT_WINDOW_TYPE>(m->dbValue.s32Val));
+  } else if (id == FCID("CVEW")) {
+    T_HTML_vCheckKeyRegistration(static_cast<LAYER_ID>(m->dbValue.s32Val), UNKNOWN_SPLIT);
   }
 }
 
@@ -628,29 +627,13 @@ void T_HTML_vActivatePrevLink(void) {
   if (s_bMine()) s_vMoveSelection(s_eStepPrev);
 }
 
-namespace {
-// GO TO loads the page it follows at once, on the browser's own task: keys reach the task ahead
-// of any other message, so a load posted to itself would come after the keys pressed behind
-// GO TO, and they would act on the page being left. Loaded here, every later key acts on the
-// page GO TO brought (or on the page shown, when the load is refused).
-void s_vFollow(const char* url, BOOLEAN bRelative) {
-  char* copy = s_pcNormalised(url);
-  if (copy == nullptr) {
-    log_me("pilot book: page load refused (no URL, or one of more than %u characters)", T_HTML_URL_SIZE - 1);
-    return;
-  }
-  if (T_HTML_bTakeGeometryRequest()) T_HTML_vUpdateBrowserGraphicsContext(0);
-  if (T_HTML_bLoadPage(0, copy, B().eDevice, nullptr, bRelative, FALSE)) T_HTML_vDrawPage(0);
-}
-}  // namespace
-
 void T_HTML_vFollowLink(void) {
   if (!s_bMine()) return;
   HTML_BROWSER_INFO& b = B();
   switch (b.eLinkState) {
     case LINK_STATE_HYPERLINK: {
       const char* target = reinterpret_cast<const char*>(b.LinkInfo.hyper_link);
-      s_vFollow(target, HTURL_isAbsolute(target) ? FALSE : TRUE);
+      T_HTML_vLoadURL(0, target, b.eDevice, nullptr, HTURL_isAbsolute(target) ? FALSE : TRUE);
       break;
     }
     case LINK_STATE_PREVIOUS:
@@ -658,7 +641,7 @@ void T_HTML_vFollowLink(void) {
     case LINK_STATE_NEXT: {
       char* url = T_HTML_sGetSequentialURL(b.cURL, b.eLinkState);
       if (url != nullptr) {
-        s_vFollow(url, TRUE);
+        T_HTML_vLoadURL(0, url, b.eDevice, nullptr, TRUE);
         H_MEMORY_vFree(url);
       }
       break;

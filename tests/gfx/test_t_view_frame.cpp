@@ -227,59 +227,6 @@ TEST_F(ViewFrame, AMissingViewMovesOnUnlessTheStoreAlreadyNamesAnother) {
   EXPECT_TRUE(users().empty());
 }
 
-// The menu task hears of a view on screen once, after the first whole frame of it since it
-// became the current view, behind everything its draws registered in that frame; a frame not
-// shown (abandoned, or without the view) reports nothing, and a report the menu task could not
-// take is made again after the next frame.
-TEST_F(ViewFrame, AViewIsReportedOnScreenAfterItsFirstWholeFrame) {
-  // The view's draw registers its hot menu as it draws (as the review view does).
-  auto draw = [](BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pSpec) {
-    GFX_SEAM(U_MENU_bRegisterEvivereMenu)(static_cast<LAYER_ID>(pSpec->u32User), SPLIT_FULL_WINDOW);
-    s_vFillPane(pBitmap, pSpec);
-  };
-  reg(20, SPLIT_FULL_WINDOW, 20, USED_BY_NONE, draw);
-  reg(21, SPLIT_FULL_WINDOW, 21, USED_BY_NONE, draw);
-  reg(270, SPLIT_FULL_WINDOW, 0x2222, USED_BY_ALL, s_vMark);
-  struct Step {
-    S32 view;
-    bool abandoned;   // an expedited request during the overlay's draw
-    bool posted;      // the menu task's mailbox takes the report
-    const char* calls;  // the calls of this frame, the registrations' and the report's
-    S64 advanceMs = 0;  // the clock moved on before the frame
-  };
-  const Step steps[] = {
-      {NO_VIEW_PRIORITY, false, true, ""},          // no view: nothing on screen to report
-      {20, true, true, "evivere 20 1"},             // drawn but not shown
-      {20, false, true, "evivere 20 1,shown 20"},   // its first whole frame, behind its draw
-      {20, false, true, "evivere 20 1"},            // on screen already
-      {21, false, false, "evivere 21 1,shown 21"},  // a report the menu task did not take ...
-      {21, false, true, "evivere 21 1,shown 21"},   // ... is made again
-      {21, false, true, "evivere 21 1"},
-      {20, false, true, "evivere 20 1,shown 20"},   // back again: on screen again
-      {20, false, true, "evivere 20 1", 999},       // within a second of its report
-      {20, false, true, "evivere 20 1,shown 20", 1},  // told again a second later
-      {20, false, true, "evivere 20 1"},
-  };
-  int i = 0;
-  for (const Step& step : steps) {
-    SCOPED_TRACE(i++);
-    TEST_ViewRecord().calls.clear();
-    TEST_ViewRecord().bViewShownPosted = step.posted ? TRUE : FALSE;
-    s_pfnDuringDraw = nullptr;
-    if (step.abandoned) {
-      s_pfnDuringDraw = [](U32 user) {
-        if (user == 0x2222) T_VIEW_vRequestExpeditedViewUpdate();
-      };
-    }
-    TEST_vAdvanceViewClock(step.advanceMs);
-    show(step.view);
-    T_VIEW_vHandleRefreshDisplay();
-    std::string calls;
-    for (const std::string& c : TEST_ViewRecord().calls) calls += (calls.empty() ? "" : ",") + c;
-    EXPECT_EQ(calls, step.calls);
-  }
-}
-
 TEST_F(ViewFrame, DisclaimerGetsNoOverlay) {
   reg(3, SPLIT_FULL_WINDOW, 0x1234);
   reg(270, SPLIT_FULL_WINDOW, 0x001F, USED_BY_ALL, s_vMark);

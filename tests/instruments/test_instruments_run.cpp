@@ -216,31 +216,8 @@ std::vector<std::pair<long, std::string>> Buzzer(const std::string& board) {
 
 TEST(InstrumentsRun, StartUpBeepAndKeyClicksReachTheBuzzer) {
   const std::string board = TEST_FreshBoard("-tone-run");
-  // EXIT once the key layer reads keys and the start-up beep has closed, so that the click is
-  // the first tone after the beep; the end once the buzzer took the click's close.
-  size_t keyAt = 0;
-  bool sent = false, clicked = false;
-  const auto next = [&](const std::string& out) -> std::string {
-    const auto now = Buzzer(board);
-    if (!sent) {
-      for (const std::string& text : TEST_SplashTakesKeys())
-        if (out.find(text) == std::string::npos) return "";
-      bool beepClosed = false;
-      for (size_t i = 0; i + 1 < now.size() && !beepClosed; i++)
-        beepClosed = now[i].second == "tone 1000" && now[i + 1].second == "close";
-      if (!beepClosed) return "";
-      keyAt = now.size();
-      sent = true;
-      return "key tap EXIT\n";
-    }
-    if (clicked) return "";
-    for (size_t i = keyAt; i + 1 < now.size() && !clicked; i++)
-      clicked = now[i].second.rfind("tone ", 0) == 0 && now[i + 1].second == "close";
-    return clicked ? "term\n" : "";
-  };
-  const ChildResult r = TEST_RunUnitDriven(board, next, {}, kDeadlineMs);
+  const ChildResult r = TEST_RunUnit(board, "wait 12000\nkey tap EXIT\nwait 3000\nterm\n", {}, kDeadlineMs);
   ASSERT_FALSE(r.timedOut);
-  ASSERT_TRUE(sent) << r.out;
   const auto events = Buzzer(board);
   std::vector<std::string> tones;
   for (const auto& e : events) {
@@ -257,9 +234,9 @@ TEST(InstrumentsRun, StartUpBeepAndKeyClicksReachTheBuzzer) {
     EXPECT_GE(events[i + 1].first - events[i].first, 40);
     break;
   }
-  // The key press: a click of 1010 Hz for about 70 ms, the first tone after the key was sent.
-  size_t at = keyAt;
-  while (at < events.size() && events[at].second.rfind("tone ", 0) != 0) at++;
+  // The key press (at 12 s into the run): a click of 1010 Hz for about 70 ms.
+  size_t at = 0;
+  while (at < events.size() && (events[at].first < 11900 || events[at].second.rfind("tone ", 0) != 0)) at++;
   ASSERT_LT(at + 1, events.size()) << TEST_ReadFile(board + "/host/buzzer.log");
   EXPECT_EQ(events[at].second, "tone 1010");
   EXPECT_EQ(events[at + 1].second, "close");

@@ -51,8 +51,8 @@ struct MenuRows {
 };
 
 MenuRows s_Dump(TestUnit& unit, int* pN) {
-  // Asked again once the last came (the caller's wait gives the deadline): the conditions
-  // awaited come from the unit's tasks, not the test.
+  // At most two dumps a second: the conditions awaited come from the unit's tasks, not the test.
+  if (*pN > 0) unit.Control("wait 500");
   const std::string path = unit.board + "/menu" + std::to_string((*pN)++) + ".txt";
   MenuRows m;
   if (!unit.Control("menu dump " + path)) return m;

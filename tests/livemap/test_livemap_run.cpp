@@ -3,8 +3,6 @@
 // position.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -40,9 +38,7 @@ TEST(LivemapRun, SimulatedMapSettlesIntoAGriddedSurfaceAroundTheSimulatedPositio
   const std::string dump = board + "/grid.lmg";
   const std::string log = board + "/host/livemap.log";
   enum { START, POLL, DONE } phase = START;
-  // The dumps are asked one after the other, each once the last was written, for at most
-  // 200 s from the start script (which awaits the GPS detection).
-  auto until = std::chrono::steady_clock::now();
+  int polls = 0;
   std::string settled;
   auto next = [&](const std::string& out) -> std::string {
     switch (phase) {
@@ -50,7 +46,6 @@ TEST(LivemapRun, SimulatedMapSettlesIntoAGriddedSurfaceAroundTheSimulatedPositio
         for (const std::string& text : TEST_SplashTakesKeys())
           if (out.find(text) == std::string::npos) return "";
         phase = POLL;
-        until = std::chrono::steady_clock::now() + std::chrono::seconds(200);
         return TEST_SimulatorStartScript() + "await log 60000 T_NAV_vHandleGPSDetected: GPS detected\n" +
                "item TSMX CSMX SACP\nlivemap dump " + dump + "\n";
       case POLL: {
@@ -59,13 +54,13 @@ TEST(LivemapRun, SimulatedMapSettlesIntoAGriddedSurfaceAroundTheSimulatedPositio
         // Settled: a published surface, nothing mapping, no job open, nothing pending.
         if ((line.find(" valid=1 ") != std::string::npos && line.find(" mapping=0 ") != std::string::npos &&
              line.find(" seq=0 ") == std::string::npos) ||
-            std::chrono::steady_clock::now() > until) {
+            ++polls > 400) {
           settled = line;
           phase = DONE;
           return "term\n";
         }
         unlink(dump.c_str());
-        return "livemap dump " + dump + "\n";
+        return "wait 250\nlivemap dump " + dump + "\n";
       }
       case DONE:
         return "";

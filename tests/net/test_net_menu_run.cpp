@@ -30,7 +30,6 @@
 #include "net/t_ethernet_sources.h"
 #include "support/service_fixture.h"
 #include "support/settings_files.h"
-#include "support/menu_walk.h"
 #include "support/unit_run.h"
 #include "gfx/text/u_wstring.h"
 
@@ -125,10 +124,8 @@ TEST(NetMenuRun, NetworkSourceSetupFromTheNetworkTab) {
   const std::string dump = board + "/menus.txt";
   const std::string row = "Network Source Setup";
   enum { START, WALK, OPENED, SCROLLED, DONE } phase = START;
-  std::string failure, snap, walked;
-  int steps = 0, snaps = 0;
-  U32 sentAt = ~0u;       // the menu task's count of presses when the last key went
-  std::string sentLine;  // and the active line then
+  std::string failure, previous, snap, walked;
+  int steps = 0, unchanged = 0, snaps = 0, rights = 0;
   U32 covered = 0, same = 0;
   const auto fail = [&](const std::string& why) {
     failure = why;
@@ -149,28 +146,23 @@ TEST(NetMenuRun, NetworkSourceSetupFromTheNetworkTab) {
         return TEST_SimulatorStartScript() + "menu dump " + dump + "\n";
       case WALK: {
         if (access(dump.c_str(), F_OK) != 0) return "";
-        const std::string text = TEST_ReadFile(dump);
-        if (text.empty() || text.back() != '\n') return "";  // not complete yet
-        const std::string active = TEST_LastLine(text);
-        const U32 keys = TEST_DumpKeys(text);
+        const std::string active = TEST_LastLine(TEST_ReadFile(dump));
         unlink(dump.c_str());
-        // Each key once: until the menu task has acted on it (its count of presses grew) or the
-        // line changed (a question that came up takes the keys, and the menu task counts none of
-        // them) the line is looked at again, however long a loaded machine takes.
-        if (keys == sentAt && active == sentLine) return "menu dump " + dump + "\n";
-        sentAt = keys;
-        sentLine = active;
         if (++steps > 150) return fail("the menus never reached \"" + row + "\"");
+        // A key not taken yet leaves the line as it was: looked at again before the key goes again.
+        if (active == previous && ++unchanged < 4) return "menu dump " + dump + "\n";
+        unchanged = 0;
+        previous = active;
         walked += active + "\n";
         const std::vector<std::string> f = TEST_TabFields(active);
         std::string key;
         if (f.size() < 2 || f[1] == "none" || f[1] == "hot") key = "MENU";
-        else if (f[1] == "question") key = "RIGHT";  // Yes: the sources a unit without a transducer misses, off
         else if (f[1] != "main" || f.size() < 5) key = "EXIT";
         else if (f[2] != "Network") key = f[3] == "-" ? "RIGHT" : "UP";
         else if (f[3] != row) key = "DOWN";
         else {
           phase = OPENED;
+          rights = 1;
           return shoot("key tap RIGHT\n");
         }
         return "key tap " + key + "\nmenu dump " + dump + "\n";
@@ -187,13 +179,17 @@ TEST(NetMenuRun, NetworkSourceSetupFromTheNetworkTab) {
           }
           phase = SCROLLED;
           snaps = 0;
-          return shoot("key tap DOWN\n");
+          return shoot("key tap DOWN\nwait 250\n");
         }
         if (snaps > 60) return fail(std::string(phase == OPENED ? "the panel" : "the scrolled panel") +
                                     " never showed as drawn: " + std::to_string(same) + " of " +
                                     std::to_string(covered) + " pixels in " + snap);
-        // RIGHT went once (a new press is taken however soon after a move): the panel is awaited
-        // by looking again, never by pressing again.
+        // The menu takes no sideways key for a moment after a move: RIGHT again while no panel
+        // shows (every 2 s, at most five times).
+        if (phase == OPENED && snaps % 8 == 0 && rights < 5) {
+          rights++;
+          return shoot("key tap RIGHT\nwait 250\n");
+        }
         return shoot("wait 250\n");
       }
       case DONE:

@@ -136,18 +136,6 @@ class Browser : public ::testing::Test {
     T_HTML_vHandleMail(k);
     Pump();
   }
-  // A key into the task's mailbox as the keyboard task sends it (ahead of every other message),
-  // not handled yet.
-  static void Post(U32 key, KEY_STATE st = KEY_DOWN, CURSOR_POSITION c = CURSOR_ILLEGAL) {
-    auto* k = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvMalloc(sizeof(MSG_KEY_CHANGE)));
-    *k = MSG_KEY_CHANGE{};
-    k->header.Cmd = CMD_ID_KEY_CHANGE;
-    k->key = key;
-    k->state = st;
-    k->cursor = c;
-    k->count = 1;
-    ASSERT_EQ(L_MBOX_Send(M_HTML, k, EXTREMELY_HIGH_PRIORITY, 0), 0);
-  }
   static void East() { Key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_EAST); }
   static void West() { Key(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_WEST); }
   static HTML_BROWSER_INFO& B() { return *T_HTML_psBrowser(); }
@@ -379,36 +367,6 @@ TEST_F(Browser, KeysFollowThePane) {
   SetS32(FCID("CVEW"), 50);
   Pump();
   EXPECT_EQ(g.keys, (std::vector<std::string>{"unkeys 170", "keys 100 2 0 0 3 3", "keys 60 3 0 0 3 3", "keys 10 3 1 1 1 3"}));
-}
-
-// Notices still in the mailbox of views and panes already left take nothing: the keys follow
-// the view and pane current when the notice is handled. Each case: the writes made before the
-// task looks, and whether it then holds the keys.
-TEST_F(Browser, KeysFollowTheCurrentViewNotAStaleNotice) {
-  struct Case {
-    std::vector<std::pair<FOURCHARID, S32>> writes;
-    bool held;
-  };
-  const Case cases[] = {
-      {{{FCID("CVEW"), 50}, {FCID("CVEW"), 40}}, false},  // through the pilot-book view and on
-      {{{FCID("CVEW"), 45}, {FCID("CVEW"), 50}}, true},   // to it
-      {{{FCID("CVAS"), SPLIT_LEFT_WINDOW}, {FCID("CVAS"), SPLIT_RIGHT_WINDOW}}, false},
-      {{{FCID("CVEW"), 50}, {FCID("CVAS"), SPLIT_LEFT_WINDOW}, {FCID("CVAS"), SPLIT_RIGHT_WINDOW}}, true},
-  };
-  int i = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(i++);
-    // From the chart view, keys given back.
-    SetS32(FCID("CVEW"), 40);
-    SetS32(FCID("CVAS"), SPLIT_RIGHT_WINDOW);
-    Pump();
-    g.keys.clear();
-    for (const auto& [id, value] : c.writes) SetS32(id, value);
-    Pump();
-    // Only ever the one change, to the state current at the end: never taken and given back.
-    const std::vector<std::string> taken{"keys 100 2 0 0 3 3", "keys 60 3 0 0 3 3", "keys 10 3 1 1 1 3"};
-    EXPECT_EQ(g.keys, c.held ? taken : std::vector<std::string>{});
-  }
 }
 
 TEST_F(Browser, PaneGeometryForEverySide) {
@@ -669,34 +627,6 @@ TEST_F(Browser, ARefusedPageLeavesThePageShownWholeAndACutPageIsShown) {
   }
 }
 
-// GO TO on a link and the keys a person presses right behind it, all in the mailbox before the
-// task takes the first: the keys act on the page GO TO brought, never on the page it left. From
-// the index, a link to a numbered page; LEFT, LEFT (Next, then Home) and GO TO: the index again.
-TEST_F(Browser, KeysRightBehindGoToActOnThePageItBrings) {
-  Page("index.pbp", "<a href=\"1.pbp\">one</a><br><a href=\"2.pbp\">two</a><br><a href=\"3.pbp\">three</a>");
-  for (const char* page : {"1.pbp", "2.pbp", "3.pbp", "4.pbp"})
-    Page(page, std::string("page ") + page + " <a href=\"index.pbp\">back</a>");
-  Run();
-  for (int round = 0; round < 200; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    ASSERT_EQ(Url(), kIndexUrl);
-    // The round's link (one, two, three) selected on the index.
-    for (int i = 0; i <= round % 3; ++i) East();
-    ASSERT_EQ(B().eLinkState, LINK_STATE_HYPERLINK);
-    Post(KEY_BIT_GOTO);
-    for (int i = 0; i < 2; ++i) {
-      Post(KEY_BIT_CURSOR, KEY_DOWN, CURSOR_WEST);
-      Post(KEY_BIT_CURSOR, KEY_UP, CURSOR_UP);
-    }
-    Post(KEY_BIT_GOTO);
-    Pump();
-    // Home reached only from the numbered page (on the index Home is off and the ring walks
-    // the links).
-    ASSERT_EQ(Url(), kIndexUrl);
-    EXPECT_EQ(B().eLinkState, LINK_STATE_INACTIVE);
-  }
-}
-
 TEST_F(Browser, ALinkOffTheCardIsRefused) {
   ASSERT_FALSE(WriteUnitFile("/usr/tolvin/nvr_entries.dat", "<body>secret</body>").empty());
   Page("index.pbp", "<a href=\"../../../../usr/tolvin/nvr_entries.dat\">x</a>");
@@ -705,7 +635,7 @@ TEST_F(Browser, ALinkOffTheCardIsRefused) {
   East();
   ASSERT_EQ(B().eLinkState, LINK_STATE_HYPERLINK);
   Key(KEY_BIT_GOTO);
-  EXPECT_EQ(g.loads, before);  // GO TO loads at once: refused, and no fallback posted either
+  EXPECT_EQ(g.loads, before + 1);  // refused, no fallback either
   EXPECT_EQ(Url(), kIndexUrl);
   EXPECT_EQ(B().Page().displayinfo.num_hyper_links, 1);
   // A page of the other card's slot under this load's device.

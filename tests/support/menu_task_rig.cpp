@@ -1,10 +1,6 @@
 #include "support/menu_task_rig.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -14,7 +10,6 @@
 #include "core/service/l_mbox.h"
 #include "ui/keys/u_keyboard.h"
 #include "unit/startup/main_start.h"
-#include "support/child_process.h"
 #include "support/service_fixture.h"
 #include "ui/menu/u_menu.h"
 
@@ -74,25 +69,4 @@ std::string TEST_MENU_Titles(const T_MENU_LIST_SNAPSHOT& list) {
     out += item.pMenuTitle == nullptr ? "(none)" : item.pMenuTitle[0];
   }
   return out;
-}
-
-void TEST_MENU_vRunInChild(S32 s32View, const std::function<void()>& body, int timeoutMs) {
-  ChildResult r = TEST_RunInChild(
-      [&body, s32View] {
-        if (!TEST_MENU_bStart()) _exit(2);
-        H_DATABASE_bUpdateEverythingU32(FCID("TKBD"), M_KEYB, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
-        H_DATABASE_bUpdateEverythingU32(FCID("TVUE"), M_VIEW, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_EXPIRES);
-        H_DATABASE_bUpdateEverythingS32(FCID("CVEW"), s32View, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-        H_DATABASE_bUpdateEverythingS32(FCID("CVAS"), SPLIT_FULL_WINDOW, P_NORMAL, D_UNKNOWN, nullptr,
-                                        DB_NEVER_EXPIRES);
-        H_DATABASE_bUpdateEverythingU32(FCID("CUSR"), 2, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_EXPIRES);
-        TEST_MENU_vSync();
-        body();
-        fflush(stdout);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      timeoutMs);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
 }

@@ -4,7 +4,6 @@
 // Meant for a child process (TEST_RunInChild): the task runs until the process ends.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "base/key_types.h"
@@ -24,8 +23,3 @@ DB_TEXT_TABLE TEST_MENU_Text(const std::string& text);
 const T_MENU_SNAPSHOT& TEST_MENU_Snapshot(void);
 // The English titles of a list snapshot in order, joined by ",".
 std::string TEST_MENU_Titles(const T_MENU_LIST_SNAPSHOT& list);
-
-// In a child process: the menu task started, the keyboard's and the view task's mailboxes
-// published, the current view s32View in its full-window pane and the advanced user mode; then
-// body. The child's failed expectations, sanitizer reports and runtime errors fail the caller.
-void TEST_MENU_vRunInChild(S32 s32View, const std::function<void()>& body, int timeoutMs);

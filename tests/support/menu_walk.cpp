@@ -4,29 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "gfx/raster/color.h"
 #include "support/service_fixture.h"
-
-U32 TEST_DumpKeys(const std::string& dumpText) {
-  const size_t at = dumpText.rfind("\nkeys\t");
-  if (at == std::string::npos) return ~0u;
-  return static_cast<U32>(std::strtoul(dumpText.c_str() + at + 6, nullptr, 10));
-}
-
-U32 TEST_DumpAlarms(const std::string& dumpText) {
-  const size_t at = dumpText.rfind("\nalarms\t");
-  if (at == std::string::npos) return ~0u;
-  return static_cast<U32>(std::strtoul(dumpText.c_str() + at + 8, nullptr, 10));
-}
-
-std::string TEST_DumpAlarm(const std::string& dumpText) {
-  const size_t at = dumpText.rfind("\nalarm\t");
-  if (at == std::string::npos) return "";
-  const size_t end = dumpText.find('\n', at + 1);
-  return dumpText.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
-}
 
 std::vector<std::string> TestMenuWalk::Active(int timeoutMs) {
   unlink(dump_.c_str());
@@ -35,39 +15,17 @@ std::vector<std::string> TestMenuWalk::Active(int timeoutMs) {
   if (!TEST_WaitFor([&] { return access(dump_.c_str(), F_OK) == 0 && !(text = TEST_ReadFile(dump_)).empty(); },
                     timeoutMs))
     return {};
-  keys_ = TEST_DumpKeys(text);
-  alarm_ = TEST_DumpAlarm(text);
   return TEST_TabFields(TEST_LastLine(text));
 }
 
 bool TestMenuWalk::Walk(const std::function<std::string(const std::vector<std::string>&)>& decide, int maxSteps) {
   std::vector<std::string> previous;
-  U32 keysBefore = ~0u;
-  std::string alarmBefore;
-  int boxes = 0;
   for (int step = 0; step < maxSteps;) {
     std::vector<std::string> f = Active();
-    // After a key: read again until the menu task acted on it or the line changed (a key another
-    // screen took, an alarm box that came or went), within a step's deadline on a loaded machine.
-    if (!f.empty() && f == previous && keys_ == keysBefore && alarm_ == alarmBefore)
-      TEST_WaitFor([&] {
-        return (f = Active()).empty() || f != previous || keys_ != keysBefore || alarm_ != alarmBefore;
-      }, 60000);
+    // After a key the menu may show its effect a little later: read again until the line changes;
+    // a key the menu ignored leaves it as it was once the short deadline passes.
+    if (!f.empty() && f == previous) TEST_WaitFor([&] { return (f = Active()).empty() || f != previous; }, 1000);
     if (f.empty()) return false;
-    // An alarm box takes every key while it is shown (a navigation note until its time runs
-    // out): EXIT puts it away before the menu's next key (a few boxes at most).
-    if (!alarm_.empty() && boxes < 4) {
-      boxes++;
-      const std::string shown = alarm_;
-      seen_.push_back("alarm\t" + shown);
-      if (!unit_.Control("key tap EXIT")) return false;
-      TEST_WaitFor([&] { return Active().empty() || alarm_ != shown; }, 60000);
-      previous.clear();
-      alarmBefore = alarm_;
-      continue;
-    }
-    alarmBefore = alarm_;
-    keysBefore = keys_;
     previous = f;
     std::string line;
     for (const std::string& s : f) line += (line.empty() ? "" : "\t") + s;

@@ -10,15 +10,6 @@
 #include "support/unit_run.h"
 #include "support/unit_session.h"
 
-// The `keys` line of a menu dump: the presses the menu task has acted on (~0 when the dump has
-// none). A key sent to the menu has done its work once this number grew.
-U32 TEST_DumpKeys(const std::string& dumpText);
-// The `alarms` line of a menu dump: the alarms raised since the alarm task started (~0 when the
-// dump has none), and the `alarm` line of the alarm box shown ("<slot>\t<text>"; "" when none is
-// shown). While a box is shown it takes every key, ahead of any menu or dialog.
-U32 TEST_DumpAlarms(const std::string& dumpText);
-std::string TEST_DumpAlarm(const std::string& dumpText);
-
 class TestMenuWalk {
  public:
   // The dumps go to dumpPath (removed before each dump).
@@ -28,9 +19,8 @@ class TestMenuWalk {
   // timeoutMs).
   std::vector<std::string> Active(int timeoutMs = 30000);
   // Keys until decide, given the active line's fields, answers "" (TRUE) or maxSteps keys went
-  // (FALSE). After each key the walk waits until the menu task acted on it (the dump's `keys`
-  // count grew) or the line changed (a key another screen took), so every key is chosen from
-  // the line its predecessor left.
+  // (FALSE). A key the menu has not taken yet leaves the line as it was: the line is looked at
+  // again a few times before the same key goes again.
   bool Walk(const std::function<std::string(const std::vector<std::string>&)>& decide, int maxSteps = 150);
   // From wherever the menus are: MENU opens the main menu, the tabs are passed through to tab
   // and its rows to row (EXIT leaves other menus).
@@ -46,8 +36,6 @@ class TestMenuWalk {
   TestUnit& unit_;
   std::string dump_;
   std::vector<std::string> seen_;
-  U32 keys_ = ~0u;      // the `keys` count of the last dump
-  std::string alarm_;  // the `alarm` line of the last dump ("" for none)
 };
 
 // A normal run with a position and the base map: once the start is done ("SQCD") and the boat has

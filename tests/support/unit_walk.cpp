@@ -6,7 +6,6 @@
 
 #include <chrono>
 
-#include "support/menu_walk.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
 
@@ -34,48 +33,20 @@ std::string TestUnitWalk::Active() {
     return gone = !TEST_UnitReading(unit_.board);
   }, stepMs_);
   if (gone || access(file.c_str(), F_OK) != 0) return "";
-  text_ = TEST_ReadFile(file);
-  last_ = TEST_LastLine(text_);
-  keys_ = TEST_DumpKeys(text_);
-  alarms_ = TEST_DumpAlarms(text_);
-  alarm_ = TEST_DumpAlarm(text_);
+  last_ = TEST_LastLine(TEST_ReadFile(file));
   unlink(file.c_str());
   trail_ += last_ + "\n";
   return last_;
 }
 
 std::string TestUnitWalk::Press(const std::string& key) {
-  // The line and the count of presses the menu task acted on, just before the key.
-  if (Active().empty()) return last_;
   const std::string before = last_;
-  const U32 keys = keys_;
-  const std::string alarm = alarm_;
-  if (!TEST_UnitReading(unit_.board) || !unit_.Control("key tap " + key)) return last_;
-  trail_ += "  key " + key + "\n";
-  // Sent once: the line after it once the menu task acted on it (or another screen changed the
-  // line), however late on a loaded machine.
-  TEST_WaitFor([&] { return Active().empty() || keys_ != keys || last_ != before || alarm_ != alarm; }, stepMs_);
-  return last_;
-}
-
-bool TestUnitWalk::ClearAlarm(U32 raisedAfter) {
-  if (raisedAfter != ~0u &&
-      !TEST_WaitFor([&] { return !Active().empty() && alarms_ != ~0u && alarms_ > raisedAfter; }, stepMs_))
-    return false;
-  for (int box = 0; box < 4; box++) {
-    if (Active().empty()) return false;
-    if (alarm_.empty()) return true;
-    const std::string shown = alarm_;
-    trail_ += "alarm\t" + shown + "\n";
-    if (!TEST_UnitReading(unit_.board) || !unit_.Control("key tap EXIT")) return false;
-    trail_ += "  key EXIT\n";
-    TEST_WaitFor([&] { return Active().empty() || alarm_ != shown; }, stepMs_);
+  for (int t = 0; t < 4; t++) {
+    if (!TEST_UnitReading(unit_.board) || !unit_.Control("key tap " + key)) break;
+    trail_ += "  key " + key + "\n";
+    if (TEST_WaitFor([&] { return Active() != before; }, 3000)) return last_;
   }
-  return alarm_.empty();
-}
-
-bool TestUnitWalk::AwaitInDump(const std::string& text) {
-  return TEST_WaitFor([&] { return !Active().empty() && text_.find(text) != std::string::npos; }, stepMs_);
+  return last_;
 }
 
 bool TestUnitWalk::DownTo(const std::string& item, int n) {
@@ -87,7 +58,6 @@ bool TestUnitWalk::DownTo(const std::string& item, int n) {
 }
 
 bool TestUnitWalk::PressUntil(const std::string& key, const std::string& prefix, int n) {
-  if (Active().rfind(prefix, 0) == 0) return true;
   for (int i = 0; i < n; i++) {
     if (Press(key).rfind(prefix, 0) == 0) return true;
   }

@@ -18,23 +18,11 @@ class TestUnitWalk {
 
   // The last line of a fresh menu dump ("" when the unit wrote none in time).
   std::string Active();
-  // A key, sent once, and the active line once the menu task acted on it (the dump's `keys`
-  // count grew) or the line changed (a key another screen took); the line as it was when
-  // neither came within a step.
+  // A key, and the active line once it changed (the key again when three seconds show nothing).
   std::string Press(const std::string& key);
-  // The alarm box put away: first, with raisedAfter given, until the dump counts more alarms
-  // raised than that (a note a step raises on its own time: MARK's "Waypoint ... Created"); then
-  // EXIT while a box is shown (it takes every key, ahead of the menus and the view). FALSE when
-  // the note never came or a box stayed.
-  bool ClearAlarm(U32 raisedAfter = ~0u);
-  // The `alarms` count of the last dump (~0 when it had none).
-  U32 Alarms() const { return alarms_; }
-  // Until a fresh dump holds text (a registry line such as "hot\t155/1\t110\taction\t-\tStart
-  // Recording"), a step at most.
-  bool AwaitInDump(const std::string& text);
   // DOWN through the open menu until the active line holds the item (at most n).
   bool DownTo(const std::string& item, int n);
-  // Keys until the active line starts so (none when it already does; at most n).
+  // Keys until the active line starts so (at most n).
   bool PressUntil(const std::string& key, const std::string& prefix, int n);
   // Lines for the unit, then the item read back (the lines' awaits are then done); ~0 when the
   // unit is gone. timeoutMs 0: three steps.
@@ -47,8 +35,5 @@ class TestUnitWalk {
   std::string stem_;
   int stepMs_;
   int dumps_ = 0;
-  std::string last_, trail_, text_;
-  U32 keys_ = ~0u;    // the `keys` count of the last dump
-  U32 alarms_ = ~0u;  // its `alarms` count
-  std::string alarm_;  // its `alarm` line ("" for none)
+  std::string last_, trail_;
 };

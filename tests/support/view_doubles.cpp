@@ -90,10 +90,6 @@ void TEST_vInstallViewDoubles(void) {
     return TRUE;
   };
   s_doubles.T_MENU_u32GetHotMenuView = []() -> U32 { return s_record.u32HotMenuView; };
-  s_doubles.T_MENU_bViewShown = [](LAYER_ID view) -> BOOLEAN {
-    s_vCall("shown " + std::to_string(view));
-    return s_record.bViewShownPosted;
-  };
   s_doubles.U_DIALOG_vDrawNotificationBox = [](BITMAP*, const char* text) {
     s_record.dialogs.push_back(text == nullptr ? "null" : text);
   };

@@ -23,7 +23,6 @@ struct TEST_VIEW_RECORD {
   std::vector<TEST_VIEW_TIMER_CALL> timers;
   U32 u32XOrigin = 0;
   U32 u32HotMenuView = 0;
-  BOOLEAN bViewShownPosted = TRUE;  // the answer of the menu task's "on screen" report
   BOOLEAN bSideImage = FALSE;
   std::string vectroText = "TRACK 7";
   // Called from every notification drawn (the frame tests look at the window record).

@@ -439,10 +439,10 @@ TEST(KeysNvramE2e, RestoreDefaultsThroughItsConfirmation) {
 }
 
 // The unit's program on a fresh board: power held for 3 s ends it with status 10 after the
-// orderly shutdown, which it logs. The press goes in once the key layer runs and the splash shows
-// (the key verb then waits for the layer's first scan, so the press is one the layer sees); the
-// hold of 4 s is the time measured (the unit must take a hold of 3 s as the power-down), so it is
-// a fixed time. Once the shutdown has begun the release only ends its wait for the key.
+// orderly shutdown, which it logs. A key already down when the key layer starts gives no event,
+// and the script cannot see when the layer runs: it holds the key for 4 s and lets it go, up
+// to five times, so that a press made before the layer ran (a slow start) is followed by one
+// the layer sees. Once the shutdown has begun the release only ends its wait for the key.
 TEST(KeysNvramE2e, PowerHeldEndsTheUnitsProgram) {
   const char* bin = getenv("TOLVIN_BIN");
   const char* base = getenv("TOLVIN_BOARD");
@@ -452,9 +452,8 @@ TEST(KeysNvramE2e, PowerHeldEndsTheUnitsProgram) {
   const std::string script = board + "-script.txt";
   {
     std::ofstream out(script);
-    out << "await log 120000 priority for \"key thread\"\n"
-           "await log 120000 T_VIEW_vReplaceMissingView: update CVEW to 1\n"
-           "key down POWER\nwait 4000\nkey up POWER\n";
+    out << "wait 2000\n";
+    for (int round = 0; round < 5; round++) out << "key down POWER\nwait 4000\nkey up POWER\nwait 100\n";
   }
   ChildResult r = TEST_RunProgram({bin != nullptr ? bin : "build/tolvin"},
                                   {"TOLVIN_BOARD=" + board, "TOLVIN_SCRIPT=" + script}, 120000);

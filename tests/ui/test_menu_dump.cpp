@@ -67,11 +67,7 @@ void s_vDropRequests(void) {
     while (void* message = L_MBOX_Receive(box)) H_MEMORY_vDumpMail(message);
 }
 
-// Presses posted (each a key-down event with a repeat count of 1).
-int s_presses = 0;
-
 void s_vKey(U32 key, CURSOR_POSITION cursor = CURSOR_UP) {
-  s_presses++;
   TEST_MENU_vPostKey(key, KEY_DOWN, 1, cursor);
   TEST_MENU_vSync();
   s_vDropRequests();
@@ -79,7 +75,6 @@ void s_vKey(U32 key, CURSOR_POSITION cursor = CURSOR_UP) {
 
 // A press of the cursor pad and its release.
 void s_vTap(CURSOR_POSITION direction) {
-  s_presses++;
   TEST_MENU_vPostKey(KEY_BIT_CURSOR, KEY_DOWN, 1, direction);
   TEST_MENU_vPostKey(KEY_BIT_CURSOR, KEY_UP, 1, CURSOR_UP);
   TEST_MENU_vSync();
@@ -158,7 +153,6 @@ TEST(MenuDump, WritesEveryEntryThenTheOpenMenu) {
         "main\tChart\t102\tselection_box\tSMOD\tMode",
         "sub\tOptions\t103\taction\t-\tReset",
         "hot\t20/1\t104\taction\t-\tZoom",
-        "keys\t0",
         "active\tnone",
     };
     EXPECT_EQ(s_dump(path), expected);
@@ -185,12 +179,10 @@ TEST(MenuDump, WritesEveryEntryThenTheOpenMenu) {
     s_vKey(KEY_BIT_CURSOR, CURSOR_NORTH);
     EXPECT_EQ(s_active(path), "active\tmain\tChart\tOptions\t-");
     EXPECT_TRUE(s_bPressUntil(path, CURSOR_EAST, "active\tsub\tOptions\tReset\t-"));
-    // The registry is untouched by the dumps; the count is of every press the menu task took
-    // (releases not counted).
+    // The registry is untouched by the dumps.
     const std::vector<std::string> again = s_dump(path);
-    EXPECT_EQ(std::vector<std::string>(again.begin(), again.end() - 2),
-              std::vector<std::string>(expected.begin(), expected.end() - 2));
-    EXPECT_EQ(again[again.size() - 2], "keys\t" + std::to_string(s_presses));
+    EXPECT_EQ(std::vector<std::string>(again.begin(), again.end() - 1),
+              std::vector<std::string>(expected.begin(), expected.end() - 1));
   }));
   std::filesystem::remove_all(folder);
 }
@@ -348,55 +340,6 @@ TEST(MenuDump, AScreenThatHoldsTheKeysIsTheActiveLine) {
     for (int i = 0; i < MENU_DUMP_SCREENS; i++) EXPECT_TRUE(MENU_DUMP_bAddScreen(apfn[i]));
     EXPECT_FALSE(MENU_DUMP_bAddScreen(apfn[MENU_DUMP_SCREENS]));
     for (auto* pfn : apfn) MENU_DUMP_vRemoveScreen(pfn);
-  }));
-  std::filesystem::remove_all(folder);
-}
-
-// The alarm box: with a source set, the count of alarms raised and, while a box is shown, its
-// slot and text, just before the last line (the active line stays the menu's).
-U32 s_u32AlarmsRaised = 0;
-S32 s_s32AlarmShown = -1;
-BOOLEAN s_bAlarm(U32* pu32Raised, S32* ps32Slot, std::string* pText) {
-  *pu32Raised = s_u32AlarmsRaised;
-  if (s_s32AlarmShown < 0) return FALSE;
-  *ps32Slot = s_s32AlarmShown;
-  *pText = "Waypoint 001 Created";
-  return TRUE;
-}
-
-TEST(MenuDump, TheAlarmBoxShownAndTheAlarmsRaisedComeBeforeTheActiveLine) {
-  const std::string folder = s_folder();
-  s_vExpectClean(s_run([&folder] {
-    MENU_DUMP_vStart();
-    s_vRegistry();
-    const std::string path = folder + "/menus.txt";
-    const auto tail = [&path] {
-      const std::vector<std::string> lines = s_dump(path);
-      std::string out;
-      for (size_t i = lines.size() >= 4 ? lines.size() - 4 : 0; i + 1 < lines.size(); i++) out += lines[i] + "|";
-      return out;
-    };
-    const std::string none = tail();
-    EXPECT_EQ(none.find("alarm"), std::string::npos) << none;  // no source: no lines
-    MENU_DUMP_vSetAlarm(s_bAlarm);
-    const struct {
-      U32 raised;
-      S32 shown;
-      const char* lines;
-    } cases[] = {
-        {0, -1, "alarms\t0|"},
-        {2, 31, "alarms\t2|alarm\t31\tWaypoint 001 Created|"},
-        {3, -1, "alarms\t3|"},
-    };
-    for (const auto& c : cases) {
-      s_u32AlarmsRaised = c.raised;
-      s_s32AlarmShown = c.shown;
-      const std::string t = tail();
-      EXPECT_NE(t.find(std::string("|") + c.lines), std::string::npos) << t;
-      EXPECT_EQ(s_active(path).rfind("active\t", 0), 0u);
-    }
-    MENU_DUMP_vSetAlarm(nullptr);
-    EXPECT_EQ(tail().find("alarm"), std::string::npos);
   }));
   std::filesystem::remove_all(folder);
 }

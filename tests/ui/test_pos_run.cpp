@@ -87,19 +87,14 @@ TEST(PosRun, ViewPressesCardRestartAndHandOver) {
 
   const std::string demo = board + "/pos_demo.png";
   const std::string handed = board + "/handed_over.png";
-  // The steps start from what the unit shows: the state taken, the demonstration's own first
-  // VIEW press (at once) and its second (10 s later: the script looks between the second and
-  // the third), the box's black top edge on the screen over the view drawn beside it (the view the
-  // press brought is black until its first frame), the card's file refused and the
-  // restart's press that follows at once; then EXIT, which the demonstration takes, and the
-  // box gone (its edge at x 360 lies over the chart pane of the view then shown). The last wait
-  // is the window measured: presses that must not come after EXIT (the next would be 10 s
-  // after the restart), so it is a time, not a state.
-  const std::string press = "await log 60000 T_VIEW_vSetNextBackgroundLayer: call\n";
-  const std::string script = "await log 120000 run state 6\n" + press + press +
-                             "await pixel 500 36 0x0000 30000\nawait pixel 320 36 !0x0000 30000\nawait pixel 703 36 !0x0000 30000\nsnap " +
-                             demo + "\nsd insert 1 " + card.string() +
-                             " ro\nawait log 60000 bytes refused\n" + press +
+  // The steps start from what the unit shows: the state taken (the demonstration's own timer
+  // then presses VIEW at once and 10 s later; the script looks between the second and the
+  // third), the box's black top edge on the screen, the card's file refused (the restart's
+  // press follows at once), EXIT and the box gone (its edge at x 360 lies over the chart pane
+  // of the view then shown). The last wait looks for presses that must
+  // not come (the next would be 10 s after the restart).
+  const std::string script = "await log 120000 run state 6\nwait 14000\nawait pixel 500 36 0x0000 30000\nsnap " + demo +
+                             "\nsd insert 1 " + card.string() + " ro\nawait log 60000 bytes refused\nwait 3000\n"
                              "key tap EXIT\nawait pixel 360 36 !0x0000 30000\nsnap " + handed + "\nwait 9000\nterm\n";
   ChildResult r = TEST_RunUnit(board, script, {}, 400000);
   ASSERT_FALSE(r.timedOut) << r.out;

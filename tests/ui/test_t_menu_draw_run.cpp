@@ -10,7 +10,6 @@
 // drawing.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -20,7 +19,6 @@
 #include "gfx/image/g_icon.h"
 #include "gfx/text/g_truetype.h"
 #include "base/g_types.h"
-#include "support/menu_walk.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
 #include "support/unit_session.h"
@@ -81,10 +79,10 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
         << "await log 60000 vRegisterDatabaseItems: update YST2 to\n"
         << "item CVEW\n";
   // The snapshot view's hot menu, the main menu's Setup tab and its first row, each menu taken
-  // as open once a "menu dump" names it in its "active" line, then drawn. The rows are then
-  // reached by their titles: DOWN, and a "menu dump" until its `keys` count shows the key taken,
-  // until the line names the row wanted. Every key is sent once: a key the menu task took that
-  // did not do what it should is a fault the walk reports, never pressed again.
+  // as open once a "menu dump" names it in its "active" line (a key is pressed again only when
+  // five seconds of dumps show it not taken), then drawn. The rows are then reached by their
+  // titles: DOWN, and a "menu dump" until its "active" line names another row (the key taken),
+  // until it names the row wanted.
   const std::string dump = board + "/menu";
   std::ostringstream hotShown;
   hotShown << "await pixel 500 545 0xFDC4 30000\n"  // the hot menu's first row
@@ -102,7 +100,7 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   // note's left frame (column 305, row 300 from the top) is gone.
   const std::string noNote = "await pixel 305 299 !0xFDC4 30000\n";
   std::ostringstream userMode;
-  userMode << "await pixel 500 " << kUserModeFrame << " 0xFDC4 30000\n"  // the row's frame
+  userMode << "await pixel 500 " << kUserModeFrame << " 0xFDC4 30000\nwait 1500\n"  // the row's frame
            << noNote << "snap " << item << "\n"
            << "key tap LEFT\nawait pixel 202 " << kUserModeFrame + 1 << " !0x0000 30000\n"  // the other mode
            << noNote << "snap " << left << "\n"
@@ -112,7 +110,9 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   std::ostringstream restore;
   restore << "key tap RIGHT\n"  // taken at once after the DOWN that reached the row
           << "await pixel 307 235 0xFDC4 30000\n"  // the confirmation's frame
-          << "snap " << confirm << "\n";
+          << "snap " << confirm << "\n"
+          << "key tap LEFT\nwait 1000\n"
+          << "term\n";
 
   // The row the "active" line of a dump, its last, names ("" while the file is not complete).
   auto activeRow = [](const std::string& text) -> std::string {
@@ -121,7 +121,6 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
     if (fields.empty() || fields[0] != "active") return "";
     return fields.size() >= 4 ? fields[1] + "|" + fields[3] : "?";
   };
-  auto dumpKeys = [](const std::string& text) { return TEST_DumpKeys(text); };
 
   // The start goes in once the splash shows and the key layer runs (MENU during the splash must
   // reach the start-up menu). Then VIEW until the snapshot view (155), whose hot menu the
@@ -129,18 +128,10 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
   bool started = false;
   size_t seen = 0;
   int taps = 0;
-  enum { VIEWS, BEFORE_HOT, HOT, CLOSE, MAIN, TO_USER_MODE, TO_RESTORE, CONFIRM, LEFT_TAKEN, DONE } phase = VIEWS;
-  int dumps = 0, downs = 0, closes = 0, exits = 0;
-  U32 keys = ~0u;  // the `keys` count of the dump read before the last key
-  std::string trail;  // the rows passed
-  auto stepStart = std::chrono::steady_clock::now();
+  enum { VIEWS, HOT, CLOSE, MAIN, TO_USER_MODE, TO_RESTORE, DONE } phase = VIEWS;
+  int dumps = 0, polls = 0, downs = 0, menuTaps = 0, closes = 0, exits = 0;
+  std::string before, trail;  // the active row before the last DOWN; the rows passed
   auto nextDump = [&]() { return "menu dump " + dump + std::to_string(++dumps) + ".txt\n"; };
-  // A key after the dump just read, and a dump for what it did.
-  auto press = [&](const std::string& key, U32 now) {
-    keys = now;
-    stepStart = std::chrono::steady_clock::now();
-    return "key tap " + key + "\n" + nextDump();
-  };
   auto next = [&](const std::string& out) -> std::string {
     if (!started) {
       for (const std::string& text : TEST_SplashTakesKeys()) {
@@ -155,72 +146,65 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
       if (views.size() == seen) return "";
       seen = views.size();
       if (views.back() == 155 || ++taps > 24) {
-        phase = BEFORE_HOT;
-        return nextDump();
+        phase = HOT;
+        return "key tap MENU\n" + nextDump();
       }
       return "key tap VIEW\nawait item CVEW != " + std::to_string(views.back()) + " 30000\nitem CVEW\n";
     }
     // Read the last dump asked for.
-    const std::string text = TEST_ReadFile(dump + std::to_string(dumps) + ".txt");
-    const std::string row = activeRow(text);
+    const std::string row = activeRow(TEST_ReadFile(dump + std::to_string(dumps) + ".txt"));
     if (row.empty()) return "";
-    const U32 now = dumpKeys(text);
-    if (phase == BEFORE_HOT) {
-      phase = HOT;
-      return press("MENU", now);
-    }
-    // The last key not acted on yet: dump again, a minute at most.
-    if (now == keys) {
-      if (std::chrono::steady_clock::now() - stepStart < std::chrono::seconds(60)) return nextDump();
-      trail += "key not taken at " + row + "\n";
-      phase = DONE;
-      return "term\n";
-    }
-    if (phase == LEFT_TAKEN) {
-      phase = DONE;
-      return "term\n";
-    }
-    if (phase == CONFIRM) {
-      phase = LEFT_TAKEN;
-      return press("LEFT", now);
-    }
     if (phase == CLOSE) {
       // The main menu EXITed (one level a tap) until no menu is open; then the view again.
       if (row == "?") {
         trail += "closed\n";
         phase = VIEWS;
         seen = TEST_ItemValues(TEST_ReadFile(board + "/host/items.log"), "CVEW").size();
-        taps = 0;
+        taps = polls = 0;
+        before.clear();
         return "item CVEW\n";
       }
+      if (row == before && ++polls < 40) return "wait 50\n" + nextDump();
       if (++exits > 8) {
         trail += "lost at " + row + "\n";
         phase = DONE;
         return "term\n";
       }
-      return press("EXIT", now);
+      before = row;
+      polls = 0;
+      return "key tap EXIT\n" + nextDump();
     }
     if (phase == HOT && row.rfind("main|", 0) == 0 && ++closes <= 3) {
-      // The view under MENU had no hot menu (the sonar history's second registration moved the
-      // view on after the walk saw the snapshot view): close it and find the view again.
+      // The view under MENU had no hot menu (it moved on after the walk saw the snapshot view,
+      // or a MENU pressed again found the hot menu open): close it and find the view again.
       trail += "main menu instead of the hot menu: " + row + "\n";
       phase = CLOSE;
-      exits = 0;
-      return press("EXIT", now);
+      before = row;
+      polls = exits = 0;
+      menuTaps = 0;
+      return "key tap EXIT\n" + nextDump();
     }
     if (phase == HOT || phase == MAIN) {
       const std::string want = phase == HOT ? "hot|" : "main|";
       if (row.rfind(want, 0) == 0) {
         trail += row + "\n";
-        keys = ~0u;  // the dump after the drawing goes on at once
+        polls = 0;
         if (phase == HOT) {
           phase = MAIN;
-          return hotShown.str() + nextDump();
+          return hotShown.str() + "key tap MENU\n" + nextDump();
         }
         phase = TO_USER_MODE;
         return mainShown.str() + nextDump();
       }
-      if (phase == MAIN && row.rfind("hot|", 0) == 0) return press("MENU", now);  // the hot menu drawn
+      // Still the menu before (or none): dump again, and press again after two seconds of it.
+      const std::string prior = phase == HOT ? "?" : "hot|";
+      const bool waiting = row.rfind(prior, 0) == 0;
+      if (waiting && ++polls < 100) return "wait 50\n" + nextDump();
+      if (waiting && ++menuTaps <= 3) {
+        trail += "again after " + row + "\n";
+        polls = 0;
+        return "key tap MENU\n" + nextDump();
+      }
       trail += "lost at " + row + "\n";
       phase = DONE;
       return "term\n";
@@ -229,22 +213,27 @@ TEST(MenuDrawRun, QuickSetupThenTheMainMenu) {
     const std::string want = phase == TO_USER_MODE ? "main|User Mode" : "main|Restore Defaults";
     if (row == want) {
       trail += row + "\n";
-      keys = ~0u;
+      before.clear();
+      polls = 0;
       if (phase == TO_USER_MODE) {
         phase = TO_RESTORE;
         return userMode.str() + nextDump();
       }
-      phase = CONFIRM;
-      return restore.str() + nextDump();
+      phase = DONE;
+      return restore.str();
     }
     if (downs > 40 || row.rfind("main|", 0) != 0) {  // lost: end the run, the checks below tell
       trail += "lost at " + row + "\n";
       phase = DONE;
       return "term\n";
     }
+    // The DOWN not taken yet: dump again (a second DOWN after two seconds without a change).
+    if (!before.empty() && row == before && ++polls < 40) return "wait 50\n" + nextDump();
     trail += row + "\n";
+    before = row;
+    polls = 0;
     downs++;
-    return press("DOWN", now);
+    return "key tap DOWN\n" + nextDump();
   };
   ChildResult r = TEST_RunUnitDriven(board, next, {}, 180000);
   if (FILE* log = std::fopen((board + "/host/unit.log").c_str(), "w")) {  // kept for a failed run

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -24,13 +25,14 @@
 #include "gfx/raster/color.h"
 #include "gfx/image/g_icon.h"
 #include "gfx/text/g_truetype.h"
-#include "support/menu_walk.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
 #include "ui/dialog/u_dialog.h"
 #include "ui/info/u_fonts.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Colour-table entries of the menus as the unit starts (RGB565).
 constexpr COLOR AMBER = 0xFDC4;  // 241: focus frames, the active tab
@@ -98,6 +100,18 @@ long s_newestView(const std::string& board, size_t* pCount) {
   return view;
 }
 
+// The keypad is scanned every 25 ms: two taps of one key need a release between them that a
+// scan sees, else they are one press. Every tap of text is followed by such a release.
+std::string s_withReleases(const std::string& text) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    out += line + "\n";
+    if (line.rfind("key tap ", 0) == 0) out += "wait 150\n";
+  }
+  return out;
+}
+
 // Whether the unit's host-control FIFO took all of text.
 bool s_bSend(const std::string& board, const std::string& text) {
   const int fd = open((board + "/host/ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -107,100 +121,78 @@ bool s_bSend(const std::string& board, const std::string& text) {
   return ok;
 }
 
-// A menu dump file once complete: its "active" line (the last) and its "keys" count (the
-// presses the menu task acted on); "" while the file is not complete.
-std::string s_activeLine(const std::string& file, U32* pKeys) {
+// The "active" line of a menu dump file, its last ("" while the file is not complete).
+std::string s_activeLine(const std::string& file) {
   const std::string text = TEST_ReadFile(file);
-  if (text.empty() || text.back() != '\n') return "";
-  *pKeys = TEST_DumpKeys(text);
-  return TEST_LastLine(text);
+  return text.empty() || text.back() != '\n' ? "" : TEST_LastLine(text);
 }
 
 // Looked at on every turn of the unit's output collection: sends startUp once the splash takes
-// keys; then, with a menu dump before every key, VIEW until the review view shows and, once the
-// navigation task has detected the simulated GPS, MENU until the view's hot menu is open; then
-// script. A key goes only while no menu and no note holds the keys (the dump's active line is
-// "none"; a note of the start, such as the simulated motor's "Vectro Connected", holds them for
-// some seconds), and the next only once the last one has done its work (a new "CVEW", or the
-// menu task's count of presses grown); a key a note took is sent again once the note is gone.
+// keys, VIEW until the review view shows; once the navigation task has detected the simulated
+// GPS, MENU until a menu dump names the view's hot menu (a note of the start, such as the
+// simulated motor's "Vectro Connected", holds the keys for some seconds and takes a MENU: it is
+// pressed again after five seconds of dumps without the menu); then script.
 std::function<bool(const std::string&)> s_Driver(const std::string& board, const std::string& startUp,
                                                  const std::string& script) {
   struct State {
     int stage = 0;
-    size_t seen = 0;     // "CVEW" lines read
-    int dumps = 0;       // menu dumps asked for
-    bool asked = false;  // a dump (and maybe a key) is under way
-    bool gps = false;    // the GPS detection awaited
-    bool sent = false;   // the key of this step went and has not done its work yet
-    U32 keys = 0;        // MENU: the presses counted before it
-    long view = -1;      // VIEW: the view before it
+    size_t seen = 0;
+    long view = -1;
+    int dumps = 0;
+    Clock::time_point next{}, read{};
   };
   auto st = std::make_shared<State>();
-  auto dump = [board, st](const std::string& before) {
-    if (s_bSend(board, before + "menu dump " + board + "/dump" + std::to_string(st->dumps + 1) + ".txt\nitem CVEW\n")) {
-      st->dumps++;
-      st->asked = true;
-    }
-  };
   return [=](const std::string& out) {
     if (st->stage == 0) {
       for (const std::string& text : TEST_SplashTakesKeys()) {
         if (out.find(text) == std::string::npos) return false;
       }
-      if (s_bSend(board, startUp)) st->stage = 1;
+      if (s_bSend(board, s_withReleases(startUp))) st->stage = 1;
       return false;
     }
-    if (st->stage == 1) {
+    if (st->stage == 1 || st->stage == 2) {
       size_t count = 0;
-      s_newestView(board, &count);
+      const long view = s_newestView(board, &count);
       if (count == 0) return false;  // the start-up has not ended yet
-      st->seen = count;
-      st->stage = 2;
-      dump("");
-      return false;
-    }
-    if (st->stage != 2 || !st->asked) return false;
-    U32 keys = 0;
-    const std::string active = s_activeLine(board + "/dump" + std::to_string(st->dumps) + ".txt", &keys);
-    size_t count = 0;
-    const long view = s_newestView(board, &count);
-    if (active.empty() || count <= st->seen) return false;  // the dump and its "CVEW" not there yet
-    st->seen = count;
-    st->asked = false;
-    const bool free = active.rfind("active\tnone", 0) == 0;
-    if (view != 155) {
-      // VIEW: done once "CVEW" changed (the view it left is never 155 here).
-      if (st->sent && view != st->view) st->sent = false;
-      if (!st->sent && free) {
-        st->sent = true;
+      const bool fresh = count > st->seen && (st->stage == 1 || view != st->view);
+      if (fresh) {
+        st->seen = count;
         st->view = view;
-        dump("key tap VIEW\n");
-      } else {
-        if (!free) st->sent = false;  // a note holds the keys: VIEW again once it is gone
-        dump("wait 100\n");
+        if (view == 155) {
+          const std::string first = "await log 60000 T_NAV_vHandleGPSDetected: GPS detected\nkey tap MENU\n";
+          if (s_bSend(board, s_withReleases(first) + "menu dump " + board + "/hot1.txt\n")) {
+            st->stage = 3;
+            st->dumps = 1;
+            st->next = Clock::time_point::max();  // set once the GPS is detected
+          }
+          return false;
+        }
+        st->stage = 2;
+        if (s_bSend(board, "key tap VIEW\n")) st->next = Clock::now() + std::chrono::seconds(5);
+        return false;
       }
-      return false;
+      if (Clock::now() >= st->next) {
+        // Not changed yet: tapped again after 5 s of readings.
+        if (s_bSend(board, "key tap VIEW\n")) st->next = Clock::now() + std::chrono::seconds(5);
+      } else if (Clock::now() >= st->read) {
+        if (s_bSend(board, "item CVEW\n")) st->read = Clock::now() + std::chrono::milliseconds(300);
+      }
     }
-    if (active.rfind("active\thot\t", 0) == 0) {
-      if (s_bSend(board, script)) st->stage = 3;
-      return false;
+    if (st->stage == 3) {
+      const std::string active = s_activeLine(board + "/hot" + std::to_string(st->dumps) + ".txt");
+      if (active.empty()) return false;  // the dump asked for is not written yet
+      if (active.rfind("active\thot\t", 0) == 0) {
+        if (s_bSend(board, s_withReleases(script))) st->stage = 4;
+        return false;
+      }
+      if (st->next == Clock::time_point::max()) st->next = Clock::now() + std::chrono::seconds(5);
+      std::string again = "wait 100\n";
+      if (Clock::now() >= st->next) {
+        again = s_withReleases("key tap MENU\n");
+        st->next = Clock::now() + std::chrono::seconds(5);
+      }
+      if (s_bSend(board, again + "menu dump " + board + "/hot" + std::to_string(st->dumps + 1) + ".txt\n")) st->dumps++;
     }
-    std::string before;
-    if (!st->gps) {
-      before = "await log 60000 T_NAV_vHandleGPSDetected: GPS detected\n";
-      st->gps = true;
-    } else if (st->sent && keys != st->keys) {
-      st->sent = false;  // MENU was acted on; the line shows what it opened
-    }
-    if (!st->sent && free) {
-      st->sent = true;
-      st->keys = keys;
-      before += "key tap MENU\n";
-    } else {
-      if (!free && st->sent && keys == st->keys) st->sent = false;  // a note took MENU
-      before += "wait 100\n";
-    }
-    dump(before);
     return false;
   };
 }
@@ -279,7 +271,8 @@ TEST(TimerRun, FiveSecondCountdownRepeatThenClear) {
   // The start-up goes once the splash shows and the key layer runs: MENU during the splash must
   // reach the start-up menu. Which view the run starts in depends on which task registers its
   // view first: VIEW goes round the views until the review view (layer 155, "CVEW"), whose hot
-  // menu the driver opens, each key once the one before has done its work. Then the script goes.
+  // menu the script opens; each tap is followed by readings of "CVEW" until it changed (a tap
+  // the unit was not ready for is tapped again). Then the script goes.
   ChildResult r = TEST_RunProgramUntil({TEST_UnitBinary()}, {"TOLVIN_BOARD=" + board}, s_Driver(board, startUp, script),
                                        0, 120000);
   ASSERT_FALSE(r.timedOut) << r.out;

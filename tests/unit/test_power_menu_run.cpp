@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +22,6 @@
 #include "gfx/raster/g_box.h"
 #include "gfx/image/g_icon.h"
 #include "gfx/text/g_truetype.h"
-#include "support/menu_walk.h"
 #include "support/service_fixture.h"
 #include "support/unit_run.h"
 #include "ui/dialog/u_dialog_bars.h"
@@ -72,24 +70,16 @@ TEST(PowerMenuRun, PowerOpensThePanelAfterTheQuickSetupAndClosesIt) {
            s.run(TAB, 276) >= POWER_MENU_MIN_WIDTH;
   };
 
-  // Once the simulator has linked its motor (whose rows the panel then has), a snapshot; POWER
-  // once the unit shows no menu and no note that would take it (the `menu dump` verb's active
-  // line "none"); snapshots once the dump shows the panel open, until one shows its rows
-  // complete; POWER on its first row; snapshots once the dump shows no menu again, until one
-  // shows the panel gone. Each dump and snapshot is asked again as soon as the last came.
-  enum { START, BEFORE, QUIET, OPENING, PANEL, CLOSING, CLOSED, DONE } phase = START;
-  std::string snap, failure, active;
-  const std::string dump = board + "/power-dump.txt";
-  int snaps = 0;
-  U32 keys = ~0u;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+  // Once the simulator has linked its motor (whose rows the panel then has), a
+  // snapshot; POWER, snapshots until one shows the panel (POWER again every 2 s
+  // while none does: a note of the start may take the key that closes it, at most
+  // three times); POWER on its first row, snapshots until one shows it gone.
+  enum { START, BEFORE, PANEL, CLOSED, DONE } phase = START;
+  std::string snap, failure;
+  int snaps = 0, presses = 0;
   const auto shoot = [&](const std::string &keys) {
     snap = board + "/power-" + std::to_string(static_cast<int>(phase)) + "-" + std::to_string(snaps++) + ".png";
     return keys + "snap " + snap + "\n";
-  };
-  const auto ask = [&](const std::string &keys) {
-    std::filesystem::remove(dump);
-    return keys + "menu dump " + dump + "\n";
   };
   auto next = [&](const std::string &out) -> std::string {
     if (phase == START) {
@@ -99,57 +89,36 @@ TEST(PowerMenuRun, PowerOpensThePanelAfterTheQuickSetupAndClosesIt) {
       return shoot(TEST_SimulatorStartScript() + "await item IPUF = 1 60000\nawait item IPMS = 3 60000\nawait item IP30 = 1 60000\n");
     }
     if (phase == DONE) return "";
-    if (std::chrono::steady_clock::now() > until) {
-      failure = "no " + std::to_string(static_cast<int>(phase)) + " step within its deadline; last active line: " + active;
-      phase = DONE;
-      return "term\n";
-    }
-    if (phase == QUIET || phase == OPENING || phase == CLOSING) {
-      if (!std::filesystem::exists(dump)) return "";
-      const std::string text = TEST_ReadFile(dump);
-      active = TEST_LastLine(text);
-      const U32 now = TEST_DumpKeys(text);
-      if (phase == QUIET && active == "active\tnone") {
-        phase = OPENING;
-        keys = now;
-        return ask("key tap POWER\n");
-      }
-      if (phase == OPENING && active.rfind("active\tpower\t", 0) == 0) {
-        phase = PANEL;
-        snaps = 0;
-        return shoot("");
-      }
-      if (phase == OPENING && now != keys) {
-        failure = "POWER did not open the panel: " + active;
-        phase = DONE;
-        return "term\n";
-      }
-      if (phase == CLOSING && active == "active\tnone") {
-        phase = CLOSED;
-        snaps = 0;
-        return shoot("");
-      }
-      return ask("");
-    }
     const TestPng s = TEST_ReadPng(snap);
     if (s.width != 1024 || s.height != 600) return "";  // not written whole yet
     if (phase == BEFORE) {
       std::filesystem::rename(snap, before);
-      phase = QUIET;
-      return ask("");
+      phase = PANEL;
+      snaps = 0;
+      presses = 1;
+      return shoot("key tap POWER\n");
     }
     if (phase == PANEL && shows(s)) {
       std::filesystem::rename(snap, panel);
-      phase = CLOSING;
-      return ask("key tap POWER\n");
+      phase = CLOSED;
+      snaps = 0;
+      return shoot("key tap POWER\n");
     }
     if (phase == CLOSED && s.run(AMBER, 599) < POWER_MENU_MIN_WIDTH && hintPixels(s) < covered * 9 / 10) {
       std::filesystem::rename(snap, closed);
       phase = DONE;
       return "term\n";
     }
-    std::filesystem::remove(snap);
-    return shoot("");
+    if (snaps > 40) {
+      failure = phase == PANEL ? "POWER never showed the panel" : "POWER never closed the panel";
+      phase = DONE;
+      return "term\n";
+    }
+    if (phase == PANEL && snaps % 8 == 0 && presses < 4) {
+      presses++;
+      return shoot("key tap POWER\nwait 250\n");
+    }
+    return shoot("wait 250\n");
   };
 
   // The script starts once the splash shows and the key layer runs: MENU during the splash

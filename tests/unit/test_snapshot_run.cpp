@@ -1,7 +1,6 @@
 // The unit's program takes a snapshot on a long Mark: a card in slot 0 ("sd insert"), the Mark
-// key held for 3 s through the host keypad once the card is mounted ("CSD0"), then the files on
-// the card are read back: the PNG through libpng (low bits 0) and the thumbnail, which must be
-// the same frozen screen.
+// key held for 3 s through the host keypad, then the files on the card are read back: the PNG
+// through libpng (low bits 0) and the thumbnail, which must be the same frozen screen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +17,7 @@ TEST(SnapshotRun, LongMarkSavesPngAndThumbnailOfTheFrozenScreen) {
   std::filesystem::remove_all(board + "-card");
   std::filesystem::create_directories(board + "-card");
   ChildResult r = TEST_RunUnitAfter(board, TEST_SplashTakesKeys(),
-                                    "sd insert 0 " + board + "-card\nawait item CSD0 = 1 60000\nkey down MARK\nwait 3000\nkey up MARK\n"
+                                    "sd insert 0 " + board + "-card\nwait 2000\nkey down MARK\nwait 3000\nkey up MARK\n"
                                     "wait 6000\nterm\n",
                                     {"TOLVIN_VSYNC_HZ=0"});
   EXPECT_EQ(r.status, 2) << r.out;

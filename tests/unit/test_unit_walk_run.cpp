@@ -212,16 +212,12 @@ TEST(UnitWalkRun, EveryViewMenusMarksSnapshotAndRecordingWithoutADataRace) {
   ASSERT_TRUE(walk.PressUntil("GOTO", "active\tfloating\tGo To\t", 2)) << report();
   walk.Press("RIGHT");
   walk.PressUntil("EXIT", "active\tnone", 4);
-  EXPECT_TRUE(walk.ClearAlarm()) << trail();
 
-  // A mark at the boat. Its note ("Waypoint ... Created") takes every key until its time runs
-  // out: put away once it came, before the chart's keys.
-  walk.Active();
-  const U32 raised = walk.Alarms();
+  // A mark at the boat.
   ASSERT_EQ(TEST_MarkWaypoint(board, [&](const std::string& lines) { return unit.Control(lines); }, kStepMs), "")
       << report();
   walk.After("await item CLWC < 65535 " + kStep, "CLWC");
-  EXPECT_TRUE(walk.ClearAlarm(raised)) << trail();
+  walk.Active();
   walk.PressUntil("EXIT", "active\tnone", 3);
 
   // INFO on the chart: the chart view, the cursor, the information window, closed again.

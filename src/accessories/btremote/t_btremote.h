@@ -79,6 +79,12 @@ typedef enum tag_VISUAL_CONFIRMATION_TYPE : U32 {
   VISUAL_CONF_MESSAGEBOX = 2,
 } VISUAL_CONFIRMATION_TYPE;
 
+// The task's own command beyond the relay's: "Sync New Remote" was chosen. The menu task posts it
+// as a bare GENERIC_MESSAGE to M_BT_REMOTE (T_BTREMOTE_vSyncNewRemote), so that the pairing
+// request, the sync dialog and its flag are written by this task alone. It lies past every
+// command of the system's set, so it never meets one of them.
+constexpr CMD_ID CMD_ID_BLUETOOTH_REMOTE_SYNC = static_cast<CMD_ID>(CMD_ID_COUNT);
+
 // The task entry (never returns), its start and one mailbox message (disposed of afterwards).
 void T_BTREMOTE_vMain(void);
 void T_BTREMOTE_vStart(void);

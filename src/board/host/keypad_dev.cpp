@@ -172,8 +172,7 @@ BOOLEAN s_bVerbKey(int argc, char* argv[]) {
   }
   // The press runs at the key thread's real-time priority where that is permitted: a loaded
   // machine would otherwise wake the reader late, and a press held past the first repeat delay
-  // (200 ms for cursor keys) repeats the key. The release waits until the key thread took the
-  // press and a scan saw it: a cursor key released before any scan looked is lost.
+  // (200 ms for cursor keys) repeats the key.
   int policy = SCHED_OTHER;
   sched_param param{};
   s_vAwaitFirstScan(argv[2]);

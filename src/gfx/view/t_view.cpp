@@ -184,14 +184,10 @@ void s_vSystemState(SYSTEM_STATE state) {
 void s_vCurrentView(LAYER_ID layer) {
   T_VIEW_pWindowSpec()->currentLayer = layer;
   T_VIEW_vRequestExpeditedViewUpdate();
-  // The review view's cursor key follows the view that is current now, not the one a notice
-  // still in the mailbox named: a notice of a view already left would take the cursor from the
-  // view the unit shows (its keys registered meanwhile) until the next notice gave it back.
-  const LAYER_ID now = U_VIEW_eCurrentView() == NO_VIEW_PRIORITY ? layer : U_VIEW_eCurrentView();
-  if (now == CAPTURE_REVIEW_VIEW_PRIORITY && !s_bCursorRegistered) {
+  if (layer == CAPTURE_REVIEW_VIEW_PRIORITY && !s_bCursorRegistered) {
     GFX_SEAM(U_KEYBOARD_bRegisterKeys)(M_VIEW, KEY_BIT_CURSOR, KEY_DOWN, TRUE, FALSE, CURSOR_4, REGISTER_VIEW);
     s_bCursorRegistered = TRUE;
-  } else if (now != CAPTURE_REVIEW_VIEW_PRIORITY && s_bCursorRegistered) {
+  } else if (layer != CAPTURE_REVIEW_VIEW_PRIORITY && s_bCursorRegistered) {
     GFX_SEAM(U_KEYBOARD_bUnregisterKeys)(M_VIEW, KEY_BIT_CURSOR);
     s_bCursorRegistered = FALSE;
   }

@@ -42,10 +42,6 @@ BOOLEAN s_bLastUpdateSet = FALSE;
 TIMER_INFO* s_pViewUpdateTimer = nullptr;
 BOOLEAN s_bViewUpdateTimerArmed = FALSE;
 std::atomic<const U16*> s_pu16Frozen{nullptr};
-// The view the menu task was last told is on screen, and when (view task only).
-LAYER_ID s_viewReported = NO_VIEW_PRIORITY;
-U64 s_u64ReportedMs = 0;
-constexpr U64 VIEW_REPORT_AGAIN_MS = 1000;
 
 COLOR s_color(U32 u32Entry) { return gCOLOR_pcolColorTable[u32Entry]; }
 
@@ -200,8 +196,6 @@ void T_VIEW_vFrameReset(void) {
   s_bLastUpdateSet = FALSE;
   s_bViewUpdateTimerArmed = FALSE;
   s_pu16Frozen = nullptr;
-  s_viewReported = NO_VIEW_PRIORITY;
-  s_u64ReportedMs = 0;
 }
 
 BOOLEAN T_VIEW_bViewUpdateCancelled(void) { return s_bViewUpdateCancelled.load(); }
@@ -329,15 +323,6 @@ void T_VIEW_vHandleRefreshDisplay(void) {
     H_DISPLAY_vFreeDisplayBuffer(pu32Page);
   } else {
     H_DISPLAY_vDisplayBitmap(pBitmap);
-    // A view's first whole frame on screen: the menu task hears of it behind every menu
-    // registration its draws made (a MENU press it holds for the view is acted on then). Told
-    // again a second later at most, so that a press it holds always meets a report.
-    const U64 u64Now = GFX_SEAM(L_CLOCK_qwGetTimeInMillis)();
-    if (pView != nullptr && (current != s_viewReported || u64Now - s_u64ReportedMs >= VIEW_REPORT_AGAIN_MS) &&
-        GFX_SEAM(T_MENU_bViewShown)(current)) {
-      s_viewReported = current;
-      s_u64ReportedMs = u64Now;
-    }
   }
   G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
 }

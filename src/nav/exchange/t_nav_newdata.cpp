@@ -261,12 +261,12 @@ S32 s_s32Item(const char* pcId, S32 s32Default) {
   return s;
 }
 
-void s_vViewChanged(bool bView) {
-  // The keys follow the view and pane current when the notice is handled, never the ones a
-  // notice still in the mailbox names: a view the unit has already left would take the keys
-  // from the view it shows until the next notice gave them back.
-  const S32 v = s_s32Item("CVEW", -1);
-  const S32 p = s_s32Item("CVAS", -1);
+void s_vViewChanged(bool bView, S32 s32New) {
+  const S32 eView = bView ? s32New : UNKNOWN_SPLIT;
+  const S32 eSplit = bView ? UNKNOWN_SPLIT : s32New;
+  // -3 stands for the current value of the item that did not change.
+  const S32 v = eView == UNKNOWN_SPLIT ? s_s32Item("CVEW", -1) : eView;
+  const S32 p = eSplit == UNKNOWN_SPLIT ? s_s32Item("CVAS", -1) : eSplit;
   if (T_NAV_bIsMyView(v, p)) {
     if (!s_c.bKeysRegistered) {
       NAV_SEAM(U_KEYBOARD_bRegisterKeys)(M_NAV, KEY_BIT_ZOOM_IN | KEY_BIT_ZOOM_OUT, KEY_CHANGE, FALSE, FALSE,
@@ -676,7 +676,7 @@ void s_vHandle(MESSAGE_NEW_DATA* pMessage) {
   } else if (is("IPID") || is("IPIO")) {
     T_NAV_MOTOR_vMoveCopyPreview();
   } else if (is("CVEW") || is("CVAS")) {
-    s_vViewChanged(is("CVEW"));
+    s_vViewChanged(is("CVEW"), v.s32Val);
   } else if (is("CMNU")) {
     s_vSet(s_c.u32CurrentMenu, v.u32Val);
     // The cursor's first repeat comes sooner in a menu.

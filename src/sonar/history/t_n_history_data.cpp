@@ -845,16 +845,13 @@ void t_n_history::vHandleNewData(MESSAGE_NEW_DATA* pMsg) {
         s_vResample();
       }
       break;
-    // The keys follow the view and pane current when the notice is handled, never the ones a
-    // notice still in the mailbox names: a sonar view the unit has already left would take the
-    // cursor from the view it shows until the next notice gave it back.
     case FCID("CVAS"):
-      vCheckKeyRegistration(-3, -3);
+      vCheckKeyRegistration(-3, v.s32Val);
       vMakeCursorInactive();
       break;
     case FCID("CVEW"):
       vVerifyAndUpdateWindowSettings(static_cast<LAYER_ID>(v.s32Val));
-      vCheckKeyRegistration(-3, -3);
+      vCheckKeyRegistration(v.s32Val, -3);
       vMakeCursorInactive();
       break;
 

@@ -91,7 +91,6 @@ const ENGINE_SELECTOR s_engineSelectors[] = {
 // ---- State. The list, the count and the shown slot are guarded by RES_ALARMLIST.
 ALARM_SET_MESSAGE* pAlarmSetMessageList[NUMBER_OF_SUPPORTED_ALARMS] = {};
 U32 s_u32ActiveAlarmsInList = 0;
-U32 s_u32Raised = 0;  // alarms taken into a slot since the task started (RES_ALARMLIST)
 S32 s_CurrentAlarmMessageBeingDisplayed = -1;
 TIMER_INFO* s_pReminderToneTimer = nullptr;
 MBOX s_ToneMailbox = static_cast<MBOX>(0);
@@ -262,7 +261,6 @@ void s_vRaise(ALARM_SET_MESSAGE* pMsg) {
     pMsg->pFunctionCbRightKeyAction = nullptr;
   }
   pAlarmSetMessageList[P] = pMsg;
-  ++s_u32Raised;
   if (s_u32ActiveAlarmsInList == 0) s_vRegisterLayerAndKeys();
   ++s_u32ActiveAlarmsInList;
   vGetHighestPriorityAlarm();
@@ -650,16 +648,6 @@ U32 T_ALARM_u32ActiveAlarms(void) {
   ListLock lock;
   return s_u32ActiveAlarmsInList;
 }
-BOOLEAN T_ALARM_bDumpShown(U32* pu32Raised, S32* ps32Slot, std::string* pText) {
-  ListLock lock;
-  *pu32Raised = s_u32Raised;
-  const S32 S = s_CurrentAlarmMessageBeingDisplayed;
-  if (!s_bValidSlot(S) || pAlarmSetMessageList[S] == nullptr) return FALSE;
-  *ps32Slot = S;
-  const DB_TEXT_TABLE pTable = pAlarmSetMessageList[S]->pMessageString;
-  *pText = pTable != nullptr && pTable[0] != nullptr ? pTable[0] : "";
-  return TRUE;
-}
 BOOLEAN T_ALARM_bSlotOccupied(S32 s32Slot) {
   ListLock lock;
   return s_bValidSlot(s32Slot) && pAlarmSetMessageList[s32Slot] != nullptr ? TRUE : FALSE;
@@ -683,7 +671,6 @@ void T_ALARM_vReset(void) {
     p = nullptr;
   }
   s_u32ActiveAlarmsInList = 0;
-  s_u32Raised = 0;
   s_CurrentAlarmMessageBeingDisplayed = -1;
   s_bEnabled = false;
   s_bNmeaMenusAdded = FALSE;

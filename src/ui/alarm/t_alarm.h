@@ -12,8 +12,6 @@
 // board/devices/tone_types.h, which the button task includes too.
 #pragma once
 
-#include <string>
-
 #include "board/devices/tone_types.h"  // TONE_SEQUENCE, TONE_BURST, MSG_PLAY_TONE
 #include "core/net/gmsg.h"
 #include "core/service/l_sema.h"
@@ -176,9 +174,6 @@ void T_ALARM_vRegisterMenu(void);
 S32 T_ALARM_s32ShownSlot(void);  // -1: none
 U32 T_ALARM_u32ActiveAlarms(void);
 BOOLEAN T_ALARM_bSlotOccupied(S32 s32Slot);
-// For the "menu dump" verb: the alarms taken into a slot since the task started, and TRUE while
-// one is shown, with its slot and its English text ("" when it has none).
-BOOLEAN T_ALARM_bDumpShown(U32* pu32Raised, S32* ps32Slot, std::string* pText);
 BOOLEAN T_ALARM_bEnabled(void);
 // The alarm peers in table order.
 U32 T_ALARM_u32Peers(GMSG_ADDRESS* pAddresses, U32 u32Max);

@@ -11,7 +11,6 @@
 namespace {
 
 std::atomic<MENU_DUMP_QUESTION_PFN> s_pfnQuestion{nullptr};
-std::atomic<MENU_DUMP_ALARM_PFN> s_pfnAlarm{nullptr};
 std::atomic<MENU_DUMP_SCREEN_PFN> s_apfnScreens[MENU_DUMP_SCREENS]{};
 
 // MENU_CONTROL names without "M_", in lower case, by value.
@@ -244,16 +243,6 @@ std::string MENU_DUMP_sText(const T_MENU_SNAPSHOT& s) {
     s_vListLines(&out, "floating", s_title(s.floatingMenus[slot].name), s.floatingMenus[slot]);
   }
   s_vListLines(&out, "quick", "-", s.quickMenu);
-  out += "keys\t" + std::to_string(s.u32KeyPresses) + '\n';
-  const MENU_DUMP_ALARM_PFN pfnAlarm = s_pfnAlarm.load();
-  if (pfnAlarm != nullptr) {
-    U32 u32Raised = 0;
-    S32 s32Slot = -1;
-    std::string text;
-    const BOOLEAN bShown = pfnAlarm(&u32Raised, &s32Slot, &text);
-    out += "alarms\t" + std::to_string(u32Raised) + '\n';
-    if (bShown) out += "alarm\t" + std::to_string(s32Slot) + '\t' + s_field(text.c_str()) + '\n';
-  }
   std::string first;
   std::string second;
   const MENU_DUMP_QUESTION_PFN pfnQuestion = s_pfnQuestion.load();
@@ -280,8 +269,6 @@ BOOLEAN MENU_DUMP_bWrite(const char* hostPath) {
 }
 
 void MENU_DUMP_vSetQuestion(MENU_DUMP_QUESTION_PFN pfnQuestion) { s_pfnQuestion = pfnQuestion; }
-
-void MENU_DUMP_vSetAlarm(MENU_DUMP_ALARM_PFN pfnAlarm) { s_pfnAlarm = pfnAlarm; }
 
 BOOLEAN MENU_DUMP_bAddScreen(MENU_DUMP_SCREEN_PFN pfnScreen) {
   for (std::atomic<MENU_DUMP_SCREEN_PFN>& slot : s_apfnScreens)

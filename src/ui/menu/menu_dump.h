@@ -37,13 +37,5 @@ constexpr int MENU_DUMP_SCREENS = 6;
 BOOLEAN MENU_DUMP_bAddScreen(MENU_DUMP_SCREEN_PFN pfnScreen);
 // Removes a screen source (tests).
 void MENU_DUMP_vRemoveScreen(MENU_DUMP_SCREEN_PFN pfnScreen);
-// The alarm task's box, which takes the keys ahead of every menu, dialog and question while it
-// is shown (a navigation note such as "Waypoint ... Created" too, until its time runs out): the
-// count of alarms raised since the task started, and TRUE while one is shown, with its slot and
-// text. With a source set the dump has the line "alarms <raised>" and, while one is shown,
-// "alarm <slot> <text>", before its last line.
-typedef BOOLEAN (*MENU_DUMP_ALARM_PFN)(U32* pu32Raised, S32* ps32Slot, std::string* pText);
-// Sets (or, with nullptr, clears) the one alarm source.
-void MENU_DUMP_vSetAlarm(MENU_DUMP_ALARM_PFN pfnAlarm);
 // Registers the host verb "menu".
 void MENU_DUMP_vStart(void);

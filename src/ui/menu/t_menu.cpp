@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <utility>
 
 #include "board/devices/model.h"
 #include "core/gen/service_tables.h"
@@ -15,12 +14,10 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
-#include "core/service/l_task.h"
 #include "core/service/l_timer.h"
 #include "core/service/log_me.h"
 #include "core/store/h_language.h"
 #include "gfx/text/g_truetype.h"
-#include "ui/menu/t_menu_keys.h"
 #include "ui/menu/t_menu_open.h"
 #include "ui/menu/t_menu_services.h"
 #include "gfx/text/u_wstring.h"
@@ -699,9 +696,6 @@ void s_vHandle(void* message) {
     case CMD_ID_RUN_SYSTEM:
       s_vRunSystem();
       break;
-    case CMD_ID_VIEW_SHOWN:
-      T_MENU_vHandleViewShown(static_cast<const MSG_VIEW_SHOWN*>(message)->view);
-      break;
     default:
       break;
   }
@@ -922,39 +916,8 @@ S32 T_MENU_s32RegisterSubMenu(const DB_TEXT_TABLE* pNames, const ICON* const* pI
   return -1;
 }
 
-namespace {
-bool s_bClearAfterMessage = false;  // menu task only
-
-void s_vClearIfAsked(void) {
-  if (!std::exchange(s_bClearAfterMessage, false)) return;
-  T_MENU_vCloseMenus();
-  T_NAV_GROUP_vShutdown();
-}
-}  // namespace
-
-BOOLEAN T_MENU_bClearAfterThisMessage(void) {
-  if (L_TASK_GetID(0) != TASK_MENUTASK) return FALSE;
-  s_bClearAfterMessage = true;
-  return TRUE;
-}
-
-BOOLEAN T_MENU_bViewShown(LAYER_ID view) {
-  // Behind the registrations: the same priority as theirs, so never ahead of one.
-  auto* m = static_cast<MSG_VIEW_SHOWN*>(H_MEMORY_pvMallocNoWait(sizeof(MSG_VIEW_SHOWN)));
-  if (m == nullptr) return FALSE;
-  std::memset(static_cast<void*>(m), 0, sizeof *m);
-  m->header.Cmd = CMD_ID_VIEW_SHOWN;
-  m->view = view;
-  if (L_MBOX_Send(M_MENU, m, NORMAL_PRIORITY, 0) != 0) {
-    H_MEMORY_vFree(m);
-    return FALSE;
-  }
-  return TRUE;
-}
-
 void T_MENU_vInspect(T_MENU_SNAPSHOT* p) {
   MenuLock lock;
-  p->u32KeyPresses = T_MENU_u32KeyPresses();
   for (int slot = 0; slot < static_cast<int>(NUM_TAB_PRIORITIES); slot++) {
     const menu_tab& tab = s_mainMenuTabs[slot];
     s_vSnapshotList(&p->tabs[slot], tab.pTabTitle, tab.numMenuItems, tab.pFirstItem);
@@ -1032,7 +995,6 @@ void T_MENU_vMain(void) {
   {
     MenuLock lock;
     T_MENU_vInitOpenMenuState();
-    T_MENU_vResetKeyHold();
   }
   U_WSTRING_vUpdateCurrentLanguage();
   H_DATABASE_bRegisterForDataWithConditions(FCID("SLNG"), M_MENU, TRUE, FALSE, FALSE);
@@ -1059,15 +1021,12 @@ void T_MENU_vMain(void) {
     if (signalled == SEMA_TIMER_EXIT_KEY) {
       MenuLock lock;
       T_MENU_vExitTimerSignalled();
-      s_vClearIfAsked();
       continue;
     }
     while (void* message = L_MBOX_Receive(M_MENU)) {
       {
         MenuLock lock;
         s_vHandle(message);
-        s_vClearIfAsked();
-        T_MENU_vReleaseHeldPresses();
       }
       H_MEMORY_vDumpMail(message);
     }

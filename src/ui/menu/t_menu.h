@@ -126,24 +126,6 @@ struct SINGLE_CENTERED_MENU_TYPE {
 // The task entry.
 void T_MENU_vMain(void);
 
-// The view task's report that a view is on screen: a whole frame of it has been shown since it
-// became the current view ("CVEW"). Posted to the menu task behind every registration the
-// view's draws made for that frame, so that a MENU press the task held for the view finds the
-// view's hot menu. Any task, without waiting; FALSE when it was not posted (no pool block), and
-// the view task reports again after its next frame.
-struct MSG_VIEW_SHOWN {
-  GENERIC_MESSAGE header;  // CMD_ID_VIEW_SHOWN
-  LAYER_ID view;
-};
-BOOLEAN T_MENU_bViewShown(LAYER_ID view);
-
-// U_MENU_vClearMenus from a menu action on the menu task: the menus close as soon as the
-// message in hand is done, before the task takes another. A posted request would come behind
-// every key pressed meanwhile (keys reach the task first), and MENU pressed at once after a
-// view was chosen would act on the menu the choice closes. TRUE when taken so (on the menu
-// task), FALSE elsewhere.
-BOOLEAN T_MENU_bClearAfterThisMessage(void);
-
 // Builds an item from a registration (none when a sub-menu chooser finds no free slot).
 BOOLEAN T_MENU_bMenuItemFill(menu_item* item, const MSG_ADD_MENU_ITEM* pMessage);
 menu_item* T_MENU_pMenuItemInitEntry(const MSG_ADD_MENU_ITEM* pMessage);
@@ -198,7 +180,6 @@ struct T_MENU_SNAPSHOT {
   menu_item activeRow;       // its value text refreshed as the menu shows it
   BOOLEAN bActiveRowWide;    // activeRow.value_string is 16-bit big-endian text
   BOOLEAN bConfirmActive;    // the highlighted row's "Confirm:" box is open
-  U32 u32KeyPresses;         // presses the task has acted on (a held MENU once it acts on it)
 };
 void T_MENU_vInspect(T_MENU_SNAPSHOT* pSnapshot);
 

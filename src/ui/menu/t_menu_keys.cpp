@@ -1,13 +1,11 @@
 #include "ui/menu/t_menu_keys.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #include "board/util/u_convert.h"
 #include "core/gen/service_tables.h"
 #include "core/service/h_memory.h"
-#include "core/service/l_clock.h"
 #include "core/service/l_mbox.h"
 #include "core/service/l_mutex.h"
 #include "core/service/l_sema.h"
@@ -52,14 +50,6 @@ void s_vBad(void) { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
 void s_vGoodFirst(U32 count) {
   if (count == 1) s_vGood();
 }
-
-// The view the view task last reported on screen, whether it has reported one, the MENU presses
-// held until the current view is on screen, and the presses acted on (menu task, RES_MENU).
-LAYER_ID s_viewShown = NO_VIEW_PRIORITY;
-bool s_bViewReported = false;
-U32 s_u32HeldMenuPresses = 0;
-U64 s_u64HeldSinceMs = 0;  // when the first of the held presses came
-std::atomic<U32> s_u32KeyPresses{0};
 
 bool s_bIsMainSubMenu(ACTIVE_MENU kind) { return kind >= MAIN_SUB_MENU && kind <= MAIN_SUB_MENU_3; }
 
@@ -682,15 +672,6 @@ void s_vMenuKey(void) {
   s_bReadoutMenuActivate = FALSE;
 }
 
-// A MENU press waits while none is open and the current view is not on screen yet, and behind
-// a press already waiting.
-bool s_bHoldMenuPress(void) {
-  if (s_u32HeldMenuPresses > 0) return true;
-  if (s_activeMenu != NO_MENU || !s_bViewReported) return false;
-  const LAYER_ID view = U_VIEW_eCurrentView();
-  return view != NO_VIEW_PRIORITY && view != s_viewShown;
-}
-
 void s_vGoBackOneLevel(bool* pbWentBack) {
   menu_item* item = T_MENU_pActiveItem();
   if (item != nullptr && item->control == M_SELECTION_BOX) s_bReadoutMenuActivate = FALSE;
@@ -847,53 +828,12 @@ void s_vInfoKey(void) {
 
 }  // namespace
 
-void T_MENU_vHandleViewShown(LAYER_ID view) {
-  MenuResourceLock lock;
-  s_viewShown = view;
-  s_bViewReported = true;
-  T_MENU_vReleaseHeldPresses();
-}
-
-void T_MENU_vReleaseHeldPresses(void) {
-  MenuResourceLock lock;
-  if (s_u32HeldMenuPresses == 0) return;
-  // The view on screen is the current one (its hot menu's registrations came before its
-  // report), or the presses waited their longest: a view that is not drawn whole in that time
-  // (the screen frozen for a snapshot, frames given up for newer ones) never keeps them.
-  const bool bShown = s_bViewReported && U_VIEW_eCurrentView() == s_viewShown;
-  if (!bShown && L_CLOCK_qwGetTimeInMillis() - s_u64HeldSinceMs < T_MENU_HELD_PRESS_MS) return;
-  for (; s_u32HeldMenuPresses > 0; s_u32HeldMenuPresses--) {
-    s_u32KeyPresses.fetch_add(1);
-    s_vMenuKey();
-  }
-  L_SEMA_Signal(SEMA_VIEW_UPDATE);
-}
-
-void T_MENU_vResetKeyHold(void) {
-  MenuResourceLock lock;
-  s_viewShown = NO_VIEW_PRIORITY;
-  s_bViewReported = false;
-  s_u32HeldMenuPresses = 0;
-  s_u32KeyPresses = 0;
-}
-
-U32 T_MENU_u32KeyPresses(void) { return s_u32KeyPresses.load(); }
-
-void T_MENU_vCountPress(const MSG_KEY_CHANGE* pMessage) {
-  if (pMessage->state == KEY_DOWN && pMessage->count <= 1) s_u32KeyPresses.fetch_add(1);
-}
-
 U32 T_MENU_u32StepsForCount(U32 u32Count) { return u32Count < 20 ? 1 : u32Count - 19; }
 
 void T_MENU_vHandleKeys(MSG_KEY_CHANGE* pMessage) {
   MenuResourceLock lock;
   const U32 key = pMessage->key;
   const bool bDown = pMessage->state == KEY_DOWN;
-  if (key == KEY_BIT_MENU && bDown && s_bHoldMenuPress()) {
-    if (s_u32HeldMenuPresses++ == 0) s_u64HeldSinceMs = L_CLOCK_qwGetTimeInMillis();
-    return;
-  }
-  T_MENU_vCountPress(pMessage);
   if (s_bMenuHidden) {
     if (!(key == KEY_BIT_EXIT && bDown && s_activeMenu != NO_MENU)) return;
     s_bMenuHidden = FALSE;

@@ -31,25 +31,6 @@ STEP_LEVEL T_MENU_eGetStepLevel(float fValue, float fAccelStep1, float fAccelSte
 // The answers of the language-mode warning.
 void T_MENU_vConfirmLanguageModeChange(void);
 void T_MENU_vCancelLanguageModeChange(void);
-// A MENU press while no menu is open waits until the current view ("CVEW") is on screen, as
-// the view task reports it (T_MENU_bViewShown): a view whose draw registers its hot menu has
-// registered it by then, so the press opens that view's hot menu, never the main menu in its
-// place. Presses that come meanwhile wait behind it, in their order. Before the view task's
-// first report nothing waits.
-// On the menu task: the report of a view on screen; the presses held for it are acted on.
-void T_MENU_vHandleViewShown(LAYER_ID view);
-// The presses held are acted on once the current view is the one last reported on screen (a
-// report, the change notice of "CVEW" back to a view already reported), or at the first report
-// or message after they waited T_MENU_HELD_PRESS_MS: never held for ever. Menu task.
-constexpr U64 T_MENU_HELD_PRESS_MS = 1500;
-void T_MENU_vReleaseHeldPresses(void);
-// The key state back to the task's start: no view reported, no press held, none counted.
-void T_MENU_vResetKeyHold(void);
-// Presses the task has acted on: key-down events with a repeat count of at most 1, a held MENU
-// once it is acted on.
-U32 T_MENU_u32KeyPresses(void);
-// Counts a press the task took (the dispatcher's keys, an EXIT the exit hold swallows).
-void T_MENU_vCountPress(const MSG_KEY_CHANGE* pMessage);
 // Steps for a held key with repeat count u32Count: 1 below 20, then count - 19.
 U32 T_MENU_u32StepsForCount(U32 u32Count);
 

@@ -817,10 +817,7 @@ void T_MENU_vDoRemoveMenus(BOOLEAN bWillPopNewMenu) {
 void T_MENU_vKeyEvent(MSG_KEY_CHANGE* pMessage) {
   MenuLock lock;
   if (s_exitHold != EXIT_HOLD_IDLE) {
-    if (pMessage->key == KEY_BIT_EXIT) {
-      T_MENU_vCountPress(pMessage);
-      return;
-    }
+    if (pMessage->key == KEY_BIT_EXIT) return;
     s_vCancelExitHold();
   }
   T_MENU_vHandleKeys(pMessage);

@@ -11,7 +11,6 @@
 #include "core/service/l_mbox.h"
 #include "core/service/l_task.h"
 #include "core/service/log_me.h"
-#include "ui/menu/t_menu.h"
 #include "gfx/text/u_wstring.h"
 
 namespace {
@@ -947,9 +946,6 @@ void U_MENU_vActivateSpecifiedHotMenu(U32 u32View) {
   s_bPost<MSG_ACTIVATE_HOT_MENU>(CMD_ID_ACTIVATE_HOT_MENU, [&](MSG_ACTIVATE_HOT_MENU& m) { m.u32view = u32View; });
 }
 
-void U_MENU_vClearMenus(void) {
-  if (T_MENU_bClearAfterThisMessage()) return;
-  s_vPostBare(CMD_ID_CLEAR_MENU);
-}
+void U_MENU_vClearMenus(void) { s_vPostBare(CMD_ID_CLEAR_MENU); }
 void U_MENU_vHideMenus(void) { s_vPostBare(CMD_ID_HIDE_MENU); }
 void U_MENU_vRestoreMenus(void) { s_vPostBare(CMD_ID_RESTORE_MENU); }

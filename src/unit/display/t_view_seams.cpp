@@ -41,7 +41,6 @@ const GFX_SEAMS s_product = {
     U_MENU_bRegisterHotSliderMenu,
     U_MENU_bUnregisterHotMenuItem,
     T_MENU_u32GetHotMenuView,
-    T_MENU_bViewShown,
     U_DIALOG_vDrawNotificationBox,
     T_INFO_u32XOrigin,
     U_KEYBOARD_bRegisterKeys,
