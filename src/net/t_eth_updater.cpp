@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "board/host/hostfs.h"
 #include "board/util/u_crc16.h"
@@ -99,12 +101,12 @@ BOOLEAN s_bMotorRow(S8 s8Index) { return ETH_UPDATER_bIsMotorRow(s8Index) ? TRUE
 // Replaces the first occurrence of pcWhat in pcText (a buffer of u32Size) with pcWith.
 void s_vReplace(char* pcText, U32 u32Size, const char* pcWhat, const char* pcWith) {
   char* p = std::strstr(pcText, pcWhat);
-  if (p == nullptr) return;
-  char acTail[600];
-  std::snprintf(acTail, sizeof acTail, "%s", p + std::strlen(pcWhat));
-  *p = '\0';
-  const size_t used = std::strlen(pcText);
-  std::snprintf(p, u32Size - used, "%s%s", pcWith, acTail);
+  if (p == nullptr || u32Size == 0) return;
+  // The text rebuilt whole, then cut to the buffer (its end may go).
+  const std::string text = std::string(pcText, p) + pcWith + (p + std::strlen(pcWhat));
+  const size_t n = std::min<size_t>(text.size(), u32Size - 1);
+  std::memcpy(pcText, text.data(), n);
+  pcText[n] = '\0';
 }
 
 void s_vRegisterLayer(void) {

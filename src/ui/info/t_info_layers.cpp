@@ -91,7 +91,9 @@ struct OverlayLine {
     POINT pt = {x, y};
     char cInteger[48] = {};
     char cValue[48];
-    snprintf(cValue, sizeof cValue, "%s", pValue);
+    const size_t len = strnlen(pValue, sizeof cValue - 1);  // a longer value is cut
+    memcpy(cValue, pValue, len);
+    cValue[len] = '\0';
     char* pTenths = nullptr;
     T_INFO_pSplitTenths(cValue, cInteger, &pTenths, FALSE);
     const FONT_DEF* pInt = U_FONTS_pBoldFont(u32IntSize);
